@@ -1,0 +1,54 @@
+# Two commands do everything: `make run` and `make test`. Both install missing Debian packages first.
+BUILD_DIR ?= build
+ARGS ?=
+JOBS ?= $(shell nproc)
+EXAMPLE ?= examples/board.kvplexa
+
+PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
+	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
+	poppler-utils xauth
+
+PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
+RUN_DIR := $(BUILD_DIR)/run
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:$$missing"; \
+		sudo=""; [ "$$(id -u)" -eq 0 ] || sudo="sudo"; \
+		$$sudo apt-get update -qq && \
+		DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The main job: a headless generate of the bundled example, into a copy under the build folder so that the
+# example itself is never rewritten. ARGS="..." replaces the default arguments.
+run: build
+	@if [ -n "$(ARGS)" ]; then \
+		$(PROGRAM) $(ARGS); \
+	else \
+		rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp $(EXAMPLE) $(RUN_DIR)/ && \
+		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
+			$(PROGRAM) --generate --config $(RUN_DIR)/$(notdir $(EXAMPLE)) && \
+		echo "Wrote:" && find $(RUN_DIR) -type f | sort | sed 's/^/  /'; \
+	fi
+
+test: build
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD_DIR)

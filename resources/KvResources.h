@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+
+namespace orvia::config_toolkit {
+
+// Registers the toolkit's resource bundle the first time it is called; later calls do nothing.
+void initToolkitResources();
+
+// Registers the tool's image and template bundles; registering again has no effect.
+void initPlexaResources();
+
+// The desktop's "dialog-warning" icon, falling back to the toolkit's warning image.
+const QIcon &warningIcon();
+
+// The icon's pixmap at the given size drawn at half opacity, for the disabled mode and on state.
+QIcon fadedIcon(const QIcon &icon, int size);
+
+} // namespace orvia::config_toolkit

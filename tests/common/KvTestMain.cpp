@@ -1,0 +1,24 @@
+// Entry point of every test executable: an offscreen QApplication and a private settings store and home.
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
+    QApplication::setApplicationVersion(QStringLiteral("2.0.0.1483"));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace orvia::test {
+
+// Path of a fixture file below the current test executable's data folder (tests/<subsystem>/data).
+#ifdef KV_TEST_DATA_DIR
+inline QString dataPath(const QString &relative)
+{
+    return QString::fromUtf8(KV_TEST_DATA_DIR "/") + relative;
+}
+#endif
+
+// Writes bytes to a file, creating its folder; fails the current test when it cannot.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// The whole content of a file, or an empty array when it cannot be read.
+QByteArray readFile(const QString &path);
+
+} // namespace orvia::test
