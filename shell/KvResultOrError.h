@@ -9,8 +9,7 @@
 namespace orvia::config_toolkit {
 
 // A KvError that carries a value of T on success. Asking a failed result for its value throws.
-template<typename T>
-class KvResultOrError : public KvError
+template<typename T> class KvResultOrError : public KvError
 {
 public:
     KvResultOrError(const T &value)

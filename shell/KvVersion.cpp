@@ -33,7 +33,7 @@ KvResultOrError<KvVersion> KvVersion::fromString(const QString &text)
     if (parts.size() < 1 || parts.size() > 4)
         return invalid;
 
-    int numbers[4] = {0, 0, -1, -1};
+    int numbers[4] = { 0, 0, -1, -1 };
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
         numbers[i] = parts[i].toInt(&ok, 10);
@@ -75,7 +75,7 @@ bool KvVersion::operator==(const KvVersion &other) const
 
 bool KvVersion::operator<(const KvVersion &other) const
 {
-    const int differences[] = {major - other.major, minor - other.minor, patch - other.patch, build - other.build};
+    const int differences[] = { major - other.major, minor - other.minor, patch - other.patch, build - other.build };
     for (int difference : differences) {
         if (difference != 0)
             return difference < 0;

@@ -12,16 +12,16 @@ TEST(KvVersion, ParsesAndRejects)
         int major, minor, patch, build;
         const char *error;
     } cases[] = {
-        {" 2.0 ", 2, 0, -1, -1, nullptr},
-        {"2", 2, 0, -1, -1, nullptr},
-        {"2.0.0.1483", 2, 0, 0, 1483, nullptr},
-        {"-1.3", -1, 3, -1, -1, nullptr},
-        {"", 0, 0, 0, 0, "String version is empty"},
-        {"   ", 0, 0, 0, 0, "String version is empty"},
-        {"1..2", 0, 0, 0, 0, "Invalid version number: 1..2"},
-        {" 1.2. ", 0, 0, 0, 0, "Invalid version number: 1.2."},
-        {"1.2.3.4.5", 0, 0, 0, 0, "Invalid version number: 1.2.3.4.5"},
-        {"1.x", 0, 0, 0, 0, "Invalid version number: 1.x"},
+        { " 2.0 ", 2, 0, -1, -1, nullptr },
+        { "2", 2, 0, -1, -1, nullptr },
+        { "2.0.0.1483", 2, 0, 0, 1483, nullptr },
+        { "-1.3", -1, 3, -1, -1, nullptr },
+        { "", 0, 0, 0, 0, "String version is empty" },
+        { "   ", 0, 0, 0, 0, "String version is empty" },
+        { "1..2", 0, 0, 0, 0, "Invalid version number: 1..2" },
+        { " 1.2. ", 0, 0, 0, 0, "Invalid version number: 1.2." },
+        { "1.2.3.4.5", 0, 0, 0, 0, "Invalid version number: 1.2.3.4.5" },
+        { "1.x", 0, 0, 0, 0, "Invalid version number: 1.x" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,123 @@
+#include "shell/KvUserMessages.h"
+
+#include <QFileDialog>
+
+#include <cstdio>
+
+namespace orvia::config_toolkit {
+
+namespace {
+
+class KvDialogMessages : public KvUserMessages
+{
+public:
+    QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                                            const QString &text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override
+    {
+        QMessageBox box(icon, title, text, buttons, parent);
+        box.setDefaultButton(defaultButton);
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+    QString openFileName(QWidget *parent, const QString &caption, const QString &directory,
+                         const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    }
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                         const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+    }
+};
+
+// Nobody can answer a dialog on the headless road: report on the error stream and take the safe answer.
+class KvConsoleMessages : public KvUserMessages
+{
+public:
+    QMessageBox::StandardButton showMessage(QMessageBox::Icon, QWidget *, const QString &title, const QString &text,
+                                            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
+        std::fflush(stderr);
+        for (QMessageBox::StandardButton answer : { QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok }) {
+            if (buttons.testFlag(answer))
+                return answer;
+        }
+        return QMessageBox::NoButton;
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+};
+
+KvUserMessages *&installedHandler()
+{
+    static KvUserMessages *handler = nullptr;
+    return handler;
+}
+
+bool &headlessFlag()
+{
+    static bool headless = false;
+    return headless;
+}
+
+} // namespace
+
+KvUserMessages &KvUserMessages::current()
+{
+    static KvDialogMessages dialogs;
+    static KvConsoleMessages console;
+    if (installedHandler())
+        return *installedHandler();
+    if (headlessFlag())
+        return console;
+    return dialogs;
+}
+
+KvUserMessages *KvUserMessages::install(KvUserMessages *handler)
+{
+    KvUserMessages *previous = installedHandler();
+    installedHandler() = handler;
+    return previous;
+}
+
+void KvUserMessages::setHeadless(bool headless)
+{
+    headlessFlag() = headless;
+}
+
+bool KvUserMessages::isHeadless()
+{
+    return headlessFlag();
+}
+
+QMessageBox::StandardButton KvUserMessages::critical(QWidget *parent, const QString &title, const QString &text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton)
+{
+    return current().showMessage(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton KvUserMessages::warning(QWidget *parent, const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return current().showMessage(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton KvUserMessages::information(QWidget *parent, const QString &title, const QString &text,
+                                                        QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton)
+{
+    return current().showMessage(QMessageBox::Information, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton KvUserMessages::question(QWidget *parent, const QString &title, const QString &text,
+                                                     QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton)
+{
+    return current().showMessage(QMessageBox::Question, parent, title, text, buttons, defaultButton);
+}
+
+} // namespace orvia::config_toolkit
