@@ -6,7 +6,7 @@ EXAMPLE ?= examples/board.kvplexa
 
 PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
 	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
-	poppler-utils xauth
+	poppler-utils xauth libmuparser-dev
 
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run

@@ -1,9 +1,84 @@
 #include "app/KvApplication.h"
+#include "app/KvStartup.h"
+#include "plexa/generation/KvPlexaGenerators.h"
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/ui/KvMainWindow.h"
+#include "resources/KvResources.h"
+#include "shell/KvCommandLineParser.h"
+#include "shell/KvConfigFileManager.h"
+#include "toolkit/codegen/KvGeneratedFileUtils.h"
 
+#include <QDir>
+#include <QIcon>
+
+#include <cstdio>
+
+using namespace orvia;
 using namespace orvia::config_toolkit;
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// A run that never shows the window starts on the offscreen platform when the desktop offers no display;
+// a run that needs the window and has no display fails at once instead of hanging or aborting inside Qt.
+bool choosePlatform(const QStringList &arguments)
+{
+    if (!lacksDisplay())
+        return true;
+    QString parseError;
+    if (displayNeed(arguments, &parseError) == KvDisplayNeed::None) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+    if (!parseError.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
+    std::fprintf(stderr,
+                 "plexa-configurator: no display is available to open the window. "
+                 "Set DISPLAY, or use --generate --config <file> for a headless run.\n");
+    return false;
+}
+
+// The configuration-file manager writes its sentinel file through the hardware code generation.
+void installTimestampWriter()
+{
+    KvConfigFileManager::setTimestampWriter([](const QString &directory, const QString &toolName,
+                                               const QString &toolVersion, const QString &prefix) {
+        config_hw::codegen::KvFileHeaderInfo header;
+        header.applicationName = toolName;
+        header.applicationVersion = toolVersion;
+        return config_hw::codegen::writeTimestampFile(directory, header, prefix);
+    });
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    if (!choosePlatform(argumentsOf(argc, argv)))
+        return 1;
+
+    initToolkitResources();
+    initPlexaResources();
+    installTimestampWriter();
+    plexa::KvPlexaGenerators::install();
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     KvApplication application(argc, argv);
-    return 0;
+    setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, QIcon(QStringLiteral(":/images/plexa.ico")));
+
+    KvCommandLineParser parser(QCoreApplication::translate("main", "Provides graphical configuration of Plexa peripheral"),
+                               false, QDir::current());
+    addPlexaOptions(parser);
+    parser.process(application, true);
+
+    plexa::KvConfiguration configuration(2, 0, nullptr);
+    plexa::tool::KvMainWindow window(&configuration, nullptr);
+    window.init(&application, parser, false);
+    return application.exec();
 }

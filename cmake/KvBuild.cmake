@@ -4,6 +4,7 @@ find_program(KV_CCACHE ccache)
 if(KV_CCACHE)
     # Precompiled headers are only cached when ccache is told to trust them.
     set(KV_LAUNCHER ${CMAKE_COMMAND} -E env
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KV_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${KV_LAUNCHER})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_LAUNCHER})

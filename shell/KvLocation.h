@@ -12,6 +12,7 @@ public:
     virtual ~KvLocation() = default;
     virtual QString displayText() const = 0;
     virtual QStringList path() const = 0;
+    // A new copy of the location, owned by the caller.
     virtual KvLocation *clone() const = 0;
 };
 

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+// A test executable may run on the program's own application class.
+#ifdef KV_TEST_APPLICATION_HEADER
+#include KV_TEST_APPLICATION_HEADER
+#endif
+#ifndef KV_TEST_APPLICATION_CLASS
+#define KV_TEST_APPLICATION_CLASS QApplication
+#endif
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,7 +24,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
 
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
+    KV_TEST_APPLICATION_CLASS application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.1483"));

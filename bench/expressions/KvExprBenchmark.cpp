@@ -1,0 +1,207 @@
+// Parse and evaluation costs of the expression evaluator. The arithmetic cases run through muparser too, as the
+// reference for what one would otherwise use.
+#include "toolkit/expressions/KvExprContextChain.h"
+#include "toolkit/expressions/KvExprContextFormatting.h"
+#include "toolkit/expressions/KvExprContextMath.h"
+#include "toolkit/expressions/KvExprEval.h"
+
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+using namespace orvia::config_toolkit::expressions;
+
+namespace {
+
+// Knows the identifiers n, x, y and name, as a personality context would.
+class ParameterContext : public IKvExprContext
+{
+public:
+    std::optional<KvExprItem> lookupIdentifier(const KvExprTypeMgr &types, const QString &name) override
+    {
+        if (name == QLatin1String("n") || name == QLatin1String("x"))
+            return KvExprItem(types.int64Type(), qlonglong(7));
+        if (name == QLatin1String("y"))
+            return KvExprItem(types.int64Type(), qlonglong(3));
+        if (name == QLatin1String("name"))
+            return KvExprItem(types.stringType(), QStringLiteral("sensor"));
+        return std::nullopt;
+    }
+    std::optional<KvExprItem> callFunction(const KvExprTypeMgr &, const QString &,
+                                           const std::vector<KvExprItem> &) override
+    {
+        return std::nullopt;
+    }
+};
+
+struct Contexts
+{
+    ParameterContext parameters;
+    KvExprContextFormatting formatting;
+    KvExprContextMath math;
+    KvExprContextChain chain { &parameters, &formatting, &math };
+};
+
+// 1 + 2 - 3 + 4 ... with 50 operators; with variables, x + y - x + y ...
+std::string operatorChain(bool variables)
+{
+    std::string text = variables ? "x" : "1";
+    for (int i = 2; i <= 51; ++i)
+        text += (i % 2 ? " - " : " + ") + (variables ? std::string(i % 2 ? "x" : "y") : std::to_string(i));
+    return text;
+}
+
+// muparser folds constant expressions into one value when it compiles them; the cases with the variables x and
+// y (7 and 3) measure its evaluation.
+const std::string simpleArithmetic = "(1 + 2) * 3 - 8 / 4";
+const std::string variableArithmetic = "(x + 2) * y - x / 4";
+const std::string builtInCall = "sqrt(16) + abs(-2.5)";
+const std::string variableBuiltInCall = "sqrt(x) + abs(-y)";
+
+void evaluateCached(benchmark::State &state, const std::string &expression)
+{
+    Contexts contexts;
+    const QString text = QString::fromStdString(expression);
+    KvExprEval &evaluator = KvExprEval::instance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evaluator.parseAndCacheExpression(contexts.chain, text));
+}
+
+void evaluateMuparser(benchmark::State &state, const std::string &expression)
+{
+    double x = 7;
+    double y = 3;
+    mu::Parser parser;
+    parser.DefineVar("x", &x);
+    parser.DefineVar("y", &y);
+    parser.SetExpr(expression);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parser.Eval());
+}
+
+void BM_ParseNewText(benchmark::State &state)
+{
+    const QString text
+        = QStringLiteral("n > 3 && name ne \"x\" ? padLeft(toHex(n * 16 + 1), 8, \"0\") : (n << 2) . \"_\"");
+    KvExprEval &evaluator = KvExprEval::instance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evaluator.parseExpression(text));
+}
+BENCHMARK(BM_ParseNewText);
+
+// Parse of a new text and its first evaluation, without the cache; muparser keeps its parser object.
+void BM_ParseArithmetic(benchmark::State &state)
+{
+    Contexts contexts;
+    const QString text = QString::fromStdString(variableArithmetic);
+    KvExprEval &evaluator = KvExprEval::instance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evaluator.parseExpression(text)->evaluate(contexts.chain, evaluator.types()));
+}
+BENCHMARK(BM_ParseArithmetic);
+
+void BM_ParseArithmeticMuparser(benchmark::State &state)
+{
+    double x = 7;
+    double y = 3;
+    mu::Parser parser;
+    parser.DefineVar("x", &x);
+    parser.DefineVar("y", &y);
+    for (auto _ : state) {
+        parser.SetExpr(variableArithmetic);
+        benchmark::DoNotOptimize(parser.Eval());
+    }
+}
+BENCHMARK(BM_ParseArithmeticMuparser);
+
+void BM_CachedSimpleArithmetic(benchmark::State &state)
+{
+    evaluateCached(state, simpleArithmetic);
+}
+BENCHMARK(BM_CachedSimpleArithmetic);
+
+void BM_CachedSimpleArithmeticMuparser(benchmark::State &state)
+{
+    evaluateMuparser(state, simpleArithmetic);
+}
+BENCHMARK(BM_CachedSimpleArithmeticMuparser);
+
+void BM_CachedVariableArithmetic(benchmark::State &state)
+{
+    evaluateCached(state, variableArithmetic);
+}
+BENCHMARK(BM_CachedVariableArithmetic);
+
+void BM_CachedVariableArithmeticMuparser(benchmark::State &state)
+{
+    evaluateMuparser(state, variableArithmetic);
+}
+BENCHMARK(BM_CachedVariableArithmeticMuparser);
+
+void BM_CachedOperatorChain(benchmark::State &state)
+{
+    evaluateCached(state, operatorChain(false));
+}
+BENCHMARK(BM_CachedOperatorChain);
+
+void BM_CachedOperatorChainMuparser(benchmark::State &state)
+{
+    evaluateMuparser(state, operatorChain(false));
+}
+BENCHMARK(BM_CachedOperatorChainMuparser);
+
+void BM_CachedVariableOperatorChain(benchmark::State &state)
+{
+    evaluateCached(state, operatorChain(true));
+}
+BENCHMARK(BM_CachedVariableOperatorChain);
+
+void BM_CachedVariableOperatorChainMuparser(benchmark::State &state)
+{
+    evaluateMuparser(state, operatorChain(true));
+}
+BENCHMARK(BM_CachedVariableOperatorChainMuparser);
+
+void BM_CachedBuiltInCall(benchmark::State &state)
+{
+    evaluateCached(state, builtInCall);
+}
+BENCHMARK(BM_CachedBuiltInCall);
+
+void BM_CachedBuiltInCallMuparser(benchmark::State &state)
+{
+    evaluateMuparser(state, builtInCall);
+}
+BENCHMARK(BM_CachedBuiltInCallMuparser);
+
+void BM_CachedVariableBuiltInCall(benchmark::State &state)
+{
+    evaluateCached(state, variableBuiltInCall);
+}
+BENCHMARK(BM_CachedVariableBuiltInCall);
+
+void BM_CachedVariableBuiltInCallMuparser(benchmark::State &state)
+{
+    evaluateMuparser(state, variableBuiltInCall);
+}
+BENCHMARK(BM_CachedVariableBuiltInCallMuparser);
+
+void BM_CachedConcatenation(benchmark::State &state)
+{
+    evaluateCached(state, "name . \"_\" . n . \"_cfg\"");
+}
+BENCHMARK(BM_CachedConcatenation);
+
+void BM_ExpandThreeExpressions(benchmark::State &state)
+{
+    Contexts contexts;
+    const QString text = QStringLiteral("#define `${toUpper(name)}`_CHANNEL (`${n}`u) /* `${n * 2 + 1}` pins */");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KvExprEval::evaluateString(contexts.chain, text));
+}
+BENCHMARK(BM_ExpandThreeExpressions);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,73 @@
+// Build-time tool: renders an HTML document to an A4 PDF with Qt's own text document and PDF writer.
+// Usage: kv_doc_renderer <input.html> <output.pdf>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "kv_doc_renderer: %s\n", qUtf8Printable(message));
+    return 1;
+}
+
+bool readHtml(const QString &path, QString &html)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    html = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+// Lays the document out on A4 pages (the text document adds its own margins and page numbers) and writes
+// them to the device.
+void printDocument(const QTextDocument &document, QIODevice &device)
+{
+    QPdfWriter writer(&device);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
+    writer.setCreator(QStringLiteral("kv_doc_renderer"));
+    document.print(&writer);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A build machine may have no display; the text layout needs fonts only.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3)
+        return fail(QStringLiteral("usage: kv_doc_renderer <input.html> <output.pdf>"));
+    const QString inputPath = arguments.at(1);
+    const QString outputPath = arguments.at(2);
+
+    QString html;
+    if (!readHtml(inputPath, html))
+        return fail(QStringLiteral("cannot read '%1'").arg(inputPath));
+
+    QTextDocument document;
+    document.setHtml(html);
+
+    // The PDF replaces the previous one only when it was written completely.
+    QSaveFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot open '%1' for writing: %2").arg(outputPath, output.errorString()));
+    printDocument(document, output);
+    if (output.size() == 0) {
+        output.cancelWriting();
+        return fail(QStringLiteral("nothing was rendered to '%1'").arg(outputPath));
+    }
+    if (!output.commit())
+        return fail(QStringLiteral("cannot write '%1': %2").arg(outputPath, output.errorString()));
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace orvia::plexa {
+
+class KvConfiguration;
+
+// What the configuration-file manager needs of the code and report generators, which sit above the model:
+// the program installs the implementation at start-up (KvConfigManager::setGenerators).
+class IKvPlexaGenerators
+{
+public:
+    virtual ~IKvPlexaGenerators() = default;
+
+    // Expands the header and the source template over the configuration with one generator, so that both
+    // carry the same values; a null output is not generated.
+    virtual void generateSources(KvConfiguration &configuration, const QString &baseName, QString *headerText,
+                                 QString *sourceText)
+        = 0;
+    // The register-map report of the configuration as HTML.
+    virtual QString registerMapHtml(KvConfiguration &configuration, const QString &baseName) = 0;
+};
+
+} // namespace orvia::plexa

@@ -1,0 +1,119 @@
+#include "plexa/model/KvConfigManager.h"
+
+#include "plexa/model/IKvPlexaGenerators.h"
+#include "plexa/model/KvConfiguration.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+#include <stdexcept>
+
+namespace orvia::plexa {
+
+using config_toolkit::KvError;
+
+namespace {
+
+std::shared_ptr<IKvPlexaGenerators> &installedGenerators()
+{
+    static std::shared_ptr<IKvPlexaGenerators> generators;
+    return generators;
+}
+
+IKvPlexaGenerators &requiredGenerators()
+{
+    IKvPlexaGenerators *generators = installedGenerators().get();
+    if (!generators)
+        throw std::runtime_error(
+            QCoreApplication::translate("orvia::plexa::KvConfigManager", "No code generator is installed.")
+                .toStdString());
+    return *generators;
+}
+
+} // namespace
+
+KvConfigManager::KvConfigManager(KvConfiguration *configuration, QObject *parent)
+    : KvConfigFileManager(configuration, parent)
+    , m_configuration(configuration)
+{
+}
+
+void KvConfigManager::setGenerators(std::shared_ptr<IKvPlexaGenerators> generators)
+{
+    installedGenerators() = std::move(generators);
+}
+
+std::shared_ptr<IKvPlexaGenerators> KvConfigManager::generators()
+{
+    return installedGenerators();
+}
+
+void KvConfigManager::generate(QString *xmlText, QString *headerText, QString *sourceText)
+{
+    if (xmlText)
+        *xmlText = toXml();
+    if (headerText || sourceText)
+        requiredGenerators().generateSources(*m_configuration, generatedFileBaseName(), headerText, sourceText);
+}
+
+QString KvConfigManager::appName() const
+{
+    return QStringLiteral("Plexa");
+}
+
+QString KvConfigManager::alternateRootElementName() const
+{
+    return QStringLiteral("KvPlexaConfiguration");
+}
+
+QString KvConfigManager::fileExtension() const
+{
+    return QStringLiteral(".kvplexa");
+}
+
+QString KvConfigManager::generatedFileBaseName() const
+{
+    return QStringLiteral("kvcfg_plexa");
+}
+
+QString KvConfigManager::headerStartMarker() const
+{
+    return QStringLiteral("PLEXA_CONFIG_START");
+}
+
+QString KvConfigManager::headerEndMarker() const
+{
+    return QStringLiteral("PLEXA_CONFIG_END");
+}
+
+void KvConfigManager::writeXmlBody(QXmlStreamWriter &writer) const
+{
+    m_configuration->writeXml(writer);
+}
+
+KvError KvConfigManager::readXmlBody(QXmlStreamReader &reader, int, int)
+{
+    return m_configuration->readXml(reader);
+}
+
+void KvConfigManager::exportRegisterMapPdf(const QString &path)
+{
+    IKvPlexaGenerators *generators = installedGenerators().get();
+    if (!generators) {
+        qWarning("No report generator is installed; the register map is not exported.");
+        return;
+    }
+    const QString html = generators->registerMapHtml(*m_configuration, generatedFileBaseName());
+    QTextDocument document;
+    document.setHtml(html);
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    document.print(&writer);
+}
+
+} // namespace orvia::plexa

@@ -1,0 +1,495 @@
+#include "plexa/model/KvConfiguration.h"
+
+#include "plexa/model/KvGeneralProperties.h"
+#include "plexa/model/KvMiboProperties.h"
+#include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvPositionProperties.h"
+#include "plexa/model/KvTunerProperties.h"
+#include "plexa/model/KvWidgetSet.h"
+#include "plexa/model/KvZedoProperties.h"
+#include "shell/KvApplicationLocation.h"
+#include "shell/KvNoticeType.h"
+
+#include <QGuiApplication>
+#include <QSignalBlocker>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+
+namespace orvia::plexa {
+
+using common::KvProperties;
+using common::KvProperty;
+using config_toolkit::KvError;
+using config_toolkit::KvNotice;
+
+namespace {
+
+constexpr double maximumModulatorClock = 50000000.0;
+// No widget reports more positions than the middleware's 8-bit count can hold; a damaged file must not build
+// millions of position sets.
+constexpr unsigned maximumPositionSets = 255;
+
+const QString propertyElement = QStringLiteral("Property");
+const QString widgetsElement = QStringLiteral("Widgets");
+const QString widgetElement = QStringLiteral("Widget");
+const QString electrodesElement = QStringLiteral("Electrodes");
+const QString electrodeElement = QStringLiteral("Electrode");
+const QString idAttribute = QStringLiteral("id");
+const QString valueAttribute = QStringLiteral("value");
+const QString typeAttribute = QStringLiteral("type");
+const QString kindAttribute = QStringLiteral("kind");
+
+// Adds an error notice owned by the application and writes its message into the properties concerned.
+void addNotice(std::vector<KvNotice> &notices, const QString &message, std::initializer_list<KvProperty *> marked)
+{
+    notices.emplace_back(config_toolkit::errorNoticeType(), std::make_shared<config_toolkit::KvApplicationLocation>(),
+                         message);
+    for (KvProperty *property : marked)
+        property->addError(message);
+}
+
+} // namespace
+
+KvConfiguration::KvConfiguration(int majorVersion, int minorVersion, QObject *parent)
+    : KvConfigurationBase(majorVersion, minorVersion, parent)
+    , m_general(new KvGeneralProperties(this))
+    , m_zedo(new KvZedoProperties(this))
+    , m_mibo(new KvMiboProperties(this))
+    , m_tuner(new KvTunerProperties(this))
+    , m_widgets(new KvWidgetSet(this))
+    , m_pinModel(new KvPinModel(this))
+{
+    for (KvProperties *set : std::initializer_list<KvProperties *> { m_general, m_zedo, m_mibo })
+        connect(set, &KvProperties::propertyValueChanged, this, &KvConfiguration::onPropertyValueChanged);
+    connect(m_general->numCentroids(), &KvProperty::valueChanged, this, &KvConfiguration::onPositionCountChanged);
+    connect(m_mibo->maxFingers(), &KvProperty::valueChanged, this, &KvConfiguration::onPositionCountChanged);
+}
+
+KvConfiguration::~KvConfiguration() = default;
+
+bool KvConfiguration::isEmpty() const
+{
+    return m_widgets->count() == 0;
+}
+
+void KvConfiguration::storeProjectValues()
+{
+    for (KvProperties *set : std::initializer_list<KvProperties *> { m_general, m_zedo, m_mibo, m_tuner })
+        set->storeProjectValues();
+    for (KvWidget *widget : m_widgets->items()) {
+        widget->properties().storeProjectValues();
+        for (KvElectrode *electrode : widget->electrodes().items())
+            electrode->properties().storeProjectValues();
+        for (KvSensor *sensor : widget->sensors().items())
+            sensor->properties().storeProjectValues();
+    }
+}
+
+void KvConfiguration::collectNotices(std::vector<KvNotice> &notices)
+{
+    for (KvProperty *checked : std::initializer_list<KvProperty *> {
+             m_general->multiFreqScanEn(), m_zedo->autotune(), m_zedo->chargeTransfer(), m_zedo->idacAutocalEn(),
+             m_zedo->shieldEn(), m_zedo->shieldTankEn(), m_zedo->modClkDivider(), m_mibo->modClkDivider() })
+        checked->clearError();
+
+    const bool hasZedo = m_widgets->hasZedoWidgets();
+    const bool hasMibo = m_widgets->hasMiboWidgets();
+    if (hasZedo) {
+        if (m_zedo->isKalibraFull()) {
+            if (m_general->multiFreqScanEn()->get())
+                addNotice(notices, tr("The multi-frequency scan is incompatible with Kalibra"),
+                          { m_general->multiFreqScanEn(), m_zedo->autotune() });
+            if (m_zedo->chargeTransfer()->get() == KvEnum::IdacConfig::SINKING)
+                addNotice(notices, tr("IDAC sinking mode is incompatible with Kalibra"),
+                          { m_zedo->chargeTransfer(), m_zedo->autotune() });
+        }
+        if (m_zedo->isKalibraEnabled() && !m_zedo->idacAutocalEn()->get())
+            addNotice(notices, tr("IDAC auto-calibration should be enabled when Kalibra mode is selected"),
+                      { m_zedo->idacAutocalEn(), m_zedo->autotune() });
+        if (m_zedo->shieldEn()->get() && m_zedo->shieldTankEn()->get() && hasMibo)
+            addNotice(notices, tr("Shield tank electrode cannot be enabled when Mibo sensing mode is used"),
+                      { m_zedo->shieldEn(), m_zedo->shieldTankEn() });
+    }
+    if (m_peripheralClock != 0) {
+        const auto exceedsLimit = [this](unsigned divider) {
+            return divider != 0 && double(m_peripheralClock) / divider > maximumModulatorClock + m_tolerance;
+        };
+        if (hasZedo && exceedsLimit(m_zedo->modClkDivider()->get()))
+            addNotice(notices,
+                      tr("Zedo Modulator clock frequency should not exceed 50 MHz: increase Zedo modulator clock "
+                         "divider on Zedo Settings tab"),
+                      { m_zedo->modClkDivider() });
+        if (hasMibo && exceedsLimit(m_mibo->modClkDivider()->get()))
+            addNotice(notices,
+                      tr("Mibo Modulator clock frequency should not exceed 50 MHz: increase Mibo modulator clock "
+                         "divider on Mibo Settings tab"),
+                      { m_mibo->modClkDivider() });
+    }
+    checkFingerCapacitance(notices);
+}
+
+void KvConfiguration::checkFingerCapacitance(std::vector<KvNotice> &notices)
+{
+    for (KvWidget *widget : m_widgets->items()) {
+        common::KvPropertyDouble *fingerCp = widget->properties().fingerCp();
+        fingerCp->clearError();
+        if (!widget->isZedo())
+            continue;
+        double lower = 0.0;
+        double upper = 0.0;
+        switch (m_zedo->autotune()->get()) {
+        case KvEnum::TuningMode::HWTH:
+            lower = 0.1;
+            upper = 1.0;
+            break;
+        case KvEnum::TuningMode::HW:
+            lower = 0.02;
+            upper = 20.48;
+            break;
+        default:
+            continue;
+        }
+        const double value = fingerCp->get();
+        if (value < lower - m_tolerance || value > upper + m_tolerance)
+            addNotice(notices,
+                      tr("Finger capacitance value for widget %1 is out of range. The valid range is from %2 to %3")
+                          .arg(widget->name(), QString::number(lower), QString::number(upper)),
+                      { fingerCp, m_zedo->autotune() });
+    }
+}
+
+void KvConfiguration::reset()
+{
+    m_general->assign(KvGeneralProperties());
+    m_zedo->assign(KvZedoProperties());
+    m_mibo->assign(KvMiboProperties());
+    m_tuner->assign(KvTunerProperties());
+    m_widgets->clear();
+}
+
+void KvConfiguration::updateLayout()
+{
+    updatePinAssignments();
+    rebuildPositionProperties();
+}
+
+void KvConfiguration::updatePinAssignments()
+{
+    m_pinModel->rebuild(*this);
+    const QString dedicatedPin = KvElectrodeProperties::dedicatedPin();
+    for (KvWidget *widget : m_widgets->items()) {
+        for (KvElectrode *electrode : widget->electrodes().items()) {
+            common::KvPropertyStringList *pins = electrode->properties().pinsProperty();
+            QStringList kept;
+            for (const QString &pin : pins->get()) {
+                if (pin == dedicatedPin || m_pinModel->findRow(pin))
+                    kept.append(pin);
+            }
+            pins->setValue(kept);
+            electrode->properties().updateProperties(*this, false);
+        }
+    }
+    m_pinModel->rebuild(*this);
+}
+
+void KvConfiguration::rebuildPositionProperties()
+{
+    for (KvWidget *widget : m_widgets->items()) {
+        const unsigned count = std::min(positionCount(widget->type(), widget->isDiplexed()), maximumPositionSets);
+        KvWidgetProperties &properties = widget->properties();
+        qDeleteAll(properties.positionProperties());
+        std::vector<KvPositionProperties *> sets;
+        sets.reserve(count);
+        for (unsigned i = 0; i < count; ++i)
+            sets.push_back(new KvPositionProperties(widget, static_cast<int>(i), widget));
+        properties.setPositionProperties(sets);
+    }
+}
+
+quint16 KvConfiguration::configId() const
+{
+    const quint16 hasZedo = m_widgets->hasZedoWidgets() ? 1 : 0;
+    const quint16 hasMibo = m_widgets->hasMiboWidgets() ? 1 : 0;
+    const auto tuningMode = static_cast<quint16>(m_zedo->autotune()->get());
+    quint16 sum = 0;
+    quint16 weight = configIdSeed;
+    const auto add = [&sum, &weight](quint16 term) {
+        sum = static_cast<quint16>(sum + static_cast<quint16>(term * weight));
+        weight = static_cast<quint16>(weight + 1);
+    };
+    for (const KvWidget *widget : m_widgets->items()) {
+        add(static_cast<quint16>(widget->sensors().count()));
+        add(static_cast<quint16>(widget->type()));
+        add(tuningMode);
+        add(hasZedo);
+        add(hasMibo);
+    }
+    return sum;
+}
+
+int KvConfiguration::frequencyChannelCount() const
+{
+    return m_general->multiFreqScanEn()->get() ? 3 : 1;
+}
+
+bool KvConfiguration::isIdacAutoCalibration(KvEnum::SensingMode mode) const
+{
+    switch (mode) {
+    case KvEnum::SensingMode::ZEDO:
+        return m_zedo->idacAutocalEn()->get();
+    case KvEnum::SensingMode::MIBO:
+        return m_mibo->idacAutocalEn()->get();
+    }
+    throw std::runtime_error("Unhandled sensing mode");
+}
+
+QString KvConfiguration::modClockFrequencyText(quint32 divider) const
+{
+    if (m_peripheralClock == 0 || divider == 0)
+        return tr("N/A");
+    return QString::number(quint64(m_peripheralClock) / (1000u * quint64(divider)));
+}
+
+unsigned KvConfiguration::positionCount(KvEnum::WidgetType type, bool diplexed) const
+{
+    switch (type) {
+    case KvEnum::WidgetType::ZEDO_BUTTON:
+    case KvEnum::WidgetType::MIBO_BUTTON:
+    case KvEnum::WidgetType::PROXIMITY:
+        return 0;
+    case KvEnum::WidgetType::LINEAR_SLIDER:
+        return diplexed ? 1 : m_general->numCentroids()->get();
+    case KvEnum::WidgetType::RADIAL_SLIDER:
+    case KvEnum::WidgetType::ZEDO_MATRIX_BUTTONS:
+    case KvEnum::WidgetType::MIBO_MATRIX_BUTTONS:
+        return 1;
+    case KvEnum::WidgetType::ZEDO_TOUCHPAD:
+        return 2;
+    case KvEnum::WidgetType::MIBO_TOUCHPAD:
+        return m_mibo->maxFingers()->get();
+    }
+    throw std::runtime_error("Unhandled widget type");
+}
+
+KvEnum::CentroidMultiplier KvConfiguration::centroidMultiplierMethod(KvEnum::WidgetType type) const
+{
+    switch (type) {
+    case KvEnum::WidgetType::LINEAR_SLIDER:
+        return m_general->sliderMultiplier()->get();
+    case KvEnum::WidgetType::ZEDO_TOUCHPAD:
+    case KvEnum::WidgetType::MIBO_TOUCHPAD:
+        return m_general->touchpadMultiplier()->get();
+    default:
+        return KvEnum::CentroidMultiplier::SNS_NUM;
+    }
+}
+
+bool KvConfiguration::hasRawCountFilter(bool proximity) const
+{
+    if (proximity)
+        return m_general->proxRcIirFilterEn()->get() || m_general->proxRcMedianFilterEn()->get()
+            || m_general->proxRcAverageFilterEn()->get();
+    return m_general->regularRcIirFilterEn()->get() || m_general->regularRcMedianFilterEn()->get()
+        || m_general->regularRcAverageFilterEn()->get();
+}
+
+bool KvConfiguration::isHeadless()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr;
+}
+
+void KvConfiguration::updateAllProperties(bool tunerMode)
+{
+    for (KvBaseProperties *set : std::initializer_list<KvBaseProperties *> { m_general, m_zedo, m_mibo, m_tuner })
+        set->updateProperties(*this, tunerMode);
+    for (KvWidget *widget : m_widgets->items()) {
+        widget->properties().updateProperties(*this, tunerMode);
+        for (KvElectrode *electrode : widget->electrodes().items())
+            electrode->properties().updateProperties(*this, tunerMode);
+        for (KvSensor *sensor : widget->sensors().items())
+            sensor->properties().updateProperties(*this, tunerMode);
+    }
+}
+
+void KvConfiguration::onConfigLoaded()
+{
+    for (KvProperties *set : std::initializer_list<KvProperties *> { m_general, m_zedo, m_mibo })
+        set->onConfigLoaded();
+    updateLayout();
+    m_pinModel->applyPendingLocations();
+    emit configLoaded();
+    emit widgetLayoutChanged();
+}
+
+void KvConfiguration::onWidgetLayoutChanged()
+{
+    updateLayout();
+    setModified(true);
+    emit widgetLayoutChanged();
+}
+
+void KvConfiguration::onPropertyValueChanged()
+{
+    setModified(true);
+}
+
+void KvConfiguration::onPositionCountChanged()
+{
+    rebuildPositionProperties();
+}
+
+// The file body.
+
+void KvConfiguration::writeXml(QXmlStreamWriter &writer) const
+{
+    for (const KvProperties *set : std::initializer_list<const KvProperties *> { m_general, m_zedo, m_mibo })
+        writeSet(writer, *set);
+    writeWidgets(writer, *m_widgets);
+}
+
+void KvConfiguration::writeSet(QXmlStreamWriter &writer, const KvProperties &set)
+{
+    writer.writeStartElement(set.id());
+    for (const KvProperty *property : set.properties())
+        writeProperty(writer, *property);
+    writer.writeEndElement();
+}
+
+void KvConfiguration::writeProperty(QXmlStreamWriter &writer, const KvProperty &property)
+{
+    writer.writeStartElement(propertyElement);
+    writer.writeAttribute(idAttribute, property.id());
+    writer.writeAttribute(valueAttribute, property.value().toString());
+    writer.writeEndElement();
+}
+
+void KvConfiguration::writeWidgets(QXmlStreamWriter &writer, const KvWidgetSet &widgets)
+{
+    writer.writeStartElement(widgetsElement);
+    for (const KvWidget *widget : widgets.items()) {
+        writer.writeStartElement(widgetElement);
+        writer.writeAttribute(idAttribute, widget->name());
+        writer.writeAttribute(typeAttribute, KvEnum::keyOf(widget->type()));
+        writeSet(writer, widget->properties());
+        writeElectrodes(writer, widget->electrodes());
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+void KvConfiguration::writeElectrodes(QXmlStreamWriter &writer, const KvElectrodeSet &electrodes)
+{
+    writer.writeStartElement(electrodesElement);
+    for (const KvElectrode *electrode : electrodes.items()) {
+        writer.writeStartElement(electrodeElement);
+        writer.writeAttribute(idAttribute, electrode->name());
+        writer.writeAttribute(kindAttribute, KvEnum::keyOf(electrode->kind()));
+        writeSet(writer, electrode->properties());
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
+KvError KvConfiguration::readXml(QXmlStreamReader &reader)
+{
+    reset();
+    while (reader.readNextStartElement()) {
+        const auto name = reader.name();
+        if (name == m_general->id()) {
+            readSet(reader, *m_general);
+        } else if (name == m_zedo->id()) {
+            readSet(reader, *m_zedo);
+        } else if (name == m_mibo->id()) {
+            readSet(reader, *m_mibo);
+        } else if (name == widgetsElement) {
+            const KvError result = readWidgets(reader, *this);
+            if (result.isFailure())
+                return result;
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    return KvError::success();
+}
+
+void KvConfiguration::readSet(QXmlStreamReader &reader, KvProperties &set)
+{
+    const QSignalBlocker blocker(set);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == propertyElement)
+            readProperty(reader, set);
+        reader.skipCurrentElement();
+    }
+}
+
+void KvConfiguration::readProperty(QXmlStreamReader &reader, KvProperties &set)
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    KvProperty *property = set.findProperty(attributes.value(idAttribute).toString());
+    if (property)
+        property->setVariantValue(QVariant(attributes.value(valueAttribute).toString()));
+}
+
+KvError KvConfiguration::readWidgets(QXmlStreamReader &reader, KvConfiguration &configuration)
+{
+    KvWidgetSet &widgets = *configuration.m_widgets;
+    widgets.clear();
+    while (reader.readNextStartElement()) {
+        if (reader.name() != widgetElement) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString id = attributes.value(idAttribute).toString();
+        KvWidget *widget
+            = widgets.addWidget(KvEnum::fromKey<KvEnum::WidgetType>(attributes.value(typeAttribute).toString()), id);
+        while (reader.readNextStartElement()) {
+            if (reader.name() == widget->properties().id()) {
+                readSet(reader, widget->properties());
+            } else if (reader.name() == electrodesElement) {
+                const KvError result = readElectrodes(reader, *widget);
+                if (result.isFailure())
+                    return KvError::failure(tr("Cannot load the widget %1: %2"), id, result.message());
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+        widget->sensors().rebuild();
+    }
+    return KvError::success();
+}
+
+KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widget)
+{
+    KvElectrodeSet &electrodes = widget.electrodes();
+    electrodes.clear();
+    while (reader.readNextStartElement()) {
+        if (reader.name() != electrodeElement) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const QString id = attributes.value(idAttribute).toString();
+        KvElectrode *electrode = nullptr;
+        try {
+            electrode = electrodes.addElectrode(
+                KvEnum::fromKey<KvEnum::ElectrodeKind>(attributes.value(kindAttribute).toString()), id);
+        } catch (const std::exception &error) {
+            return KvError::failure(tr("electrode %1: %2"), id, QString::fromUtf8(error.what()));
+        }
+        while (reader.readNextStartElement()) {
+            if (reader.name() == electrode->properties().id())
+                readSet(reader, electrode->properties());
+            else
+                reader.skipCurrentElement();
+        }
+    }
+    return KvError::success();
+}
+
+} // namespace orvia::plexa

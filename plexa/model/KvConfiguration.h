@@ -1,0 +1,115 @@
+#pragma once
+
+#include "plexa/model/KvEnum.h"
+#include "shell/KvConfigurationBase.h"
+#include "shell/KvError.h"
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+namespace orvia::plexa {
+
+namespace common {
+class KvProperties;
+class KvProperty;
+} // namespace common
+
+class KvElectrodeSet;
+class KvGeneralProperties;
+class KvMiboProperties;
+class KvPinModel;
+class KvTunerProperties;
+class KvWidget;
+class KvWidgetSet;
+class KvZedoProperties;
+
+// The root of a Plexa touch configuration: the global property sets, the widgets and the pin model. It keeps
+// derived state consistent (position sets, pin selections), marks itself modified on every change, validates
+// itself into notices and computes the identifier the middleware's tuner recognises a configuration by.
+class KvConfiguration : public config_toolkit::KvConfigurationBase
+{
+    Q_OBJECT
+
+public:
+    // The start weight of the configuration identifier; the middleware's tuner uses the same value.
+    static constexpr quint16 configIdSeed = 0x5A3C;
+
+    KvConfiguration(int majorVersion, int minorVersion, QObject *parent = nullptr);
+    ~KvConfiguration() override;
+
+    KvGeneralProperties *generalProperties() const { return m_general; }
+    KvZedoProperties *zedoProperties() const { return m_zedo; }
+    KvMiboProperties *miboProperties() const { return m_mibo; }
+    KvTunerProperties *tunerProperties() const { return m_tuner; }
+    KvWidgetSet *widgetSet() const { return m_widgets; }
+    KvPinModel *pinModel() const { return m_pinModel; }
+
+    // The peripheral clock in Hz, from the design; 0 while no design is loaded.
+    quint32 peripheralClock() const { return m_peripheralClock; }
+    void setPeripheralClock(quint32 hertz) { m_peripheralClock = hertz; }
+    // Added to the limits of the range checks of the validation.
+    double tolerance() const { return m_tolerance; }
+
+    bool isEmpty() const override;
+    void storeProjectValues() override;
+    // Error notices for the combinations the middleware refuses; also written into the properties concerned.
+    void collectNotices(std::vector<config_toolkit::KvNotice> &notices) override;
+    // Every global value to its default, no widget.
+    void reset() override;
+
+    // Pin assignments first, then the position property sets.
+    void updateLayout();
+    void updatePinAssignments();
+    void rebuildPositionProperties();
+    // The 16-bit weighted sum over the widgets that identifies the configuration.
+    quint16 configId() const;
+    // 3 with multi-frequency scan, else 1.
+    int frequencyChannelCount() const;
+    bool isIdacAutoCalibration(KvEnum::SensingMode mode) const;
+    // The modulator clock in kHz for the divider, or "N/A" without a peripheral clock or divider.
+    QString modClockFrequencyText(quint32 divider) const;
+    // How many position property sets a widget of the type gets.
+    unsigned positionCount(KvEnum::WidgetType type, bool diplexed) const;
+    KvEnum::CentroidMultiplier centroidMultiplierMethod(KvEnum::WidgetType type) const;
+    bool hasRawCountFilter(bool proximity) const;
+    static bool isHeadless();
+    void updateAllProperties(bool tunerMode);
+
+    // The file body: the general, Zedo and Mibo values and the widgets with their electrodes.
+    void writeXml(QXmlStreamWriter &writer) const;
+    // Resets, then reads the body. Fails, naming the widget, only for an electrode its widget cannot hold.
+    config_toolkit::KvError readXml(QXmlStreamReader &reader);
+
+signals:
+    // The design's pins and peripheral clock have been applied.
+    void designLoaded();
+
+public slots:
+    void onConfigLoaded() override;
+    void onWidgetLayoutChanged();
+    void onPropertyValueChanged();
+    void onPositionCountChanged();
+
+private:
+    void checkFingerCapacitance(std::vector<config_toolkit::KvNotice> &notices);
+
+    static void writeSet(QXmlStreamWriter &writer, const common::KvProperties &set);
+    static void writeProperty(QXmlStreamWriter &writer, const common::KvProperty &property);
+    static void writeWidgets(QXmlStreamWriter &writer, const KvWidgetSet &widgets);
+    static void writeElectrodes(QXmlStreamWriter &writer, const KvElectrodeSet &electrodes);
+    static void readSet(QXmlStreamReader &reader, common::KvProperties &set);
+    static void readProperty(QXmlStreamReader &reader, common::KvProperties &set);
+    static config_toolkit::KvError readWidgets(QXmlStreamReader &reader, KvConfiguration &configuration);
+    static config_toolkit::KvError readElectrodes(QXmlStreamReader &reader, KvWidget &widget);
+
+    KvGeneralProperties *m_general;
+    KvZedoProperties *m_zedo;
+    KvMiboProperties *m_mibo;
+    KvTunerProperties *m_tuner;
+    KvWidgetSet *m_widgets;
+    KvPinModel *m_pinModel;
+    quint32 m_peripheralClock = 0;
+    double m_tolerance = 0.00001;
+};
+
+} // namespace orvia::plexa

@@ -1,0 +1,57 @@
+#include "plexa/model/KvProperties.h"
+
+#include "plexa/model/KvPropertyString.h"
+
+#include <algorithm>
+
+namespace orvia::plexa::common {
+
+KvProperties::KvProperties(const QString &id, const QString &title, QObject *parent)
+    : QObject(parent)
+    , m_titleProperty(new KvPropertyString(id, title, QString(), this))
+{
+    m_titleProperty->setEditable(false);
+}
+
+KvProperties *KvProperties::addProperty(KvProperty *property)
+{
+    m_properties.push_back(property);
+    connect(property, &KvProperty::valueChanged, this, &KvProperties::propertyValueChanged);
+    return this;
+}
+
+KvProperty *KvProperties::findProperty(const QString &id) const
+{
+    for (KvProperty *property : m_properties) {
+        if (property->id() == id)
+            return property;
+    }
+    return nullptr;
+}
+
+const QString &KvProperties::id() const
+{
+    return m_titleProperty->id();
+}
+
+void KvProperties::storeProjectValues()
+{
+    for (KvProperty *property : m_properties)
+        property->storeProjectValue();
+    emit proValuesStored();
+}
+
+void KvProperties::assignProperties(const KvProperties &other)
+{
+    const std::size_t count = std::min(m_properties.size(), other.m_properties.size());
+    for (std::size_t i = 0; i < count; ++i)
+        m_properties[i]->assign(*other.m_properties[i]);
+}
+
+void KvProperties::onConfigLoaded()
+{
+    for (KvProperty *property : m_properties)
+        emit property->valueChanged();
+}
+
+} // namespace orvia::plexa::common

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace orvia::plexa::common {
+
+class KvProperty;
+class KvPropertyGroup;
+class KvPropertyString;
+
+// A named set of properties: it owns them, finds them by id, sorts them into display groups and forwards
+// every change of a property as one signal of the set.
+class KvProperties : public QObject
+{
+    Q_OBJECT
+
+public:
+    KvProperties(const QString &id, const QString &title, QObject *parent);
+
+    // Lists the property and forwards its changes; returns the set so that calls chain.
+    virtual KvProperties *addProperty(KvProperty *property);
+
+    // The first property with exactly this id, or null.
+    KvProperty *findProperty(const QString &id) const;
+
+    const std::vector<KvProperty *> &properties() const { return m_properties; }
+    const std::vector<KvPropertyGroup *> &groups() const { return m_groups; }
+    // Read-only, empty text property whose id is the set's id and whose name is the set's title.
+    KvPropertyString *titleProperty() const { return m_titleProperty; }
+    // The set's id, which names the set's element in the configuration file.
+    const QString &id() const;
+
+    // Makes every current value the reference value, then announces it.
+    void storeProjectValues();
+
+protected:
+    // Copies the state of the other set's listed properties into this set's, paired by position; both sets
+    // must have been built by the same constructor. Emits nothing.
+    void assignProperties(const KvProperties &other);
+
+signals:
+    void propertyValueChanged();
+    void proValuesStored();
+
+public slots:
+    // Re-announces every property, so that what is bound to them refreshes after a load made with
+    // signals blocked.
+    void onConfigLoaded();
+
+private:
+    friend class KvPropertyGroup;
+
+    KvPropertyString *m_titleProperty;
+    std::vector<KvProperty *> m_properties;
+    std::vector<KvPropertyGroup *> m_groups;
+};
+
+} // namespace orvia::plexa::common

@@ -1,0 +1,359 @@
+#include "shell/KvMainWindow.h"
+
+#include "resources/KvResources.h"
+#include "shell/KvUserMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace orvia::config_toolkit {
+
+namespace {
+
+const QString &settingsGroup()
+{
+    static const QString group = QStringLiteral("KvMainWindow");
+    return group;
+}
+
+const QString &geometryKey()
+{
+    static const QString key = QStringLiteral("geometry");
+    return key;
+}
+
+const QString &windowStateKey()
+{
+    static const QString key = QStringLiteral("windowState");
+    return key;
+}
+
+const QString &workingDirKey()
+{
+    static const QString key = QStringLiteral("workingDir");
+    return key;
+}
+
+const QIcon &exitIcon()
+{
+    static const QIcon icon = QIcon::fromTheme(QStringLiteral("application-exit"));
+    return icon;
+}
+
+const QIcon &helpContentsIcon()
+{
+    static const QIcon icon = QIcon::fromTheme(QStringLiteral("help-contents"));
+    return icon;
+}
+
+QIcon themeIconWithResourceFallback(const char *theme, const char *resource)
+{
+    initToolkitResources();
+    return QIcon::fromTheme(QString::fromLatin1(theme), QIcon(QString::fromLatin1(resource)));
+}
+
+QString translate(const char *text)
+{
+    return QCoreApplication::translate("orvia::config_toolkit::KvMainWindow", text);
+}
+
+// An action with its text, shortcut (parsed in portable form) and status tip, all translated.
+QAction *makeAction(QObject *parent, const char *text, const QIcon &icon, const char *shortcut, const char *statusTip)
+{
+    auto *action = new QAction(icon, translate(text), parent);
+    if (shortcut)
+        action->setShortcut(QKeySequence(translate(shortcut), QKeySequence::PortableText));
+    action->setStatusTip(translate(statusTip));
+    return action;
+}
+
+QAction *withEnabled(QAction *action, bool enabled)
+{
+    action->setEnabled(enabled);
+    return action;
+}
+
+} // namespace
+
+KvMainWindow::KvMainWindow(QWidget *parent)
+    : QMainWindow(parent, Qt::WindowFlags())
+{
+    createActions();
+    createMenus();
+    createStatusBar();
+}
+
+KvMainWindow::~KvMainWindow() = default;
+
+void KvMainWindow::createActions()
+{
+    exitAction = new QAction(exitIcon(), tr("E&xit"), this);
+    exitAction->setShortcut(QKeySequence(tr("Alt+F4"), QKeySequence::PortableText));
+    exitAction->setStatusTip(tr("Exit the application."));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+    viewHelpAction = new QAction(helpContentsIcon(), tr("&View Help"), this);
+    viewHelpAction->setShortcut(QKeySequence(tr("F1"), QKeySequence::PortableText));
+    viewHelpAction->setStatusTip(tr("Show the help documentation."));
+    connect(viewHelpAction, &QAction::triggered, this, &KvMainWindow::viewHelp);
+
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    aboutAction = new QAction(QIcon::fromTheme(QStringLiteral("help-about"), windowIcon()),
+                              tr("&About %1").arg(displayName), this);
+    aboutAction->setStatusTip(tr("Show the %1 About box.").arg(displayName));
+    connect(aboutAction, &QAction::triggered, this, &KvMainWindow::about);
+}
+
+void KvMainWindow::createMenus()
+{
+    fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenuSeparator = fileMenu->addSeparator();
+    fileMenu->addAction(exitAction);
+
+    menuBarSeparator = menuBar()->addSeparator();
+
+    helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu->addAction(viewHelpAction);
+    helpMenuSeparator = helpMenu->addSeparator();
+    helpMenu->addAction(aboutAction);
+}
+
+void KvMainWindow::createStatusBar()
+{
+    statusBar()->addWidget(new QLabel(tr("Ready"), this), 0);
+}
+
+void KvMainWindow::insertFileMenuAction(QAction *action)
+{
+    fileMenu->insertAction(fileMenuSeparator, action);
+}
+
+QAction *KvMainWindow::insertFileMenuSeparator()
+{
+    return fileMenu->insertSeparator(fileMenuSeparator);
+}
+
+void KvMainWindow::insertHelpMenuAction(QAction *action)
+{
+    helpMenu->insertAction(helpMenuSeparator, action);
+}
+
+QMenu *KvMainWindow::insertMenu(const QString &title)
+{
+    auto *menu = new QMenu(title, this);
+    menuBar()->insertMenu(menuBarSeparator, menu);
+    return menu;
+}
+
+void KvMainWindow::init(QApplication *application, const KvCommandLineParser &parser, bool skipSettings)
+{
+    connect(application, &QCoreApplication::aboutToQuit, this, &KvMainWindow::aboutToQuit);
+    if (!skipSettings)
+        readSettings();
+    QTimer::singleShot(0, this, [this, &parser] { runStartUpStep(parser); });
+}
+
+void KvMainWindow::runStartUpStep(const KvCommandLineParser &parser)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    statusBar()->showMessage(tr("Initializing application..."));
+    initFromCommandLine(parser);
+    statusBar()->clearMessage();
+}
+
+void KvMainWindow::initFromCommandLine(const KvCommandLineParser &) { }
+
+QSettings *KvMainWindow::settings()
+{
+    static QSettings store(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                           QGuiApplication::applicationDisplayName());
+    return &store;
+}
+
+QSettings *KvMainWindow::iniSettings()
+{
+    static QSettings store(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                           QGuiApplication::applicationDisplayName());
+    return &store;
+}
+
+void KvMainWindow::readSettings()
+{
+    QSettings *store = settings();
+    store->beginGroup(settingsGroup());
+
+    const QByteArray savedGeometry = store->value(geometryKey()).toByteArray();
+    bool placed = false;
+    if (!savedGeometry.isEmpty()) {
+        restoreGeometry(savedGeometry);
+        placed = screen() && geometry().intersects(screen()->geometry());
+    }
+    if (!placed)
+        placeOnScreen();
+
+    // The first run records the layout the window had before anything was restored.
+    if (!store->contains(windowStateKey()))
+        store->setValue(windowStateKey(), saveState(0));
+    restoreState(store->value(windowStateKey()).toByteArray(), 0);
+
+    if (!store->contains(workingDirKey()) || !QDir::setCurrent(store->value(workingDirKey()).toString()))
+        QDir::setCurrent(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+
+    store->endGroup();
+}
+
+// Half the available width and height, centred by the sizes alone (the available area's origin is not added).
+void KvMainWindow::placeOnScreen()
+{
+    if (!screen())
+        return;
+    const QRect available = screen()->availableGeometry();
+    resize(available.width() / 2, available.height() / 2);
+    move((available.width() - width()) / 2, (available.height() - height()) / 2);
+}
+
+void KvMainWindow::saveSettings()
+{
+    QSettings *store = settings();
+    store->beginGroup(settingsGroup());
+    store->setValue(geometryKey(), saveGeometry());
+    store->setValue(windowStateKey(), saveState(0));
+    store->setValue(workingDirKey(), QDir::currentPath());
+    store->endGroup();
+}
+
+void KvMainWindow::aboutToQuit()
+{
+    saveSettings();
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->setProperty("isClosing", true);
+}
+
+KvResultOrError<QString> KvMainWindow::helpFilePath()
+{
+    QDir docs(QCoreApplication::applicationDirPath());
+    const QString programDirectory = docs.absolutePath();
+    if (!docs.cd(QStringLiteral("docs")))
+        return KvError::failure(tr("Cannot find 'docs' folder in: %1"), programDirectory);
+    const QFileInfo helpFile(docs, QCoreApplication::applicationName() + QStringLiteral(".pdf"));
+    if (!helpFile.exists())
+        return KvError::failure(tr("Cannot find help file: %1"), helpFile.absoluteFilePath());
+    return helpFile.absoluteFilePath();
+}
+
+void KvMainWindow::viewHelp()
+{
+    const KvResultOrError<QString> path = helpFilePath();
+    if (path.isFailure()) {
+        KvUserMessages::critical(this, QGuiApplication::applicationDisplayName(), path.message());
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path.value()));
+}
+
+void KvMainWindow::about()
+{
+    showAboutBox(this, logLocation);
+}
+
+QString KvMainWindow::aboutBoxText(const QString &logLocation)
+{
+    QString body = tr("<h2>%1 %2</h2>"
+                      "<p>Copyright &copy; %3. All rights reserved.</p>"
+                      "<p><a href=\"https://%4\">%4</a></p>")
+                       .arg(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationVersion(),
+                            QCoreApplication::organizationName(), QCoreApplication::organizationDomain());
+    if (!logLocation.isEmpty())
+        body += tr("<p>Log(s): <a href=\"file:///%1\">%1</a>").arg(logLocation);
+    return body;
+}
+
+void KvMainWindow::showAboutBox(QWidget *parent, const QString &logLocation)
+{
+    const QString title = tr("About %1").arg(QGuiApplication::applicationDisplayName());
+    const QString body = aboutBoxText(logLocation);
+    // Nobody could close the box on the headless road; the text goes where every other message goes there.
+    if (KvUserMessages::isHeadless())
+        KvUserMessages::information(parent, title, body);
+    else
+        QMessageBox::about(parent, title, body);
+}
+
+const QIcon &KvMainWindow::newIcon()
+{
+    static const QIcon icon = themeIconWithResourceFallback("document-new", ":/images/new");
+    return icon;
+}
+
+const QIcon &KvMainWindow::openIcon()
+{
+    static const QIcon icon = themeIconWithResourceFallback("document-open", ":/images/open");
+    return icon;
+}
+
+const QIcon &KvMainWindow::saveIcon()
+{
+    static const QIcon icon = themeIconWithResourceFallback("document-save", ":/images/save");
+    return icon;
+}
+
+const QIcon &KvMainWindow::saveAsIcon()
+{
+    static const QIcon icon = QIcon::fromTheme(QStringLiteral("document-save-as"));
+    return icon;
+}
+
+QAction *KvMainWindow::newDesignAction(QObject *parent)
+{
+    return makeAction(parent, QT_TR_NOOP("&New..."), newIcon(), QT_TR_NOOP("Ctrl+N"),
+                      QT_TR_NOOP("Create a new design file."));
+}
+
+QAction *KvMainWindow::openDesignAction(QObject *parent)
+{
+    return makeAction(parent, QT_TR_NOOP("&Open..."), openIcon(), QT_TR_NOOP("Ctrl+O"),
+                      QT_TR_NOOP("Open an existing design file."));
+}
+
+QAction *KvMainWindow::closeDesignAction(bool enabled, QObject *parent)
+{
+    return withEnabled(makeAction(parent, QT_TR_NOOP("&Close"), QIcon(), QT_TR_NOOP("Ctrl+W"),
+                                  QT_TR_NOOP("Close the open design file.")),
+                       enabled);
+}
+
+QAction *KvMainWindow::saveDesignAction(bool enabled, QObject *parent)
+{
+    return withEnabled(
+        makeAction(parent, QT_TR_NOOP("&Save"), saveIcon(), QT_TR_NOOP("Ctrl+S"), QT_TR_NOOP("Save file.")), enabled);
+}
+
+QAction *KvMainWindow::saveDesignAsAction(bool enabled, QObject *parent)
+{
+    return withEnabled(makeAction(parent, QT_TR_NOOP("Save &As..."), saveAsIcon(), nullptr,
+                                  QT_TR_NOOP("Save file to a new location.")),
+                       enabled);
+}
+
+QAction *KvMainWindow::openContainingFolderAction(bool enabled, QObject *parent)
+{
+    return withEnabled(makeAction(parent, QT_TR_NOOP("Open Containing &Folder"), QIcon(), nullptr,
+                                  QT_TR_NOOP("Opens the containing folder of the current file.")),
+                       enabled);
+}
+
+} // namespace orvia::config_toolkit

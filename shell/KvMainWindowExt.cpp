@@ -1,0 +1,605 @@
+#include "shell/KvMainWindowExt.h"
+
+#include "resources/KvResources.h"
+#include "shell/KvCommandLineParser.h"
+#include "shell/KvConfigFileManager.h"
+#include "shell/KvConfigurationBase.h"
+#include "shell/KvNoticeSetView.h"
+#include "shell/KvUserMessages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QWindow>
+
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace orvia::config_toolkit {
+
+namespace {
+
+const QString &settingsGroup()
+{
+    static const QString group = QStringLiteral("KvMainWindow");
+    return group;
+}
+
+const QString &lastFileNameKey()
+{
+    static const QString key = QStringLiteral("lastFileName");
+    return key;
+}
+
+const QString &recentFileListKey()
+{
+    static const QString key = QStringLiteral("recentFileList");
+    return key;
+}
+
+QIcon themeIconWithResourceFallback(const char *theme, const char *resource)
+{
+    initToolkitResources();
+    return QIcon::fromTheme(QString::fromLatin1(theme), QIcon(QString::fromLatin1(resource)));
+}
+
+const QIcon &importIcon()
+{
+    static const QIcon icon = themeIconWithResourceFallback("import", ":/images/import");
+    return icon;
+}
+
+const QIcon &exportIcon()
+{
+    static const QIcon icon = themeIconWithResourceFallback("export", ":/images/export");
+    return icon;
+}
+
+QAction *makeAction(QObject *parent, const QString &text, const QString &objectName, const QIcon &icon,
+                    const QKeySequence &shortcut, const QString &statusTip)
+{
+    auto *action = new QAction(icon, text, parent);
+    action->setObjectName(objectName);
+    action->setShortcut(shortcut);
+    action->setStatusTip(statusTip);
+    return action;
+}
+
+QKeySequence portableShortcut(const QString &text)
+{
+    return QKeySequence(text, QKeySequence::PortableText);
+}
+
+} // namespace
+
+KvMainWindowExt::KvMainWindowExt(KvConfigurationBase *configuration, QWidget *parent)
+    : KvMainWindow(parent)
+    , configuration(configuration)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    connect(configuration, &KvConfigurationBase::modifiedChanged, this, &KvMainWindowExt::onConfigModifiedChanged);
+}
+
+KvMainWindowExt::~KvMainWindowExt() = default;
+
+void KvMainWindowExt::setConfigFileManager(KvConfigFileManager *manager)
+{
+    configFileManager = manager;
+    createNoticeDock();
+    createConfigActions();
+    setWindowModified(false);
+    updateTitle();
+    setUnifiedTitleAndToolBarOnMac(true);
+}
+
+void KvMainWindowExt::createNoticeDock()
+{
+    if (!hasNoticeList())
+        return;
+    auto *dock = new QDockWidget(tr("Notice List"), this);
+    dock->setObjectName(tr("Notice List"));
+    noticeView = new KvNoticeSetView(dock);
+    noticeView->setObjectName(tr("Notice View"));
+    dock->setWidget(noticeView);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+
+    noticeListAction = dock->toggleViewAction();
+    noticeListAction->setText(tr("&Notice List"));
+    noticeListAction->setStatusTip(
+        tr("Show/hide the Notice List where persistent errors/warning/infos/etc. are displayed."));
+    connect(noticeView, &KvNoticeSetView::gotoNotice, this, &KvMainWindowExt::gotoNotice);
+}
+
+void KvMainWindowExt::createConfigActions()
+{
+    newConfigAction = makeAction(this, tr("&New"), QStringLiteral("actionNew"), newIcon(),
+                                 portableShortcut(tr("Ctrl+N")), tr("New configuration."));
+    connect(newConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionNewConfigTriggered);
+
+    openConfigAction = makeAction(this, tr("&Open..."), QStringLiteral("actionOpen"), openIcon(),
+                                  portableShortcut(tr("Ctrl+O")), tr("Open configuration file."));
+    connect(openConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionOpenConfigTriggered);
+
+    closeConfigAction = makeAction(this, tr("&Close"), QStringLiteral("actionClose"), QIcon(),
+                                   portableShortcut(tr("Ctrl+W")), tr("Close configuration file."));
+    connect(closeConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionCloseConfigTriggered);
+
+    saveConfigAction = makeAction(this, tr("&Save"), QStringLiteral("SaveConfig"), saveIcon(),
+                                  portableShortcut(tr("Ctrl+S")), tr("Save configuration."));
+    connect(saveConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionSaveConfigTriggered);
+
+    saveAsConfigAction = makeAction(this, tr("Save &As..."), QStringLiteral("SaveAsConfig"), saveAsIcon(),
+                                    QKeySequence(QKeySequence::SaveAs), tr("Save configuration as."));
+    connect(saveAsConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionSaveAsConfigTriggered);
+
+    importConfigAction = makeAction(this, tr("&Import..."), QStringLiteral("actionImport"), importIcon(),
+                                    portableShortcut(tr("Ctrl+I")), tr("Import configuration file."));
+    connect(importConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionImportConfigTriggered);
+
+    exportConfigAction = makeAction(this, tr("&Export..."), QStringLiteral("actionExport"), exportIcon(),
+                                    portableShortcut(tr("Ctrl+E")), tr("Export configuration file."));
+    connect(exportConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionExportConfigTriggered);
+
+    mainToolBar = addToolBar(tr("&Toolbar"));
+    mainToolBar->setObjectName(QStringLiteral("mainToolBar"));
+    toolbarAction = mainToolBar->toggleViewAction();
+    toolbarAction->setObjectName(QStringLiteral("toolbar"));
+    toolbarAction->setStatusTip(tr("Show/hide the main application toolbar."));
+
+    resetViewAction = makeAction(this, tr("&Reset View"), QStringLiteral("actionResetView"), QIcon(), QKeySequence(),
+                                 tr("Reset view to default"));
+    connect(resetViewAction, &QAction::triggered, this, &KvMainWindowExt::on_actionResetViewTriggered);
+
+    // Added to the window itself, in no menu, so that its key sequence works anywhere in the window.
+    showAppArgsAction = makeAction(this, tr("Show applications parameters"), QStringLiteral("actionShowAppParam"),
+                                   QIcon(), portableShortcut(tr("Ctrl+Shift+A,Ctrl+Shift+R,Ctrl+Shift+G")),
+                                   tr("Show applications parameters"));
+    connect(showAppArgsAction, &QAction::triggered, this, &KvMainWindowExt::on_actionShowAppArgsTriggered);
+    addAction(showAppArgsAction);
+
+    createRecentFileActions();
+}
+
+void KvMainWindowExt::createRecentFileActions()
+{
+    for (QAction *&action : recentFileActions) {
+        action = new QAction(this);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, &KvMainWindowExt::openRecentFile);
+    }
+}
+
+void KvMainWindowExt::addRecentFileActions()
+{
+    recentFilesSeparator = insertFileMenuSeparator();
+    for (QAction *action : recentFileActions)
+        insertFileMenuAction(action);
+}
+
+void KvMainWindowExt::appendToMenu(QWidget *parent, QMenu *&menu, QAction *action, bool withSeparator)
+{
+    if (!action)
+        return;
+    if (!menu) {
+        menu = new QMenu(parent);
+    } else if (withSeparator) {
+        menu->addSeparator();
+    }
+    menu->addAction(action);
+}
+
+QMenu *KvMainWindowExt::createPopupMenu()
+{
+    QMenu *menu = KvMainWindow::createPopupMenu();
+    appendToMenu(this, menu, resetViewAction, true);
+    return menu;
+}
+
+void KvMainWindowExt::showStatusMessage(const QString &text)
+{
+    statusBar()->showMessage(text);
+}
+
+void KvMainWindowExt::clearStatusMessage()
+{
+    showStatusMessage(QString());
+}
+
+void KvMainWindowExt::updateTitle()
+{
+    const QString name = configFileManager ? QDir::cleanPath(configFileManager->displayName()) : QString();
+    setWindowTitle(name + QStringLiteral("[*]"));
+}
+
+void KvMainWindowExt::updateTitleAndActions()
+{
+    clearStatusMessage();
+    updateActions();
+    updateTitle();
+}
+
+bool KvMainWindowExt::isModified()
+{
+    return configFileManager && configFileManager->isModified();
+}
+
+void KvMainWindowExt::updateModifiedState()
+{
+    updateNotices();
+    setWindowModified(isModified());
+}
+
+void KvMainWindowExt::updateNotices()
+{
+    std::vector<KvNotice> notices;
+    collectConfigurationNotices(notices);
+    collectDesignNotices(notices);
+    if (noticeView)
+        noticeView->setNotices(notices);
+}
+
+void KvMainWindowExt::collectConfigurationNotices(std::vector<KvNotice> &notices)
+{
+    configuration->collectNotices(notices);
+    emit onNoticesUpdated(notices);
+}
+
+void KvMainWindowExt::collectDesignNotices(std::vector<KvNotice> &) { }
+
+QString KvMainWindowExt::formatConfigurationErrors()
+{
+    return configuration->errorListText();
+}
+
+void KvMainWindowExt::updateExtraActions() { }
+
+void KvMainWindowExt::updateActions()
+{
+    updateModifiedState();
+    updateExtraActions();
+    if (!configFileManager)
+        return;
+    const bool open = configFileManager->isOpen();
+    const bool fromCommandLine = configFileManager->isCommandLineConfig();
+    closeConfigAction->setEnabled(open && !fromCommandLine);
+    saveConfigAction->setEnabled(open);
+    saveAsConfigAction->setEnabled(open && !fromCommandLine);
+    exportConfigAction->setEnabled(open);
+}
+
+bool KvMainWindowExt::hasRecentFiles()
+{
+    return true;
+}
+
+bool KvMainWindowExt::hasNoticeList()
+{
+    return true;
+}
+
+bool KvMainWindowExt::forbidSavingWithErrors()
+{
+    return false;
+}
+
+bool KvMainWindowExt::reopenLastFile()
+{
+    return false;
+}
+
+bool KvMainWindowExt::saveDesign()
+{
+    return true;
+}
+
+void KvMainWindowExt::gotoNoticeOwner(KvLocation *) { }
+
+void KvMainWindowExt::gotoNotice(KvNotice notice)
+{
+    gotoNoticeOwner(notice.owner.get());
+}
+
+void KvMainWindowExt::onConfigModifiedChanged()
+{
+    updateModifiedState();
+}
+
+void KvMainWindowExt::addRecentFile(const QString &path)
+{
+    if (!hasRecentFiles() || path.isEmpty())
+        return;
+    recentFiles.removeAll(path);
+    recentFiles.prepend(path);
+    while (recentFiles.size() > maxRecentFiles)
+        recentFiles.removeLast();
+    updateRecentFileActions();
+}
+
+void KvMainWindowExt::updateRecentFileActions()
+{
+    if (!hasRecentFiles())
+        return;
+    const bool fromCommandLine = configFileManager && configFileManager->isCommandLineConfig();
+    const int shown = fromCommandLine ? 0 : std::min<int>(recentFiles.size(), maxRecentFiles);
+    for (int slot = 0; slot < maxRecentFiles; ++slot) {
+        QAction *action = recentFileActions[slot];
+        if (!action)
+            continue;
+        if (slot < shown) {
+            const QString &path = recentFiles.at(slot);
+            action->setText(tr("&%1 %2").arg(QString::number(slot + 1), QFileInfo(path).fileName()));
+            action->setData(path);
+            action->setStatusTip(tr("Open %1.").arg(path));
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+    if (recentFilesSeparator)
+        recentFilesSeparator->setVisible(shown > 0);
+}
+
+void KvMainWindowExt::openRecentFile()
+{
+    if (const auto *action = qobject_cast<QAction *>(sender()))
+        openDroppedFile(action->data().toString());
+}
+
+// A recent file and a dropped file are opened alike: the before hook may stop it; it never imports.
+void KvMainWindowExt::openDroppedFile(const QString &path)
+{
+    if (!path.isEmpty() && beforeOpenConfig())
+        openConfigFile(path, false);
+}
+
+bool KvMainWindowExt::openFileFromDesktop(const QString &path)
+{
+    openedFromDesktop = true;
+    return openConfigFile(path, false).isSuccess();
+}
+
+void KvMainWindowExt::on_actionResetViewTriggered()
+{
+    restoreState(initialWindowState, 0);
+}
+
+void KvMainWindowExt::on_actionShowAppArgsTriggered()
+{
+    KvUserMessages::information(this, QGuiApplication::applicationDisplayName(),
+                                QStringLiteral("Program starts with command line:\n%1").arg(joinedArguments('\n')));
+}
+
+QString KvMainWindowExt::joinedArguments(QChar separator)
+{
+    return QCoreApplication::arguments().join(separator);
+}
+
+QString KvMainWindowExt::droppableFilePath(QDropEvent *event)
+{
+    if (!openConfigAction || !openConfigAction->isEnabled()) {
+        event->ignore();
+        return {};
+    }
+    QString path;
+    const QMimeData *data = event->mimeData();
+    if (data->hasUrls()) {
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile() && canOpenFile(url.toLocalFile())) {
+                path = url.toLocalFile();
+                break;
+            }
+        }
+    } else if (data->hasText() && canOpenFile(data->text())) {
+        path = data->text();
+    }
+    if (path.isEmpty()) {
+        event->ignore();
+        return {};
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return path;
+}
+
+void KvMainWindowExt::dragEnterEvent(QDragEnterEvent *event)
+{
+    droppableFilePath(event);
+}
+
+void KvMainWindowExt::dragMoveEvent(QDragMoveEvent *event)
+{
+    droppableFilePath(event);
+}
+
+void KvMainWindowExt::dropEvent(QDropEvent *event)
+{
+    openDroppedFile(KvConfigFileManager::canonicalPath(droppableFilePath(event)));
+}
+
+void KvMainWindowExt::closeEvent(QCloseEvent *event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool KvMainWindowExt::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    const bool handled = QWidget::nativeEvent(eventType, message, result);
+#ifdef Q_OS_WIN
+    // After a DPI change Qt must recompute the device pixel ratio of the window's contents.
+    constexpr UINT dpiChangedMessage = 0x02E0;
+    if (eventType == "windows_generic_MSG" && static_cast<MSG *>(message)->message == dpiChangedMessage) {
+        QCoreApplication::processEvents();
+        if (QWindow *window = windowHandle())
+            emit window->screenChanged(window->screen());
+    }
+#endif
+    return handled;
+}
+
+bool KvMainWindowExt::isGenerateRun() const
+{
+    return configFileManager && configFileManager->isGenerateMode();
+}
+
+void KvMainWindowExt::init(QApplication *application, const KvCommandLineParser &parser, bool skipSettings)
+{
+    initialWindowState = saveState(0);
+    const bool generate = parser.isSet(parser.generateOption);
+    if (configFileManager)
+        configFileManager->setGenerateMode(generate);
+
+    if (generate) {
+        // Nobody answers a dialog on the headless road: messages go to the error stream, questions are answered No.
+        KvUserMessages::setHeadless(true);
+        QTimer::singleShot(0, this, [this, &parser] {
+            initFromCommandLine(parser);
+            if (!commandLineRefused)
+                generateFromCommandLine();
+        });
+        return;
+    }
+
+    // The application object of the program announces desktop file-open requests; a plain one has no such signal.
+    if (application && application->metaObject()->indexOfSignal("openFile(QString)") >= 0)
+        connect(application, SIGNAL(openFile(QString)), this, SLOT(openFileFromDesktop(QString)));
+    KvMainWindow::init(application, parser, skipSettings);
+    show();
+}
+
+void KvMainWindowExt::initFromCommandLine(const KvCommandLineParser &parser)
+{
+    KvMainWindow::initFromCommandLine(parser);
+    if (parser.isSet(parser.outputDirOption))
+        configFileManager->setOutputDirectory(parser.value(parser.outputDirOption));
+
+    if (parser.isSet(parser.configOption)) {
+        loadFromCommandLineOption(parser);
+        if (commandLineRefused)
+            return;
+    } else {
+        loadFromArguments(parser);
+    }
+    updateRecentFileActions();
+    updateTitleAndActions();
+}
+
+void KvMainWindowExt::loadFromCommandLineOption(const KvCommandLineParser &parser)
+{
+    configFileManager->setCommandLineConfig(true);
+    for (QAction *action : { newConfigAction, closeConfigAction, openConfigAction, saveAsConfigAction })
+        action->setEnabled(false);
+
+    const QString path = parser.pathValue(parser.configOption);
+    if (KvConfigFileManager::isObsoleteHeader(path)) {
+        KvUserMessages::critical(
+            this, QGuiApplication::applicationDisplayName(),
+            tr("Failed to load the configuration. Update the Orviakit to the latest version or check the --config "
+               "parameter. The expected file extension is %1, but C header file is passed.")
+                .arg(configFileManager->fileExtension()));
+        commandLineRefused = true;
+        QCoreApplication::exit(1);
+        return;
+    }
+    if (loadConfigFile(path, false).isFailure())
+        configFileManager->resetConfiguration();
+}
+
+void KvMainWindowExt::loadFromArguments(const KvCommandLineParser &parser)
+{
+    setAcceptDrops(true);
+    QString path;
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        path = parser.absolutePath(positional.first());
+        if (!QFile::exists(path))
+            path.clear();
+    }
+    if (path.isEmpty() && reopenLastFile() && !lastFileName.isEmpty() && QFile::exists(lastFileName))
+        path = lastFileName;
+
+    if (!path.isEmpty())
+        loadConfigFile(path, false);
+    else if (!openedFromDesktop)
+        configFileManager->newDefaultConfiguration();
+}
+
+void KvMainWindowExt::generateFromCommandLine()
+{
+    QCoreApplication::exit(generateAndReport());
+}
+
+int KvMainWindowExt::generateAndReport()
+{
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (!configFileManager->hasFilePath()) {
+        KvUserMessages::critical(this, title,
+                                 tr("Error: configuration file path is not set. Use the --config argument to set the "
+                                    "configuration file."));
+        return 1;
+    }
+    if (!QFile::exists(configFileManager->openedFilePath()) && !configFileManager->isMigrated()) {
+        qInfo().noquote() << tr("The configuration file '%1' does not exist. Skipped code generation.")
+                                 .arg(configFileManager->filePath());
+        return 0;
+    }
+    // Sources generated from defaults would silently replace the ones of the configuration that failed to load.
+    const KvError loaded = configFileManager->loadError();
+    if (loaded.isFailure()) {
+        KvUserMessages::critical(
+            this, title, tr("Failed to %1 the configuration.\n").arg(openOperationWord(false)) + loaded.message());
+        return 1;
+    }
+    const KvError saved = saveConfigFile();
+    if (saved.isFailure()) {
+        KvUserMessages::critical(this, title, tr("Failed to save the configuration.\n") + saved.message());
+        return 1;
+    }
+    return 0;
+}
+
+void KvMainWindowExt::readSettings()
+{
+    qInfo().noquote() << QStringLiteral("Command line=") + joinedArguments(QLatin1Char(' '));
+    KvMainWindow::readSettings();
+    QSettings *store = settings();
+    qInfo().noquote() << QStringLiteral("settingsFileName=") + store->fileName();
+    store->beginGroup(settingsGroup());
+    lastFileName = store->value(lastFileNameKey()).toString();
+    recentFiles = store->value(recentFileListKey()).toStringList();
+    store->endGroup();
+}
+
+void KvMainWindowExt::saveSettings()
+{
+    // A generate run never read the settings; the state of its never-shown window must not replace them.
+    if (isGenerateRun())
+        return;
+    KvMainWindow::saveSettings();
+    if (configFileManager)
+        lastFileName = configFileManager->openedFilePath();
+    QSettings *store = settings();
+    store->beginGroup(settingsGroup());
+    store->setValue(lastFileNameKey(), lastFileName);
+    store->setValue(recentFileListKey(), recentFiles);
+    store->endGroup();
+}
+
+} // namespace orvia::config_toolkit

@@ -1,0 +1,194 @@
+// End-to-end runs of the real program, as build scripts run it: exit codes, standard streams and files.
+#include "tests/common/KvTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KvRun
+{
+    int exitCode = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+class KvProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_work.isValid());
+        m_folder = m_work.path() + QStringLiteral("/board files \u00e9");
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+    }
+
+    // Runs the program with no display, as a build server does; the platform is chosen by the program itself.
+    KvRun run(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_work.path());
+        process.start(QStringLiteral(KV_PROGRAM), arguments);
+        KvRun result;
+        result.finished = process.waitForStarted(10000) && process.waitForFinished(60000);
+        if (!result.finished)
+            process.kill();
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    QString configPath(const QString &name = QStringLiteral("board.kvplexa")) const
+    {
+        return m_folder + QLatin1Char('/') + name;
+    }
+    QString generated(const QString &name) const { return m_folder + QStringLiteral("/GeneratedSource/") + name; }
+
+    void writeConfig(const QByteArray &text, const QString &name = QStringLiteral("board.kvplexa"))
+    {
+        orvia::test::writeFile(configPath(name), text);
+    }
+
+    QString settingsFile() const
+    {
+        return m_home.path()
+            + QStringLiteral("/.config/Varnel Semiconductor Corporation/Plexa Configurator.conf");
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+    QString m_folder;
+};
+
+const QByteArray frame(const char *rootAttributes, const char *body = "")
+{
+    return QByteArray("<?xml version=\"1.0\"?>\n<Configuration ") + rootAttributes + ">" + body
+        + "</Configuration>\n";
+}
+
+} // namespace
+
+TEST_F(KvProgramTest, VersionAndHelpPrintAndExitWithoutAWindow)
+{
+    const KvRun version = run({QStringLiteral("--version")});
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.contains(QStringLiteral("2.0.0.1483"))) << version.out.toStdString();
+
+    const KvRun help = run({QStringLiteral("--help")});
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *text : {"Provides graphical configuration of Plexa peripheral", "--config <config>",
+                             "--output-dir <dir>", "--generate", "--check-mcu <check-mcu>"})
+        EXPECT_TRUE(help.out.contains(QString::fromLatin1(text))) << text << "\n" << help.out.toStdString();
+}
+
+TEST_F(KvProgramTest, WindowWithoutDisplayFailsAtOnce)
+{
+    const KvRun bare = run({});
+    ASSERT_TRUE(bare.finished);
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_TRUE(bare.err.contains(QStringLiteral("no display"))) << bare.err.toStdString();
+
+    // An unknown option drops the generate flag, so this run would need the window: the error is still shown.
+    const KvRun unknown = run({QStringLiteral("--generate"), QStringLiteral("--bogus")});
+    ASSERT_TRUE(unknown.finished);
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("bogus"))) << unknown.err.toStdString();
+}
+
+TEST_F(KvProgramTest, GenerateWritesSourcesBesideTheConfiguration)
+{
+    writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));
+    const KvRun result = run({QStringLiteral("--generate"), QStringLiteral("--config"), configPath()});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(generated(QStringLiteral("kvcfg_plexa.c"))));
+    EXPECT_TRUE(QFileInfo::exists(generated(QStringLiteral("kvcfg_plexa.h"))));
+    EXPECT_FALSE(QFileInfo::exists(settingsFile())) << "a generate run must not store window settings";
+}
+
+TEST_F(KvProgramTest, GenerateIntoAnOutputDirectory)
+{
+    writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));
+    const KvRun result = run({QStringLiteral("-g"), QStringLiteral("-c"), configPath(), QStringLiteral("-o"),
+                              QStringLiteral("out dir")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_folder + QStringLiteral("/out dir/kvcfg_plexa.c")));
+}
+
+TEST_F(KvProgramTest, GenerateRefusesWhatItCannotLoadAndWritesNothing)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"not xml", "this is not xml\n"},
+        {"truncated", "<?xml version=\"1.0\"?>\n<Configuration app=\"Plexa\" major=\"2\" minor=\"0\">\n<Widg"},
+        {"wrong root", "<?xml version=\"1.0\"?>\n<Design/>\n"},
+        {"wrong app", frame("app=\"Other\" major=\"2\" minor=\"0\"")},
+        {"newer major", frame("app=\"Plexa\" major=\"3\" minor=\"0\"")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_folder).removeRecursively();
+        writeConfig(c.text);
+        const KvRun result = run({QStringLiteral("--generate"), QStringLiteral("--config"), configPath()});
+        ASSERT_TRUE(result.finished);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_FALSE(result.err.trimmed().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(generated(QStringLiteral("kvcfg_plexa.c"))));
+        EXPECT_EQ(orvia::test::readFile(configPath()), c.text) << "the configuration must stay untouched";
+    }
+}
+
+TEST_F(KvProgramTest, GenerateReportsMissingInputs)
+{
+    const KvRun noPath = run({QStringLiteral("--generate")});
+    ASSERT_TRUE(noPath.finished);
+    EXPECT_NE(noPath.exitCode, 0);
+    EXPECT_TRUE(noPath.err.contains(QStringLiteral("configuration file path is not set"))) << noPath.err.toStdString();
+
+    const KvRun missing = run({QStringLiteral("--generate"), QStringLiteral("--config"), configPath()});
+    ASSERT_TRUE(missing.finished);
+    EXPECT_EQ(missing.exitCode, 0);
+    EXPECT_TRUE((missing.err + missing.out).contains(QStringLiteral("Skipped code generation.")));
+    EXPECT_FALSE(QFileInfo::exists(generated(QStringLiteral("kvcfg_plexa.c"))));
+
+    writeConfig("/* PLEXA_CONFIG_START */\n", QStringLiteral("kvcfg_plexa.h"));
+    const KvRun header
+        = run({QStringLiteral("--generate"), QStringLiteral("--config"), configPath(QStringLiteral("kvcfg_plexa.h"))});
+    ASSERT_TRUE(header.finished);
+    EXPECT_EQ(header.exitCode, 1);
+    EXPECT_TRUE(header.err.contains(QStringLiteral("C header file is passed"))) << header.err.toStdString();
+}
+
+TEST_F(KvProgramTest, GenerateFailsWhenTheOutputDirectoryCannotBeCreated)
+{
+    writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));
+    orvia::test::writeFile(m_folder + QStringLiteral("/blocker"), "a file where a folder should go");
+    const KvRun result = run({QStringLiteral("--generate"), QStringLiteral("--config"), configPath(),
+                              QStringLiteral("--output-dir"), QStringLiteral("blocker/out")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_FALSE(result.err.trimmed().isEmpty());
+}

@@ -1,0 +1,668 @@
+#include "shell/KvMainWindowExt.h"
+
+#include "shell/KvApplicationLocation.h"
+#include "shell/KvCommandLineParser.h"
+#include "shell/KvConfigFileManager.h"
+#include "shell/KvConfigurationBase.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/shell/KvMainWindowTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using orvia::test::KvCurrentDirectoryGuard;
+using orvia::test::KvRecordingMessages;
+using orvia::test::readFile;
+using orvia::test::writeFile;
+
+namespace {
+
+// A document of one text value, with one error notice per entry of its error list.
+class KvFakeConfiguration : public KvConfigurationBase
+{
+public:
+    KvFakeConfiguration()
+        : KvConfigurationBase(2, 0)
+    {
+    }
+
+    void edit(const QString &newValue)
+    {
+        value = newValue;
+        setModified(true);
+    }
+
+    bool isEmpty() const override { return value.isEmpty(); }
+    void reset() override { value.clear(); }
+    void collectNotices(std::vector<KvNotice> &notices) override
+    {
+        for (const QString &error : errors)
+            notices.emplace_back(errorNoticeType(), std::make_shared<KvApplicationLocation>(), error);
+    }
+
+    QString value;
+    QStringList errors;
+};
+
+class KvFakeConfigFileManager : public KvConfigFileManager
+{
+public:
+    explicit KvFakeConfigFileManager(KvFakeConfiguration *configuration, QObject *parent)
+        : KvConfigFileManager(configuration, parent)
+        , document(configuration)
+    {
+    }
+
+    void generate(QString *xmlText, QString *headerText, QString *sourceText) override
+    {
+        if (xmlText)
+            *xmlText = toXml();
+        if (headerText)
+            *headerText = QStringLiteral("/* header %1 */").arg(document->value);
+        if (sourceText)
+            *sourceText = QStringLiteral("/* source %1 */").arg(document->value);
+    }
+    QString appName() const override { return QStringLiteral("Plexa"); }
+    QString fileExtension() const override { return QStringLiteral(".kvplexa"); }
+    QString generatedFileBaseName() const override { return QStringLiteral("kvcfg_plexa"); }
+    QString headerStartMarker() const override { return QStringLiteral("PLEXA_CONFIG_START"); }
+    QString headerEndMarker() const override { return QStringLiteral("PLEXA_CONFIG_END"); }
+    void writeXmlBody(QXmlStreamWriter &writer) const override
+    {
+        writer.writeTextElement(QStringLiteral("value"), document->value);
+    }
+    KvError readXmlBody(QXmlStreamReader &reader, int, int) override
+    {
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("value"))
+                document->value = reader.readElementText();
+            else
+                reader.skipCurrentElement();
+        }
+        return KvError::success();
+    }
+
+private:
+    KvFakeConfiguration *document;
+};
+
+// The window as a tool builds it: its manager attached, the actions in the File menu, the recent files below.
+class KvTestWindow : public KvMainWindowExt
+{
+public:
+    explicit KvTestWindow(KvFakeConfiguration *configuration)
+        : KvMainWindowExt(configuration)
+        , manager(new KvFakeConfigFileManager(configuration, this))
+    {
+        setConfigFileManager(manager);
+        for (QAction *action : { newConfigAction, openConfigAction, closeConfigAction, saveConfigAction,
+                                 saveAsConfigAction, importConfigAction, exportConfigAction })
+            insertFileMenuAction(action);
+        addRecentFileActions();
+    }
+
+    bool saveDesign() override
+    {
+        ++designSaves;
+        return designSaveResult;
+    }
+
+    QAction *action(const QString &objectName) { return findChild<QAction *>(objectName); }
+    QStringList recentList() const { return recentFiles; }
+    QStringList visibleRecentTexts() const
+    {
+        QStringList texts;
+        for (const QAction *recent : recentFileActions) {
+            if (recent->isVisible())
+                texts << recent->text();
+        }
+        return texts;
+    }
+    QAction *recentAction(int slot) const { return recentFileActions[slot]; }
+    QAction *separatorAboveRecentFiles() const { return recentFilesSeparator; }
+    QToolBar *toolBar() const { return mainToolBar; }
+
+    KvFakeConfigFileManager *manager;
+    int designSaves = 0;
+    bool designSaveResult = true;
+};
+
+// The application's own event loop, as the program runs it: the exit code the window asked for. (A plain
+// QEventLoop would not do: once the application was asked to exit, every later QEventLoop returns at once.)
+int runApplication()
+{
+    QTimer hangGuard;
+    hangGuard.setSingleShot(true);
+    QObject::connect(&hangGuard, &QTimer::timeout, [] { QCoreApplication::exit(-100); });
+    hangGuard.start(30000);
+    return QApplication::exec();
+}
+
+QString configText(const QString &value, const QString &app = QStringLiteral("Plexa"), int major = 2)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<Configuration app=\"%1\" major=\"%2\" minor=\"0\">\n"
+                          "    <value>%3</value>\n</Configuration>\n")
+        .arg(app)
+        .arg(major)
+        .arg(value);
+}
+
+class KvMainWindowExtTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.isValid());
+        window.settings()->clear();
+    }
+    void TearDown() override
+    {
+        window.settings()->clear();
+        KvUserMessages::setHeadless(false);
+    }
+
+    QString path(const QString &name) const { return directory.filePath(name); }
+
+    QString writeConfig(const QString &name, const QString &value)
+    {
+        writeFile(path(name), configText(value).toUtf8());
+        return path(name);
+    }
+
+    std::unique_ptr<KvCommandLineParser> parser(QStringList arguments)
+    {
+        auto result = std::make_unique<KvCommandLineParser>(QStringLiteral("test"), false, QDir(directory.path()));
+        result->addConfigOption();
+        result->addOutputDirOption();
+        result->addGenerateOption();
+        arguments.prepend(QStringLiteral("program"));
+        result->process(arguments, false);
+        return result;
+    }
+
+    // Runs the window's start-up road until it ends the event loop; returns the exit code it asked for.
+    int runToExit(const KvCommandLineParser &commandLine)
+    {
+        window.init(qApp, commandLine);
+        return runApplication();
+    }
+
+    void startInteractive(const QStringList &arguments)
+    {
+        const auto commandLine = parser(arguments);
+        window.initFromCommandLine(*commandLine);
+    }
+
+    KvCurrentDirectoryGuard directoryGuard;
+    QTemporaryDir directory;
+    KvRecordingMessages messages;
+    KvFakeConfiguration configuration;
+    KvTestWindow window { &configuration };
+};
+
+QString generatedSource(const QString &configDirectory)
+{
+    return QDir(configDirectory).filePath(QStringLiteral("GeneratedSource/kvcfg_plexa.c"));
+}
+
+QString generatedHeader(const QString &configDirectory)
+{
+    return QDir(configDirectory).filePath(QStringLiteral("GeneratedSource/kvcfg_plexa.h"));
+}
+
+} // namespace
+
+TEST_F(KvMainWindowExtTest, RecentFilesKeepTheNineNewestFirst)
+{
+    QStringList opened;
+    for (int index = 0; index < 10; ++index) {
+        opened << writeConfig(QStringLiteral("f%1.kvplexa").arg(index), QStringLiteral("v%1").arg(index));
+        ASSERT_TRUE(window.openConfigFile(opened.last(), false).isSuccess());
+    }
+    QStringList expected;
+    for (int index = 9; index >= 1; --index)
+        expected << opened[index];
+    EXPECT_EQ(window.recentList(), expected);
+    EXPECT_EQ(window.recentAction(0)->text(), QStringLiteral("&1 f9.kvplexa"));
+    EXPECT_EQ(window.recentAction(0)->data().toString(), opened[9]);
+    EXPECT_EQ(window.recentAction(0)->statusTip(), QStringLiteral("Open %1.").arg(opened[9]));
+    EXPECT_EQ(window.visibleRecentTexts().size(), 9);
+    EXPECT_TRUE(window.separatorAboveRecentFiles()->isVisible());
+
+    // Reopening the fourth entry moves it to the front without a duplicate.
+    window.recentAction(3)->trigger();
+    EXPECT_EQ(window.recentList().first(), opened[6]);
+    EXPECT_EQ(window.recentList().size(), 9);
+    EXPECT_EQ(window.recentList().count(opened[6]), 1);
+    EXPECT_EQ(configuration.value, QStringLiteral("v6"));
+}
+
+TEST_F(KvMainWindowExtTest, FileMenuHoldsTheToolsActionsThenRecentFilesThenExit)
+{
+    QMenu *fileMenu = window.menuBar()->actions().first()->menu();
+    QStringList texts;
+    for (const QAction *action : fileMenu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
+    EXPECT_EQ(texts.mid(0, 8),
+              (QStringList { "&New", "&Open...", "&Close", "&Save", "Save &As...", "&Import...", "&Export...", "|" }));
+    EXPECT_EQ(texts.mid(17), (QStringList { "|", "E&xit" }));
+}
+
+TEST_F(KvMainWindowExtTest, TitleShowsTheCleanPathWithTheModifiedMarker)
+{
+    window.on_actionNewConfigTriggered();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled[*]"));
+    EXPECT_FALSE(window.isWindowModified());
+
+    const QString file = writeConfig(QStringLiteral("sub/board.kvplexa"), QStringLiteral("x"));
+    ASSERT_TRUE(window.openConfigFile(path(QStringLiteral("sub/../sub/./board.kvplexa")), false).isSuccess());
+    EXPECT_EQ(window.windowTitle(), QDir::cleanPath(file) + QStringLiteral("[*]"));
+
+    configuration.edit(QStringLiteral("changed"));
+    EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST_F(KvMainWindowExtTest, DropsOpenTheFirstOpenableLocalFile)
+{
+    writeFile(path(QStringLiteral("notes.txt")), "text");
+    const QString config = writeConfig(QStringLiteral("drop.kvplexa"), QStringLiteral("dropped"));
+    writeFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h")),
+              ("PLEXA_CONFIG_START\n" + configText(QStringLiteral("h")) + "PLEXA_CONFIG_END\n").toUtf8());
+    QDir(directory.path()).mkpath(QStringLiteral("folder.kvplexa"));
+    startInteractive({});
+
+    auto dragEnter = [&](const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent event(QPoint(1, 1), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    };
+    EXPECT_TRUE(dragEnter({ QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))), QUrl::fromLocalFile(config) }));
+    EXPECT_TRUE(dragEnter({ QUrl::fromLocalFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h"))) }));
+    EXPECT_FALSE(dragEnter({ QUrl::fromLocalFile(path(QStringLiteral("folder.kvplexa"))) }));
+    EXPECT_FALSE(dragEnter({ QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))) }));
+    EXPECT_FALSE(dragEnter({ QUrl(QStringLiteral("https://example.com/a.kvplexa")) }));
+
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path(QStringLiteral("notes.txt"))), QUrl::fromLocalFile(config) });
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(configuration.value, QStringLiteral("dropped"));
+    EXPECT_EQ(window.manager->filePath(), config);
+    EXPECT_TRUE(window.acceptDrops());
+}
+
+TEST_F(KvMainWindowExtTest, ConfigOptionFixesTheFileForTheWholeRun)
+{
+    for (int index = 0; index < 3; ++index)
+        window.addRecentFile(path(QStringLiteral("r%1.kvplexa").arg(index)));
+    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("cli"));
+    startInteractive({ QStringLiteral("--config"), config });
+
+    EXPECT_EQ(configuration.value, QStringLiteral("cli"));
+    EXPECT_TRUE(window.manager->isCommandLineConfig());
+    EXPECT_TRUE(window.visibleRecentTexts().isEmpty());
+    EXPECT_FALSE(window.separatorAboveRecentFiles()->isVisible());
+    EXPECT_FALSE(window.action(QStringLiteral("actionNew"))->isEnabled());
+    EXPECT_FALSE(window.action(QStringLiteral("actionOpen"))->isEnabled());
+    EXPECT_FALSE(window.action(QStringLiteral("actionClose"))->isEnabled());
+    EXPECT_FALSE(window.action(QStringLiteral("SaveAsConfig"))->isEnabled());
+    EXPECT_TRUE(window.action(QStringLiteral("SaveConfig"))->isEnabled());
+    EXPECT_TRUE(window.action(QStringLiteral("actionExport"))->isEnabled());
+    EXPECT_TRUE(window.action(QStringLiteral("actionImport"))->isEnabled());
+    EXPECT_FALSE(window.acceptDrops());
+
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(config) });
+    QDragEnterEvent event(QPoint(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &event);
+    EXPECT_FALSE(event.isAccepted());
+}
+
+TEST_F(KvMainWindowExtTest, ActionsFollowTheOpenState)
+{
+    startInteractive({});
+    EXPECT_TRUE(window.manager->isOpen()) << "a new configuration starts without a file";
+    EXPECT_TRUE(window.action(QStringLiteral("actionClose"))->isEnabled());
+    EXPECT_TRUE(window.action(QStringLiteral("SaveAsConfig"))->isEnabled());
+
+    window.on_actionCloseConfigTriggered();
+    for (const char *name : { "actionClose", "SaveConfig", "SaveAsConfig", "actionExport" })
+        EXPECT_FALSE(window.action(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(window.action(QStringLiteral("actionNew"))->isEnabled());
+}
+
+TEST_F(KvMainWindowExtTest, PositionalArgumentOpensInTheWindow)
+{
+    const QString config = writeConfig(QStringLiteral("positional.kvplexa"), QStringLiteral("p"));
+    startInteractive({ config });
+    EXPECT_EQ(configuration.value, QStringLiteral("p"));
+    EXPECT_FALSE(window.manager->isCommandLineConfig());
+    EXPECT_EQ(window.recentList(), QStringList { config });
+}
+
+TEST_F(KvMainWindowExtTest, SettingsKeepTheOpenFileAndTheRecentList)
+{
+    const QString config = writeConfig(QStringLiteral("kept.kvplexa"), QStringLiteral("k"));
+    ASSERT_TRUE(window.openConfigFile(config, false).isSuccess());
+    window.saveSettings();
+    window.saveSettings();
+    QSettings *store = window.settings();
+    EXPECT_EQ(store->value(QStringLiteral("KvMainWindow/lastFileName")).toString(), config);
+    EXPECT_EQ(store->value(QStringLiteral("KvMainWindow/recentFileList")).toStringList(), QStringList { config });
+
+    KvFakeConfiguration otherConfiguration;
+    KvTestWindow restored(&otherConfiguration);
+    restored.readSettings();
+    EXPECT_EQ(restored.recentList(), QStringList { config });
+}
+
+TEST_F(KvMainWindowExtTest, ResetViewRestoresTheLayoutFromBeforeTheSettings)
+{
+    const auto commandLine = parser({});
+    window.init(qApp, *commandLine, true);
+    window.toolBar()->hide();
+    window.on_actionResetViewTriggered();
+    EXPECT_FALSE(window.toolBar()->isHidden());
+    window.hide();
+}
+
+TEST_F(KvMainWindowExtTest, ClosingWithUnsavedChangesAsks)
+{
+    const QString config = writeConfig(QStringLiteral("close.kvplexa"), QStringLiteral("before"));
+    ASSERT_TRUE(window.openConfigFile(config, false).isSuccess());
+    configuration.edit(QStringLiteral("after"));
+
+    messages.answers = { QMessageBox::Cancel };
+    QCloseEvent cancelled;
+    QApplication::sendEvent(&window, &cancelled);
+    EXPECT_FALSE(cancelled.isAccepted());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("The configuration has been modified.\nDo you want to save your changes?"));
+    EXPECT_EQ(messages.messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+
+    messages.answers = { QMessageBox::No };
+    QCloseEvent discarded;
+    QApplication::sendEvent(&window, &discarded);
+    EXPECT_TRUE(discarded.isAccepted());
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("before")));
+
+    messages.answers = { QMessageBox::Yes };
+    QCloseEvent saved;
+    QApplication::sendEvent(&window, &saved);
+    EXPECT_TRUE(saved.isAccepted());
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("after")));
+    EXPECT_EQ(window.designSaves, 1);
+    EXPECT_FALSE(window.isModified());
+}
+
+TEST_F(KvMainWindowExtTest, NewWithUnsavedChangesStopsWhenTheErrorCheckIsRefused)
+{
+    ASSERT_TRUE(
+        window.openConfigFile(writeConfig(QStringLiteral("n.kvplexa"), QStringLiteral("a")), false).isSuccess());
+    configuration.edit(QStringLiteral("b"));
+    configuration.errors = QStringList { QStringLiteral("Bad value"), QStringLiteral("Worse.") };
+
+    messages.answers = { QMessageBox::Yes, QMessageBox::No };
+    window.on_actionNewConfigTriggered();
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(messages.messages[1].text,
+              QStringLiteral("The configuration contains errors:\n1. Bad value.\n2. "
+                             "Worse.\nDo you want to save configuration?"));
+    EXPECT_EQ(configuration.value, QStringLiteral("b")) << "New was stopped";
+}
+
+TEST_F(KvMainWindowExtTest, SaveAsksBeforeOverwritingAFileChangedOnDisk)
+{
+    const QString config = writeConfig(QStringLiteral("disk.kvplexa"), QStringLiteral("mine"));
+    ASSERT_TRUE(window.openConfigFile(config, false).isSuccess());
+    configuration.edit(QStringLiteral("edited"));
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    file.close();
+
+    messages.answers = { QMessageBox::Cancel };
+    window.on_actionSaveConfigTriggered();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, QStringLiteral("Date/time of file '%1' changed. Rewrite anyway?").arg(config));
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("mine")));
+    EXPECT_FALSE(QFile::exists(generatedSource(directory.path())));
+
+    messages.answers = { QMessageBox::Ok };
+    window.on_actionSaveConfigTriggered();
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("edited")));
+    EXPECT_EQ(readFile(generatedSource(directory.path())), QByteArray("/* source edited */\n"));
+}
+
+TEST_F(KvMainWindowExtTest, SaveOfANewConfigurationIsSaveAs)
+{
+    configuration.errors = QStringList { QStringLiteral("Oops") };
+    startInteractive({});
+    configuration.edit(QStringLiteral("fresh"));
+    const QString target = path(QStringLiteral("chosen.kvplexa"));
+    messages.answers = { QMessageBox::Yes };
+    messages.fileNames = { target };
+
+    window.on_actionSaveConfigTriggered();
+    ASSERT_EQ(messages.messages.size(), 1u) << "the error check and no disk-change question";
+    EXPECT_TRUE(messages.messages[0].text.endsWith(QStringLiteral("\nDo you want to save configuration?")));
+    ASSERT_EQ(messages.dialogs.size(), 1u);
+    EXPECT_EQ(messages.dialogs[0].caption, QStringLiteral("Save Configuration File"));
+    EXPECT_EQ(messages.dialogs[0].filter, QStringLiteral("Configurator files (*.kvplexa);;All files (*.*)"));
+    EXPECT_TRUE(QString::fromUtf8(readFile(target)).contains(QStringLiteral("fresh")));
+    EXPECT_EQ(window.windowTitle(), target + QStringLiteral("[*]"));
+    EXPECT_FALSE(window.isModified());
+}
+
+TEST_F(KvMainWindowExtTest, FailedOpenShowsOneWarningWithTheManagersMessage)
+{
+    const QString empty = path(QStringLiteral("empty.kvplexa"));
+    writeFile(empty, QByteArray());
+    messages.fileNames = { empty };
+    window.on_actionOpenConfigTriggered();
+    EXPECT_EQ(messages.texts(),
+              QStringList { QStringLiteral("Failed to open the configuration.\nThe file '%1' is empty.").arg(empty) });
+    EXPECT_EQ(messages.dialogs[0].caption, QStringLiteral("Open Configuration File"));
+    EXPECT_EQ(messages.dialogs[0].filter,
+              QStringLiteral("Configurator files (*.kvplexa);;Obsolete configurator files (*.h);;All files (*.*)"));
+}
+
+TEST_F(KvMainWindowExtTest, ExportKeepsTheCurrentFileAndPutsItFirstInTheRecentList)
+{
+    const QString config = writeConfig(QStringLiteral("current.kvplexa"), QStringLiteral("c"));
+    ASSERT_TRUE(window.openConfigFile(config, false).isSuccess());
+    window.addRecentFile(path(QStringLiteral("other.kvplexa")));
+    configuration.edit(QStringLiteral("exported"));
+    const QString target = path(QStringLiteral("out/copy.kvplexa"));
+    messages.fileNames = { target };
+
+    window.on_actionExportConfigTriggered();
+    EXPECT_TRUE(QString::fromUtf8(readFile(target)).contains(QStringLiteral("exported")));
+    EXPECT_EQ(window.manager->filePath(), config);
+    EXPECT_TRUE(window.isModified());
+    EXPECT_EQ(window.recentList().first(), config);
+    EXPECT_EQ(messages.dialogs[0].caption, QStringLiteral("Export Configuration File"));
+}
+
+TEST_F(KvMainWindowExtTest, DesktopRequestOpensWithoutAsking)
+{
+    ASSERT_TRUE(
+        window.openConfigFile(writeConfig(QStringLiteral("a.kvplexa"), QStringLiteral("a")), false).isSuccess());
+    configuration.edit(QStringLiteral("unsaved"));
+    EXPECT_TRUE(window.openFileFromDesktop(writeConfig(QStringLiteral("b.kvplexa"), QStringLiteral("b"))));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(configuration.value, QStringLiteral("b"));
+
+    // A request that arrived before the start-up step keeps the start-up from creating a new configuration.
+    startInteractive({});
+    EXPECT_EQ(configuration.value, QStringLiteral("b"));
+}
+
+TEST_F(KvMainWindowExtTest, CanOpenOnlyReadableConfigurationsAndHeaders)
+{
+    writeFile(path(QStringLiteral("a.kvplexa")), "x");
+    writeFile(path(QStringLiteral("a.H")), "x");
+    writeFile(path(QStringLiteral("a.txt")), "x");
+    QDir(directory.path()).mkpath(QStringLiteral("dir.kvplexa"));
+    EXPECT_TRUE(window.canOpenFile(path(QStringLiteral("a.kvplexa"))));
+    EXPECT_TRUE(window.canOpenFile(path(QStringLiteral("a.H"))));
+    EXPECT_FALSE(window.canOpenFile(path(QStringLiteral("a.txt"))));
+    EXPECT_FALSE(window.canOpenFile(path(QStringLiteral("dir.kvplexa"))));
+    EXPECT_FALSE(window.canOpenFile(path(QStringLiteral("missing.kvplexa"))));
+}
+
+// The headless road: the exit code, what is written, and what reaches the error stream instead of a dialog.
+TEST_F(KvMainWindowExtTest, GenerateWritesTheSourcesAndLeavesAnUnchangedConfiguration)
+{
+    const QString config = writeConfig(QStringLiteral("gen dir/bôard.kvplexa"), QStringLiteral("g"));
+    const QByteArray original = readFile(config);
+    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config })), 0);
+
+    const QString configDirectory = QFileInfo(config).absolutePath();
+    EXPECT_EQ(readFile(generatedSource(configDirectory)), QByteArray("/* source g */\n"));
+    EXPECT_EQ(readFile(generatedHeader(configDirectory)), QByteArray("/* header g */\n"));
+    EXPECT_EQ(readFile(config), original);
+    EXPECT_TRUE(KvUserMessages::isHeadless());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(KvMainWindowExtTest, GenerateHonoursTheOutputDirectory)
+{
+    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("o"));
+    EXPECT_EQ(runToExit(*parser(
+                  { QStringLiteral("-g"), QStringLiteral("-c"), config, QStringLiteral("-o"), QStringLiteral("out") })),
+              0);
+    EXPECT_EQ(readFile(path(QStringLiteral("out/kvcfg_plexa.c"))), QByteArray("/* source o */\n"));
+}
+
+TEST_F(KvMainWindowExtTest, GenerateFailuresEndWithAReasonAndWriteNothing)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *reason;
+    } cases[] = {
+        { "garbage.kvplexa", "this is not xml", "Root element 'Configuration' is missing" },
+        { "wrongroot.kvplexa", "<Other app=\"Plexa\" major=\"2\"/>", "Root element 'Configuration' is missing" },
+        { "wrongapp.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Other")).toUtf8(),
+          "Loaded configuration is not labeled as Plexa Configurator compatible." },
+        { "newer.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Plexa"), 3).toUtf8(),
+          "Failed to open the configuration." },
+        { "empty.kvplexa", QByteArray(), "is empty." },
+        { "truncated.kvplexa", configText(QStringLiteral("x")).left(60).toUtf8(), "Failed to open the configuration." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDirectory;
+        const QString config = caseDirectory.filePath(QString::fromUtf8(c.name));
+        writeFile(config, c.content);
+        KvRecordingMessages caseMessages;
+        KvFakeConfiguration caseConfiguration;
+        KvTestWindow caseWindow(&caseConfiguration);
+        const auto commandLine = parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config });
+        caseWindow.init(qApp, *commandLine);
+
+        EXPECT_EQ(runApplication(), 1);
+        ASSERT_FALSE(caseMessages.messages.empty());
+        EXPECT_TRUE(caseMessages.texts().join(QLatin1Char('\n')).contains(QString::fromUtf8(c.reason)))
+            << caseMessages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFile::exists(generatedSource(caseDirectory.path())));
+        EXPECT_FALSE(QFile::exists(generatedHeader(caseDirectory.path())));
+        EXPECT_EQ(readFile(config), c.content);
+        KvUserMessages::setHeadless(false);
+    }
+}
+
+TEST_F(KvMainWindowExtTest, GenerateOfAMissingConfigurationSkipsWithExitZero)
+{
+    const QString missing = path(QStringLiteral("missing.kvplexa"));
+    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), missing })), 0);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(QDir(path(QStringLiteral("GeneratedSource"))).exists());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(KvMainWindowExtTest, GenerateMigratesAnObsoleteHeader)
+{
+    writeFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h")),
+              ("/* old */\nPLEXA_CONFIG_START\n" + configText(QStringLiteral("old")) + "PLEXA_CONFIG_END\n").toUtf8());
+    const QString config = path(QStringLiteral("kvcfg_plexa.kvplexa"));
+    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config })), 0);
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("<value>old</value>")));
+    EXPECT_EQ(readFile(generatedHeader(directory.path())), QByteArray("/* header old */\n"));
+}
+
+TEST_F(KvMainWindowExtTest, GenerateRefusesAHeaderOrAMissingPath)
+{
+    const QString header = path(QStringLiteral("kvcfg_plexa.h"));
+    writeFile(header, "PLEXA_CONFIG_START\n" + configText(QStringLiteral("h")).toUtf8() + "PLEXA_CONFIG_END\n");
+    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), header })), 1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("Failed to load the configuration. Update the Orviakit to the latest version or check the "
+                             "--config parameter. The expected file extension is .kvplexa, but C header file is "
+                             "passed."));
+    EXPECT_FALSE(QDir(path(QStringLiteral("GeneratedSource"))).exists());
+
+    KvRecordingMessages noPath;
+    KvFakeConfiguration otherConfiguration;
+    KvTestWindow other(&otherConfiguration);
+    const auto commandLine = parser({ QStringLiteral("--generate") });
+    other.init(qApp, *commandLine);
+    EXPECT_EQ(runApplication(), 1);
+    EXPECT_EQ(noPath.texts(),
+              QStringList { QStringLiteral("Error: configuration file path is not set. Use the "
+                                           "--config argument to set the configuration file.") });
+}
+
+TEST_F(KvMainWindowExtTest, GenerateReportsAFailedWrite)
+{
+    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("w"));
+    writeFile(path(QStringLiteral("blocker")), "a file where the output directory should be");
+    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config,
+                                  QStringLiteral("--output-dir"), QStringLiteral("blocker/sub") })),
+              1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Failed to save the configuration.\nCannot "
+                                                                    "create directory")));
+}
+
+TEST_F(KvMainWindowExtTest, GenerateLeavesTheStoredSettingsAlone)
+{
+    QSettings *store = window.settings();
+    store->setValue(QStringLiteral("KvMainWindow/lastFileName"), QStringLiteral("/kept.kvplexa"));
+    store->setValue(QStringLiteral("KvMainWindow/recentFileList"), QStringList { QStringLiteral("/kept.kvplexa") });
+    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("s"));
+    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config })), 0);
+
+    window.aboutToQuit();
+    qApp->setProperty("isClosing", QVariant());
+    EXPECT_EQ(store->value(QStringLiteral("KvMainWindow/lastFileName")).toString(), QStringLiteral("/kept.kvplexa"));
+    EXPECT_EQ(store->value(QStringLiteral("KvMainWindow/recentFileList")).toStringList(),
+              QStringList { QStringLiteral("/kept.kvplexa") });
+    EXPECT_FALSE(store->contains(QStringLiteral("KvMainWindow/geometry")));
+}

@@ -1,0 +1,289 @@
+#include "shell/KvNoticeSetView.h"
+
+#include "shell/KvNoticeType.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+
+namespace {
+
+class KvNamedLocation : public KvLocation
+{
+public:
+    explicit KvNamedLocation(QString name)
+        : name(std::move(name))
+    {
+    }
+    QString displayText() const override { return name; }
+    QStringList path() const override { return { name }; }
+    KvLocation *clone() const override { return new KvNamedLocation(name); }
+
+private:
+    QString name;
+};
+
+// Applies nothing; counts its applications and keeps the function it was given, as a real fix does.
+class KvRecordingFixup : public KvNoticeFixup
+{
+public:
+    explicit KvRecordingFixup(QString text)
+        : text(std::move(text))
+    {
+    }
+    void apply(std::function<void()> whenApplied) override
+    {
+        ++applied;
+        kept = std::move(whenApplied);
+    }
+    QString description() const override { return text; }
+
+    QString text;
+    int applied = 0;
+    std::function<void()> kept;
+};
+
+KvNotice notice(const KvNoticeType &type, const QString &message, const QString &location = QStringLiteral("here"),
+                std::vector<std::shared_ptr<KvNoticeFixup>> fixups = {})
+{
+    return KvNotice(type, std::make_shared<KvNamedLocation>(location), message, std::move(fixups));
+}
+
+class KvNoticeSetViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearSettings(); }
+    void TearDown() override { clearSettings(); }
+
+    static void clearSettings()
+    {
+        QSettings(QCoreApplication::organizationName(), QGuiApplication::applicationDisplayName()).clear();
+    }
+
+    QTreeWidget *tree() { return view.findChild<QTreeWidget *>(QStringLiteral("TEST_VIEW")); }
+
+    // The description of every visible row, in the order shown.
+    QStringList shownMessages()
+    {
+        QStringList messages;
+        for (int row = 0; row < tree()->topLevelItemCount(); ++row) {
+            if (!tree()->topLevelItem(row)->isHidden())
+                messages << tree()->topLevelItem(row)->text(2);
+        }
+        return messages;
+    }
+
+    KvNoticeSetView view;
+};
+
+} // namespace
+
+TEST_F(KvNoticeSetViewTest, StartsAsAnEmptyFourColumnTable)
+{
+    ASSERT_TRUE(tree());
+    EXPECT_EQ(tree()->columnCount(), 4);
+    const QTreeWidgetItem *header = tree()->headerItem();
+    EXPECT_EQ(header->text(0), QString());
+    EXPECT_EQ(header->text(1), QStringLiteral("Fix"));
+    EXPECT_EQ(header->text(2), QStringLiteral("Description"));
+    EXPECT_EQ(header->text(3), QStringLiteral("Location"));
+    EXPECT_TRUE(view.findChild<QToolBar *>()->isHidden());
+
+    view.addFilterAction(errorNoticeType());
+    view.setNotices({});
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(view.filterActionText(errorNoticeType()), QStringLiteral("0 Errors"));
+    EXPECT_FALSE(view.findChild<QToolBar *>()->isHidden());
+}
+
+TEST_F(KvNoticeSetViewTest, LeavesSideEffectsOut)
+{
+    view.setNotices(
+        { notice(sideEffectNoticeStyle(), QStringLiteral("a")), notice(sideEffectNoticeStyle(), QStringLiteral("b")) });
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+
+    view.setNotices(
+        { notice(sideEffectNoticeStyle(), QStringLiteral("a")), notice(infoNoticeStyle(), QStringLiteral("b")) });
+    EXPECT_EQ(shownMessages(), QStringList { QStringLiteral("b") });
+}
+
+TEST_F(KvNoticeSetViewTest, SortsByColumnWithNaturalOrderAndListOrderForTies)
+{
+    auto fix = std::make_shared<KvRecordingFixup>(QStringLiteral("fix"));
+    view.setNotices({
+        notice(infoNoticeStyle(), QStringLiteral("info")),
+        notice(warningNoticeStyle(), QStringLiteral("sensor 10"), QStringLiteral("b"), { fix }),
+        notice(errorNoticeType(), QStringLiteral("second error"), QStringLiteral("a")),
+        notice(taskNoticeStyle(), QStringLiteral("task")),
+        notice(warningNoticeStyle(), QStringLiteral("sensor 9"), QStringLiteral("c")),
+        notice(errorNoticeType(), QStringLiteral("first error"), QStringLiteral("d")),
+    });
+
+    const struct
+    {
+        int column;
+        Qt::SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        { 0, Qt::AscendingOrder, { "second error", "first error", "sensor 10", "sensor 9", "task", "info" } },
+        { 0, Qt::DescendingOrder, { "info", "task", "sensor 9", "sensor 10", "first error", "second error" } },
+        { 1, Qt::AscendingOrder, { "info", "second error", "task", "sensor 9", "first error", "sensor 10" } },
+        { 2, Qt::AscendingOrder, { "first error", "info", "second error", "sensor 9", "sensor 10", "task" } },
+        { 3, Qt::AscendingOrder, { "second error", "sensor 10", "sensor 9", "first error", "info", "task" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        tree()->sortByColumn(c.column, c.order);
+        EXPECT_EQ(shownMessages(), c.expected);
+    }
+}
+
+TEST_F(KvNoticeSetViewTest, FixButtonOffersEveryFixInOrderAndReannouncesTheNotice)
+{
+    std::vector<std::shared_ptr<KvRecordingFixup>> fixes;
+    std::vector<std::shared_ptr<KvNoticeFixup>> offered;
+    for (const char *text : { "one", "two", "three" }) {
+        fixes.push_back(std::make_shared<KvRecordingFixup>(QString::fromUtf8(text)));
+        offered.push_back(fixes.back());
+    }
+    view.setNotices({ notice(errorNoticeType(), QStringLiteral("plain")),
+                      notice(warningNoticeStyle(), QStringLiteral("fixable"), QStringLiteral("x"), offered) });
+
+    QTreeWidgetItem *plainRow = tree()->findItems(QStringLiteral("plain"), Qt::MatchExactly, 2).value(0);
+    QTreeWidgetItem *fixableRow = tree()->findItems(QStringLiteral("fixable"), Qt::MatchExactly, 2).value(0);
+    ASSERT_TRUE(plainRow && fixableRow);
+    EXPECT_EQ(tree()->itemWidget(plainRow, 1), nullptr);
+    auto *button = qobject_cast<QPushButton *>(tree()->itemWidget(fixableRow, 1));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->menu());
+    const QList<QAction *> entries = button->menu()->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("one"));
+    EXPECT_EQ(entries[2]->text(), QStringLiteral("three"));
+
+    std::vector<QString> announced;
+    QObject::connect(&view, &KvNoticeSetView::gotoNotice,
+                     [&](const KvNotice &announcedNotice) { announced.push_back(announcedNotice.message); });
+    entries[1]->trigger();
+    EXPECT_EQ(fixes[0]->applied, 0);
+    EXPECT_EQ(fixes[1]->applied, 1);
+    EXPECT_EQ(fixes[2]->applied, 0);
+
+    // The fix announces its notice only once it is applied, possibly after the view rebuilt its rows.
+    view.setNotices({});
+    ASSERT_TRUE(fixes[1]->kept);
+    fixes[1]->kept();
+    EXPECT_EQ(announced, std::vector<QString> { QStringLiteral("fixable") });
+}
+
+TEST_F(KvNoticeSetViewTest, FiltersHideTheirTypeAndSurviveInTheSettings)
+{
+    view.addFilterAction(errorNoticeType());
+    view.addFilterAction(warningNoticeStyle());
+    view.setNotices({ notice(errorNoticeType(), QStringLiteral("e")),
+                      notice(warningNoticeStyle(), QStringLiteral("w1")),
+                      notice(warningNoticeStyle(), QStringLiteral("w2")) });
+    const QList<QAction *> actions = view.findChild<QToolBar *>()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("1 Error"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("2 Warnings"));
+    EXPECT_EQ(actions[1]->statusTip(), QStringLiteral("Shows/Hides Warning notices."));
+    EXPECT_EQ(view.findChildren<QToolButton *>(QStringLiteral("TEST_FILTER")).size(), 2);
+
+    tree()->sortByColumn(0, Qt::AscendingOrder);
+    actions[1]->trigger();
+    EXPECT_EQ(shownMessages(), QStringList { QStringLiteral("e") });
+    EXPECT_EQ(view.hiddenLevels(), QSet<int> { 20 });
+    view.saveSettings();
+    QSettings settings(QCoreApplication::organizationName(), QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(settings.value(QStringLiteral("KvNoticeSetView/filters")).toStringList(), QStringList { "20" });
+
+    actions[1]->trigger();
+    EXPECT_EQ(shownMessages().size(), 3);
+
+    view.readSettings();
+    EXPECT_FALSE(actions[1]->isChecked());
+    EXPECT_TRUE(actions[0]->isChecked());
+    EXPECT_EQ(shownMessages(), QStringList { QStringLiteral("e") });
+}
+
+TEST_F(KvNoticeSetViewTest, ReadSettingsWithoutSortKeysSortsByTypeAscending)
+{
+    view.setNotices({ notice(infoNoticeStyle(), QStringLiteral("i")), notice(errorNoticeType(), QStringLiteral("e")) });
+    tree()->sortByColumn(2, Qt::DescendingOrder);
+    view.readSettings();
+    EXPECT_EQ(tree()->sortColumn(), 0);
+    EXPECT_EQ(tree()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(shownMessages(), (QStringList { "e", "i" }));
+}
+
+TEST_F(KvNoticeSetViewTest, DoubleClickAnnouncesACopyOfTheRowsNotice)
+{
+    view.setNotices({ notice(errorNoticeType(), QStringLiteral("e"), QStringLiteral("owner e")),
+                      notice(warningNoticeStyle(), QStringLiteral("w"), QStringLiteral("owner w")) });
+    std::vector<QString> owners;
+    QObject::connect(&view, &KvNoticeSetView::gotoNotice,
+                     [&](const KvNotice &announced) { owners.push_back(announced.owner->displayText()); });
+    QTreeWidgetItem *row = tree()->findItems(QStringLiteral("w"), Qt::MatchExactly, 2).value(0);
+    ASSERT_TRUE(row);
+    for (int column = 0; column < 4; ++column)
+        emit tree()->itemDoubleClicked(row, column);
+    EXPECT_EQ(owners, std::vector<QString>(4, QStringLiteral("owner w")));
+}
+
+TEST(KvWordWrapDelegate, DrawsBottomLinesAndNoRightLineOnTheLastColumn)
+{
+    QStandardItemModel model(1, 2);
+    KvNoticeSetView::KvWordWrapDelegate delegate;
+    QImage image(100, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 50, 20);
+    delegate.paint(&painter, option, model.index(0, 0));
+    option.rect = QRect(50, 0, 50, 20);
+    delegate.paint(&painter, option, model.index(0, 1));
+    painter.end();
+
+    const QRgb grid = QColor(Qt::lightGray).rgb();
+    EXPECT_EQ(image.pixel(10, 19), grid);
+    EXPECT_EQ(image.pixel(60, 19), grid);
+    EXPECT_EQ(image.pixel(49, 10), grid);
+    EXPECT_NE(image.pixel(99, 10), grid);
+}
+
+TEST(KvWordWrapDelegate, WrapsAStoredColumnAtItsWidth)
+{
+    QStandardItemModel model(1, 2);
+    const QString longText = QStringLiteral("word ").repeated(40);
+    model.setData(model.index(0, 0), longText);
+    model.setData(model.index(0, 1), longText);
+    KvNoticeSetView::KvWordWrapDelegate delegate;
+    int announced = 0;
+    QObject::connect(&delegate, &QAbstractItemDelegate::sizeHintChanged, [&](const QModelIndex &index) {
+        EXPECT_FALSE(index.isValid());
+        ++announced;
+    });
+    delegate.setColumnWidth(0, 80);
+    EXPECT_EQ(announced, 1);
+
+    QStyleOptionViewItem option;
+    option.features = QStyleOptionViewItem::WrapText;
+    const QSize wrapped = delegate.sizeHint(option, model.index(0, 0));
+    const QSize unwrapped = delegate.sizeHint(option, model.index(0, 1));
+    EXPECT_LE(wrapped.width(), 100);
+    EXPECT_GT(wrapped.height(), unwrapped.height());
+}

@@ -1,0 +1,163 @@
+#include "toolkit/devicedb/KvXmlSchema.h"
+
+#include "KvDeviceDbTestSupport.h"
+#include "shell/KvVersion.h"
+#include "toolkit/devicedb/KvDeviceDataFile.h"
+#include "toolkit/devicedb/KvDeviceDbResources.h"
+#include "toolkit/devicedb/KvXmlParseException.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/devicedb/KvXmlUtils.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::xml_utils;
+
+namespace {
+
+const char *kSchema = R"(<?xml version="1.0"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="Root">
+    <xs:complexType>
+      <xs:attribute name="code" use="required">
+        <xs:simpleType>
+          <xs:restriction base="xs:string"><xs:pattern value="[0-9]+\$"/></xs:restriction>
+        </xs:simpleType>
+      </xs:attribute>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+} // namespace
+
+TEST(KvXmlSchema, ValidatesAndReportsMessages)
+{
+    QTemporaryDir dir;
+    const QString schemaPath = orvia::test::writeText(dir, QStringLiteral("s.xsd"), QString::fromUtf8(kSchema));
+    const KvXmlSchema schema(schemaPath);
+    ASSERT_TRUE(schema.isValid());
+
+    // A "\$" of the schema text reads as "$".
+    const QString good = orvia::test::writeText(dir, QStringLiteral("good.xml"), QStringLiteral("<Root code=\"12\"/>"));
+    EXPECT_TRUE(schema.validate(good).isSuccess());
+
+    const QString bad = orvia::test::writeText(dir, QStringLiteral("bad.xml"), QStringLiteral("<Root code=\"x1\"/>"));
+    const KvError failure = schema.validate(bad);
+    EXPECT_EQ(failure.code, -1);
+    EXPECT_TRUE(failure.message().startsWith(QStringLiteral("schema validation failed: \nIn file ")))
+        << failure.message().toStdString();
+    EXPECT_TRUE(failure.message().contains(QStringLiteral("line 1, column")));
+
+    QFile closed(good);
+    EXPECT_EQ(schema.validate(closed, QStringLiteral("doc")).message(), QStringLiteral("doc: file is not open"));
+    EXPECT_EQ(schema.validate(dir.filePath(QStringLiteral("none.xml"))).message(),
+              QStringLiteral("No such file or directory"));
+
+    const QString missingSchema = dir.filePath(QStringLiteral("missing.xsd"));
+    EXPECT_EQ(validateFileWithSchema(good, missingSchema).message(),
+              QStringLiteral("Failed to load XML schema %1").arg(missingSchema));
+    EXPECT_EQ(validateFileWithSchema(dir.filePath(QStringLiteral("none.xml")), schemaPath).message(),
+              QStringLiteral("%1: No such file or directory").arg(dir.filePath(QStringLiteral("none.xml"))));
+    QFile open(good);
+    ASSERT_TRUE(open.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(validateWithSchema(open, schemaPath).isSuccess());
+}
+
+TEST(KvXmlSchema, ParseXmlBoolAndParseException)
+{
+    const struct
+    {
+        const char *text;
+        bool value;
+    } cases[] = { { "TRUE", true }, { "True", true }, { "1", true }, { "01", false },
+                  { "yes", false }, { "on", false },  { "", false } };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseXmlBool(QString::fromUtf8(c.text)), c.value) << c.text;
+
+    EXPECT_STREQ(KvXmlParseException(QStringLiteral("f.xml"), 3, 7, QStringLiteral("bad")).what(), "f.xml(3,7): bad");
+    QBuffer buffer;
+    buffer.setData("<a>\n<b/></a>");
+    buffer.setObjectName(QStringLiteral("buffer"));
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
+    reader.readNextStartElement();
+    reader.readNextStartElement();
+    EXPECT_STREQ(KvXmlParseException(reader, QStringLiteral("oops")).what(), "buffer(2,4): oops");
+}
+
+TEST(KvXmlSchemaRegistry, RegistersPersonalitySchemaForPositiveMajor)
+{
+    const QString personality = KvXmlSchemaRegistry::schemaNamespaceBase() + QStringLiteral("kvhwpersonality_v1");
+    KvXmlSchemaRegistry registry(KvVersion { 1, 0, -1, -1 });
+    const KvXmlSchema *first = registry.schemaFor(personality);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, registry.schemaFor(personality));
+    EXPECT_EQ(registry.schemaFor(QStringLiteral("urn:unknown")), nullptr);
+    EXPECT_EQ(registry.schemaFor(QStringLiteral("urn:unknown")), nullptr);
+
+    KvXmlSchemaRegistry none(KvVersion { 0, 5, -1, -1 });
+    EXPECT_EQ(none.schemaFor(personality), nullptr);
+}
+
+// Every file of the example library validates against the schema of its format; the protected file does so
+// once decoded.
+TEST(KvXmlSchema, ExampleLibraryValidates)
+{
+    devicedb::initDeviceDbResources();
+    const struct
+    {
+        const char *suffix;
+        const char *schema;
+    } formats[] = {
+        { "tvk5/studio/view.xml", "kvstudiokorpaviewarch_v1.xsd" },
+        { "tvk5/studio/woundings.xml", "kvchipresourcewoundings.xsd" },
+        { "tvk52/wexel/view.xml", "kvwexelviewdie_v1.xsd" },
+        { "tvk52/studio/view.xml", "kvstudiokorpaviewdie_v1.xsd" },
+        { "tvk52/studio/modules/mod20.xml", "kvmodulepackage_v1.xsd" },
+        { "wexel/pins.kvdata", "kvdatapins_v1.xsd" },
+        { "wexel/clocks.kvdata", "kvdataclocks_v1.xsd" },
+        { "wexel/interrupts.kvdata", "kvdatainterrupts_v1.xsd" },
+        { "wexel/amuxbus.kvdata", "kvdataamuxbus_v1.xsd" },
+        { "wexel/dsis.kvdata", "kvdatadsis_v1.xsd" },
+        { "wexel/triggers.kvdata", "kvdatatriggers_v1.xsd" },
+        { "wexel/ipblocks.kvdata", "kvdataipblocks_v1.xsd" },
+        { "/connectivity/", "kvipconnectivity_v1.xsd" },
+        { "QFN/studio/view.xml", "kvdatawoundings_v1.xsd" },
+        { "MOD20/studio/view.xml", "kvdatawoundings_v1.xsd" },
+    };
+    int checked = 0;
+    QDirIterator files(orvia::test::exampleDevicesPath(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.endsWith(QStringLiteral("info.xml")) || path.endsWith(QStringLiteral("base/view.xml")))
+            continue;
+        const char *schemaName = nullptr;
+        for (const auto &format : formats) {
+            if (path.contains(QString::fromUtf8(format.suffix))) {
+                schemaName = format.schema;
+                break;
+            }
+        }
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_NE(schemaName, nullptr);
+        const KvXmlSchema schema(QStringLiteral(":/dtd/") + QString::fromUtf8(schemaName));
+        ASSERT_TRUE(schema.isValid());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto content = devicedb::loadDeviceDataFile(file);
+        ASSERT_TRUE(content.isSuccess());
+        QBuffer buffer;
+        buffer.setData(content.value());
+        buffer.open(QIODevice::ReadOnly);
+        const KvError result = schema.validate(buffer, path);
+        EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 22);
+}

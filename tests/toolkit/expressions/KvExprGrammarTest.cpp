@@ -1,0 +1,195 @@
+#include "KvExprTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvia::test;
+
+TEST(KvExprGrammar, SyntaxErrorMessages)
+{
+    const struct
+    {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        { "", "Empty expression" },
+        { " \t\n ", "Empty expression" },
+        { "\"abc", "Empty expression" },
+        { "1 +", "syntax error, unexpected end of input" },
+        { "1 + \"abc", "syntax error, unexpected end of input" },
+        { "1 2", "syntax error, unexpected INTEGER, expecting end of input" },
+        { "f(1", "syntax error, unexpected end of input, expecting ) or \",\"" },
+        { "cast(int64)", "syntax error, unexpected ), expecting \",\"" },
+        { "cast(a.b, 1)", "syntax error, unexpected EXT_IDENT, expecting IDENT" },
+        { "cast(cast, 1)", "syntax error, unexpected cast, expecting IDENT" },
+        { "cast x", "syntax error, unexpected IDENT, expecting (" },
+        { "a.b(1)", "syntax error, unexpected (, expecting end of input" },
+        { "f(1)(2)", "syntax error, unexpected (, expecting end of input" },
+        { "1,2", "syntax error, unexpected \",\", expecting end of input" },
+        { "1 # 2", "syntax error, unexpected error, expecting end of input" },
+        { "#", "syntax error, unexpected error" },
+        { "1 < 2 < 3", "syntax error, unexpected <" },
+        { "a == b == c", "syntax error, unexpected ==" },
+        { "a == b != c", "syntax error, unexpected !=" },
+        { ")", "syntax error, unexpected )" },
+        { "f(1,)", "syntax error, unexpected )" },
+        { "x++", "auto increment operator '++' is illegal." },
+        { "++x", "auto increment operator '++' is illegal." },
+        { "x--", "auto decrement operator '--' is illegal." },
+        { "--x", "auto decrement operator '--' is illegal." },
+        { "lt", "syntax error, unexpected lt" },
+        { "eq(1)", "syntax error, unexpected eq" },
+        { "1.5f", "syntax error, unexpected error" },
+        { "12abc", "syntax error, unexpected error" },
+        { "a 12abc", "syntax error, unexpected error, expecting end of input" },
+        { "a = 1", "syntax error, unexpected error, expecting end of input" },
+        { "1\r2", "syntax error, unexpected error, expecting end of input" },
+        { "$1", "syntax error, unexpected error" },
+        { "_a", "syntax error, unexpected error" },
+        { "'a'", "syntax error, unexpected error" },
+        { "a$b", "syntax error, unexpected EXT_IDENT, expecting end of input" },
+        { "0x3Uf", "syntax error, unexpected IDENT, expecting end of input" },
+        { "1U8", "syntax error, unexpected INTEGER, expecting end of input" },
+        { "08u9", "syntax error, unexpected INTEGER, expecting end of input" },
+        { "07u8", "syntax error, unexpected error" },
+        { "0x", "syntax error, unexpected error" },
+        { "0xg + 1", "syntax error, unexpected error" },
+        { "0x1g", "syntax error, unexpected error" },
+        { "0x1uu", "syntax error, unexpected error" },
+        { "1uu", "syntax error, unexpected error" },
+        { "0e", "syntax error, unexpected error" },
+        { "1e5u", "syntax error, unexpected error" },
+        { "5.x", "syntax error, unexpected error" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(printedTree(QString::fromUtf8(c.text)), QString::fromUtf8(c.message));
+    }
+}
+
+TEST(KvExprGrammar, PrecedenceAndTreeShape)
+{
+    const struct
+    {
+        const char *text;
+        const char *tree;
+    } cases[] = {
+        { "a . b + f(1, x) * -2", "(+ (cat a b) (* (f 1 x) (- 2)))" },
+        { "c ? \"s\" : cast(float, 1)", "(if c then s else (cast 1 to float))" },
+        { "x ? y : z ? 1 : 2", "(if x then y else (if z then 1 else 2))" },
+        { "x ? a || b : c", "(if x then (|| a b) else c)" },
+        { "x || y ? 1 : 2", "(if (|| x y) then 1 else 2)" },
+        { "a || b && c", "(|| a (&& b c))" },
+        { "a | b ^ c & d", "(| a (^ b (& c d)))" },
+        { "a & b == c", "(& a (== b c))" },
+        { "a != b < c", "(!= a (< b c))" },
+        { "a != b eq c", "syntax error, unexpected eq" },
+        { "a < b << c", "(< a (<< b c))" },
+        { "a << b + c", "(<< a (+ b c))" },
+        { "a + b . c", "(cat (+ a b) c)" },
+        { "a - b - c", "(- (- a b) c)" },
+        { "a / b % c * d", "(* (% (/ a b) c) d)" },
+        { "- x * y", "(* (- x) y)" },
+        { "! a && b", "(&& (! a) b)" },
+        { "- ! ~ x", "(- (! (~ x)))" },
+        { "+5", "5" },
+        { "-5", "(- 5)" },
+        { "- 5", "(- 5)" },
+        { "(a + b) * c", "(* (+ a b) c)" },
+        { "a eq b ne c", "syntax error, unexpected ne" },
+        { "a lt b", "(strlt a b)" },
+        { "a gt b", "(strgt a b)" },
+        { "a le b", "(strle a b)" },
+        { "a ge b", "(strge a b)" },
+        { "a ne b", "(strne a b)" },
+        { "a <= b", "(<= a b)" },
+        { "a >= b", "(>= a b)" },
+        { "a > b", "(> a b)" },
+        { "a >> b", "(>> a b)" },
+        { "a.b", "a.b" },
+        { "a .b", "(cat a b)" },
+        { "a. b", "syntax error, unexpected IDENT, expecting end of input" },
+        { "a..b.9", "a..b.9" },
+        { "$x.y", "$x.y" },
+        { "1 . 5", "(cat 1 5)" },
+        { "f()", "(f)" },
+        { "f(,1)", "(f 1)" },
+        { "f(g(1), h(2, 3))", "(f (g 1) (h 2 3))" },
+        { "lte + castx + true1 + TRUE", "(+ (+ (+ lte castx) true1) TRUE)" },
+        { "1\n+\r\n2", "(+ 1 2)" },
+        { "\"a\\\"b\"", "a\"b" },
+        { "\"a\\nb\"", "anb" },
+        { "\"a\\\\b\"", "a\\b" },
+        { "\"two\nlines\"", "two\nlines" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(printedTree(QString::fromUtf8(c.text)), QString::fromUtf8(c.tree));
+    }
+}
+
+TEST(KvExprGrammar, LiteralValues)
+{
+    const struct
+    {
+        const char *text;
+        const char *result;
+    } cases[] = {
+        { "0x1F", "INT64 31" },
+        { "0X1f", "INT64 31" },
+        { "12u", "UINT64 12" },
+        { "12U", "UINT64 12" },
+        { "017", "INT64 15" },
+        { "007", "INT64 7" },
+        { "08", "INT64 8" },
+        { "18446744073709551615", "INT64 -1" },
+        { "18446744073709551615u", "UINT64 18446744073709551615" },
+        { "0x1FFFFFFFFFFFFFFFF", "ERROR Unable to convert \"0x1FFFFFFFFFFFFFFFF\" to int64." },
+        { "99999999999999999999", "ERROR Unable to convert \"1e+20\" to int64." },
+        { "1.5", "FLOAT 1.5" },
+        { ".5", "FLOAT 0.5" },
+        { "5.", "FLOAT 5" },
+        { "1e3", "FLOAT 1000" },
+        { "1.5E-3", "FLOAT 0.0015" },
+        { "5.e2", "FLOAT 500" },
+        { "true", "BOOL true" },
+        { "false", "BOOL false" },
+        { "\"abc\"", "STRING abc" },
+        { "\"\"", "STRING " },
+    };
+    KvExprTestChain context;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(describe(evaluateExpression(context.chain, QString::fromUtf8(c.text))), QString::fromUtf8(c.result));
+    }
+}
+
+TEST(KvExprGrammar, OnlyAsciiSurvivesInStringLiterals)
+{
+    KvExprTestChain context;
+    // Outside Latin-1 the text already becomes "?"; a Latin-1 byte above 127 is no valid UTF-8 on the way back.
+    EXPECT_EQ(evaluateExpression(context.chain, QStringLiteral("\"a\u2603b\"")).text(), QStringLiteral("a?b"));
+    EXPECT_EQ(evaluateExpression(context.chain, QStringLiteral("\"a\u00E9b\"")).text(), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(printedTree(QStringLiteral("\u00E9")), QStringLiteral("syntax error, unexpected error"));
+}
+
+TEST(KvExprGrammar, LongTextsAreReadInBlocks)
+{
+    QStringList terms;
+    for (int i = 0; i < 3000; ++i)
+        terms << QStringLiteral("1");
+    const QString text = terms.join(QStringLiteral(" + "));
+    ASSERT_GT(text.size(), 8192);
+    KvExprTestChain context;
+    EXPECT_EQ(describe(evaluateExpression(context.chain, text)), QStringLiteral("INT64 3000"));
+    const QString literal = QStringLiteral("\"%1\"").arg(QString(20000, QLatin1Char('x')));
+    EXPECT_EQ(evaluateExpression(context.chain, literal).text().size(), 20000);
+}
+
+TEST(KvExprGrammar, NothingCarriesOverAfterAnUnfinishedString)
+{
+    EXPECT_EQ(printedTree(QStringLiteral("1 + \"abc")), QStringLiteral("syntax error, unexpected end of input"));
+    EXPECT_EQ(printedTree(QStringLiteral("a + b")), QStringLiteral("(+ a b)"));
+    EXPECT_EQ(printedTree(QStringLiteral("1 #")),
+              QStringLiteral("syntax error, unexpected error, expecting end of input"));
+    EXPECT_EQ(printedTree(QStringLiteral("2")), QStringLiteral("2"));
+}

@@ -1,0 +1,114 @@
+#include "toolkit/devicedb/KvFitChipLocation.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
+
+namespace orvia::config_toolkit::fitter::fitlib {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("orvia::config_toolkit::fitter::fitlib::KvFitChipLocation", text);
+}
+
+QHash<QString, KvFitChipLocation> &memoTable()
+{
+    static QHash<QString, KvFitChipLocation> table;
+    return table;
+}
+
+} // namespace
+
+KvFitChipLocation::KvFitChipLocation(const QString &name, int index)
+    : text(QStringLiteral("%1[%2]").arg(name).arg(index))
+    , names { name }
+    , indices { index }
+{
+}
+
+KvFitChipLocation::KvFitChipLocation(const QString &name, int index, const KvFitChipLocation &parent)
+    : names(parent.names)
+    , indices(parent.indices)
+{
+    text = parent.names.empty() ? QStringLiteral("%1[%2]").arg(name).arg(index)
+                                : QStringLiteral("%1%2%3[%4]").arg(parent.text, QStringLiteral("."), name).arg(index);
+    names.push_back(name);
+    indices.push_back(index);
+}
+
+KvFitChipLocation::KvFitChipLocation(const QString &text)
+{
+    auto result = parse(text);
+    if (result.isFailure())
+        throw KvFitChipLocationParseException(result.message());
+    *this = std::move(result.value());
+}
+
+KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
+{
+    KvFitChipLocation location;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    for (const QString &part : parts) {
+        const int bracket = part.lastIndexOf(QLatin1Char('['));
+        if (bracket < 0)
+            return KvError(tr("Failed to parse location '%1'. symbol '[' is expected but was not found.").arg(text));
+        const QString indexText = part.mid(bracket + 1, part.size() - bracket - 2);
+        bool ok = false;
+        const int index = indexText.toInt(&ok, 10);
+        if (!ok)
+            return KvError(tr("Failed to parse location '%1'. Cannot parse '%2' as integer").arg(text, indexText));
+        location.names.push_back(part.left(bracket));
+        location.indices.push_back(index);
+    }
+    location.text = text;
+    return location;
+}
+
+KvFitChipLocation KvFitChipLocation::fromString(const QString &text)
+{
+    auto &table = memoTable();
+    const auto found = table.constFind(text);
+    if (found != table.constEnd())
+        return *found;
+    KvFitChipLocation location(text);
+    table.insert(text, location);
+    return location;
+}
+
+KvFitChipLocation KvFitChipLocation::parent() const
+{
+    KvFitChipLocation result;
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        result.text = text.left(dot);
+    if (!names.empty()) {
+        result.names.assign(names.begin(), names.end() - 1);
+        result.indices.assign(indices.begin(), indices.end() - 1);
+    }
+    return result;
+}
+
+QString KvFitChipLocation::typePath() const
+{
+    QStringList parts;
+    parts.reserve(int(names.size()));
+    for (const QString &name : names)
+        parts.append(name);
+    return parts.join(QLatin1Char('.'));
+}
+
+bool KvFitChipLocation::operator<(const KvFitChipLocation &other) const
+{
+    const std::size_t common = std::min(names.size(), other.names.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (names[i] != other.names[i])
+            return names[i] < other.names[i];
+        if (indices[i] != other.indices[i])
+            return indices[i] < other.indices[i];
+    }
+    return names.size() < other.names.size();
+}
+
+} // namespace orvia::config_toolkit::fitter::fitlib

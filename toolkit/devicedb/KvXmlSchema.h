@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shell/KvError.h"
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QXmlSchema;
+
+namespace orvia::config_toolkit::xml_utils {
+
+// An XML Schema loaded once from a file (normally a resource) that validates documents. A schema that fails to
+// load makes every validation fail with "Failed to load XML schema %1".
+class KvXmlSchema
+{
+public:
+    explicit KvXmlSchema(const QString &path);
+    KvXmlSchema(KvXmlSchema &&other) noexcept;
+    KvXmlSchema &operator=(KvXmlSchema &&other) noexcept;
+    virtual ~KvXmlSchema();
+
+    // Validates the device's content from its current position; name is the document's URI in the messages.
+    KvError validate(QIODevice &device, const QString &name) const;
+    KvError validate(const QString &path) const;
+
+    bool isValid() const;
+    const QString &path() const;
+
+private:
+    struct Record;
+    std::unique_ptr<Record> m_record;
+};
+
+} // namespace orvia::config_toolkit::xml_utils

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/KvVersion.h"
+#include "toolkit/devicedb/KvXmlSchema.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace orvia::config_toolkit::xml_utils {
+
+// Maps an XML namespace to its schema; schemas are loaded on first use and owned by the registry.
+class KvXmlSchemaRegistry
+{
+public:
+    explicit KvXmlSchemaRegistry(const KvVersion &version);
+
+    // The namespace base of every schema of the toolkit; a file format's namespace is this base and its name.
+    static QString schemaNamespaceBase();
+
+    // The schema registered for the namespace, or null; a schema that failed to load is kept and not reloaded.
+    const KvXmlSchema *schemaFor(const QString &xmlNamespace);
+
+private:
+    QHash<QString, QString> m_registrations;
+    QHash<QString, std::shared_ptr<KvXmlSchema>> m_schemas;
+};
+
+} // namespace orvia::config_toolkit::xml_utils

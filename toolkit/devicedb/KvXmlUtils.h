@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/KvError.h"
+
+#include <QString>
+#include <QStringRef>
+
+class QFileDevice;
+
+namespace orvia::config_toolkit::xml_utils {
+
+// The boolean attribute rule: "true" in any letter case, or exactly "1".
+bool parseXmlBool(const QString &text);
+bool parseXmlBool(const QStringRef &text);
+
+// Validates an open file under its own file name against a freshly loaded schema.
+KvError validateWithSchema(QFileDevice &file, const QString &schemaPath);
+// Opens and validates a file as stored; "%1: %2" when it cannot be opened.
+KvError validateFileWithSchema(const QString &path, const QString &schemaPath);
+
+} // namespace orvia::config_toolkit::xml_utils

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "toolkit/expressions/IKvExprAstNode.h"
+
+namespace orvia::config_toolkit::expressions {
+
+// A binary operator. The left operand is evaluated first; "&&" and "||" skip the right operand when the left
+// one decides, and the operator then runs with BOOL false or true in its place.
+class KvExprAstBinaryOp : public IKvExprAstNode
+{
+public:
+    enum Operation {
+        BitAnd = 0,
+        BitOr = 1,
+        BitXor = 2,
+        Equal = 3,
+        NotEqual = 4,
+        Less = 5,
+        Greater = 6,
+        LessEqual = 7,
+        GreaterEqual = 8,
+        StrEqual = 9,
+        StrNotEqual = 10,
+        StrLess = 11,
+        StrGreater = 12,
+        StrLessEqual = 13,
+        StrGreaterEqual = 14,
+        LogicalAnd = 15,
+        LogicalOr = 16,
+        Add = 17,
+        Subtract = 18,
+        Multiply = 19,
+        Divide = 20,
+        Modulo = 21,
+        ShiftLeft = 22,
+        ShiftRight = 23,
+        Concat = 24,
+    };
+
+    KvExprAstBinaryOp(int op, KvExprAstNodePtr left, KvExprAstNodePtr right);
+
+    KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
+    std::ostream &print(std::ostream &out) const override;
+
+private:
+    int m_op;
+    KvExprAstNodePtr m_left;
+    KvExprAstNodePtr m_right;
+};
+
+} // namespace orvia::config_toolkit::expressions

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "shell/KvError.h"
+#include "shell/KvResultOrError.h"
+#include "toolkit/expressions/IKvExprAstNode.h"
+#include "toolkit/expressions/KvExprItem.h"
+#include "toolkit/expressions/KvExprKind.h"
+#include "toolkit/expressions/KvExprTypeMgr.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QString>
+
+#include <unordered_map>
+
+namespace orvia::config_toolkit::parameters {
+class KvParam;
+}
+namespace orvia::config_toolkit::personalities {
+struct KvParamEvaluationResultObj;
+}
+
+namespace orvia::config_toolkit::expressions {
+
+class IKvExprContext;
+
+// The one entry into the expression language. Texts hold expressions between the markers "`${" and "}`";
+// each distinct expression text is parsed once and its tree kept for the life of the process. No exception
+// leaves the evaluator: failures come back as ERROR items or failed results.
+//
+// One mutex serialises every parse and evaluation of the process and is held while contexts answer, so no
+// context may call back into the evaluator.
+class KvExprEval
+{
+    Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::expressions::KvExprEval)
+
+public:
+    KvExprEval(const KvExprEval &) = delete;
+    KvExprEval &operator=(const KvExprEval &) = delete;
+    virtual ~KvExprEval();
+
+    // The process-wide evaluator, created on first use.
+    static KvExprEval &instance();
+
+    // The text as the wanted kind: STRING expands every embedded expression; another kind evaluates a text that
+    // is one embedded expression, or converts any other text as a plain value.
+    static KvExprItem evaluate(IKvExprContext &context, const QString &text, KvExprKind kind);
+    // An embedded expression as bool; any other text is true exactly when it is "true".
+    static KvResultOrError<bool> evaluateBool(IKvExprContext &context, const QString &text);
+    // The text with each embedded expression replaced by its value, from left to right; the first failure
+    // ends the expansion.
+    static KvResultOrError<QString> evaluateString(IKvExprContext &context, const QString &text);
+    // evaluateString, appending to the target only on success.
+    static KvError appendEvaluatedString(IKvExprContext &context, const QString &text, QString &target);
+    // BOOL, FLOAT, INT64, UINT64 and STRING convert the item; other kinds give an ERROR.
+    static KvExprItem convertToKind(const KvExprItem &item, KvExprKind kind);
+    // A parameter as an identifier's value: its value text once evaluated successfully, an ERROR otherwise.
+    static KvExprItem paramResultToItem(const KvExprTypeMgr &types,
+                                        const personalities::KvParamEvaluationResultObj &result,
+                                        const parameters::KvParam &parameter, const QString &name);
+    // Whether the whole text is one embedded expression: it starts with "`${" and ends with "}`".
+    static bool isEmbeddedExpression(const QString &text);
+    // The inner text of an embedded expression.
+    static QString stripExpressionMarkers(const QString &text);
+
+    // Parses (once) and evaluates an inner expression text under the lock.
+    KvExprItem parseAndCacheExpression(IKvExprContext &context, const QString &expression);
+    // The tree of an inner expression text, or KvExprParser::syntax_error. The scanner is not reentrant: only
+    // under the lock, or where nothing else can evaluate.
+    KvExprAstNodePtr parseExpression(const QString &expression);
+
+    // The registry of every item the evaluator and its trees create; enumerations that casts may name are
+    // added to it.
+    KvExprTypeMgr &types() { return m_types; }
+
+private:
+    KvExprEval();
+
+    struct TextHash
+    {
+        std::size_t operator()(const QString &text) const { return qHash(text, 0); }
+    };
+
+    std::unordered_map<QString, KvExprAstNodePtr, TextHash> m_cache;
+    QMutex m_mutex;
+    KvExprTypeMgr m_types;
+};
+
+// "Parameter evaluation failed. ", translated once; other subsystems recognise failed parameters by it.
+const QString &parameterEvaluationFailedText();
+// "Undefined identifier \"%1\"", translated once; other subsystems recognise undefined names by it.
+const QString &undefinedIdentifierText();
+
+} // namespace orvia::config_toolkit::expressions

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "toolkit/expressions/KvExprItem.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace orvia::config_toolkit::expressions {
+
+class KvExprType;
+
+// The argument check of every context function: the call must have one item per wanted type, and each item
+// is converted to its type. Throws KvExprException on a wrong count, an ERROR argument or a failed conversion.
+std::vector<KvExprItem> checkFunctionArguments(const QString &function, const std::vector<KvExprItem> &items,
+                                               const std::vector<const KvExprType *> &wanted);
+
+} // namespace orvia::config_toolkit::expressions
