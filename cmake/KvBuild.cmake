@@ -11,19 +11,39 @@ if(KV_CCACHE)
 endif()
 
 set(KV_PCH_HEADERS
-    <QtCore/QtCore>
-    <QtGui/QtGui>
-    <QtWidgets/QtWidgets>
+    <QtCore/QObject>
+    <QtCore/QString>
+    <QtCore/QStringList>
+    <QtCore/QVariant>
+    <QtCore/QVector>
+    <QtCore/QHash>
+    <QtCore/QMap>
+    <QtCore/QDir>
+    <QtCore/QFile>
+    <QtCore/QFileInfo>
+    <QtCore/QXmlStreamReader>
+    <QtCore/QXmlStreamWriter>
+    <QtWidgets/QWidget>
     <memory>
     <vector>
-    <string>
-    <stdexcept>)
+    <functional>)
+
+# One precompiled header for the whole project, built once and reused by every target.
+function(kv_add_precompiled_headers)
+    if(KV_NO_PCH)
+        return()
+    endif()
+    add_library(kv_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/KvPch.cpp)
+    target_link_libraries(kv_pch PRIVATE Qt5::Widgets)
+    target_compile_options(kv_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_precompile_headers(kv_pch PRIVATE ${KV_PCH_HEADERS})
+endfunction()
 
 # kv_target_defaults(target): the project's warnings and precompiled headers for one target.
 function(kv_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-    if(NOT KV_NO_PCH)
-        target_precompile_headers(${target} PRIVATE ${KV_PCH_HEADERS})
+    if(TARGET kv_pch)
+        target_precompile_headers(${target} REUSE_FROM kv_pch)
     endif()
 endfunction()
 

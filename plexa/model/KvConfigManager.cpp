@@ -3,6 +3,7 @@
 #include "plexa/model/IKvPlexaGenerators.h"
 #include "plexa/model/KvConfiguration.h"
 
+#include <QCoreApplication>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>

@@ -76,6 +76,7 @@ TEST_F(KvMainWindowTest, MenusKeepExitAndHelpLast)
 {
     QMenu *a = window.insertMenu(QStringLiteral("A"));
     QMenu *b = window.insertMenu(QStringLiteral("B"));
+    EXPECT_EQ(b->parent(), &window);
     EXPECT_EQ(a->parent(), &window);
     EXPECT_EQ(menuBarTitles(window), (QStringList { "&File", "A", "B", "&Help" }));
 
