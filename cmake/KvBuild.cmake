@@ -75,3 +75,13 @@ function(kv_add_test target)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
+
+# kv_add_present_subdirectories(folder...): adds each listed folder that has a CMakeLists.txt, in the order given,
+# so that a subsystem's folder takes part as soon as it exists.
+function(kv_add_present_subdirectories)
+    foreach(folder ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+            add_subdirectory(${folder})
+        endif()
+    endforeach()
+endfunction()

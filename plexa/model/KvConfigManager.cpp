@@ -100,13 +100,11 @@ KvError KvConfigManager::readXmlBody(QXmlStreamReader &reader, int, int)
     return m_configuration->readXml(reader);
 }
 
-void KvConfigManager::exportRegisterMapPdf(const QString &path)
+config_toolkit::KvError KvConfigManager::exportRegisterMapPdf(const QString &path)
 {
     IKvPlexaGenerators *generators = installedGenerators().get();
-    if (!generators) {
-        qWarning("No report generator is installed; the register map is not exported.");
-        return;
-    }
+    if (!generators)
+        return config_toolkit::KvError(1, tr("No report generator is installed; the register map is not exported."));
     const QString html = generators->registerMapHtml(*m_configuration, generatedFileBaseName());
     QTextDocument document;
     document.setHtml(html);
@@ -115,6 +113,7 @@ void KvConfigManager::exportRegisterMapPdf(const QString &path)
     writer.setPageMargins(QMarginsF(15, 15, 15, 15));
     writer.setPageOrientation(QPageLayout::Landscape);
     document.print(&writer);
+    return config_toolkit::KvError::success();
 }
 
 } // namespace orvia::plexa

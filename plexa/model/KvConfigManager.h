@@ -36,8 +36,9 @@ public:
     // Fails only for a body the model cannot hold (an electrode kind that its widget's sensing mode refuses).
     config_toolkit::KvError readXmlBody(QXmlStreamReader &reader, int major, int minor) override;
 
-    // Prints the register-map report to a landscape A4 PDF; a path that cannot be written yields no file.
-    void exportRegisterMapPdf(const QString &path);
+    // Prints the register-map report to a landscape A4 PDF; a failure (no generator, a path that cannot be
+    // written) is returned, never passed off as success.
+    config_toolkit::KvError exportRegisterMapPdf(const QString &path);
 
 private:
     KvConfiguration *m_configuration;
