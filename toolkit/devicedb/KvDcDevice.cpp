@@ -255,10 +255,10 @@ KvResultOrError<const KvKorpaWoundingResourceMap *> KvDcDevice::woundingResource
         readKorpaStudioArchView, readKorpaWoundingResourceMap, emptyWoundingMap());
 }
 
-void KvDcDevice::collectWoundings(KvDeviceWoundings &woundings) const
+KvError KvDcDevice::collectWoundings(KvDeviceWoundings &woundings) const
 {
     parameterWoundings(woundings);
-    packageWoundings(woundings);
+    return addPackageWoundings(woundings);
 }
 
 void KvDcDevice::parameterWoundings(KvDeviceWoundings &woundings) const
@@ -297,11 +297,20 @@ void KvDcDevice::parameterWoundings(KvDeviceWoundings &woundings) const
 
 void KvDcDevice::packageWoundings(KvDeviceWoundings &woundings) const
 {
-    const auto view = archView();
+    addPackageWoundings(woundings);
+}
+
+KvError KvDcDevice::addPackageWoundings(KvDeviceWoundings &woundings) const
+{
     const auto pins = hwPins();
+    if (pins.isFailure())
+        return KvError::success();
     const auto package = pinPackage();
-    if (view.isFailure() || pins.isFailure() || package.isFailure())
-        return;
+    if (package.isFailure())
+        return package.error();
+    const auto view = archView();
+    if (view.isFailure())
+        return KvError::success();
     const KvHwPins &die = *pins.value();
     int maxPort = 0;
     int maxPortPin = 0;
@@ -341,6 +350,7 @@ void KvDcDevice::packageWoundings(KvDeviceWoundings &woundings) const
         if (!bondedPorts.count(port))
             woundings.entry(filled(portPattern, port)).push_back(KvDeviceWoundings::always());
     }
+    return KvError::success();
 }
 
 } // namespace orvia::config_toolkit::devicedb

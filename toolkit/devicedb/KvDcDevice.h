@@ -79,7 +79,9 @@ public:
     KvResultOrError<const KvKorpaWoundingResourceMap *> woundingResourceMap() const;
     KvResultOrError<const KvKorpaStudioArchView *> archView() const;
 
-    void collectWoundings(KvDeviceWoundings &woundings) const;
+    // Parameter then package woundings. A package that cannot be built from pins that did load adds nothing and
+    // its failure, naming the file that lacks the data, is returned; other load failures stay quiet.
+    KvError collectWoundings(KvDeviceWoundings &woundings) const;
     void parameterWoundings(KvDeviceWoundings &woundings) const;
     void packageWoundings(KvDeviceWoundings &woundings) const;
 
@@ -110,6 +112,7 @@ private:
     }
 
     QString parameterFilePath() const;
+    KvError addPackageWoundings(KvDeviceWoundings &woundings) const;
     KvResultOrError<QString> requiredParam(const QString &key) const;
 };
 

@@ -20,6 +20,8 @@ public:
     using Location = fitter::fitlib::KvFitChipLocation;
     using Predicate = std::function<bool(const Location &)>;
 
+    // The device's woundings; a package that cannot be built is dropped quietly here, while
+    // KvDcDevice::collectWoundings on an empty table returns it for callers that report it.
     explicit KvDeviceWoundings(const KvDcDevice &device);
     KvDeviceWoundings() = default;
 

@@ -1,8 +1,8 @@
 #include "toolkit/devicedb/KvPinPackage.h"
 
-#include <QCollator>
+#include "toolkit/devicedb/KvNaturalOrder.h"
+
 #include <QCoreApplication>
-#include <QLocale>
 #include <QSet>
 #include <QStringList>
 
@@ -20,8 +20,7 @@ QString tr(const char *text)
 QString joinedInNaturalOrder(const QSet<QString> &names)
 {
     static const QString separator = tr("/");
-    QCollator collator { QLocale() };
-    collator.setNumericMode(true);
+    const QCollator &collator = naturalCollator();
     QStringList sorted(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end(),
               [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });

@@ -195,6 +195,10 @@ TEST(KvDcDevice, BrokenPackageDataIsReported)
         EXPECT_EQ(QDir::cleanPath(package.message()), QString::fromUtf8(c.error).arg(die)) << c.part;
         KvDeviceWoundings woundings(*device.value());
         EXPECT_FALSE(woundings.isWounded(KvFitChipLocation(QStringLiteral("ioss[0].port[0].pin[0]"))));
+        KvDeviceWoundings collected;
+        const KvError collecting = device.value()->collectWoundings(collected);
+        EXPECT_EQ(QDir::cleanPath(collecting.message()), QString::fromUtf8(c.error).arg(die)) << c.part;
+        EXPECT_FALSE(collected.isWounded(KvFitChipLocation(QStringLiteral("ioss[0].port[0].pin[0]"))));
     }
 }
 
@@ -205,6 +209,9 @@ TEST(KvDcDevice, WoundingsOfExampleParts)
     auto b = openExample("TVK52B-24QFN", cache);
     const KvDeviceWoundings full(*a);
     const KvDeviceWoundings small(*b);
+    KvDeviceWoundings collected;
+    EXPECT_TRUE(b->collectWoundings(collected).isSuccess());
+    EXPECT_TRUE(collected.isWounded(KvFitChipLocation(QStringLiteral("ioss[0].port[2].pin[7]"))));
     const struct
     {
         const char *location;
