@@ -20,6 +20,9 @@ using korpa_arch::KvHwKorpaWexelDieView;
 using korpa_arch::KvHwPins;
 using korpa_orvia::KvIpConnectivity;
 
+// Real devices have a few dozen ports of at most a few dozen pins; the woundings visit every pair up to the largest.
+constexpr int maxWoundedPortNumber = 1023;
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::devicedb::KvDcDevice", text);
@@ -177,7 +180,7 @@ KvResultOrError<const KvPinPackage *> KvDcDevice::pinPackage() const
     const auto dieView = getOrLoad<KvHwKorpaWexelDieView>(wexelViewPath, false, korpa_arch::readHwKorpaWexelDieView);
     if (die.pads.empty() && die.packages.empty() && dieView.isSuccess() && dieView.value()->pinsFile.isEmpty())
         return &KvPinPackage::emptyPackage();
-    const QString pinsFile = dieView.isSuccess() ? dieView.value()->pinsFile : wexelViewPath;
+    const QString pinsFile = pinsFilePath();
 
     const auto packageName = requiredParam(QStringLiteral("Package"));
     if (packageName.isFailure())
@@ -295,6 +298,12 @@ void KvDcDevice::parameterWoundings(KvDeviceWoundings &woundings) const
     }
 }
 
+QString KvDcDevice::pinsFilePath() const
+{
+    const auto dieView = getOrLoad<KvHwKorpaWexelDieView>(wexelViewPath, false, korpa_arch::readHwKorpaWexelDieView);
+    return dieView.isSuccess() ? dieView.value()->pinsFile : wexelViewPath;
+}
+
 void KvDcDevice::packageWoundings(KvDeviceWoundings &woundings) const
 {
     addPackageWoundings(woundings);
@@ -325,6 +334,13 @@ KvError KvDcDevice::addPackageWoundings(KvDeviceWoundings &woundings) const
             }
         }
     }
+    // Every port and port pin up to the largest is visited: a corrupt number must not make that loop endless.
+    if (maxPort > maxWoundedPortNumber || maxPortPin > maxWoundedPortNumber)
+        return KvError(tr("%1: the port %2 or port pin %3 is out of range (at most %4).")
+                           .arg(pinsFilePath())
+                           .arg(maxPort)
+                           .arg(maxPortPin)
+                           .arg(maxWoundedPortNumber));
     std::set<std::pair<int, int>> bonded;
     std::set<int> bondedPorts;
     for (const auto &pin : package.value()->pins()) {

@@ -113,6 +113,8 @@ private:
 
     QString parameterFilePath() const;
     KvError addPackageWoundings(KvDeviceWoundings &woundings) const;
+    // The die's pins file as its view names it, or the view's own path when the view cannot be read.
+    QString pinsFilePath() const;
     KvResultOrError<QString> requiredParam(const QString &key) const;
 };
 

@@ -6,6 +6,8 @@
 #include "toolkit/devicedb/KvHwIpBlocks.h"
 #include "toolkit/devicedb/KvModulePinPackage.h"
 
+#include <QDirIterator>
+
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -296,4 +298,32 @@ TEST(KvDcDevice, ConnectivityTableSkipsBrokenFiles)
     auto noArch = KvDcDevice::open(QDir(dir.filePath(QStringLiteral("other/die/dev"))), &cache);
     EXPECT_EQ(noArch.value()->ipConnectivity(QStringLiteral("a"), 1).message(),
               QStringLiteral("%1: No such file or directory").arg(noArch.value()->studioArchViewPath));
+}
+
+// A corrupt port number in the pins file must not send the package woundings through billions of port pins.
+TEST(KvDcDevice, HugePortNumberIsReportedNotWalked)
+{
+    QTemporaryDir dir;
+    const QString family = dir.filePath(QStringLiteral("tvk5"));
+    QDirIterator files(orvia::test::exampleDevicesPath() + QStringLiteral("/tvk5"), QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        const QString relative
+            = QDir(orvia::test::exampleDevicesPath() + QStringLiteral("/tvk5")).relativeFilePath(source);
+        QByteArray content = orvia::test::readFile(source);
+        if (relative == QStringLiteral("tvk52/wexel/pins.kvdata")) {
+            ASSERT_TRUE(content.contains("port=\"0\" port_pin=\"0\""));
+            content.replace("port=\"0\" port_pin=\"0\"", "port=\"2000000000\" port_pin=\"0\"");
+        }
+        orvia::test::writeFile(family + QLatin1Char('/') + relative, content);
+    }
+    KvDeviceDbCache cache;
+    auto device = KvDcDevice::open(QDir(family + QStringLiteral("/tvk52/TVK52A-32QFN")), &cache);
+    ASSERT_TRUE(device.isSuccess()) << device.message().toStdString();
+    KvDeviceWoundings collected;
+    const KvError error = device.value()->collectWoundings(collected);
+    EXPECT_TRUE(error.message().endsWith(
+        QStringLiteral("wexel/pins.kvdata: the port 2000000000 or port pin 7 is out of range (at most 1023).")))
+        << error.message().toStdString();
 }
