@@ -49,13 +49,18 @@ void KvEnumDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
         model->setData(index, box->currentData(Qt::UserRole), Qt::EditRole);
 }
 
+void KvEnumDelegate::commitAndCloseEditor(QAbstractItemDelegate *delegate, QObject *editor)
+{
+    auto *widget = qobject_cast<QWidget *>(editor);
+    if (!widget)
+        return;
+    emit delegate->commitData(widget);
+    emit delegate->closeEditor(widget);
+}
+
 void KvEnumDelegate::commitAndClose()
 {
-    auto *editor = qobject_cast<QWidget *>(sender());
-    if (!editor)
-        return;
-    emit commitData(editor);
-    emit closeEditor(editor);
+    commitAndCloseEditor(this, sender());
 }
 
 } // namespace orvia::plexa::common

@@ -21,6 +21,8 @@ public:
 
     // The item a list element holds or converts to; an item with an invalid value and empty texts otherwise.
     static KvEnumItem toEnumItem(const QVariant &element);
+    // Commits the editor that sent a change and closes it; what a list editor does once an entry is picked.
+    static void commitAndCloseEditor(QAbstractItemDelegate *delegate, QObject *editor);
 
 public slots:
     void commitAndClose();

@@ -1,6 +1,7 @@
 #include "plexa/ui/KvPropertyDelegate.h"
 
 #include "plexa/model/KvProperty.h"
+#include "plexa/ui/KvEnumDelegate.h"
 #include "plexa/ui/KvPropertyModel.h"
 
 #include <QComboBox>
@@ -121,11 +122,7 @@ void KvPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 
 void KvPropertyDelegate::commitAndClose()
 {
-    auto *editor = qobject_cast<QWidget *>(sender());
-    if (!editor)
-        return;
-    emit commitData(editor);
-    emit closeEditor(editor);
+    KvEnumDelegate::commitAndCloseEditor(this, sender());
 }
 
 } // namespace orvia::plexa::common

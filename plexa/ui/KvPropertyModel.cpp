@@ -59,13 +59,11 @@ QString translated(const char *text)
 } // namespace
 
 KvPropertyModel::KvPropertyModel(const QPalette *palette, QObject *parent)
-    : QAbstractItemModel(parent)
+    : KvTreeModel<KvPropertyNode>(parent)
     , m_palette(palette)
 {
     setProperties(nullptr);
 }
-
-KvPropertyModel::~KvPropertyModel() = default;
 
 void KvPropertyModel::setProperties(KvProperties *set)
 {
@@ -85,14 +83,7 @@ void KvPropertyModel::setProperties(KvProperties *set)
                 root->appendChild(std::move(heading));
         }
     }
-    beginResetModel();
-    std::swap(m_root, root);
-    endResetModel();
-}
-
-KvPropertyNode *KvPropertyModel::nodeOf(const QModelIndex &index) const
-{
-    return index.isValid() ? static_cast<KvPropertyNode *>(index.internalPointer()) : m_root.get();
+    replaceRoot(std::move(root));
 }
 
 KvProperty *KvPropertyModel::propertyAt(const QModelIndex &index) const
@@ -100,28 +91,11 @@ KvProperty *KvPropertyModel::propertyAt(const QModelIndex &index) const
     return index.isValid() ? nodeOf(index)->item : nullptr;
 }
 
-QModelIndex KvPropertyModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return {};
-    return createIndex(row, column, nodeOf(parent)->children.at(static_cast<std::size_t>(row)).get());
-}
-
-QModelIndex KvPropertyModel::parent(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return {};
-    KvPropertyNode *parentNode = nodeOf(index)->parent;
-    if (!parentNode || parentNode == m_root.get())
-        return {};
-    return createIndex(parentNode->row, 0, parentNode);
-}
-
 int KvPropertyModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
-    return static_cast<int>(nodeOf(parent)->children.size());
+    return KvTreeModel<KvPropertyNode>::rowCount(parent);
 }
 
 int KvPropertyModel::columnCount(const QModelIndex &) const

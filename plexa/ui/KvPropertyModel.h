@@ -1,10 +1,7 @@
 #pragma once
 
 #include "plexa/ui/KvPropertyNode.h"
-
-#include <QAbstractItemModel>
-
-#include <memory>
+#include "plexa/ui/KvTreeModel.h"
 
 class QAbstractItemView;
 class QMenu;
@@ -18,19 +15,16 @@ class KvProperties;
 // The two-column tree (Name, Value) of one property set: its display groups as headings and their visible
 // properties below. It writes edits straight into the properties and explains values in tooltips; changed
 // and non-default values are bold, read-only ones grey with a lock.
-class KvPropertyModel : public QAbstractItemModel
+class KvPropertyModel : public KvTreeModel<KvPropertyNode>
 {
     Q_OBJECT
 
 public:
     KvPropertyModel(const QPalette *palette, QObject *parent = nullptr);
-    ~KvPropertyModel() override;
 
     // Rebuilds the tree; null shows nothing.
     void setProperties(KvProperties *set);
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &index) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -52,13 +46,11 @@ public slots:
     void propertyRestoreDefValue();
 
 private:
-    KvPropertyNode *nodeOf(const QModelIndex &index) const;
     QVariant nameData(const KvPropertyNode &node, int role) const;
     QVariant valueData(const KvPropertyNode &node, int role) const;
     QVariant sharedData(const KvPropertyNode &node, int role) const;
     KvProperty *actionProperty() const;
 
-    std::unique_ptr<KvPropertyNode> m_root;
     const QPalette *m_palette;
 };
 

@@ -23,13 +23,11 @@ KvElectrode *findElectrode(const KvElectrodeSet &electrodes, const QString &full
 } // namespace
 
 KvWidgetTreeModel::KvWidgetTreeModel(KvConfiguration *configuration, QObject *parent)
-    : QAbstractItemModel(parent)
+    : common::KvTreeModel<KvWidgetTreeNode>(parent)
     , m_configuration(configuration)
 {
     rebuild();
 }
-
-KvWidgetTreeModel::~KvWidgetTreeModel() = default;
 
 void KvWidgetTreeModel::rebuild()
 {
@@ -44,36 +42,7 @@ void KvWidgetTreeModel::rebuild()
         }
         root->appendChild(std::move(widgetNode));
     }
-    beginResetModel();
-    std::swap(m_root, root);
-    endResetModel();
-}
-
-KvWidgetTreeNode *KvWidgetTreeModel::nodeOf(const QModelIndex &index) const
-{
-    return index.isValid() ? static_cast<KvWidgetTreeNode *>(index.internalPointer()) : m_root.get();
-}
-
-QModelIndex KvWidgetTreeModel::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return {};
-    return createIndex(row, column, nodeOf(parent)->children.at(static_cast<std::size_t>(row)).get());
-}
-
-QModelIndex KvWidgetTreeModel::parent(const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return {};
-    KvWidgetTreeNode *parentNode = nodeOf(index)->parent;
-    if (!parentNode || parentNode == m_root.get())
-        return {};
-    return createIndex(parentNode->row, 0, parentNode);
-}
-
-int KvWidgetTreeModel::rowCount(const QModelIndex &parent) const
-{
-    return static_cast<int>(nodeOf(parent)->children.size());
+    replaceRoot(std::move(root));
 }
 
 int KvWidgetTreeModel::columnCount(const QModelIndex &) const

@@ -1,10 +1,7 @@
 #pragma once
 
+#include "plexa/ui/KvTreeModel.h"
 #include "plexa/ui/KvWidgetTreeNode.h"
-
-#include <QAbstractItemModel>
-
-#include <memory>
 
 namespace orvia::plexa {
 
@@ -13,19 +10,15 @@ class KvConfiguration;
 
 // The one-column tree of the configuration's widgets by name, each with its electrodes by full name. It keeps
 // names only and looks the objects up when a row's parameters are asked for, so a stale row yields nothing.
-class KvWidgetTreeModel : public QAbstractItemModel
+class KvWidgetTreeModel : public common::KvTreeModel<KvWidgetTreeNode>
 {
     Q_OBJECT
 
 public:
     KvWidgetTreeModel(KvConfiguration *configuration, QObject *parent = nullptr);
-    ~KvWidgetTreeModel() override;
 
     void rebuild();
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &index) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
@@ -33,10 +26,7 @@ public:
     KvBaseProperties *propertiesForIndex(const QModelIndex &index) const;
 
 private:
-    KvWidgetTreeNode *nodeOf(const QModelIndex &index) const;
-
     KvConfiguration *m_configuration;
-    std::unique_ptr<KvWidgetTreeNode> m_root;
 };
 
 } // namespace orvia::plexa

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,28 @@ TEST(KvBasicTab, TuningComboEditsTheTuningMode)
     combo->setCurrentIndex(2);
     EXPECT_EQ(tuning->value().toString(), QStringLiteral("HWTH"));
     EXPECT_TRUE(model->flags(model->index(1, 7)).testFlag(Qt::ItemIsEditable));
+}
+
+TEST(KvBasicTab, ClickOnTheAddCellOpensTheTypeListAndAddsTheChoice)
+{
+    BasicFixture f({ WidgetType::ZEDO_BUTTON });
+    f.tab.show();
+    plexa::common::KvTableView *table = f.tab.widgetTable();
+    KvWidgetListModel *model = f.tab.widgetListModel();
+    const QRect cell = table->visualRect(model->index(2, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    auto *box = table->findChild<QComboBox *>();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->count(), 6);
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(box->itemText(4), QStringLiteral("Touchpad"));
+    EXPECT_FALSE(box->itemIcon(4).isNull());
+    EXPECT_TRUE(f.selected().isEmpty());
+
+    box->setCurrentIndex(4);
+    ASSERT_EQ(f.configuration->widgetSet()->count(), 2);
+    EXPECT_EQ(f.configuration->widgetSet()->at(1)->type(), WidgetType::ZEDO_TOUCHPAD);
+    EXPECT_EQ(f.configuration->widgetSet()->at(1)->name(), QStringLiteral("Touchpad0"));
+    EXPECT_EQ(f.selected(), QList<int> { 2 });
+    EXPECT_TRUE(f.buttons()[2]);
 }
