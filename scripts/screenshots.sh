@@ -47,7 +47,18 @@ HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb \
     "$program" --config "$work/$(basename "$example")" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name "Plexa Configurator" | head -n 1)
+# The main window is the one titled after the configuration file; windows come and go while it starts.
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --name "$(basename "$example")" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+if [ -z "$window" ]; then
+    echo "$0: the window did not appear" >&2
+    cat "$work/program.log" >&2
+    exit 1
+fi
 xdotool windowmove "$window" 0 0 windowsize "$window" "$width" "$height"
 sleep 1.5
 
@@ -63,16 +74,16 @@ click() {
 }
 
 # Tab centres in the window's client area; the tab bars sit below the menu bar and the tool bar.
-main_y=${MAIN_TAB_Y:-66}
-inner_y=${INNER_TAB_Y:-100}
+main_y=${MAIN_TAB_Y:-77}
+inner_y=${INNER_TAB_Y:-115}
 shoot basic
-click 80 "$main_y"
+click 104 "$main_y"
 shoot advanced-general
-click 100 "$inner_y"
+click 146 "$inner_y"
 shoot advanced-zedo
-click 190 "$inner_y"
+click 261 "$inner_y"
 shoot advanced-mibo
-click 290 "$inner_y"
+click 378 "$inner_y"
 shoot advanced-widget-details
-click 135 "$main_y"
+click 175 "$main_y"
 shoot pins
