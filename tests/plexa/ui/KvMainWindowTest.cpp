@@ -2,16 +2,21 @@
 
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvWidgetSet.h"
 #include "plexa/ui/KvAdvancedTab.h"
 #include "plexa/ui/KvBasicTab.h"
 #include "plexa/ui/KvPinTab.h"
 #include "plexa/ui/KvTabWidget.h"
+#include "plexa/ui/KvWidgetListModel.h"
+#include "plexa/ui/KvWidgetTab.h"
 #include "shell/KvCommandLineParser.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -208,5 +213,34 @@ TEST(PlexaToolWindow, UsesTheDesignLinkWhenADesignIsNamed)
     EXPECT_EQ(created->saves, 1);
     window.aboutToQuit();
     EXPECT_EQ(created->closes, 1);
+    QDir::setCurrent(savedDirectory);
+}
+
+TEST(PlexaToolWindow, LoadingAConfigurationFillsTheTabsAndLeavesItUnmodified)
+{
+    const QString savedDirectory = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    start(window, { QStringLiteral("--config"), path });
+    ASSERT_TRUE(window.configManager()->isOpen());
+    ASSERT_GT(configuration.widgetSet()->count(), 0);
+
+    auto *basic = qobject_cast<plexa::tool::KvBasicTab *>(window.tabWidget()->widget(0));
+    EXPECT_EQ(basic->widgetListModel()->rowCount(), configuration.widgetSet()->count() + 2);
+    auto *details = window.findChild<plexa::tool::KvWidgetTab *>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->currentProperties(), &configuration.widgetSet()->at(0)->properties());
+    EXPECT_FALSE(window.isModified());
+    EXPECT_FALSE(window.isWindowModified());
+
+    // An edit in a form is a change of the configuration.
+    auto *multiFrequency = window.findChild<QCheckBox *>(QStringLiteral("checkBoxMultiFreqScanEnable"));
+    ASSERT_TRUE(multiFrequency);
+    multiFrequency->setChecked(!multiFrequency->isChecked());
+    EXPECT_TRUE(window.isModified());
+    EXPECT_TRUE(window.isWindowModified());
     QDir::setCurrent(savedDirectory);
 }
