@@ -1,5 +1,6 @@
 #include "plexa/ui/KvMainWindow.h"
 
+#include "app/KvStartup.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvWidgetSet.h"
@@ -54,14 +55,7 @@ QMenu *menuNamed(const QMainWindow &window, const QString &title)
 void start(plexa::tool::KvMainWindow &window, const QStringList &arguments = {})
 {
     config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
-    parser.addConfigOption();
-    parser.addOutputDirOption();
-    parser.addDesignOption(false);
-    parser.addLibraryOption();
-    parser.addToolsOption();
-    parser.addGenerateOption();
-    parser.addCheckMcuOption();
-    parser.addCheckCoprocessorsOption();
+    config_toolkit::addPlexaOptions(parser);
     parser.process(QStringList { QStringLiteral("program") } + arguments, false);
     window.initFromCommandLine(parser);
 }

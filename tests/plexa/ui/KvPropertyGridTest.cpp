@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -228,4 +229,63 @@ TEST(KvPropertyGrid, ListEditorsWriteTheChosenItems)
     grid.view()->itemDelegateForColumn(1)->setModelData(editor, grid.model(), pins);
     EXPECT_EQ(electrode.pinsProperty()->selectedItems(), QStringList { entries->item(last)->text() });
     delete editor;
+}
+
+TEST(KvPropertyGrid, RightClickOnARestorableRowOpensItsMenuInsteadOfSelecting)
+{
+    GridFixture f;
+    f.grid.resize(400, 300);
+    f.grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.grid));
+    plexa::common::KvPropertyTreeView *view = f.grid.view();
+    const QPoint number = view->visualRect(f.row(0, 1)).center();
+    const QPoint flag = view->visualRect(f.row(1, 1)).center();
+    const QPoint heading = view->visualRect(f.model()->index(0, 1)).center();
+
+    f.set.number->setValue(99);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, number);
+    auto *menu = view->findChild<QMenu *>();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions().at(1)->text(), QStringLiteral("To default value"));
+    EXPECT_FALSE(view->selectionModel()->isSelected(f.row(0, 1)));
+    delete menu;
+
+    // A heading and a read-only row have nothing to restore: the click reaches the tree.
+    for (const QPoint &point : { heading, flag }) {
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, point);
+        EXPECT_EQ(view->findChild<QMenu *>(), nullptr);
+    }
+    EXPECT_TRUE(view->selectionModel()->isSelected(f.row(1, 1)));
+}
+
+TEST(KvPropertyGrid, SingleChoiceOffersAnUnlistedValueAsItsFirstEntry)
+{
+    GridFixture f;
+    f.set.number->setItems({ plexa::common::KvEnumItem(10u, QStringLiteral("K10"), QStringLiteral("10")),
+                             plexa::common::KvEnumItem(20u, QStringLiteral("K20"), QStringLiteral("20")) });
+    QAbstractItemDelegate *delegate = f.grid.view()->itemDelegateForColumn(1);
+    const struct
+    {
+        unsigned value;
+        int entries;
+        int current;
+        QString text;
+    } cases[] = {
+        { 10, 2, 0, QStringLiteral("10") },
+        { 20, 2, 1, QStringLiteral("20") },
+        { 7, 3, 0, QStringLiteral("7") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        f.set.number->setValue(c.value);
+        std::unique_ptr<QWidget> editor(delegate->createEditor(f.grid.view()->viewport(), {}, f.row(0, 1)));
+        auto *box = qobject_cast<QComboBox *>(editor.get());
+        ASSERT_TRUE(box);
+        delegate->setEditorData(box, f.row(0, 1));
+        box->hidePopup();
+        EXPECT_EQ(box->count(), c.entries);
+        EXPECT_EQ(box->currentIndex(), c.current);
+        EXPECT_EQ(box->currentText(), c.text);
+    }
 }
