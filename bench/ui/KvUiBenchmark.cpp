@@ -137,6 +137,15 @@ void BM_EditPropertyInGrid(benchmark::State &state)
 }
 BENCHMARK(BM_EditPropertyInGrid)->Unit(benchmark::kMillisecond);
 
+// The model's share of a grid edit: the pin update that every parameter edit runs.
+void BM_PinUpdateOfAnEdit(benchmark::State &state)
+{
+    WindowFixture fixture;
+    for (auto _ : state)
+        fixture.configuration.updatePinAssignments();
+}
+BENCHMARK(BM_PinUpdateOfAnEdit)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
