@@ -208,8 +208,9 @@ TEST(KvWidgetListModel, ElementCountsFollowTheMinimaOfTheType)
         const int before = f.cell(1, c.column).toInt();
         EXPECT_EQ(f.set(1, c.column, c.count), c.accepted);
         EXPECT_EQ(f.cell(1, c.column).toInt(), c.accepted ? c.count : before);
-        if (c.accepted && c.column == 3 && !f.widget(0)->hasRows())
+        if (c.accepted && c.column == 3 && !f.widget(0)->hasRows()) {
             EXPECT_EQ(f.widget(0)->sensors().count(), c.count);
+        }
     }
 }
 
