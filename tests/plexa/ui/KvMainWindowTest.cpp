@@ -1,6 +1,7 @@
 #include "plexa/ui/KvMainWindow.h"
 
 #include "app/KvStartup.h"
+#include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvWidgetSet.h"
@@ -10,7 +11,9 @@
 #include "plexa/ui/KvTabWidget.h"
 #include "plexa/ui/KvWidgetListModel.h"
 #include "plexa/ui/KvWidgetTab.h"
+#include "resources/KvResources.h"
 #include "shell/KvCommandLineParser.h"
+#include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 
 #include <QAction>
@@ -236,5 +239,25 @@ TEST(PlexaToolWindow, LoadingAConfigurationFillsTheTabsAndLeavesItUnmodified)
     multiFrequency->setChecked(!multiFrequency->isChecked());
     EXPECT_TRUE(window.isModified());
     EXPECT_TRUE(window.isWindowModified());
+    QDir::setCurrent(savedDirectory);
+}
+
+TEST(PlexaToolWindow, ExportWritesTheRegisterMapWithoutAWord)
+{
+    config_toolkit::initPlexaResources();
+    plexa::KvPlexaGenerators::install();
+    const QString savedDirectory = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    start(window, { QStringLiteral("--config"), path });
+    test::KvRecordingMessages messages;
+    const QString pdf = folder.filePath(QStringLiteral("map.pdf"));
+    messages.fileNames = { pdf };
+    window.exportAction()->trigger();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(test::readFile(pdf).startsWith("%PDF"));
     QDir::setCurrent(savedDirectory);
 }
