@@ -1,14 +1,30 @@
 #include "plexa/ui/KvMainWindow.h"
 
+#include "app/KvStartup.h"
+#include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvWidgetSet.h"
+#include "plexa/ui/KvAdvancedTab.h"
+#include "plexa/ui/KvBasicTab.h"
+#include "plexa/ui/KvPinTab.h"
+#include "plexa/ui/KvTabWidget.h"
+#include "plexa/ui/KvWidgetListModel.h"
+#include "plexa/ui/KvWidgetTab.h"
+#include "resources/KvResources.h"
 #include "shell/KvCommandLineParser.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/shell/KvMainWindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -29,11 +45,28 @@ QStringList actionTexts(const QList<QAction *> &actions)
     return texts;
 }
 
+QMenu *menuNamed(const QMainWindow &window, const QString &title)
+{
+    for (QAction *action : window.menuBar()->actions()) {
+        if (action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+// Starts the window as the program does, with the program's options and the given arguments.
+void start(plexa::tool::KvMainWindow &window, const QStringList &arguments = {})
+{
+    config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
+    config_toolkit::addPlexaOptions(parser);
+    parser.process(QStringList { QStringLiteral("program") } + arguments, false);
+    window.initFromCommandLine(parser);
+}
+
 } // namespace
 
-TEST(PlexaToolWindow, StartsWithANewConfigurationAndTheShellsMenus)
+TEST(PlexaToolWindow, MenusToolbarAndTabsInTheirOrder)
 {
-    const QString savedDirectory = QDir::currentPath();
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
 
@@ -46,21 +79,185 @@ TEST(PlexaToolWindow, StartsWithANewConfigurationAndTheShellsMenus)
         if (!action->isSeparator())
             menus << action->text();
     }
-    EXPECT_EQ(menus, (QStringList { "&File", "&Help" }));
-    EXPECT_EQ(actionTexts(window.menuBar()->actions().first()->menu()->actions()),
-              (QStringList { "&New", "&Open...", "&Close", "|", "&Save", "Save &As...", "|", "&Import...", "&Export...",
-                             "|", "|", "E&xit" }));
+    EXPECT_EQ(menus, (QStringList { "&File", "&View", "&Help" }));
+    QMenu *file = menuNamed(window, QStringLiteral("&File"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(actionTexts(file->actions()),
+              (QStringList { "&Open...", "&Save", "&Import...", "&Export...", "Export Register Map to &PDF...", "|",
+                             "|", "E&xit" }));
+    QMenu *view = menuNamed(window, QStringLiteral("&View"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(actionTexts(view->actions()), (QStringList { "&Notice List", "&Toolbar", "|", "&Reset View" }));
     const QToolBar *toolBar = window.findChild<QToolBar *>(QStringLiteral("mainToolBar"));
     ASSERT_TRUE(toolBar);
-    EXPECT_EQ(actionTexts(toolBar->actions()), (QStringList { "&New", "&Open...", "&Save" }));
+    EXPECT_EQ(actionTexts(toolBar->actions()), (QStringList { "&Open...", "&Save", "&Import...", "&Export..." }));
 
-    config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
-    parser.addConfigOption();
-    parser.addOutputDirOption();
-    parser.process(QStringList { QStringLiteral("program") }, false);
-    window.initFromCommandLine(parser);
-    EXPECT_TRUE(managers[0]->isOpen());
+    QAction *exportPdf = window.exportAction();
+    EXPECT_EQ(exportPdf->objectName(), QStringLiteral("ExportConfigPdf"));
+    EXPECT_EQ(exportPdf->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(exportPdf->statusTip(), QStringLiteral("Export Register Map to PDF."));
+
+    plexa::common::KvTabWidget *tabs = window.tabWidget();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(window.centralWidget(), tabs);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Basic"));
+    EXPECT_TRUE(qobject_cast<plexa::tool::KvBasicTab *>(tabs->widget(0)));
+    EXPECT_TRUE(qobject_cast<plexa::tool::KvAdvancedTab *>(tabs->widget(1)));
+    EXPECT_TRUE(qobject_cast<plexa::tool::KvPinTab *>(tabs->widget(2)));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Pins"));
+    EXPECT_FALSE(tabs->prepareContextMenu(tabs->tabBar()->tabRect(1).center()));
+}
+
+TEST(PlexaToolWindow, ExportIsEnabledWithAnOpenConfigurationOnly)
+{
+    const QString savedDirectory = QDir::currentPath();
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    EXPECT_FALSE(window.exportAction()->isEnabled());
+    start(window);
+    EXPECT_TRUE(window.configManager()->isOpen());
+    EXPECT_TRUE(window.exportAction()->isEnabled());
+    EXPECT_EQ(window.designLink(), nullptr);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled[*]"));
     EXPECT_FALSE(window.isModified());
+    EXPECT_TRUE(window.saveDesign());
+    EXPECT_TRUE(window.loadDesign(QStringLiteral("/nowhere/design.orvia")));
+    QDir::setCurrent(savedDirectory);
+}
+
+TEST(PlexaToolWindow, ExportAsksForAFileAndReportsAFailure)
+{
+    const QString savedDirectory = QDir::currentPath();
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    start(window);
+    test::KvRecordingMessages messages;
+
+    // Cancelled: nothing is written and nothing is said.
+    window.exportAction()->trigger();
+    ASSERT_EQ(messages.dialogs.size(), 1u);
+    EXPECT_EQ(messages.dialogs[0].caption, QStringLiteral("Export Register Map to PDF"));
+    EXPECT_EQ(messages.dialogs[0].filter, QStringLiteral("PDF Files (*.pdf)"));
+    EXPECT_TRUE(messages.messages.empty());
+
+    // A file that cannot be written is reported in a message box.
+    QTemporaryDir folder;
+    messages.fileNames = { folder.filePath(QStringLiteral("missing/folder/map.pdf")) };
+    window.exportAction()->trigger();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages.messages[0].title, QStringLiteral("Plexa Configurator"));
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Failed to export the register map.\n")));
+    QDir::setCurrent(savedDirectory);
+}
+
+TEST(PlexaToolWindow, UsesTheDesignLinkWhenADesignIsNamed)
+{
+    struct Link : QObject, plexa::tool::IKvDesignLink
+    {
+        using QObject::QObject;
+        bool openFile(const QString &path) override
+        {
+            opened << path;
+            open = true;
+            file = path;
+            return true;
+        }
+        QString fileName() const override { return file; }
+        bool isFileModified() override { return modified; }
+        bool requestClose(bool) override
+        {
+            ++closes;
+            return true;
+        }
+        bool saveDesign() override
+        {
+            ++saves;
+            return saveResult;
+        }
+        std::vector<config_toolkit::KvNotice> designNotices() const override { return {}; }
+
+        QStringList opened;
+        QString file;
+        bool open = false;
+        bool modified = false;
+        bool saveResult = false;
+        int closes = 0;
+        int saves = 0;
+    };
+    Link *created = nullptr;
+    plexa::tool::KvMainWindow::setDesignLinkFactory(
+        [&created](plexa::KvConfiguration *, const QString &, const QString &,
+                   const std::optional<config_toolkit::KvExpectedDeviceMpns> &, QObject *parent) {
+            created = new Link(parent);
+            return created;
+        });
+
+    const QString savedDirectory = QDir::currentPath();
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    start(window, { QStringLiteral("--design"), QStringLiteral("/tmp/board.orvia") });
+    plexa::tool::KvMainWindow::setDesignLinkFactory({});
+
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->parent(), &window);
+    EXPECT_EQ(created->opened, QStringList { "/tmp/board.orvia" });
+    EXPECT_FALSE(window.isModified());
+    created->modified = true;
+    EXPECT_TRUE(window.isModified());
+    EXPECT_FALSE(window.saveDesign());
+    EXPECT_EQ(created->saves, 1);
+    window.aboutToQuit();
+    EXPECT_EQ(created->closes, 1);
+    QDir::setCurrent(savedDirectory);
+}
+
+TEST(PlexaToolWindow, LoadingAConfigurationFillsTheTabsAndLeavesItUnmodified)
+{
+    const QString savedDirectory = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    start(window, { QStringLiteral("--config"), path });
+    ASSERT_TRUE(window.configManager()->isOpen());
+    ASSERT_GT(configuration.widgetSet()->count(), 0);
+
+    auto *basic = qobject_cast<plexa::tool::KvBasicTab *>(window.tabWidget()->widget(0));
+    EXPECT_EQ(basic->widgetListModel()->rowCount(), configuration.widgetSet()->count() + 2);
+    auto *details = window.findChild<plexa::tool::KvWidgetTab *>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->currentProperties(), &configuration.widgetSet()->at(0)->properties());
+    EXPECT_FALSE(window.isModified());
+    EXPECT_FALSE(window.isWindowModified());
+
+    // An edit in a form is a change of the configuration.
+    auto *multiFrequency = window.findChild<QCheckBox *>(QStringLiteral("checkBoxMultiFreqScanEnable"));
+    ASSERT_TRUE(multiFrequency);
+    multiFrequency->setChecked(!multiFrequency->isChecked());
+    EXPECT_TRUE(window.isModified());
+    EXPECT_TRUE(window.isWindowModified());
+    QDir::setCurrent(savedDirectory);
+}
+
+TEST(PlexaToolWindow, ExportWritesTheRegisterMapWithoutAWord)
+{
+    config_toolkit::initPlexaResources();
+    plexa::KvPlexaGenerators::install();
+    const QString savedDirectory = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    start(window, { QStringLiteral("--config"), path });
+    test::KvRecordingMessages messages;
+    const QString pdf = folder.filePath(QStringLiteral("map.pdf"));
+    messages.fileNames = { pdf };
+    window.exportAction()->trigger();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(test::readFile(pdf).startsWith("%PDF"));
     QDir::setCurrent(savedDirectory);
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/KvExpectedDeviceMpns.h"
+#include "shell/KvNotice.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QObject;
+
+namespace orvia::plexa {
+
+class KvConfiguration;
+
+namespace tool {
+
+// What the tool window asks of the board's design file. The design side lives above the editor, so the
+// window reaches it through this interface and a factory that the program installs at start-up.
+class IKvDesignLink
+{
+public:
+    // Creates the link as a child of the parent: configuration, library path, tools directory, expected devices.
+    using Factory
+        = std::function<IKvDesignLink *(KvConfiguration *, const QString &, const QString &,
+                                        const std::optional<config_toolkit::KvExpectedDeviceMpns> &, QObject *)>;
+
+    virtual ~IKvDesignLink() = default;
+
+    // Opens the design; a failure has been told to the user already.
+    virtual bool openFile(const QString &path) = 0;
+    // The open design's path; empty while none is open.
+    virtual QString fileName() const = 0;
+    virtual bool isFileModified() = 0;
+    // Closes the open design, asking to save unsaved changes; false when the user cancelled or the save failed.
+    virtual bool requestClose(bool withCancel) = 0;
+    // Writes the pins into the design and saves it; true when no design is open.
+    virtual bool saveDesign() = 0;
+    virtual std::vector<config_toolkit::KvNotice> designNotices() const = 0;
+};
+
+} // namespace tool
+} // namespace orvia::plexa

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace orvia::plexa::common {
+
+class KvProperties;
+class KvPropertyGrid;
+
+// One settings page with two views of the same property set: its custom form (page 0, shown first) and the
+// whole set in a property grid (page 1, the parameter view).
+class KvExprViewWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    KvExprViewWidget(QWidget *parent, QWidget *customView, KvProperties *properties);
+
+    int currentView() const { return m_currentView; }
+    void setCurrentView(int index);
+
+    QWidget *customView() const { return m_customView; }
+    KvPropertyGrid *grid() const { return m_grid; }
+
+private:
+    KvProperties *m_properties;
+    QWidget *m_customView;
+    KvPropertyGrid *m_grid;
+    QStackedLayout *m_layout;
+    int m_currentView = 0;
+};
+
+} // namespace orvia::plexa::common

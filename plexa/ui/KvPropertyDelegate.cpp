@@ -1,0 +1,128 @@
+#include "plexa/ui/KvPropertyDelegate.h"
+
+#include "plexa/model/KvProperty.h"
+#include "plexa/ui/KvEnumDelegate.h"
+#include "plexa/ui/KvPropertyModel.h"
+
+#include <QComboBox>
+#include <QStandardItemModel>
+
+namespace orvia::plexa::common {
+
+namespace {
+
+enum class EditorKind { Default, SingleChoice, CheckList };
+
+EditorKind editorKind(const KvProperty *property)
+{
+    if (!property || property->items().isEmpty())
+        return EditorKind::Default;
+    return property->selectedItems().isEmpty() ? EditorKind::SingleChoice : EditorKind::CheckList;
+}
+
+QStandardItemModel *entriesOf(QComboBox *box)
+{
+    return qobject_cast<QStandardItemModel *>(box->model());
+}
+
+} // namespace
+
+KvPropertyDelegate::KvPropertyDelegate(QObject *parent)
+    : KvBaseDelegate(parent)
+{
+}
+
+KvProperty *KvPropertyDelegate::propertyOf(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const KvPropertyModel *>(index.model());
+    return model ? model->propertyAt(index) : nullptr;
+}
+
+QWidget *KvPropertyDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                          const QModelIndex &index) const
+{
+    const KvProperty *property = propertyOf(index);
+    switch (editorKind(property)) {
+    case EditorKind::Default:
+        return KvBaseDelegate::createEditor(parent, option, index);
+    case EditorKind::SingleChoice: {
+        auto *box = new QComboBox(parent);
+        for (const KvEnumItem &item : property->items())
+            box->addItem(item.text, item.value);
+        connect(box, &QComboBox::currentTextChanged, const_cast<KvPropertyDelegate *>(this),
+                &KvPropertyDelegate::commitAndClose);
+        return box;
+    }
+    case EditorKind::CheckList: {
+        auto *box = new QComboBox(parent);
+        box->setStyleSheet(QStringLiteral("QComboBox {combobox-popup : 0; }"));
+        for (const KvEnumItem &item : property->items())
+            box->addItem(item.text);
+        QStandardItemModel *entries = entriesOf(box);
+        for (int row = 0; entries && row < entries->rowCount(); ++row)
+            entries->item(row)->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        return box;
+    }
+    }
+    return nullptr;
+}
+
+void KvPropertyDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const KvProperty *property = propertyOf(index);
+    auto *box = qobject_cast<QComboBox *>(editor);
+    const EditorKind kind = editorKind(property);
+    if (kind == EditorKind::Default || !box) {
+        KvBaseDelegate::setEditorData(editor, index);
+        return;
+    }
+    if (kind == EditorKind::SingleChoice) {
+        const QString text = property->valueText();
+        int current = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (current < 0) {
+            box->insertItem(0, text, text);
+            current = 0;
+        }
+        box->setCurrentIndex(current);
+    } else {
+        QStandardItemModel *entries = entriesOf(box);
+        for (int row = 0; entries && row < entries->rowCount(); ++row) {
+            QStandardItem *entry = entries->item(row);
+            const bool marked = property->selectedItems().contains(entry->text(), Qt::CaseSensitive);
+            entry->setData(marked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        }
+        box->setCurrentIndex(-1);
+    }
+    box->showPopup();
+}
+
+void KvPropertyDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    KvProperty *property = propertyOf(index);
+    auto *box = qobject_cast<QComboBox *>(editor);
+    const EditorKind kind = editorKind(property);
+    if (kind == EditorKind::Default || !box) {
+        KvBaseDelegate::setModelData(editor, model, index);
+        return;
+    }
+    if (kind == EditorKind::SingleChoice) {
+        property->setVariantValue(box->currentData(Qt::UserRole));
+    } else {
+        QStringList marked;
+        QStandardItemModel *entries = entriesOf(box);
+        for (int row = 0; entries && row < entries->rowCount(); ++row) {
+            if (entries->item(row)->checkState() == Qt::Checked)
+                marked << entries->item(row)->text();
+        }
+        property->setVariantValue(marked.join(QLatin1Char(',')));
+    }
+    if (auto *propertyModel = qobject_cast<KvPropertyModel *>(model))
+        propertyModel->refreshData();
+}
+
+void KvPropertyDelegate::commitAndClose()
+{
+    KvEnumDelegate::commitAndCloseEditor(this, sender());
+}
+
+} // namespace orvia::plexa::common

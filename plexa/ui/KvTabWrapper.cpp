@@ -1,0 +1,88 @@
+#include "plexa/ui/KvTabWrapper.h"
+
+#include "plexa/model/KvProperty.h"
+#include "plexa/model/KvPropertyInt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <limits>
+
+namespace orvia::plexa::common {
+
+namespace {
+
+bool valueAsBool(const KvProperty *property)
+{
+    return property->value().toBool();
+}
+
+int valueAsInt(const KvProperty *property)
+{
+    return property->value().toInt();
+}
+
+QString valueAsText(const KvProperty *property)
+{
+    return property->value().toString();
+}
+
+int clampedToInt(quint32 value)
+{
+    return static_cast<int>(std::min<quint32>(value, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+KvTabWrapper::KvTabWrapper(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void KvTabWrapper::bindCheckBox(KvProperty *property, QCheckBox *box)
+{
+    connect(box, &QAbstractButton::toggled, this,
+            [property, box](bool) { property->setVariantValue(QVariant(box->isChecked())); });
+    connect(property, &KvProperty::valueChanged, this, [property, box] { box->setChecked(valueAsBool(property)); });
+}
+
+void KvTabWrapper::bindGroupBox(KvProperty *property, QGroupBox *box)
+{
+    connect(box, &QGroupBox::toggled, this,
+            [property, box](bool) { property->setVariantValue(QVariant(box->isChecked())); });
+    connect(property, &KvProperty::valueChanged, this, [property, box] { box->setChecked(valueAsBool(property)); });
+}
+
+void KvTabWrapper::bindComboBox(KvProperty *property, QComboBox *box)
+{
+    box->clear();
+    for (const KvEnumItem &item : property->items())
+        box->addItem(item.text, item.value);
+    box->setCurrentIndex(-1);
+    connect(box, &QComboBox::currentTextChanged, this,
+            [property, box](const QString &) { property->setVariantValue(box->currentData(Qt::UserRole)); });
+    connect(property, &KvProperty::valueChanged, this, [property, box] {
+        box->setCurrentIndex(box->findData(property->value(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    });
+}
+
+void KvTabWrapper::bindLineEdit(KvPropertyInt *property, QLineEdit *edit)
+{
+    connect(edit, &QLineEdit::textChanged, this,
+            [property, edit](const QString &) { property->setVariantValue(QVariant(edit->text())); });
+    connect(property, &KvProperty::valueChanged, this, [property, edit] { edit->setText(valueAsText(property)); });
+    edit->setValidator(new QIntValidator(clampedToInt(property->minimum()), clampedToInt(property->maximum()), this));
+}
+
+void KvTabWrapper::bindSpinBox(KvProperty *property, QSpinBox *box)
+{
+    connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [property, box](int) { property->setVariantValue(QVariant(box->text())); });
+    connect(property, &KvProperty::valueChanged, this, [property, box] { box->setValue(valueAsInt(property)); });
+}
+
+} // namespace orvia::plexa::common
