@@ -8,21 +8,28 @@ PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboo
 	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
 	poppler-utils xauth libmuparser-dev
 
+SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps netpbm
+
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench screenshots clean
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+# install-missing(packages): installs those of the Debian packages that are not installed yet.
+define install-missing
+	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 		echo "Installing:$$missing"; \
 		sudo=""; [ "$$(id -u)" -eq 0 ] || sudo="sudo"; \
 		$$sudo apt-get update -qq && \
 		DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES))
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja
@@ -49,6 +56,11 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done; true
+
+# A picture of each tab of the window on the bundled example, taken under a virtual display.
+screenshots: build
+	$(call install-missing,$(SCREENSHOT_PACKAGES))
+	scripts/screenshots.sh $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR)
