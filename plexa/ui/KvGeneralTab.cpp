@@ -119,15 +119,10 @@ void KvGeneralTab::setupUi()
     horizontalLayout->addLayout(verticalLayout_2);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    QWidget::setTabOrder(checkBoxRegularIirFilterEnable, lineEditRegularIirFilterCoeff);
-    QWidget::setTabOrder(lineEditRegularIirFilterCoeff, checkBoxRegularMedianFilterEnable);
-    QWidget::setTabOrder(checkBoxRegularMedianFilterEnable, checkBoxRegularAverageFilterEnable);
-    QWidget::setTabOrder(checkBoxRegularAverageFilterEnable, checkBoxProxIirFilterEnable);
-    QWidget::setTabOrder(checkBoxProxIirFilterEnable, lineEditProxIirFilterCoeff);
-    QWidget::setTabOrder(lineEditProxIirFilterCoeff, checkBoxProxMedianFilterEnable);
-    QWidget::setTabOrder(checkBoxProxMedianFilterEnable, checkBoxProxAverageFilterEnable);
-    QWidget::setTabOrder(checkBoxProxAverageFilterEnable, lineEditRegularBaselineCoeff);
-    QWidget::setTabOrder(lineEditRegularBaselineCoeff, lineEditProxBaselineCoeff);
+    setTabOrder({ checkBoxRegularIirFilterEnable, lineEditRegularIirFilterCoeff, checkBoxRegularMedianFilterEnable,
+                  checkBoxRegularAverageFilterEnable, checkBoxProxIirFilterEnable, lineEditProxIirFilterCoeff,
+                  checkBoxProxMedianFilterEnable, checkBoxProxAverageFilterEnable, lineEditRegularBaselineCoeff,
+                  lineEditProxBaselineCoeff });
 
     retranslateUi();
     QMetaObject::connectSlotsByName(this);

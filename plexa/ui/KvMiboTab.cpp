@@ -74,8 +74,7 @@ void KvMiboTab::setupUi()
     horizontalLayout->addLayout(verticalLayout);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    QWidget::setTabOrder(lineEditModClockDivider, comboBoxMaxFingers);
-    QWidget::setTabOrder(comboBoxMaxFingers, checkBoxIdacAutoCalibrate);
+    setTabOrder({ lineEditModClockDivider, comboBoxMaxFingers, checkBoxIdacAutoCalibrate });
 
     retranslateUi();
     QMetaObject::connectSlotsByName(this);

@@ -32,6 +32,16 @@ common::KvPropertyInt *KvTabBase::intProperty(const common::KvProperties *set, c
     return found;
 }
 
+void KvTabBase::setTabOrder(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
 bool KvTabBase::isKalibraFullActive() const
 {
     return configuration->widgetSet()->hasZedoWidgets() && configuration->zedoProperties()->isKalibraFull();

@@ -2,6 +2,8 @@
 
 #include "plexa/ui/KvTabWrapper.h"
 
+#include <initializer_list>
+
 namespace orvia::plexa {
 
 class KvConfiguration;
@@ -34,6 +36,8 @@ protected:
         object->setObjectName(QString::fromLatin1(name));
         return object;
     }
+    // Keyboard focus moves through the widgets in the order given.
+    static void setTabOrder(std::initializer_list<QWidget *> widgets);
     // Kalibra full auto-tune: Zedo widgets exist and the Zedo tuning mode is HWTH.
     bool isKalibraFullActive() const;
 

@@ -108,15 +108,9 @@ void KvZedoTab::setupUi()
     horizontalLayout->addLayout(verticalLayout_2);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 
-    QWidget::setTabOrder(lineEditModClockDivider, comboBoxSensorConnection);
-    QWidget::setTabOrder(comboBoxSensorConnection, comboBoxIdacConfig);
-    QWidget::setTabOrder(comboBoxIdacConfig, checkBoxIdacAutoCalibrate);
-    QWidget::setTabOrder(checkBoxIdacAutoCalibrate, checkBoxIdacCompEnable);
-    QWidget::setTabOrder(checkBoxIdacCompEnable, groupBoxShieldEnable);
-    QWidget::setTabOrder(groupBoxShieldEnable, checkBoxShieldTankEnable);
-    QWidget::setTabOrder(checkBoxShieldTankEnable, comboBoxShieldDelay);
-    QWidget::setTabOrder(comboBoxShieldDelay, comboBoxShieldResistance);
-    QWidget::setTabOrder(comboBoxShieldResistance, spinBoxShieldCount);
+    setTabOrder({ lineEditModClockDivider, comboBoxSensorConnection, comboBoxIdacConfig, checkBoxIdacAutoCalibrate,
+                  checkBoxIdacCompEnable, groupBoxShieldEnable, checkBoxShieldTankEnable, comboBoxShieldDelay,
+                  comboBoxShieldResistance, spinBoxShieldCount });
 
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
