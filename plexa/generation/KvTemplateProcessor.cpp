@@ -25,13 +25,13 @@ QString generatorText()
     return name + QLatin1Char(' ') + QCoreApplication::applicationVersion();
 }
 
-QString userName()
+} // namespace
+
+QString KvTemplateProcessor::userName()
 {
     const QString user = QString::fromLatin1(qgetenv("USER"));
     return user.isEmpty() ? QString::fromLatin1(qgetenv("USERNAME")) : user;
 }
-
-} // namespace
 
 void KvTemplateProcessor::fillValues(const QString &baseName)
 {

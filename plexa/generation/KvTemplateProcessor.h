@@ -22,6 +22,8 @@ public:
     QString processFile(const QString &path) const;
     // The description comment of a configuration file.
     QString configurationDescription() const;
+    // The USER value: the environment's "USER", else "USERNAME".
+    static QString userName();
 
 protected:
     ~KvTemplateProcessor() = default;
