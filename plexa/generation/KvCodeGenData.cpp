@@ -18,8 +18,8 @@ const QString nullPointer = QStringLiteral("NULL");
 
 // Sets the widget's entry to the pointer at the counter's current value and advances the counter, or to
 // "NULL" when the widget does not use the array. Returns whether the widget uses it.
-bool assignSlice(QMap<QString, QString> &map, const QString &widget, bool used, const char *pattern,
-                 quint32 &counter, quint32 increment)
+bool assignSlice(QMap<QString, QString> &map, const QString &widget, bool used, const char *pattern, quint32 &counter,
+                 quint32 increment)
 {
     if (!used) {
         map[widget] = nullPointer;

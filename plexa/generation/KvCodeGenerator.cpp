@@ -297,9 +297,8 @@ QString KvCodeGenerator::commonConfig() const
     const bool z = widgets.hasZedoWidgets();
     const bool m = widgets.hasMiboWidgets();
     const bool s = z && zedo.shieldEn()->get() && zedo.shieldTankEn()->get();
-    const auto pick = [](bool condition, const char *yes, const char *no) {
-        return QString::fromLatin1(condition ? yes : no);
-    };
+    const auto pick
+        = [](bool condition, const char *yes, const char *no) { return QString::fromLatin1(condition ? yes : no); };
 
     KvDefineWriter writer(writerCapacity);
     const auto line = [&writer](const char *format, const QVariant &value) {

@@ -29,7 +29,8 @@ void KvCommonContext::createItems()
     addRegister(tuner.scanCounter(), 2, "scanCounter");
     addRegister(tuner.tunerSt(), 1, "tunerSt");
     addRegister(nullptr, 1, "initDone");
-    for (const char *callback : { "ptrSSCallback", "ptrEOSCallback", "ptrTunerSendCallback", "ptrTunerReceiveCallback" })
+    for (const char *callback :
+         { "ptrSSCallback", "ptrEOSCallback", "ptrTunerSendCallback", "ptrTunerReceiveCallback" })
         addRegister(nullptr, 4, callback)->explicitText = QStringLiteral("NULL");
     addRegister(tuner.status(), 4, "status");
     addRegister(nullptr, 4, "timestampInterval")->explicitText = QStringLiteral("1u");

@@ -27,9 +27,7 @@ void KvSensorContext::createItems()
     const KvWidget &widget = *m_sensor->widget();
     const KvZedoProperties &zedo = *configuration->zedoProperties();
     const bool firstChannel = m_channel == 0;
-    const auto channel0 = [firstChannel](common::KvProperty *property) {
-        return firstChannel ? property : nullptr;
-    };
+    const auto channel0 = [firstChannel](common::KvProperty *property) { return firstChannel ? property : nullptr; };
 
     addRegister(p.rawCount(m_channel), 2, "raw");
     addRegister(p.baseline(m_channel), 2, "bsln");
@@ -37,8 +35,8 @@ void KvSensorContext::createItems()
     addRegister(channel0(p.status()), 1, "status");
     addRegister(channel0(p.negBaselineResetCount()), 1, "negBslnRstCnt");
     KvRegister *idacComp = addRegister(p.idacProperty(m_channel), 1, "idacComp");
-    const bool calibrated = configuration->isIdacAutoCalibration(widget.sensingMode())
-        || (widget.isZedo() && zedo.isKalibraEnabled());
+    const bool calibrated
+        = configuration->isIdacAutoCalibration(widget.sensingMode()) || (widget.isZedo() && zedo.isKalibraEnabled());
     idacComp->hostAccess = calibrated ? 0 : 1;
     if (widget.isZedo() && !zedo.idacCompEn()->get())
         idacComp->explicitText = QStringLiteral("0u");

@@ -6,7 +6,8 @@ namespace orvia::plexa {
 
 class KvSensorContext;
 
-// One sensor context per sensor of every widget for channel 0, then again for channels 1 and 2 with multi-frequency scan.
+// One sensor context per sensor of every widget for channel 0, then again for channels 1 and 2 with multi-frequency
+// scan.
 class KvSensorContextList : public KvRegGroupList<KvSensorContext *>
 {
 public:
@@ -14,6 +15,7 @@ public:
 
     // One context per sensor of every widget, in widget and sensor order, for the channel.
     void addChannel(int channel);
+
 protected:
     void createItems() override;
 };

@@ -66,8 +66,8 @@ void KvWidgetContext::createItems()
     const bool autoSource = source->get() == KvEnum::ClockSource::AUTO;
     add(source, 1, "snsClkSource", autoSource ? 0 : tuningAccess)->explicitText = source->codeText();
 
-    auto *idacMod = new KvRegArray(configuration, { p.idacMod0(), p.idacMod1(), p.idacMod2() }, 1,
-                                   QStringLiteral("idacMod"));
+    auto *idacMod
+        = new KvRegArray(configuration, { p.idacMod0(), p.idacMod1(), p.idacMod2() }, 1, QStringLiteral("idacMod"));
     addItem(idacMod);
     idacMod->setHostAccess(autoCalibration ? 0 : tuningAccess);
     add(p.idacGainIndex(), 1, "idacGainIndex", byRule);

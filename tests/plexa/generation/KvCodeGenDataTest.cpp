@@ -1,8 +1,8 @@
-#include "tests/plexa/generation/KvGenerationTestSupport.h"
-
 #include "plexa/generation/KvCodeGenData.h"
+
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
+#include "tests/plexa/generation/KvGenerationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,10 @@ TEST(KvCodeGenData, ElectrodePinsFollowTheirPinLists)
         { "Dedicated pin", { "Button0_Sns0", "MatrixButtons0_Col0" }, "&kv_plexa_pinConfig[1u]", 1 },
         { "", { "Button0_Sns0", "MatrixButtons0_Col0" }, "&kv_plexa_pinConfig[1u]", 1 },
         { "Button0_Sns0", { "Button0_Sns0" }, "&kv_plexa_pinConfig[0u]", 1 },
-        { "Dedicated pin,Button0_Sns0", { "Button0_Sns0", "MatrixButtons0_Col0", "Button0_Sns0" },
-          "&kv_plexa_pinConfig[1u]", 2 },
+        { "Dedicated pin,Button0_Sns0",
+          { "Button0_Sns0", "MatrixButtons0_Col0", "Button0_Sns0" },
+          "&kv_plexa_pinConfig[1u]",
+          2 },
         { "Nowhere_Sns0,Button0_Sns0", { "Button0_Sns0", "Button0_Sns0" }, "&kv_plexa_pinConfig[1u]", 1 },
     };
     for (const auto &c : cases) {
@@ -50,7 +52,8 @@ TEST(KvCodeGenData, ElectrodePinsFollowTheirPinLists)
         for (const char *pin : c.expectedPins)
             expected.push_back(QString::fromLatin1(pin));
         EXPECT_EQ(firstPins, expected);
-        EXPECT_EQ(data.electrodePinPointers.value(QStringLiteral("MatrixButtons0_Col0")), QString::fromLatin1(c.pointer));
+        EXPECT_EQ(data.electrodePinPointers.value(QStringLiteral("MatrixButtons0_Col0")),
+                  QString::fromLatin1(c.pointer));
         EXPECT_EQ(data.electrodePinCounts.value(QStringLiteral("MatrixButtons0_Col0")), c.count);
         EXPECT_TRUE(data.unresolvedSharedPins.empty());
     }
@@ -130,7 +133,8 @@ TEST(KvCodeGenData, WidgetSlicesCountOnlyTheWidgetsThatUseThem)
     EXPECT_EQ(data.gestureConfigPointers.value(plain->name()), QStringLiteral("NULL"));
     EXPECT_EQ(data.gestureWidgetCount, 1u);
 
-    EXPECT_EQ(data.miboTouchBufferPointers.value(QStringLiteral("Touchpad0")), QStringLiteral("&kv_plexa_miboTouchBuffer"));
+    EXPECT_EQ(data.miboTouchBufferPointers.value(QStringLiteral("Touchpad0")),
+              QStringLiteral("&kv_plexa_miboTouchBuffer"));
     EXPECT_EQ(data.miboTouchBufferPointers.value(second->name()), QStringLiteral("&kv_plexa_miboTouchBuffer"));
     EXPECT_EQ(data.miboTouchHistoryPointers.value(second->name()), QStringLiteral("&kv_plexa_miboTouchHistory[1u]"));
     EXPECT_EQ(data.miboTouchHistoryVelocities.size(), 2u);

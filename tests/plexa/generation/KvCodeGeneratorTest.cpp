@@ -1,13 +1,13 @@
-#include "tests/plexa/generation/KvGenerationTestSupport.h"
+#include "plexa/generation/KvCodeGenerator.h"
 
 #include "plexa/generation/KvCodeGenData.h"
-#include "plexa/generation/KvCodeGenerator.h"
 #include "plexa/generation/KvTunerContext.h"
 #include "plexa/model/KvGeneralProperties.h"
 #include "plexa/model/KvMiboProperties.h"
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
+#include "tests/plexa/generation/KvGenerationTestSupport.h"
 
 #include <QRegularExpression>
 
@@ -69,8 +69,7 @@ TEST(KvCodeGenerator, EmptyConfigurationKeepsTheBracesAndCountsNothing)
     EXPECT_TRUE(generator.designMacros().startsWith(QStringLiteral("\n#if !defined(KV_PLEXA_CPU_CLK)\n")));
 
     const GeneratedSources sources = generateSources(*configuration);
-    EXPECT_TRUE(sources.source.contains(
-        QStringLiteral("kv_plexa_electrodeConfig[KV_PLEXA_ELTD_COUNT] =\n{\n};\n")));
+    EXPECT_TRUE(sources.source.contains(QStringLiteral("kv_plexa_electrodeConfig[KV_PLEXA_ELTD_COUNT] =\n{\n};\n")));
     EXPECT_TRUE(sources.header.contains(QStringLiteral("* Version: 2.0\n")));
     EXPECT_TRUE(sources.source.contains(QStringLiteral("* Version: 2.0\n")));
 }
@@ -110,9 +109,10 @@ TEST(KvCodeGenerator, WidgetTableHasFortyEightLinesPerWidgetInOrder)
     EXPECT_EQ(membersOf(table, "wdType"),
               QStringList({ QStringLiteral("KV_PLEXA_WD_BUTTON_E"), QStringLiteral("KV_PLEXA_WD_BUTTON_E"),
                             QStringLiteral("KV_PLEXA_WD_PROXIMITY_E") }));
-    EXPECT_EQ(membersOf(table, "senseMethod"),
-              QStringList({ QStringLiteral("KV_PLEXA_SENSE_METHOD_ZEDO_E"), QStringLiteral("KV_PLEXA_SENSE_METHOD_MIBO_E"),
-                            QStringLiteral("KV_PLEXA_SENSE_METHOD_ZEDO_E") }));
+    EXPECT_EQ(
+        membersOf(table, "senseMethod"),
+        QStringList({ QStringLiteral("KV_PLEXA_SENSE_METHOD_ZEDO_E"), QStringLiteral("KV_PLEXA_SENSE_METHOD_MIBO_E"),
+                      QStringLiteral("KV_PLEXA_SENSE_METHOD_ZEDO_E") }));
     EXPECT_EQ(membersOf(table, "iirCoeff"),
               QStringList({ QStringLiteral("30u"), QStringLiteral("30u"), QStringLiteral("20u") }));
     EXPECT_EQ(membersOf(table, "ptrWdContext").at(2), QStringLiteral("&kv_plexa_tuner.widgetContext[2u]"));
@@ -124,9 +124,10 @@ TEST(KvCodeGenerator, ElectrodeTableFollowsEachWidgetsElectrodes)
     addWidget(*configuration, Type::MIBO_MATRIX_BUTTONS);
     KvCodeGenerator generator(*configuration);
     const QString table = generator.electrodeConfig();
-    EXPECT_EQ(membersOf(table, "type"),
-              QStringList({ QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_RX_E"), QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_RX_E"),
-                            QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_TX_E"), QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_TX_E") }));
+    EXPECT_EQ(
+        membersOf(table, "type"),
+        QStringList({ QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_RX_E"), QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_RX_E"),
+                      QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_TX_E"), QStringLiteral("KV_PLEXA_ELTD_TYPE_MUT_TX_E") }));
     EXPECT_TRUE(table.startsWith(QStringLiteral("    { /* MatrixButtons0_Rx0 */\n"
                                                 "        .ptrPin = &kv_plexa_pinConfig[0u],\n"
                                                 "        .type = KV_PLEXA_ELTD_TYPE_MUT_RX_E,\n"
@@ -211,13 +212,15 @@ TEST(KvCodeGenerator, SmallSectionsFollowTheirTables)
     KvCodeGenerator generator(*configuration);
     EXPECT_EQ(generator.miboTouchConfig().toStdString(),
               "        { .velocity = 45000, },\n        { .velocity = 30000, },\n");
-    EXPECT_EQ(generator.diplexTable().toStdString(), "        /* LinearSlider0 */\n"
-                                                     "        0u, 1u, 2u, 3u, 4u,\n"
-                                                     "        0u, 3u, 1u, 4u, 2u,\n");
+    EXPECT_EQ(generator.diplexTable().toStdString(),
+              "        /* LinearSlider0 */\n"
+              "        0u, 1u, 2u, 3u, 4u,\n"
+              "        0u, 3u, 1u, 4u, 2u,\n");
     const QStringList tuner = linesOf(generator.tunerStruct());
     EXPECT_EQ(tuner.size(), 4);
-    EXPECT_EQ(tuner.value(3), QStringLiteral("    kv_stc_plexa_position_t position[%1];")
-                                  .arg(generator.tunerContext().positionCount()));
+    EXPECT_EQ(
+        tuner.value(3),
+        QStringLiteral("    kv_stc_plexa_position_t position[%1];").arg(generator.tunerContext().positionCount()));
     EXPECT_EQ(tuner.value(1), QStringLiteral("    kv_stc_plexa_widget_context_t widgetContext[3];"));
 }
 
@@ -236,9 +239,9 @@ TEST(KvCodeGenerator, IdentifierMacrosNameWidgetsSensorsNodesAndElements)
         const char *name;
         const char *value;
     } cases[] = {
-        { "BUTTON0_WDGT_ID", "(0u)" }, { "PAD_WDGT_ID", "(1u)" },      { "BUTTON0_SNS0_ID", "(0u)" },
-        { "PAD_SNS5_ID", "(5u)" },     { "PAD_RX0_TX1_ID", "(1u)" },   { "PAD_RX1_TX0_ID", "(2u)" },
-        { "PAD_RX2_TX1_ID", "(5u)" },  { "PAD_RX2_ID", "(2u)" },       { "PAD_TX0_ID", "(3u)" },
+        { "BUTTON0_WDGT_ID", "(0u)" }, { "PAD_WDGT_ID", "(1u)" },    { "BUTTON0_SNS0_ID", "(0u)" },
+        { "PAD_SNS5_ID", "(5u)" },     { "PAD_RX0_TX1_ID", "(1u)" }, { "PAD_RX1_TX0_ID", "(2u)" },
+        { "PAD_RX2_TX1_ID", "(5u)" },  { "PAD_RX2_ID", "(2u)" },     { "PAD_TX0_ID", "(3u)" },
         { "PAD_TX1_ID", "(4u)" },
     };
     for (const auto &c : cases)

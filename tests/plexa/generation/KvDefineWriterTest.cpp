@@ -1,5 +1,6 @@
-#include "plexa/generation/KvCText.h"
 #include "plexa/generation/KvDefineWriter.h"
+
+#include "plexa/generation/KvCText.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,9 @@ TEST(KvDefineWriter, AlignsDefinesWithoutCuttingLongTexts)
         KvDefineWriter writer(1000);
         writer.setPrefix("KV_PLEXA_");
         writer.addDefine(c.name, QString::fromLatin1(c.value));
-        EXPECT_EQ(writer.text(), QStringLiteral("#define KV_PLEXA_%1%2%3\n")
-                                     .arg(QLatin1String(c.name), QString(c.blanks, QLatin1Char(' ')),
-                                          QLatin1String(c.value)));
+        EXPECT_EQ(writer.text(),
+                  QStringLiteral("#define KV_PLEXA_%1%2%3\n")
+                      .arg(QLatin1String(c.name), QString(c.blanks, QLatin1Char(' ')), QLatin1String(c.value)));
     }
     KvDefineWriter writer(1000);
     writer.addNumberDefine("X", 3u);

@@ -1,20 +1,20 @@
 // The generated sources compile with the system C compiler against a stand-in of the middleware's header,
 // for a table of configurations; a few of them match golden files of our own line for line.
-#include "tests/plexa/generation/KvGenerationTestSupport.h"
-
 #include "plexa/generation/KvCText.h"
+#include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
 #include "plexa/model/KvWidget.h"
+#include "plexa/model/KvWidgetSet.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/plexa/generation/KvGenerationTestSupport.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace orvia::plexa;
 using namespace orvia::plexa::test;
@@ -122,18 +122,18 @@ TEST_F(GeneratedSourcesCompileTest, ConfigurationTextCannotBreakTheGeneratedC)
 {
     // Names only a file can give: an electrode whose name closes a comment and breaks the line, a widget
     // name the model refuses (so the widget stays nameless), and a second nameless widget.
-    const auto configuration = configurationFromXml(QStringLiteral(
-        "<Configuration>"
-        "<Widgets>"
-        "<Widget id=\"Evil*/x\" type=\"ZEDO_BUTTON\"><Electrodes>"
-        "<Electrode id=\"Sns*/ int x; /*&#10;#error\" kind=\"Sensor\"/>"
-        "</Electrodes></Widget>"
-        "<Widget id=\"9lives\" type=\"LINEAR_SLIDER\"/>"
-        "<Widget id=\"Ok\" type=\"ZEDO_BUTTON\"><Electrodes>"
-        "<Electrode id=\"A??/\" kind=\"Sensor\"/>"
-        "</Electrodes></Widget>"
-        "</Widgets>"
-        "</Configuration>"));
+    const auto configuration
+        = configurationFromXml(QStringLiteral("<Configuration>"
+                                              "<Widgets>"
+                                              "<Widget id=\"Evil*/x\" type=\"ZEDO_BUTTON\"><Electrodes>"
+                                              "<Electrode id=\"Sns*/ int x; /*&#10;#error\" kind=\"Sensor\"/>"
+                                              "</Electrodes></Widget>"
+                                              "<Widget id=\"9lives\" type=\"LINEAR_SLIDER\"/>"
+                                              "<Widget id=\"Ok\" type=\"ZEDO_BUTTON\"><Electrodes>"
+                                              "<Electrode id=\"A??/\" kind=\"Sensor\"/>"
+                                              "</Electrodes></Widget>"
+                                              "</Widgets>"
+                                              "</Configuration>"));
     const CompileResult result = compile(*configuration, directory.filePath(QStringLiteral("names")));
     // Two nameless widgets would define one identifier twice: the compiler is stopped with a message that
     // says so, and with nothing else.
@@ -174,10 +174,21 @@ TEST_F(GeneratedSourcesCompileTest, GoldenFilesPinTheExactText)
         const GeneratedSources sources = generateSources(*configuration);
         const QString base = QStringLiteral(KV_SOURCE_DIR "/tests/plexa/generation/data/golden/%1.").arg(name);
         if (update) {
-            writeFile(base + QStringLiteral("h"), sources.header.toUtf8());
-            writeFile(base + QStringLiteral("c"), sources.source.toUtf8());
+            writeFile(base + QStringLiteral("h.golden"), sources.header.toUtf8());
+            writeFile(base + QStringLiteral("c.golden"), sources.source.toUtf8());
         }
-        EXPECT_EQ(sources.header.toStdString(), readFile(base + QStringLiteral("h")).toStdString());
-        EXPECT_EQ(sources.source.toStdString(), readFile(base + QStringLiteral("c")).toStdString());
+        EXPECT_EQ(sources.header.toStdString(), readFile(base + QStringLiteral("h.golden")).toStdString());
+        EXPECT_EQ(sources.source.toStdString(), readFile(base + QStringLiteral("c.golden")).toStdString());
     }
+}
+
+TEST_F(GeneratedSourcesCompileTest, TheBundledExampleCompiles)
+{
+    auto configuration = newConfiguration();
+    KvConfigManager manager(configuration.get());
+    const auto opened = manager.openFile(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"));
+    ASSERT_FALSE(opened.isFailure()) << opened.message().toStdString();
+    ASSERT_GT(configuration->widgetSet()->count(), 0);
+    const CompileResult result = compile(*configuration, directory.filePath(QStringLiteral("example")));
+    EXPECT_TRUE(result.ok) << result.output.toStdString();
 }

@@ -167,8 +167,7 @@ const std::vector<ConfigurationCase> &configurationCases()
           [](KvConfiguration &c) {
               single(c, Type::ZEDO_BUTTON);
               KvWidget *matrix = addWidget(c, Type::ZEDO_MATRIX_BUTTONS);
-              matrix->electrodes().at(0)->properties().pinsProperty()->setVariantValue(
-                  QStringLiteral("Button0_Sns0"));
+              matrix->electrodes().at(0)->properties().pinsProperty()->setVariantValue(QStringLiteral("Button0_Sns0"));
               matrix->electrodes().at(1)->properties().pinsProperty()->setVariantValue(
                   QStringLiteral("Dedicated pin,Button0_Sns0"));
               c.onWidgetLayoutChanged();

@@ -4,9 +4,8 @@
 #include "plexa/generation/KvRegister.h"
 #include "plexa/model/KvPropertyInt.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace orvia::plexa;

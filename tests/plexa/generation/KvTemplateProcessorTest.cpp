@@ -1,10 +1,10 @@
 #include "plexa/generation/KvTemplateProcessor.h"
+
 #include "tests/common/KvTestSupport.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 using orvia::plexa::common::KvTemplateProcessor;

@@ -1,4 +1,4 @@
-#include "tests/plexa/generation/KvGenerationTestSupport.h"
+#include "plexa/generation/KvTunerContext.h"
 
 #include "plexa/generation/KvCommonContext.h"
 #include "plexa/generation/KvDefineWriter.h"
@@ -8,13 +8,13 @@
 #include "plexa/generation/KvRegister.h"
 #include "plexa/generation/KvSensorContext.h"
 #include "plexa/generation/KvSensorContextList.h"
-#include "plexa/generation/KvTunerContext.h"
 #include "plexa/generation/KvWidgetContext.h"
 #include "plexa/generation/KvWidgetContextList.h"
 #include "plexa/model/KvGeneralProperties.h"
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
+#include "tests/plexa/generation/KvGenerationTestSupport.h"
 
 #include <QRegularExpression>
 
@@ -76,7 +76,8 @@ TEST(KvTunerContext, OneButtonLaysOutCommonWidgetAndSensorContexts)
               QStringLiteral("97"));
     EXPECT_EQ(rows.value(QStringLiteral("kv_plexa_tuner.commonContext.tunerCnt")).section(QLatin1Char(' '), 0, 2),
               QStringLiteral("uint8_t 1 38"));
-    EXPECT_EQ(rows.value(QStringLiteral("kv_plexa_tuner.widgetContext[0].wdTouch.numPosition")).section(QLatin1Char(' '), 2, 2),
+    EXPECT_EQ(rows.value(QStringLiteral("kv_plexa_tuner.widgetContext[0].wdTouch.numPosition"))
+                  .section(QLatin1Char(' '), 2, 2),
               QStringLiteral("84"));
     EXPECT_EQ(tuner.configIdText(), QStringLiteral("0x%1").arg(configuration->configId(), 4, 16, QLatin1Char('0')));
 }
@@ -141,7 +142,8 @@ TEST(KvTunerContext, PositionsAreAddressedPerWidget)
 
 TEST(KvTunerContext, HostAccessFollowsTheTuningMode)
 {
-    const char *thresholds[] = { "fingerTh", "proxTh", "lowBslnRst", "noiseTh", "nNoiseTh", "hysteresis", "onDebounce" };
+    const char *thresholds[]
+        = { "fingerTh", "proxTh", "lowBslnRst", "noiseTh", "nNoiseTh", "hysteresis", "onDebounce" };
     const struct
     {
         Type type;
@@ -182,10 +184,9 @@ TEST(KvTunerContext, GesturesGetAMaskAndAConfigurationEach)
     addWidget(*configuration, Type::ZEDO_BUTTON);
     KvWidgetProperties &p = addWidget(*configuration, Type::ZEDO_TOUCHPAD)->properties();
     p.gestureEnable()->setValue(true);
-    for (KvPropertyBool *gesture :
-         { p.gesture1fClickDragEnable(), p.gesture2fSingleClickEnable(), p.gesture1fScrollEnable(),
-           p.gesture2fScrollEnable(), p.gesture1fEdgeSwipeEnable(), p.gesture1fFlickEnable(),
-           p.gesture1fRotateEnable(), p.gesture2fZoomEnable() })
+    for (KvPropertyBool *gesture : { p.gesture1fClickDragEnable(), p.gesture2fSingleClickEnable(),
+                                     p.gesture1fScrollEnable(), p.gesture2fScrollEnable(), p.gesture1fEdgeSwipeEnable(),
+                                     p.gesture1fFlickEnable(), p.gesture1fRotateEnable(), p.gesture2fZoomEnable() })
         gesture->setValue(false);
     p.gesture1fSingleClickEnable()->setValue(true);
     p.gesture1fDoubleClickEnable()->setValue(true);
