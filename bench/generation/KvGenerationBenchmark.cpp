@@ -82,6 +82,19 @@ void BM_GenerateSources(benchmark::State &state)
 }
 BENCHMARK(BM_GenerateSources)->Unit(benchmark::kMillisecond);
 
+// What the headless run spends in the model: reading the same configuration file.
+void BM_LoadConfiguration(benchmark::State &state)
+{
+    KvConfiguration configuration(2, 0);
+    KvConfigManager manager(&configuration);
+    for (auto _ : state) {
+        if (manager.openFile(fixture().path).isFailure())
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(configuration.widgetSet()->count());
+    }
+}
+BENCHMARK(BM_LoadConfiguration)->Unit(benchmark::kMillisecond);
+
 // Milliseconds of one run of the program, or -1 when it fails.
 double runProgram(const QStringList &arguments)
 {

@@ -4,6 +4,8 @@
 #include "plexa/model/KvProperties.h"
 #include "plexa/model/KvProperty.h"
 
+#include <algorithm>
+
 namespace orvia::plexa {
 
 namespace {
@@ -63,8 +65,10 @@ void KvDefineWriter::writeText(const QString &text)
 
 void KvDefineWriter::writeIndent(int count)
 {
-    for (int i = 0; i < count; ++i)
-        m_stream << ' ';
+    static const char blanks[] = "                ";
+    constexpr int step = int(sizeof(blanks)) - 1;
+    for (; count > 0; count -= step)
+        m_stream << QLatin1String(blanks, std::min(count, step));
 }
 
 void KvDefineWriter::writeFormatted(const char *format, const QVariant &value)

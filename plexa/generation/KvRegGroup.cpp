@@ -3,6 +3,8 @@
 #include "plexa/generation/KvDefineWriter.h"
 #include "plexa/generation/KvRegister.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace orvia::plexa {
@@ -105,7 +107,12 @@ void KvRegGroup::addItem(KvRegItem *item)
 
 KvRegister *KvRegGroup::addRegister(common::KvProperty *property, int byteSize, const char *name)
 {
-    auto *reg = new KvRegister(property, byteSize, QString::fromLatin1(name));
+    // Member names are a few fixed texts repeated for every sensor and widget: one shared copy each.
+    static QHash<const char *, QString> names;
+    auto known = names.find(name);
+    if (known == names.end())
+        known = names.insert(name, QString::fromLatin1(name));
+    auto *reg = new KvRegister(property, byteSize, known.value());
     addItem(reg);
     return reg;
 }

@@ -46,7 +46,8 @@ protected:
     virtual void createItems() = 0;
     // createItems, then alignment, layout and the pull of the direct registers.
     void build();
-    // Creates and appends a register; returns it so that its creator can set its text and access.
+    // Creates and appends a register named by a string literal; returns it so that its creator can set its
+    // text and access.
     KvRegister *addRegister(common::KvProperty *property, int byteSize, const char *name);
 
     const KvConfiguration *configuration;

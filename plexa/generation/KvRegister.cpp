@@ -82,7 +82,11 @@ void KvRegister::restorePropertyProjectValue()
 void KvRegister::writeInitializer(KvDefineWriter &writer, int indent) const
 {
     writer.writeIndent(indent);
-    writer.writeFormatted2Line(".%1 = %2,", name, valueText());
+    writer.writeText(QStringLiteral("."));
+    writer.writeText(name);
+    writer.writeText(" = ");
+    writer.writeText(valueText());
+    writer.writeTextLine(",");
 }
 
 QString KvRegister::valueText() const

@@ -69,9 +69,19 @@ QString KvTemplateProcessor::processFile(const QString &path) const
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QTextStream stream(&file);
-    QString result;
+    // Section values can be megabytes long: the lines are expanded first and joined into one text sized at
+    // once, rather than grown line by line.
+    QStringList lines;
+    int size = 0;
     for (QString line = stream.readLine(); !line.isNull(); line = stream.readLine()) {
-        processLine(line);
+        if (line.contains(QLatin1Char('`')))
+            processLine(line);
+        size += line.size() + 1;
+        lines.append(line);
+    }
+    QString result;
+    result.reserve(size);
+    for (const QString &line : qAsConst(lines)) {
         result += line;
         result += QLatin1Char('\n');
     }

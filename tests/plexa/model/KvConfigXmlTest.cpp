@@ -133,8 +133,8 @@ TEST_F(ConfigXmlTest, SavedConfigurationReloadsToTheSameText)
 
     // The generated files come from the same generator state.
     const QString source = QString::fromUtf8(readFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
-    EXPECT_TRUE(source.contains(
-        QStringLiteral(".configId = 0x%1,").arg(configuration.configId(), 4, 16, QLatin1Char('0'))));
+    EXPECT_TRUE(
+        source.contains(QStringLiteral(".configId = 0x%1,").arg(configuration.configId(), 4, 16, QLatin1Char('0'))));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h"))));
 }
 
