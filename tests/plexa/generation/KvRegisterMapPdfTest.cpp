@@ -111,6 +111,17 @@ TEST_F(RegisterMapPdfTest, ListsEveryRegisterUnderTheTitlePage)
     EXPECT_NEAR(size.captured(1).toDouble(), 842, 2) << "A4 landscape";
     EXPECT_NEAR(size.captured(2).toDouble(), 595, 2) << "A4 landscape";
     EXPECT_GE(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt(), 3);
+
+    // The title page, the legal page and the table pages, each starting where it should.
+    const QString map = directory.filePath(QStringLiteral("map.pdf"));
+    const auto page = [&map](int number) {
+        return popplerOutput("pdftotext",
+                             { QStringLiteral("-f"), QString::number(number), QStringLiteral("-l"),
+                               QString::number(number), QStringLiteral("-layout"), map, QStringLiteral("-") });
+    };
+    EXPECT_TRUE(page(1).contains(QStringLiteral("Plexa Register Map")));
+    EXPECT_TRUE(page(2).contains(QStringLiteral("Trademarks")));
+    EXPECT_TRUE(page(3).contains(QStringLiteral("kv_plexa_tuner.commonContext.configId")));
 }
 
 TEST_F(RegisterMapPdfTest, EmptyConfigurationListsTheCommonContext)
