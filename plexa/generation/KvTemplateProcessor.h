@@ -29,6 +29,9 @@ protected:
     ~KvTemplateProcessor() = default;
 
 private:
+    // The value of the marker name; throws the runtime error of a marker without a value.
+    const QString &valueOf(const QString &name) const;
+
     QMap<QString, QString> m_values;
 };
 
