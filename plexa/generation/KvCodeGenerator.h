@@ -2,20 +2,49 @@
 
 #include "plexa/generation/KvTemplateProcessor.h"
 
+#include <memory>
+
 namespace orvia::plexa {
 
+class KvCodeGenData;
 class KvConfiguration;
+class KvTunerContext;
 
-// Fills the values of the generated "kvcfg_plexa" header and source from one configuration; it only reads it.
+// Fills the values of the generated "kvcfg_plexa" header and source from one configuration: one text per
+// section marker of the two templates. It only reads the configuration; the register map and the
+// code-generation data are built at construction.
 class KvCodeGenerator : public common::KvTemplateProcessor
 {
 public:
+    // The configuration is not changed, except that validation writes its messages into the properties.
     explicit KvCodeGenerator(KvConfiguration &configuration);
+    ~KvCodeGenerator();
 
     void fillValues(const QString &baseName) override;
 
+    const KvTunerContext &tunerContext() const { return *m_tunerContext; }
+    const KvCodeGenData &codeGenData() const { return *m_data; }
+
+    QString pinConfig() const;
+    QString shieldPinConfig() const;
+    QString electrodeConfig() const;
+    QString designMacros() const;
+    QString widgetConfig() const;
+    QString commonConfig() const;
+    QString context() const;
+    QString tunerStruct() const;
+    QString tunerContextText() const;
+    QString touchFilterHistoryConfig() const;
+    QString miboTouchConfig() const;
+    QString diplexTable() const;
+    QString hMacros() const;
+    QString cMacros() const;
+    QString memoryOptimizationMacros() const;
+
 private:
     KvConfiguration &m_configuration;
+    std::unique_ptr<KvTunerContext> m_tunerContext;
+    std::unique_ptr<KvCodeGenData> m_data;
 };
 
 } // namespace orvia::plexa

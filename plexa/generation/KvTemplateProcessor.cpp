@@ -25,13 +25,13 @@ QString generatorText()
     return name + QLatin1Char(' ') + QCoreApplication::applicationVersion();
 }
 
-QString userName()
+} // namespace
+
+QString KvTemplateProcessor::userName()
 {
     const QString user = QString::fromLatin1(qgetenv("USER"));
     return user.isEmpty() ? QString::fromLatin1(qgetenv("USERNAME")) : user;
 }
-
-} // namespace
 
 void KvTemplateProcessor::fillValues(const QString &baseName)
 {
@@ -50,16 +50,21 @@ void KvTemplateProcessor::setValue(const char *name, const QString &value)
     m_values.insert(QLatin1String(name), value);
 }
 
+const QString &KvTemplateProcessor::valueOf(const QString &name) const
+{
+    const auto value = m_values.constFind(name);
+    if (value == m_values.constEnd())
+        throw std::runtime_error("Replacement string was not processed");
+    return value.value();
+}
+
 void KvTemplateProcessor::processLine(QString &line) const
 {
     const QString original = line;
     QRegularExpressionMatchIterator matches = markerPattern().globalMatch(original);
     while (matches.hasNext()) {
         const QString name = matches.next().captured(1);
-        const auto value = m_values.constFind(name);
-        if (value == m_values.constEnd())
-            throw std::runtime_error("Replacement string was not processed");
-        line.replace(QStringLiteral("`$%1`").arg(name), value.value());
+        line.replace(QStringLiteral("`$%1`").arg(name), valueOf(name));
     }
 }
 
@@ -69,12 +74,32 @@ QString KvTemplateProcessor::processFile(const QString &path) const
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QTextStream stream(&file);
-    QString result;
+    // Section values can be megabytes long. A line with one marker is kept as its text before the marker,
+    // the value (shared, not copied) and its text after it, which is what processLine makes of such a line;
+    // the pieces are joined into one text sized at once.
+    QStringList pieces;
+    int size = 0;
+    const auto add = [&pieces, &size](const QString &piece) {
+        pieces.append(piece);
+        size += piece.size();
+    };
     for (QString line = stream.readLine(); !line.isNull(); line = stream.readLine()) {
-        processLine(line);
-        result += line;
-        result += QLatin1Char('\n');
+        QRegularExpressionMatchIterator matches = markerPattern().globalMatch(line);
+        const QRegularExpressionMatch first = matches.hasNext() ? matches.next() : QRegularExpressionMatch();
+        if (first.hasMatch() && !matches.hasNext()) {
+            add(line.left(first.capturedStart()));
+            add(valueOf(first.captured(1)));
+            add(line.mid(first.capturedEnd()));
+        } else {
+            processLine(line);
+            add(line);
+        }
+        add(QStringLiteral("\n"));
     }
+    QString result;
+    result.reserve(size);
+    for (const QString &piece : qAsConst(pieces))
+        result += piece;
     return result;
 }
 

@@ -22,11 +22,16 @@ public:
     QString processFile(const QString &path) const;
     // The description comment of a configuration file.
     QString configurationDescription() const;
+    // The USER value: the environment's "USER", else "USERNAME".
+    static QString userName();
 
 protected:
     ~KvTemplateProcessor() = default;
 
 private:
+    // The value of the marker name; throws the runtime error of a marker without a value.
+    const QString &valueOf(const QString &name) const;
+
     QMap<QString, QString> m_values;
 };
 

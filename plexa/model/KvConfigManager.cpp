@@ -3,11 +3,14 @@
 #include "plexa/model/IKvPlexaGenerators.h"
 #include "plexa/model/KvConfiguration.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextDocument>
 
 #include <stdexcept>
@@ -108,11 +111,22 @@ config_toolkit::KvError KvConfigManager::exportRegisterMapPdf(const QString &pat
     const QString html = generators->registerMapHtml(*m_configuration, generatedFileBaseName());
     QTextDocument document;
     document.setHtml(html);
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15));
-    writer.setPageOrientation(QPageLayout::Landscape);
-    document.print(&writer);
+
+    // The PDF writer cannot tell whether its file was written: the report is printed into memory and saved
+    // with a checked write, so that a path that cannot be written is reported.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15));
+        writer.setPageOrientation(QPageLayout::Landscape);
+        document.print(&writer);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data()) != pdf.data().size() || !file.commit())
+        return config_toolkit::KvError(
+            1, tr("Cannot write the register map to %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return config_toolkit::KvError::success();
 }
 

@@ -132,9 +132,10 @@ TEST_F(ConfigXmlTest, SavedConfigurationReloadsToTheSameText)
     EXPECT_EQ(reloaded.widgetSet()->at(2)->properties().positionProperties().size(), 1u);
 
     // The generated files come from the same generator state.
-    const QString header = QString::fromUtf8(readFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h"))));
-    EXPECT_TRUE(header.contains(QStringLiteral("(%1u)").arg(configuration.configId())));
-    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+    const QString source = QString::fromUtf8(readFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+    EXPECT_TRUE(
+        source.contains(QStringLiteral(".configId = 0x%1,").arg(configuration.configId(), 4, 16, QLatin1Char('0'))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h"))));
 }
 
 TEST_F(ConfigXmlTest, CommittedFixtureReloadsToItsOwnText)

@@ -1,0 +1,194 @@
+// The generated sources compile with the system C compiler against a stand-in of the middleware's header,
+// for a table of configurations; a few of them match golden files of our own line for line.
+#include "plexa/generation/KvCText.h"
+#include "plexa/model/KvConfigManager.h"
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvWidget.h"
+#include "plexa/model/KvWidgetSet.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/plexa/generation/KvGenerationTestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace orvia::plexa;
+using namespace orvia::plexa::test;
+using orvia::test::dataPath;
+using orvia::test::readFile;
+using orvia::test::writeFile;
+
+namespace {
+
+// What the board's generated peripheral configuration would give: a port and pin per pin row, the clocks,
+// the supply and the peripheral divider.
+QByteArray peripherals(const KvConfiguration &configuration)
+{
+    QByteArray text = "#define KV_PLEXA_CORE __CORTEX_M\n"
+                      "#define KV_PLEXA_CPU_CLK (100000000u)\n"
+                      "#define KV_PLEXA_PERI_CLK (50000000u)\n"
+                      "#define KV_PLEXA_VDDA_MV (3300u)\n"
+                      "#define KV_PLEXA_PERI_DIV_TYPE (1u)\n"
+                      "#define KV_PLEXA_PERI_DIV_INDEX (0u)\n";
+    const KvPinModel &pins = *configuration.pinModel();
+    for (int i = 0; i < pins.rowCount(); ++i) {
+        const QByteArray name = KvCText::identifier(pins.row(i).name()).toLatin1();
+        text += "#define " + name + "_PORT ((GPIO_PRT_Type *) 0x40310000u)\n";
+        text += "#define " + name + "_PIN (" + QByteArray::number(i % 8) + "u)\n";
+        text += "#define " + name + "_PORT_NUM (" + QByteArray::number(i / 8) + "u)\n";
+    }
+    return text;
+}
+
+struct CompileResult
+{
+    bool ok = false;
+    QString output;
+};
+
+// Writes both sources and the peripheral header into the folder and checks the source's syntax.
+CompileResult compile(KvConfiguration &configuration, const QString &folder)
+{
+    const GeneratedSources sources = generateSources(configuration);
+    writeFile(folder + QStringLiteral("/kvcfg_plexa.h"), sources.header.toUtf8());
+    writeFile(folder + QStringLiteral("/kvcfg_plexa.c"), sources.source.toUtf8());
+    writeFile(folder + QStringLiteral("/kvcfg_peripherals.h"), peripherals(configuration));
+    QProcess compiler;
+    compiler.setProcessChannelMode(QProcess::MergedChannels);
+    compiler.start(QStringLiteral(KV_C_COMPILER),
+                   { QStringLiteral("-std=c99"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
+                     QStringLiteral("-Wextra"), QStringLiteral("-Werror"), QStringLiteral("-I") + folder,
+                     QStringLiteral("-I") + dataPath(QStringLiteral("middleware")),
+                     folder + QStringLiteral("/kvcfg_plexa.c") });
+    CompileResult result;
+    if (!compiler.waitForFinished(60000)) {
+        result.output = QStringLiteral("the C compiler did not finish: ") + compiler.errorString();
+        return result;
+    }
+    result.output = QString::fromLocal8Bit(compiler.readAll());
+    result.ok = compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0;
+    return result;
+}
+
+class GeneratedSourcesCompileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(directory.isValid()); }
+    QTemporaryDir directory;
+};
+
+} // namespace
+
+TEST_F(GeneratedSourcesCompileTest, EveryConfigurationOfTheTableCompiles)
+{
+    for (const ConfigurationCase &c : configurationCases()) {
+        SCOPED_TRACE(c.name);
+        auto configuration = newConfiguration();
+        c.build(*configuration);
+        const CompileResult result = compile(*configuration, directory.filePath(QString::fromLatin1(c.name)));
+        EXPECT_TRUE(result.ok) << result.output.toStdString();
+    }
+}
+
+TEST_F(GeneratedSourcesCompileTest, MissingBoardDataStopsTheCompilerWithItsMessages)
+{
+    auto configuration = newConfiguration();
+    addWidget(*configuration, KvEnum::WidgetType::ZEDO_BUTTON);
+    const QString folder = directory.filePath(QStringLiteral("missing"));
+    ASSERT_TRUE(compile(*configuration, folder).ok);
+
+    // Without the board's peripheral data every check fires.
+    writeFile(folder + QStringLiteral("/kvcfg_peripherals.h"), "#define KV_PLEXA_CORE __CORTEX_M\n");
+    QProcess compiler;
+    compiler.setProcessChannelMode(QProcess::MergedChannels);
+    compiler.start(QStringLiteral(KV_C_COMPILER),
+                   { QStringLiteral("-std=c99"), QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + folder,
+                     QStringLiteral("-I") + dataPath(QStringLiteral("middleware")),
+                     folder + QStringLiteral("/kvcfg_plexa.h") });
+    ASSERT_TRUE(compiler.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(compiler.readAll());
+    EXPECT_NE(compiler.exitCode(), 0);
+    for (const char *message : { "Cmod Capacitor is not assigned", "Button0_Sns0 Sensor is not assigned",
+                                 "CPU clock frequency is not set: missing #define KV_PLEXA_CPU_CLK",
+                                 "Peripheral clock divider index is not set" })
+        EXPECT_TRUE(output.contains(QLatin1String(message))) << message << "\n" << output.toStdString();
+}
+
+TEST_F(GeneratedSourcesCompileTest, ConfigurationTextCannotBreakTheGeneratedC)
+{
+    // Names only a file can give: an electrode whose name closes a comment and breaks the line, a widget
+    // name the model refuses (so the widget stays nameless), and a second nameless widget.
+    const auto configuration
+        = configurationFromXml(QStringLiteral("<Configuration>"
+                                              "<Widgets>"
+                                              "<Widget id=\"Evil*/x\" type=\"ZEDO_BUTTON\"><Electrodes>"
+                                              "<Electrode id=\"Sns*/ int x; /*&#10;#error\" kind=\"Sensor\"/>"
+                                              "</Electrodes></Widget>"
+                                              "<Widget id=\"9lives\" type=\"LINEAR_SLIDER\"/>"
+                                              "<Widget id=\"Ok\" type=\"ZEDO_BUTTON\"><Electrodes>"
+                                              "<Electrode id=\"A??/\" kind=\"Sensor\"/>"
+                                              "</Electrodes></Widget>"
+                                              "</Widgets>"
+                                              "</Configuration>"));
+    const CompileResult result = compile(*configuration, directory.filePath(QStringLiteral("names")));
+    // Two nameless widgets would define one identifier twice: the compiler is stopped with a message that
+    // says so, and with nothing else.
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.output.contains(QStringLiteral("is defined twice"))) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains(QStringLiteral("unterminated"))) << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains(QStringLiteral("expected"))) << result.output.toStdString();
+    const GeneratedSources sources = generateSources(*configuration);
+    EXPECT_FALSE(sources.source.contains(QStringLiteral("int x; /*")));
+    for (const QString &line : linesOf(sources.header + sources.source))
+        EXPECT_FALSE(line.startsWith(QLatin1String("#error\""))) << line.toStdString();
+}
+
+TEST_F(GeneratedSourcesCompileTest, AnUnresolvedSharedPinStopsTheCompilerNamingTheElectrode)
+{
+    auto configuration = newConfiguration();
+    KvWidget *matrix = addWidget(*configuration, KvEnum::WidgetType::ZEDO_MATRIX_BUTTONS);
+    matrix->electrodes().at(0)->properties().pinsProperty()->setVariantValue(QStringLiteral("Nowhere_Sns0"));
+    const CompileResult result = compile(*configuration, directory.filePath(QStringLiteral("unresolved")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.output.contains(
+        QStringLiteral("Electrode MatrixButtons0_Col0 shares the pin Nowhere_Sns0, which no electrode has")))
+        << result.output.toStdString();
+    EXPECT_FALSE(result.output.contains(QStringLiteral("expected expression"))) << result.output.toStdString();
+}
+
+TEST_F(GeneratedSourcesCompileTest, GoldenFilesPinTheExactText)
+{
+    // KV_UPDATE_GOLDEN=1 rewrites the golden files from the current generator.
+    const bool update = qEnvironmentVariableIsSet("KV_UPDATE_GOLDEN");
+    for (const char *name : { "empty", "all_types", "gestures", "shields", "diplexing", "all_types_multi_frequency" }) {
+        SCOPED_TRACE(name);
+        const auto found = std::find_if(configurationCases().cbegin(), configurationCases().cend(),
+                                        [name](const ConfigurationCase &c) { return qstrcmp(c.name, name) == 0; });
+        ASSERT_NE(found, configurationCases().cend());
+        auto configuration = newConfiguration();
+        found->build(*configuration);
+        const GeneratedSources sources = generateSources(*configuration);
+        const QString base = QStringLiteral(KV_SOURCE_DIR "/tests/plexa/generation/data/golden/%1.").arg(name);
+        if (update) {
+            writeFile(base + QStringLiteral("h.golden"), sources.header.toUtf8());
+            writeFile(base + QStringLiteral("c.golden"), sources.source.toUtf8());
+        }
+        EXPECT_EQ(sources.header.toStdString(), readFile(base + QStringLiteral("h.golden")).toStdString());
+        EXPECT_EQ(sources.source.toStdString(), readFile(base + QStringLiteral("c.golden")).toStdString());
+    }
+}
+
+TEST_F(GeneratedSourcesCompileTest, TheBundledExampleCompiles)
+{
+    auto configuration = newConfiguration();
+    KvConfigManager manager(configuration.get());
+    const auto opened = manager.openFile(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"));
+    ASSERT_FALSE(opened.isFailure()) << opened.message().toStdString();
+    ASSERT_GT(configuration->widgetSet()->count(), 0);
+    const CompileResult result = compile(*configuration, directory.filePath(QStringLiteral("example")));
+    EXPECT_TRUE(result.ok) << result.output.toStdString();
+}
