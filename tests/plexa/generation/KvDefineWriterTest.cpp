@@ -79,7 +79,9 @@ TEST(KvCText, KeepsConfigurationTextInsideItsPlace)
         { "open/*", "open__", "open/ *", "open/ *" },
         { "x*/*/y", "x____y", "x* / * /y", "x* / * /y" },
         { "line\nbreak\r\n", "line_break__", "line break  ", "line break  " },
-        { "trigraph??/", "trigraph___", "trigraph? ?/", "trigraph? ?/" },
+        { "trigraph?"
+          "?/",
+          "trigraph___", "trigraph? ?/", "trigraph? ?/" },
         { "tail\\\\", "tail__", "tail\\\\", "tail" },
         { "\xc3\xa4rger", "_rger", "\xc3\xa4rger", "\xc3\xa4rger" },
     };

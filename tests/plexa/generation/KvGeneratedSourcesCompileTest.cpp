@@ -130,7 +130,8 @@ TEST_F(GeneratedSourcesCompileTest, ConfigurationTextCannotBreakTheGeneratedC)
                                               "</Electrodes></Widget>"
                                               "<Widget id=\"9lives\" type=\"LINEAR_SLIDER\"/>"
                                               "<Widget id=\"Ok\" type=\"ZEDO_BUTTON\"><Electrodes>"
-                                              "<Electrode id=\"A??/\" kind=\"Sensor\"/>"
+                                              "<Electrode id=\"A?"
+                                              "?/\" kind=\"Sensor\"/>"
                                               "</Electrodes></Widget>"
                                               "</Widgets>"
                                               "</Configuration>"));
