@@ -90,6 +90,11 @@ Type convertedType(Type type, KvEnum::SensingMode mode)
 } // namespace
 
 KvWidget::KvWidget(KvEnum::WidgetType type, QObject *parent)
+    : KvWidget(type, Sensors::Built, parent)
+{
+}
+
+KvWidget::KvWidget(KvEnum::WidgetType type, Sensors sensors, QObject *parent)
     : QObject(parent)
     , m_type(type)
     , m_sensingMode(sensingModeOf(type))
@@ -103,7 +108,8 @@ KvWidget::KvWidget(KvEnum::WidgetType type, QObject *parent)
     } else {
         setColumnCount(defaultElectrodeCount(type, Kind::Sensor));
     }
-    m_sensors.rebuild();
+    if (sensors == Sensors::Built)
+        m_sensors.rebuild();
 }
 
 KvWidget::~KvWidget() = default;

@@ -21,8 +21,13 @@ class KvWidget : public QObject
     Q_OBJECT
 
 public:
+    // Whether the constructor builds the sensors of the default electrodes. A reader that replaces the
+    // electrodes defers them and builds them once from the electrodes read (KvSensorSet::rebuild).
+    enum class Sensors { Built, Deferred };
+
     // Comes with the type's default electrodes and sensors and an empty name; throws for an unknown type.
     KvWidget(KvEnum::WidgetType type, QObject *parent = nullptr);
+    KvWidget(KvEnum::WidgetType type, Sensors sensors, QObject *parent);
     ~KvWidget() override;
 
     static KvEnum::SensingMode sensingModeOf(KvEnum::WidgetType type);
