@@ -166,6 +166,14 @@ void KvXmlTextWriter::writeIndent(std::size_t level)
 
 void KvXmlTextWriter::writeEscaped(const QString &value)
 {
+    const QChar *end = value.constEnd();
+    const QChar *plainEnd = value.constBegin();
+    while (plainEnd != end && isPlain(plainEnd->unicode()))
+        ++plainEnd;
+    if (plainEnd == end) {
+        append(value);
+        return;
+    }
     const int start = m_size;
     for (const QChar c : value) {
         const ushort code = c.unicode();
