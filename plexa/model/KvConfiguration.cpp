@@ -457,14 +457,17 @@ KvError KvConfiguration::readWidgets(QXmlStreamReader &reader, KvConfiguration &
         }
         const QXmlStreamAttributes attributes = reader.attributes();
         const QString id = attributes.value(idAttribute).toString();
-        // The sensors are built once, from the electrodes read, rather than also from the default ones.
+        // Built without the default electrodes and their sensors, which the electrodes read would replace; the
+        // sensors are built once the electrodes are known.
         KvWidget *widget
             = widgets.addWidget(KvEnum::fromKey<KvEnum::WidgetType>(attributes.value(typeAttribute).toString()), id,
-                                KvWidget::Sensors::Deferred);
+                                KvWidget::Contents::Empty);
+        bool electrodesRead = false;
         while (reader.readNextStartElement()) {
             if (reader.name() == widget->properties().id()) {
                 readSet(reader, widget->properties());
             } else if (reader.name() == electrodesElement) {
+                electrodesRead = true;
                 const KvError result = readElectrodes(reader, *widget);
                 if (result.isFailure()) {
                     widget->sensors().rebuild();
@@ -474,6 +477,8 @@ KvError KvConfiguration::readWidgets(QXmlStreamReader &reader, KvConfiguration &
                 reader.skipCurrentElement();
             }
         }
+        if (!electrodesRead)
+            widget->addDefaultElectrodes();
         widget->sensors().rebuild();
     }
     return KvError::success();

@@ -90,11 +90,11 @@ Type convertedType(Type type, KvEnum::SensingMode mode)
 } // namespace
 
 KvWidget::KvWidget(KvEnum::WidgetType type, QObject *parent)
-    : KvWidget(type, Sensors::Built, parent)
+    : KvWidget(type, Contents::Default, parent)
 {
 }
 
-KvWidget::KvWidget(KvEnum::WidgetType type, Sensors sensors, QObject *parent)
+KvWidget::KvWidget(KvEnum::WidgetType type, Contents contents, QObject *parent)
     : QObject(parent)
     , m_type(type)
     , m_sensingMode(sensingModeOf(type))
@@ -102,14 +102,10 @@ KvWidget::KvWidget(KvEnum::WidgetType type, Sensors sensors, QObject *parent)
     , m_electrodes(this)
     , m_sensors(this)
 {
-    if (hasRows()) {
-        setColumnCount(defaultElectrodeCount(type, Kind::Column));
-        setRowCount(defaultElectrodeCount(type, Kind::Row));
-    } else {
-        setColumnCount(defaultElectrodeCount(type, Kind::Sensor));
-    }
-    if (sensors == Sensors::Built)
-        m_sensors.rebuild();
+    if (contents == Contents::Empty)
+        return;
+    addDefaultElectrodes();
+    m_sensors.rebuild();
 }
 
 KvWidget::~KvWidget() = default;
@@ -199,6 +195,16 @@ void KvWidget::setRowCount(int count)
 {
     if (hasRows())
         m_electrodes.resize(Kind::Row, count);
+}
+
+void KvWidget::addDefaultElectrodes()
+{
+    if (hasRows()) {
+        setColumnCount(defaultElectrodeCount(m_type, Kind::Column));
+        setRowCount(defaultElectrodeCount(m_type, Kind::Row));
+    } else {
+        setColumnCount(defaultElectrodeCount(m_type, Kind::Sensor));
+    }
 }
 
 bool KvWidget::isZedo() const

@@ -409,3 +409,36 @@ TEST_F(ConfigXmlTest, ReloadedWidgetsHaveTheSensorsOfTheirElectrodes)
     EXPECT_EQ(reloaded.widgetSet()->at(9)->sensors().at(3)->name(), QStringLiteral("Rx1_Tx1"));
     EXPECT_EQ(reloaded.widgetSet()->at(9)->sensors().at(3)->properties().idacProperty(0)->get(), 12u);
 }
+
+TEST_F(ConfigXmlTest, WidgetsWithoutElectrodesReadKeepTheirDefaultOnes)
+{
+    QString body;
+    for (int type = 0; type <= int(Type::PROXIMITY); ++type)
+        body += QStringLiteral(
+                    "<Widget type=\"%1\"><WidgetProperties/></Widget><Widget type=\"%1\"><Electrodes/></Widget>")
+                    .arg(KvEnum::keyOf(Type(type)));
+    const QString file = path(QStringLiteral("defaults.kvplexa"));
+    writeFile(file,
+              QStringLiteral("<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\">"
+                             "<Widgets>%1</Widgets></Configuration>")
+                  .arg(body)
+                  .toUtf8());
+    ASSERT_TRUE(manager.openFile(file).isSuccess());
+    ASSERT_EQ(configuration.widgetSet()->count(), 2 * (int(Type::PROXIMITY) + 1));
+    for (int type = 0; type <= int(Type::PROXIMITY); ++type) {
+        SCOPED_TRACE(type);
+        const KvWidget fresh { Type(type) };
+        const KvWidget *withDefaults = configuration.widgetSet()->at(2 * type);
+        const KvWidget *emptied = configuration.widgetSet()->at(2 * type + 1);
+        ASSERT_EQ(withDefaults->electrodes().count(), fresh.electrodes().count());
+        for (int e = 0; e < fresh.electrodes().count(); ++e) {
+            EXPECT_EQ(withDefaults->electrodes().at(e)->name(), fresh.electrodes().at(e)->name());
+            EXPECT_EQ(withDefaults->electrodes().at(e)->kind(), fresh.electrodes().at(e)->kind());
+        }
+        ASSERT_EQ(withDefaults->sensors().count(), fresh.sensors().count());
+        for (int s = 0; s < fresh.sensors().count(); ++s)
+            EXPECT_EQ(withDefaults->sensors().at(s)->name(), fresh.sensors().at(s)->name());
+        EXPECT_EQ(emptied->electrodes().count(), 0);
+        EXPECT_EQ(emptied->sensors().count(), 0);
+    }
+}
