@@ -125,6 +125,8 @@ QString KvConfigFileManager::toXml() const
 {
     if (m_commitEditsBeforeSave)
         commitFocusedEditor();
+    // The modified check builds this text on every edit: the fast text writer where the tool offers its body
+    // to it, the stream writer otherwise. Both give the same text.
     KvXmlTextWriter textWriter;
     textWriter.reserve(m_savedText.size() + 1);
     if (writeDocument(textWriter, [this](KvXmlTextWriter &writer) { return writeXmlBodyText(writer); }))
