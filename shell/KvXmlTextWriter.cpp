@@ -166,19 +166,15 @@ void KvXmlTextWriter::writeIndent(std::size_t level)
 
 void KvXmlTextWriter::writeEscaped(const QString &value)
 {
+    const QChar *begin = value.constBegin();
     const QChar *end = value.constEnd();
-    const QChar *plainEnd = value.constBegin();
-    while (plainEnd != end && isPlain(plainEnd->unicode()))
-        ++plainEnd;
-    if (plainEnd == end) {
-        append(value);
-        return;
-    }
+    const QChar *plainEnd = std::find_if_not(begin, end, [](QChar c) { return isPlain(c.unicode()); });
     const int start = m_size;
-    for (const QChar c : value) {
-        const ushort code = c.unicode();
+    append(begin, int(plainEnd - begin));
+    for (const QChar *it = plainEnd; it != end; ++it) {
+        const ushort code = it->unicode();
         if (isPlain(code)) {
-            append(c);
+            append(*it);
             continue;
         }
         if (needsStreamWriter(code)) {
