@@ -17,6 +17,7 @@ namespace orvia::config_toolkit {
 
 class KvCommandLineParser;
 class KvConfigurationBase;
+class KvXmlTextWriter;
 
 // Binds one configuration document to a file on disk: keeps the configuration file's and the generated files'
 // paths, writes and reads the XML frame around the tool's body, checks the format version, migrates the obsolete
@@ -132,6 +133,9 @@ public:
     virtual KvError loadFromCommandLine(const KvCommandLineParser &parser, QString &path);
     virtual KvError saveConfiguration();
     virtual void writeXmlBody(QXmlStreamWriter &writer) const;
+    // The same body through the faster text writer, which must give the same text; false (the default) lets
+    // toXml write the body through writeXmlBody instead.
+    virtual bool writeXmlBodyText(KvXmlTextWriter &writer) const;
     virtual KvError readXmlBody(QXmlStreamReader &reader, int major, int minor);
 
 signals:
@@ -145,6 +149,7 @@ private:
     KvError makeDirectory(const QString &directory) const;
     KvError generateTexts(QString &xml, QString &header, QString &source);
     bool mustSkipConfigurationWrite(const QString &xml) const;
+    template<typename Writer, typename BodyWriter> bool writeDocument(Writer &writer, BodyWriter writeBody) const;
     void bindAsOpen(bool open);
 
     bool m_isOpen = false;

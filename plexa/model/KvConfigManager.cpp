@@ -98,6 +98,12 @@ void KvConfigManager::writeXmlBody(QXmlStreamWriter &writer) const
     m_configuration->writeXml(writer);
 }
 
+bool KvConfigManager::writeXmlBodyText(config_toolkit::KvXmlTextWriter &writer) const
+{
+    m_configuration->writeXml(writer);
+    return true;
+}
+
 KvError KvConfigManager::readXmlBody(QXmlStreamReader &reader, int, int)
 {
     return m_configuration->readXml(reader);

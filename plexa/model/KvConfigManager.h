@@ -33,6 +33,7 @@ public:
     QString headerStartMarker() const override;
     QString headerEndMarker() const override;
     void writeXmlBody(QXmlStreamWriter &writer) const override;
+    bool writeXmlBodyText(config_toolkit::KvXmlTextWriter &writer) const override;
     // Fails only for a body the model cannot hold (an electrode kind that its widget's sensing mode refuses).
     config_toolkit::KvError readXmlBody(QXmlStreamReader &reader, int major, int minor) override;
 

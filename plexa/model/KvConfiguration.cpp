@@ -9,6 +9,7 @@
 #include "plexa/model/KvZedoProperties.h"
 #include "shell/KvApplicationLocation.h"
 #include "shell/KvNoticeType.h"
+#include "shell/KvXmlTextWriter.h"
 
 #include <QGuiApplication>
 #include <QSignalBlocker>
@@ -345,14 +346,14 @@ void KvConfiguration::onPositionCountChanged()
 
 // The file body.
 
-void KvConfiguration::writeXml(QXmlStreamWriter &writer) const
+template<typename Writer> void KvConfiguration::writeBody(Writer &writer) const
 {
     for (const KvProperties *set : std::initializer_list<const KvProperties *> { m_general, m_zedo, m_mibo })
         writeSet(writer, *set);
     writeWidgets(writer, *m_widgets);
 }
 
-void KvConfiguration::writeSet(QXmlStreamWriter &writer, const KvProperties &set)
+template<typename Writer> void KvConfiguration::writeSet(Writer &writer, const KvProperties &set)
 {
     writer.writeStartElement(set.id());
     for (const KvProperty *property : set.properties())
@@ -360,7 +361,7 @@ void KvConfiguration::writeSet(QXmlStreamWriter &writer, const KvProperties &set
     writer.writeEndElement();
 }
 
-void KvConfiguration::writeProperty(QXmlStreamWriter &writer, const KvProperty &property)
+template<typename Writer> void KvConfiguration::writeProperty(Writer &writer, const KvProperty &property)
 {
     writer.writeStartElement(propertyElement);
     writer.writeAttribute(idAttribute, property.id());
@@ -368,7 +369,7 @@ void KvConfiguration::writeProperty(QXmlStreamWriter &writer, const KvProperty &
     writer.writeEndElement();
 }
 
-void KvConfiguration::writeWidgets(QXmlStreamWriter &writer, const KvWidgetSet &widgets)
+template<typename Writer> void KvConfiguration::writeWidgets(Writer &writer, const KvWidgetSet &widgets)
 {
     writer.writeStartElement(widgetsElement);
     for (const KvWidget *widget : widgets.items()) {
@@ -382,7 +383,7 @@ void KvConfiguration::writeWidgets(QXmlStreamWriter &writer, const KvWidgetSet &
     writer.writeEndElement();
 }
 
-void KvConfiguration::writeElectrodes(QXmlStreamWriter &writer, const KvElectrodeSet &electrodes)
+template<typename Writer> void KvConfiguration::writeElectrodes(Writer &writer, const KvElectrodeSet &electrodes)
 {
     writer.writeStartElement(electrodesElement);
     for (const KvElectrode *electrode : electrodes.items()) {
@@ -393,6 +394,16 @@ void KvConfiguration::writeElectrodes(QXmlStreamWriter &writer, const KvElectrod
         writer.writeEndElement();
     }
     writer.writeEndElement();
+}
+
+void KvConfiguration::writeXml(QXmlStreamWriter &writer) const
+{
+    writeBody(writer);
+}
+
+void KvConfiguration::writeXml(config_toolkit::KvXmlTextWriter &writer) const
+{
+    writeBody(writer);
 }
 
 KvError KvConfiguration::readXml(QXmlStreamReader &reader)
@@ -446,19 +457,28 @@ KvError KvConfiguration::readWidgets(QXmlStreamReader &reader, KvConfiguration &
         }
         const QXmlStreamAttributes attributes = reader.attributes();
         const QString id = attributes.value(idAttribute).toString();
+        // Built without the default electrodes and their sensors, which the electrodes read would replace; the
+        // sensors are built once the electrodes are known.
         KvWidget *widget
-            = widgets.addWidget(KvEnum::fromKey<KvEnum::WidgetType>(attributes.value(typeAttribute).toString()), id);
+            = widgets.addWidget(KvEnum::fromKey<KvEnum::WidgetType>(attributes.value(typeAttribute).toString()), id,
+                                KvWidget::Contents::Empty);
+        bool electrodesRead = false;
         while (reader.readNextStartElement()) {
             if (reader.name() == widget->properties().id()) {
                 readSet(reader, widget->properties());
             } else if (reader.name() == electrodesElement) {
+                electrodesRead = true;
                 const KvError result = readElectrodes(reader, *widget);
-                if (result.isFailure())
+                if (result.isFailure()) {
+                    widget->sensors().rebuild();
                     return KvError::failure(tr("Cannot load the widget %1: %2"), id, result.message());
+                }
             } else {
                 reader.skipCurrentElement();
             }
         }
+        if (!electrodesRead)
+            widget->addDefaultElectrodes();
         widget->sensors().rebuild();
     }
     return KvError::success();

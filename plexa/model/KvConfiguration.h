@@ -7,6 +7,10 @@
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
+namespace orvia::config_toolkit {
+class KvXmlTextWriter;
+} // namespace orvia::config_toolkit
+
 namespace orvia::plexa {
 
 namespace common {
@@ -75,8 +79,10 @@ public:
     static bool isHeadless();
     void updateAllProperties(bool tunerMode);
 
-    // The file body: the general, Zedo and Mibo values and the widgets with their electrodes.
+    // The file body: the general, Zedo and Mibo values and the widgets with their electrodes. Both writers
+    // give the same text; the text writer is the fast one the modified check uses.
     void writeXml(QXmlStreamWriter &writer) const;
+    void writeXml(config_toolkit::KvXmlTextWriter &writer) const;
     // Resets, then reads the body. Fails, naming the widget, only for an electrode its widget cannot hold.
     config_toolkit::KvError readXml(QXmlStreamReader &reader);
 
@@ -93,10 +99,11 @@ public slots:
 private:
     void checkFingerCapacitance(std::vector<config_toolkit::KvNotice> &notices);
 
-    static void writeSet(QXmlStreamWriter &writer, const common::KvProperties &set);
-    static void writeProperty(QXmlStreamWriter &writer, const common::KvProperty &property);
-    static void writeWidgets(QXmlStreamWriter &writer, const KvWidgetSet &widgets);
-    static void writeElectrodes(QXmlStreamWriter &writer, const KvElectrodeSet &electrodes);
+    template<typename Writer> void writeBody(Writer &writer) const;
+    template<typename Writer> static void writeSet(Writer &writer, const common::KvProperties &set);
+    template<typename Writer> static void writeProperty(Writer &writer, const common::KvProperty &property);
+    template<typename Writer> static void writeWidgets(Writer &writer, const KvWidgetSet &widgets);
+    template<typename Writer> static void writeElectrodes(Writer &writer, const KvElectrodeSet &electrodes);
     static void readSet(QXmlStreamReader &reader, common::KvProperties &set);
     static void readProperty(QXmlStreamReader &reader, common::KvProperties &set);
     static config_toolkit::KvError readWidgets(QXmlStreamReader &reader, KvConfiguration &configuration);

@@ -90,6 +90,11 @@ Type convertedType(Type type, KvEnum::SensingMode mode)
 } // namespace
 
 KvWidget::KvWidget(KvEnum::WidgetType type, QObject *parent)
+    : KvWidget(type, Contents::Default, parent)
+{
+}
+
+KvWidget::KvWidget(KvEnum::WidgetType type, Contents contents, QObject *parent)
     : QObject(parent)
     , m_type(type)
     , m_sensingMode(sensingModeOf(type))
@@ -97,12 +102,9 @@ KvWidget::KvWidget(KvEnum::WidgetType type, QObject *parent)
     , m_electrodes(this)
     , m_sensors(this)
 {
-    if (hasRows()) {
-        setColumnCount(defaultElectrodeCount(type, Kind::Column));
-        setRowCount(defaultElectrodeCount(type, Kind::Row));
-    } else {
-        setColumnCount(defaultElectrodeCount(type, Kind::Sensor));
-    }
+    if (contents == Contents::Empty)
+        return;
+    addDefaultElectrodes();
     m_sensors.rebuild();
 }
 
@@ -193,6 +195,16 @@ void KvWidget::setRowCount(int count)
 {
     if (hasRows())
         m_electrodes.resize(Kind::Row, count);
+}
+
+void KvWidget::addDefaultElectrodes()
+{
+    if (hasRows()) {
+        setColumnCount(defaultElectrodeCount(m_type, Kind::Column));
+        setRowCount(defaultElectrodeCount(m_type, Kind::Row));
+    } else {
+        setColumnCount(defaultElectrodeCount(m_type, Kind::Sensor));
+    }
 }
 
 bool KvWidget::isZedo() const

@@ -21,8 +21,14 @@ class KvWidget : public QObject
     Q_OBJECT
 
 public:
+    // What the constructor builds besides the properties: the type's default electrodes and their sensors, or
+    // neither, for a reader that adds the electrodes it reads (addDefaultElectrodes when there are none) and
+    // then builds the sensors once (KvSensorSet::rebuild).
+    enum class Contents { Default, Empty };
+
     // Comes with the type's default electrodes and sensors and an empty name; throws for an unknown type.
     KvWidget(KvEnum::WidgetType type, QObject *parent = nullptr);
+    KvWidget(KvEnum::WidgetType type, Contents contents, QObject *parent);
     ~KvWidget() override;
 
     static KvEnum::SensingMode sensingModeOf(KvEnum::WidgetType type);
@@ -50,6 +56,8 @@ public:
     // Neither setter rebuilds the sensors; the caller does after changing counts.
     void setColumnCount(int count);
     void setRowCount(int count);
+    // The type's default pads, or columns and rows; no sensors.
+    void addDefaultElectrodes();
 
     bool isZedo() const;
     bool isMibo() const;

@@ -18,9 +18,9 @@ KvWidgetSet::KvWidgetSet(QObject *parent)
 
 KvWidgetSet::~KvWidgetSet() = default;
 
-KvWidget *KvWidgetSet::addWidget(KvEnum::WidgetType type, const QString &name)
+KvWidget *KvWidgetSet::addWidget(KvEnum::WidgetType type, const QString &name, KvWidget::Contents contents)
 {
-    auto *widget = new KvWidget(type, this);
+    auto *widget = new KvWidget(type, contents, this);
     widget->setName(name.isEmpty() ? defaultName(type) : name);
     append(widget);
     return widget;

@@ -25,7 +25,8 @@ public:
 
     // Creates and appends a widget; an empty name takes the type's default name, a name that breaks the naming
     // rules is dropped and leaves the widget nameless.
-    KvWidget *addWidget(KvEnum::WidgetType type, const QString &name);
+    KvWidget *addWidget(KvEnum::WidgetType type, const QString &name,
+                        KvWidget::Contents contents = KvWidget::Contents::Default);
     // The first of stem0, stem1, ... that no widget bears exactly.
     QString defaultName(KvEnum::WidgetType type) const;
     // The stem of the type's default names, such as "Button"; throws for an unknown type.

@@ -326,3 +326,120 @@ TEST_F(ConfigXmlTest, ThousandsOfWidgetsLoad)
     EXPECT_EQ(configuration.pinModel()->rowCount(), 1 + 2 + 99 + 2001 + 12);
     EXPECT_EQ(configuration.pinModel()->row(3).name(), QStringLiteral("Shield0"));
 }
+
+namespace {
+
+// Leaves the body to the stream writer, as a tool without the fast text writer does.
+class StreamBodyManager : public KvConfigManager
+{
+public:
+    using KvConfigManager::KvConfigManager;
+    bool writeXmlBodyText(orvia::config_toolkit::KvXmlTextWriter &) const override { return false; }
+};
+
+} // namespace
+
+TEST_F(ConfigXmlTest, FastTextIsTheStreamWriterText)
+{
+    manager.newConfiguration();
+    fill(configuration);
+    StreamBodyManager streamManager(&configuration);
+    // A pin list takes any text from a file, so every kind of character can reach an attribute value.
+    const QString values[] = {
+        QStringLiteral("Dedicated pin,P1[2]"),
+        QStringLiteral("a<b>c&d\"e'f"),
+        QStringLiteral("tab\there,line\nfeed,return\r"),
+        QStringLiteral("bell") + QChar(0x07) + QChar(0x0B) + QChar(0x0C) + QChar(0x1F),
+        QStringLiteral("smile \U0001F600 e\u0301 \u00FC"),
+        QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" low ") + QChar(0xDC00),
+        QStringLiteral("ends ") + QChar(0xFFFD) + QChar(0xFFFE) + QChar(0xFFFF),
+        QString(),
+    };
+    KvPropertyStringList *pins = configuration.widgetSet()->at(4)->electrodes().at(0)->properties().pinsProperty();
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toUtf8().toHex().toStdString());
+        pins->setVariantValue(value);
+        EXPECT_EQ(manager.toXml(), streamManager.toXml());
+    }
+}
+
+TEST_F(ConfigXmlTest, ValueEditedAndEditedBackReadsUnmodified)
+{
+    manager.newConfiguration();
+    fill(configuration);
+    ASSERT_TRUE(manager.saveAs(path(QStringLiteral("edit.kvplexa"))).isSuccess());
+    KvPropertyInt *noiseTh = configuration.widgetSet()->at(1)->properties().noiseTh();
+    const unsigned saved = noiseTh->get();
+    ASSERT_FALSE(manager.isModified());
+    noiseTh->setValue(saved + 1);
+    EXPECT_TRUE(manager.isModified());
+    noiseTh->setValue(saved);
+    EXPECT_FALSE(manager.isModified());
+    configuration.miboProperties()->maxFingers()->setValue(1);
+    EXPECT_TRUE(manager.isModified());
+}
+
+TEST_F(ConfigXmlTest, ReloadedWidgetsHaveTheSensorsOfTheirElectrodes)
+{
+    manager.newConfiguration();
+    fill(configuration);
+    KvWidget *pad = configuration.widgetSet()->addWidget(Type::MIBO_TOUCHPAD, QString());
+    pad->setColumnCount(3);
+    pad->setRowCount(2);
+    pad->sensors().rebuild();
+    pad->electrodes().at(1)->properties().idacProperty(0)->setVariantValue(QStringLiteral("11,12"));
+    configuration.onWidgetLayoutChanged();
+    ASSERT_TRUE(manager.saveAs(path(QStringLiteral("sensors.kvplexa"))).isSuccess());
+
+    KvConfiguration reloaded(2, 0);
+    KvConfigManager reader(&reloaded);
+    ASSERT_TRUE(reader.openFile(path(QStringLiteral("sensors.kvplexa"))).isSuccess());
+    ASSERT_EQ(reloaded.widgetSet()->count(), configuration.widgetSet()->count());
+    for (int w = 0; w < configuration.widgetSet()->count(); ++w) {
+        const KvSensorSet &expected = configuration.widgetSet()->at(w)->sensors();
+        const KvSensorSet &actual = reloaded.widgetSet()->at(w)->sensors();
+        SCOPED_TRACE(configuration.widgetSet()->at(w)->name().toStdString());
+        ASSERT_EQ(actual.count(), expected.count());
+        for (int s = 0; s < expected.count(); ++s) {
+            EXPECT_EQ(actual.at(s)->name(), expected.at(s)->name());
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(actual.at(s)->properties().idacProperty(channel)->get(),
+                          expected.at(s)->properties().idacProperty(channel)->get());
+        }
+    }
+    EXPECT_EQ(reloaded.widgetSet()->at(9)->sensors().at(3)->name(), QStringLiteral("Rx1_Tx1"));
+    EXPECT_EQ(reloaded.widgetSet()->at(9)->sensors().at(3)->properties().idacProperty(0)->get(), 12u);
+}
+
+TEST_F(ConfigXmlTest, WidgetsWithoutElectrodesReadKeepTheirDefaultOnes)
+{
+    QString body;
+    for (int type = 0; type <= int(Type::PROXIMITY); ++type)
+        body += QStringLiteral(
+                    "<Widget type=\"%1\"><WidgetProperties/></Widget><Widget type=\"%1\"><Electrodes/></Widget>")
+                    .arg(KvEnum::keyOf(Type(type)));
+    const QString file = path(QStringLiteral("defaults.kvplexa"));
+    writeFile(file,
+              QStringLiteral("<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\">"
+                             "<Widgets>%1</Widgets></Configuration>")
+                  .arg(body)
+                  .toUtf8());
+    ASSERT_TRUE(manager.openFile(file).isSuccess());
+    ASSERT_EQ(configuration.widgetSet()->count(), 2 * (int(Type::PROXIMITY) + 1));
+    for (int type = 0; type <= int(Type::PROXIMITY); ++type) {
+        SCOPED_TRACE(type);
+        const KvWidget fresh { Type(type) };
+        const KvWidget *withDefaults = configuration.widgetSet()->at(2 * type);
+        const KvWidget *emptied = configuration.widgetSet()->at(2 * type + 1);
+        ASSERT_EQ(withDefaults->electrodes().count(), fresh.electrodes().count());
+        for (int e = 0; e < fresh.electrodes().count(); ++e) {
+            EXPECT_EQ(withDefaults->electrodes().at(e)->name(), fresh.electrodes().at(e)->name());
+            EXPECT_EQ(withDefaults->electrodes().at(e)->kind(), fresh.electrodes().at(e)->kind());
+        }
+        ASSERT_EQ(withDefaults->sensors().count(), fresh.sensors().count());
+        for (int s = 0; s < fresh.sensors().count(); ++s)
+            EXPECT_EQ(withDefaults->sensors().at(s)->name(), fresh.sensors().at(s)->name());
+        EXPECT_EQ(emptied->electrodes().count(), 0);
+        EXPECT_EQ(emptied->sensors().count(), 0);
+    }
+}
