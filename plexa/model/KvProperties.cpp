@@ -16,8 +16,20 @@ KvProperties::KvProperties(const QString &id, const QString &title, QObject *par
 KvProperties *KvProperties::addProperty(KvProperty *property)
 {
     m_properties.push_back(property);
-    connect(property, &KvProperty::valueChanged, this, &KvProperties::propertyValueChanged);
+    if (outlives(property))
+        property->m_listingSets.append(this);
+    else
+        connect(property, &KvProperty::valueChanged, this, &KvProperties::propertyValueChanged);
     return this;
+}
+
+bool KvProperties::outlives(const KvProperty *property) const
+{
+    for (const QObject *ancestor = property->parent(); ancestor; ancestor = ancestor->parent()) {
+        if (ancestor == m_lifetimeOwner)
+            return true;
+    }
+    return false;
 }
 
 KvProperty *KvProperties::findProperty(const QString &id) const
@@ -51,7 +63,7 @@ void KvProperties::assignProperties(const KvProperties &other)
 void KvProperties::onConfigLoaded()
 {
     for (KvProperty *property : m_properties)
-        emit property->valueChanged();
+        property->notifyValueChanged();
 }
 
 } // namespace orvia::plexa::common

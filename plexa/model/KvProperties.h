@@ -52,6 +52,14 @@ public slots:
 
 private:
     friend class KvPropertyGroup;
+    friend class KvProperty;
+
+    // True when the property is owned, directly or further down, by the object whose destruction ends this set,
+    // so that the property never announces a change to a set that is gone.
+    bool outlives(const KvProperty *property) const;
+
+    // The set itself, or for a display group the set that holds it until its own end.
+    const QObject *m_lifetimeOwner = this;
 
     KvPropertyString *m_titleProperty;
     std::vector<KvProperty *> m_properties;
