@@ -8,9 +8,18 @@ namespace orvia::plexa::common {
 
 KvProperties::KvProperties(const QString &id, const QString &title, QObject *parent)
     : QObject(parent)
-    , m_titleProperty(new KvPropertyString(id, title, QString(), this))
+    , m_id(id)
+    , m_title(title)
 {
-    m_titleProperty->setEditable(false);
+}
+
+KvPropertyString *KvProperties::titleProperty() const
+{
+    if (!m_titleProperty) {
+        m_titleProperty = new KvPropertyString(m_id, m_title, QString(), const_cast<KvProperties *>(this));
+        m_titleProperty->setEditable(false);
+    }
+    return m_titleProperty;
 }
 
 KvProperties *KvProperties::addProperty(KvProperty *property)
@@ -43,7 +52,7 @@ KvProperty *KvProperties::findProperty(const QString &id) const
 
 const QString &KvProperties::id() const
 {
-    return m_titleProperty->id();
+    return m_id;
 }
 
 void KvProperties::storeProjectValues()
