@@ -6,6 +6,14 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#if defined(__linux__) && defined(__GLIBC__)
+#include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace orvia::config_toolkit {
 
 void setupApplication(const QString &displayName, int major, int minor, int patch, int build, const QIcon &icon)
@@ -34,18 +42,60 @@ void addPlexaOptions(KvCommandLineParser &parser)
     parser.addCheckCoprocessorsOption();
 }
 
+namespace {
+
+// Parses the arguments against the program's options; false with the error text when they do not parse.
+bool parseArguments(KvCommandLineParser &parser, const QStringList &arguments, QString *parseError)
+{
+    addPlexaOptions(parser);
+    if (parser.parse(arguments))
+        return true;
+    if (parseError)
+        *parseError = parser.errorText();
+    return false;
+}
+
+} // namespace
+
 KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError)
 {
     KvCommandLineParser parser(QString(), false, QDir::current());
-    addPlexaOptions(parser);
-    if (!parser.parse(arguments)) {
-        if (parseError)
-            *parseError = parser.errorText();
+    if (!parseArguments(parser, arguments, parseError))
         return KvDisplayNeed::Window;
-    }
     const bool headless = parser.isSet(parser.generateOption) || parser.isSet(QStringLiteral("help"))
         || parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version"));
     return headless ? KvDisplayNeed::None : KvDisplayNeed::Window;
+}
+
+bool isGenerateRun(const QStringList &arguments)
+{
+    KvCommandLineParser parser(QString(), false, QDir::current());
+    return parseArguments(parser, arguments, nullptr) && parser.isSet(parser.generateOption);
+}
+
+void prepareHeapForBatchRun()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    // A large configuration is hundreds of thousands of small objects. Where page faults are dear, touching that
+    // much fresh memory page by page costs more than the work itself. The heap is grown once, up front, and
+    // offered to the kernel for large pages; large texts come from it too, and nothing is handed back before the
+    // exit.
+    constexpr int reserve = 256 << 20;
+    constexpr int mmapThreshold = 32 << 20; // the largest the allocator accepts
+    constexpr std::uintptr_t largePage = std::uintptr_t(2) << 20;
+    if (!mallopt(M_MMAP_THRESHOLD, mmapThreshold) || !mallopt(M_TRIM_THRESHOLD, 2 * reserve)
+        || !mallopt(M_TOP_PAD, reserve))
+        return;
+    void *block = std::malloc(4 << 20);
+    if (!block)
+        return;
+    const auto first = (reinterpret_cast<std::uintptr_t>(block) + largePage - 1) & ~(largePage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    std::free(block);
+    // A block the allocator had to map on its own lies beyond the heap's end: then there is nothing to offer.
+    if (first < end)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+#endif
 }
 
 bool lacksDisplay()

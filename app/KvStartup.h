@@ -16,11 +16,17 @@ void addPlexaOptions(KvCommandLineParser &parser);
 
 // What the platform must offer a run with these arguments, decided before the application object exists.
 enum class KvDisplayNeed {
-    None,   // generate, help or version: the window is never shown
+    None, // generate, help or version: the window is never shown
     Window, // the interactive window
 };
 // A parse error drops every flag (the lenient road), which leaves an interactive run; its text goes to parseError.
 KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError = nullptr);
+
+// True when the arguments ask for the headless generate run.
+bool isGenerateRun(const QStringList &arguments);
+
+// Readies the heap for a run that builds a large model once, writes its files and exits; nothing visible changes.
+void prepareHeapForBatchRun();
 
 // True when the desktop offers no display to open a window on and no platform was chosen explicitly.
 bool lacksDisplay();

@@ -48,20 +48,23 @@ bool choosePlatform(const QStringList &arguments)
 // The configuration-file manager writes its sentinel file through the hardware code generation.
 void installTimestampWriter()
 {
-    KvConfigFileManager::setTimestampWriter([](const QString &directory, const QString &toolName,
-                                               const QString &toolVersion, const QString &prefix) {
-        config_hw::codegen::KvFileHeaderInfo header;
-        header.applicationName = toolName;
-        header.applicationVersion = toolVersion;
-        return config_hw::codegen::writeTimestampFile(directory, header, prefix);
-    });
+    KvConfigFileManager::setTimestampWriter(
+        [](const QString &directory, const QString &toolName, const QString &toolVersion, const QString &prefix) {
+            config_hw::codegen::KvFileHeaderInfo header;
+            header.applicationName = toolName;
+            header.applicationVersion = toolVersion;
+            return config_hw::codegen::writeTimestampFile(directory, header, prefix);
+        });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (!choosePlatform(argumentsOf(argc, argv)))
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (isGenerateRun(arguments))
+        prepareHeapForBatchRun();
+    if (!choosePlatform(arguments))
         return 1;
 
     initToolkitResources();
@@ -72,8 +75,9 @@ int main(int argc, char **argv)
     KvApplication application(argc, argv);
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, QIcon(QStringLiteral(":/images/plexa.ico")));
 
-    KvCommandLineParser parser(QCoreApplication::translate("main", "Provides graphical configuration of Plexa peripheral"),
-                               false, QDir::current());
+    KvCommandLineParser parser(
+        QCoreApplication::translate("main", "Provides graphical configuration of Plexa peripheral"), false,
+        QDir::current());
     addPlexaOptions(parser);
     parser.process(application, true);
 

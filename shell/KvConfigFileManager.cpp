@@ -478,10 +478,11 @@ KvError KvConfigFileManager::writeTextFile(const QString &text, const QString &p
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return KvError::failure(tr("Cannot open file '%1' for writing."), path);
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    // The closing line end is written apart: appending it to a generated source would copy the whole text once more.
+    const QByteArray bytes = text.toUtf8();
     // The flush is checked on its own: a short write of the buffered data (a full disk) would otherwise still
     // be committed and replace the previous file with a truncated one.
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const bool written = file.write(bytes) == bytes.size() && file.write("\n", 1) == 1 && file.flush();
     if (!written)
         file.cancelWriting();
     if (!written || !file.commit())

@@ -241,7 +241,9 @@ bool KvMainWindowExt::isModified()
 void KvMainWindowExt::updateModifiedState()
 {
     updateNotices();
-    setWindowModified(isModified());
+    // A generate run never shows the window; its modified mark would cost a whole file text that nobody sees.
+    if (!isGenerateRun())
+        setWindowModified(isModified());
 }
 
 void KvMainWindowExt::updateNotices()

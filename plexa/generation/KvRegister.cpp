@@ -91,7 +91,7 @@ void KvRegister::writeInitializer(KvDefineWriter &writer, int indent) const
 
 QString KvRegister::valueText() const
 {
-    return explicitText.isEmpty() ? QStringLiteral("%1u").arg(value) : explicitText;
+    return explicitText.isEmpty() ? QString::number(value) + QLatin1Char('u') : explicitText;
 }
 
 } // namespace orvia::plexa

@@ -7,4 +7,9 @@ KvBaseProperties::KvBaseProperties(const char *id, const QString &title, QObject
 {
 }
 
+KvBaseProperties::KvBaseProperties(const QString &id, const QString &title, QObject *parent)
+    : common::KvProperties(id, title, parent)
+{
+}
+
 } // namespace orvia::plexa

@@ -11,6 +11,7 @@ class KvBaseProperties : public common::KvProperties
 {
 public:
     KvBaseProperties(const char *id, const QString &title, QObject *parent);
+    KvBaseProperties(const QString &id, const QString &title, QObject *parent);
 
     // Recomputes which properties are visible and editable and what their labels and read-only texts say;
     // never changes a stored value. tunerMode is false for every call this program makes.

@@ -10,34 +10,58 @@
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvZedoProperties.h"
 
+#include <array>
+
 namespace orvia::plexa {
 
 using namespace common;
 
-KvElectrodeProperties::KvElectrodeProperties(KvElectrode *electrode, QObject *parent)
-    : KvBaseProperties("ElectrodeProperties", tr("Electrode parameters"), parent)
-    , m_electrode(electrode)
-    , m_idac0(new KvPropertyStringList(QStringLiteral("IDAC0"), tr("Compensation IDAC (Channel 0)"),
-                                       QStringLiteral("32"), this))
-    , m_idac1(new KvPropertyStringList(QStringLiteral("IDAC1"), tr("Compensation IDAC (Channel 1)"),
-                                       QStringLiteral("32"), this))
-    , m_idac2(new KvPropertyStringList(QStringLiteral("IDAC2"), tr("Compensation IDAC (Channel 2)"),
-                                       QStringLiteral("32"), this))
-    , m_pins(new KvPropertyStringList(QStringLiteral("PINS"), tr("Selected pins"), dedicatedPin(), this))
+// The texts every electrode shows, made once and shared by all of them.
+struct KvElectrodeProperties::Texts
 {
-    (new KvPropertyGroup(this, tr("Sensing parameters")))
-        ->addProperty(m_idac0)
-        ->addProperty(m_idac1)
-        ->addProperty(m_idac2);
-    (new KvPropertyGroup(this, tr("Sensor connections")))->addProperty(m_pins);
+    QString id = QStringLiteral("ElectrodeProperties");
+    QString title = tr("Electrode parameters");
+    QString sensingGroup = tr("Sensing parameters");
+    QString connectionsGroup = tr("Sensor connections");
+    std::array<QString, 3> idacIds { QStringLiteral("IDAC0"), QStringLiteral("IDAC1"), QStringLiteral("IDAC2") };
+    std::array<QString, 3> compensationNames { tr("Compensation IDAC (Channel 0)"), tr("Compensation IDAC (Channel 1)"),
+                                               tr("Compensation IDAC (Channel 2)") };
+    std::array<QString, 3> idacValuesNames { tr("IDAC values (Channel 0)"), tr("IDAC values (Channel 1)"),
+                                             tr("IDAC values (Channel 2)") };
+    QString singleCompensationName = tr("Compensation IDAC");
+    QString singleIdacValuesName = tr("IDAC values");
+    QString defaultIdac = QStringLiteral("32");
+    QString pinsId = QStringLiteral("PINS");
+    QString pinsName = tr("Selected pins");
+    QString dedicatedPin = QStringLiteral("Dedicated pin");
+    QString autoCalibrated = tr("Auto-calibrated");
+};
+
+const KvElectrodeProperties::Texts &KvElectrodeProperties::texts()
+{
+    static const Texts shared;
+    return shared;
+}
+
+KvElectrodeProperties::KvElectrodeProperties(KvElectrode *electrode, QObject *parent)
+    : KvBaseProperties(texts().id, texts().title, parent)
+    , m_electrode(electrode)
+    , m_idac0(new KvPropertyStringList(texts().idacIds[0], texts().compensationNames[0], texts().defaultIdac, this))
+    , m_idac1(new KvPropertyStringList(texts().idacIds[1], texts().compensationNames[1], texts().defaultIdac, this))
+    , m_idac2(new KvPropertyStringList(texts().idacIds[2], texts().compensationNames[2], texts().defaultIdac, this))
+    , m_pins(new KvPropertyStringList(texts().pinsId, texts().pinsName, dedicatedPin(), this))
+{
+    const Texts &text = texts();
+    (new KvPropertyGroup(this, text.sensingGroup))->addProperty(m_idac0)->addProperty(m_idac1)->addProperty(m_idac2);
+    (new KvPropertyGroup(this, text.connectionsGroup))->addProperty(m_pins);
     for (KvPropertyStringList *idac : { m_idac0, m_idac1, m_idac2 })
-        idac->setDisplayText(tr("Auto-calibrated"));
+        idac->setDisplayText(text.autoCalibrated);
     connect(this, &KvProperties::propertyValueChanged, &electrode->widget()->sensors(), &KvSensorSet::fromElectrodes);
 }
 
 QString KvElectrodeProperties::dedicatedPin()
 {
-    return QStringLiteral("Dedicated pin");
+    return texts().dedicatedPin;
 }
 
 KvPropertyStringList *KvElectrodeProperties::idacProperty(int channel) const
@@ -89,14 +113,16 @@ void KvElectrodeProperties::updateProperties(KvConfiguration &configuration, boo
     if (mibo && configuration.miboProperties()->idacAutocalEn()->get())
         editable = false;
 
+    const Texts &text = texts();
     if (configuration.generalProperties()->multiFreqScanEn()->get()) {
-        m_idac0->setName(zedo ? tr("Compensation IDAC (Channel 0)") : tr("IDAC values (Channel 0)"));
-        m_idac1->setName(zedo ? tr("Compensation IDAC (Channel 1)") : tr("IDAC values (Channel 1)"));
-        m_idac2->setName(zedo ? tr("Compensation IDAC (Channel 2)") : tr("IDAC values (Channel 2)"));
+        const std::array<QString, 3> &names = zedo ? text.compensationNames : text.idacValuesNames;
+        m_idac0->setName(names[0]);
+        m_idac1->setName(names[1]);
+        m_idac2->setName(names[2]);
         for (KvPropertyStringList *idac : { m_idac0, m_idac1, m_idac2 })
             idac->setVisible(channel0Visible);
     } else {
-        m_idac0->setName(zedo ? tr("Compensation IDAC") : tr("IDAC values"));
+        m_idac0->setName(zedo ? text.singleCompensationName : text.singleIdacValuesName);
         m_idac0->setVisible(channel0Visible);
         m_idac1->setVisible(false);
         m_idac2->setVisible(false);

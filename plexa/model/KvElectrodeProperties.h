@@ -34,6 +34,9 @@ public:
     void updateProperties(KvConfiguration &configuration, bool tunerMode) override;
 
 private:
+    struct Texts;
+    static const Texts &texts();
+
     QStringList pinEntries() const;
 
     KvElectrode *m_electrode;

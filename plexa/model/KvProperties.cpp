@@ -8,16 +8,37 @@ namespace orvia::plexa::common {
 
 KvProperties::KvProperties(const QString &id, const QString &title, QObject *parent)
     : QObject(parent)
-    , m_titleProperty(new KvPropertyString(id, title, QString(), this))
+    , m_id(id)
+    , m_title(title)
 {
-    m_titleProperty->setEditable(false);
+}
+
+KvPropertyString *KvProperties::titleProperty() const
+{
+    if (!m_titleProperty) {
+        m_titleProperty = new KvPropertyString(m_id, m_title, QString(), const_cast<KvProperties *>(this));
+        m_titleProperty->setEditable(false);
+    }
+    return m_titleProperty;
 }
 
 KvProperties *KvProperties::addProperty(KvProperty *property)
 {
     m_properties.push_back(property);
-    connect(property, &KvProperty::valueChanged, this, &KvProperties::propertyValueChanged);
+    if (outlives(property))
+        property->m_listingSets.append(this);
+    else
+        connect(property, &KvProperty::valueChanged, this, &KvProperties::propertyValueChanged);
     return this;
+}
+
+bool KvProperties::outlives(const KvProperty *property) const
+{
+    for (const QObject *ancestor = property->parent(); ancestor; ancestor = ancestor->parent()) {
+        if (ancestor == m_lifetimeOwner)
+            return true;
+    }
+    return false;
 }
 
 KvProperty *KvProperties::findProperty(const QString &id) const
@@ -31,7 +52,7 @@ KvProperty *KvProperties::findProperty(const QString &id) const
 
 const QString &KvProperties::id() const
 {
-    return m_titleProperty->id();
+    return m_id;
 }
 
 void KvProperties::storeProjectValues()
@@ -51,7 +72,7 @@ void KvProperties::assignProperties(const KvProperties &other)
 void KvProperties::onConfigLoaded()
 {
     for (KvProperty *property : m_properties)
-        emit property->valueChanged();
+        property->notifyValueChanged();
 }
 
 } // namespace orvia::plexa::common

@@ -28,8 +28,9 @@ public:
 
     const std::vector<KvProperty *> &properties() const { return m_properties; }
     const std::vector<KvPropertyGroup *> &groups() const { return m_groups; }
-    // Read-only, empty text property whose id is the set's id and whose name is the set's title.
-    KvPropertyString *titleProperty() const { return m_titleProperty; }
+    // Read-only, empty text property whose id is the set's id and whose name is the set's title. Made on first
+    // use: only an editor shows it, and a large configuration holds tens of thousands of sets.
+    KvPropertyString *titleProperty() const;
     // The set's id, which names the set's element in the configuration file.
     const QString &id() const;
 
@@ -52,8 +53,18 @@ public slots:
 
 private:
     friend class KvPropertyGroup;
+    friend class KvProperty;
 
-    KvPropertyString *m_titleProperty;
+    // True when the property is owned, directly or further down, by the object whose destruction ends this set,
+    // so that the property never announces a change to a set that is gone.
+    bool outlives(const KvProperty *property) const;
+
+    // The set itself, or for a display group the set that holds it until its own end.
+    const QObject *m_lifetimeOwner = this;
+
+    QString m_id;
+    QString m_title;
+    mutable KvPropertyString *m_titleProperty = nullptr;
     std::vector<KvProperty *> m_properties;
     std::vector<KvPropertyGroup *> m_groups;
 };

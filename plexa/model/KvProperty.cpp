@@ -1,5 +1,7 @@
 #include "plexa/model/KvProperty.h"
 
+#include "plexa/model/KvProperties.h"
+
 namespace orvia::plexa::common {
 
 KvProperty::KvProperty(const QString &id, const QString &name, QObject *parent)
@@ -62,6 +64,15 @@ void KvProperty::assign(const KvProperty &other)
     m_items = other.m_items;
     m_excludedItem = other.m_excludedItem;
     m_selectedItems = other.m_selectedItems;
+}
+
+void KvProperty::notifyValueChanged()
+{
+    if (signalsBlocked())
+        return;
+    for (KvProperties *set : m_listingSets)
+        emit set->propertyValueChanged();
+    emit valueChanged();
 }
 
 void KvProperty::addError(const QString &message)

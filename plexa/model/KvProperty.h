@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
 namespace orvia::plexa::common {
+
+class KvProperties;
 
 // One tunable parameter of a touch configuration: a current, a project (last loaded or saved) and a default
 // value of the subclass's type, what the property grid needs to show it, and the forms the rest of the system
@@ -72,7 +75,16 @@ public:
 signals:
     void valueChanged();
 
+protected:
+    // Announces a change: the sets that list the property first, then every receiver of valueChanged.
+    void notifyValueChanged();
+
 private:
+    friend class KvProperties;
+
+    // The sets that list the property and outlive it. They are told of a change directly: a connection per
+    // property and set would cost more than the property itself in a large configuration.
+    QVarLengthArray<KvProperties *, 2> m_listingSets;
     QString m_id;
     QString m_name;
     QString m_description;

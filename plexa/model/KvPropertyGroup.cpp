@@ -9,6 +9,7 @@ KvPropertyGroup::KvPropertyGroup(KvBaseProperties *owner, const QString &title)
     , m_owner(owner)
 {
     static_cast<KvProperties *>(owner)->m_groups.push_back(this);
+    m_lifetimeOwner = owner;
 }
 
 KvPropertyGroup *KvPropertyGroup::addProperty(KvProperty *property)

@@ -42,7 +42,7 @@ public:
         if (!(value != m_value))
             return;
         m_value = value;
-        emit valueChanged();
+        notifyValueChanged();
     }
 
 protected:

@@ -18,9 +18,9 @@ KvPropertyStringList::KvPropertyStringList(const QString &id, const QString &nam
                                            QObject *parent)
     : KvPropertyImpl<QStringList>(id, name, QStringList { defaultItem }, parent)
     , m_defaultItem(defaultItem)
-    , m_storedProjectItems { defaultItem }
+    , m_storedProjectItems(m_value)
 {
-    setSelectedItems(QStringList { defaultItem });
+    setSelectedItems(m_value);
 }
 
 bool KvPropertyStringList::setVariantValue(const QVariant &value)

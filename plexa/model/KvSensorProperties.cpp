@@ -28,37 +28,75 @@ KvPropertyInt *makeInt(const QString &id, const QString &name, unsigned value, q
 
 } // namespace
 
+// The texts every sensor shows, made once and shared by all of them: a large configuration holds thousands of
+// sensors.
+struct KvSensorProperties::Texts
+{
+    QString id = QStringLiteral("SensorProperties");
+    QString title = tr("Sensor properties");
+    QString sensingGroup = tr("Sensing parameters");
+    QString rawGroup = tr("Raw values");
+    QString baselineGroup = tr("Bsln values");
+    QString runtimeGroup = tr("Runtime data");
+    std::array<QString, 3> idacIds { QStringLiteral("IDAC0"), QStringLiteral("IDAC1"), QStringLiteral("IDAC2") };
+    std::array<QString, 3> idacNames { tr("IDAC (Channel 0)"), tr("IDAC (Channel 1)"), tr("IDAC (Channel 2)") };
+    std::array<QString, 3> compensationNames { tr("Compensation IDAC (Channel 0)"), tr("Compensation IDAC (Channel 1)"),
+                                               tr("Compensation IDAC (Channel 2)") };
+    QString singleIdacName = tr("IDAC");
+    QString singleCompensationName = tr("Compensation IDAC");
+    QString autoCalibrated = tr("Auto-calibrated");
+    std::array<QString, 3> rawIds = numbered(QStringLiteral("RAW"));
+    std::array<QString, 3> rawNames = numbered(tr("Raw count "));
+    std::array<QString, 3> baselineIds = numbered(QStringLiteral("BSLN"));
+    std::array<QString, 3> baselineNames = numbered(tr("Baseline "));
+    QString diffId = QStringLiteral("DIFF");
+    QString diffName = tr("Diff count");
+    QString statusId = QStringLiteral("STATUS");
+    QString statusName = tr("Status");
+    QString negBaselineResetId = QStringLiteral("NEG_BSLN_RST_CNT");
+    QString negBaselineResetName = tr("Negative baseline reset count");
+    QString extendedBaselineId = QStringLiteral("BSLN_EXT");
+    QString extendedBaselineName = tr("Extended baseline");
+
+    // The text followed by the channel number, for each of the three channels.
+    static std::array<QString, 3> numbered(const QString &text)
+    {
+        return { QStringLiteral("%1%2").arg(text).arg(0), QStringLiteral("%1%2").arg(text).arg(1),
+                 QStringLiteral("%1%2").arg(text).arg(2) };
+    }
+};
+
+const KvSensorProperties::Texts &KvSensorProperties::texts()
+{
+    static const Texts shared;
+    return shared;
+}
+
 KvSensorProperties::KvSensorProperties(KvSensor *sensor)
-    : KvBaseProperties("SensorProperties", tr("Sensor properties"), sensor)
+    : KvBaseProperties(texts().id, texts().title, sensor)
     , m_sensor(sensor)
 {
-    m_idac0 = makeInt(QStringLiteral("IDAC0"), tr("IDAC (Channel 0)"), 32, 255, true, this);
-    m_idac1 = makeInt(QStringLiteral("IDAC1"), tr("IDAC (Channel 1)"), 32, 255, true, this);
-    m_idac2 = makeInt(QStringLiteral("IDAC2"), tr("IDAC (Channel 2)"), 32, 255, true, this);
-    (new KvPropertyGroup(this, tr("Sensing parameters")))
-        ->addProperty(m_idac0)
-        ->addProperty(m_idac1)
-        ->addProperty(m_idac2);
+    const Texts &text = texts();
+    m_idac0 = makeInt(text.idacIds[0], text.idacNames[0], 32, 255, true, this);
+    m_idac1 = makeInt(text.idacIds[1], text.idacNames[1], 32, 255, true, this);
+    m_idac2 = makeInt(text.idacIds[2], text.idacNames[2], 32, 255, true, this);
+    (new KvPropertyGroup(this, text.sensingGroup))->addProperty(m_idac0)->addProperty(m_idac1)->addProperty(m_idac2);
 
-    auto *raw = new KvPropertyGroup(this, tr("Raw values"));
+    auto *raw = new KvPropertyGroup(this, text.rawGroup);
     for (int channel = 0; channel < 3; ++channel) {
-        m_rawCounts[channel]
-            = makeInt(QStringLiteral("%1%2").arg(QStringLiteral("RAW")).arg(channel),
-                      QStringLiteral("%1%2").arg(tr("Raw count ")).arg(channel), 0, 65535, false, this);
+        m_rawCounts[channel] = makeInt(text.rawIds[channel], text.rawNames[channel], 0, 65535, false, this);
         raw->addProperty(m_rawCounts[channel]);
     }
-    auto *baselines = new KvPropertyGroup(this, tr("Bsln values"));
+    auto *baselines = new KvPropertyGroup(this, text.baselineGroup);
     for (int channel = 0; channel < 3; ++channel) {
-        m_baselines[channel] = makeInt(QStringLiteral("%1%2").arg(QStringLiteral("BSLN")).arg(channel),
-                                       QStringLiteral("%1%2").arg(tr("Baseline ")).arg(channel), 0, 65535, false, this);
+        m_baselines[channel] = makeInt(text.baselineIds[channel], text.baselineNames[channel], 0, 65535, false, this);
         baselines->addProperty(m_baselines[channel]);
     }
-    m_diffCount = makeInt(QStringLiteral("DIFF"), tr("Diff count"), 0, 65535, false, this);
-    m_status = makeInt(QStringLiteral("STATUS"), tr("Status"), 0, 255, false, this);
-    m_negBaselineResetCount
-        = makeInt(QStringLiteral("NEG_BSLN_RST_CNT"), tr("Negative baseline reset count"), 0, 255, false, this);
-    m_extendedBaseline = makeInt(QStringLiteral("BSLN_EXT"), tr("Extended baseline"), 0, 255, false, this);
-    (new KvPropertyGroup(this, tr("Runtime data")))
+    m_diffCount = makeInt(text.diffId, text.diffName, 0, 65535, false, this);
+    m_status = makeInt(text.statusId, text.statusName, 0, 255, false, this);
+    m_negBaselineResetCount = makeInt(text.negBaselineResetId, text.negBaselineResetName, 0, 255, false, this);
+    m_extendedBaseline = makeInt(text.extendedBaselineId, text.extendedBaselineName, 0, 255, false, this);
+    (new KvPropertyGroup(this, text.runtimeGroup))
         ->addProperty(m_diffCount)
         ->addProperty(m_status)
         ->addProperty(m_negBaselineResetCount)
@@ -93,21 +131,23 @@ void KvSensorProperties::updateProperties(KvConfiguration &configuration, bool t
         editable = false;
     if (mibo && configuration.miboProperties()->idacAutocalEn()->get())
         editable = false;
+    const Texts &text = texts();
     if (tunerMode) {
         editable = editable && configuration.tunerProperties()->readMode()->get() == KvEnum::ReadMode::Sync;
     } else {
         for (KvPropertyInt *idac : { m_idac0, m_idac1, m_idac2 })
-            idac->setDisplayText(tr("Auto-calibrated"));
+            idac->setDisplayText(text.autoCalibrated);
     }
 
     if (configuration.generalProperties()->multiFreqScanEn()->get()) {
-        m_idac0->setName(zedo ? tr("Compensation IDAC (Channel 0)") : tr("IDAC (Channel 0)"));
-        m_idac1->setName(zedo ? tr("Compensation IDAC (Channel 1)") : tr("IDAC (Channel 1)"));
-        m_idac2->setName(zedo ? tr("Compensation IDAC (Channel 2)") : tr("IDAC (Channel 2)"));
+        const std::array<QString, 3> &names = zedo ? text.compensationNames : text.idacNames;
+        m_idac0->setName(names[0]);
+        m_idac1->setName(names[1]);
+        m_idac2->setName(names[2]);
         for (KvPropertyInt *idac : { m_idac0, m_idac1, m_idac2 })
             idac->setVisible(channel0Visible);
     } else {
-        m_idac0->setName(zedo ? tr("Compensation IDAC") : tr("IDAC"));
+        m_idac0->setName(zedo ? text.singleCompensationName : text.singleIdacName);
         m_idac0->setVisible(channel0Visible);
         m_idac1->setVisible(false);
         m_idac2->setVisible(false);

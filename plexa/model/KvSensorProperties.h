@@ -32,6 +32,9 @@ public:
     void updateProperties(KvConfiguration &configuration, bool tunerMode) override;
 
 private:
+    struct Texts;
+    static const Texts &texts();
+
     KvSensor *m_sensor;
     std::array<common::KvPropertyInt *, 3> m_rawCounts;
     std::array<common::KvPropertyInt *, 3> m_baselines;

@@ -3,6 +3,7 @@
 #include "plexa/model/KvMiboProperties.h"
 #include "plexa/model/KvPositionProperties.h"
 #include "plexa/model/KvPropertyGroup.h"
+#include "plexa/model/KvPropertyInt.h"
 #include "plexa/model/KvPropertyString.h"
 #include "plexa/model/KvTunerProperties.h"
 #include "plexa/model/KvZedoProperties.h"
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvia::plexa;
 using namespace orvia::plexa::common;
@@ -274,6 +276,67 @@ TEST(KvProperties, GroupsListAndAnnounceThroughTheOwner)
     ownerChanged.clear();
     set.onConfigLoaded();
     EXPECT_EQ(ownerChanged.count(), 23);
+}
+
+// A set hears of a change before the property's own receivers, whether it owns the property or only lists it, and
+// hears nothing while the property or the set is blocked; a set that ends before a property it only lists is never
+// told again.
+TEST(KvProperties, AnnouncesChangesOfOwnedAndListedProperties)
+{
+    const struct
+    {
+        const char *name;
+        bool ownedBySet;
+        bool blockProperty;
+        bool blockSet;
+        int setAnnouncements;
+        int propertyAnnouncements;
+    } cases[] = {
+        { "owned", true, false, false, 1, 1 },
+        { "listed only", false, false, false, 1, 1 },
+        { "owned, property blocked", true, true, false, 0, 0 },
+        { "listed only, property blocked", false, true, false, 0, 0 },
+        { "owned, set blocked", true, false, true, 0, 1 },
+        { "listed only, set blocked", false, false, true, 0, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QObject elsewhere;
+        auto set = std::make_unique<KvProperties>(QStringLiteral("Set"), QStringLiteral("Set"), nullptr);
+        auto *property = new KvPropertyInt(QStringLiteral("N"), QStringLiteral("N"), 0,
+                                           c.ownedBySet ? static_cast<QObject *>(set.get()) : &elsewhere);
+        set->addProperty(property);
+        QStringList heard;
+        QObject::connect(set.get(), &KvProperties::propertyValueChanged, [&heard] { heard << "set"; });
+        QObject::connect(property, &KvProperty::valueChanged, [&heard] { heard << "property"; });
+        {
+            const QSignalBlocker propertyBlocker(c.blockProperty ? static_cast<QObject *>(property) : nullptr);
+            const QSignalBlocker setBlocker(c.blockSet ? static_cast<QObject *>(set.get()) : nullptr);
+            property->setValue(7);
+        }
+        EXPECT_EQ(heard.count(QStringLiteral("set")), c.setAnnouncements);
+        EXPECT_EQ(heard.count(QStringLiteral("property")), c.propertyAnnouncements);
+        if (c.setAnnouncements > 0 && c.propertyAnnouncements > 0)
+            EXPECT_EQ(heard, QStringList({ "set", "property" }));
+        if (!c.ownedBySet) {
+            set.reset();
+            property->setValue(8);
+            EXPECT_EQ(property->get(), 8u);
+        }
+    }
+}
+
+TEST(KvProperties, TitlePropertyNamesTheSetAndIsReadOnly)
+{
+    KvProperties set(QStringLiteral("SetId"), QStringLiteral("Set title"), nullptr);
+    KvPropertyString *title = set.titleProperty();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(set.titleProperty(), title);
+    EXPECT_EQ(title->id(), QStringLiteral("SetId"));
+    EXPECT_EQ(title->name(), QStringLiteral("Set title"));
+    EXPECT_FALSE(title->isEditable());
+    EXPECT_EQ(title->parent(), &set);
+    EXPECT_EQ(set.id(), QStringLiteral("SetId"));
 }
 
 TEST(KvTunerProperties, ListsSevenAndKeepsTwoAsMembers)
