@@ -316,8 +316,9 @@ TEST(KvProperties, AnnouncesChangesOfOwnedAndListedProperties)
         }
         EXPECT_EQ(heard.count(QStringLiteral("set")), c.setAnnouncements);
         EXPECT_EQ(heard.count(QStringLiteral("property")), c.propertyAnnouncements);
-        if (c.setAnnouncements > 0 && c.propertyAnnouncements > 0)
+        if (c.setAnnouncements > 0 && c.propertyAnnouncements > 0) {
             EXPECT_EQ(heard, QStringList({ "set", "property" }));
+        }
         if (!c.ownedBySet) {
             set.reset();
             property->setValue(8);
