@@ -103,32 +103,14 @@ void KvElectrodeProperties::updateProperties(KvConfiguration &configuration, boo
 {
     const KvWidget *widget = m_electrode->widget();
     const bool zedo = widget->isZedo();
-    const bool mibo = widget->isMibo();
 
     const bool channel0Visible = zedo ? configuration.zedoProperties()->idacCompEn()->get()
                                       : m_electrode->kind() == KvEnum::ElectrodeKind::Column;
-    bool editable = true;
-    if (zedo && configuration.zedoProperties()->idacAutocalEn()->get())
-        editable = false;
-    if (mibo && configuration.miboProperties()->idacAutocalEn()->get())
-        editable = false;
-
     const Texts &text = texts();
-    if (configuration.generalProperties()->multiFreqScanEn()->get()) {
-        const std::array<QString, 3> &names = zedo ? text.compensationNames : text.idacValuesNames;
-        m_idac0->setName(names[0]);
-        m_idac1->setName(names[1]);
-        m_idac2->setName(names[2]);
-        for (KvPropertyStringList *idac : { m_idac0, m_idac1, m_idac2 })
-            idac->setVisible(channel0Visible);
-    } else {
-        m_idac0->setName(zedo ? text.singleCompensationName : text.singleIdacValuesName);
-        m_idac0->setVisible(channel0Visible);
-        m_idac1->setVisible(false);
-        m_idac2->setVisible(false);
-    }
-    for (KvPropertyStringList *idac : { m_idac0, m_idac1, m_idac2 })
-        idac->setEditable(editable);
+    arrangeIdacChannels(configuration, { m_idac0, m_idac1, m_idac2 },
+                        zedo ? text.compensationNames : text.idacValuesNames,
+                        zedo ? text.singleCompensationName : text.singleIdacValuesName, channel0Visible,
+                        idacEditable(configuration, *widget));
     m_pins->setVisible(true);
     m_pins->setEditable(true);
 

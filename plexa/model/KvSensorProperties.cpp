@@ -123,14 +123,9 @@ void KvSensorProperties::updateProperties(KvConfiguration &configuration, bool t
 {
     const KvWidget *widget = m_sensor->widget();
     const bool zedo = widget->isZedo();
-    const bool mibo = widget->isMibo();
 
     const bool channel0Visible = zedo ? configuration.zedoProperties()->idacCompEn()->get() : true;
-    bool editable = true;
-    if (zedo && configuration.zedoProperties()->idacAutocalEn()->get())
-        editable = false;
-    if (mibo && configuration.miboProperties()->idacAutocalEn()->get())
-        editable = false;
+    bool editable = idacEditable(configuration, *widget);
     const Texts &text = texts();
     if (tunerMode) {
         editable = editable && configuration.tunerProperties()->readMode()->get() == KvEnum::ReadMode::Sync;
@@ -138,22 +133,8 @@ void KvSensorProperties::updateProperties(KvConfiguration &configuration, bool t
         for (KvPropertyInt *idac : { m_idac0, m_idac1, m_idac2 })
             idac->setDisplayText(text.autoCalibrated);
     }
-
-    if (configuration.generalProperties()->multiFreqScanEn()->get()) {
-        const std::array<QString, 3> &names = zedo ? text.compensationNames : text.idacNames;
-        m_idac0->setName(names[0]);
-        m_idac1->setName(names[1]);
-        m_idac2->setName(names[2]);
-        for (KvPropertyInt *idac : { m_idac0, m_idac1, m_idac2 })
-            idac->setVisible(channel0Visible);
-    } else {
-        m_idac0->setName(zedo ? text.singleCompensationName : text.singleIdacName);
-        m_idac0->setVisible(channel0Visible);
-        m_idac1->setVisible(false);
-        m_idac2->setVisible(false);
-    }
-    for (KvPropertyInt *idac : { m_idac0, m_idac1, m_idac2 })
-        idac->setEditable(editable);
+    arrangeIdacChannels(configuration, { m_idac0, m_idac1, m_idac2 }, zedo ? text.compensationNames : text.idacNames,
+                        zedo ? text.singleCompensationName : text.singleIdacName, channel0Visible, editable);
 }
 
 } // namespace orvia::plexa
