@@ -1,19 +1,16 @@
 // Generation of the "kvcfg_plexa" sources for 128 widgets (large touchpads, multi-frequency scan on), and the
 // headless "--generate" run of the same configuration against the program's "--version" run.
+#include "bench/common/KvBenchSupport.h"
 #include "plexa/generation/KvCodeGenerator.h"
-#include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvGeneralProperties.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
-#include "resources/KvResources.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -31,38 +28,14 @@ void fill(KvConfiguration &configuration)
 {
     configuration.zedoProperties()->autotune()->setValue(KvEnum::TuningMode::DISABLE);
     configuration.generalProperties()->multiFreqScanEn()->setValue(true);
-    for (int i = 0; i < widgetCount; ++i) {
-        KvWidget *pad = configuration.widgetSet()->addWidget(
-            i % 2 ? KvEnum::WidgetType::ZEDO_TOUCHPAD : KvEnum::WidgetType::MIBO_TOUCHPAD, QString());
-        pad->setColumnCount(touchpadSide);
-        pad->setRowCount(touchpadSide);
-        pad->sensors().rebuild();
-    }
-    configuration.onWidgetLayoutChanged();
+    orvia::bench::addTouchpads(configuration, widgetCount, touchpadSide, true);
 }
 
-class Fixture
-{
-public:
-    Fixture()
-        : manager(&configuration)
-    {
-        manager.newConfiguration();
-        fill(configuration);
-        path = directory.filePath(QStringLiteral("bench.kvplexa"));
-        if (manager.saveAs(path).isFailure())
-            qFatal("Cannot save the benchmark configuration");
-    }
-
-    QTemporaryDir directory;
-    QString path;
-    KvConfiguration configuration { 2, 0 };
-    KvConfigManager manager;
-};
+using Fixture = orvia::bench::KvSavedConfiguration;
 
 Fixture &fixture()
 {
-    static Fixture instance;
+    static Fixture instance(fill);
     return instance;
 }
 
@@ -146,14 +119,5 @@ BENCHMARK(BM_HeadlessGenerateAgainstVersion)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.0.1483"));
-    orvia::config_toolkit::initPlexaResources();
-    KvPlexaGenerators::install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runBenchmarks(argc, argv);
 }

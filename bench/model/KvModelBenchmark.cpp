@@ -1,14 +1,11 @@
 // Load, save and edit of a configuration of 128 widgets, half of them 6x6 Mibo touchpads.
-#include "plexa/generation/KvPlexaGenerators.h"
+#include "bench/common/KvBenchSupport.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
-#include "resources/KvResources.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -31,27 +28,16 @@ void fill(KvConfiguration &configuration)
     for (int i = 0; i < widgetCount; ++i)
         configuration.widgetSet()->addWidget(i % 2 ? KvEnum::WidgetType::MIBO_TOUCHPAD : others[(i / 2) % 8],
                                              QString());
-    configuration.onWidgetLayoutChanged();
 }
 
 // A saved configuration file of the benchmark's widgets.
-class Fixture
+class Fixture : public orvia::bench::KvSavedConfiguration
 {
 public:
     Fixture()
-        : manager(&configuration)
+        : KvSavedConfiguration(fill)
     {
-        manager.newConfiguration();
-        fill(configuration);
-        path = directory.filePath(QStringLiteral("bench.kvplexa"));
-        if (manager.saveAs(path).isFailure())
-            qFatal("Cannot save the benchmark configuration");
     }
-
-    QTemporaryDir directory;
-    QString path;
-    KvConfiguration configuration { 2, 0 };
-    KvConfigManager manager;
 };
 
 void BM_LoadConfiguration(benchmark::State &state)
@@ -128,14 +114,5 @@ BENCHMARK(BM_EditGlobalProperty)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.0.1483"));
-    orvia::config_toolkit::initPlexaResources();
-    KvPlexaGenerators::install();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The tool window over 128 large touchpads: how long a tab switch, a widget selection in the tree and one
 // parameter edit in the property grid take, painting included.
+#include "bench/common/KvBenchSupport.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
@@ -10,9 +11,7 @@
 #include "plexa/ui/KvTabWidget.h"
 #include "plexa/ui/KvWidgetTab.h"
 #include "plexa/ui/KvWidgetTreeModel.h"
-#include "resources/KvResources.h"
 
-#include <QApplication>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -31,13 +30,7 @@ public:
     WindowFixture()
         : window(&configuration)
     {
-        for (int i = 0; i < widgetCount; ++i) {
-            KvWidget *widget = configuration.widgetSet()->addWidget(
-                i % 2 ? KvEnum::WidgetType::MIBO_TOUCHPAD : KvEnum::WidgetType::ZEDO_TOUCHPAD, QString());
-            widget->setColumnCount(touchpadSize);
-            widget->setRowCount(touchpadSize);
-            widget->sensors().rebuild();
-        }
+        orvia::bench::addTouchpads(configuration, widgetCount, touchpadSize, false);
         configuration.onConfigLoaded();
         window.resize(1280, 800);
         window.show();
@@ -150,14 +143,5 @@ BENCHMARK(BM_PinUpdateOfAnEdit)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
-    QApplication::setApplicationVersion(QStringLiteral("2.0.0.1483"));
-    orvia::config_toolkit::initToolkitResources();
-    orvia::config_toolkit::initPlexaResources();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runBenchmarks(argc, argv);
 }
