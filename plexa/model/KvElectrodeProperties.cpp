@@ -66,16 +66,8 @@ QString KvElectrodeProperties::dedicatedPin()
 
 KvPropertyStringList *KvElectrodeProperties::idacProperty(int channel) const
 {
-    switch (channel) {
-    case 0:
-        return m_idac0;
-    case 1:
-        return m_idac1;
-    case 2:
-        return m_idac2;
-    default:
-        return nullptr;
-    }
+    const std::array<KvPropertyStringList *, 3> channels { m_idac0, m_idac1, m_idac2 };
+    return channel >= 0 && channel < int(channels.size()) ? channels[channel] : nullptr;
 }
 
 QStringList KvElectrodeProperties::pinEntries() const

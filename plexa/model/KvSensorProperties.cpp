@@ -10,6 +10,8 @@
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvZedoProperties.h"
 
+#include <array>
+
 namespace orvia::plexa {
 
 using namespace common;
@@ -107,16 +109,8 @@ KvSensorProperties::KvSensorProperties(KvSensor *sensor)
 
 KvPropertyInt *KvSensorProperties::idacProperty(int channel) const
 {
-    switch (channel) {
-    case 0:
-        return m_idac0;
-    case 1:
-        return m_idac1;
-    case 2:
-        return m_idac2;
-    default:
-        return nullptr;
-    }
+    const std::array<KvPropertyInt *, 3> channels { m_idac0, m_idac1, m_idac2 };
+    return channel >= 0 && channel < int(channels.size()) ? channels[channel] : nullptr;
 }
 
 void KvSensorProperties::updateProperties(KvConfiguration &configuration, bool tunerMode)
