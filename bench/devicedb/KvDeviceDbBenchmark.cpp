@@ -28,7 +28,7 @@ namespace {
 const QString &examplePart()
 {
     static const QString path = QStringLiteral(
-        KV_SOURCE_DIR "/examples/devicesupport/libraries/devicedb-1.0/devices/tvk5/tvk52/TVK52A-32QFN");
+        KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN");
     return path;
 }
 

@@ -19,7 +19,7 @@ namespace orvia::test {
 // The example device support library and its TVK5 family.
 inline QString exampleDevicesPath()
 {
-    return QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicedb-1.0/devices");
+    return QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices");
 }
 
 inline QString exampleDiePath(const QString &relative = QString())
