@@ -151,8 +151,7 @@ QStringList KvCommandLineParser::recognisedArguments(const QStringList &argument
         rebuilt << QStringLiteral("--") << positional;
         if (positional.size() != m_expectedPositionalCount) {
             message += QStringLiteral("Expected %1 positional argument(s), received %2\n")
-                           .arg(m_expectedPositionalCount)
-                           .arg(positional.size());
+                           .arg(QString::number(m_expectedPositionalCount), QString::number(positional.size()));
         }
     }
     return rebuilt;

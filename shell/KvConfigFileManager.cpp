@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace orvia::config_toolkit {
 
@@ -162,7 +163,8 @@ bool KvConfigFileManager::writeDocument(Writer &writer, BodyWriter writeBody) co
 
 QString KvConfigFileManager::versionText() const
 {
-    return QStringLiteral("%1.%2").arg(m_configuration->majorVersion()).arg(m_configuration->minorVersion());
+    return QStringLiteral("%1.%2").arg(QString::number(m_configuration->majorVersion()),
+                                        QString::number(m_configuration->minorVersion()));
 }
 
 QString KvConfigFileManager::canonicalPath(const QString &path)
@@ -254,9 +256,15 @@ KvError KvConfigFileManager::load(const QString &path, bool keepSavedText)
     if (check.isFailure())
         return check;
 
+    const std::optional<DocumentState> previous
+        = keepsPreviousOnFailure() ? std::optional<DocumentState>(documentState()) : std::nullopt;
     m_configuration->setLoading(true);
     const KvError read = isObsoleteHeader(path) ? readObsoleteHeader(path) : readConfigurationFile(path);
     if (read.isFailure()) {
+        if (previous) {
+            restoreDocumentState(*previous);
+            return read;
+        }
         if (!m_isCommandLineConfig || m_isGenerateMode) {
             m_configuration->setLoading(false);
             return read;
@@ -274,6 +282,30 @@ KvError KvConfigFileManager::load(const QString &path, bool keepSavedText)
     emit configFileChanged();
     emit m_configuration->widgetLayoutChanged();
     return KvError::success();
+}
+
+// In the window a file that cannot be read must not replace what the user has: a later Save would write the
+// defaults over it. A configuration named on the command line, and the headless road, keep their own handling.
+bool KvConfigFileManager::keepsPreviousOnFailure() const
+{
+    return !m_isCommandLineConfig && !m_isGenerateMode;
+}
+
+KvConfigFileManager::DocumentState KvConfigFileManager::documentState() const
+{
+    return { m_isOpen ? toXml() : QString(), m_configuration->isModified() };
+}
+
+void KvConfigFileManager::restoreDocumentState(const DocumentState &state)
+{
+    emit m_configuration->configLoading();
+    m_configuration->reset();
+    if (!state.xml.isEmpty() && readXml(state.xml).isFailure())
+        m_configuration->reset();
+    m_configuration->onConfigLoaded();
+    m_configuration->setLoading(false);
+    m_configuration->setModified(state.modified);
+    emit m_configuration->widgetLayoutChanged();
 }
 
 KvError KvConfigFileManager::readObsoleteHeader(const QString &path)
@@ -321,6 +353,9 @@ KvError KvConfigFileManager::readConfiguration(const QString &text)
         if (!result.message().isEmpty())
             KvUserMessages::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
                                      result.message(), QMessageBox::Ok);
+        // The failure has been shown; the caller puts the previous configuration back.
+        if (keepsPreviousOnFailure())
+            return KvError(QString());
     }
     m_configuration->onConfigLoaded();
     return KvError::success();

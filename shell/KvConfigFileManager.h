@@ -142,6 +142,16 @@ signals:
     void configFileChanged();
 
 private:
+    // What a failed load puts back: the document's text (empty when none was open) and its modified flag.
+    struct DocumentState
+    {
+        QString xml;
+        bool modified = false;
+    };
+
+    bool keepsPreviousOnFailure() const;
+    DocumentState documentState() const;
+    void restoreDocumentState(const DocumentState &state);
     KvError checkReadableFile(const QString &path) const;
     KvError readObsoleteHeader(const QString &path);
     KvError readConfigurationFile(const QString &path);

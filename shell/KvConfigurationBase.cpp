@@ -52,7 +52,7 @@ QString KvConfigurationBase::errorListText()
         QString message = notice.message;
         if (!message.endsWith(QLatin1Char('.')))
             message += QLatin1Char('.');
-        lines << tr("%1. %2").arg(lines.size() + 1).arg(message);
+        lines << tr("%1. %2").arg(QString::number(lines.size() + 1), message);
     }
     return lines.join(QLatin1Char('\n'));
 }

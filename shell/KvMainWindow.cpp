@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDataStream>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
@@ -19,6 +20,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <optional>
 
 namespace orvia::config_toolkit {
 
@@ -58,6 +62,31 @@ const QIcon &helpContentsIcon()
 {
     static const QIcon icon = QIcon::fromTheme(QStringLiteral("help-contents"));
     return icon;
+}
+
+// The window frame recorded by QWidget::saveGeometry (its magic number, format version, then the frame
+// rectangle), or nothing when the data is not in that form.
+std::optional<QRect> storedFrameGeometry(const QByteArray &geometry)
+{
+    QDataStream stream(geometry);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magicNumber = 0;
+    quint16 majorVersion = 0;
+    quint16 minorVersion = 0;
+    QRect frame;
+    stream >> magicNumber >> majorVersion >> minorVersion >> frame;
+    if (stream.status() != QDataStream::Ok || magicNumber != 0x1D9D0CB)
+        return std::nullopt;
+    return frame;
+}
+
+// Whether any part of the rectangle lies on a connected screen. It must be asked before the geometry is
+// restored: restoring moves a window onto a screen by itself, which would hide a monitor that has gone.
+bool liesOnAConnectedScreen(const QRect &rectangle)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen *screen) { return screen->geometry().intersects(rectangle); });
 }
 
 QIcon themeIconWithResourceFallback(const char *theme, const char *resource)
@@ -198,10 +227,9 @@ void KvMainWindow::readSettings()
 
     const QByteArray savedGeometry = store->value(geometryKey()).toByteArray();
     bool placed = false;
-    if (!savedGeometry.isEmpty()) {
-        restoreGeometry(savedGeometry);
+    const std::optional<QRect> savedFrame = storedFrameGeometry(savedGeometry);
+    if (savedFrame && liesOnAConnectedScreen(*savedFrame) && restoreGeometry(savedGeometry))
         placed = screen() && geometry().intersects(screen()->geometry());
-    }
     if (!placed)
         placeOnScreen();
 

@@ -369,9 +369,12 @@ void KvMainWindowExt::openDroppedFile(const QString &path)
         openConfigFile(path, false);
 }
 
+// Asks the same save question as Open: a request from the desktop must not throw away unsaved edits.
 bool KvMainWindowExt::openFileFromDesktop(const QString &path)
 {
     openedFromDesktop = true;
+    if (!beforeOpenConfig())
+        return false;
     return openConfigFile(path, false).isSuccess();
 }
 
@@ -537,9 +540,9 @@ void KvMainWindowExt::loadFromArguments(const KvCommandLineParser &parser)
     if (path.isEmpty() && reopenLastFile() && !lastFileName.isEmpty() && QFile::exists(lastFileName))
         path = lastFileName;
 
-    if (!path.isEmpty())
-        loadConfigFile(path, false);
-    else if (!openedFromDesktop)
+    // A file that cannot be read leaves an untitled configuration, never one bound to that file.
+    const bool loaded = !path.isEmpty() && loadConfigFile(path, false).isSuccess();
+    if (!loaded && !openedFromDesktop)
         configFileManager->newDefaultConfiguration();
 }
 

@@ -106,7 +106,7 @@ public:
     static QString saveOperationTitle(bool isExport);
 
 public slots:
-    // A desktop file-open request: opens without asking to save the current configuration first.
+    // A desktop file-open request: asks the save question of Open first; Cancel keeps the current configuration.
     bool openFileFromDesktop(const QString &path);
 
     void on_actionResetViewTriggered();

@@ -71,9 +71,7 @@ NoticeGroups groupByLevel(const std::vector<KvNotice> &notices)
 QString closingLine(int maximum, int total, const QString &what)
 {
     return QCoreApplication::translate("QObject", "<p>...(%1 of %2 %3 displayed)</p>")
-        .arg(maximum)
-        .arg(total)
-        .arg(what);
+        .arg(QString::number(maximum), QString::number(total), what);
 }
 
 QString noticeParagraph(const KvNotice &notice)

@@ -198,7 +198,7 @@ QTreeWidgetItem *KvNoticeSetView::createRow(int position)
         row->setData(column, Qt::UserRole, position);
     row->setIcon(TypeColumn, notice.type.icon);
     row->setText(DescriptionColumn, notice.message);
-    row->setText(LocationColumn, notice.owner->displayText());
+    row->setText(LocationColumn, noticeData(*notices, position, LocationColumn, Qt::DisplayRole).toString());
     return row;
 }
 

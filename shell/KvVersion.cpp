@@ -59,7 +59,7 @@ KvVersion KvVersion::maskedBy(const KvVersion &pattern, const KvVersion &value)
 
 QString KvVersion::toString(bool full) const
 {
-    QString text = QStringLiteral("%1.%2").arg(major).arg(minor);
+    QString text = QStringLiteral("%1.%2").arg(QString::number(major), QString::number(minor));
     if (full && patch != -1) {
         text += QStringLiteral(".%1").arg(patch);
         if (build != -1)

@@ -12,10 +12,14 @@
 #ifndef KV_TEST_APPLICATION_CLASS
 #define KV_TEST_APPLICATION_CLASS QApplication
 #endif
+// The checks on a real X display run on the display's own platform.
+#ifndef KV_TEST_PLATFORM
+#define KV_TEST_PLATFORM "offscreen"
+#endif
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", KV_TEST_PLATFORM);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());

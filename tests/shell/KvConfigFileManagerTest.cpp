@@ -326,10 +326,11 @@ TEST_F(KvConfigFileManagerTest, FramingVariantsThatLoad)
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
-// In the window a file that cannot be parsed is reported in a box and leaves the document at its defaults,
-// bound to the file and not modified.
-TEST_F(KvConfigFileManagerTest, UnparsableFilesAreShownAndLeaveDefaultsInTheWindow)
+// In the window a file that cannot be parsed is reported in one box and leaves the previous document as it was:
+// its items, its binding and its modified state, so that a later Save cannot write defaults over the file.
+TEST_F(KvConfigFileManagerTest, UnparsableFilesAreShownAndKeepThePreviousDocumentInTheWindow)
 {
+    const QString good = copyFixture(QStringLiteral("good.kvplexa"));
     const struct
     {
         const char *fixture;
@@ -341,21 +342,45 @@ TEST_F(KvConfigFileManagerTest, UnparsableFilesAreShownAndLeaveDefaultsInTheWind
         { "wrong-app.kvplexa", "Loaded configuration is not labeled as Plexa Configurator compatible." },
         { "truncated.kvplexa", "Premature end of document." },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.fixture);
-        messages.texts.clear();
-        configuration.items = QStringList { QStringLiteral("previous") };
-        const QString file = copyFixture(QString::fromUtf8(c.fixture));
-        const KvError result = manager.openFile(file);
-        EXPECT_EQ(result.code, 0);
-        ASSERT_EQ(messages.texts.size(), 1);
-        EXPECT_EQ(messages.icons.last(), QMessageBox::Critical);
-        EXPECT_EQ(messages.titles.last(), QStringLiteral("Plexa Configurator"));
-        EXPECT_EQ(messages.texts.last(), QString::fromUtf8(c.message));
-        EXPECT_TRUE(configuration.items.isEmpty());
-        EXPECT_EQ(manager.filePath(), file);
-        EXPECT_FALSE(manager.isModified());
+    for (const bool edited : { false, true }) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.fixture);
+            SCOPED_TRACE(edited ? "edited" : "as saved");
+            ASSERT_EQ(manager.openFile(good).code, 0);
+            if (edited) {
+                configuration.items << QStringLiteral("unsaved");
+                configuration.setModified(true);
+            }
+            const QStringList before = configuration.items;
+            messages.texts.clear();
+
+            const QString file = copyFixture(QString::fromUtf8(c.fixture));
+            const KvError result = manager.openFile(file);
+            EXPECT_TRUE(result.isFailure());
+            EXPECT_EQ(result.message(), QString()) << "already shown";
+            ASSERT_EQ(messages.texts.size(), 1);
+            EXPECT_EQ(messages.icons.last(), QMessageBox::Critical);
+            EXPECT_EQ(messages.titles.last(), QStringLiteral("Plexa Configurator"));
+            EXPECT_EQ(messages.texts.last(), QString::fromUtf8(c.message));
+            EXPECT_EQ(configuration.items, before);
+            EXPECT_EQ(manager.filePath(), good);
+            EXPECT_EQ(manager.isModified(), edited);
+            EXPECT_EQ(configuration.isModified(), edited);
+
+            messages.texts.clear();
+            EXPECT_TRUE(manager.importFile(file).isFailure());
+            EXPECT_EQ(configuration.items, before) << "a failed import keeps the document too";
+        }
     }
+}
+
+TEST_F(KvConfigFileManagerTest, UnparsableFileWithNothingOpenLeavesNothingBound)
+{
+    const QString file = copyFixture(QStringLiteral("wrong-root.kvplexa"));
+    EXPECT_TRUE(manager.openFile(file).isFailure());
+    EXPECT_FALSE(manager.isOpen());
+    EXPECT_FALSE(manager.hasFilePath());
+    EXPECT_TRUE(configuration.items.isEmpty());
 }
 
 TEST_F(KvConfigFileManagerTest, FilesThatCannotBeReadKeepThePreviousBinding)
@@ -400,20 +425,43 @@ TEST_F(KvConfigFileManagerTest, ABrokenTailIsNoticedEvenWhenTheBodyReaderStopsEa
     EXPECT_EQ(manager.openFile(copyFixture(QStringLiteral("good.kvplexa"))).code, 0);
 }
 
+// Placeholders in a path are text like any other: every message fills its values in one pass.
+TEST_F(KvConfigFileManagerTest, MessagesShowPathsHoldingPlaceholdersAsTheyAre)
+{
+    const QString folder = path(QStringLiteral("a%1b%2c%3d%4"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/dir%1.kvplexa")));
+    writeFile(folder + QStringLiteral("/empty%2.kvplexa"), QByteArray());
+    const struct
+    {
+        QString file;
+        QString message;
+    } cases[] = {
+        { folder + QStringLiteral("/missing%1.kvplexa"), QStringLiteral("The file '%1' does not exist.") },
+        { folder + QStringLiteral("/empty%2.kvplexa"), QStringLiteral("The file '%1' is empty.") },
+        { folder + QStringLiteral("/dir%1.kvplexa"), QStringLiteral("'%1' is a directory.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(manager.openFile(c.file).message(), c.message.arg(c.file));
+    }
+}
+
 TEST_F(KvConfigFileManagerTest, NewerMajorVersionAsksBeforeLoading)
 {
     const QString file = copyFixture(QStringLiteral("future-major.kvplexa"));
+    const QString good = copyFixture(QStringLiteral("good.kvplexa"));
+    ASSERT_EQ(manager.openFile(good).code, 0);
+    configuration.items = QStringList { QStringLiteral("kept") };
     messages.answer = QMessageBox::No;
-    EXPECT_EQ(manager.openFile(file).code, 0);
+    EXPECT_TRUE(manager.openFile(file).isFailure());
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.icons.last(), QMessageBox::Critical);
     EXPECT_EQ(messages.shownButtons.last(), QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(messages.texts.last(),
               QStringLiteral("Plexa Configurator 2.0.0.1483 expect configuration version 2 or less but 3 is loaded. "
                              "Do you want to proceed?"));
-    EXPECT_TRUE(configuration.items.isEmpty());
-    EXPECT_EQ(manager.filePath(), file);
-    EXPECT_FALSE(manager.isModified());
+    EXPECT_EQ(configuration.items, QStringList({ "kept" })) << "declining keeps the open configuration";
+    EXPECT_EQ(manager.filePath(), good);
 
     messages.answer = QMessageBox::Yes;
     EXPECT_EQ(manager.openFile(file).code, 0);

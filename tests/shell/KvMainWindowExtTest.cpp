@@ -159,9 +159,7 @@ QString configText(const QString &value, const QString &app = QStringLiteral("Pl
 {
     return QStringLiteral("<?xml version=\"1.0\"?>\n<Configuration app=\"%1\" major=\"%2\" minor=\"0\">\n"
                           "    <value>%3</value>\n</Configuration>\n")
-        .arg(app)
-        .arg(major)
-        .arg(value);
+        .arg(app, QString::number(major), value);
 }
 
 class KvMainWindowExtTest : public ::testing::Test
@@ -359,6 +357,57 @@ TEST_F(KvMainWindowExtTest, PositionalArgumentOpensInTheWindow)
     EXPECT_EQ(window.recentList(), QStringList { config });
 }
 
+// A file that cannot be read never replaces what the window holds, and the window is never bound to it: a
+// later Save writes the kept configuration to its own file and leaves the unreadable one alone.
+TEST_F(KvMainWindowExtTest, UnreadableFilesLeaveThePreviousConfigurationInTheWindow)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        { "garbage.kvplexa", "this is not xml" },
+        { "wrongroot.kvplexa", "<Other app=\"Plexa\" major=\"2\"/>" },
+        { "wrongapp.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Other")).toUtf8() },
+        { "newer.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Plexa"), 3).toUtf8() }, // declined
+    };
+    const QString current = writeConfig(QStringLiteral("current.kvplexa"), QStringLiteral("saved"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window.openConfigFile(current, false).isSuccess());
+        const QString edited = QStringLiteral("unsaved ") + QString::fromUtf8(c.name);
+        configuration.edit(edited);
+        const QString bad = path(QString::fromUtf8(c.name));
+        writeFile(bad, c.content);
+        messages.messages.clear();
+        messages.answers = { QMessageBox::No };
+        messages.fileNames = { bad };
+
+        window.on_actionOpenConfigTriggered();
+        EXPECT_EQ(messages.messages.size(), 2u) << "the save question and the one failure box";
+        EXPECT_EQ(configuration.value, edited);
+        EXPECT_TRUE(window.isModified());
+        EXPECT_EQ(window.manager->filePath(), current);
+        EXPECT_EQ(window.windowTitle(), current + QStringLiteral("[*]"));
+
+        window.on_actionSaveConfigTriggered();
+        EXPECT_EQ(readFile(bad), c.content);
+        EXPECT_TRUE(QString::fromUtf8(readFile(current)).contains(edited));
+    }
+}
+
+TEST_F(KvMainWindowExtTest, UnreadablePositionalArgumentStartsUntitled)
+{
+    const QString bad = path(QStringLiteral("garbage.kvplexa"));
+    writeFile(bad, "this is not xml");
+    startInteractive({ bad });
+    EXPECT_TRUE(window.manager->isOpen());
+    EXPECT_FALSE(window.manager->hasFilePath());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Untitled[*]"));
+    EXPECT_FALSE(window.isModified());
+    EXPECT_EQ(readFile(bad), QByteArray("this is not xml"));
+}
+
 TEST_F(KvMainWindowExtTest, SettingsKeepTheOpenFileAndTheRecentList)
 {
     const QString config = writeConfig(QStringLiteral("kept.kvplexa"), QStringLiteral("k"));
@@ -505,11 +554,43 @@ TEST_F(KvMainWindowExtTest, ExportKeepsTheCurrentFileAndPutsItFirstInTheRecentLi
     EXPECT_EQ(messages.dialogs[0].caption, QStringLiteral("Export Configuration File"));
 }
 
-TEST_F(KvMainWindowExtTest, DesktopRequestOpensWithoutAsking)
+TEST_F(KvMainWindowExtTest, DesktopRequestAsksTheSaveQuestionFirst)
 {
-    ASSERT_TRUE(
-        window.openConfigFile(writeConfig(QStringLiteral("a.kvplexa"), QStringLiteral("a")), false).isSuccess());
-    configuration.edit(QStringLiteral("unsaved"));
+    const QString first = writeConfig(QStringLiteral("a.kvplexa"), QStringLiteral("a"));
+    const QString second = writeConfig(QStringLiteral("b.kvplexa"), QStringLiteral("b"));
+    const struct
+    {
+        const char *name;
+        QMessageBox::StandardButton answer;
+        bool opened;
+        const char *valueAfter;
+        const char *firstFileAfter;
+    } cases[] = {
+        { "cancel keeps the edits", QMessageBox::Cancel, false, "unsaved", "a" },
+        { "no discards them", QMessageBox::No, true, "b", "a" },
+        { "yes saves them first", QMessageBox::Yes, true, "b", "unsaved" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeConfig(QStringLiteral("a.kvplexa"), QStringLiteral("a"));
+        ASSERT_TRUE(window.openConfigFile(first, false).isSuccess());
+        configuration.edit(QStringLiteral("unsaved"));
+        messages.messages.clear();
+        messages.answers = { c.answer };
+
+        EXPECT_EQ(window.openFileFromDesktop(second), c.opened);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text,
+                  QStringLiteral("The configuration has been modified.\nDo you want to save your changes?"));
+        EXPECT_EQ(configuration.value, QString::fromUtf8(c.valueAfter));
+        EXPECT_EQ(window.manager->filePath(), c.opened ? second : first);
+        EXPECT_EQ(window.isModified(), !c.opened);
+        EXPECT_TRUE(QString::fromUtf8(readFile(first)).contains(QString::fromUtf8(c.firstFileAfter)));
+    }
+}
+
+TEST_F(KvMainWindowExtTest, DesktopRequestBeforeStartUpOpensWithoutAQuestion)
+{
     EXPECT_TRUE(window.openFileFromDesktop(writeConfig(QStringLiteral("b.kvplexa"), QStringLiteral("b"))));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(configuration.value, QStringLiteral("b"));

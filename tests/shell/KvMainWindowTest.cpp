@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,6 +174,54 @@ TEST_F(KvMainWindowTest, StoredSettingsComeBack)
     restored.readSettings();
     EXPECT_EQ(restored.size(), QSize(321, 234));
     EXPECT_EQ(QDir::current(), QDir(workingDir.path()));
+}
+
+namespace {
+
+// Window geometry in the form QWidget::saveGeometry writes it, with the same frame and client rectangle.
+QByteArray storedGeometry(const QRect &rectangle)
+{
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << rectangle << rectangle << qint32(0) << quint8(0)
+           << quint8(0) << qint32(800) << rectangle;
+    return data;
+}
+
+} // namespace
+
+TEST_F(KvMainWindowTest, StoredGeometryOffEveryScreenGivesTheDefaultPlacement)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize half(available.width() / 2, available.height() / 2);
+    const struct
+    {
+        const char *name;
+        QByteArray stored;
+        bool kept;
+    } cases[] = {
+        { "on the screen", storedGeometry(QRect(screen.topLeft() + QPoint(40, 50), QSize(321, 234))), true },
+        { "partly on the screen", storedGeometry(QRect(screen.topRight() - QPoint(100, -50), QSize(321, 234))),
+          true },
+        { "right of every screen", storedGeometry(QRect(screen.right() + 2000, 50, 321, 234)), false },
+        { "above every screen", storedGeometry(QRect(40, screen.top() - 3000, 321, 234)), false },
+        { "not a geometry", QByteArray("garbage"), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.settings()->setValue(QStringLiteral("KvMainWindow/geometry"), c.stored);
+        KvStartUpWindow restored;
+        restored.readSettings();
+        if (c.kept) {
+            EXPECT_EQ(restored.size(), QSize(321, 234));
+        } else {
+            EXPECT_EQ(restored.size(), half);
+            EXPECT_EQ(restored.pos(),
+                      QPoint((available.width() - half.width()) / 2, (available.height() - half.height()) / 2));
+        }
+    }
 }
 
 TEST_F(KvMainWindowTest, DeletedWorkingDirFallsBackToTheDocumentsLocation)

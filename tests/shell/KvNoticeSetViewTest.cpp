@@ -120,6 +120,18 @@ TEST_F(KvNoticeSetViewTest, LeavesSideEffectsOut)
     EXPECT_EQ(shownMessages(), QStringList { QStringLiteral("b") });
 }
 
+TEST_F(KvNoticeSetViewTest, ShowsANoticeWithoutOwnerWithAnEmptyLocation)
+{
+    view.setNotices({ KvNotice(errorNoticeType(), nullptr, QStringLiteral("orphan")),
+                      notice(warningNoticeStyle(), QStringLiteral("w"), QStringLiteral("owner w")) });
+    ASSERT_EQ(tree()->topLevelItemCount(), 2);
+    QTreeWidgetItem *orphan = tree()->findItems(QStringLiteral("orphan"), Qt::MatchExactly, 2).value(0);
+    ASSERT_TRUE(orphan);
+    EXPECT_EQ(orphan->text(3), QString());
+    tree()->sortByColumn(3, Qt::AscendingOrder);
+    EXPECT_EQ(shownMessages(), (QStringList { "orphan", "w" }));
+}
+
 TEST_F(KvNoticeSetViewTest, SortsByColumnWithNaturalOrderAndListOrderForTies)
 {
     auto fix = std::make_shared<KvRecordingFixup>(QStringLiteral("fix"));
