@@ -164,7 +164,7 @@ bool KvConfigFileManager::writeDocument(Writer &writer, BodyWriter writeBody) co
 QString KvConfigFileManager::versionText() const
 {
     return QStringLiteral("%1.%2").arg(QString::number(m_configuration->majorVersion()),
-                                        QString::number(m_configuration->minorVersion()));
+                                       QString::number(m_configuration->minorVersion()));
 }
 
 QString KvConfigFileManager::canonicalPath(const QString &path)

@@ -81,27 +81,28 @@ void writeSensorMacros(KvDefineWriter &writer, IdDefines &ids, const KvWidget &w
     if (widget.isMibo()) {
         writer.writeFormattedLine("/* %1 sensor names */", title);
         for (int i = 0; i < widget.sensors().count(); ++i)
-            ids.add(QStringLiteral("%1_SNS%2_ID").arg(n).arg(i), static_cast<quint64>(i));
+            ids.add(QStringLiteral("%1_SNS%2_ID").arg(n, QString::number(i)), static_cast<quint64>(i));
         writer.writeLineEnd();
         writer.writeFormattedLine("/* %1 node names */", title);
         for (int i = 0; i < columns; ++i) {
             for (int j = 0; j < rows; ++j)
-                ids.add(QStringLiteral("%1_RX%2_TX%3_ID").arg(n).arg(i).arg(j), static_cast<quint64>(j + i * rows));
+                ids.add(QStringLiteral("%1_RX%2_TX%3_ID").arg(n, QString::number(i), QString::number(j)),
+                        static_cast<quint64>(j + i * rows));
         }
         writer.writeLineEnd();
     }
     if (widget.isZedo() && widget.isMatrixOrTouchpad()) {
         writer.writeFormattedLine("/* %1 sensor element IDs */", title);
         for (int i = 0; i < widget.sensors().count(); ++i)
-            ids.add(QStringLiteral("%1_SNS%2_ID").arg(n).arg(i), static_cast<quint64>(i));
+            ids.add(QStringLiteral("%1_SNS%2_ID").arg(n, QString::number(i)), static_cast<quint64>(i));
         writer.writeLineEnd();
     }
     if (widget.isMibo()) {
         writer.writeFormattedLine("/* %1 sensor element IDs */", title);
         for (int i = 0; i < columns; ++i)
-            ids.add(QStringLiteral("%1_RX%2_ID").arg(n).arg(i), static_cast<quint64>(i));
+            ids.add(QStringLiteral("%1_RX%2_ID").arg(n, QString::number(i)), static_cast<quint64>(i));
         for (int i = 0; i < rows; ++i)
-            ids.add(QStringLiteral("%1_TX%2_ID").arg(n).arg(i), static_cast<quint64>(columns + i));
+            ids.add(QStringLiteral("%1_TX%2_ID").arg(n, QString::number(i)), static_cast<quint64>(columns + i));
         writer.writeLineEnd();
     }
 }
@@ -133,7 +134,8 @@ void KvCodeGenerator::fillValues(const QString &baseName)
 {
     KvTemplateProcessor::fillValues(baseName);
     setValue("VERSION",
-             QStringLiteral("%1.%2").arg(m_configuration.majorVersion()).arg(m_configuration.minorVersion()));
+             QStringLiteral("%1.%2").arg(QString::number(m_configuration.majorVersion()),
+                                         QString::number(m_configuration.minorVersion())));
     setValue("PIN_CONFIG", pinConfig());
     setValue("SHIELD_PIN_CONFIG", shieldPinConfig());
     setValue("ELECTRODE_CONFIG", electrodeConfig());

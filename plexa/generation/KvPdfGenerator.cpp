@@ -20,7 +20,8 @@ void KvPdfGenerator::fillValues(const QString &baseName)
     // The report is HTML: the user name comes from the environment and may hold markup characters.
     setValue("USER", userName().toHtmlEscaped());
     setValue("VERSION",
-             QStringLiteral("%1.%2").arg(m_configuration->majorVersion()).arg(m_configuration->minorVersion()));
+             QStringLiteral("%1.%2").arg(QString::number(m_configuration->majorVersion()),
+                                         QString::number(m_configuration->minorVersion())));
     setValue("CONFIG_ID", QStringLiteral("0x%1").arg(m_configuration->configId(), 4, 16, QLatin1Char('0')));
     KvDefineWriter writer(1000);
     m_tunerContext->writeHtmlRows(writer, QString());

@@ -78,6 +78,18 @@ bool KvConfiguration::isEmpty() const
     return m_widgets->count() == 0;
 }
 
+int KvConfiguration::widgetTypeMetaTypeId()
+{
+    static const int id = qRegisterMetaType<KvEnum::WidgetType>("orvia::plexa::KvEnum::WidgetType");
+    return id;
+}
+
+int KvConfiguration::electrodeKindMetaTypeId()
+{
+    static const int id = qRegisterMetaType<KvEnum::ElectrodeKind>("orvia::plexa::KvEnum::ElectrodeKind");
+    return id;
+}
+
 void KvConfiguration::storeProjectValues()
 {
     for (KvProperties *set : std::initializer_list<KvProperties *> { m_general, m_zedo, m_mibo, m_tuner })

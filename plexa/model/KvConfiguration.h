@@ -41,6 +41,11 @@ public:
     KvConfiguration(int majorVersion, int minorVersion, QObject *parent = nullptr);
     ~KvConfiguration() override;
 
+    // The widget type and electrode kind as Qt types under their qualified names, registered on first use: a
+    // variant of either converts a value to its key and a key back to its value.
+    static int widgetTypeMetaTypeId();
+    static int electrodeKindMetaTypeId();
+
     KvGeneralProperties *generalProperties() const { return m_general; }
     KvZedoProperties *zedoProperties() const { return m_zedo; }
     KvMiboProperties *miboProperties() const { return m_mibo; }

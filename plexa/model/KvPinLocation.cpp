@@ -16,7 +16,7 @@ const QRegularExpression &locationPattern()
 
 QString pinDisplayName(int port, int pin)
 {
-    return QStringLiteral("P%1[%2]").arg(port).arg(pin);
+    return QStringLiteral("P%1[%2]").arg(QString::number(port), QString::number(pin));
 }
 
 } // namespace
@@ -40,7 +40,9 @@ KvPinLocation::KvPinLocation(const QString &location, const QString &displayName
 }
 
 KvPinLocation::KvPinLocation(int port, int pin)
-    : KvPinLocation(port, pin, QStringLiteral("ioss[0].port[%1].pin[%2].analog[0]").arg(port).arg(pin))
+    : KvPinLocation(
+        port, pin,
+        QStringLiteral("ioss[0].port[%1].pin[%2].analog[0]").arg(QString::number(port), QString::number(pin)))
 {
 }
 
@@ -66,7 +68,7 @@ KvPinLocation KvPinLocation::unassigned()
 
 QString KvPinLocation::pinPath() const
 {
-    return QStringLiteral("ioss[0].port[%1].pin[%2]").arg(m_port).arg(m_pin);
+    return QStringLiteral("ioss[0].port[%1].pin[%2]").arg(QString::number(m_port), QString::number(m_pin));
 }
 
 } // namespace orvia::plexa

@@ -63,8 +63,7 @@ struct KvSensorProperties::Texts
     // The text followed by the channel number, for each of the three channels.
     static std::array<QString, 3> numbered(const QString &text)
     {
-        return { QStringLiteral("%1%2").arg(text).arg(0), QStringLiteral("%1%2").arg(text).arg(1),
-                 QStringLiteral("%1%2").arg(text).arg(2) };
+        return { text + QLatin1Char('0'), text + QLatin1Char('1'), text + QLatin1Char('2') };
     }
 };
 

@@ -147,7 +147,7 @@ int KvWidget::defaultElectrodeCount(KvEnum::WidgetType type, KvEnum::ElectrodeKi
 
 bool KvWidget::isValidElementCount(KvEnum::WidgetType type, int count)
 {
-    return count >= minimumElementCount(type);
+    return count >= minimumElementCount(type) && count <= maximumElementCount;
 }
 
 KvError KvWidget::validateName(const QString &name)

@@ -33,7 +33,12 @@ public:
 
     static KvEnum::SensingMode sensingModeOf(KvEnum::WidgetType type);
     static int defaultElectrodeCount(KvEnum::WidgetType type, KvEnum::ElectrodeKind kind);
-    // Whether one electrode count (pads, columns or rows) reaches the type's minimum.
+    // The most electrodes of one kind an edit may ask for: the middleware's widget table counts a widget's
+    // columns and rows in 8-bit fields, and a widget of 255 by 255 still has fewer sensors than its 16-bit
+    // sensor count can hold.
+    static constexpr int maximumElementCount = 255;
+    // Whether one electrode count (pads, columns or rows) reaches the type's minimum and stays within
+    // maximumElementCount.
     static bool isValidElementCount(KvEnum::WidgetType type, int count);
     static config_toolkit::KvError validateName(const QString &name);
 

@@ -203,8 +203,7 @@ TEST_F(KvMainWindowTest, StoredGeometryOffEveryScreenGivesTheDefaultPlacement)
         bool kept;
     } cases[] = {
         { "on the screen", storedGeometry(QRect(screen.topLeft() + QPoint(40, 50), QSize(321, 234))), true },
-        { "partly on the screen", storedGeometry(QRect(screen.topRight() - QPoint(100, -50), QSize(321, 234))),
-          true },
+        { "partly on the screen", storedGeometry(QRect(screen.topRight() - QPoint(100, -50), QSize(321, 234))), true },
         { "right of every screen", storedGeometry(QRect(screen.right() + 2000, 50, 321, 234)), false },
         { "above every screen", storedGeometry(QRect(40, screen.top() - 3000, 321, 234)), false },
         { "not a geometry", QByteArray("garbage"), false },

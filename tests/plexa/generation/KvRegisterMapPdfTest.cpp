@@ -96,10 +96,8 @@ TEST_F(RegisterMapPdfTest, ListsEveryRegisterUnderTheTitlePage)
         SCOPED_TRACE(row.name);
         const QRegularExpression pattern(
             QStringLiteral("%1\\s+%2\\s+%3\\s+%4\\s+R[OW]\\s+%5")
-                .arg(QLatin1String(row.type), QRegularExpression::escape(QLatin1String(row.name)))
-                .arg(row.size)
-                .arg(row.offset)
-                .arg(QLatin1String(row.reset)));
+                .arg(QLatin1String(row.type), QRegularExpression::escape(QLatin1String(row.name)),
+                     QString::number(row.size), QString::number(row.offset), QLatin1String(row.reset)));
         EXPECT_TRUE(pattern.match(text).hasMatch()) << text.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("sensorContext[6]")));

@@ -443,3 +443,37 @@ TEST_F(ConfigXmlTest, WidgetsWithoutElectrodesReadKeepTheirDefaultOnes)
         EXPECT_EQ(emptied->sensors().count(), 0);
     }
 }
+
+TEST(KvConfigurationMetaTypes, WidgetTypesAndElectrodeKindsConvertToTheirKeysAndBack)
+{
+    const int widgetType = KvConfiguration::widgetTypeMetaTypeId();
+    const int electrodeKind = KvConfiguration::electrodeKindMetaTypeId();
+    EXPECT_EQ(widgetType, KvConfiguration::widgetTypeMetaTypeId()) << "registered once";
+    EXPECT_EQ(QByteArray(QMetaType::typeName(widgetType)), QByteArray("orvia::plexa::KvEnum::WidgetType"));
+    EXPECT_EQ(QByteArray(QMetaType::typeName(electrodeKind)), QByteArray("orvia::plexa::KvEnum::ElectrodeKind"));
+
+    const struct
+    {
+        int typeId;
+        int value;
+        const char *key;
+    } cases[] = {
+        { widgetType, int(KvEnum::WidgetType::ZEDO_BUTTON), "ZEDO_BUTTON" },
+        { widgetType, int(KvEnum::WidgetType::MIBO_TOUCHPAD), "MIBO_TOUCHPAD" },
+        { widgetType, int(KvEnum::WidgetType::PROXIMITY), "PROXIMITY" },
+        { electrodeKind, int(KvEnum::ElectrodeKind::Sensor), "Sensor" },
+        { electrodeKind, int(KvEnum::ElectrodeKind::Column), "Column" },
+        { electrodeKind, int(KvEnum::ElectrodeKind::Row), "Row" },
+        { widgetType, 42, "" }, // a value without a key has no text
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QVariant value(c.typeId, &c.value);
+        EXPECT_EQ(value.toString(), QString::fromLatin1(c.key));
+        if (*c.key) {
+            QVariant back = QString::fromLatin1(c.key);
+            ASSERT_TRUE(back.convert(c.typeId));
+            EXPECT_EQ(*static_cast<const int *>(back.constData()), c.value);
+        }
+    }
+}
