@@ -136,8 +136,9 @@ void KvBasicTab::setupTable()
 {
     tableWidgets->setItemDelegateForColumn(KvWidgetListModel::TypeColumn, new KvWidgetTypeDelegate(this));
     tableWidgets->setItemDelegateForColumn(KvWidgetListModel::SensingModeColumn, new common::KvEnumDelegate(this));
-    tableWidgets->setItemDelegateForColumn(KvWidgetListModel::ElementCountColumn, new common::KvRangeDelegate(this));
-    tableWidgets->setItemDelegateForColumn(KvWidgetListModel::RowCountColumn, new common::KvRangeDelegate(this));
+    for (const int column : { KvWidgetListModel::ElementCountColumn, KvWidgetListModel::RowCountColumn })
+        tableWidgets->setItemDelegateForColumn(column,
+                                               new common::KvRangeDelegate(KvWidget::maximumElementCount, this));
     tableWidgets->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableWidgets->setSelectionMode(QAbstractItemView::SingleSelection);
 

@@ -4,7 +4,10 @@
 #include "plexa/ui/KvEnumDelegate.h"
 #include "plexa/ui/KvPropertyModel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 
 namespace orvia::plexa::common {
@@ -24,6 +27,58 @@ QStandardItemModel *entriesOf(QComboBox *box)
 {
     return qobject_cast<QStandardItemModel *>(box->model());
 }
+
+// The mouse on a check list's open list. The list opens on the press that made the cell current; on a display
+// that grabs the pointer for the list, the release of that same click reaches the list from outside it and
+// would close list and editor at once, so that release is dropped. A click on an entry toggles its mark
+// anywhere on the entry, not only on the check box, and never closes the list.
+class KvCheckListClicks : public QObject
+{
+public:
+    explicit KvCheckListClicks(QComboBox *box)
+        : QObject(box)
+        , m_box(box)
+    {
+        m_box->view()->viewport()->installEventFilter(this);
+        m_box->view()->window()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box->view()->window()) {
+            // Opened while a button is down: by the press of the click that is still going on.
+            if (event->type() == QEvent::Show)
+                m_dropOpeningRelease = QGuiApplication::mouseButtons() != Qt::NoButton;
+            else if (event->type() == QEvent::Hide)
+                m_dropOpeningRelease = false;
+        }
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        if (m_dropOpeningRelease) {
+            m_dropOpeningRelease = false;
+            return true;
+        }
+        if (watched != m_box->view()->viewport())
+            return false;
+        return toggleEntryAt(static_cast<QMouseEvent *>(event)->pos());
+    }
+
+private:
+    bool toggleEntryAt(const QPoint &position)
+    {
+        QStandardItemModel *entries = entriesOf(m_box);
+        const QModelIndex index = m_box->view()->indexAt(position);
+        QStandardItem *entry = entries && index.isValid() ? entries->itemFromIndex(index) : nullptr;
+        if (!entry || !entry->isEnabled())
+            return false;
+        entry->setCheckState(entry->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+
+    QComboBox *m_box;
+    bool m_dropOpeningRelease = false;
+};
 
 } // namespace
 
@@ -61,6 +116,7 @@ QWidget *KvPropertyDelegate::createEditor(QWidget *parent, const QStyleOptionVie
         QStandardItemModel *entries = entriesOf(box);
         for (int row = 0; entries && row < entries->rowCount(); ++row)
             entries->item(row)->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        new KvCheckListClicks(box);
         return box;
     }
     }

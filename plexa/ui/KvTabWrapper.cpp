@@ -36,6 +36,23 @@ int clampedToInt(quint32 value)
     return static_cast<int>(std::min<quint32>(value, std::numeric_limits<int>::max()));
 }
 
+// The property's limits as a validator. Input that the property cannot take is put back to the property's value
+// when the editing ends (Enter or leaving the field), so the field never keeps showing a refused value.
+class KvPropertyIntValidator : public QIntValidator
+{
+public:
+    KvPropertyIntValidator(const KvPropertyInt *property, QObject *parent)
+        : QIntValidator(clampedToInt(property->minimum()), clampedToInt(property->maximum()), parent)
+        , m_property(property)
+    {
+    }
+
+    void fixup(QString &input) const override { input = valueAsText(m_property); }
+
+private:
+    const KvPropertyInt *m_property;
+};
+
 } // namespace
 
 KvTabWrapper::KvTabWrapper(QWidget *parent)
@@ -75,7 +92,12 @@ void KvTabWrapper::bindLineEdit(KvPropertyInt *property, QLineEdit *edit)
     connect(edit, &QLineEdit::textChanged, this,
             [property, edit](const QString &) { property->setVariantValue(QVariant(edit->text())); });
     connect(property, &KvProperty::valueChanged, this, [property, edit] { edit->setText(valueAsText(property)); });
-    edit->setValidator(new QIntValidator(clampedToInt(property->minimum()), clampedToInt(property->maximum()), this));
+    // Text the validator takes may still be refused (a sign, say): the field shows what the model holds.
+    connect(edit, &QLineEdit::editingFinished, this, [property, edit] {
+        if (edit->text() != valueAsText(property))
+            edit->setText(valueAsText(property));
+    });
+    edit->setValidator(new KvPropertyIntValidator(property, this));
 }
 
 void KvTabWrapper::bindSpinBox(KvProperty *property, QSpinBox *box)

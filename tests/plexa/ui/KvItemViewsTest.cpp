@@ -1,12 +1,15 @@
 #include "plexa/model/KvEnumItem.h"
 #include "plexa/ui/KvEnumDelegate.h"
+#include "plexa/ui/KvRangeDelegate.h"
 #include "plexa/ui/KvTableView.h"
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace orvia::plexa::common;
 
@@ -87,5 +90,38 @@ TEST(KvTableView, LeftClickOpensTheEditorOfEditableCellsOnly)
         QTest::mousePress(f.view.viewport(), c.button, {}, rect.center());
         QTest::mouseRelease(f.view.viewport(), c.button, {}, rect.center());
         EXPECT_EQ(f.view.findChild<QComboBox *>() != nullptr, c.opens);
+    }
+}
+
+TEST(KvRangeDelegate, NumberEditorsStopAtTheGivenMaximum)
+{
+    QStandardItemModel model(1, 2);
+    model.setItem(0, 0, new QStandardItem);
+    model.item(0, 0)->setData(5u, Qt::EditRole);
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("text")));
+    QWidget parent;
+    const QStyleOptionViewItem option;
+    const struct
+    {
+        KvRangeDelegate *delegate;
+        int column;
+        int maximum;
+    } cases[] = {
+        { new KvRangeDelegate(255, &parent), 0, 255 },
+        { new KvRangeDelegate(&parent), 0, std::numeric_limits<int>::max() },
+        { new KvRangeDelegate(255, &parent), 1, -1 }, // a text editor is left alone
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        QWidget *editor = c.delegate->createEditor(&parent, option, model.index(0, c.column));
+        ASSERT_TRUE(editor);
+        auto *box = qobject_cast<QSpinBox *>(editor);
+        EXPECT_EQ(box != nullptr, c.maximum >= 0);
+        if (box) {
+            EXPECT_EQ(box->maximum(), c.maximum);
+            c.delegate->setEditorData(box, model.index(0, c.column));
+            box->setValue(99999999);
+            EXPECT_EQ(box->value(), c.maximum == 255 ? 255 : 99999999);
+        }
     }
 }

@@ -4,8 +4,10 @@
 #include "plexa/ui/KvZedoTab.h"
 #include "tests/plexa/ui/KvUiTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +96,40 @@ TEST(KvTabBindings, LineEditWritesWhatTheValidatorLetsThroughAndTheModelKeepsIts
 
     dividerProperty->setVariantValue(12);
     EXPECT_EQ(divider->text(), QStringLiteral("12"));
+}
+
+// Once the editing ends, a refused value gives way to the model's: the field never shows what is not used.
+TEST(KvTabBindings, LineEditShowsTheModelsValueAgainAfterARefusedEdit)
+{
+    const struct
+    {
+        const char *typed;
+        bool byEnter;
+    } cases[] = {
+        { "0", true }, { "0", false }, { "00", true }, { "", true }, { "", false }, { "+", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.typed << (c.byEnter ? "\" and Enter" : "\" and leaving"));
+        auto configuration = makeConfiguration({ WidgetType::ZEDO_BUTTON });
+        plexa::tool::KvZedoTab page(configuration.get());
+        announceLoad(*configuration);
+        auto *divider = control<QLineEdit>(page, "lineEditModClockDivider");
+        plexa::common::KvProperty *dividerProperty = zedoProperty(*configuration, "ZEDO_MOD_CLK_DIVIDER");
+        dividerProperty->setVariantValue(7);
+
+        divider->selectAll();
+        QTest::keyClick(divider, Qt::Key_Backspace);
+        QTest::keyClicks(divider, QString::fromLatin1(c.typed));
+        EXPECT_EQ(divider->text(), QString::fromLatin1(c.typed));
+        if (c.byEnter) {
+            QTest::keyClick(divider, Qt::Key_Return);
+        } else {
+            QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(divider, &leaving);
+        }
+        EXPECT_EQ(dividerProperty->intValue(), 7u);
+        EXPECT_EQ(divider->text(), QStringLiteral("7"));
+    }
 }
 
 TEST(KvTabBindings, ComboBoxWithoutMatchingEntryShowsNone)

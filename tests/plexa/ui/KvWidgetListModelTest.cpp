@@ -187,7 +187,7 @@ TEST(KvWidgetListModel, RenameCarriesOnlyItsOwnElectrodesPins)
     EXPECT_EQ(pins->findRow(other)->location().location(), otherPin);
 }
 
-TEST(KvWidgetListModel, ElementCountsFollowTheMinimaOfTheType)
+TEST(KvWidgetListModel, ElementCountsFollowTheLimitsOfTheType)
 {
     const struct
     {
@@ -196,11 +196,22 @@ TEST(KvWidgetListModel, ElementCountsFollowTheMinimaOfTheType)
         int count;
         bool accepted;
     } cases[] = {
-        { WidgetType::LINEAR_SLIDER, 3, 2, false },       { WidgetType::LINEAR_SLIDER, 3, 3, true },
-        { WidgetType::ZEDO_BUTTON, 3, 0, false },         { WidgetType::ZEDO_BUTTON, 3, 4, true },
-        { WidgetType::MIBO_BUTTON, 5, 2, false },         { WidgetType::MIBO_MATRIX_BUTTONS, 5, 3, true },
-        { WidgetType::ZEDO_MATRIX_BUTTONS, 5, 1, false }, { WidgetType::ZEDO_TOUCHPAD, 5, 9, true },
+        { WidgetType::LINEAR_SLIDER, 3, 2, false },
+        { WidgetType::LINEAR_SLIDER, 3, 3, true },
+        { WidgetType::ZEDO_BUTTON, 3, 0, false },
+        { WidgetType::ZEDO_BUTTON, 3, 4, true },
+        { WidgetType::MIBO_BUTTON, 5, 2, false },
+        { WidgetType::MIBO_MATRIX_BUTTONS, 5, 3, true },
+        { WidgetType::ZEDO_MATRIX_BUTTONS, 5, 1, false },
+        { WidgetType::ZEDO_TOUCHPAD, 5, 9, true },
         { WidgetType::RADIAL_SLIDER, 3, 20, true },
+        // Upper bound: what the middleware's 8-bit column and row counts hold.
+        { WidgetType::ZEDO_BUTTON, 3, 255, true },
+        { WidgetType::ZEDO_BUTTON, 3, 256, false },
+        { WidgetType::LINEAR_SLIDER, 3, 99999999, false },
+        { WidgetType::ZEDO_TOUCHPAD, 5, 256, false },
+        { WidgetType::MIBO_TOUCHPAD, 3, 256, false },
+        { WidgetType::MIBO_TOUCHPAD, 5, 2147483647, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.type) << " column " << c.column << " count " << c.count);
