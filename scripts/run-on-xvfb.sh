@@ -35,4 +35,6 @@ if [ ! -s "$work/display" ]; then
     exit 1
 fi
 
-DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb timeout --kill-after=10 100 "$@"
+# The test programs run offscreen unless KV_TEST_QPA_PLATFORM names another platform.
+DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb KV_TEST_QPA_PLATFORM=xcb \
+    timeout --kill-after=10 100 "$@"

@@ -12,14 +12,12 @@
 #ifndef KV_TEST_APPLICATION_CLASS
 #define KV_TEST_APPLICATION_CLASS QApplication
 #endif
-// The checks on a real X display run on the display's own platform.
-#ifndef KV_TEST_PLATFORM
-#define KV_TEST_PLATFORM "offscreen"
-#endif
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", KV_TEST_PLATFORM);
+    // Offscreen, unless a run on a real X display (scripts/run-on-xvfb.sh) names the display's platform.
+    const QByteArray platform = qgetenv("KV_TEST_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());

@@ -178,14 +178,16 @@ TEST_F(KvMainWindowTest, StoredSettingsComeBack)
 
 namespace {
 
-// Window geometry in the form QWidget::saveGeometry writes it, with the same frame and client rectangle.
+// Window geometry in the form QWidget::saveGeometry writes it, with the same frame and client rectangle, saved
+// on a screen as wide as the primary one (restoring refuses geometry from a screen of a much other width).
 QByteArray storedGeometry(const QRect &rectangle)
 {
+    const qint32 screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     QByteArray data;
     QDataStream stream(&data, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_4_0);
     stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << rectangle << rectangle << qint32(0) << quint8(0)
-           << quint8(0) << qint32(800) << rectangle;
+           << quint8(0) << screenWidth << rectangle;
     return data;
 }
 
