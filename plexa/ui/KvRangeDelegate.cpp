@@ -2,6 +2,8 @@
 
 #include <QSpinBox>
 
+#include <limits>
+
 namespace orvia::plexa::common {
 
 KvRangeDelegate::KvRangeDelegate(QObject *parent)

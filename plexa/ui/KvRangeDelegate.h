@@ -2,8 +2,6 @@
 
 #include <QStyledItemDelegate>
 
-#include <limits>
-
 namespace orvia::plexa::common {
 
 // The default editor of a cell's value, laid over the whole cell including the space of its decoration. A

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QPoint>
-
-#include <memory>
+#include <QtGlobal>
 
 struct xcb_connection_t;
 
