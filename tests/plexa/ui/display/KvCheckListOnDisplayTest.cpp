@@ -77,7 +77,8 @@ TEST(KvCheckListOnDisplay, OneClickOpensTheListEntriesToggleAndClosingCommits)
     const QStringList before = f.electrode.pinsProperty()->selectedItems();
 
     pointer.clickAt(f.globalCentre(pins));
-    ASSERT_TRUE(f.editor()) << "the click opens the editor";
+    ASSERT_TRUE(processEventsUntil([&] { return f.editor() != nullptr; })) << "the click opens the editor";
+    processEventsFor(300);
     EXPECT_TRUE(f.listOpen()) << "and its list stays open after the release";
 
     // Clicking an entry toggles its mark and leaves the list open; a second entry as well.
@@ -90,8 +91,8 @@ TEST(KvCheckListOnDisplay, OneClickOpensTheListEntriesToggleAndClosingCommits)
         const QString text = entries->item(row)->text();
         const Qt::CheckState was = entries->item(row)->checkState();
         pointer.clickAt(list->viewport()->mapToGlobal(list->visualRect(entries->index(row, 0)).center()));
+        EXPECT_TRUE(processEventsUntil([&] { return entries->item(row)->checkState() != was; })) << text.toStdString();
         EXPECT_TRUE(f.listOpen());
-        EXPECT_NE(entries->item(row)->checkState(), was) << text.toStdString();
     }
     QStringList checked;
     for (int row = 0; row < entries->rowCount(); ++row) {
@@ -101,9 +102,9 @@ TEST(KvCheckListOnDisplay, OneClickOpensTheListEntriesToggleAndClosingCommits)
 
     // A click outside closes the list; a click on another row closes the editor, which commits the marks.
     pointer.clickAt(f.grid.mapToGlobal(QPoint(f.grid.width() - 5, f.grid.height() - 5)));
-    EXPECT_FALSE(f.listOpen());
+    EXPECT_TRUE(processEventsUntil([&] { return !f.listOpen(); }));
     pointer.clickAt(f.globalCentre(pins.siblingAtColumn(0)));
-    EXPECT_FALSE(f.editor()) << "the editor closes";
+    EXPECT_TRUE(processEventsUntil([&] { return f.editor() == nullptr; })) << "the editor closes";
     EXPECT_EQ(f.electrode.pinsProperty()->selectedItems(), checked);
     EXPECT_NE(f.electrode.pinsProperty()->selectedItems(), before);
 }

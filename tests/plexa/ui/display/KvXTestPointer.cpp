@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cstdlib>
 #include <sys/uio.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
@@ -40,6 +41,17 @@ constexpr quint8 leftButton = 1;
 xcb_extension_t xtestExtension = { "XTEST", 0 };
 
 } // namespace
+
+bool processEventsUntil(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return condition();
+}
 
 void processEventsFor(int milliseconds)
 {
@@ -86,7 +98,8 @@ void KvXTestPointer::fakeInput(quint8 type, quint8 detail, const QPoint &positio
     parts[3].iov_base = nullptr;
     parts[3].iov_len = 0;
     xcb_send_request(m_connection, 0, parts + 2, &protocol);
-    xcb_flush(m_connection);
+    // A round trip: once it returns, the server has acted on the fake event.
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void KvXTestPointer::moveTo(const QPoint &globalPosition)

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QtGlobal>
 
+#include <functional>
+
 struct xcb_connection_t;
 
 namespace orvia::test {
@@ -36,5 +38,7 @@ private:
 
 // Lets the program handle what arrived for about the given time.
 void processEventsFor(int milliseconds);
+// Lets the program handle events until the condition holds, for at most the given time; whether it holds.
+bool processEventsUntil(const std::function<bool()> &condition, int milliseconds = 3000);
 
 } // namespace orvia::test
