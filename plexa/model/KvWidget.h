@@ -33,9 +33,9 @@ public:
 
     static KvEnum::SensingMode sensingModeOf(KvEnum::WidgetType type);
     static int defaultElectrodeCount(KvEnum::WidgetType type, KvEnum::ElectrodeKind kind);
-    // The most electrodes of one kind an edit may ask for: the middleware's widget table counts a widget's
-    // columns and rows in 8-bit fields, and a widget of 255 by 255 still has fewer sensors than its 16-bit
-    // sensor count can hold.
+    // The most electrodes of one kind an edit may ask for. The generated sources index a widget's sensors in
+    // 8-bit entries (the diplex table is uint8_t), and a grid of 255 by 255 still numbers its sensors within
+    // 16 bits (the touch buffers are uint16).
     static constexpr int maximumElementCount = 255;
     // Whether one electrode count (pads, columns or rows) reaches the type's minimum and stays within
     // maximumElementCount.
