@@ -127,8 +127,9 @@ TEST(KvParamMux, ArmChoicesAreTheIntersectionOfThePortsTargets)
         param.setDesignContext(&context);
         EXPECT_EQ(param.armChoices(false).values(), c.choices);
         EXPECT_EQ(context.calls.filter("targets").size(), ports.size());
-        if (!ports.isEmpty())
+        if (!ports.isEmpty()) {
             EXPECT_EQ(context.calls.first(), QStringLiteral("targets com[0] ip"));
+        }
     }
 }
 
@@ -264,4 +265,20 @@ TEST(KvParamMux, ResolvedLocationsSkipPortsThatDoNotResolve)
         texts << location.text;
     texts.sort();
     EXPECT_EQ(texts, QStringList({ "blk[0].cmod[0]", "blk[0].cmod[1]" }));
+}
+
+TEST(KvParamMux, TargetsAreAskedOncePerEvaluationPass)
+{
+    Mux mux({ arm("a"), arm("b") });
+    mux.param.validate();
+    mux.armAt(0).choices();
+    mux.param.armChoices(false);
+    EXPECT_EQ(mux.context.calls.filter("targets").size(), 1);
+    mux.context.addTarget("cmod[0]", "pin[9].pad[0]", "P9");
+    EXPECT_FALSE(mux.param.armChoices(false).contains("pin[9].pad[0]"));
+
+    FakeEvaluator evaluator;
+    ASSERT_EQ(mux.param.evaluate(evaluator.callback()).code, 0);
+    EXPECT_TRUE(mux.param.armChoices(false).contains("pin[9].pad[0]"));
+    EXPECT_EQ(mux.context.calls.filter("targets").size(), 2);
 }

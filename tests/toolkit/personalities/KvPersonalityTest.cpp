@@ -156,8 +156,9 @@ TEST(KvPersonality, SetParamValueFindsParametersAndArms)
         EXPECT_EQ(result.code, result.message() == "Success!" ? 0 : -1);
         const bool changed = QString::fromUtf8(c.value) == "6" || QString::fromUtf8(c.value) == "pin[1].pad[0]";
         EXPECT_EQ(modified.count(), changed ? 1 : 0);
-        if (QString::fromUtf8(c.id).startsWith("sense#MUX#0"))
+        if (QString::fromUtf8(c.id).startsWith("sense#MUX#0")) {
             EXPECT_EQ(design.calls.filter("arm"), QStringList({ "arm sense 0 = pin[1].pad[0]" }));
+        }
     }
 }
 
