@@ -16,6 +16,13 @@ using validation::KvConstraintTemplate;
 
 namespace {
 
+QStringList debugLines;
+
+void collectDebugLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    debugLines << message;
+}
+
 KvConnectionRule rule(int action, const char *pattern)
 {
     return KvConnectionRule { action, QRegularExpression(QStringLiteral("\\A%1\\z").arg(QString::fromUtf8(pattern))) };
@@ -185,4 +192,22 @@ TEST(KvParamConnectionResolver, UpdateInstantiatesConstraintsForEachConnectedBlo
     ASSERT_EQ(r.resolver.update("dev", "", r.evaluator.callback()).code, 0);
     EXPECT_TRUE(r.resolver.connections().empty());
     EXPECT_EQ(r.resolver.rules().size(), 2u);
+}
+
+TEST(KvParamConnectionResolver, UnsplicableConnectionsAreLoggedAndLeftOut)
+{
+    validation::KvConstraintTemplateList list;
+    list.push_back(declaration(KvConnectionRule::REQUIRE, ".*"));
+    Resolver r(std::move(list));
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebugLine);
+    const KvError result = r.resolver.update("dev", "a[0].p[0];x\"y[0].p[0];z[0]", r.evaluator.callback());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(result.code, 0);
+    ASSERT_EQ(debugLines.size(), 1);
+    EXPECT_TRUE(debugLines[0].startsWith("Unable to parse constraint location: ")) << debugLines[0].toStdString();
+    QStringList blocks;
+    for (const auto &constraint : r.resolver.connections())
+        blocks << constraint->location();
+    EXPECT_EQ(blocks, QStringList({ "a[0]" }));
 }
