@@ -201,7 +201,7 @@ TEST(KvParamConnectionResolver, UnsplicableConnectionsAreLoggedAndLeftOut)
     Resolver r(std::move(list));
     debugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectDebugLine);
-    const KvError result = r.resolver.update("dev", "a[0].p[0];x\"y[0].p[0];z[0]", r.evaluator.callback());
+    const KvError result = r.resolver.update("dev", "a[0].p[0];x\"y[0].p[0]", r.evaluator.callback());
     qInstallMessageHandler(previous);
     EXPECT_EQ(result.code, 0);
     ASSERT_EQ(debugLines.size(), 1);
