@@ -5,8 +5,11 @@
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/personalities/IKvPersonalityTemplateMgr.h"
+#include "toolkit/personalities/KvConstraintTemplate.h"
 #include "toolkit/personalities/KvParamTemplateMux.h"
 #include "toolkit/personalities/KvParamTemplateSignal.h"
+#include "toolkit/personalities/KvParamTemplateString.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -34,16 +37,21 @@ class FakeTemplateManager : public personalities::IKvPersonalityTemplateMgr
 public:
     void addSignal(const QString &location, const QString &port)
     {
-        auto info = std::make_unique<KvPersonalityTemplateInfo>();
-        info->paramTemplates.push_back(std::make_unique<personalities::KvParamTemplateSignal>(port));
-        add(location, std::move(info));
+        KvPersonalityTemplateInfo::ParamTemplates params;
+        params.push_back(std::make_unique<personalities::KvParamTemplateSignal>(
+            port, "", "", "", "true", "false", true, "false", "", "false", false,
+            validation::KvConstraintTemplateList()));
+        add(location, std::move(params));
     }
     void addMux(const QString &location, const QStringList &commonPorts)
     {
-        auto info = std::make_unique<KvPersonalityTemplateInfo>();
-        info->paramTemplates.push_back(std::make_unique<personalities::KvParamTemplate>(QStringLiteral("plain")));
-        info->paramTemplates.push_back(std::make_unique<personalities::KvParamTemplateMux>("mux", commonPorts));
-        add(location, std::move(info));
+        KvPersonalityTemplateInfo::ParamTemplates params;
+        params.push_back(std::make_unique<personalities::KvParamTemplateString>("plain", "", "", "", "", "true",
+                                                                                "true", "false"));
+        params.push_back(std::make_unique<personalities::KvParamTemplateMux>(
+            "mux", "", "", commonPorts, std::vector<personalities::KvParamMuxArmTemplate>(), "", "false",
+            validation::KvConstraintTemplateList()));
+        add(location, std::move(params));
     }
 
     const std::vector<const KvPersonalityTemplateInfo *> &
@@ -59,8 +67,12 @@ public:
     QStringList asked;
 
 private:
-    void add(const QString &location, std::unique_ptr<KvPersonalityTemplateInfo> info)
+    void add(const QString &location, KvPersonalityTemplateInfo::ParamTemplates params)
     {
+        auto info = std::make_unique<KvPersonalityTemplateInfo>(
+            "tmpl", "Template", "", KvVersion(1, 0), "", std::unordered_map<QString, KvVersion>(),
+            personalities::KvPersonalityDependencies(), std::unordered_map<QString, QString>(), std::move(params),
+            std::vector<personalities::KvPersonalityDrc>(), personalities::KvPersonalityFirmware(), QFileInfo());
         byLocation[location].push_back(info.get());
         owned.push_back(std::move(info));
     }
@@ -325,8 +337,9 @@ TEST_F(DesignDeviceData, BrokenDataBecomesFailure)
                                    .arg(device->wexelViewPath, QString::fromUtf8(c.location));
         EXPECT_TRUE(result.message().startsWith(prefix)) << result.message().toStdString();
         EXPECT_GT(result.message().size(), prefix.size());
-        if (c.detail)
+        if (c.detail) {
             EXPECT_EQ(result.message().mid(prefix.size()), QString::fromUtf8(c.detail));
+        }
     }
     EXPECT_TRUE(data->signalTargetMemo.empty());
 
@@ -335,4 +348,39 @@ TEST_F(DesignDeviceData, BrokenDataBecomesFailure)
     const auto fine = data->signalTargetsOrError(QStringLiteral("zedo[0].sense[0]"), QStringLiteral("p"));
     ASSERT_TRUE(fine.isSuccess());
     EXPECT_EQ(fine.value(), &data->signalTargets(QStringLiteral("zedo[0].sense[0]"), QStringLiteral("p")));
+}
+
+TEST_F(DesignDeviceData, DependencySignalTemplatesNeedAReachablePort)
+{
+    reaches("zedo[0].sense[0]", { { "pin[0].pad[0]", 1 } });
+    const auto data = makeData();
+    const struct
+    {
+        const char *port;
+        bool dependency;
+        const char *location;
+        bool supported;
+    } cases[] = {
+        { "sense[0]", true, "zedo[0]", true },
+        { "sense[0]", true, "pin[1]", false },
+        { "other[3].sense[0]", true, "zedo[0]", true },
+        { "sense[1]", true, "zedo[0]", false },
+        { "sense[1]", false, "zedo[0]", true },
+        { "", true, "zedo[0]", true },
+        { "sense", true, "zedo[0]", true },
+        { "sense", false, "pin[1]", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " at " + c.location);
+        const personalities::KvParamTemplateSignal signal(QString::fromUtf8(c.port), "", "", "", "true", "false", true,
+                                                          "false", "ip.*", "false", c.dependency,
+                                                          validation::KvConstraintTemplateList());
+        patterns.clear();
+        EXPECT_EQ(signal.isSupported(*data, KvFitChipLocation(QString::fromUtf8(c.location))), c.supported);
+        if (c.supported && c.dependency && QString::fromUtf8(c.port).contains(QLatin1Char('['))) {
+            EXPECT_EQ(patterns, QStringList { "ip.*" });
+        }
+    }
+    const personalities::KvParamTemplateString plain("s", "", "", "", "", "true", "true", "false");
+    EXPECT_TRUE(plain.isSupported(*data, KvFitChipLocation(QStringLiteral("pin[1]"))));
 }
