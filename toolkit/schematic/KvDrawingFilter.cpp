@@ -1,0 +1,191 @@
+#include "toolkit/schematic/KvDrawingFilter.h"
+
+#include "toolkit/schematic/KvShapeKinds.h"
+
+#include <cmath>
+#include <locale>
+#include <map>
+
+namespace orvia::config_toolkit::schematic {
+
+namespace {
+
+constexpr double pointTolerance = 0.1;
+
+bool startsWith(const std::string &text, const char *prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string lowerCased(std::string text)
+{
+    const auto &ctype = std::use_facet<std::ctype<char>>(std::locale());
+    for (char &c : text)
+        c = ctype.tolower(c);
+    return text;
+}
+
+} // namespace
+
+bool pointLessWithTolerance(const KvPoint &a, const KvPoint &b)
+{
+    if (std::abs(a.x - b.x) < pointTolerance) {
+        if (std::abs(a.y - b.y) < pointTolerance)
+            return false;
+        return a.y < b.y;
+    }
+    return a.x < b.x;
+}
+
+std::vector<std::string> splitTags(const std::string &text, const std::string &separator)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find(separator, start);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > start)
+            pieces.push_back(text.substr(start, stop - start));
+        if (end == std::string::npos)
+            break;
+        start = end + separator.size();
+    }
+    return pieces;
+}
+
+bool isResourceTagList(const std::vector<std::string> &pieces)
+{
+    if (pieces.empty())
+        return false;
+    for (const std::string &piece : pieces) {
+        if (!startsWith(piece, "w:") && !startsWith(piece, "wl:"))
+            return false;
+    }
+    return true;
+}
+
+KvDrawingFilter::KvDrawingFilter(std::function<bool(std::string)> filter,
+                                 std::unordered_map<std::string, std::string> resourceNames)
+    : filter(std::move(filter))
+    , resourceNames(std::move(resourceNames))
+{
+}
+
+void filterDrawing(KvSchematicDrawing &drawing, std::function<bool(std::string)> filter,
+                   std::unordered_map<std::string, std::string> resourceNames)
+{
+    KvDrawingFilter(std::move(filter), std::move(resourceNames)).apply(drawing);
+}
+
+void KvDrawingFilter::apply(KvSchematicDrawing &drawing) const
+{
+    removeFilteredComponents(drawing);
+    removeTaggedItems(drawing);
+    removeLonelySolderDots(drawing);
+}
+
+std::string KvDrawingFilter::resolveTag(const std::string &piece) const
+{
+    if (startsWith(piece, "w:")) {
+        const auto found = resourceNames.find(piece.substr(2));
+        return found == resourceNames.end() ? std::string() : found->second;
+    }
+    if (startsWith(piece, "wl:"))
+        return piece.substr(3);
+    return std::string();
+}
+
+std::vector<std::string> KvDrawingFilter::tagResources(const std::string &tags) const
+{
+    std::vector<std::string> names;
+    if (tags.empty())
+        return names;
+    const std::vector<std::string> pieces = splitTags(lowerCased(tags), ", ");
+    if (!isResourceTagList(pieces))
+        return names;
+    for (const std::string &piece : pieces) {
+        std::string name = resolveTag(piece);
+        if (!name.empty())
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+bool KvDrawingFilter::isFilteredByTags(const std::string &tags) const
+{
+    const std::vector<std::string> names = tagResources(tags);
+    if (names.empty())
+        return false;
+    bool all = true;
+    for (const std::string &name : names)
+        all = filter(name) && all;
+    return all;
+}
+
+void KvDrawingFilter::removeFilteredComponents(KvSchematicDrawing &drawing) const
+{
+    std::vector<KvSchematicComponent> removed;
+    for (const KvSchematicComponent &component : drawing.components) {
+        if (component.resources.empty())
+            continue;
+        bool all = true;
+        for (const std::string &resource : component.resources)
+            all = filter(resource) && all;
+        if (all) {
+            drawing.removeShapes(component.shapeIds);
+            removed.push_back(component);
+        }
+    }
+    drawing.removeComponents(removed);
+}
+
+void KvDrawingFilter::removeTaggedItems(KvSchematicDrawing &drawing) const
+{
+    std::vector<KvSchematicComponent> removed;
+    for (const KvSchematicComponent &component : drawing.components) {
+        if (isFilteredByTags(component.tags)) {
+            drawing.removeShapes(component.shapeIds);
+            removed.push_back(component);
+        }
+    }
+    drawing.removeComponents(removed);
+
+    std::unordered_map<std::string, KvSchematicWire> wiresByShape;
+    for (const KvSchematicWire &wire : drawing.wires)
+        wiresByShape.emplace(wire.shapeId, wire);
+    std::vector<std::string> ids;
+    for (const std::string &id : drawing.shapeOrder) {
+        const KvShape *shape = drawing.shape(id);
+        if (!shape || !isFilteredByTags(shape->tags))
+            continue;
+        ids.push_back(id);
+        const auto wire = wiresByShape.find(id);
+        if (wire != wiresByShape.end()) {
+            drawing.removeWires({ wire->second });
+            ids.push_back(wire->second.shapeId);
+            ids.insert(ids.end(), wire->second.dotShapeIds.begin(), wire->second.dotShapeIds.end());
+        }
+    }
+    drawing.removeShapes(ids);
+}
+
+void KvDrawingFilter::removeLonelySolderDots(KvSchematicDrawing &drawing)
+{
+    std::map<KvPoint, std::vector<std::string>, bool (*)(const KvPoint &, const KvPoint &)> groups(
+        pointLessWithTolerance);
+    for (const KvSchematicWire &wire : drawing.wires) {
+        for (const std::string &id : wire.dotShapeIds) {
+            const KvShape *shape = drawing.shape(id);
+            if (!shape || shape->type() != SHAPE_ELLIPSE)
+                continue;
+            const auto &dot = static_cast<const KvShapeEllipse &>(*shape);
+            groups[{ dot.x + dot.width / 2, dot.y + dot.height / 2 }].push_back(id);
+        }
+    }
+    for (const auto &group : groups) {
+        if (group.second.size() < 3)
+            drawing.removeShapes(group.second);
+    }
+}
+
+} // namespace orvia::config_toolkit::schematic
