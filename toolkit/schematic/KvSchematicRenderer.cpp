@@ -4,9 +4,11 @@
 #include "toolkit/schematic/KvShapeKinds.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStringList>
 
 #include <cmath>
 #include <unordered_map>
@@ -15,8 +17,35 @@ namespace orvia::config_toolkit::schematic {
 
 namespace {
 
-// Large enough for any label, so that Qt's alignment inside it places the text against the anchor.
+// Large enough for any label when its size is measured.
 constexpr double textBoxSize = 100000;
+
+// Start of a box of the given extent along one screen axis, aligned to the anchor by its code.
+double alignedStart(int code, double anchor, double extent)
+{
+    if (code == 1)
+        return anchor - extent / 2;
+    if (code == 2)
+        return anchor - extent;
+    return anchor;
+}
+
+// An estimate of the room a text takes (its box length when known, else 0.6 of the font size per character of
+// its longest line), so that the extent keeps headers and titles inside the picture.
+QRectF textBox(const KvShapeText &text)
+{
+    const QStringList lines = QString::fromStdString(text.text).split(QLatin1Char('\n'));
+    int longest = 0;
+    for (const QString &line : lines)
+        longest = std::max(longest, int(line.size()));
+    const double length = text.boxLength > 0 ? text.boxLength : 0.6 * text.fontSize * longest;
+    const double thickness = 1.2 * text.fontSize * lines.size();
+    const bool turned = text.orientation == KvShapeText::BOTTOM_UP || text.orientation == KvShapeText::TOP_DOWN;
+    const double width = turned ? thickness : length;
+    const double height = turned ? length : thickness;
+    return QRectF(alignedStart(text.horizontalAlignment, text.x, width),
+                  alignedStart(text.verticalAlignment, text.y, height), width, height);
+}
 
 QRectF shapeBox(const KvShape &shape)
 {
@@ -36,10 +65,8 @@ QRectF shapeBox(const KvShape &shape)
             polygon << QPointF(p.x, p.y);
         return polygon.boundingRect();
     }
-    case SHAPE_TEXT: {
-        const auto &t = static_cast<const KvShapeText &>(shape);
-        return QRectF(t.x, t.y, 0, 0);
-    }
+    case SHAPE_TEXT:
+        return textBox(static_cast<const KvShapeText &>(shape));
     case SHAPE_IMAGE: {
         const auto &i = static_cast<const KvShapeImage &>(shape);
         return QRectF(i.x, i.y, i.width, i.height);
@@ -66,45 +93,45 @@ QBrush brushOf(const KvShapeStyle &style)
     return color.isValid() ? QBrush(color) : QBrush(Qt::NoBrush);
 }
 
-Qt::Alignment textAlignment(const KvShapeText &text)
+Qt::Alignment lineAlignment(const KvShapeText &text)
 {
-    Qt::Alignment alignment = text.horizontalAlignment == KvShapeText::CENTER ? Qt::AlignHCenter
-        : text.horizontalAlignment == KvShapeText::RIGHT                      ? Qt::AlignRight
-                                                                              : Qt::AlignLeft;
-    alignment |= text.verticalAlignment == KvShapeText::MIDDLE ? Qt::AlignVCenter
-        : text.verticalAlignment == KvShapeText::BOTTOM        ? Qt::AlignBottom
-                                                               : Qt::AlignTop;
-    return alignment;
+    if (text.horizontalAlignment == KvShapeText::CENTER)
+        return Qt::AlignHCenter;
+    return text.horizontalAlignment == KvShapeText::RIGHT ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-// The box whose matching edge or centre lies on the anchor (the origin after the painter is moved there).
-QRectF alignedBox(const KvShapeText &text)
-{
-    const double x = text.horizontalAlignment == KvShapeText::CENTER ? -textBoxSize / 2
-        : text.horizontalAlignment == KvShapeText::RIGHT             ? -textBoxSize
-                                                                     : 0;
-    const double y = text.verticalAlignment == KvShapeText::MIDDLE ? -textBoxSize / 2
-        : text.verticalAlignment == KvShapeText::BOTTOM            ? -textBoxSize
-                                                                   : 0;
-    return QRectF(x, y, textBoxSize, textBoxSize);
-}
-
+// The text's box is aligned to the anchor along the screen's axes, also when the text is turned, so that a
+// bottom-aligned upward label ends at its anchor and grows up from it.
 void paintText(QPainter &painter, const KvShapeText &text, const KvShapeStyle &style)
 {
     const QColor color = schematicColor(style.brushColor);
     if (!color.isValid() || text.fontSize <= 0)
         return;
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(std::lround(text.fontSize))));
+    const QString lines = QString::fromStdString(text.text);
+    QSizeF size = QFontMetricsF(font).boundingRect(QRectF(0, 0, textBoxSize, textBoxSize), 0, lines).size();
+    // A label longer than its known box is drawn smaller so that it stays inside it.
+    if (text.boxLength > 0 && size.width() > text.boxLength) {
+        font.setPixelSize(std::max(1, int(font.pixelSize() * text.boxLength / size.width())));
+        size = QFontMetricsF(font).boundingRect(QRectF(0, 0, textBoxSize, textBoxSize), 0, lines).size();
+    }
+    const bool turned = text.orientation == KvShapeText::BOTTOM_UP || text.orientation == KvShapeText::TOP_DOWN;
+    const double screenWidth = turned ? size.height() : size.width();
+    const double screenHeight = turned ? size.width() : size.height();
+    const double left = alignedStart(text.horizontalAlignment, text.x, screenWidth);
+    const double top = alignedStart(text.verticalAlignment, text.y, screenHeight);
+
     painter.save();
-    painter.translate(text.x, text.y);
+    painter.translate(left + screenWidth / 2, top + screenHeight / 2);
     if (text.orientation == KvShapeText::BOTTOM_UP)
         painter.rotate(-90);
     else if (text.orientation == KvShapeText::TOP_DOWN)
         painter.rotate(90);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, int(std::lround(text.fontSize))));
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(alignedBox(text), int(textAlignment(text)), QString::fromStdString(text.text));
+    painter.drawText(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()),
+                     int(lineAlignment(text) | Qt::AlignVCenter), lines);
     painter.restore();
 }
 
