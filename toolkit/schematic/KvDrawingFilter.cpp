@@ -122,9 +122,11 @@ bool KvDrawingFilter::isFilteredByTags(const std::string &tags) const
     return all;
 }
 
+// Removals are gathered and made in one pass each: removing first occurrences gives the same drawing in any order.
 void KvDrawingFilter::removeFilteredComponents(KvSchematicDrawing &drawing) const
 {
     std::vector<KvSchematicComponent> removed;
+    std::vector<std::string> shapeIds;
     for (const KvSchematicComponent &component : drawing.components) {
         if (component.resources.empty())
             continue;
@@ -132,28 +134,32 @@ void KvDrawingFilter::removeFilteredComponents(KvSchematicDrawing &drawing) cons
         for (const std::string &resource : component.resources)
             all = filter(resource) && all;
         if (all) {
-            drawing.removeShapes(component.shapeIds);
+            shapeIds.insert(shapeIds.end(), component.shapeIds.begin(), component.shapeIds.end());
             removed.push_back(component);
         }
     }
+    drawing.removeShapes(shapeIds);
     drawing.removeComponents(removed);
 }
 
 void KvDrawingFilter::removeTaggedItems(KvSchematicDrawing &drawing) const
 {
     std::vector<KvSchematicComponent> removed;
+    std::vector<std::string> componentShapes;
     for (const KvSchematicComponent &component : drawing.components) {
         if (isFilteredByTags(component.tags)) {
-            drawing.removeShapes(component.shapeIds);
+            componentShapes.insert(componentShapes.end(), component.shapeIds.begin(), component.shapeIds.end());
             removed.push_back(component);
         }
     }
+    drawing.removeShapes(componentShapes);
     drawing.removeComponents(removed);
 
     std::unordered_map<std::string, KvSchematicWire> wiresByShape;
     for (const KvSchematicWire &wire : drawing.wires)
         wiresByShape.emplace(wire.shapeId, wire);
     std::vector<std::string> ids;
+    std::vector<KvSchematicWire> removedWires;
     for (const std::string &id : drawing.shapeOrder) {
         const KvShape *shape = drawing.shape(id);
         if (!shape || !isFilteredByTags(shape->tags))
@@ -161,11 +167,12 @@ void KvDrawingFilter::removeTaggedItems(KvSchematicDrawing &drawing) const
         ids.push_back(id);
         const auto wire = wiresByShape.find(id);
         if (wire != wiresByShape.end()) {
-            drawing.removeWires({ wire->second });
+            removedWires.push_back(wire->second);
             ids.push_back(wire->second.shapeId);
             ids.insert(ids.end(), wire->second.dotShapeIds.begin(), wire->second.dotShapeIds.end());
         }
     }
+    drawing.removeWires(removedWires);
     drawing.removeShapes(ids);
 }
 
@@ -182,10 +189,12 @@ void KvDrawingFilter::removeLonelySolderDots(KvSchematicDrawing &drawing)
             groups[{ dot.x + dot.width / 2, dot.y + dot.height / 2 }].push_back(id);
         }
     }
+    std::vector<std::string> lonely;
     for (const auto &group : groups) {
         if (group.second.size() < 3)
-            drawing.removeShapes(group.second);
+            lonely.insert(lonely.end(), group.second.begin(), group.second.end());
     }
+    drawing.removeShapes(lonely);
 }
 
 } // namespace orvia::config_toolkit::schematic

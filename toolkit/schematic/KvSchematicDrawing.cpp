@@ -17,14 +17,32 @@ KvShapeStyle style(const char *brush, const char *pen, double width)
     return KvShapeStyle(brush, KvShapePen(pen, width));
 }
 
-template<typename Item> void removeFirstWithSameId(std::vector<Item> &items, const std::vector<Item> &list)
+// Removes, for each listed id, the first item that has it; one pass however long the list.
+template<typename Item, typename IdOf>
+void removeFirstOccurrences(std::vector<Item> &items, const std::vector<std::string> &ids, IdOf idOf)
 {
-    for (const Item &gone : list) {
-        const auto found
-            = std::find_if(items.begin(), items.end(), [&](const Item &item) { return item.id == gone.id; });
-        if (found != items.end())
-            items.erase(found);
-    }
+    if (ids.empty())
+        return;
+    std::unordered_map<std::string, int> pending;
+    for (const std::string &id : ids)
+        ++pending[id];
+    auto kept = std::remove_if(items.begin(), items.end(), [&](const Item &item) {
+        const auto found = pending.find(idOf(item));
+        if (found == pending.end() || found->second == 0)
+            return false;
+        --found->second;
+        return true;
+    });
+    items.erase(kept, items.end());
+}
+
+template<typename Item> std::vector<std::string> idsOf(const std::vector<Item> &list)
+{
+    std::vector<std::string> ids;
+    ids.reserve(list.size());
+    for (const Item &item : list)
+        ids.push_back(item.id);
+    return ids;
 }
 
 } // namespace
@@ -52,22 +70,20 @@ KvShape *KvSchematicDrawing::shape(const std::string &id) const
 
 void KvSchematicDrawing::removeShapes(const std::vector<std::string> &ids)
 {
-    for (const std::string &id : ids) {
-        const auto found = std::find(shapeOrder.begin(), shapeOrder.end(), id);
-        if (found != shapeOrder.end())
-            shapeOrder.erase(found);
+    removeFirstOccurrences(shapeOrder, ids, [](const std::string &id) -> const std::string & { return id; });
+    for (const std::string &id : ids)
         shapes.erase(id);
-    }
 }
 
 void KvSchematicDrawing::removeComponents(const std::vector<KvSchematicComponent> &list)
 {
-    removeFirstWithSameId(components, list);
+    removeFirstOccurrences(components, idsOf(list),
+                           [](const KvSchematicComponent &c) -> const std::string & { return c.id; });
 }
 
 void KvSchematicDrawing::removeWires(const std::vector<KvSchematicWire> &list)
 {
-    removeFirstWithSameId(wires, list);
+    removeFirstOccurrences(wires, idsOf(list), [](const KvSchematicWire &w) -> const std::string & { return w.id; });
 }
 
 void KvSchematicDrawing::setShapeStyleSet(const std::string &shapeId, const std::string &state,

@@ -1,167 +1,200 @@
 #include "toolkit/schematic/KvSchematicJson.h"
 
+#include "toolkit/schematic/KvJsonText.h"
 #include "toolkit/schematic/KvSchematicStyles.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
 
 namespace orvia::config_toolkit::schematic {
 
 namespace {
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
+// Keys are written in ascending order of their character codes, the order Qt's JSON objects keep.
 
-QJsonArray textArray(const std::vector<std::string> &values)
+void stringArray(KvJsonText &json, const std::vector<std::string> &values)
 {
-    QJsonArray array;
+    json.beginArray();
     for (const std::string &value : values)
-        array.append(text(value));
-    return array;
+        json.string(value);
+    json.endArray();
 }
 
 // Tooltips of the component's shapes, one per line; a tooltip equal to everything gathered so far is skipped.
-QString componentTooltip(const KvSchematicDrawing &drawing, const KvSchematicComponent &component)
+std::string componentTooltip(const KvSchematicDrawing &drawing, const KvSchematicComponent &component)
 {
     QString gathered;
     for (const std::string &id : component.shapeIds) {
         const KvShape *shape = drawing.shape(id);
-        if (!shape)
+        if (!shape || shape->tooltip.empty())
             continue;
-        const QString tooltip = text(shape->tooltip).trimmed();
+        const QString tooltip = QString::fromStdString(shape->tooltip).trimmed();
         if (!tooltip.isEmpty() && tooltip != gathered.trimmed())
             gathered += tooltip + QLatin1Char('\n');
     }
-    return gathered.trimmed().replace(QLatin1String("\n"), QLatin1String("<br>"));
+    return gathered.trimmed().replace(QLatin1String("\n"), QLatin1String("<br>")).toStdString();
 }
 
-QJsonObject componentObject(const KvSchematicDrawing &drawing, const KvSchematicComponent &component)
+void writeComponent(KvJsonText &json, const KvSchematicDrawing &drawing, const KvSchematicComponent &component)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("componentType"),
-                  component.isSwitch ? QStringLiteral("switch") : QStringLiteral("component"));
-    object.insert(QStringLiteral("id"), text(component.id));
-    object.insert(QStringLiteral("resource"), textArray(component.resources));
-    object.insert(QStringLiteral("shapeID"), textArray(component.shapeIds));
-    object.insert(QStringLiteral("tooltip"), componentTooltip(drawing, component));
-    return object;
+    json.beginObject();
+    json.key("componentType");
+    json.string(component.isSwitch ? "switch" : "component");
+    json.key("id");
+    json.string(component.id);
+    json.key("resource");
+    stringArray(json, component.resources);
+    json.key("shapeID");
+    stringArray(json, component.shapeIds);
+    json.key("tooltip");
+    json.string(componentTooltip(drawing, component));
+    json.endObject();
 }
 
-QJsonObject wireObject(const KvSchematicWire &wire)
+void writeWire(KvJsonText &json, const KvSchematicWire &wire)
 {
-    QJsonArray shapeIds;
-    shapeIds.append(text(wire.shapeId));
+    json.beginObject();
+    json.key("effectiveName");
+    json.string(wire.effectiveName);
+    json.key("id");
+    json.string(wire.id);
+    json.key("shapeID");
+    json.beginArray();
+    json.string(wire.shapeId);
     for (const std::string &dot : wire.dotShapeIds)
-        shapeIds.append(text(dot));
-    QJsonObject object;
-    object.insert(QStringLiteral("effectiveName"), text(wire.effectiveName));
-    object.insert(QStringLiteral("id"), text(wire.id));
-    object.insert(QStringLiteral("shapeID"), shapeIds);
-    return object;
+        json.string(dot);
+    json.endArray();
+    json.endObject();
 }
 
-QString enumText(int code, const char *zero, const char *one, const char *two)
+const char *enumText(int code, const char *zero, const char *one, const char *two)
 {
     switch (code) {
     case 0:
-        return QLatin1String(zero);
+        return zero;
     case 1:
-        return QLatin1String(one);
+        return one;
     case 2:
-        return QLatin1String(two);
+        return two;
     default:
-        return QString();
+        return "";
     }
 }
 
-void insertRectangle(QJsonObject &object, double x, double y, double width, double height)
+void numberField(KvJsonText &json, const char *key, double value)
 {
-    object.insert(QStringLiteral("height"), height);
-    object.insert(QStringLiteral("width"), width);
-    object.insert(QStringLiteral("x"), x);
-    object.insert(QStringLiteral("y"), y);
+    json.key(key);
+    json.number(value);
 }
 
-QJsonArray pointArray(const std::vector<KvPoint> &points)
+void stringField(KvJsonText &json, const char *key, const std::string &value)
 {
-    QJsonArray array;
-    for (const KvPoint &p : points)
-        array.append(QJsonObject { { QStringLiteral("x"), p.x }, { QStringLiteral("y"), p.y } });
-    return array;
+    json.key(key);
+    json.string(value);
 }
 
-void insertShapeFields(QJsonObject &object, const KvShape &shape)
+void writePoints(KvJsonText &json, const std::vector<KvPoint> &points)
 {
-    switch (shape.type()) {
+    json.key("points");
+    json.beginArray();
+    for (const KvPoint &p : points) {
+        json.beginObject();
+        numberField(json, "x", p.x);
+        numberField(json, "y", p.y);
+        json.endObject();
+    }
+    json.endArray();
+}
+
+void writeShape(KvJsonText &json, const std::string &id, const KvShape *shape)
+{
+    json.beginObject();
+    switch (shape ? shape->type() : -1) {
     case SHAPE_ELLIPSE: {
-        const auto &e = static_cast<const KvShapeEllipse &>(shape);
-        object.insert(QStringLiteral("shapeType"), QStringLiteral("ellipse"));
-        insertRectangle(object, e.x, e.y, e.width, e.height);
+        const auto &e = static_cast<const KvShapeEllipse &>(*shape);
+        numberField(json, "height", e.height);
+        stringField(json, "id", id);
+        stringField(json, "shapeType", "ellipse");
+        numberField(json, "width", e.width);
+        numberField(json, "x", e.x);
+        numberField(json, "y", e.y);
         break;
     }
     case SHAPE_ARC: {
-        const auto &a = static_cast<const KvShapeArc &>(shape);
-        object.insert(QStringLiteral("shapeType"), QStringLiteral("arc"));
-        insertRectangle(object, a.x, a.y, a.width, a.height);
-        object.insert(QStringLiteral("startAngle"), a.startAngle);
-        object.insert(QStringLiteral("spanAngle"), a.spanAngle);
+        const auto &a = static_cast<const KvShapeArc &>(*shape);
+        numberField(json, "height", a.height);
+        stringField(json, "id", id);
+        stringField(json, "shapeType", "arc");
+        numberField(json, "spanAngle", a.spanAngle);
+        numberField(json, "startAngle", a.startAngle);
+        numberField(json, "width", a.width);
+        numberField(json, "x", a.x);
+        numberField(json, "y", a.y);
         break;
     }
     case SHAPE_POLYGON:
-    case SHAPE_POLYLINE: {
-        const auto &p = static_cast<const KvShapePolyline &>(shape);
-        object.insert(QStringLiteral("shapeType"),
-                      shape.type() == SHAPE_POLYGON ? QStringLiteral("polygon") : QStringLiteral("polyline"));
-        object.insert(QStringLiteral("points"), pointArray(p.points));
+    case SHAPE_POLYLINE:
+        stringField(json, "id", id);
+        writePoints(json, static_cast<const KvShapePolyline &>(*shape).points);
+        stringField(json, "shapeType", shape->type() == SHAPE_POLYGON ? "polygon" : "polyline");
         break;
-    }
     case SHAPE_TEXT: {
-        const auto &t = static_cast<const KvShapeText &>(shape);
-        object.insert(QStringLiteral("shapeType"), QStringLiteral("text"));
-        object.insert(QStringLiteral("fontSize"), t.fontSize);
-        object.insert(QStringLiteral("horizontalAlignment"), enumText(t.horizontalAlignment, "LEFT", "CENTER", "RIGHT"));
-        object.insert(QStringLiteral("verticalAlignment"), enumText(t.verticalAlignment, "TOP", "MIDDLE", "BOTTOM"));
-        object.insert(QStringLiteral("orientation"), enumText(t.orientation, "LEFT_RIGHT", "TOP_DOWN", "BOTTOM_UP"));
-        object.insert(QStringLiteral("text"), text(t.text));
-        object.insert(QStringLiteral("x"), t.x);
-        object.insert(QStringLiteral("y"), t.y);
+        const auto &t = static_cast<const KvShapeText &>(*shape);
+        numberField(json, "fontSize", t.fontSize);
+        stringField(json, "horizontalAlignment", enumText(t.horizontalAlignment, "LEFT", "CENTER", "RIGHT"));
+        stringField(json, "id", id);
+        stringField(json, "orientation", enumText(t.orientation, "LEFT_RIGHT", "TOP_DOWN", "BOTTOM_UP"));
+        stringField(json, "shapeType", "text");
+        stringField(json, "text", t.text);
+        stringField(json, "verticalAlignment", enumText(t.verticalAlignment, "TOP", "MIDDLE", "BOTTOM"));
+        numberField(json, "x", t.x);
+        numberField(json, "y", t.y);
         break;
     }
     case SHAPE_IMAGE: {
-        const auto &i = static_cast<const KvShapeImage &>(shape);
-        object.insert(QStringLiteral("shapeType"), QStringLiteral("image"));
-        object.insert(QStringLiteral("path"), text(i.path));
-        insertRectangle(object, i.x, i.y, i.width, i.height);
+        const auto &i = static_cast<const KvShapeImage &>(*shape);
+        numberField(json, "height", i.height);
+        stringField(json, "id", id);
+        stringField(json, "path", i.path);
+        stringField(json, "shapeType", "image");
+        numberField(json, "width", i.width);
+        numberField(json, "x", i.x);
+        numberField(json, "y", i.y);
         break;
     }
     default:
+        stringField(json, "id", id);
         break;
     }
+    json.endObject();
 }
 
-QJsonValue styleValue(const KvShapeStyle &style)
+void writeStyle(KvJsonText &json, const char *key, const KvShapeStyle &style)
 {
-    if (style == emptyStyle())
-        return QJsonObject();
-    QJsonObject object;
-    object.insert(QStringLiteral("brush"),
-                  style.brushColor.empty() ? QJsonValue(QJsonValue::Null)
-                                           : QJsonObject { { QStringLiteral("color"), text(style.brushColor) } });
-    object.insert(QStringLiteral("pen"),
-                  style.pen.color.empty() ? QJsonValue(QJsonValue::Null)
-                                          : QJsonObject { { QStringLiteral("color"), text(style.pen.color) },
-                                                          { QStringLiteral("width"), style.pen.width } });
-    return object;
-}
-
-std::string compactText(const QJsonDocument &document)
-{
-    return document.toJson(QJsonDocument::Compact).toStdString();
+    json.key(key);
+    if (style == emptyStyle()) {
+        json.emptyObject();
+        return;
+    }
+    json.beginObject();
+    json.key("brush");
+    if (style.brushColor.empty()) {
+        json.null();
+    } else {
+        json.beginObject();
+        stringField(json, "color", style.brushColor);
+        json.endObject();
+    }
+    json.key("pen");
+    if (style.pen.color.empty()) {
+        json.null();
+    } else {
+        json.beginObject();
+        stringField(json, "color", style.pen.color);
+        numberField(json, "width", style.pen.width);
+        json.endObject();
+    }
+    json.endObject();
 }
 
 } // namespace
@@ -169,40 +202,43 @@ std::string compactText(const QJsonDocument &document)
 std::string schematicToJson(const KvSchematicData &data)
 {
     const KvSchematicDrawing &drawing = data.drawing;
-    QJsonArray components;
+    KvJsonText json;
+    json.text.reserve(128 * drawing.shapeOrder.size() + 64);
+    json.beginObject();
+    json.key("components");
+    json.beginArray();
     for (const KvSchematicComponent &component : drawing.components)
-        components.append(componentObject(drawing, component));
-    QJsonArray shapes;
-    for (const std::string &id : drawing.shapeOrder) {
-        QJsonObject object;
-        object.insert(QStringLiteral("id"), text(id));
-        if (const KvShape *shape = drawing.shape(id))
-            insertShapeFields(object, *shape);
-        shapes.append(object);
-    }
-    QJsonArray wires;
+        writeComponent(json, drawing, component);
+    json.endArray();
+    json.key("shapes");
+    json.beginArray();
+    for (const std::string &id : drawing.shapeOrder)
+        writeShape(json, id, drawing.shape(id));
+    json.endArray();
+    json.key("wires");
+    json.beginArray();
     for (const KvSchematicWire &wire : drawing.wires)
-        wires.append(wireObject(wire));
-    QJsonObject root;
-    root.insert(QStringLiteral("components"), components);
-    root.insert(QStringLiteral("shapes"), shapes);
-    root.insert(QStringLiteral("wires"), wires);
-    return compactText(QJsonDocument(root));
+        writeWire(json, wire);
+    json.endArray();
+    json.endObject();
+    return std::move(json.text);
 }
 
 std::string schematicStylesToJson(const KvSchematicData &data)
 {
-    QJsonArray sets;
+    KvJsonText json;
+    json.beginArray();
     for (const KvNamedStyleSet &set : data.styleSets) {
-        QJsonObject object;
-        object.insert(QStringLiteral("id"), text(set.name));
-        object.insert(QStringLiteral("styleError"), styleValue(set.styleError));
-        object.insert(QStringLiteral("styleNormal"), styleValue(set.styleNormal));
-        object.insert(QStringLiteral("styleSelectable"), styleValue(set.styleSelectable));
-        object.insert(QStringLiteral("styleSelected"), styleValue(set.styleSelected));
-        sets.append(object);
+        json.beginObject();
+        stringField(json, "id", set.name);
+        writeStyle(json, "styleError", set.styleError);
+        writeStyle(json, "styleNormal", set.styleNormal);
+        writeStyle(json, "styleSelectable", set.styleSelectable);
+        writeStyle(json, "styleSelected", set.styleSelected);
+        json.endObject();
     }
-    return compactText(QJsonDocument(sets));
+    json.endArray();
+    return std::move(json.text);
 }
 
 } // namespace orvia::config_toolkit::schematic

@@ -2,6 +2,10 @@
 #include "toolkit/schematic/KvSchematicStyles.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -113,4 +117,31 @@ TEST(KvSchematicJson, NonAsciiTextIsUtf8Once)
     shapes.push_back(std::make_unique<KvShapeText>("0", "", 0, "", KvPoint {}, "µA – ü", 0, 0, 0, 10, -1));
     const std::string json = schematicToJson(dataOf(std::move(shapes)));
     EXPECT_NE(json.find("\"text\":\"µA – ü\""), std::string::npos) << json;
+}
+
+TEST(KvSchematicJson, NumbersAndTextsAsQtWritesThem)
+{
+    const double numbers[] = { 0, -0.0, 120, -35, 12.5, 0.1, 1.0 / 3, 1e20, -1e300, 4.9e-324, 9007199254740993.0,
+                               std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity() };
+    const std::string texts[] = { "plain", "q\"uote", "back\\slash", "tab\tnew\nline\r", std::string("\x01\x1f", 2),
+                                  "µA – ü", "<br>&" };
+    QJsonArray expected;
+    std::vector<std::unique_ptr<KvShape>> shapes;
+    int id = 0;
+    for (double n : numbers) {
+        shapes.push_back(std::make_unique<KvShapePolyline>(std::to_string(id++), "", 0, "", std::vector<KvPoint> { { n, 0 } }));
+        expected.append(QJsonObject { { QStringLiteral("id"), QString::number(id - 1) },
+                                      { QStringLiteral("points"), QJsonArray { QJsonObject { { QStringLiteral("x"), n }, { QStringLiteral("y"), 0 } } } },
+                                      { QStringLiteral("shapeType"), QStringLiteral("polyline") } });
+    }
+    for (const std::string &t : texts) {
+        shapes.push_back(std::make_unique<KvShapeImage>(std::to_string(id++), "", 0, "", t, 0, 0, 0, 0));
+        expected.append(QJsonObject { { QStringLiteral("height"), 0 }, { QStringLiteral("id"), QString::number(id - 1) },
+                                      { QStringLiteral("path"), QString::fromStdString(t) },
+                                      { QStringLiteral("shapeType"), QStringLiteral("image") }, { QStringLiteral("width"), 0 },
+                                      { QStringLiteral("x"), 0 }, { QStringLiteral("y"), 0 } });
+    }
+    const QJsonObject root { { QStringLiteral("components"), QJsonArray() }, { QStringLiteral("shapes"), expected },
+                             { QStringLiteral("wires"), QJsonArray() } };
+    EXPECT_EQ(schematicToJson(dataOf(std::move(shapes))), QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
 }
