@@ -12,6 +12,8 @@ KvShape::KvShape(std::string id, std::string tooltip, double zOrder, std::string
     , zOrder(zOrder)
     , tags(std::move(tags))
 {
+    // Room for the three states a shape-file shape gets, so that giving them never rehashes.
+    stateStyles.reserve(3);
 }
 
 KvShape::~KvShape() = default;
