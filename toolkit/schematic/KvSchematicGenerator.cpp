@@ -23,6 +23,13 @@ KvSchematicGenerator::KvSchematicGenerator(const KvSchematicDrawing &drawing)
     : drawing(drawing)
     , styleTable(nameStyleSets(drawing))
 {
+    unusedStates.reserve(this->drawing.shapeOrder.size());
+    for (const std::string &id : this->drawing.shapeOrder) {
+        if (const KvShape *shape = this->drawing.shape(id)) {
+            unusedStates[id] = styleSetName(styleTable, *shape, stateUnused);
+            usedNames[id] = styleSetName(styleTable, *shape, stateUsed);
+        }
+    }
 }
 
 KvSchematicGenerator::~KvSchematicGenerator() = default;
@@ -41,17 +48,18 @@ std::vector<KvNamedStyleSet> KvSchematicGenerator::styleSets() const
     return sets;
 }
 
+void KvSchematicGenerator::markUsed(std::unordered_map<std::string, std::string> &states,
+                                    const std::string &id) const
+{
+    const auto found = usedNames.find(id);
+    if (found != usedNames.end())
+        states[id] = found->second;
+}
+
 std::unordered_map<std::string, std::string>
 KvSchematicGenerator::componentStates(const std::unordered_set<std::string> &inUse) const
 {
-    std::unordered_map<std::string, std::string> states;
-    states.reserve(drawing.shapeOrder.size());
-    auto mark = [&](const std::string &id, const char *state) {
-        if (const KvShape *shape = drawing.shape(id))
-            states[id] = styleSetName(styleTable, *shape, state);
-    };
-    for (const std::string &id : drawing.shapeOrder)
-        mark(id, stateUnused);
+    std::unordered_map<std::string, std::string> states = unusedStates;
     for (const KvSchematicComponent &component : drawing.components) {
         bool used = false;
         for (const std::string &resource : component.resources)
@@ -59,14 +67,14 @@ KvSchematicGenerator::componentStates(const std::unordered_set<std::string> &inU
         if (!used)
             continue;
         for (const std::string &id : component.shapeIds)
-            mark(id, stateUsed);
+            markUsed(states, id);
     }
     for (const KvSchematicWire &wire : drawing.wires) {
         if (inUse.count(lowerCased(wire.effectiveName)) == 0)
             continue;
-        mark(wire.shapeId, stateUsed);
+        markUsed(states, wire.shapeId);
         for (const std::string &dot : wire.dotShapeIds)
-            mark(dot, stateUsed);
+            markUsed(states, dot);
     }
     return states;
 }

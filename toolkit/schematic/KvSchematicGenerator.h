@@ -29,8 +29,14 @@ public:
     componentStates(const std::unordered_set<std::string> &inUse) const override;
 
 private:
+    void markUsed(std::unordered_map<std::string, std::string> &states, const std::string &id) const;
+
     KvSchematicDrawing drawing;
     std::map<KvShapeStyleSet, KvNamedStyleSet> styleTable;
+    // The drawing never changes, so each shape's set names are looked up once: every shape's "unused" name, and
+    // the "used" name of each shape that has one.
+    std::unordered_map<std::string, std::string> unusedStates;
+    std::unordered_map<std::string, std::string> usedNames;
 };
 
 // Lower-case drawn instance name to lower-case resource name: blocks through the symbol table, pins through the
