@@ -39,26 +39,26 @@ bool pointLessWithTolerance(const KvPoint &a, const KvPoint &b)
 
 std::vector<std::string> splitTags(const std::string &text, const std::string &separator)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> items;
     size_t start = 0;
     while (start <= text.size()) {
         const size_t end = text.find(separator, start);
         const size_t stop = end == std::string::npos ? text.size() : end;
         if (stop > start)
-            pieces.push_back(text.substr(start, stop - start));
+            items.push_back(text.substr(start, stop - start));
         if (end == std::string::npos)
             break;
         start = end + separator.size();
     }
-    return pieces;
+    return items;
 }
 
-bool isResourceTagList(const std::vector<std::string> &pieces)
+bool isResourceTagList(const std::vector<std::string> &items)
 {
-    if (pieces.empty())
+    if (items.empty())
         return false;
-    for (const std::string &piece : pieces) {
-        if (!startsWith(piece, "w:") && !startsWith(piece, "wl:"))
+    for (const std::string &item : items) {
+        if (!startsWith(item, "w:") && !startsWith(item, "wl:"))
             return false;
     }
     return true;
@@ -84,14 +84,14 @@ void KvDrawingFilter::apply(KvSchematicDrawing &drawing) const
     removeLonelySolderDots(drawing);
 }
 
-std::string KvDrawingFilter::resolveTag(const std::string &piece) const
+std::string KvDrawingFilter::resolveTag(const std::string &item) const
 {
-    if (startsWith(piece, "w:")) {
-        const auto found = resourceNames.find(piece.substr(2));
+    if (startsWith(item, "w:")) {
+        const auto found = resourceNames.find(item.substr(2));
         return found == resourceNames.end() ? std::string() : found->second;
     }
-    if (startsWith(piece, "wl:"))
-        return piece.substr(3);
+    if (startsWith(item, "wl:"))
+        return item.substr(3);
     return std::string();
 }
 
@@ -100,11 +100,11 @@ std::vector<std::string> KvDrawingFilter::tagResources(const std::string &tags) 
     std::vector<std::string> names;
     if (tags.empty())
         return names;
-    const std::vector<std::string> pieces = splitTags(lowerCased(tags), ", ");
-    if (!isResourceTagList(pieces))
+    const std::vector<std::string> items = splitTags(lowerCased(tags), ", ");
+    if (!isResourceTagList(items))
         return names;
-    for (const std::string &piece : pieces) {
-        std::string name = resolveTag(piece);
+    for (const std::string &item : items) {
+        std::string name = resolveTag(item);
         if (!name.empty())
             names.push_back(std::move(name));
     }

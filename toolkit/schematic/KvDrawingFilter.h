@@ -23,7 +23,7 @@ public:
     bool isFilteredByTags(const std::string &tags) const;
 
 private:
-    std::string resolveTag(const std::string &piece) const;
+    std::string resolveTag(const std::string &item) const;
     void removeFilteredComponents(KvSchematicDrawing &drawing) const;
     void removeTaggedItems(KvSchematicDrawing &drawing) const;
     static void removeLonelySolderDots(KvSchematicDrawing &drawing);
@@ -34,7 +34,7 @@ private:
 
 void filterDrawing(KvSchematicDrawing &drawing, std::function<bool(std::string)> filter,
                    std::unordered_map<std::string, std::string> resourceNames);
-bool isResourceTagList(const std::vector<std::string> &pieces);
+bool isResourceTagList(const std::vector<std::string> &items);
 std::vector<std::string> splitTags(const std::string &text, const std::string &separator);
 // Points within 0.1 of each other in both axes count as one; otherwise by x, then by y.
 bool pointLessWithTolerance(const KvPoint &a, const KvPoint &b);
