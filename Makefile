@@ -13,7 +13,7 @@ SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps netpbm
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run
 
-.PHONY: all deps configure build run test bench screenshots clean
+.PHONY: all deps configure build run test bench screenshots drawings clean
 
 all: build
 
@@ -61,6 +61,10 @@ bench: build
 screenshots: build
 	$(call install-missing,$(SCREENSHOT_PACKAGES))
 	scripts/screenshots.sh $(BUILD_DIR)/screenshots
+
+# The example library's package and block-diagram drawings as PNG and JSON, in $(BUILD_DIR)/drawings.
+drawings: configure
+	scripts/drawings.sh $(BUILD_DIR) $(BUILD_DIR)/drawings
 
 clean:
 	rm -rf $(BUILD_DIR)

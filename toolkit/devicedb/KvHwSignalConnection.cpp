@@ -20,6 +20,18 @@ bool KvHwSignalConnection::operator==(const KvHwSignalConnection &other) const
         == std::tie(other.block, other.inst, other.signal, other.wire, other.connectionIndex);
 }
 
+QString KvHwSignalConnection::toString() const
+{
+    return QStringLiteral("%1[%2].%3[%4]").arg(block, QString::number(inst), signal, QString::number(wire));
+}
+
+QString KvHwSignalConnection::toStringWithIndex() const
+{
+    if (connectionIndex == -1)
+        return toString();
+    return toString() + QStringLiteral(":%1").arg(connectionIndex);
+}
+
 uint qHash(const KvHwSignalConnection &connection, uint seed)
 {
     seed = ::qHash(connection.block, seed);

@@ -21,6 +21,11 @@ struct KvHwSignalConnection
     bool operator<(const KvHwSignalConnection &other) const;
     bool operator==(const KvHwSignalConnection &other) const;
     bool operator!=(const KvHwSignalConnection &other) const { return !(*this == other); }
+
+    // "block[inst].signal[wire]", as pin tooltips show it.
+    QString toString() const;
+    // toString() followed by ":connectionIndex" when the connection index is not -1; the chip's wire names.
+    QString toStringWithIndex() const;
 };
 
 uint qHash(const KvHwSignalConnection &connection, uint seed = 0);

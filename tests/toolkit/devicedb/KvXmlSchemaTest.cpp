@@ -130,12 +130,16 @@ TEST(KvXmlSchema, ExampleLibraryValidates)
         { "/connectivity/", "kvipconnectivity_v1.xsd" },
         { "QFN/studio/view.xml", "kvdatawoundings_v1.xsd" },
         { "MOD20/studio/view.xml", "kvdatawoundings_v1.xsd" },
+        { "BGA/studio/view.xml", "kvdatawoundings_v1.xsd" },
+        { "LBWA1UZ1GC/studio/view.xml", "kvdatawoundings_v1.xsd" },
+        { "tvk52/studio/modules/lbwa1uz1gc.xml", "kvmodulepackage_v1.xsd" },
     };
     int checked = 0;
     QDirIterator files(orvia::test::exampleDevicesPath(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        if (path.endsWith(QStringLiteral("info.xml")) || path.endsWith(QStringLiteral("base/view.xml")))
+        if (path.endsWith(QStringLiteral("info.xml")) || path.endsWith(QStringLiteral("base/view.xml"))
+            || path.contains(QStringLiteral("/studio/schematics/")))
             continue;
         const char *schemaName = nullptr;
         for (const auto &format : formats) {
@@ -159,5 +163,5 @@ TEST(KvXmlSchema, ExampleLibraryValidates)
         EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
         ++checked;
     }
-    EXPECT_EQ(checked, 22);
+    EXPECT_EQ(checked, 25);
 }

@@ -1,0 +1,50 @@
+#include "KvSchematicTestSupport.h"
+
+namespace orvia::test {
+
+TestPackage::TestPackage(const char *name, KvHwPinPackage::LayoutType layout, int x, int y)
+{
+    record.name = QString::fromUtf8(name);
+    record.layout = layout;
+    record.x = x;
+    record.y = y;
+}
+
+TestPackage &TestPackage::pin(const QString &position, const QString &name, int padType, int port, int portPin)
+{
+    config_toolkit::korpa_arch::KvHwPackagePin pin { position, name, position, {} };
+    if (padType >= 0) {
+        const QString padName = QStringLiteral("pad_") + position;
+        KvHwPad pad;
+        pad.name = padName;
+        pad.type = KvHwPad::PadType(padType);
+        pad.port = port;
+        pad.port_pin = portPin;
+        pads[padName] = pad;
+        pin.pads.push_back(padName);
+    }
+    record.pins.push_back(pin);
+    return *this;
+}
+
+TestPackage &TestPackage::function(const char *block, int inst, const char *signal, int wire, int connectionIndex)
+{
+    config_toolkit::devicedb::KvHwPadFunction function;
+    function.connection = { QString::fromUtf8(block), inst, QString::fromUtf8(signal), wire, connectionIndex };
+    pads[record.pins.back().pads.front()].functions.push_back(function);
+    return *this;
+}
+
+const KvPinPackage *TestPackage::package()
+{
+    auto copy = pads;
+    built = std::make_unique<KvPinPackage>(&record, std::move(copy));
+    return built.get();
+}
+
+std::string portPinName(int port, int pin)
+{
+    return "ioss[0].port[" + std::to_string(port) + "].pin[" + std::to_string(pin) + "]";
+}
+
+} // namespace orvia::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "toolkit/devicedb/KvPinPackage.h"
+#include "toolkit/schematic/KvSchematicDrawing.h"
+#include "toolkit/schematic/KvShapeKinds.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvia::test {
+
+using config_toolkit::devicedb::KvHwPad;
+using config_toolkit::devicedb::KvHwPinPackage;
+using config_toolkit::devicedb::KvPinPackage;
+
+// A package built in memory: pins with one pad each, named after the pin, of the given pad type and port.
+class TestPackage
+{
+public:
+    TestPackage(const char *name, KvHwPinPackage::LayoutType layout, int x, int y);
+
+    // padType -1 gives a pin without pads; port -1 a pad without a port.
+    TestPackage &pin(const QString &position, const QString &name, int padType = 5, int port = -1, int portPin = 0);
+    TestPackage &function(const char *block, int inst, const char *signal, int wire, int connectionIndex = -1);
+    const KvPinPackage *package();
+
+private:
+    KvHwPinPackage record;
+    std::map<QString, KvHwPad> pads;
+    std::unique_ptr<KvPinPackage> built;
+};
+
+std::string portPinName(int port, int pin);
+
+template<typename Shape> const Shape &shapeAs(const config_toolkit::schematic::KvSchematicDrawing &drawing,
+                                              const std::string &id)
+{
+    const auto *shape = drawing.shape(id);
+    if (!shape)
+        throw std::runtime_error("no shape " + id);
+    return dynamic_cast<const Shape &>(*shape);
+}
+
+} // namespace orvia::test

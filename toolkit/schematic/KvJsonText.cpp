@@ -1,0 +1,98 @@
+#include "toolkit/schematic/KvJsonText.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <cmath>
+
+namespace orvia::config_toolkit::schematic {
+
+void KvJsonText::separate()
+{
+    if (afterKey) {
+        afterKey = false;
+        return;
+    }
+    if (!first)
+        text += ',';
+    first = false;
+}
+
+void KvJsonText::key(const char *name)
+{
+    separate();
+    text += '"';
+    text += name;
+    text += "\":";
+    afterKey = true;
+}
+
+void KvJsonText::string(const std::string &value)
+{
+    static const char hex[] = "0123456789abcdef";
+    separate();
+    text += '"';
+    for (const char c : value) {
+        switch (c) {
+        case '"':
+            text += "\\\"";
+            break;
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\b':
+            text += "\\b";
+            break;
+        case '\f':
+            text += "\\f";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                text += "\\u00";
+                text += hex[(c >> 4) & 0xf];
+                text += hex[c & 0xf];
+            } else {
+                text += c;
+            }
+        }
+    }
+    text += '"';
+}
+
+void KvJsonText::number(double value)
+{
+    separate();
+    if (!std::isfinite(value)) {
+        text += "null";
+        return;
+    }
+    // Whole numbers that fit a 64-bit integer are written as integers, as Qt stores them.
+    if (value == std::trunc(value) && value >= -9223372036854775808.0 && value < 9223372036854775808.0) {
+        text += std::to_string(static_cast<long long>(value));
+        return;
+    }
+    text += QByteArray::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
+void KvJsonText::null()
+{
+    separate();
+    text += "null";
+}
+
+void KvJsonText::emptyObject()
+{
+    separate();
+    text += "{}";
+}
+
+} // namespace orvia::config_toolkit::schematic

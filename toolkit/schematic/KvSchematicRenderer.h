@@ -1,0 +1,41 @@
+#pragma once
+
+#include "toolkit/schematic/KvSchematicData.h"
+
+#include <QImage>
+#include <QRectF>
+
+namespace orvia::config_toolkit::schematic {
+
+// Paints a drawing offscreen so that a person (or a test) can look at it: each shape in the normal style of the
+// set its state names, texts aligned and turned as the model says, on a white background.
+class KvSchematicRenderer
+{
+public:
+    // Free space around the drawing's extent, in drawing units.
+    static constexpr double margin = 20;
+
+    explicit KvSchematicRenderer(const KvSchematicData &data);
+
+    // Leaves texts out, so that the colour inside each shape can be read without letters on it.
+    void setDrawTexts(bool draw) { drawTexts = draw; }
+    // Pixels per drawing unit.
+    void setScale(double pixelsPerUnit) { scale = pixelsPerUnit; }
+
+    // The box that holds every shape's geometry (text anchors counted as points).
+    static QRectF extent(const KvSchematicDrawing &drawing);
+    // Where a point of the drawing lands in the rendered image.
+    QPointF imagePoint(double x, double y) const;
+    QImage render() const;
+
+private:
+    const KvSchematicData &data;
+    QRectF box;
+    bool drawTexts = true;
+    double scale = 1;
+};
+
+// The colour a colour text names; an invalid colour for the empty text.
+QColor schematicColor(const std::string &text);
+
+} // namespace orvia::config_toolkit::schematic

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "shell/KvResultOrError.h"
+#include "toolkit/schematic/KvSchematicDrawing.h"
+#include "toolkit/schematic/KvShapeDescriptor.h"
+
+#include <QHash>
+#include <QString>
+#include <QXmlStreamAttributes>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orvia::config_toolkit::schematic {
+
+// The state of one read of a block-diagram shape file: one descriptor per open shape element, one shape-id list
+// per open instance, and one id counter for shapes, solder dots, components and wires alike.
+class KvShapeFileReader
+{
+public:
+    KvShapeFileReader(const std::unordered_map<std::string, std::string> &resourceNames,
+                      const std::unordered_map<std::string, std::string> &tooltips);
+
+    void startElement(const QString &name, const QXmlStreamAttributes &attributes);
+    // Throws KvXmlParseException when a shape that needs a point has none.
+    void endElement(const QString &name, qint64 line);
+    void characters(const QString &text);
+    void endDocument();
+    // The drawing of what was read; takes the components, wires and shapes.
+    KvSchematicDrawing takeDrawing();
+
+private:
+    void beginShape(const QString &name, const QXmlStreamAttributes &attributes);
+    void readPropertyElement(const QString &name, const QXmlStreamAttributes &attributes);
+    void finishShape(const QString &name, qint64 line);
+    void finishInstance(const KvShapeDescriptor &descriptor);
+    void finishWire(const KvShapeDescriptor &descriptor, const std::string &shapeId);
+    void addShape(std::unique_ptr<KvShape> shape, const KvShapeStyleSet &parsed);
+    QString nextId();
+    KvShapeDescriptor *innermost();
+
+    QHash<QString, QString> resourceNames;
+    QHash<QString, QString> tooltips;
+    std::vector<KvSchematicComponent> components;
+    std::vector<KvSchematicWire> wires;
+    std::vector<std::unique_ptr<KvShape>> shapes;
+    std::unordered_map<std::string, KvShape *> shapesById;
+    std::vector<KvShapeDescriptor> openElements;
+    int idCounter = 0;
+    bool inText = false;
+    bool inShapeTags = false;
+    std::vector<std::vector<std::string>> shapeLists;
+    double minX = std::numeric_limits<double>::max();
+    double minY = std::numeric_limits<double>::max();
+};
+
+// Reads a shape file into a drawing, filters out what the device lacks and gives every shape its "used" and
+// "unused" looks. "Could not open file: %1" or "Error encountered during parsing: %1" on failure; a file that
+// ends early gives what was completed.
+KvResultOrError<KvSchematicDrawing> readShapeFile(const QString &fileName,
+                                                  const std::unordered_map<std::string, std::string> &resourceNames,
+                                                  const std::unordered_map<std::string, std::string> &tooltips,
+                                                  const std::function<bool(const std::string &)> &filter);
+
+} // namespace orvia::config_toolkit::schematic

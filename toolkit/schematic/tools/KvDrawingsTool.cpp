@@ -1,0 +1,107 @@
+// Writes every drawing of the devices under a device-library folder as JSON and PNG, once with no resource in use
+// and once with a few, so that a person can look at them.
+#include "toolkit/devicedb/KvDcDevice.h"
+#include "toolkit/devicedb/KvDeviceDbCache.h"
+#include "toolkit/schematic/KvDeviceSchematics.h"
+#include "toolkit/schematic/KvSchematicJson.h"
+#include "toolkit/schematic/KvSchematicRenderer.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QTextStream>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::schematic;
+
+namespace {
+
+// Resources a small design might use: pins, a touch channel and its routing, clocks and a counter.
+const std::unordered_set<std::string> &sampleInUse()
+{
+    static const std::unordered_set<std::string> names {
+        "ioss[0].port[0].pin[0]", "ioss[0].port[0].pin[1]", "ioss[0].port[1].pin[2]", "ioss[0].port[2].pin[0]",
+        "zedo[0]", "zedo[0].zedo[0]", "sw_sense0", "sense_bus[3:0]", "zedo_in0", "p0_0_pad", "p0_0_sense",
+        "srss[0]", "peri[0]", "tcpwm[0].cnt[0]", "clk_hf", "clk_peri[1:0]", "clk_cnt0",
+    };
+    return names;
+}
+
+bool save(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+QStringList deviceFolders(const QString &root)
+{
+    QStringList folders;
+    QDirIterator it(root, { QStringLiteral("view.xml") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo view(it.next());
+        QDir folder = view.dir();
+        if (folder.dirName() != QLatin1String("studio"))
+            continue;
+        folder.cdUp();
+        if (QFileInfo::exists(folder.filePath(QStringLiteral("base/view.xml"))))
+            folders << folder.absolutePath();
+    }
+    folders.sort();
+    folders.removeDuplicates();
+    return folders;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        QTextStream(stderr) << "usage: kv_drawings <device library folder> <output folder>\n";
+        return 2;
+    }
+    const QDir out(args[2]);
+    if (!QDir().mkpath(out.absolutePath())) {
+        QTextStream(stderr) << "cannot create " << args[2] << "\n";
+        return 1;
+    }
+    const std::pair<int, const char *> types[] = { { KvDeviceSchematics::PACKAGE, "package" },
+                                                   { KvDeviceSchematics::ANALOG, "analog" },
+                                                   { KvDeviceSchematics::CLOCKS, "clocks" } };
+    devicedb::KvDeviceDbCache cache;
+    int written = 0;
+    bool failed = false;
+    for (const QString &folder : deviceFolders(args[1])) {
+        auto opened = devicedb::KvDcDevice::open(QDir(folder), &cache);
+        if (opened.isFailure())
+            continue;
+        const auto &device = *opened.value();
+        KvDeviceSchematics schematics(device);
+        for (const auto &type : types) {
+            for (const bool used : { false, true }) {
+                const auto data = schematics.schematicData(type.first, used ? sampleInUse() : std::unordered_set<std::string>());
+                if (!data)
+                    continue;
+                const QString base = out.filePath(QStringLiteral("%1-%2%3").arg(device.name, QLatin1String(type.second),
+                                                                                 used ? QStringLiteral("-used") : QString()));
+                KvSchematicRenderer renderer(*data);
+                renderer.setScale(type.first == KvDeviceSchematics::PACKAGE ? 1 : 2);
+                const bool ok = renderer.render().save(base + QStringLiteral(".png"))
+                    && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
+                    && save(base + QStringLiteral("-styles.json"), QByteArray::fromStdString(schematicStylesToJson(*data)));
+                if (!ok) {
+                    QTextStream(stderr) << "cannot write " << base << "\n";
+                    failed = true;
+                }
+                ++written;
+            }
+        }
+    }
+    QTextStream(stdout) << "wrote " << written << " drawings to " << out.absolutePath() << "\n";
+    return failed ? 1 : 0;
+}
