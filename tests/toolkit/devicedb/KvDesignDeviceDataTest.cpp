@@ -7,6 +7,7 @@
 #include "toolkit/personalities/IKvPersonalityTemplateMgr.h"
 #include "toolkit/personalities/KvParamTemplateMux.h"
 #include "toolkit/personalities/KvParamTemplateSignal.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
 
 #include <gtest/gtest.h>
 #include <map>
