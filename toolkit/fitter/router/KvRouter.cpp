@@ -200,7 +200,7 @@ double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRout
 QString KvRouter::describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes)
 {
     std::set<QString> resourceNames;
-    std::set<QString> netNames;
+    QStringList netNames;
     for (const auto &[connection, tree] : routes) {
         bool marked = false;
         for (const auto &entry : tree.children) {
@@ -212,12 +212,13 @@ QString KvRouter::describeOveruse(const KvPortNameFunction &portName, const KvRo
                 resourceNames.insert(owner->resource->name());
         }
         if (marked)
-            netNames.insert(netDisplayName(portName, *connection));
+            netNames << netDisplayName(portName, *connection);
     }
-    const auto join = [](const std::set<QString> &names) {
-        return QStringList(names.begin(), names.end()).join(QStringLiteral(", "));
-    };
-    return tr("Resources '%1' are overused between nets '%2'").arg(join(resourceNames), join(netNames));
+    // Sorted, so that the text is the same on every run whatever the order of the routes table.
+    netNames.sort();
+    return tr("Resources '%1' are overused between nets '%2'")
+        .arg(QStringList(resourceNames.begin(), resourceNames.end()).join(QStringLiteral(", ")),
+             netNames.join(QStringLiteral(", ")));
 }
 
 QString KvRouter::netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection)

@@ -59,7 +59,7 @@ public:
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
-    // "Resources '%1' are overused between nets '%2'", names in text order.
+    // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.
     static QString describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes);
     static QString netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
 };
