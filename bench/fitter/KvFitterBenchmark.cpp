@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -164,6 +167,65 @@ void buildExampleChip(benchmark::State &state)
     }
 }
 BENCHMARK(buildExampleChip)->Unit(benchmark::kMillisecond);
+
+// A copy of the example library whose die lists `instances` IO subsystems (each including its GPIO ports and pad
+// switches) besides the example's other blocks.
+class SyntheticLibrary
+{
+public:
+    explicit SyntheticLibrary(int instances)
+    {
+        const QString source = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices");
+        QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString target = m_dir.path() + path.mid(source.size());
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(path, target);
+        }
+        QString blocks = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<IpBlocks xml_version=\"1\">"
+                                        "<IpBlock type=\"cpuss\" version=\"2\"/><IpBlock type=\"ioss\" version=\"3\"/>"
+                                        "<IpBlock type=\"zedo\" version=\"1\"/><IpParameters>"
+                                        "<IpParameter block=\"cpuss\" inst=\"0\"><Parameter name=\"INTERRUPTS\" value=\"16\"/></IpParameter>"
+                                        "<IpParameter block=\"zedo\" inst=\"0\"><Parameter name=\"CHANNELS\" value=\"2\"/>"
+                                        "<Parameter name=\"MIBO\" value=\"1\"/></IpParameter>");
+        for (int i = 0; i < instances; ++i)
+            blocks += QStringLiteral("<IpParameter block=\"ioss\" inst=\"%1\"><Parameter name=\"PORTS\" value=\"%2\"/>"
+                                     "<Parameter name=\"PINS_PER_PORT\" value=\"8\"/></IpParameter>")
+                          .arg(i)
+                          .arg(i == 0 ? 4 : 1);
+        blocks += QStringLiteral("</IpParameters></IpBlocks>\n");
+        QFile file(m_dir.path() + QStringLiteral("/tvk5/tvk52/wexel/ipblocks.kvdata"));
+        file.remove();
+        if (file.open(QIODevice::WriteOnly))
+            file.write(blocks.toUtf8());
+    }
+
+    QString part() const { return m_dir.path() + QStringLiteral("/tvk5/tvk52/TVK52A-32QFN"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void buildSyntheticChip(benchmark::State &state)
+{
+    const SyntheticLibrary library(int(state.range(0)));
+    devicedb::KvDeviceDbCache cache;
+    auto device = devicedb::KvDcDevice::open(QDir(library.part()), &cache);
+    if (device.isFailure()) {
+        state.SkipWithError("synthetic part does not open");
+        return;
+    }
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        KvFitChip chip = buildFitChip(*device.value());
+        auto graph = makeRoutingGraph(*chip.root);
+        nodes = graph->nodes().size();
+    }
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(buildSyntheticChip)->ArgName("instances")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
