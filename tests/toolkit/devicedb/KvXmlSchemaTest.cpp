@@ -163,5 +163,5 @@ TEST(KvXmlSchema, ExampleLibraryValidates)
         EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
         ++checked;
     }
-    EXPECT_EQ(checked, 25);
+    EXPECT_EQ(checked, 27);
 }
