@@ -26,16 +26,23 @@ using validation::KvConstraintTemplate;
 using validation::KvConstraintTemplateList;
 using validation::KvParamConstraintTemplate;
 
-// Replaces "$idx" by one index; the copy makers below apply it to the texts that take the index.
+QString replaced(const QString &text, const QString &placeholder, const QString &indexText)
+{
+    if (!text.contains(placeholder))
+        return text;
+    return QString(text).replace(placeholder, indexText);
+}
+
+// Replaces "$idx" by one index, written once; the copy makers below apply it to the texts that take the index.
 class Substitute
 {
 public:
     explicit Substitute(int index, const QString &placeholder = repeatIndexPlaceholder())
-        : m_index(index)
+        : m_indexText(QString::number(static_cast<unsigned>(index)))
         , m_placeholder(placeholder)
     {
     }
-    QString operator()(const QString &text) const { return substituteRepeatIndex(text, m_index, m_placeholder); }
+    QString operator()(const QString &text) const { return replaced(text, m_placeholder, m_indexText); }
     QStringList operator()(const QStringList &texts) const
     {
         QStringList copies;
@@ -46,7 +53,7 @@ public:
     }
 
 private:
-    int m_index;
+    QString m_indexText;
     const QString &m_placeholder;
 };
 
@@ -142,9 +149,7 @@ const QString &memberCountPlaceholder()
 
 QString substituteRepeatIndex(const QString &text, int index, const QString &placeholder)
 {
-    if (!text.contains(placeholder))
-        return text;
-    return QString(text).replace(placeholder, QString::number(static_cast<unsigned>(index)));
+    return replaced(text, placeholder, QString::number(static_cast<unsigned>(index)));
 }
 
 KvExposedMember repeatIndexCopy(const KvExposedMember &item, int index)
