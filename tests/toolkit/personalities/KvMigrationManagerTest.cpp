@@ -2,6 +2,7 @@
 
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamTemplateCustom.h"
@@ -313,4 +314,36 @@ TEST_F(KvMigrationManagerTest, MigratePersonalityAt)
             EXPECT_TRUE(result.error.isSuccess()) << result.error.message().toStdString();
         EXPECT_EQ(design.keyAt(c.location), QString::fromUtf8(c.after));
     }
+}
+
+TEST(KvMigrationManagerExample, CounterMovesToItsSecondVersion)
+{
+    KvExplicitLocationPathUtils paths { QDir(orvia::test::exampleLibraryRoot()) };
+    KvMigrationManager migrations;
+    KvPersonalityTemplateManager catalogue { migrations.loadMigrations(paths) };
+    EXPECT_EQ(catalogue.upgradeMap().at("tvk5counter-1.0"), QStringLiteral("tvk5counter-2.0"));
+    xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    KvBackendEnvironment environment;
+    environment.pathUtils = &paths;
+    environment.templateManager = &catalogue;
+    environment.schemaRegistry = &registry;
+    migrations.setContentContext(&environment);
+    content::loadPersonalityTemplates(catalogue, paths, environment);
+
+    FakeDesign design(catalogue);
+    design.place("tcpwm[0].cnt[0]", "tvk5counter-1.0", { { "Period", "1000" }, { "RunMode", "oneshot" } });
+    const auto preview = migrations.migratePersonalities(design, nullptr);
+    ASSERT_EQ(preview.size(), 1u);
+    EXPECT_EQ(preview[0].message, QStringLiteral("Update from tvk5counter-1.0 to tvk5counter-2.0"));
+    EXPECT_EQ(preview[0].library, QStringLiteral("personalities-1.0"));
+
+    const auto applied = migrations.migratePersonalities(design, &design);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].status, Status::PARTIAL) << applied[0].message.toStdString();
+    const auto &migrated = *design.personalities.at("tcpwm[0].cnt[0]");
+    EXPECT_EQ(migrated.templateData()->key(), QStringLiteral("tvk5counter-2.0"));
+    EXPECT_EQ(migrated.param("PeriodCount")->value(), QStringLiteral("1000"));
+    EXPECT_EQ(migrated.param("RunMode")->value(), QStringLiteral("oneshot"));
+    EXPECT_TRUE(applied[0].message.contains(QStringLiteral("Compare0"))) << applied[0].message.toStdString();
+    EXPECT_FALSE(applied[0].message.contains(QStringLiteral("PeriodCount")));
 }
