@@ -1,194 +1,192 @@
-// Template catalogue speed: reading 300 generated templates (each with a Repeat of 256 parameters and a mux of 64
-// arms) with the share taken by schema validation, and the usable-template query at 500 locations, cold (a device
-// name not seen before) against memoised.
-#include "toolkit/design/KvBackendEnvironment.h"
-#include "toolkit/devicedb/KvDcDevice.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
-#include "toolkit/devicedb/KvLocationNode.h"
-#include "toolkit/devicedb/KvXmlSchema.h"
-#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
-#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
-#include "toolkit/personalities/KvPersonalityResources.h"
-#include "toolkit/personalities/KvPersonalityTemplateManager.h"
+// Costs of the parameter model on the tool's road: the save of the Zedo personality (64 arm writes, 64 sensor
+// names, then validating the mux over 200 targets per common port), a second validation in the same evaluation
+// pass, which reuses the choices built from the targets, and creating and cloning a personality of 300 parameters.
+#include "toolkit/expressions/KvExprEval.h"
+#include "toolkit/personalities/IKvPersonalityDesignContext.h"
+#include "toolkit/personalities/KvConstraintTemplate.h"
+#include "toolkit/personalities/KvParamMux.h"
+#include "toolkit/personalities/KvParamTemplateMux.h"
+#include "toolkit/personalities/KvParamTemplateString.h"
+#include "toolkit/personalities/KvPersonality.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QHash>
 
 #include <benchmark/benchmark.h>
 
 using namespace orvia::config_toolkit;
-using namespace orvia::config_toolkit::content;
+using namespace orvia::config_toolkit::personalities;
 using fitter::fitlib::KvFitChipLocation;
 
 namespace {
 
-constexpr int templateCount = 300;
-constexpr int locationCount = 500;
+constexpr int sensorCount = 64;
+constexpr int targetCount = 200;
 
-QString templateText(int n)
+// A design that keeps arm connections and offers every common port the same 200 pins.
+class BenchDesignContext : public IKvPersonalityDesignContext
 {
-    return QStringLiteral(R"(<Personality xmlns="%1" id="gen%2" name="Generated %2" path="Gen" version="1.0">
-  <Dependencies><IpBlock name="zedo"/><Resource name="zedo\.zedo"/></Dependencies>
-  <ExposedMembers><ExposedMember key="count" paramId="Count"/></ExposedMembers>
-  <Parameters>
-    <ParamRange id="Count" name="Count" group="g" desc="d" default="1" visible="true" editable="true" min="0" max="256" resolution="1"/>
-    <Repeat count="256">
-      <ParamBool id="Enable$idx" name="Enable $idx" group="g" desc="Channel $idx" default="false" visible="`${$idx &lt; Count}`" editable="true"/>
-    </Repeat>
-    <ParamMux id="sense" name="Pins" group="g">
-      <Common port="sense_a"/>
-      <Arm name="Pin $idx" desc="Pin $idx" visible="true" canBeEmpty="true" repeatCount="64"/>
-    </ParamMux>
-  </Parameters>
-  <DRCs><DRC type="WARNING" condition="`${Count == 0}`" text="Nothing enabled"/></DRCs>
-  <ConfigFirmware><ConfigDefine name="GEN_$idx" value="$idx" public="true" include="true" repeatCount="4"/></ConfigFirmware>
-</Personality>
-)")
-        .arg(xml_utils::KvXmlSchemaRegistry::xsdNamespace(QStringLiteral("kvhwpersonality_v1")))
-        .arg(n);
-}
-
-// A library root with one library of generated templates, written once.
-struct GeneratedLibrary
-{
-    GeneratedLibrary()
+public:
+    BenchDesignContext()
     {
-        QDir(root.path()).mkpath(QStringLiteral("libraries/gen-1.0/personalities"));
-        QDir(root.path()).mkpath(QStringLiteral("tools"));
-        for (int n = 0; n < templateCount; ++n) {
-            QFile file(root.filePath(QStringLiteral("libraries/gen-1.0/personalities/gen%1.kvpersonality").arg(n)));
-            if (!file.open(QIODevice::WriteOnly) || file.write(templateText(n).toUtf8()) < 0)
-                qFatal("Cannot write the generated templates");
+        for (int pin = 0; pin < targetCount; ++pin) {
+            m_targets.targets.insert(devicedb::KvSignalTarget { QStringLiteral("pin[%1].pad[0]").arg(pin),
+                                                                QStringLiteral("P%1.%2").arg(pin / 8).arg(pin % 8),
+                                                                pin % 3 });
         }
-        environment.schemaRegistry = &registry;
     }
 
-    std::unique_ptr<KvPersonalityTemplateManager> load()
+    QString locationId() override { return QStringLiteral("zedo[0].zedo[0]"); }
+    QString locationDisplayName(const QString &location) override { return location; }
+    QString locationDisplayPath(const QString &location) override { return location; }
+    QStringList locationAliases(const KvFitChipLocation &) override { return {}; }
+    QString deviceId() override { return QStringLiteral("dev"); }
+    QString instanceNameAt(const QString &) override { return {}; }
+    bool hasPersonalityAt(const QString &) override { return false; }
+    std::vector<config_hw::KvPersonalityRecord> findPersonalities(const QString &) override { return {}; }
+    KvResultOrError<config_hw::KvPersonalityRecord> getPersonalityByName(const QString &) override
     {
-        auto manager = std::make_unique<KvPersonalityTemplateManager>(personalities::KvTemplateUpgradeMap());
-        KvExplicitLocationPathUtils paths { QDir(root.path()) };
-        loadPersonalityTemplates(*manager, paths, environment);
-        return manager;
+        return KvError(-1, QStringLiteral("not found"));
     }
+    KvResultOrError<KvFitChipLocation> resolveLocation(const QString &location) override
+    {
+        return KvFitChipLocation::parse(location);
+    }
+    const devicedb::KvSignalTargets &deviceResource(const QString &, const QString &) override { return m_targets; }
+    QStringList signalConnections(const QString &) override { return {}; }
+    void setSignalConnections(const QString &, const QStringList &) override { }
+    QStringList armConnections(const QString &, int arm) override { return m_arms.value(arm); }
+    void setArmConnections(const QString &, int arm, const QStringList &connections) override
+    {
+        m_arms.insert(arm, connections);
+    }
+    void paramChanged() override { }
 
-    QTemporaryDir root;
-    xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
-    KvBackendEnvironment environment;
+private:
+    devicedb::KvSignalTargets m_targets;
+    QHash<int, QStringList> m_arms;
 };
 
-GeneratedLibrary &library()
+KvPersonalityTemplateInfo::ParamTemplates stringParams(int count, const QString &prefix)
 {
-    static GeneratedLibrary generated;
-    return generated;
-}
-
-// Validation alone of every generated file, in seconds.
-double validationSeconds()
-{
-    personalities::initPersonalityResources();
-    const xml_utils::KvXmlSchema *schema = library().registry.schemaFor(
-        xml_utils::KvXmlSchemaRegistry::xsdNamespace(QStringLiteral("kvhwpersonality_v1")));
-    QElapsedTimer timer;
-    timer.start();
-    QDirIterator files(library().root.filePath(QStringLiteral("libraries")), { QStringLiteral("*.kvpersonality") },
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        if (schema->validate(files.next()).isFailure())
-            qFatal("A generated template does not validate");
+    KvPersonalityTemplateInfo::ParamTemplates params;
+    for (int i = 0; i < count; ++i) {
+        params.push_back(std::make_unique<KvParamTemplateString>(prefix + QString::number(i), "Name", "", "", "",
+                                                                 "true", "true", "false"));
     }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return params;
 }
 
-void BM_LoadPersonalityTemplates(benchmark::State &state)
+std::unique_ptr<KvPersonalityTemplateInfo> makeTemplate(KvPersonalityTemplateInfo::ParamTemplates params)
 {
-    library();
-    QElapsedTimer timer;
-    double loadSeconds = 0;
-    std::size_t loaded = 0;
-    for (auto _ : state) {
-        timer.start();
-        auto manager = library().load();
-        loadSeconds += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        loaded = manager->allTemplates().size();
-        benchmark::DoNotOptimize(manager);
-    }
-    if (loaded != templateCount)
-        state.SkipWithError("not every generated template was read");
-    const double perLoad = loadSeconds / static_cast<double>(state.iterations());
-    state.counters["templates"] = static_cast<double>(loaded);
-    state.counters["validationShare"] = validationSeconds() / perLoad;
+    return std::make_unique<KvPersonalityTemplateInfo>(
+        "tvk52zedo", "Zedo", "zedo", KvVersion(2, 0), "", std::unordered_map<QString, KvVersion>(),
+        KvPersonalityDependencies(), std::unordered_map<QString, QString>(), std::move(params),
+        std::vector<KvPersonalityDrc>(), KvPersonalityFirmware(), QFileInfo());
 }
-BENCHMARK(BM_LoadPersonalityTemplates)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The example part with zedo[0] holding 500 channels, and device data over a catalogue of the generated templates.
-struct QuerySetup
+// The Zedo personality: the sensor count, 64 sensor names and the sensing mux of 64 arms over two common ports.
+std::unique_ptr<KvPersonalityTemplateInfo> zedoTemplate()
 {
-    QuerySetup()
-        : manager(library().load())
+    KvPersonalityTemplateInfo::ParamTemplates params = stringParams(sensorCount, QStringLiteral("SensorName"));
+    std::vector<KvParamMuxArmTemplate> arms(sensorCount,
+                                            KvParamMuxArmTemplate { "Sensor", "", "", "true", "false", "false" });
+    params.push_back(std::make_unique<KvParamTemplateMux>("sense", "Sensing", "", QStringList({ "cmod[0]", "csh[0]" }),
+                                                          std::move(arms), "", "false",
+                                                          validation::KvConstraintTemplateList()));
+    return makeTemplate(std::move(params));
+}
+
+struct Zedo
+{
+    Zedo()
+        : info(zedoTemplate())
+        , personality(info.get(), KvFitChipLocation(QStringLiteral("zedo[0].zedo[0]")))
     {
-        auto opened = devicedb::KvDcDevice::open(
-            QDir(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN")),
-            &cache);
-        device = std::move(opened.value());
-        root.addChild(QStringLiteral("zedo"), 0, QStringLiteral("Zedo"));
-        environment.templateManager = manager.get();
-        data = std::make_unique<devicedb::KvDesignDeviceData>(
-            QStringLiteral("dev"), device->name, device.get(), &root, nullptr, nullptr, &environment, nullptr, nullptr,
-            [](const auto &, const auto *, const QString &) { return fitter::router::KvReachablePorts(); });
-        for (int i = 0; i < locationCount; ++i)
-            locations.emplace_back(QStringLiteral("zedo[0].zedo[%1]").arg(i));
+        personality.setDesignContext(std::make_unique<BenchDesignContext>());
+        mux = static_cast<parameters::KvParamMux *>(personality.param(QStringLiteral("sense")));
     }
 
-    std::size_t queryAll()
+    // A new evaluation pass of the mux: it empties the cached choices.
+    void startPass()
     {
-        std::size_t found = 0;
-        for (const auto &location : locations)
-            found += manager->templatesForLocation(*data, root, *device, location).size();
-        return found;
+        mux->evaluate([](const QString &, expressions::KvExprKind) {
+            return expressions::KvExprItem(expressions::KvExprEval::instance().types().errorType(),
+                                           QStringLiteral("no expressions here"));
+        });
     }
 
-    std::unique_ptr<KvPersonalityTemplateManager> manager;
-    devicedb::KvDeviceDbCache cache;
-    std::unique_ptr<devicedb::KvDcDevice> device;
-    devicedb::KvLocationNode root;
-    KvBackendEnvironment environment;
-    std::unique_ptr<devicedb::KvDesignDeviceData> data;
-    std::vector<KvFitChipLocation> locations;
+    std::unique_ptr<KvPersonalityTemplateInfo> info;
+    KvPersonality personality;
+    parameters::KvParamMux *mux = nullptr;
 };
 
-QuerySetup &querySetup()
+void BM_SaveZedoPersonality(benchmark::State &state)
 {
-    static QuerySetup setup;
-    return setup;
-}
-
-void BM_TemplatesForLocationCold(benchmark::State &state)
-{
-    QuerySetup &setup = querySetup();
+    Zedo zedo;
     int round = 0;
     for (auto _ : state) {
-        // A device name not seen before makes every query miss the memo.
-        setup.device->name = QStringLiteral("cold%1").arg(++round);
-        if (setup.queryAll() != std::size_t(templateCount) * locationCount)
-            state.SkipWithError("a generated template was not usable");
+        // Every round writes other values, so each write stores and notifies.
+        const int shift = round++ % 2;
+        for (int sensor = 0; sensor < sensorCount; ++sensor) {
+            zedo.personality.setParamValue(QStringLiteral("sense#MUX#%1").arg(sensor),
+                                           QStringLiteral("pin[%1].pad[0]").arg(sensor * 2 + shift));
+            zedo.personality.setParamValue(QStringLiteral("SensorName%1").arg(sensor),
+                                           QStringLiteral("Button%1_%2").arg(sensor).arg(shift));
+        }
+        zedo.startPass();
+        benchmark::DoNotOptimize(zedo.mux->validate());
     }
-    state.counters["queries"] = locationCount;
 }
-BENCHMARK(BM_TemplatesForLocationCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveZedoPersonality)->Unit(benchmark::kMillisecond);
 
-void BM_TemplatesForLocationMemoised(benchmark::State &state)
+void BM_MuxValidateFirstInPass(benchmark::State &state)
 {
-    QuerySetup &setup = querySetup();
-    setup.device->name = QStringLiteral("warm");
-    setup.queryAll();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(setup.queryAll());
-    state.counters["queries"] = locationCount;
+    Zedo zedo;
+    for (int sensor = 0; sensor < sensorCount; ++sensor)
+        zedo.personality.setParamValue(QStringLiteral("sense#MUX#%1").arg(sensor),
+                                       QStringLiteral("pin[%1].pad[0]").arg(sensor));
+    for (auto _ : state) {
+        zedo.startPass();
+        benchmark::DoNotOptimize(zedo.mux->validate());
+    }
 }
-BENCHMARK(BM_TemplatesForLocationMemoised)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MuxValidateFirstInPass)->Unit(benchmark::kMicrosecond);
+
+void BM_MuxValidateAgainInPass(benchmark::State &state)
+{
+    Zedo zedo;
+    for (int sensor = 0; sensor < sensorCount; ++sensor)
+        zedo.personality.setParamValue(QStringLiteral("sense#MUX#%1").arg(sensor),
+                                       QStringLiteral("pin[%1].pad[0]").arg(sensor));
+    zedo.startPass();
+    zedo.mux->validate();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zedo.mux->validate());
+}
+BENCHMARK(BM_MuxValidateAgainInPass)->Unit(benchmark::kMicrosecond);
+
+void BM_CreatePersonality300(benchmark::State &state)
+{
+    const auto info = makeTemplate(stringParams(300, QStringLiteral("p")));
+    for (auto _ : state) {
+        KvPersonality personality(info.get(), KvFitChipLocation(QStringLiteral("blk[0]")));
+        benchmark::DoNotOptimize(personality.paramIds().size());
+    }
+}
+BENCHMARK(BM_CreatePersonality300)->Unit(benchmark::kMicrosecond);
+
+void BM_ClonePersonality300(benchmark::State &state)
+{
+    const auto info = makeTemplate(stringParams(300, QStringLiteral("p")));
+    KvPersonality personality(info.get(), KvFitChipLocation(QStringLiteral("blk[0]")));
+    for (const QString &id : personality.paramIds())
+        personality.setParamValue(id, QStringLiteral("value of ") + id);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(personality.clone());
+}
+BENCHMARK(BM_ClonePersonality300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

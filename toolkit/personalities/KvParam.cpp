@@ -114,8 +114,9 @@ KvError KvParam::evaluate(const KvParamEvaluator &evaluator)
 
 void KvParam::setDesignContext(personalities::IKvPersonalityDesignContext *context)
 {
-    m_ownedContext.reset();
-    m_context = context;
+    // Without a context the parameter goes back to an empty one of its own, so that it always has one to ask.
+    m_ownedContext = context ? nullptr : std::make_unique<personalities::KvEmptyDesignContext>();
+    m_context = context ? context : m_ownedContext.get();
 }
 
 KvParamIssue KvParam::makeIssue(const KvError &error) const

@@ -57,7 +57,8 @@ public:
     // Runs the evaluation steps in order and stops at the first failure, which it returns.
     KvError evaluate(const KvParamEvaluator &evaluator);
 
-    // Keeps the context without owning it; the parameter's own empty context is deleted.
+    // Keeps the context without owning it; the parameter's own empty context is deleted. A null context gives the
+    // parameter a new empty one.
     void setDesignContext(personalities::IKvPersonalityDesignContext *context);
     personalities::IKvPersonalityDesignContext *designContext() const { return m_context; }
 

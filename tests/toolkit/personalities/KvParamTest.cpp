@@ -412,3 +412,18 @@ TEST(KvParamRange, EvaluatesResolutionBeforeTheDefault)
     EXPECT_DOUBLE_EQ(param.minimum(), 1);
     EXPECT_DOUBLE_EQ(param.maximum(), 9);
 }
+
+TEST(KvParam, AlwaysHasADesignContext)
+{
+    const KvParamTemplateString paramTemplate = stringTemplate(Texts());
+    KvParamString param(paramTemplate);
+    ASSERT_NE(param.designContext(), nullptr);
+    EXPECT_EQ(param.designContext()->locationDisplayName("a[0]"), QStringLiteral("a[0]"));
+    FakeDesignContext context;
+    param.setDesignContext(&context);
+    EXPECT_EQ(param.designContext(), &context);
+    param.setDesignContext(nullptr);
+    ASSERT_NE(param.designContext(), nullptr);
+    EXPECT_EQ(param.setValue("x").code, 0);
+    EXPECT_EQ(context.changes, 0);
+}
