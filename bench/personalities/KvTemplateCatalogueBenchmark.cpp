@@ -130,7 +130,8 @@ struct QuerySetup
         : manager(library().load())
     {
         auto opened = devicedb::KvDcDevice::open(
-            QDir(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN")),
+            QDir(QStringLiteral(KV_SOURCE_DIR
+                                "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN")),
             &cache);
         device = std::move(opened.value());
         root.addChild(QStringLiteral("zedo"), 0, QStringLiteral("Zedo"));

@@ -22,8 +22,8 @@ KvMigrationEvalContext::callFunction(const expressions::KvExprTypeMgr &types, co
     if (name != QLatin1String("value"))
         return std::nullopt;
     if (arguments.size() != 1)
-        return expressions::KvExprItem(
-            types.errorType(), tr("%1: Expected 1 argument but got %2").arg(name).arg(arguments.size()));
+        return expressions::KvExprItem(types.errorType(),
+                                       tr("%1: Expected 1 argument but got %2").arg(name).arg(arguments.size()));
     const expressions::KvExprItem id = arguments.front().toString();
     if (id.kind() == expressions::KvExprKind::ERROR)
         return id;

@@ -64,7 +64,8 @@ personalities::KvStoredParamValues storedValues(const KvPersonality &personality
     personalities::KvStoredParamValues stored;
     for (const QString &id : personality.paramIds()) {
         const auto found = values.find(id);
-        if (found != values.end() && std::none_of(stored.begin(), stored.end(), [&id](const auto &p) { return p.first == id; }))
+        if (found != values.end()
+            && std::none_of(stored.begin(), stored.end(), [&id](const auto &p) { return p.first == id; }))
             stored.emplace_back(id, found->second);
     }
     return stored;
@@ -160,8 +161,8 @@ KvMigrationAtResult KvMigrationManager::migratePersonalityAt(config_hw::IKvDesig
 {
     ensureLoaded(*m_environment->pathUtils);
     try {
-        const auto personality = valueOrThrow(design.getPersonality(deviceId, location, true), QStringLiteral("%1"),
-                                              Status::FAILED);
+        const auto personality
+            = valueOrThrow(design.getPersonality(deviceId, location, true), QStringLiteral("%1"), Status::FAILED);
         if (!personality)
             throw KvMigrationException(tr("No personality at location %1").arg(location), Status::NO_CHANGE_REQUIRED);
         const auto record = migratePersonality(deviceId, *personality, collectParameterValues(*personality), &design,
@@ -177,8 +178,7 @@ KvMigrationAtResult KvMigrationManager::migratePersonalityAt(config_hw::IKvDesig
 }
 
 KvPersonalityUpdateRecord KvMigrationManager::migratePersonality(const QString &deviceId,
-                                                                 const KvPersonality &personality,
-                                                                 const Values &values,
+                                                                 const KvPersonality &personality, const Values &values,
                                                                  config_hw::IKvDesignManager *target,
                                                                  const QStringList &availableKeys)
 {
@@ -188,8 +188,8 @@ KvPersonalityUpdateRecord KvMigrationManager::migratePersonality(const QString &
     KvMigrationEvalContext context(values);
     try {
         const KvMigrationDestination &destination = chooseMigrationTarget(personality, availableKeys, context);
-        const Values mapping = valueOrThrow(evaluateParameterMappings(destination, context), evaluationFailure(),
-                                            Status::FAILED);
+        const Values mapping
+            = valueOrThrow(evaluateParameterMappings(destination, context), evaluationFailure(), Status::FAILED);
         if (target)
             return applyMigration(deviceId, personality, values, mapping, *target, context, destination);
         record.message = tr("Update from %1 to %2").arg(oldKey, destination.id);
@@ -239,8 +239,8 @@ KvPersonalityUpdateRecord KvMigrationManager::applyMigration(const QString &devi
 
     KvPersonalityUpdateRecord record = recordFor(deviceId, personality);
     try {
-        const auto migrated = valueOrThrow(target.getPersonality(deviceId, location, true), instantiationFailure(),
-                                           Status::FAILED);
+        const auto migrated
+            = valueOrThrow(target.getPersonality(deviceId, location, true), instantiationFailure(), Status::FAILED);
         if (!migrated)
             throw KvMigrationException(instantiationFailure().arg(tr("No personality at location %1").arg(location)),
                                        Status::FAILED);

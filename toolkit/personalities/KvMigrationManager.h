@@ -104,9 +104,9 @@ private:
     void ensureLoaded(content::IKvLocalPathUtils &paths);
     // A record naming the personality, its device and its old template's library; status FAILED.
     KvPersonalityUpdateRecord recordFor(const QString &deviceId, const personalities::KvPersonality &personality) const;
-    KvPersonalityUpdateRecord migratePersonality(const QString &deviceId, const personalities::KvPersonality &personality,
-                                                 const Values &values, config_hw::IKvDesignManager *target,
-                                                 const QStringList &availableKeys);
+    KvPersonalityUpdateRecord migratePersonality(const QString &deviceId,
+                                                 const personalities::KvPersonality &personality, const Values &values,
+                                                 config_hw::IKvDesignManager *target, const QStringList &availableKeys);
     const KvMigrationDestination &chooseMigrationTarget(const personalities::KvPersonality &personality,
                                                         const QStringList &availableKeys,
                                                         expressions::IKvExprContext &context) const;

@@ -198,7 +198,8 @@ KvPersonalityDependencies readDependencies(QXmlStreamReader &reader)
             continue;
         }
         if (isNamed(reader, "Resource"))
-            dependencies.resourcePattern = QRegularExpression(QStringLiteral("^%1$").arg(Attributes(reader).text("name")));
+            dependencies.resourcePattern
+                = QRegularExpression(QStringLiteral("^%1$").arg(Attributes(reader).text("name")));
         else if (isNamed(reader, "DependentResource"))
             dependencies.dependentResources << Attributes(reader).text("name");
         reader.skipCurrentElement();
@@ -213,7 +214,8 @@ std::unordered_map<QString, QString> readExposedMembers(QXmlStreamReader &reader
         if (isNamed(reader, "ExposedMember")) {
             const Attributes attributes(reader);
             const KvExposedMember member(attributes.text("key"), attributes.text("paramId"));
-            for (auto &copy : expandRepeatCount(member, attributes.count("repeatCount", QStringLiteral("ExposedMember"))))
+            for (auto &copy :
+                 expandRepeatCount(member, attributes.count("repeatCount", QStringLiteral("ExposedMember"))))
                 members.insert(std::move(copy));
         }
         reader.skipCurrentElement();
@@ -325,7 +327,7 @@ std::unique_ptr<validation::KvParamConstraintTemplate> readParameterConstraint(Q
         const Attributes kind(reader);
         if (isNamed(reader, "Fixed")) {
             result = std::make_unique<validation::KvParamConstraintTemplateFixed>(id, severity, reason, valid,
-                                                                                 kind.text("value"));
+                                                                                  kind.text("value"));
         } else if (isNamed(reader, "Range")) {
             result = std::make_unique<validation::KvParamConstraintTemplateRange>(
                 id, severity, reason, valid, kind.text("min"), kind.text("max"), kind.text("preferred"));
@@ -337,7 +339,7 @@ std::unique_ptr<validation::KvParamConstraintTemplate> readParameterConstraint(Q
                 reader.skipCurrentElement();
             }
             result = std::make_unique<validation::KvParamConstraintTemplateChoice>(id, severity, reason, valid,
-                                                                                  std::move(options));
+                                                                                   std::move(options));
             continue;
         }
         reader.skipCurrentElement();
@@ -379,10 +381,10 @@ std::unique_ptr<KvParamTemplate> readParamSignal(QXmlStreamReader &reader)
     const Attributes a(reader);
     const CommonTexts c { a };
     auto constraints = readConstraints(reader);
-    return std::make_unique<KvParamTemplateSignal>(
-        a.text("port"), c.name, c.group, c.description, c.visible, c.inSummary, a.flag("multiSelect", true),
-        a.text("canBeEmpty"), a.text("allowedIp"), a.text("requirePreferred", falseText()),
-        a.flag("isDependency", false), std::move(constraints));
+    return std::make_unique<KvParamTemplateSignal>(a.text("port"), c.name, c.group, c.description, c.visible,
+                                                   c.inSummary, a.flag("multiSelect", true), a.text("canBeEmpty"),
+                                                   a.text("allowedIp"), a.text("requirePreferred", falseText()),
+                                                   a.flag("isDependency", false), std::move(constraints));
 }
 
 std::unique_ptr<KvParamTemplate> readParamBlock(QXmlStreamReader &reader)
@@ -404,9 +406,12 @@ std::unique_ptr<KvParamTemplate> readParamMux(QXmlStreamReader &reader)
         if (isNamed(reader, "Common")) {
             commonPorts << child.text("port");
         } else if (isNamed(reader, "Arm")) {
-            const KvParamMuxArmTemplate arm { child.text("name"),    child.text("desc"),
-                                              child.text("group"),   child.text("visible"),
-                                              child.text("inSummary", falseText()), child.text("canBeEmpty") };
+            const KvParamMuxArmTemplate arm { child.text("name"),
+                                              child.text("desc"),
+                                              child.text("group"),
+                                              child.text("visible"),
+                                              child.text("inSummary", falseText()),
+                                              child.text("canBeEmpty") };
             for (auto &copy : expandRepeatCount(arm, child.count("repeatCount", QStringLiteral("Arm"))))
                 arms.push_back(std::move(copy));
         }
@@ -577,15 +582,14 @@ bool readFirmwareElement(KvPersonalityFirmware &firmware, QXmlStreamReader &read
         appendExpanded(firmware.includes, KvPersonalityFwInclude(t.value, t.guard, t.aliasesOr(trueText())), t);
     } else if (element == QLatin1String("ConfigDefine")) {
         const FirmwareTexts t(a, element);
-        appendExpanded(firmware.defines,
-                       KvPersonalityFwDefine(t.name, t.value, t.isPublic, t.preventOverride, t.guard,
-                                             t.aliasesOr(trueText())),
-                       t);
+        appendExpanded(
+            firmware.defines,
+            KvPersonalityFwDefine(t.name, t.value, t.isPublic, t.preventOverride, t.guard, t.aliasesOr(trueText())), t);
     } else if (element == QLatin1String("ConfigVariable")) {
         const FirmwareTexts t(a, element);
         appendExpanded(firmware.variables,
-                       KvPersonalityFwVariable(t.name, t.type, t.value, {}, falseText(), t.isConst, t.isPublic,
-                                               t.guard, t.aliasesOr(t.isPublic)),
+                       KvPersonalityFwVariable(t.name, t.type, t.value, {}, falseText(), t.isConst, t.isPublic, t.guard,
+                                               t.aliasesOr(t.isPublic)),
                        t);
     } else if (element == QLatin1String("ConfigFunction")) {
         const FirmwareTexts t(a, element);
@@ -656,8 +660,8 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
         fail(tr("Could not open file: %1").arg(file.absoluteFilePath()));
     const QString xmlNamespace = personalityRootNamespace(device);
     initPersonalityResources();
-    const xml_utils::KvXmlSchema *schema =
-        environment.schemaRegistry ? environment.schemaRegistry->schemaFor(xmlNamespace) : nullptr;
+    const xml_utils::KvXmlSchema *schema
+        = environment.schemaRegistry ? environment.schemaRegistry->schemaFor(xmlNamespace) : nullptr;
     if (!schema)
         fail(tr("Could not find schema to validate %1 against. Check the xmlns version against the "
                 "../personalities/version.xml file contents.")

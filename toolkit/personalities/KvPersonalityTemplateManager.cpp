@@ -65,11 +65,9 @@ KvPersonalityTemplateManager::KvPersonalityTemplateManager(personalities::KvTemp
 
 KvPersonalityTemplateManager::~KvPersonalityTemplateManager() = default;
 
-const std::vector<const KvPersonalityTemplateInfo *> &
-KvPersonalityTemplateManager::templatesForLocation(devicedb::KvDesignDeviceData &deviceData,
-                                                   devicedb::KvLocationNode &resources,
-                                                   const devicedb::KvDcDevice &device,
-                                                   const fitter::fitlib::KvFitChipLocation &location)
+const std::vector<const KvPersonalityTemplateInfo *> &KvPersonalityTemplateManager::templatesForLocation(
+    devicedb::KvDesignDeviceData &deviceData, devicedb::KvLocationNode &resources, const devicedb::KvDcDevice &device,
+    const fitter::fitlib::KvFitChipLocation &location)
 {
     Key key(device.name, location.text);
     const auto found = m_locationMemo.find(key);
@@ -83,11 +81,9 @@ KvPersonalityTemplateManager::templatesForLocation(devicedb::KvDesignDeviceData 
     return m_locationMemo.emplace(std::move(key), std::move(usable)).first->second;
 }
 
-const std::vector<const KvPersonalityTemplateInfo *> &
-KvPersonalityTemplateManager::latestTemplatesForLocation(devicedb::KvDesignDeviceData &deviceData,
-                                                         devicedb::KvLocationNode &resources,
-                                                         const devicedb::KvDcDevice &device,
-                                                         const fitter::fitlib::KvFitChipLocation &location)
+const std::vector<const KvPersonalityTemplateInfo *> &KvPersonalityTemplateManager::latestTemplatesForLocation(
+    devicedb::KvDesignDeviceData &deviceData, devicedb::KvLocationNode &resources, const devicedb::KvDcDevice &device,
+    const fitter::fitlib::KvFitChipLocation &location)
 {
     Key key(device.name, location.text);
     const auto found = m_latestMemo.find(key);
@@ -103,9 +99,9 @@ KvPersonalityTemplateManager::latestTemplatesForLocation(devicedb::KvDesignDevic
         else if (candidate->version() > (*held)->version())
             *held = candidate;
     }
-    std::stable_sort(latest.begin(), latest.end(), [](const KvPersonalityTemplateInfo *a, const KvPersonalityTemplateInfo *b) {
-        return a->id() < b->id();
-    });
+    std::stable_sort(
+        latest.begin(), latest.end(),
+        [](const KvPersonalityTemplateInfo *a, const KvPersonalityTemplateInfo *b) { return a->id() < b->id(); });
     return m_latestMemo.emplace(std::move(key), std::move(latest)).first->second;
 }
 
@@ -123,26 +119,22 @@ std::vector<const KvPersonalityTemplateInfo *> KvPersonalityTemplateManager::all
     return all;
 }
 
-KvResultOrError<std::shared_ptr<KvPersonality>>
-KvPersonalityTemplateManager::instantiateAt(devicedb::KvDesignDeviceData &deviceData, devicedb::KvLocationNode &resources,
-                                            const devicedb::KvDcDevice &device,
-                                            const fitter::fitlib::KvFitChipLocation &location,
-                                            const KvPersonalityTemplateInfo &templateInfo)
+KvResultOrError<std::shared_ptr<KvPersonality>> KvPersonalityTemplateManager::instantiateAt(
+    devicedb::KvDesignDeviceData &deviceData, devicedb::KvLocationNode &resources, const devicedb::KvDcDevice &device,
+    const fitter::fitlib::KvFitChipLocation &location, const KvPersonalityTemplateInfo &templateInfo)
 {
     if (!isTemplateUsableAt(deviceData, resources, device, location, templateInfo))
-        return KvError(tr("Unable to instantiate template %1 at the location %2").arg(templateInfo.name(), location.text));
+        return KvError(
+            tr("Unable to instantiate template %1 at the location %2").arg(templateInfo.name(), location.text));
     return personalityOf(templateInfo, location);
 }
 
-KvResultOrError<std::shared_ptr<KvPersonality>>
-KvPersonalityTemplateManager::createPersonality(const QString &id, const KvVersion &version,
-                                                const personalities::KvStoredParamValues &values,
-                                                const fitter::fitlib::KvFitChipLocation &location,
-                                                const QString &lockReason)
+KvResultOrError<std::shared_ptr<KvPersonality>> KvPersonalityTemplateManager::createPersonality(
+    const QString &id, const KvVersion &version, const personalities::KvStoredParamValues &values,
+    const fitter::fitlib::KvFitChipLocation &location, const QString &lockReason)
 {
-    const auto found = std::find_if(m_templates.begin(), m_templates.end(), [&](const auto &t) {
-        return t->id() == id && t->version() == version;
-    });
+    const auto found = std::find_if(m_templates.begin(), m_templates.end(),
+                                    [&](const auto &t) { return t->id() == id && t->version() == version; });
     if (found == m_templates.end())
         return KvError(tr("Unable to find template '%1' version '%2'").arg(id, version.toString(true)));
     auto personality = personalityOf(**found, location);
@@ -166,7 +158,8 @@ std::shared_ptr<KvPersonality> KvPersonalityTemplateManager::createPlaceholderPe
         params.push_back(std::make_unique<personalities::KvParamTemplateString>(
             paramId, paramId, missingText(), missingText(), value, QStringLiteral("false"), QStringLiteral("true"),
             QStringLiteral("false")));
-    const auto named = std::find_if(m_templates.begin(), m_templates.end(), [&id](const auto &t) { return t->id() == id; });
+    const auto named
+        = std::find_if(m_templates.begin(), m_templates.end(), [&id](const auto &t) { return t->id() == id; });
     const QString name = named == m_templates.end() ? id : (*named)->name();
 
     personalities::KvPersonalityDrc drc;

@@ -33,7 +33,8 @@ public:
 
     const std::vector<const personalities::KvPersonalityTemplateInfo *> &
     templatesForLocation(devicedb::KvDesignDeviceData &deviceData, devicedb::KvLocationNode &resources,
-                         const devicedb::KvDcDevice &device, const fitter::fitlib::KvFitChipLocation &location) override;
+                         const devicedb::KvDcDevice &device,
+                         const fitter::fitlib::KvFitChipLocation &location) override;
     const std::vector<const personalities::KvPersonalityTemplateInfo *> &
     latestTemplatesForLocation(devicedb::KvDesignDeviceData &deviceData, devicedb::KvLocationNode &resources,
                                const devicedb::KvDcDevice &device,
@@ -47,11 +48,9 @@ public:
     KvResultOrError<std::shared_ptr<personalities::KvPersonality>>
     createPersonality(const QString &id, const KvVersion &version, const personalities::KvStoredParamValues &values,
                       const fitter::fitlib::KvFitChipLocation &location, const QString &lockReason) override;
-    std::shared_ptr<personalities::KvPersonality>
-    createPlaceholderPersonality(const QString &id, const KvVersion &version,
-                                 const personalities::KvStoredParamValues &values,
-                                 const fitter::fitlib::KvFitChipLocation &location, const QString &lockReason,
-                                 const KvError &failure) override;
+    std::shared_ptr<personalities::KvPersonality> createPlaceholderPersonality(
+        const QString &id, const KvVersion &version, const personalities::KvStoredParamValues &values,
+        const fitter::fitlib::KvFitChipLocation &location, const QString &lockReason, const KvError &failure) override;
     const personalities::KvTemplateUpgradeMap &upgradeMap() const override;
 
     // Appends a template read from the libraries to the catalogue.

@@ -107,24 +107,24 @@ std::unique_ptr<KvParamTemplate> copyChoice(const KvParamTemplateChoice &t, int 
 std::unique_ptr<KvParamTemplate> copySignal(const KvParamTemplateSignal &t, const Substitute &s)
 {
     return std::make_unique<KvParamTemplateSignal>(s(t.id()), s(t.name()), s(t.group()), s(t.description()),
-                                                   s(t.visible()), s(t.inSummary()), t.multiSelect(),
-                                                   s(t.canBeEmpty()), s(t.allowedIp()), s(t.requirePreferred()),
-                                                   t.isDependency(), copyConstraints(t.constraints(), s));
+                                                   s(t.visible()), s(t.inSummary()), t.multiSelect(), s(t.canBeEmpty()),
+                                                   s(t.allowedIp()), s(t.requirePreferred()), t.isDependency(),
+                                                   copyConstraints(t.constraints(), s));
 }
 
 std::unique_ptr<KvParamTemplate> copyBlock(const KvParamTemplateBlock &t, const Substitute &s)
 {
     return std::make_unique<KvParamTemplateBlock>(s(t.id()), s(t.name()), s(t.group()), s(t.description()),
-                                                  s(t.visible()), s(t.inSummary()), s(t.blockType()),
-                                                  s(t.canBeEmpty()), copyConstraints(t.constraints(), s));
+                                                  s(t.visible()), s(t.inSummary()), s(t.blockType()), s(t.canBeEmpty()),
+                                                  copyConstraints(t.constraints(), s));
 }
 
 // A repeated mux is copied whole, so that a Repeat group holding one gives one mux per index.
 std::unique_ptr<KvParamTemplate> copyMux(const KvParamTemplateMux &t, int index, const Substitute &s)
 {
     return std::make_unique<KvParamTemplateMux>(s(t.id()), s(t.name()), s(t.group()), s(t.commonPorts()),
-                                                copyAll(t.arms(), index), s(t.allowedIp()),
-                                                s(t.requirePreferred()), copyConstraints(t.constraints(), s));
+                                                copyAll(t.arms(), index), s(t.allowedIp()), s(t.requirePreferred()),
+                                                copyConstraints(t.constraints(), s));
 }
 
 template<typename Template> std::unique_ptr<KvParamTemplate> copyPlain(const KvParamTemplate &t, const Substitute &s)
@@ -229,8 +229,8 @@ repeatIndexCopy(const KvConditionalFirmware<KvPersonalityFwVariable> &item, int 
     members.reserve(i.members.size());
     for (const auto &member : i.members)
         members.emplace_back(s(member.name), s(member.value), s(member.include));
-    return { KvPersonalityFwVariable(s(i.name), s(i.type), s(i.value), std::move(members), s(i.isArray),
-                                     s(i.isConst), s(i.isPublic), i.guard, i.replicateForAliases),
+    return { KvPersonalityFwVariable(s(i.name), s(i.type), s(i.value), std::move(members), s(i.isArray), s(i.isConst),
+                                     s(i.isPublic), i.guard, i.replicateForAliases),
              s(item.include) };
 }
 
@@ -267,10 +267,9 @@ std::unique_ptr<KvParamTemplate> repeatIndexCopy(const KvParamTemplate &item, in
         return copyPlain<KvParamTemplateString>(item, s);
     case KvParamKind::Range: {
         const auto &t = static_cast<const KvParamTemplateRange &>(item);
-        return std::make_unique<KvParamTemplateRange>(s(t.id()), s(t.name()), s(t.group()), s(t.description()),
-                                                      s(t.defaultValue()), s(t.visible()), s(t.editable()),
-                                                      s(t.inSummary()), s(t.minimum()), s(t.maximum()),
-                                                      s(t.resolution()));
+        return std::make_unique<KvParamTemplateRange>(
+            s(t.id()), s(t.name()), s(t.group()), s(t.description()), s(t.defaultValue()), s(t.visible()),
+            s(t.editable()), s(t.inSummary()), s(t.minimum()), s(t.maximum()), s(t.resolution()));
     }
     case KvParamKind::Custom: {
         const auto &t = static_cast<const KvParamTemplateCustom &>(item);

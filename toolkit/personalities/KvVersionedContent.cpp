@@ -23,14 +23,13 @@ QString textAfterLastDash(const QString &entry)
 
 KvResultOrError<std::vector<KvVersionedContent>> versionedContentCandidates(const QDir &dir, const QString &name)
 {
-    const QRegularExpression pattern(
-        QStringLiteral("^%1-\\d+(\\.\\d+){1,3}$").arg(QRegularExpression::escape(name)));
+    const QRegularExpression pattern(QStringLiteral("^%1-\\d+(\\.\\d+){1,3}$").arg(QRegularExpression::escape(name)));
     std::vector<KvVersionedContent> candidates;
     for (const QString &entry : dir.entryList(QDir::Dirs, QDir::NoSort)) {
         const auto version = KvVersion::fromString(textAfterLastDash(entry));
         if (entry == name) {
-            candidates.push_back({ QDir(dir.absoluteFilePath(entry)),
-                                   version.isSuccess() ? version.value() : KvVersion(0, 0, 0, 0) });
+            candidates.push_back(
+                { QDir(dir.absoluteFilePath(entry)), version.isSuccess() ? version.value() : KvVersion(0, 0, 0, 0) });
         } else if (pattern.match(entry).hasMatch()) {
             // Only digits that overflow the parser get here; the folder cannot be ranked, so nothing is chosen.
             if (version.isFailure())

@@ -4,9 +4,8 @@
 
 #include <QFile>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::content;
@@ -31,7 +30,8 @@ void writeDevice(const QTemporaryDir &root, const QString &folder, const char *p
     if (kit)
         params += QStringLiteral("<Param name=\"REQUIRED_KITS\" value=\"%1\"/>").arg(QString::fromUtf8(kit));
     writeText(root, folder + QStringLiteral("/studio/view.xml"), params + QStringLiteral("</Parameters>"));
-    writeText(root, folder + QStringLiteral("/base/view.xml"), QStringLiteral("<baseview><vendor>Varnel</vendor></baseview>"));
+    writeText(root, folder + QStringLiteral("/base/view.xml"),
+              QStringLiteral("<baseview><vendor>Varnel</vendor></baseview>"));
 }
 
 QStringList namesOf(const KvDeviceRegistry &registry, bool supported)
@@ -156,14 +156,10 @@ TEST(KvDeviceRegistry, SupportedKitsFromTheEnvironment)
         const char *kit;
         bool supported;
     } cases[] = {
-        { nullptr, "none", true },
-        { nullptr, "kit2", false },
-        { "kit1,KIT2", "kit2", true },
-        { "kit1, kit2", "kit2", false },
-        { nullptr, "", true },
-        { "a,,b", "", true },
-        { "a,b", "", false },
-        { "kit1", nullptr, false },
+        { nullptr, "none", true },     { nullptr, "kit2", false },
+        { "kit1,KIT2", "kit2", true }, { "kit1, kit2", "kit2", false },
+        { nullptr, "", true },         { "a,,b", "", true },
+        { "a,b", "", false },          { "kit1", nullptr, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.variable ? c.variable : "(unset)") + " / " + (c.kit ? c.kit : "(none)"));
@@ -238,9 +234,8 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
         KvDeviceRegistry registry;
         QStringList errors;
         const KvErrorSink sink = [&](const QString &message) { errors << message; };
-        findSupportedKits(registry,
-                          QDir(orvia::test::exampleLibraryRoot() + QStringLiteral("/libraries/korpa-1.0/devices")),
-                          &sink);
+        findSupportedKits(
+            registry, QDir(orvia::test::exampleLibraryRoot() + QStringLiteral("/libraries/korpa-1.0/devices")), &sink);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(namesOf(registry, false), QStringList({ "TVK52A-32QFN", "TVK52B-24QFN", "TVK52M-MOD20" }));
         EXPECT_EQ(namesOf(registry, true), c.supported);

@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
-#include "toolkit/personalities/KvVersionedContent.h"
 
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
+#include "toolkit/personalities/KvVersionedContent.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,9 @@ TEST(KvExplicitLocationPathUtils, FindsNewestVersionedLibrary)
             EXPECT_EQ(chosenName(found), QString::fromUtf8(c.expected));
             EXPECT_TRUE(found.value().isAbsolute());
         } else {
-            EXPECT_EQ(found.message(), QStringLiteral("Did not find any content matching '%1' under '%2'")
-                                           .arg(QString::fromUtf8(c.name), root.filePath("libraries")));
+            EXPECT_EQ(found.message(),
+                      QStringLiteral("Did not find any content matching '%1' under '%2'")
+                          .arg(QString::fromUtf8(c.name), root.filePath("libraries")));
         }
     }
 }
@@ -160,10 +161,9 @@ TEST(KvExplicitLocationPathUtils, ForEachFileWalksContentFolders)
             writeText(root, QStringLiteral("libraries/") + file, QStringLiteral("x"));
         KvExplicitLocationPathUtils paths { QDir(root.path()) };
         QStringList seen;
-        paths.forEachFile(QStringLiteral("personalities"), QString::fromUtf8(c.extension),
-                          [&](const QFileInfo &file) {
-                              seen << QDir(root.filePath("libraries")).relativeFilePath(file.absoluteFilePath());
-                          });
+        paths.forEachFile(QStringLiteral("personalities"), QString::fromUtf8(c.extension), [&](const QFileInfo &file) {
+            seen << QDir(root.filePath("libraries")).relativeFilePath(file.absoluteFilePath());
+        });
         seen.sort();
         EXPECT_EQ(seen, c.expected);
     }

@@ -1,11 +1,10 @@
 #include "toolkit/personalities/KvMigrationDescription.h"
-#include "toolkit/personalities/KvMigrationEvalContext.h"
-
-#include "toolkit/devicedb/KvXmlSchema.h"
-#include "toolkit/expressions/KvExprEval.h"
-#include "toolkit/personalities/KvPersonalityResources.h"
 
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
+#include "toolkit/devicedb/KvXmlSchema.h"
+#include "toolkit/expressions/KvExprEval.h"
+#include "toolkit/personalities/KvMigrationEvalContext.h"
+#include "toolkit/personalities/KvPersonalityResources.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +146,7 @@ TEST(KvMigrationDescription, ExampleLibraryMigration)
     const auto &destination = read.value().sources.at(QStringLiteral("tvk5counter-1.0")).front();
     EXPECT_EQ(destination.id, QStringLiteral("tvk5counter-2.0"));
     KvMigrationEvalContext context(Values { { QStringLiteral("Period"), QStringLiteral("1000") },
-                                     { QStringLiteral("RunMode"), QStringLiteral("continuous") } });
+                                            { QStringLiteral("RunMode"), QStringLiteral("continuous") } });
     EXPECT_TRUE(expressions::KvExprEval::evaluateBool(context, destination.valid).value());
     EXPECT_EQ(evaluateParameterMappings(destination, context).value().at(QStringLiteral("PeriodCount")),
               QStringLiteral("1000"));

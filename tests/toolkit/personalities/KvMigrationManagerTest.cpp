@@ -1,5 +1,6 @@
 #include "toolkit/personalities/KvMigrationManager.h"
 
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
@@ -10,10 +11,7 @@
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
-#include "tests/toolkit/personalities/KvContentTestSupport.h"
-
 #include <gtest/gtest.h>
-
 #include <map>
 
 using namespace orvia::config_toolkit;
@@ -144,15 +142,15 @@ protected:
     {
         KvPersonalityTemplateInfo::ParamTemplates templates;
         for (const QString &param : params)
-            templates.push_back(std::make_unique<personalities::KvParamTemplateString>(
-                param, param, "g", "d", "", "true", "true", "false"));
+            templates.push_back(std::make_unique<personalities::KvParamTemplateString>(param, param, "g", "d", "",
+                                                                                       "true", "true", "false"));
         if (custom)
             templates.push_back(std::make_unique<personalities::KvParamTemplateCustom>(
                 "wizard", "Timer wizard", "g", "d", "", "true", "false", "false", "tool", "false", QStringList()));
         catalogue.addTemplate(std::make_unique<KvPersonalityTemplateInfo>(
-            id, id, "p", version, "", std::unordered_map<QString, KvVersion>(), personalities::KvPersonalityDependencies(),
-            std::unordered_map<QString, QString>(), std::move(templates), std::vector<personalities::KvPersonalityDrc>(),
-            personalities::KvPersonalityFirmware(),
+            id, id, "p", version, "", std::unordered_map<QString, KvVersion>(),
+            personalities::KvPersonalityDependencies(), std::unordered_map<QString, QString>(), std::move(templates),
+            std::vector<personalities::KvPersonalityDrc>(), personalities::KvPersonalityFirmware(),
             QFileInfo(root.filePath(QStringLiteral("libraries/lib-1.0/personalities/%1.kvpersonality").arg(id)))));
     }
 
@@ -176,9 +174,8 @@ std::map<QString, KvPersonalityUpdateRecord> byLocation(const std::vector<KvPers
 TEST_F(KvMigrationManagerTest, UpgradeMapTakesTheNewestOfTheSameName)
 {
     const auto upgrades = migrations.loadMigrations(*paths);
-    const personalities::KvTemplateUpgradeMap expected = { { "counter-1.0", "counter-4.0" },
-                                                           { "broken-1.0", "broken-2.0" },
-                                                           { "tool-1.0", "tool-2.0" } };
+    const personalities::KvTemplateUpgradeMap expected
+        = { { "counter-1.0", "counter-4.0" }, { "broken-1.0", "broken-2.0" }, { "tool-1.0", "tool-2.0" } };
     EXPECT_EQ(upgrades, expected);
 }
 
@@ -200,7 +197,8 @@ TEST_F(KvMigrationManagerTest, ReportsWithoutChangingTheDesign)
     } cases[] = {
         { "a[0]", Status::PREVIEW, "Update from counter-1.0 to counter-3.0" },
         { "a[1]", Status::PREVIEW, "Update from counter-1.0 to counter-2.0" },
-        { "a[2]", Status::FAILED, "An error occurred while evaluating the migration description: Parameter 'nope' not found." },
+        { "a[2]", Status::FAILED,
+          "An error occurred while evaluating the migration description: Parameter 'nope' not found." },
         { "a[3]", Status::NO_CHANGE_REQUIRED, "The target library still supports the current version" },
     };
     ASSERT_EQ(records.size(), 4u);

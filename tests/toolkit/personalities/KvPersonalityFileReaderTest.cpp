@@ -1,6 +1,9 @@
+#include "toolkit/personalities/KvPersonalityFileReader.h"
+
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
+#include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
-#include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"
 #include "toolkit/personalities/KvParamConstraintTemplateChoice.h"
 #include "toolkit/personalities/KvParamConstraintTemplateRange.h"
@@ -11,19 +14,15 @@
 #include "toolkit/personalities/KvParamTemplateMux.h"
 #include "toolkit/personalities/KvParamTemplateRange.h"
 #include "toolkit/personalities/KvParamTemplateSignal.h"
-#include "toolkit/personalities/KvPersonalityFileReader.h"
 #include "toolkit/personalities/KvPersonalityResources.h"
-
-#include "tests/toolkit/personalities/KvContentTestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
 #include <QXmlStreamReader>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace orvia::config_toolkit;
@@ -110,7 +109,8 @@ QString personalityNamespace()
 
 // A minimal valid template around the given children of Parameters, with extra root attributes and elements.
 QString templateText(const QString &parameters, const QString &rootAttributes = QString(),
-                     const QString &beforeDependencies = QString(), const QString &ipBlock = QStringLiteral("<IpBlock name=\"a\"/>"))
+                     const QString &beforeDependencies = QString(),
+                     const QString &ipBlock = QStringLiteral("<IpBlock name=\"a\"/>"))
 {
     return QStringLiteral("<Personality xmlns=\"%1\" id=\"t\" name=\"T\" path=\"p\" version=\"1.0\" %2>%3"
                           "<Dependencies>%4<Resource name=\"r\"/></Dependencies><ExposedMembers/>"
@@ -151,8 +151,7 @@ TEST(KvPersonalityFileReader, FailsWithEachMessage)
         { "root in another letter case", QStringLiteral("<personality xmlns=\"%1\"/>").arg(personalityNamespace()),
           QStringLiteral("Expected 'Personality' element") },
         { "empty file", QString(), QStringLiteral("Expected 'Personality' element") },
-        { "namespace only with a prefix",
-          QStringLiteral("<k:Personality xmlns:k=\"%1\"/>").arg(personalityNamespace()),
+        { "namespace only with a prefix", QStringLiteral("<k:Personality xmlns:k=\"%1\"/>").arg(personalityNamespace()),
           QStringLiteral("Could not find schema to validate %1 against. Check the xmlns version against the "
                          "../personalities/version.xml file contents.") },
         { "unknown namespace", QStringLiteral("<Personality xmlns=\"urn:other\"/>"),
@@ -161,12 +160,14 @@ TEST(KvPersonalityFileReader, FailsWithEachMessage)
         { "version not parsable", templateText(boolParam).replace("version=\"1.0\"", "version=\"1.x\""),
           QStringLiteral("Invalid version number: 1.x") },
         { "library requirement out of range",
-          templateText(boolParam, QString(), QStringLiteral("<LibraryRequirement id=\"lib\" min=\"%1\"/>").arg(oversized)),
+          templateText(boolParam, QString(),
+                       QStringLiteral("<LibraryRequirement id=\"lib\" min=\"%1\"/>").arg(oversized)),
           QStringLiteral("Invalid version format for LibraryRequirement 'lib': 'Invalid version number: %1'.")
               .arg(oversized) },
         { "IP block parameter out of range",
-          templateText(boolParam, QString(), QString(),
-                       QStringLiteral("<IpBlock name=\"a,b\"><Param name=\"N\" value=\"%1\"/></IpBlock>").arg(oversized)),
+          templateText(
+              boolParam, QString(), QString(),
+              QStringLiteral("<IpBlock name=\"a,b\"><Param name=\"N\" value=\"%1\"/></IpBlock>").arg(oversized)),
           QStringLiteral("IP block 'a,b' parameter 'N' is not an integer") },
         { "repeat count above the cap",
           templateText(QStringLiteral("<Repeat count=\"5000\">%1</Repeat>").arg(boolParam)),
@@ -185,7 +186,8 @@ TEST(KvPersonalityFileReader, FailsWithEachMessage)
         const auto [error, record] = readPersonalityFile(QFileInfo(path), env.environment);
         EXPECT_EQ(record, nullptr);
         EXPECT_EQ(error.code, -1);
-        EXPECT_EQ(error.message(), QString(c.message).replace(QStringLiteral("%1"), QFileInfo(path).absoluteFilePath()));
+        EXPECT_EQ(error.message(),
+                  QString(c.message).replace(QStringLiteral("%1"), QFileInfo(path).absoluteFilePath()));
     }
 }
 
@@ -197,7 +199,10 @@ TEST(KvPersonalityFileReader, SchemaRejectsBeforeReading)
         QString text;
     } cases[] = {
         { "missing required attribute", templateText(boolParam).replace(" name=\"T\"", "") },
-        { "unknown severity", templateText(boolParam).replace("<ConfigFirmware/>", "<DRCs><DRC type=\"FATAL\" text=\"t\" condition=\"true\"/></DRCs><ConfigFirmware/>") },
+        { "unknown severity",
+          templateText(boolParam).replace(
+              "<ConfigFirmware/>",
+              "<DRCs><DRC type=\"FATAL\" text=\"t\" condition=\"true\"/></DRCs><ConfigFirmware/>") },
         { "parameter id pattern", templateText(QString(boolParam).replace("id=\"b\"", "id=\"9b\"")) },
         { "repeat inside repeat",
           templateText(QStringLiteral("<Repeat count=\"2\"><Repeat count=\"2\">%1</Repeat></Repeat>").arg(boolParam)) },
@@ -210,9 +215,11 @@ TEST(KvPersonalityFileReader, SchemaRejectsBeforeReading)
         const QString path = orvia::test::writeText(dir, QStringLiteral("t.kvpersonality"), c.text);
         const auto [error, record] = readPersonalityFile(QFileInfo(path), env.environment);
         EXPECT_EQ(record, nullptr);
-        EXPECT_TRUE(error.message().startsWith(QStringLiteral("schema validation failed"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("schema validation failed")))
+            << error.message().toStdString();
     }
-    const auto [error, record] = readPersonalityFile(QFileInfo(QStringLiteral("/nonexistent/t.kvpersonality")), env.environment);
+    const auto [error, record]
+        = readPersonalityFile(QFileInfo(QStringLiteral("/nonexistent/t.kvpersonality")), env.environment);
     EXPECT_EQ(error.message(), QStringLiteral("Could not open file: /nonexistent/t.kvpersonality"));
 }
 
@@ -221,10 +228,12 @@ TEST(KvPersonalityFileReader, RepeatCapComesFromTheSettings)
     QSettings().setValue(QStringLiteral("Personalities/maxRepeatCount"), 2);
     ReaderEnvironment env;
     QTemporaryDir dir;
-    const QString three = orvia::test::writeText(
-        dir, QStringLiteral("three.kvpersonality"), templateText(QStringLiteral("<Repeat count=\"3\">%1</Repeat>").arg(boolParam)));
-    const QString two = orvia::test::writeText(
-        dir, QStringLiteral("two.kvpersonality"), templateText(QStringLiteral("<Repeat count=\"2\">%1</Repeat>").arg(boolParam)));
+    const QString three
+        = orvia::test::writeText(dir, QStringLiteral("three.kvpersonality"),
+                                 templateText(QStringLiteral("<Repeat count=\"3\">%1</Repeat>").arg(boolParam)));
+    const QString two
+        = orvia::test::writeText(dir, QStringLiteral("two.kvpersonality"),
+                                 templateText(QStringLiteral("<Repeat count=\"2\">%1</Repeat>").arg(boolParam)));
     const auto tooMany = readPersonalityFile(QFileInfo(three), env.environment);
     const auto enough = readPersonalityFile(QFileInfo(two), env.environment);
     QSettings().remove(QStringLiteral("Personalities/maxRepeatCount"));
@@ -236,7 +245,8 @@ TEST(KvPersonalityFileReader, RepeatCapComesFromTheSettings)
 TEST(KvPersonalityFileReader, ReadsEveryElementWithItsDefaults)
 {
     ReaderEnvironment env;
-    const auto [error, info] = readPersonalityFile(QFileInfo(orvia::test::dataPath("defaults.kvpersonality")), env.environment);
+    const auto [error, info]
+        = readPersonalityFile(QFileInfo(orvia::test::dataPath("defaults.kvpersonality")), env.environment);
     ASSERT_TRUE(error.isSuccess()) << error.message().toStdString();
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->key(), QStringLiteral("probe-2.0"));
@@ -252,12 +262,13 @@ TEST(KvPersonalityFileReader, ReadsEveryElementWithItsDefaults)
     EXPECT_EQ(deps.resourcePattern.pattern(), QStringLiteral("^blk\\.sub.*$"));
     EXPECT_EQ(deps.dependentResources, QStringList({ "x.y", "z" }));
 
-    const std::unordered_map<QString, QString> exposed = { { "same", "p0" }, { "k0", "v0" }, { "k1", "v1" },
-                                                           { "literal$idx", "plain" } };
+    const std::unordered_map<QString, QString> exposed
+        = { { "same", "p0" }, { "k0", "v0" }, { "k1", "v1" }, { "literal$idx", "plain" } };
     EXPECT_EQ(info->exposedMembers(), exposed);
 
-    EXPECT_EQ(idsOf(*info), QStringList({ "sig", "sig", "c1", "c2", "doc", "m", "b0", "r0", "b1", "r1", "blk0", "s0",
-                                          "mux0", "blk1", "s1", "mux1", "cu", "s" }));
+    EXPECT_EQ(idsOf(*info),
+              QStringList({ "sig", "sig", "c1", "c2", "doc", "m", "b0", "r0", "b1", "r1", "blk0", "s0", "mux0", "blk1",
+                            "s1", "mux1", "cu", "s" }));
     const auto &params = info->paramTemplates();
     const auto &signal = as<KvParamTemplateSignal>(params[0]);
     EXPECT_TRUE(signal.multiSelect());
@@ -273,7 +284,8 @@ TEST(KvPersonalityFileReader, ReadsEveryElementWithItsDefaults)
     EXPECT_EQ(constraint.paramTemplates()[0]->valid(), QStringLiteral("true"));
     EXPECT_EQ(constraint.paramTemplates()[1]->severity(), std::optional<int>(1));
     EXPECT_EQ(constraint.paramTemplates()[1]->valid(), QStringLiteral("true"));
-    EXPECT_TRUE(dynamic_cast<const KvParamConstraintTemplateRange &>(*constraint.paramTemplates()[1]).preferred().isEmpty());
+    EXPECT_TRUE(
+        dynamic_cast<const KvParamConstraintTemplateRange &>(*constraint.paramTemplates()[1]).preferred().isEmpty());
 
     const auto &second = as<KvParamTemplateSignal>(params[1]);
     EXPECT_TRUE(second.multiSelect());
@@ -365,8 +377,8 @@ TEST(KvPersonalityFileReader, ExampleTouchTemplate)
     ASSERT_TRUE(error.isSuccess()) << error.message().toStdString();
     EXPECT_EQ(info->key(), QStringLiteral("tvk52zedo-1.0"));
     const QStringList ids = idsOf(*info);
-    for (const char *id : { "SensorCount", "numChannels", "periClkFreq", "CapacitorCount", "SensorName0", "SensorName31",
-                            "sense" })
+    for (const char *id :
+         { "SensorCount", "numChannels", "periClkFreq", "CapacitorCount", "SensorName0", "SensorName31", "sense" })
         EXPECT_TRUE(ids.contains(QString::fromUtf8(id))) << id;
     const auto sense = std::find_if(info->paramTemplates().begin(), info->paramTemplates().end(),
                                     [](const auto &p) { return p->id() == QLatin1String("sense"); });

@@ -1,5 +1,6 @@
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
@@ -9,8 +10,6 @@
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonality.h"
-
-#include "tests/toolkit/personalities/KvContentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,22 +34,21 @@ QStringList keysOf(const std::vector<const KvPersonalityTemplateInfo *> &templat
 // A template usable everywhere (no hardware needs), with string parameters of the given ids.
 std::unique_ptr<KvPersonalityTemplateInfo> makeTemplate(const QString &id, const KvVersion &version,
                                                         const QString &name = QStringLiteral("Name"),
-                                                        const QStringList &params = {},
-                                                        const char *resource = nullptr)
+                                                        const QStringList &params = {}, const char *resource = nullptr)
 {
     KvPersonalityTemplateInfo::ParamTemplates templates;
     for (const QString &param : params)
-        templates.push_back(std::make_unique<personalities::KvParamTemplateString>(
-            param, param, "g", "d", "", "true", "true", "false"));
+        templates.push_back(std::make_unique<personalities::KvParamTemplateString>(param, param, "g", "d", "", "true",
+                                                                                   "true", "false"));
     personalities::KvPersonalityDependencies dependencies;
     if (resource) {
         dependencies.resourcePattern = QRegularExpression(QStringLiteral("^%1$").arg(QString::fromUtf8(resource)));
         dependencies.ipBlocks.emplace_back(QStringList { QStringLiteral("zedo") }, std::unordered_map<QString, int>());
     }
-    return std::make_unique<KvPersonalityTemplateInfo>(id, name, "p", version, "", std::unordered_map<QString, KvVersion>(),
-                                                       dependencies, std::unordered_map<QString, QString>(),
-                                                       std::move(templates), std::vector<personalities::KvPersonalityDrc>(),
-                                                       personalities::KvPersonalityFirmware(), QFileInfo());
+    return std::make_unique<KvPersonalityTemplateInfo>(
+        id, name, "p", version, "", std::unordered_map<QString, KvVersion>(), dependencies,
+        std::unordered_map<QString, QString>(), std::move(templates), std::vector<personalities::KvPersonalityDrc>(),
+        personalities::KvPersonalityFirmware(), QFileInfo());
 }
 
 // The example part TVK52A-32QFN with a hand-made location tree, and device data over the manager under test.
@@ -59,10 +57,9 @@ class ExampleDevice : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto opened = KvDcDevice::open(
-            QDir(orvia::test::exampleLibraryRoot()
-                 + QStringLiteral("/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN")),
-            &cache);
+        auto opened = KvDcDevice::open(QDir(orvia::test::exampleLibraryRoot()
+                                            + QStringLiteral("/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN")),
+                                       &cache);
         ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
         device = std::move(opened.value());
         root.addChild("zedo", 0, "Zedo")->addChild("zedo", 0, "Channel 0");
@@ -215,8 +212,8 @@ TEST(KvPersonalityTemplateManager, Placeholders)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         const KvError failure(QStringLiteral("Unable to find template '%1' version '1.0'").arg(c.id));
-        const auto personality =
-            manager.createPlaceholderPersonality(c.id, KvVersion(1, 0), c.values, location, QStringLiteral("why"), failure);
+        const auto personality = manager.createPlaceholderPersonality(c.id, KvVersion(1, 0), c.values, location,
+                                                                      QStringLiteral("why"), failure);
         ASSERT_NE(personality, nullptr);
         const KvPersonalityTemplateInfo &info = *personality->templateData();
         EXPECT_TRUE(hasMissingTemplate(*personality));

@@ -16,9 +16,9 @@ TEST(KvRepeatExpansion, SubstitutesEveryOccurrence)
         const char *placeholder;
         const char *expected;
     } cases[] = {
-        { "a$idx", 0, "$idx", "a0" },     { "$idx_$idx", 10, "$idx", "10_10" }, { "no marker", 3, "$idx", "no marker" },
-        { "$IDX", 1, "$idx", "$IDX" },    { "$$idxx", 2, "$idx", "$2x" },      { "m##", 7, "##", "m7" },
-        { "###", 1, "##", "1#" },         { "$idx##", 4, "##", "$idx4" },
+        { "a$idx", 0, "$idx", "a0" },  { "$idx_$idx", 10, "$idx", "10_10" }, { "no marker", 3, "$idx", "no marker" },
+        { "$IDX", 1, "$idx", "$IDX" }, { "$$idxx", 2, "$idx", "$2x" },       { "m##", 7, "##", "m7" },
+        { "###", 1, "##", "1#" },      { "$idx##", 4, "##", "$idx4" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -44,8 +44,8 @@ TEST(KvRepeatExpansion, RepeatGroupsGoIndexByIndex)
 {
     KvParamTemplateList group;
     group.push_back(std::make_unique<KvParamTemplateBool>("b$idx", "B", "g", "d", "false", "true", "true", "false"));
-    group.push_back(std::make_unique<KvParamTemplateRange>("r$idx", "R", "g", "d", "$idx", "true", "true", "false",
-                                                           "0", "$idx", "1"));
+    group.push_back(std::make_unique<KvParamTemplateRange>("r$idx", "R", "g", "d", "$idx", "true", "true", "false", "0",
+                                                           "$idx", "1"));
     const auto copies = expandRepeatedParamTemplates(std::move(group), 2);
     QStringList ids;
     for (const auto &copy : copies)

@@ -3,7 +3,6 @@
 #include "toolkit/devicedb/KvLocationNode.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 using namespace orvia::config_toolkit;
@@ -59,7 +58,8 @@ TEST(KvTemplateDependencyCheck, IpBlockRequirements)
         { "first qualifying name decides, even when a later one would fit",
           KvIpBlockRequirement({ "a", "b" }, { { "P", 2 } }), "x[0]", false },
         { "no name has the instance", KvIpBlockRequirement({ "a", "b" }, {}), "x[2]", false },
-        { "a later name with the instance qualifies", KvIpBlockRequirement({ "zz", "b" }, { { "P", 2 } }), "x[1]", true },
+        { "a later name with the instance qualifies", KvIpBlockRequirement({ "zz", "b" }, { { "P", 2 } }), "x[1]",
+          true },
         { "values compare as 16-bit numbers", KvIpBlockRequirement({ "b" }, { { "P", 2 } }), "y[1].z[0]", true },
         { "no parameters: any qualifying name", KvIpBlockRequirement({ "zz", "a" }, {}), "x[0]", true },
         { "missing parameter", KvIpBlockRequirement({ "a" }, { { "Q", 1 } }), "x[0]", false },
@@ -114,8 +114,12 @@ TEST(KvTemplateDependencyCheck, ResourcePaths)
         QStringList parts;
         bool found;
     } cases[] = {
-        { { "zedo" }, true },   { { "zedo", "zedo" }, true }, { { "zedo", "x" }, false },
-        { { "ioss", "zedo" }, false }, { {}, false },           { { "" }, false },
+        { { "zedo" }, true },
+        { { "zedo", "zedo" }, true },
+        { { "zedo", "x" }, false },
+        { { "ioss", "zedo" }, false },
+        { {}, false },
+        { { "" }, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.parts.join(QLatin1Char('.')).toStdString());
