@@ -130,6 +130,8 @@ TEST_F(ExampleDevice, ExampleLibraryTemplatesByLocation)
     counters.sort();
     EXPECT_EQ(counters, QStringList({ "tvk5counter-1.0", "tvk5counter-2.0" }));
     EXPECT_TRUE(usableAt("ioss[0]").empty());
+    // The device itself, which the device data asks about first, holds no block to configure.
+    EXPECT_TRUE(manager.templatesForLocation(*data, root, *device, KvFitChipLocation()).empty());
     EXPECT_EQ(&usableAt("tcpwm[0].cnt[0]"), &usableAt("tcpwm[0].cnt[0]"));
     EXPECT_EQ(keysOf(manager.latestTemplatesForLocation(*data, root, *device, KvFitChipLocation("tcpwm[0].cnt[0]"))),
               QStringList({ "tvk5counter-2.0" }));
