@@ -1,0 +1,258 @@
+#include "toolkit/personalities/KvPersonalityTemplateManager.h"
+
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
+#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/devicedb/KvDcDevice.h"
+#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
+#include "toolkit/personalities/KvParam.h"
+#include "toolkit/personalities/KvParamTemplateString.h"
+#include "toolkit/personalities/KvPersonality.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::content;
+using devicedb::KvDcDevice;
+using devicedb::KvDesignDeviceData;
+using devicedb::KvLocationNode;
+using fitter::fitlib::KvFitChipLocation;
+using personalities::KvPersonalityTemplateInfo;
+
+namespace {
+
+QStringList keysOf(const std::vector<const KvPersonalityTemplateInfo *> &templates)
+{
+    QStringList keys;
+    for (const auto *t : templates)
+        keys << t->key();
+    return keys;
+}
+
+// A template usable everywhere (no hardware needs), with string parameters of the given ids.
+std::unique_ptr<KvPersonalityTemplateInfo> makeTemplate(const QString &id, const KvVersion &version,
+                                                        const QString &name = QStringLiteral("Name"),
+                                                        const QStringList &params = {}, const char *resource = nullptr)
+{
+    KvPersonalityTemplateInfo::ParamTemplates templates;
+    for (const QString &param : params)
+        templates.push_back(std::make_unique<personalities::KvParamTemplateString>(param, param, "g", "d", "", "true",
+                                                                                   "true", "false"));
+    personalities::KvPersonalityDependencies dependencies;
+    if (resource) {
+        dependencies.resourcePattern = QRegularExpression(QStringLiteral("^%1$").arg(QString::fromUtf8(resource)));
+        dependencies.ipBlocks.emplace_back(QStringList { QStringLiteral("zedo") }, std::unordered_map<QString, int>());
+    }
+    return std::make_unique<KvPersonalityTemplateInfo>(
+        id, name, "p", version, "", std::unordered_map<QString, KvVersion>(), dependencies,
+        std::unordered_map<QString, QString>(), std::move(templates), std::vector<personalities::KvPersonalityDrc>(),
+        personalities::KvPersonalityFirmware(), QFileInfo());
+}
+
+// The example part TVK52A-32QFN with a hand-made location tree, and device data over the manager under test.
+class ExampleDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto opened = KvDcDevice::open(QDir(orvia::test::exampleLibraryRoot()
+                                            + QStringLiteral("/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN")),
+                                       &cache);
+        ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+        device = std::move(opened.value());
+        root.addChild("zedo", 0, "Zedo")->addChild("zedo", 0, "Channel 0");
+        root.addChild("tcpwm", 0, "TCPWM")->addChild("cnt", 0, "Counter 0");
+        root.addChild("ioss", 0, "IO");
+        root.addChild("peri", 0, "Clocks");
+        environment.templateManager = &manager;
+        environment.schemaRegistry = &registry;
+    }
+
+    std::unique_ptr<KvDesignDeviceData> deviceData()
+    {
+        return std::make_unique<KvDesignDeviceData>(
+            QStringLiteral("dev1"), device->name, device.get(), &root, nullptr, nullptr, &environment, nullptr, nullptr,
+            [](const auto &, const auto *, const QString &) { return fitter::router::KvReachablePorts(); });
+    }
+
+    const std::vector<const KvPersonalityTemplateInfo *> &usableAt(const char *location)
+    {
+        auto data = deviceData();
+        return manager.templatesForLocation(*data, root, *device, KvFitChipLocation(QString::fromUtf8(location)));
+    }
+
+    devicedb::KvDeviceDbCache cache;
+    std::unique_ptr<KvDcDevice> device;
+    KvLocationNode root;
+    KvPersonalityTemplateManager manager { personalities::KvTemplateUpgradeMap { { "a-1.0", "a-2.0" } } };
+    xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    KvBackendEnvironment environment;
+};
+
+// Collects the warning lines written while it lives.
+class WarningCapture
+{
+public:
+    WarningCapture()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&WarningCapture::handle);
+    }
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            lines() << message;
+    }
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+TEST_F(ExampleDevice, ExampleLibraryTemplatesByLocation)
+{
+    KvExplicitLocationPathUtils paths { QDir(orvia::test::exampleLibraryRoot()) };
+    loadPersonalityTemplates(manager, paths, environment);
+    EXPECT_EQ(keysOf(manager.allTemplates()).size(), 3);
+    auto data = deviceData();
+
+    EXPECT_EQ(keysOf(usableAt("zedo[0].zedo[0]")), QStringList({ "tvk52zedo-1.0" }));
+    QStringList counters = keysOf(usableAt("tcpwm[0].cnt[0]"));
+    counters.sort();
+    EXPECT_EQ(counters, QStringList({ "tvk5counter-1.0", "tvk5counter-2.0" }));
+    EXPECT_TRUE(usableAt("ioss[0]").empty());
+    // The device itself, which the device data asks about first, holds no block to configure.
+    EXPECT_TRUE(manager.templatesForLocation(*data, root, *device, KvFitChipLocation()).empty());
+    EXPECT_EQ(&usableAt("tcpwm[0].cnt[0]"), &usableAt("tcpwm[0].cnt[0]"));
+    EXPECT_EQ(keysOf(manager.latestTemplatesForLocation(*data, root, *device, KvFitChipLocation("tcpwm[0].cnt[0]"))),
+              QStringList({ "tvk5counter-2.0" }));
+
+    const KvPersonalityTemplateInfo *touch = usableAt("zedo[0].zedo[0]").front();
+    const auto placed = manager.instantiateAt(*data, root, *device, KvFitChipLocation("zedo[0].zedo[0]"), *touch);
+    ASSERT_TRUE(placed.isSuccess()) << placed.message().toStdString();
+    EXPECT_EQ(placed.value()->templateData(), touch);
+    const auto refused = manager.instantiateAt(*data, root, *device, KvFitChipLocation("tcpwm[0].cnt[0]"), *touch);
+    EXPECT_EQ(refused.message(),
+              QStringLiteral("Unable to instantiate template Zedo touch sensing at the location tcpwm[0].cnt[0]"));
+    EXPECT_EQ(manager.upgradeMap().at("a-1.0"), QStringLiteral("a-2.0"));
+}
+
+TEST_F(ExampleDevice, LatestVersionPerIdOrderedById)
+{
+    manager.addTemplate(makeTemplate("b", KvVersion(2, 0)));
+    manager.addTemplate(makeTemplate("a", KvVersion(1, 0)));
+    manager.addTemplate(makeTemplate("a", KvVersion(1, 2), "first"));
+    manager.addTemplate(makeTemplate("a", KvVersion(1, 2), "second"));
+    auto data = deviceData();
+    const auto &latest = manager.latestTemplatesForLocation(*data, root, *device, KvFitChipLocation("ioss[0]"));
+    EXPECT_EQ(keysOf(latest), QStringList({ "a-1.2", "b-2.0" }));
+    EXPECT_EQ(latest.front()->name(), QStringLiteral("first"));
+}
+
+TEST_F(ExampleDevice, MemoKeepsDeviceAndLocationApart)
+{
+    manager.addTemplate(makeTemplate("t", KvVersion(1, 0), "T", {}, "ab"));
+    auto data = deviceData();
+    device->name = QStringLiteral("dev");
+    EXPECT_EQ(keysOf(manager.templatesForLocation(*data, root, *device, KvFitChipLocation("ab[0]"))),
+              QStringList({ "t-1.0" }));
+    device->name = QStringLiteral("deva");
+    EXPECT_TRUE(manager.templatesForLocation(*data, root, *device, KvFitChipLocation("b[0]")).empty());
+}
+
+TEST(KvPersonalityTemplateManager, CreatesStoredPersonalities)
+{
+    KvPersonalityTemplateManager manager { personalities::KvTemplateUpgradeMap() };
+    manager.addTemplate(makeTemplate("counter", KvVersion(2, 1), "first", { "Period" }));
+    manager.addTemplate(makeTemplate("counter", KvVersion(2, 1), "second", { "Period" }));
+    manager.addTemplate(makeTemplate("timer", KvVersion(1, 0, 0), "Timer"));
+    const KvFitChipLocation location("tcpwm[0].cnt[0]");
+
+    WarningCapture warnings;
+    const auto made = manager.createPersonality("counter", KvVersion(2, 1), { { "Period", "100" }, { "Gone", "1" } },
+                                                location, QStringLiteral("locked"));
+    ASSERT_TRUE(made.isSuccess()) << made.message().toStdString();
+    EXPECT_EQ(made.value()->templateData()->name(), QStringLiteral("first"));
+    EXPECT_EQ(made.value()->lockReason(), QStringLiteral("locked"));
+    EXPECT_EQ(made.value()->param("Period")->value(), QStringLiteral("100"));
+    ASSERT_EQ(WarningCapture::lines().size(), 1);
+    EXPECT_TRUE(WarningCapture::lines().front().contains(QStringLiteral("'Gone'")));
+    EXPECT_FALSE(hasMissingTemplate(*made.value()));
+
+    const auto missing = manager.createPersonality("timer", KvVersion(1, 0), {}, location, QString());
+    EXPECT_EQ(missing.message(), QStringLiteral("Unable to find template 'timer' version '1.0'"));
+
+    EXPECT_TRUE(manager.hasTemplate("counter-2.1"));
+    EXPECT_TRUE(manager.hasTemplate("timer-1.0.0"));
+    EXPECT_FALSE(manager.hasTemplate("counter"));
+    EXPECT_FALSE(manager.hasTemplate("timer-1.0"));
+}
+
+TEST(KvPersonalityTemplateManager, Placeholders)
+{
+    const struct
+    {
+        const char *id;
+        personalities::KvStoredParamValues values;
+        const char *name;
+    } cases[] = {
+        { "timer", { { "Period", "5" }, { "Mode", "x" } }, "Timer" },
+        { "unknown", {}, "unknown" },
+    };
+    KvPersonalityTemplateManager manager { personalities::KvTemplateUpgradeMap() };
+    manager.addTemplate(makeTemplate("timer", KvVersion(1, 0, 0), "Timer"));
+    const KvFitChipLocation location("tcpwm[0].cnt[0]");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const KvError failure(QStringLiteral("Unable to find template '%1' version '1.0'").arg(c.id));
+        const auto personality = manager.createPlaceholderPersonality(c.id, KvVersion(1, 0), c.values, location,
+                                                                      QStringLiteral("why"), failure);
+        ASSERT_NE(personality, nullptr);
+        const KvPersonalityTemplateInfo &info = *personality->templateData();
+        EXPECT_TRUE(hasMissingTemplate(*personality));
+        EXPECT_EQ(info.key(), QStringLiteral("%1-1.0").arg(c.id));
+        EXPECT_EQ(info.name(), QString::fromUtf8(c.name));
+        EXPECT_EQ(personality->lockReason(), QStringLiteral("why"));
+        ASSERT_EQ(info.drcs().size(), 1u);
+        EXPECT_EQ(info.drcs()[0].severity, 0);
+        EXPECT_EQ(info.drcs()[0].condition, QStringLiteral("true"));
+        EXPECT_EQ(info.drcs()[0].text, failure.message());
+        EXPECT_EQ(info.drcs()[0].location, location.text);
+        ASSERT_EQ(info.paramTemplates().size(), c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            const auto &param = *info.paramTemplates()[i];
+            EXPECT_EQ(param.id(), c.values[i].first);
+            EXPECT_EQ(param.defaultValue(), c.values[i].second);
+            EXPECT_EQ(param.visible(), QStringLiteral("false"));
+            EXPECT_EQ(param.editable(), QStringLiteral("true"));
+            EXPECT_EQ(param.group(), QStringLiteral("missing"));
+            EXPECT_EQ(personality->param(c.values[i].first)->value(), c.values[i].second);
+        }
+    }
+    EXPECT_FALSE(manager.hasTemplate("unknown-1.0"));
+}
+
+TEST(KvPersonalityTemplateManager, UnreadableTemplateFilesAreSkippedWithAWarning)
+{
+    QTemporaryDir root;
+    orvia::test::writeText(root, "libraries/lib-1.0/personalities/bad.kvpersonality", "<nothing/>");
+    orvia::test::makeFolders(root, { "tools" });
+    KvExplicitLocationPathUtils paths { QDir(root.path()) };
+    KvPersonalityTemplateManager manager { personalities::KvTemplateUpgradeMap() };
+    xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    KvBackendEnvironment environment;
+    environment.schemaRegistry = &registry;
+    WarningCapture warnings;
+    loadPersonalityTemplates(manager, paths, environment);
+    EXPECT_TRUE(manager.allTemplates().empty());
+    EXPECT_EQ(WarningCapture::lines(), QStringList({ "Expected 'Personality' element" }));
+}
