@@ -18,14 +18,7 @@ KvIpBlockConnector::~KvIpBlockConnector() = default;
 
 QString KvIpBlockConnector::signalText(const KvHwSignalConnection &connection, bool withIndex)
 {
-    QString text = QStringLiteral("%1[%2].%3[%4]")
-                       .arg(connection.block)
-                       .arg(connection.inst)
-                       .arg(connection.signal)
-                       .arg(connection.wire);
-    if (withIndex && connection.connectionIndex != -1)
-        text += QStringLiteral(":%1").arg(connection.connectionIndex);
-    return text;
+    return withIndex ? connection.toStringWithIndex() : connection.toString();
 }
 
 KvFitChipPort *KvIpBlockConnector::findBlockPort(const KvHwSignalConnection &connection) const
