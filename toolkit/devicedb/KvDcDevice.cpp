@@ -248,7 +248,7 @@ KvResultOrError<const KvIpConnectivity *> KvDcDevice::ipConnectivity(const QStri
         if (byVersion != byName->constEnd())
             return byVersion->get();
     }
-    return KvError(tr("IP Connectivity with name '%1', version '%2' not found.").arg(ipName).arg(version));
+    return KvError(tr("IP Connectivity with name '%1', version '%2' not found.").arg(ipName, QString::number(version)));
 }
 
 KvResultOrError<const KvKorpaWoundingResourceMap *> KvDcDevice::woundingResourceMap() const
@@ -337,10 +337,8 @@ KvError KvDcDevice::addPackageWoundings(KvDeviceWoundings &woundings) const
     // Every port and port pin up to the largest is visited: a corrupt number must not make that loop endless.
     if (maxPort > maxWoundedPortNumber || maxPortPin > maxWoundedPortNumber)
         return KvError(tr("%1: the port %2 or port pin %3 is out of range (at most %4).")
-                           .arg(pinsFilePath())
-                           .arg(maxPort)
-                           .arg(maxPortPin)
-                           .arg(maxWoundedPortNumber));
+                           .arg(pinsFilePath(), QString::number(maxPort), QString::number(maxPortPin),
+                                QString::number(maxWoundedPortNumber)));
     std::set<std::pair<int, int>> bonded;
     std::set<int> bondedPorts;
     for (const auto &pin : package.value()->pins()) {

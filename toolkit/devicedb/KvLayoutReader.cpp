@@ -21,8 +21,9 @@ KvError pathFailure(const QString &path, const QString &text)
 
 KvError positionFailure(const QString &path, const QXmlStreamReader &reader)
 {
-    return KvError(
-        tr("%1(%2,%3): %4").arg(path).arg(reader.lineNumber()).arg(reader.columnNumber()).arg(reader.errorString()));
+    return KvError(tr("%1(%2,%3): %4")
+                       .arg(path, QString::number(reader.lineNumber()), QString::number(reader.columnNumber()),
+                            reader.errorString()));
 }
 
 KvError checkSchema(bool validate, const QString &path, const QString &schemaPath)
