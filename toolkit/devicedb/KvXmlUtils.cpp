@@ -1,5 +1,7 @@
 #include "toolkit/devicedb/KvXmlUtils.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 
 #include <QCoreApplication>
@@ -27,9 +29,14 @@ KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
 {
     const KvXmlSchema schema(schemaPath);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString openError;
+    const KvError opened
+        = devicedb::openRegularFile(file, devicedb::KvDeviceDbLimits::current().maxFileSize, &openError);
+    if (!openError.isNull())
         return KvError(QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlSchema", "%1: %2")
-                           .arg(path, file.errorString()));
+                           .arg(path, openError));
+    if (opened.isFailure())
+        return opened;
     return schema.validate(file, path);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QSourceLocation>
 #include <QUrl>
+
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -32,8 +33,8 @@ TEST(KvMessagePlaceholders, TextsHoldingMarkersStayAsWritten)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("a%1b%2"));
-    const QString versionTwo = orvia::test::writeText(dir, QStringLiteral("a%1b%2/p.kvdata"),
-                                                      QStringLiteral("<Pins xml_version=\"2\"/>"));
+    const QString versionTwo
+        = orvia::test::writeText(dir, QStringLiteral("a%1b%2/p.kvdata"), QStringLiteral("<Pins xml_version=\"2\"/>"));
     const auto failed = readHwPins(versionTwo, false);
     EXPECT_EQ(failed.message(), folder + QStringLiteral("/p.kvdata(1,23): Unsupported version 2"));
 
@@ -44,10 +45,10 @@ TEST(KvMessagePlaceholders, TextsHoldingMarkersStayAsWritten)
     EXPECT_TRUE(readHwClocks(duplicate, false).message().endsWith(QStringLiteral("): Duplicate root clock c%2[5]")))
         << readHwClocks(duplicate, false).message().toStdString();
 
-    const QString pinsPath = orvia::test::writeText(
-        dir, QStringLiteral("pins.kvdata"),
-        QStringLiteral("<Pins xml_version=\"1\"><Packages><Package name=\"Q\" layout=\"GRID\">"
-                       "<Pin name=\"P%2.03\"/></Package></Packages></Pins>"));
+    const QString pinsPath
+        = orvia::test::writeText(dir, QStringLiteral("pins.kvdata"),
+                                 QStringLiteral("<Pins xml_version=\"1\"><Packages><Package name=\"Q\" layout=\"GRID\">"
+                                                "<Pin name=\"P%2.03\"/></Package></Packages></Pins>"));
     const auto pins = readHwPins(pinsPath, false);
     ASSERT_TRUE(pins.isSuccess()) << pins.message().toStdString();
     EXPECT_EQ(pins.value()->packages.at(QStringLiteral("Q")).pins.at(0).name, QStringLiteral("P%2[3]"));
@@ -74,8 +75,10 @@ TEST(KvHwTriggers, NamesOfTheTypes)
         int group;
         int trigger;
     } cases[] = {
-        { "MUX", MUX, -1 },   { "ONE_TO_ONE", ONE_TO_ONE, -1 }, { "OTHER", OTHER, -1 }, { "EDGE", -1, EDGE },
-        { "LEVEL", -1, LEVEL }, { "BOTH", -1, BOTH },          { "both", -1, -1 },      { "", -1, -1 },
+        { "MUX", MUX, -1 },     { "ONE_TO_ONE", ONE_TO_ONE, -1 },
+        { "OTHER", OTHER, -1 }, { "EDGE", -1, EDGE },
+        { "LEVEL", -1, LEVEL }, { "BOTH", -1, BOTH },
+        { "both", -1, -1 },     { "", -1, -1 },
         { "mux", -1, -1 },
     };
     for (const auto &c : cases) {

@@ -135,8 +135,8 @@ namespace {
 
 // Levels of containers nested in one another, each announcing `count` elements and holding only the start of
 // the first, which opens the next level; what the innermost level announces never comes.
-std::string nestedAnnouncing(Encoding encoding, const std::function<void(TProtocol &, uint32_t)> &openLevel,
-                             int levels, uint32_t count)
+std::string nestedAnnouncing(Encoding encoding, const std::function<void(TProtocol &, uint32_t)> &openLevel, int levels,
+                             uint32_t count)
 {
     KvIpcMemoryProtocol out(encoding);
     for (int level = 0; level < levels; ++level)
