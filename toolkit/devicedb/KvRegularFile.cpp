@@ -66,6 +66,15 @@ KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
     return KvError::success();
 }
 
+KvError openRegularFileNamed(QFile &file, qint64 maxSize)
+{
+    QString openError;
+    const KvError opened = openRegularFile(file, maxSize, &openError);
+    if (!openError.isNull())
+        return KvError(tr("%1: %2").arg(file.fileName(), openError));
+    return opened;
+}
+
 KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *openError)
 {
     QFile file(path);

@@ -19,6 +19,9 @@ constexpr int kLimitExceededCode = -2;
 // file fails with "%1: %2", the path and why.
 KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError = nullptr);
 
+// As openRegularFile, with every failure reading "%1: %2", the path and why.
+KvError openRegularFileNamed(QFile &file, qint64 maxSize);
+
 // The whole content of a regular file of at most maxSize bytes, with the failures of openRegularFile.
 KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *openError = nullptr);
 

@@ -4,7 +4,6 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace orvia::config_toolkit::xml_utils {
@@ -29,12 +28,7 @@ KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
 {
     const KvXmlSchema schema(schemaPath);
     QFile file(path);
-    QString openError;
-    const KvError opened
-        = devicedb::openRegularFile(file, devicedb::KvDeviceDbLimits::current().maxFileSize, &openError);
-    if (!openError.isNull())
-        return KvError(QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlSchema", "%1: %2")
-                           .arg(path, openError));
+    const KvError opened = devicedb::openRegularFileNamed(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
     if (opened.isFailure())
         return opened;
     return schema.validate(file, path);
