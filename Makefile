@@ -13,7 +13,7 @@ SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps netpbm
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run
 
-.PHONY: all deps configure build run test bench screenshots drawings clean
+.PHONY: all deps configure build run test check-headers bench screenshots drawings clean
 
 all: build
 
@@ -53,6 +53,10 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Compiles every header of the tree alone, without the precompiled header; a failure names the header.
+check-headers: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target check-headers
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done; true

@@ -85,3 +85,63 @@ function(kv_add_present_subdirectories)
         endif()
     endforeach()
 endfunction()
+
+# kv_library_targets(out folder): every library target defined in the folder and the folders below it.
+function(kv_library_targets out folder)
+    set(found)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT target MATCHES "^kv_(pch|header_check)$")
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    foreach(subfolder ${subfolders})
+        kv_library_targets(below ${subfolder})
+        list(APPEND found ${below})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# kv_add_header_check(folder...): the target check-headers compiles every header below the listed folders
+# alone, first in a source file of its own and without the precompiled header, so that a header that relies on
+# what another file included before it fails the check. Each header gets a source named after it
+# (header_check/<path of the header>.cpp), which is what a failure names. Folders named "data" (test fixtures)
+# and "templates" (code-generation templates) hold no headers of the build and are left out. The headers are
+# found anew whenever the tree changes, so new ones are checked without listing them.
+function(kv_add_header_check)
+    set(sources)
+    foreach(folder ${ARGN})
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+        foreach(header ${headers})
+            if(header MATCHES "(^|/)(data|templates)/")
+                continue()
+            endif()
+            set(source ${CMAKE_BINARY_DIR}/header_check/${header}.cpp)
+            file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n" @ONLY)
+            list(APPEND sources ${source})
+        endforeach()
+    endforeach()
+    # A cold check costs about 18 CPU-minutes (each header pulls in Qt on its own), so it is not part of the
+    # default build: "cmake --build <dir> --target check-headers", or "make check-headers".
+    add_library(kv_header_check OBJECT EXCLUDE_FROM_ALL ${sources})
+    add_custom_target(check-headers)
+    add_dependencies(check-headers kv_header_check)
+    set_target_properties(kv_header_check PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    # Only the compiler's reading of the header matters: no optimisation and no debug information keep it cheap.
+    target_compile_options(kv_header_check PRIVATE -Wall -Wextra -Wno-unused-parameter -O0 -g0)
+    # The test support headers name the folders that the test executables are given.
+    target_compile_definitions(kv_header_check PRIVATE
+        KV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests" KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    kv_library_targets(libraries ${PROJECT_SOURCE_DIR})
+    target_link_libraries(kv_header_check PRIVATE ${libraries})
+    # A library's own headers may include what only the library sees, such as its generated parser.
+    foreach(library ${libraries})
+        get_target_property(type ${library} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            target_include_directories(kv_header_check PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+        endif()
+    endforeach()
+endfunction()

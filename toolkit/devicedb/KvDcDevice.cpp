@@ -1,9 +1,11 @@
 #include "toolkit/devicedb/KvDcDevice.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvDeviceWoundings.h"
 #include "toolkit/devicedb/KvIpConnectivityTable.h"
 #include "toolkit/devicedb/KvLayoutValues.h"
 #include "toolkit/devicedb/KvModulePinPackage.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,6 +71,17 @@ QString filled(QString pattern, int port, int pin)
     return filled(pattern, port).replace(QStringLiteral("%2"), QString::number(pin));
 }
 
+// Opens a view file of the device folder; cannotOpen is the failure when the system cannot open it. Anything
+// but a regular file within the size limit is refused with its path.
+KvError openViewFile(QFile &file, const QString &cannotOpen)
+{
+    QString openError;
+    const KvError opened = openRegularFile(file, KvDeviceDbLimits::current().maxFileSize, &openError);
+    if (!openError.isNull())
+        return KvError(cannotOpen);
+    return opened;
+}
+
 } // namespace
 
 KvResultOrError<std::unique_ptr<KvDcDevice>> KvDcDevice::open(const QDir &folder, KvDeviceDbCache *cache)
@@ -108,8 +121,9 @@ QString KvDcDevice::studioArchViewPathOf(QDir folder)
 KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KvError(tr("Cannot open file '%1'").arg(path));
+    const KvError opened = openViewFile(file, tr("Cannot open file '%1'").arg(path));
+    if (opened.isFailure())
+        return opened;
     QHash<QString, QString> params;
     QXmlStreamReader reader(&file);
     while (reader.readNextStartElement()) {
@@ -128,8 +142,9 @@ KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QStr
 KvResultOrError<QString> KvDcDevice::readDeviceVendor(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KvError(tr("Cannot open file '%1'. Device vendor not loaded.").arg(path));
+    const KvError opened = openViewFile(file, tr("Cannot open file '%1'. Device vendor not loaded.").arg(path));
+    if (opened.isFailure())
+        return opened;
     QXmlStreamReader reader(&file);
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("vendor"))
@@ -240,6 +255,9 @@ KvResultOrError<const KvIpConnectivity *> KvDcDevice::ipConnectivity(const QStri
     if (view.isFailure())
         return view.error();
     const auto table = getOrLoad<KvIpConnectivityTable>(view.value()->connectivityDir, false, readIpConnectivityTable);
+    // A file beyond the database's limits is named, so that the user can tell it from a damaged folder.
+    if (table.code == kLimitExceededCode)
+        return table.error();
     if (table.isFailure())
         return KvError(tr("Cannot parse IP connectivity files."));
     const auto byName = table.value()->constFind(ipName);
@@ -248,7 +266,7 @@ KvResultOrError<const KvIpConnectivity *> KvDcDevice::ipConnectivity(const QStri
         if (byVersion != byName->constEnd())
             return byVersion->get();
     }
-    return KvError(tr("IP Connectivity with name '%1', version '%2' not found.").arg(ipName).arg(version));
+    return KvError(tr("IP Connectivity with name '%1', version '%2' not found.").arg(ipName, QString::number(version)));
 }
 
 KvResultOrError<const KvKorpaWoundingResourceMap *> KvDcDevice::woundingResourceMap() const
@@ -337,10 +355,8 @@ KvError KvDcDevice::addPackageWoundings(KvDeviceWoundings &woundings) const
     // Every port and port pin up to the largest is visited: a corrupt number must not make that loop endless.
     if (maxPort > maxWoundedPortNumber || maxPortPin > maxWoundedPortNumber)
         return KvError(tr("%1: the port %2 or port pin %3 is out of range (at most %4).")
-                           .arg(pinsFilePath())
-                           .arg(maxPort)
-                           .arg(maxPortPin)
-                           .arg(maxWoundedPortNumber));
+                           .arg(pinsFilePath(), QString::number(maxPort), QString::number(maxPortPin),
+                                QString::number(maxWoundedPortNumber)));
     std::set<std::pair<int, int>> bonded;
     std::set<int> bondedPorts;
     for (const auto &pin : package.value()->pins()) {

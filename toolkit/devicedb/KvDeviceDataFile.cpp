@@ -1,5 +1,8 @@
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIODevice>
@@ -107,11 +110,12 @@ KvResultOrError<QByteArray> loadDeviceDataFile(QIODevice &device, const QByteArr
     QByteArray payload = device.readAll();
     scramble(payload, key);
     QByteArray plain;
-    switch (inflateGzip(payload, plain, kMaxInflatedDataFileSize)) {
+    const qint64 limit = KvDeviceDbLimits::current().maxInflatedSize;
+    switch (inflateGzip(payload, plain, limit)) {
     case InflateOutcome::Complete:
         return plain;
     case InflateOutcome::TooLarge:
-        return KvError(tr("File is larger than %1 bytes when decompressed.").arg(kMaxInflatedDataFileSize));
+        return KvError(kLimitExceededCode, tr("File is larger than %1 bytes when decompressed.").arg(limit));
     case InflateOutcome::Failed:
         break;
     }
@@ -129,7 +133,7 @@ KvResultOrError<QByteArray> protectDeviceData(const QByteArray &plain, const QBy
 
 bool gunzipBytes(QByteArray input, QByteArray &output)
 {
-    return inflateGzip(input, output, kMaxInflatedDataFileSize) == InflateOutcome::Complete;
+    return inflateGzip(input, output, KvDeviceDbLimits::current().maxInflatedSize) == InflateOutcome::Complete;
 }
 
 bool gzipBytes(QByteArray input, QByteArray &output, int level)

@@ -22,7 +22,7 @@ QHash<QString, KvFitChipLocation> &memoTable()
 } // namespace
 
 KvFitChipLocation::KvFitChipLocation(const QString &name, int index)
-    : text(QStringLiteral("%1[%2]").arg(name).arg(index))
+    : text(QStringLiteral("%1[%2]").arg(name, QString::number(index)))
     , names { name }
     , indices { index }
 {
@@ -32,8 +32,9 @@ KvFitChipLocation::KvFitChipLocation(const QString &name, int index, const KvFit
     : names(parent.names)
     , indices(parent.indices)
 {
-    text = parent.names.empty() ? QStringLiteral("%1[%2]").arg(name).arg(index)
-                                : QStringLiteral("%1%2%3[%4]").arg(parent.text, QStringLiteral("."), name).arg(index);
+    const QString number = QString::number(index);
+    text = parent.names.empty() ? QStringLiteral("%1[%2]").arg(name, number)
+                                : QStringLiteral("%1.%2[%3]").arg(parent.text, name, number);
     names.push_back(name);
     indices.push_back(index);
 }

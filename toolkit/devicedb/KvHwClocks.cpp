@@ -21,7 +21,7 @@ void readRoot(QXmlStreamReader &reader, std::map<KvHwSignalConnection, std::vect
         return false;
     });
     if (roots.count(key))
-        reader.raiseError(tr("Duplicate root clock %1[%2]").arg(key.signal).arg(key.wire));
+        reader.raiseError(tr("Duplicate root clock %1[%2]").arg(key.signal, QString::number(key.wire)));
     else
         roots.emplace(key, std::move(connections));
 }

@@ -64,7 +64,7 @@ QString normalisedPinName(const QString &name)
     const QStringList parts = name.split(QLatin1Char('.'));
     bool ok = false;
     const int number = parts.size() == 2 ? parts.at(1).toInt(&ok, 10) : 0;
-    return ok ? QStringLiteral("%1[%2]").arg(parts.at(0)).arg(number) : name;
+    return ok ? QStringLiteral("%1[%2]").arg(parts.at(0), QString::number(number)) : name;
 }
 
 KvHwPackagePin readPackagePin(QXmlStreamReader &reader)

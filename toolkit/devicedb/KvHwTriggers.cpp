@@ -2,25 +2,37 @@
 
 #include "toolkit/devicedb/KvLayoutReader.h"
 
+#include <optional>
+
 namespace orvia::config_toolkit::korpa_arch {
 
 namespace {
 
 using namespace devicedb::layout;
 
-// The position of the text among the names, or -1 after raising the message with the text.
-int namedValue(QXmlStreamReader &reader, const char *attribute, std::initializer_list<const char *> names,
-               const char *message)
+// The position of the text among the names, or nothing.
+std::optional<int> namedValue(const QString &text, std::initializer_list<const char *> names)
 {
-    const QString text = textAttribute(reader, attribute);
     int value = 0;
     for (const char *name : names) {
         if (text == QLatin1String(name))
             return value;
         ++value;
     }
-    reader.raiseError(tr(message).arg(text));
-    return -1;
+    return std::nullopt;
+}
+
+// Stores the attribute's value in the field, or raises the message with the text and leaves the field as it was:
+// an unknown text has no value of the enumeration to stand for it.
+template<typename Enum>
+void readNamedValue(QXmlStreamReader &reader, const char *attribute, std::optional<Enum> (*convert)(const QString &),
+                    const char *message, Enum &field)
+{
+    const QString text = textAttribute(reader, attribute);
+    if (const auto value = convert(text))
+        field = *value;
+    else
+        reader.raiseError(tr(message).arg(text));
 }
 
 KvHwTrigger readTrigger(QXmlStreamReader &reader, int number)
@@ -28,8 +40,7 @@ KvHwTrigger readTrigger(QXmlStreamReader &reader, int number)
     KvHwTrigger trigger;
     trigger.number = number;
     trigger.connection = readHwSignalConnection(reader, reader.attributes());
-    trigger.triggerOn = KvHwTriggerType(
-        namedValue(reader, "trigger_on", { "EDGE", "LEVEL", "BOTH" }, "Unrecognized trigger type %1"));
+    readNamedValue(reader, "trigger_on", hwTriggerTypeFromString, "Unrecognized trigger type %1", trigger.triggerOn);
     trigger.define = textAttribute(reader, "define");
     return trigger;
 }
@@ -49,8 +60,7 @@ std::vector<KvHwTrigger> readTargets(QXmlStreamReader &reader)
 KvHwTriggerGroup readGroup(QXmlStreamReader &reader)
 {
     KvHwTriggerGroup group;
-    group.type = KvHwTriggerGroupType(
-        namedValue(reader, "type", { "MUX", "ONE_TO_ONE", "OTHER" }, "Unrecognized trigger group type %1"));
+    readNamedValue(reader, "type", hwTriggerGroupTypeFromString, "Unrecognized trigger group type %1", group.type);
     group.name = textAttribute(reader, "name");
     group.number = intAttribute(reader, "number");
     forEachChild(reader, [&](const QStringRef &name) {
@@ -91,6 +101,18 @@ void readTriggerLayout(QXmlStreamReader &reader, KvHwTriggers &record)
 }
 
 } // namespace
+
+std::optional<KvHwTriggerGroupType> hwTriggerGroupTypeFromString(const QString &text)
+{
+    const auto value = namedValue(text, { "MUX", "ONE_TO_ONE", "OTHER" });
+    return value ? std::optional<KvHwTriggerGroupType>(KvHwTriggerGroupType(*value)) : std::nullopt;
+}
+
+std::optional<KvHwTriggerType> hwTriggerTypeFromString(const QString &text)
+{
+    const auto value = namedValue(text, { "EDGE", "LEVEL", "BOTH" });
+    return value ? std::optional<KvHwTriggerType>(KvHwTriggerType(*value)) : std::nullopt;
+}
 
 KvResultOrError<std::shared_ptr<KvHwTriggers>> readHwTriggers(const QString &path, bool validate)
 {

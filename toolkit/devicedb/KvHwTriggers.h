@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvia::config_toolkit::korpa_arch {
@@ -37,6 +38,11 @@ struct KvHwTriggers
 {
     std::vector<KvHwTriggerGroup> groups;
 };
+
+// The values of the layout's exact upper-case names ("MUX", "ONE_TO_ONE", "OTHER"; "EDGE", "LEVEL", "BOTH"), or
+// nothing for any other text.
+std::optional<KvHwTriggerGroupType> hwTriggerGroupTypeFromString(const QString &text);
+std::optional<KvHwTriggerType> hwTriggerTypeFromString(const QString &text);
 
 KvResultOrError<std::shared_ptr<KvHwTriggers>> readHwTriggers(const QString &path, bool validate);
 

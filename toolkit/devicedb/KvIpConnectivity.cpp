@@ -200,10 +200,16 @@ std::shared_ptr<KvIpConnectivity> readArchIp(QXmlStreamReader &reader)
 
 KvResultOrError<std::shared_ptr<KvIpConnectivity>> readIpConnectivity(const QString &path, bool validate)
 {
+    return readIpConnectivity(path, validate, nullptr);
+}
+
+KvResultOrError<std::shared_ptr<KvIpConnectivity>> readIpConnectivity(const QString &path, bool validate,
+                                                                      qint64 *elementBudget)
+{
     static const QString schema = QStringLiteral(":/dtd/kvipconnectivity_v1.xsd");
     return readLayoutFileThrowing<KvIpConnectivity>(
         path, validate, schema, "ArchIP", [&](const QString &) { return tr("Could not open file: %1").arg(path); },
-        readArchIp);
+        readArchIp, elementBudget);
 }
 
 } // namespace orvia::config_toolkit::korpa_orvia

@@ -135,5 +135,8 @@ struct KvIpConnectivity
 };
 
 KvResultOrError<std::shared_ptr<KvIpConnectivity>> readIpConnectivity(const QString &path, bool validate);
+// As above, taking the file's elements from a budget shared with other files (see devicedb::layout::readContent).
+KvResultOrError<std::shared_ptr<KvIpConnectivity>> readIpConnectivity(const QString &path, bool validate,
+                                                                      qint64 *elementBudget);
 
 } // namespace orvia::config_toolkit::korpa_orvia

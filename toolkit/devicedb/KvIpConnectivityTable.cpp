@@ -1,5 +1,9 @@
 #include "toolkit/devicedb/KvIpConnectivityTable.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
+
+#include <QCoreApplication>
 #include <QDirIterator>
 
 #include <stdexcept>
@@ -12,9 +16,20 @@ KvResultOrError<std::shared_ptr<KvIpConnectivityTable>> readIpConnectivityTable(
     // An empty folder text would walk the current directory; a family without a connectivity folder has none.
     if (folder.isEmpty())
         return table;
+    const KvDeviceDbLimits &limits = KvDeviceDbLimits::current();
+    qint64 elementBudget = limits.maxConnectivityElements;
+    qint64 fileCount = 0;
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        const auto definition = korpa_orvia::readIpConnectivity(files.next(), validate);
+        const QString path = files.next();
+        if (++fileCount > limits.maxConnectivityFiles)
+            return limitExceeded(folder,
+                                 QCoreApplication::translate("orvia::config_toolkit::devicedb::KvIpConnectivityTable",
+                                                             "The folder holds more than %1 files.")
+                                     .arg(limits.maxConnectivityFiles));
+        const auto definition = korpa_orvia::readIpConnectivity(path, validate, &elementBudget);
+        if (definition.code == kLimitExceededCode)
+            return definition.error();
         if (definition.isFailure())
             continue;
         if (!definition.value())

@@ -2,6 +2,7 @@
 
 #include "shell/KvResultOrError.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>

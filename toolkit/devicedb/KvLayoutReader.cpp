@@ -1,7 +1,9 @@
 #include "toolkit/devicedb/KvLayoutReader.h"
 
 #include "toolkit/devicedb/KvDeviceDataFile.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvDeviceDbResources.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QFile>
@@ -19,10 +21,16 @@ KvError pathFailure(const QString &path, const QString &text)
     return KvError(tr("%1: %2").arg(path, text));
 }
 
+KvError pathFailure(const QString &path, const KvError &error)
+{
+    return KvError(error.code, pathFailure(path, error.message()).message());
+}
+
 KvError positionFailure(const QString &path, const QXmlStreamReader &reader)
 {
-    return KvError(
-        tr("%1(%2,%3): %4").arg(path).arg(reader.lineNumber()).arg(reader.columnNumber()).arg(reader.errorString()));
+    return KvError(tr("%1(%2,%3): %4")
+                       .arg(path, QString::number(reader.lineNumber()), QString::number(reader.columnNumber()),
+                            reader.errorString()));
 }
 
 KvError checkSchema(bool validate, const QString &path, const QString &schemaPath)
@@ -33,20 +41,51 @@ KvError checkSchema(bool validate, const QString &path, const QString &schemaPat
     return xml_utils::validateFileWithSchema(path, schemaPath);
 }
 
-KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader, QString *openError)
+namespace {
+
+// The start tags of XML content: each '<' that opens neither an end tag, a comment, a declaration nor a
+// processing instruction. Markup inside comments and CDATA sections counts too, so this is an upper bound of
+// the elements, found without parsing.
+qint64 startTags(const QByteArray &content)
+{
+    qint64 count = 0;
+    const char *const end = content.constData() + content.size();
+    for (const char *at = content.constData(); at + 1 < end; ++at) {
+        if (*at == '<' && at[1] != '/' && at[1] != '!' && at[1] != '?')
+            ++count;
+    }
+    return count;
+}
+
+KvError checkElements(const QString &path, const QByteArray &content, qint64 *elementBudget)
+{
+    const qint64 elements = startTags(content);
+    const qint64 perFile = KvDeviceDbLimits::current().maxElementsPerFile;
+    if (elements > perFile)
+        return limitExceeded(path, tr("The file holds more than %1 elements.").arg(perFile));
+    if (!elementBudget)
+        return KvError::success();
+    if (elements > *elementBudget)
+        return limitExceeded(path, tr("The files read with this one hold too many elements together."));
+    *elementBudget -= elements;
+    return KvError::success();
+}
+
+} // namespace
+
+KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader, QString *openError,
+                                        qint64 *elementBudget)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *openError = file.errorString();
-        if (openError->isNull())
-            *openError = QLatin1String("");
-        return KvError(*openError);
-    }
-    if (!throughLoader)
-        return file.readAll();
-    auto content = loadDeviceDataFile(file);
+    const KvError opened = openRegularFile(file, KvDeviceDbLimits::current().maxFileSize, openError);
+    if (opened.isFailure())
+        return opened;
+    auto content = throughLoader ? loadDeviceDataFile(file) : KvResultOrError<QByteArray>(file.readAll());
     if (content.isFailure())
-        return pathFailure(path, content.message());
+        return pathFailure(path, content.error());
+    const KvError elements = checkElements(path, content.value(), elementBudget);
+    if (elements.isFailure())
+        return elements;
     return content;
 }
 

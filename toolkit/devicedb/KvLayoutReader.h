@@ -27,12 +27,19 @@ QString tr(const char *text);
 
 // "%1: %2" with the path and a text.
 KvError pathFailure(const QString &path, const QString &text);
+// "%1: %2" with the path and the error's message, under the error's code.
+KvError pathFailure(const QString &path, const KvError &error);
 // "%1(%2,%3): %4" with the path and the reader's position and error text.
 KvError positionFailure(const QString &path, const QXmlStreamReader &reader);
 // Validates against a schema of the device database's resources; success when validate is false.
 KvError checkSchema(bool validate, const QString &path, const QString &schemaPath);
-// The content of an opened file, through the data-file loader when asked; a loader failure reads "%1: %2".
-KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader, QString *openError);
+// The content of a file, through the data-file loader when asked; a loader failure reads "%1: %2". When the
+// file cannot be opened, openError receives the reason. The limits of KvDeviceDbLimits apply: only a regular
+// file within the size limit is read, and content with more elements than a file may hold fails (code
+// kLimitExceededCode). An element budget, when given, is shared with other files: the content's elements are
+// taken from it and content with more than it has left fails.
+KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader, QString *openError,
+                                        qint64 *elementBudget = nullptr);
 
 // Checks the root's "xml_version": raises "Unsupported version %1" unless it is an integer of at most 1.
 bool checkXmlVersion(QXmlStreamReader &reader);
@@ -81,16 +88,17 @@ KvResultOrError<std::shared_ptr<T>> readLayoutFile(const QString &path, bool val
 
 // The exception variant: the root routine collects the data, may throw KvXmlParseException, and makes the record.
 template<typename T, typename Root>
-KvResultOrError<std::shared_ptr<T>>
-readLayoutFileThrowing(const QString &path, bool validate, const QString &schemaPath, const char *rootName,
-                       const std::function<QString(const QString &)> &openFailure, Root root)
+KvResultOrError<std::shared_ptr<T>> readLayoutFileThrowing(const QString &path, bool validate,
+                                                           const QString &schemaPath, const char *rootName,
+                                                           const std::function<QString(const QString &)> &openFailure,
+                                                           Root root, qint64 *elementBudget = nullptr)
 {
     try {
         const KvError schemaCheck = checkSchema(validate, path, schemaPath);
         if (schemaCheck.isFailure())
             throw xml_utils::KvXmlParseException(schemaCheck.message());
         QString openError;
-        const auto content = readContent(path, true, &openError);
+        const auto content = readContent(path, true, &openError, elementBudget);
         if (!openError.isNull())
             throw xml_utils::KvXmlParseException(openFailure(openError));
         if (content.isFailure())

@@ -21,10 +21,8 @@ void KvXmlMessageHandler::handleMessage(QtMsgType type, const QString &descripti
         return;
     m_messages.append(QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlMessageHandler",
                                                   "In file %1, line %2, column %3: %4")
-                          .arg(sourceLocation.uri().toString())
-                          .arg(sourceLocation.line())
-                          .arg(sourceLocation.column())
-                          .arg(description));
+                          .arg(sourceLocation.uri().toString(), QString::number(sourceLocation.line()),
+                               QString::number(sourceLocation.column()), description));
 }
 
 } // namespace orvia::config_toolkit::xml_utils

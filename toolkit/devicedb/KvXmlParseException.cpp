@@ -11,10 +11,7 @@ namespace {
 QString positionedMessage(const QString &file, qint64 line, qint64 column, const QString &message)
 {
     return QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlParseException", "%1(%2,%3): %4")
-        .arg(file)
-        .arg(line)
-        .arg(column)
-        .arg(message);
+        .arg(file, QString::number(line), QString::number(column), message);
 }
 
 QString deviceName(const QXmlStreamReader &reader)

@@ -1,5 +1,7 @@
 #include "toolkit/devicedb/KvXmlSchema.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlMessageHandler.h"
 
 #include <QCoreApplication>
@@ -82,8 +84,9 @@ KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
 KvError KvXmlSchema::validate(const QString &path) const
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KvError(file.errorString());
+    const KvError opened = devicedb::openRegularFile(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
+    if (opened.isFailure())
+        return opened;
     return validate(file, path);
 }
 

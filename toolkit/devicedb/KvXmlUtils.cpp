@@ -1,8 +1,9 @@
 #include "toolkit/devicedb/KvXmlUtils.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace orvia::config_toolkit::xml_utils {
@@ -27,9 +28,9 @@ KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
 {
     const KvXmlSchema schema(schemaPath);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KvError(QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlSchema", "%1: %2")
-                           .arg(path, file.errorString()));
+    const KvError opened = devicedb::openRegularFileNamed(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
+    if (opened.isFailure())
+        return opened;
     return schema.validate(file, path);
 }
 

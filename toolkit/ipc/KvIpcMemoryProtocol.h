@@ -15,8 +15,11 @@ namespace orvia::config::ipc {
 // A protocol made for reading is bounded by the bytes it was given. Every string, list element and map entry
 // takes at least one byte on the wire in both encodings, so the protocol's string and container size limits and
 // its maximum message size are set to the input's length: a corrupt or hostile buffer that announces a larger
-// size fails with a protocol or transport exception before anything is allocated for that size. Nesting is
-// bounded by the protocol's recursion limit (64 unless changed on the protocol).
+// size fails with a protocol or transport exception before anything is allocated for that size. Containers
+// nested in containers share one budget: all the elements and entries announced by every list, set and map
+// read through the protocol together may not exceed the input's length, so a buffer cannot announce its whole
+// length again at each nesting level. Past the budget a read fails with a size-limit protocol exception.
+// Nesting is bounded by the protocol's recursion limit (64 unless changed on the protocol).
 class KvIpcMemoryProtocol
 {
 public:

@@ -266,6 +266,8 @@ TEST(KvDcDevice, IpConnectivityAndProfiles)
     EXPECT_TRUE(a->ipConnectivity(QStringLiteral("gpio_port"), 1).isSuccess());
     EXPECT_EQ(a->ipConnectivity(QStringLiteral("zedo"), 7).message(),
               QStringLiteral("IP Connectivity with name 'zedo', version '7' not found."));
+    EXPECT_EQ(a->ipConnectivity(QStringLiteral("z%2"), 7).message(),
+              QStringLiteral("IP Connectivity with name 'z%2', version '7' not found."));
 
     const auto profile = findHwBlockProfile(*a, QStringLiteral("zedo[0].zedo[0]"));
     ASSERT_TRUE(profile.isSuccess());

@@ -1,6 +1,8 @@
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 
 #include "KvDeviceDbTestSupport.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QBuffer>
 
@@ -130,15 +132,15 @@ TEST(KvDeviceDataFile, GzipRoundTripsAtEveryLevel)
 // A protected file that inflates beyond the cap fails with a clear message instead of exhausting memory.
 TEST(KvDeviceDataFile, InflationIsCapped)
 {
-    const QByteArray payload = gzippedZeros(kMaxInflatedDataFileSize + 1024 * 1024);
+    const qint64 limit = KvDeviceDbLimits::current().maxInflatedSize;
+    const QByteArray payload = gzippedZeros(limit + 1024 * 1024);
     ASSERT_LT(payload.size(), 1024 * 1024);
     QByteArray scrambled = payload;
     for (int i = 0; i < std::min(kKey.size(), scrambled.size()); ++i)
         scrambled[i] = char(scrambled[i] ^ kKey[i]);
     const auto result = load(deviceDataFileMarker() + scrambled, kKey);
-    EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.message(),
-              QStringLiteral("File is larger than %1 bytes when decompressed.").arg(kMaxInflatedDataFileSize));
+    EXPECT_EQ(result.code, kLimitExceededCode);
+    EXPECT_EQ(result.message(), QStringLiteral("File is larger than %1 bytes when decompressed.").arg(limit));
 }
 
 TEST(KvDeviceDataFile, ExampleProtectedFileHoldsItsSource)

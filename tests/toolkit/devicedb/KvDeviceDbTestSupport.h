@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/common/KvTestSupport.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 
 #include <QDir>
 #include <QString>
@@ -35,5 +36,23 @@ inline QString writeText(const QTemporaryDir &dir, const QString &name, const QS
     writeFile(path, text.toUtf8());
     return path;
 }
+
+// Puts other limits of the device database in force for the life of the object.
+class ScopedDeviceDbLimits
+{
+public:
+    explicit ScopedDeviceDbLimits(const orvia::config_toolkit::devicedb::KvDeviceDbLimits &limits)
+        : m_saved(orvia::config_toolkit::devicedb::KvDeviceDbLimits::current())
+    {
+        orvia::config_toolkit::devicedb::KvDeviceDbLimits::setCurrent(limits);
+    }
+    ~ScopedDeviceDbLimits() { orvia::config_toolkit::devicedb::KvDeviceDbLimits::setCurrent(m_saved); }
+
+    ScopedDeviceDbLimits(const ScopedDeviceDbLimits &) = delete;
+    ScopedDeviceDbLimits &operator=(const ScopedDeviceDbLimits &) = delete;
+
+private:
+    orvia::config_toolkit::devicedb::KvDeviceDbLimits m_saved;
+};
 
 } // namespace orvia::test

@@ -1,5 +1,7 @@
 #include "toolkit/devicedb/KvFitChipLocation.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using orvia::config_toolkit::fitter::fitlib::KvFitChipLocation;

@@ -131,6 +131,106 @@ TEST(KvIpcMemoryProtocol, InputsHoldingWhatTheyAnnounceRead)
     }
 }
 
+namespace {
+
+// Levels of containers nested in one another, each announcing `count` elements and holding only the start of
+// the first, which opens the next level; what the innermost level announces never comes.
+std::string nestedAnnouncing(Encoding encoding, const std::function<void(TProtocol &, uint32_t)> &openLevel, int levels,
+                             uint32_t count)
+{
+    KvIpcMemoryProtocol out(encoding);
+    for (int level = 0; level < levels; ++level)
+        openLevel(*out.protocol(), count);
+    return out.bytes();
+}
+
+} // namespace
+
+// Each nested list may announce up to the whole input again; together they may announce no more than the input
+// holds, or a small buffer makes every level allocate for its full length.
+TEST(KvIpcMemoryProtocol, NestedContainersShareOneBudget)
+{
+    using namespace apache::thrift::protocol;
+    const struct
+    {
+        const char *what;
+        int levels;
+        std::function<void(TProtocol &, uint32_t)> openLevel;
+        std::function<void(KvIpcMemoryProtocol &)> read;
+    } cases[] = {
+        { "location tree", 60,
+          [](TProtocol &p, uint32_t count) {
+              p.writeStructBegin("KvLocationInfo");
+              p.writeFieldBegin("children", T_LIST, 3);
+              p.writeListBegin(T_STRUCT, count);
+          },
+          [](KvIpcMemoryProtocol &in) {
+              ipc::KvLocationInfo info;
+              info.read(in.protocol());
+          } },
+        { "personality parameters and their choices", 1,
+          [](TProtocol &p, uint32_t count) {
+              p.writeStructBegin("KvPersonality");
+              p.writeFieldBegin("parameters", T_LIST, 5);
+              p.writeListBegin(T_STRUCT, count);
+              p.writeStructBegin("KvParam");
+              p.writeFieldBegin("choices", T_LIST, 11);
+              p.writeListBegin(T_STRUCT, count);
+          },
+          [](KvIpcMemoryProtocol &in) {
+              ipc::KvPersonality personality;
+              personality.read(in.protocol());
+          } },
+    };
+    for (const Encoding encoding : { Encoding::Binary, Encoding::Compact }) {
+        SCOPED_TRACE(encodingName(encoding));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            // The count of one level alone fits in the input; the levels together announce far more.
+            const std::string probe = nestedAnnouncing(encoding, c.openLevel, c.levels, 0);
+            const uint32_t count = static_cast<uint32_t>(probe.size()) - 1;
+            const std::string bytes = nestedAnnouncing(encoding, c.openLevel, c.levels, count);
+            ASSERT_GE(bytes.size(), count);
+            KvIpcMemoryProtocol in(encoding, bytes);
+            expectSizeLimit([&] { c.read(in); });
+        }
+    }
+}
+
+// The tightest real inputs, where every element takes one or two bytes, still read: the budget never refuses
+// what a buffer really holds.
+TEST(KvIpcMemoryProtocol, DenseAndDeepInputsRead)
+{
+    ipc::KvDcDevice device;
+    device.cores.assign(100000, std::string());
+    ipc::KvNotice notice;
+    notice.ownerPath.assign(1000, std::string());
+    notice.fixups.resize(200);
+    for (auto &fixup : notice.fixups) {
+        for (int key = 0; key < 50; ++key)
+            fixup.fixupData[ipc::KvFixupDataKey::type(key)] = std::string();
+    }
+    ipc::KvLocationInfo tree;
+    ipc::KvLocationInfo *level = &tree;
+    for (int depth = 1; depth < 60; ++depth) {
+        level->children.resize(20);
+        level->children[0].id = "node";
+        level = &level->children[0];
+    }
+    for (const Encoding encoding : { Encoding::Binary, Encoding::Compact }) {
+        SCOPED_TRACE(encodingName(encoding));
+        ipc::KvDcDevice decodedDevice;
+        readRecord(writeRecord(device, encoding), decodedDevice, encoding);
+        EXPECT_TRUE(decodedDevice == device);
+        ipc::KvNotice decodedNotice;
+        readRecord(writeRecord(notice, encoding), decodedNotice, encoding);
+        EXPECT_TRUE(decodedNotice == notice);
+        ipc::KvLocationInfo decodedTree;
+        readRecord(writeRecord(tree, encoding), decodedTree, encoding);
+        EXPECT_TRUE(decodedTree == tree);
+    }
+}
+
 TEST(KvIpcMemoryProtocol, EmptyInputFailsCleanly)
 {
     for (const Encoding encoding : { Encoding::Binary, Encoding::Compact }) {

@@ -3,6 +3,8 @@
 // The scramble key is the program's data-file key (the setting "KvDeviceDatabase/dataFileKey", else the built-in
 // key); it is never printed.
 #include "toolkit/devicedb/KvDeviceDataFile.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::devicedb;
 
 namespace {
@@ -32,8 +35,9 @@ int main(int argc, char *argv[])
     if (arguments.size() != 3)
         return fail(QStringLiteral("usage: kv_datafile_tool <plain input> <protected output>"));
     QFile input(arguments.at(1));
-    if (!input.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(input.fileName(), input.errorString()));
+    const KvError opened = openRegularFileNamed(input, KvDeviceDbLimits::current().maxFileSize);
+    if (opened.isFailure())
+        return fail(opened.message());
     const auto content = loadDeviceDataFile(input);
     if (content.isFailure())
         return fail(QStringLiteral("%1: %2").arg(input.fileName(), content.message()));

@@ -1,0 +1,200 @@
+#include "KvDeviceDbTestSupport.h"
+#include "toolkit/devicedb/KvDcDevice.h"
+#include "toolkit/devicedb/KvDeviceDataFile.h"
+#include "toolkit/devicedb/KvHwPins.h"
+#include "toolkit/devicedb/KvIpConnectivity.h"
+#include "toolkit/devicedb/KvIpConnectivityTable.h"
+#include "toolkit/devicedb/KvRegularFile.h"
+#include "toolkit/devicedb/KvXmlUtils.h"
+
+#include <QFile>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::devicedb;
+using orvia::test::ScopedDeviceDbLimits;
+
+namespace {
+
+using Read = std::function<KvError(const QString &path)>;
+
+// The readers that take a path from a library file: layout files plain and throwing, the schema check and the
+// device folder's own views.
+const struct
+{
+    const char *name;
+    Read read;
+} kReaders[] = {
+    { "pins", [](const QString &path) -> KvError { return korpa_arch::readHwPins(path, false); } },
+    { "connectivity", [](const QString &path) -> KvError { return korpa_orvia::readIpConnectivity(path, false); } },
+    { "schema check",
+      [](const QString &path) {
+          return xml_utils::validateFileWithSchema(path, QStringLiteral(":/dtd/kvdatapins_v1.xsd"));
+      } },
+    { "device parameters", [](const QString &path) -> KvError { return KvDcDevice::readDeviceParams(path); } },
+    { "device vendor", [](const QString &path) -> KvError { return KvDcDevice::readDeviceVendor(path); } },
+};
+
+QString pinsWithPads(int pads)
+{
+    QString text = QStringLiteral("<Pins xml_version=\"1\"><Pads>");
+    for (int i = 0; i < pads; ++i)
+        text += QStringLiteral("<Pad name=\"P%1\" type=\"PWR\"/>").arg(i);
+    return text + QStringLiteral("</Pads></Pins>");
+}
+
+QString connectivityWithWires(const QString &name, int wires)
+{
+    QString text = QStringLiteral("<ArchIP xml_version=\"1\" sas_name=\"%1\" sas_version=\"1\">").arg(name);
+    for (int i = 0; i < wires; ++i)
+        text += QStringLiteral("<Wire name=\"w%1\" width=\"1\"/>").arg(i);
+    return text + QStringLiteral("</ArchIP>");
+}
+
+} // namespace
+
+// A FIFO would hang the program and /dev/zero would fill its memory: only regular files are read, and only up to
+// the size limit. Each refusal names the path.
+TEST(KvDeviceDbLimits, OnlyRegularFilesWithinTheSizeLimitAreRead)
+{
+    KvDeviceDbLimits limits;
+    limits.maxFileSize = 4000;
+    const ScopedDeviceDbLimits scoped(limits);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.kvdata"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath(QStringLiteral("zero.kvdata"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = dir.filePath(QStringLiteral("folder.kvdata"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString large = orvia::test::writeText(dir, QStringLiteral("large.kvdata"), pinsWithPads(200));
+    const QString fitting = orvia::test::writeText(dir, QStringLiteral("fits.kvdata"), pinsWithPads(2));
+    const QString linked = dir.filePath(QStringLiteral("linked.kvdata"));
+    ASSERT_TRUE(QFile::link(fitting, linked));
+
+    const struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+        { fifo, fifo + QStringLiteral(": The file is not a regular file.") },
+        { zero, zero + QStringLiteral(": The file is not a regular file.") },
+        { folder, folder + QStringLiteral(": The file is not a regular file.") },
+        { large, large + QStringLiteral(": The file is larger than 4000 bytes.") },
+    };
+    for (const auto &reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.path.toStdString());
+            EXPECT_EQ(reader.read(c.path).message(), c.error);
+        }
+    }
+    EXPECT_TRUE(korpa_arch::readHwPins(fitting, false).isSuccess());
+    EXPECT_TRUE(korpa_arch::readHwPins(linked, false).isSuccess());
+    EXPECT_EQ(korpa_arch::readHwPins(large, false).code, kLimitExceededCode);
+}
+
+// Elements and inflated bytes are bounded per file, whatever few bytes the file takes on disk.
+TEST(KvDeviceDbLimits, ElementsAndInflatedBytesPerFileAreBounded)
+{
+    KvDeviceDbLimits limits;
+    limits.maxElementsPerFile = 10;
+    limits.maxInflatedSize = 3000;
+    const ScopedDeviceDbLimits scoped(limits);
+    QTemporaryDir dir;
+    const auto protectedPins = [&](const QString &name, const QByteArray &plain) {
+        const QString path = dir.filePath(name);
+        orvia::test::writeFile(path, protectDeviceData(plain, deviceDataFileKey()).value());
+        return path;
+    };
+    // Root, pads and eight pads: ten elements.
+    const QString ten = orvia::test::writeText(dir, QStringLiteral("ten.kvdata"), pinsWithPads(8));
+    const QString eleven = orvia::test::writeText(dir, QStringLiteral("eleven.kvdata"), pinsWithPads(9));
+    const QString blanks
+        = protectedPins(QStringLiteral("blanks.kvdata"), pinsWithPads(1).toUtf8() + QByteArray(5000, ' '));
+    const QString small = protectedPins(QStringLiteral("small.kvdata"), pinsWithPads(1).toUtf8());
+
+    const struct
+    {
+        QString path;
+        QString error;
+    } cases[] = {
+        { ten, QString() },
+        { small, QString() },
+        { eleven, eleven + QStringLiteral(": The file holds more than 10 elements.") },
+        { blanks, blanks + QStringLiteral(": File is larger than 3000 bytes when decompressed.") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto pins = korpa_arch::readHwPins(c.path, false);
+        EXPECT_EQ(pins.code, c.error.isNull() ? 0 : kLimitExceededCode);
+        if (!c.error.isNull()) {
+            EXPECT_EQ(pins.message(), c.error);
+        }
+    }
+}
+
+// A connectivity folder is read whole: the number of its files and the elements of all of them together are
+// bounded, and a folder beyond a limit fails with the path at fault rather than being read in part.
+TEST(KvDeviceDbLimits, ConnectivityFolderIsBoundedAsAWhole)
+{
+    KvDeviceDbLimits limits;
+    limits.maxConnectivityFiles = 3;
+    limits.maxConnectivityElements = 30;
+    const ScopedDeviceDbLimits scoped(limits);
+
+    const struct
+    {
+        const char *what;
+        std::vector<int> wires;
+        // The failure after the folder's path; the file named depends on the order the folder is listed in.
+        const char *error;
+    } cases[] = {
+        { "within the limits", { 9, 9, 9 }, nullptr },
+        { "too many files", { 1, 1, 1, 1 }, ": The folder holds more than 3 files." },
+        { "too many elements together",
+          { 9, 9, 12 },
+          ".xml: The files read with this one hold too many elements together." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("conn"));
+        for (std::size_t i = 0; i < c.wires.size(); ++i) {
+            const QString name = QString(QChar(u'a' + int(i)));
+            orvia::test::writeText(dir, QStringLiteral("conn/%1.xml").arg(name),
+                                   connectivityWithWires(name, c.wires[i]));
+        }
+        const auto table = readIpConnectivityTable(folder, false);
+        if (!c.error) {
+            ASSERT_TRUE(table.isSuccess()) << table.message().toStdString();
+            EXPECT_EQ(table.value()->size(), int(c.wires.size()));
+            continue;
+        }
+        EXPECT_EQ(table.code, kLimitExceededCode);
+        EXPECT_TRUE(table.message().startsWith(folder)) << table.message().toStdString();
+        EXPECT_TRUE(table.message().endsWith(QLatin1String(c.error))) << table.message().toStdString();
+    }
+}
+
+TEST(KvDeviceDbLimits, DeviceNamesTheFileBeyondALimit)
+{
+    QTemporaryDir dir;
+    orvia::test::writeText(dir, QStringLiteral("fam/studio/view.xml"),
+                           QStringLiteral("<View xml_version=\"1\"><Connectivity location=\"../conn\"/></View>"));
+    orvia::test::writeText(dir, QStringLiteral("fam/conn/a.xml"), connectivityWithWires(QStringLiteral("a"), 20));
+    orvia::test::writeText(dir, QStringLiteral("fam/die/dev/studio/view.xml"), QStringLiteral("<Parameters/>"));
+    orvia::test::writeText(dir, QStringLiteral("fam/die/dev/base/view.xml"), QStringLiteral("<baseview/>"));
+    KvDeviceDbLimits limits;
+    limits.maxElementsPerFile = 10;
+    const ScopedDeviceDbLimits scoped(limits);
+    KvDeviceDbCache cache;
+    auto device = KvDcDevice::open(QDir(dir.filePath(QStringLiteral("fam/die/dev"))), &cache);
+    ASSERT_TRUE(device.isSuccess()) << device.message().toStdString();
+    // The path as the arch view names the folder.
+    EXPECT_EQ(device.value()->ipConnectivity(QStringLiteral("a"), 1).message(),
+              dir.filePath(QStringLiteral("fam/studio/../conn/a.xml: The file holds more than 10 elements.")));
+}

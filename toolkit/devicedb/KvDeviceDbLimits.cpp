@@ -1,0 +1,50 @@
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSettings>
+
+namespace orvia::config_toolkit::devicedb {
+
+namespace {
+
+qint64 positiveSetting(const QSettings &settings, const char *key, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = settings.value(QLatin1String("KvDeviceDatabase/") + QLatin1String(key)).toLongLong(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+KvDeviceDbLimits configuredLimits()
+{
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                             QGuiApplication::applicationDisplayName());
+    KvDeviceDbLimits limits;
+    limits.maxFileSize = positiveSetting(settings, "maxFileSize", limits.maxFileSize);
+    limits.maxInflatedSize = positiveSetting(settings, "maxInflatedSize", limits.maxInflatedSize);
+    limits.maxElementsPerFile = positiveSetting(settings, "maxElementsPerFile", limits.maxElementsPerFile);
+    limits.maxConnectivityFiles = positiveSetting(settings, "maxConnectivityFiles", limits.maxConnectivityFiles);
+    limits.maxConnectivityElements
+        = positiveSetting(settings, "maxConnectivityElements", limits.maxConnectivityElements);
+    return limits;
+}
+
+KvDeviceDbLimits &limitsInForce()
+{
+    static KvDeviceDbLimits limits = configuredLimits();
+    return limits;
+}
+
+} // namespace
+
+const KvDeviceDbLimits &KvDeviceDbLimits::current()
+{
+    return limitsInForce();
+}
+
+void KvDeviceDbLimits::setCurrent(const KvDeviceDbLimits &limits)
+{
+    limitsInForce() = limits;
+}
+
+} // namespace orvia::config_toolkit::devicedb

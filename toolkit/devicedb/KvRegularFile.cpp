@@ -1,0 +1,91 @@
+#include "toolkit/devicedb/KvRegularFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvia::config_toolkit::devicedb {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("orvia::config_toolkit::devicedb::KvRegularFile", text);
+}
+
+KvError cannotOpen(QString *openError)
+{
+    const QString reason = qt_error_string(errno);
+    if (openError)
+        *openError = reason;
+    return KvError(reason);
+}
+
+} // namespace
+
+KvError limitExceeded(const QString &path, const QString &text)
+{
+    return KvError(kLimitExceededCode, tr("%1: %2").arg(path, text));
+}
+
+KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
+{
+    const QString path = file.fileName();
+    // Not blocking: opening a FIFO would otherwise wait for a writer. Reads of a regular file never block, so
+    // the flag changes nothing once the file is known to be one.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return cannotOpen(openError);
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0) {
+        const KvError failure = cannotOpen(openError);
+        ::close(descriptor);
+        return failure;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return KvError(tr("%1: %2").arg(path, tr("The file is not a regular file.")));
+    }
+    if (status.st_size > maxSize) {
+        ::close(descriptor);
+        return limitExceeded(path, tr("The file is larger than %1 bytes.").arg(maxSize));
+    }
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        const QString reason = file.errorString();
+        if (openError)
+            *openError = reason;
+        return KvError(reason);
+    }
+    return KvError::success();
+}
+
+KvError openRegularFileNamed(QFile &file, qint64 maxSize)
+{
+    QString openError;
+    const KvError opened = openRegularFile(file, maxSize, &openError);
+    if (!openError.isNull())
+        return KvError(tr("%1: %2").arg(file.fileName(), openError));
+    return opened;
+}
+
+KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *openError)
+{
+    QFile file(path);
+    const KvError opened = openRegularFile(file, maxSize, openError);
+    if (opened.isFailure())
+        return opened;
+    // The file may have grown since it was looked at.
+    QByteArray content = file.read(maxSize + 1);
+    if (content.size() > maxSize)
+        return limitExceeded(path, tr("The file is larger than %1 bytes.").arg(maxSize));
+    return content;
+}
+
+} // namespace orvia::config_toolkit::devicedb
