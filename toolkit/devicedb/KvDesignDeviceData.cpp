@@ -114,14 +114,14 @@ KvSignalTarget KvDesignDeviceData::targetOf(const KvFitChipPort &target, int ste
     KvSignalTarget result;
     result.resource = target.name();
     if (block) {
-        const QString &portName = target.location.names.back();
+        const QString &portName = target.portLocation.names.back();
         const auto bits = block->ports.find(portName);
         if (bits == block->ports.end())
             throw std::out_of_range(
                 tr("The block '%1' has no port '%2'.").arg(target.blockLocation.text, portName).toStdString());
         const QString bitText = bits->second.size() > 1
-            ? QStringLiteral("%1[%2]").arg(target.signalName, QString::number(target.location.indices.back()))
-            : target.signalName;
+            ? QStringLiteral("%1[%2]").arg(target.displayName, QString::number(target.portLocation.indices.back()))
+            : target.displayName;
         static const QString displayFormat = QStringLiteral("%1 %2");
         result.display = displayFormat.arg(block->displayName, bitText);
     } else {

@@ -3,7 +3,7 @@
 #include "shell/KvResultOrError.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/devicedb/KvSignalTargets.h"
-#include "toolkit/fitter/KvReachablePorts.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringRef>
 
 namespace orvia::config_toolkit::fitter::fitlib {
 Q_NAMESPACE
@@ -19,5 +21,13 @@ Q_ENUM_NS(KvFitRegisterControl)
 int fitSignalTypeFromString(const QString &text, bool *ok);
 int fitDirectionFromString(const QString &text, bool *ok);
 int fitRegisterControlFromString(const QString &text, bool *ok);
+int fitSignalTypeFromString(const QStringRef &text, bool *ok);
+int fitDirectionFromString(const QStringRef &text, bool *ok);
+int fitRegisterControlFromString(const QStringRef &text, bool *ok);
+
+// The key of the value; empty for a value without key.
+QString fitSignalTypeToString(int value);
+QString fitDirectionToString(int value);
+QString fitRegisterControlToString(int value);
 
 } // namespace orvia::config_toolkit::fitter::fitlib

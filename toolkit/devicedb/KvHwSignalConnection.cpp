@@ -20,13 +20,37 @@ bool KvHwSignalConnection::operator==(const KvHwSignalConnection &other) const
         == std::tie(other.block, other.inst, other.signal, other.wire, other.connectionIndex);
 }
 
+namespace {
+
+// The 64-bit hash-combine step of the MurmurHash2 family.
+void combine(quint64 &hash, quint64 value)
+{
+    constexpr quint64 m = 0xc6a4a7935bd1e995ULL;
+    quint64 k = value * m;
+    k ^= k >> 47;
+    k *= m;
+    hash ^= k;
+    hash *= m;
+    hash += 0xe6546b64ULL;
+}
+
+quint64 signExtended(int value)
+{
+    return quint64(qint64(value));
+}
+
+} // namespace
+
 uint qHash(const KvHwSignalConnection &connection, uint seed)
 {
-    seed = ::qHash(connection.block, seed);
-    seed = ::qHash(connection.inst, seed) ^ (seed << 1);
-    seed = ::qHash(connection.signal, seed);
-    seed = ::qHash(connection.wire, seed) ^ (seed << 1);
-    return ::qHash(connection.connectionIndex, seed) ^ (seed << 1);
+    quint64 hash = 0;
+    combine(hash, quint64(seed));
+    combine(hash, quint64(::qHash(connection.block, 0)));
+    combine(hash, signExtended(connection.inst));
+    combine(hash, quint64(::qHash(connection.signal, 0)));
+    combine(hash, signExtended(connection.wire));
+    combine(hash, signExtended(connection.connectionIndex));
+    return uint(hash);
 }
 
 KvHwSignalConnection readHwSignalConnection(QXmlStreamReader &reader, const QXmlStreamAttributes &attributes)

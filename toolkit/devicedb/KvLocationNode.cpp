@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include <optional>
+#include <utility>
 
 namespace orvia::config_toolkit::devicedb {
 
@@ -27,6 +28,52 @@ KvLocationNode::KvLocationNode(const QString &name, int index, const QString &di
 {
 }
 
+KvLocationNode::KvLocationNode(const KvFitChipLocation &location, const QString &displayName,
+                               const QString &displayPath, OwnedPorts &&portsByName, Children &&children,
+                               Resources &&muxes, Resources &&switches, Resources &&wires, WirePorts &&wirePorts,
+                               std::vector<KvFitSwitchControl> &&registerControls)
+    : name(location.names.empty() ? QString() : location.names.back())
+    , index(location.indices.empty() ? 0 : location.indices.back())
+    , location(location)
+    , displayName(displayName)
+    , displayPath(displayPath)
+    , portsByName(std::exchange(portsByName, {}))
+    , children(std::exchange(children, {}))
+    , muxes(std::exchange(muxes, {}))
+    , switches(std::exchange(switches, {}))
+    , wires(std::exchange(wires, {}))
+    , wirePorts(std::exchange(wirePorts, {}))
+    , registerControls(std::exchange(registerControls, {}))
+{
+    indexPorts();
+}
+
+KvLocationNode::KvLocationNode(const QString &deviceName, Children &&children, Resources &&muxes,
+                               Resources &&switches, Resources &&wires, WirePorts &&connections,
+                               const Dependencies &forwardDependencies, const Dependencies &reverseDependencies)
+    : name(deviceName)
+    , index(0)
+    , location(deviceName, 0)
+    , children(std::exchange(children, {}))
+    , muxes(std::exchange(muxes, {}))
+    , switches(std::exchange(switches, {}))
+    , wires(std::exchange(wires, {}))
+    , wirePorts(std::exchange(connections, {}))
+    , forwardDependencies(forwardDependencies)
+    , reverseDependencies(reverseDependencies)
+{
+}
+
+void KvLocationNode::indexPorts()
+{
+    ports.clear();
+    for (const auto &[portName, bits] : portsByName) {
+        auto &view = ports[portName];
+        for (const auto &bit : bits)
+            view.push_back(bit.get());
+    }
+}
+
 KvLocationNode *KvLocationNode::addChild(const QString &childName, int childIndex, const QString &childDisplayName)
 {
     children.push_back(std::make_unique<KvLocationNode>(childName, childIndex, childDisplayName));
@@ -35,12 +82,19 @@ KvLocationNode *KvLocationNode::addChild(const QString &childName, int childInde
 
 KvFitChipPort *KvLocationNode::addPort(std::unique_ptr<KvFitChipPort> port, const QString &portName, int bit)
 {
+    if (bit < 0 || !port)
+        return nullptr;
+    auto &owned = portsByName[portName];
     auto &bits = ports[portName];
-    if (bit >= int(bits.size()))
+    if (bit >= int(owned.size())) {
+        owned.resize(std::size_t(bit) + 1);
         bits.resize(std::size_t(bit) + 1, nullptr);
-    bits[std::size_t(bit)] = port.get();
-    m_ownedPorts.push_back(std::move(port));
-    return m_ownedPorts.back().get();
+    }
+    if (owned[std::size_t(bit)])
+        return nullptr;
+    owned[std::size_t(bit)] = std::move(port);
+    bits[std::size_t(bit)] = owned[std::size_t(bit)].get();
+    return bits[std::size_t(bit)];
 }
 
 KvLocationNode *KvLocationNode::find(KvLocationNode &root, const KvFitChipLocation &location)
@@ -110,7 +164,7 @@ QString locationDisplayPath(KvLocationNode &root, const QString &text)
         return text;
     const auto found = KvLocationNode::findWithParent(root, location->parent(), *location);
     if (found.first && found.second)
-        return found.first->displayName + QLatin1Char(' ') + found.second->signalName;
+        return found.first->displayName + QLatin1Char(' ') + found.second->displayName;
     return text;
 }
 

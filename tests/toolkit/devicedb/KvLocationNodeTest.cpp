@@ -61,3 +61,23 @@ TEST(KvLocationNode, CacheKeepsFirstAnswer)
     EXPECT_EQ(KvLocationNode::find(root, at("a[7]")), nullptr);
     EXPECT_EQ(KvLocationNode::find(root, at("a[07]")), added);
 }
+
+TEST(KvLocationNode, AddPortRefusesNegativeAndTakenBits)
+{
+    KvLocationNode node(QStringLiteral("zedo"), 0, QStringLiteral("Zedo"));
+    const auto port = [](int bit) {
+        return std::make_unique<KvFitChipPort>(at("zedo[0]"), QStringLiteral("sense"), bit, QStringLiteral("S"),
+                                               KvFitSignalType::ANALOG, KvFitDirection::IN_OUT, true);
+    };
+    const struct
+    {
+        int bit;
+        bool added;
+    } cases[] = { { -1, false }, { -5, false }, { 2, true }, { 2, false }, { 0, true } };
+    for (const auto &c : cases)
+        EXPECT_EQ(node.addPort(port(c.bit), QStringLiteral("sense"), c.bit) != nullptr, c.added) << c.bit;
+    ASSERT_EQ(node.ports.at(QStringLiteral("sense")).size(), 3u);
+    EXPECT_EQ(node.ports.at(QStringLiteral("sense"))[1], nullptr);
+    EXPECT_EQ(node.ports.at(QStringLiteral("sense"))[2], node.portsByName.at(QStringLiteral("sense"))[2].get());
+    EXPECT_EQ(node.ports.at(QStringLiteral("sense"))[2]->name(), QStringLiteral("zedo[0].sense[2]"));
+}

@@ -159,5 +159,5 @@ TEST(KvXmlSchema, ExampleLibraryValidates)
         EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
         ++checked;
     }
-    EXPECT_EQ(checked, 22);
+    EXPECT_EQ(checked, 24);
 }

@@ -1,0 +1,237 @@
+#include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace orvia::test;
+using namespace orvia::config_toolkit::fitter::router;
+
+namespace {
+
+// Two drivers a and b, two sinks on block t, all tied to their own root wires; one shared wire S between them
+// (every hop through a switch), and optionally a longer detour from b's wire to t's second sink.
+struct SharedWireChip
+{
+    explicit SharedWireChip(bool detour)
+    {
+        KvLocationNode &a = chip.block(QStringLiteral("a"));
+        KvLocationNode &b = chip.block(QStringLiteral("b"));
+        KvLocationNode &t = chip.block(QStringLiteral("t"));
+        aOut = chip.port(a, QStringLiteral("o"), 0, KvFitDirection::OUTPUT);
+        bOut = chip.port(b, QStringLiteral("o"), 0, KvFitDirection::OUTPUT);
+        tIn0 = chip.port(t, QStringLiteral("i"), 0, KvFitDirection::INPUT);
+        tIn1 = chip.port(t, QStringLiteral("i"), 1, KvFitDirection::INPUT);
+        KvFitChipWire *wa = chip.wire(QStringLiteral("wa"));
+        KvFitChipWire *wb = chip.wire(QStringLiteral("wb"));
+        KvFitChipWire *wt0 = chip.wire(QStringLiteral("wt0"));
+        KvFitChipWire *wt1 = chip.wire(QStringLiteral("wt1"));
+        shared = chip.wire(QStringLiteral("S"));
+        chip.attach(wa, aOut);
+        chip.attach(wb, bOut);
+        chip.attach(wt0, tIn0);
+        chip.attach(wt1, tIn1);
+        chip.switchBetween(QStringLiteral("sA"), wa, shared);
+        chip.switchBetween(QStringLiteral("s0"), shared, wt0);
+        chip.switchBetween(QStringLiteral("sB"), wb, shared);
+        chip.switchBetween(QStringLiteral("s1"), shared, wt1);
+        if (detour) {
+            detourWire = chip.wire(QStringLiteral("X1"));
+            KvFitChipWire *x2 = chip.wire(QStringLiteral("X2"));
+            detourSwitch = chip.switchBetween(QStringLiteral("x1"), wb, detourWire);
+            chip.switchBetween(QStringLiteral("x2"), detourWire, x2);
+            chip.switchBetween(QStringLiteral("x3"), x2, wt1);
+        }
+        graph = makeRoutingGraph(chip.root);
+    }
+
+    static KvRoutingNet net(const KvFitChipPort *source, std::vector<const KvFitChipPort *> targets)
+    {
+        KvRoutingNet net;
+        net.push_back(KvRoutingConnection { source->name(), source, {}, std::move(targets), {} });
+        return net;
+    }
+
+    bool routeUses(const KvRoutingResult &result, const KvRoutingConnection &connection,
+                   const KvFitChipRoutingResource *resource) const
+    {
+        return result.routes.at(&connection).resourceChildren.count(const_cast<KvFitChipRoutingResource *>(resource));
+    }
+
+    void expectReset() const
+    {
+        for (const auto &node : graph->nodes()) {
+            EXPECT_EQ(node->presentCost, node->baseCost) << node->name.toStdString();
+            EXPECT_TRUE(node->users.empty());
+            EXPECT_EQ(node->history, 0);
+        }
+    }
+
+    KvHandChip chip;
+    KvFitChipPort *aOut, *bOut, *tIn0, *tIn1;
+    KvFitChipWire *shared;
+    KvFitChipWire *detourWire = nullptr;
+    KvFitChipSwitch *detourSwitch = nullptr;
+    std::unique_ptr<KvRoutingGraph> graph;
+};
+
+const KvPortNameFunction displayName = [](const KvFitChipPort *port) { return QStringLiteral("<%1>").arg(port->name()); };
+
+} // namespace
+
+TEST(KvRouteSearch, FollowsSignalDirection)
+{
+    SharedWireChip fixture(false);
+    const KvRoutingGraph &graph = *fixture.graph;
+    const auto reached = KvRouteSearch::reachablePorts(graph, fixture.aOut, QString());
+    EXPECT_EQ(reached, (KvReachablePorts { { fixture.tIn0, 2 }, { fixture.tIn1, 2 } }));
+    const auto drivers = KvRouteSearch::reachablePorts(graph, fixture.tIn1, QString());
+    EXPECT_EQ(drivers, (KvReachablePorts { { fixture.aOut, 2 }, { fixture.bOut, 2 } }));
+
+    const auto anything = [](const KvRoutingNode *) { return true; };
+    const auto unit = [](const KvRoutingNode *) { return 1.0; };
+    const KvRoutingTree tree = KvRouteSearch::searchRoute(graph, graph.nodeOf(fixture.aOut), 1,
+                                                          { graph.nodeOf(fixture.tIn0) }, anything, unit);
+    ASSERT_TRUE(tree.sourceNode);
+    EXPECT_EQ(tree.children.size(), 7u); // a.o, wa, sA, S, s0, wt0, t.i0
+    EXPECT_TRUE(tree.children.at(graph.nodeOf(fixture.tIn0)).empty());
+    // Another driver is behind a wire-to-port edge that points the wrong way.
+    const KvRoutingTree none = KvRouteSearch::searchRoute(graph, graph.nodeOf(fixture.aOut), 1,
+                                                          { graph.nodeOf(fixture.bOut) }, anything, unit);
+    EXPECT_EQ(none.sourceNode, nullptr);
+
+    // A pattern keeps the search off block-internal resources that do not match; root-level ones always pass.
+    const auto filtered = KvRouteSearch::reachablePorts(graph, fixture.aOut, QStringLiteral("i\\[1\\]"));
+    EXPECT_EQ(filtered, (KvReachablePorts { { fixture.tIn1, 2 } }));
+}
+
+TEST(KvRouteSearch, MuxIsCrossedSideToSideAndKeepsItsWay)
+{
+    KvHandChip chip;
+    KvLocationNode &src = chip.block(QStringLiteral("src"));
+    KvLocationNode &dst = chip.block(QStringLiteral("dst"));
+    KvFitChipPort *s = chip.port(src, QStringLiteral("o"), 0, KvFitDirection::OUTPUT);
+    KvFitChipPort *u = chip.port(src, QStringLiteral("i"), 0, KvFitDirection::INPUT);
+    KvFitChipPort *t1 = chip.port(dst, QStringLiteral("i"), 0, KvFitDirection::INPUT);
+    KvFitChipPort *t2 = chip.port(dst, QStringLiteral("i"), 1, KvFitDirection::INPUT);
+    KvFitChipWire *i1 = chip.wire(QStringLiteral("i1"));
+    KvFitChipWire *i2 = chip.wire(QStringLiteral("i2"));
+    KvFitChipWire *o1 = chip.wire(QStringLiteral("o1"));
+    KvFitChipWire *o2 = chip.wire(QStringLiteral("o2"));
+    chip.attach(i1, s);
+    chip.attach(i2, u);
+    chip.attach(o1, t1);
+    chip.attach(o2, t2);
+    chip.mux(chip.root, QStringLiteral("m"), false, 1, { i1, i2 }, { o1, o2 });
+    const auto graph = makeRoutingGraph(chip.root);
+    const auto anything = [](const KvRoutingNode *) { return true; };
+    const auto unit = [](const KvRoutingNode *) { return 1.0; };
+    const auto route = [&](std::vector<const KvFitChipPort *> targets) {
+        std::vector<KvRoutingNode *> nodes;
+        for (const KvFitChipPort *target : targets)
+            nodes.push_back(graph->nodeOf(target));
+        return KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, nodes, anything, unit).sourceNode != nullptr;
+    };
+    EXPECT_TRUE(route({ t1 }));
+    EXPECT_TRUE(route({ t2 }));
+    EXPECT_FALSE(route({ u })) << "from one input to another";
+    EXPECT_FALSE(route({ t1, t2 })) << "the second target must use the way the first fixed";
+    EXPECT_EQ(KvRouteSearch::reachablePorts(*graph, s, QString()).size(), 2u);
+}
+
+TEST(KvRouter, NegotiatesASharedWire)
+{
+    SharedWireChip fixture(true);
+    const std::vector<KvRoutingNet> nets { SharedWireChip::net(fixture.aOut, { fixture.tIn0 }),
+                                           SharedWireChip::net(fixture.bOut, { fixture.tIn1 }) };
+
+    // Both first take the cheap shared wire; its history grows by its occupancy after each iteration.
+    KvRoutes routes;
+    KvRoutingNode *shared = fixture.graph->nodeOf(fixture.shared);
+    for (int iteration = 0; iteration < 2; ++iteration) {
+        for (const KvRoutingNet &net : nets)
+            EXPECT_TRUE(KvRouter::routeNet(*fixture.graph, net, displayName, iteration, 0.23, 0, routes).isSuccess());
+        EXPECT_TRUE(KvRouter::updateHistoryCosts(routes));
+        EXPECT_EQ(shared->history, 2 * (iteration + 1));
+    }
+    fixture.graph->resetNodes();
+
+    const KvRoutingResult once = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 1);
+    EXPECT_EQ(once.status, -1);
+    EXPECT_EQ(once.message, QStringLiteral("Resources 'S' are overused between nets 'a[0].o[0], b[0].o[0]'"));
+    fixture.expectReset();
+
+    const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 200);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.message, QStringLiteral("Success!"));
+    ASSERT_EQ(result.routes.size(), 2u);
+    EXPECT_NE(fixture.routeUses(result, nets[0][0], fixture.shared),
+              fixture.routeUses(result, nets[1][0], fixture.shared));
+    EXPECT_TRUE(fixture.routeUses(result, nets[1][0], fixture.detourWire));
+    fixture.expectReset();
+
+    // The same run gives the same routes.
+    const KvRoutingResult again = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 200);
+    EXPECT_EQ(again.routes.at(&nets[1][0]).resourceChildren, result.routes.at(&nets[1][0]).resourceChildren);
+}
+
+TEST(KvRouter, OutcomesAndTexts)
+{
+    SharedWireChip fixture(false);
+    KvRoutingGraph &graph = *fixture.graph;
+    const std::vector<KvRoutingNet> competing { SharedWireChip::net(fixture.aOut, { fixture.tIn0 }),
+                                                SharedWireChip::net(fixture.bOut, { fixture.tIn1 }) };
+    const KvRoutingResult stuck = KvRouter::routeNets(graph, competing, displayName, 0.23, 0.8, 1.1, 200);
+    EXPECT_EQ(stuck.message, QStringLiteral("Resources 'S' are overused between nets 'a[0].o[0], b[0].o[0]'"));
+    EXPECT_EQ(stuck.routes.size(), 2u);
+    fixture.expectReset();
+
+    // Two connections of one net on one wire are one user of it.
+    KvRoutingNet fanOut = SharedWireChip::net(fixture.aOut, { fixture.tIn0 });
+    fanOut.push_back(KvRoutingConnection { fixture.aOut->name(), fixture.aOut, {}, { fixture.tIn1 }, {} });
+    const KvRoutingResult shared = KvRouter::routeNets(graph, { fanOut }, displayName, 0.23, 0.8, 1.1, 200);
+    EXPECT_EQ(shared.status, 0);
+
+    const struct
+    {
+        const char *name;
+        std::vector<KvRoutingNet> nets;
+        int iterations;
+        int status;
+        const char *message;
+    } cases[] = {
+        { "no nets", {}, 200, 0, "Success!" },
+        { "no nets, no iterations", {}, 0, 0, "Success!" },
+        { "nothing tried", { SharedWireChip::net(fixture.aOut, { fixture.tIn0 }) }, 0, -1,
+          "Cannot route net 'a[0].o[0]'" },
+        { "unreachable", { SharedWireChip::net(fixture.aOut, { fixture.bOut }) }, 200, -1,
+          "Cannot route net 'a[0].o[0]'" },
+        { "input source", { SharedWireChip::net(fixture.tIn0, { fixture.aOut, fixture.tIn1 }) }, 200, -1,
+          "Cannot route net '<a[0].o[0]>'" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KvRoutingResult result = KvRouter::routeNets(graph, c.nets, displayName, 0.23, 0.8, 1.1, c.iterations);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        fixture.expectReset();
+    }
+}
+
+TEST(KvRouter, RequiredResourcesAreTargetsAndCheap)
+{
+    SharedWireChip fixture(true);
+    std::vector<KvRoutingNet> nets { SharedWireChip::net(fixture.bOut, { fixture.tIn1 }) };
+    KvRoutingNet &locked = nets[0];
+    locked[0].requiredResources = { fixture.detourSwitch };
+    const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 200);
+    ASSERT_EQ(result.status, 0);
+    // The required switch is one more target of the tree, reached over the wire it hangs on.
+    EXPECT_TRUE(fixture.routeUses(result, locked[0], fixture.detourSwitch));
+    EXPECT_TRUE(fixture.routeUses(result, locked[0], fixture.shared));
+    EXPECT_EQ(KvRouter::connectionNodeCost(locked[0].requiredResources, fixture.graph->nodeOf(fixture.detourSwitch)),
+              0.1);
+}

@@ -1,0 +1,192 @@
+#include "KvExampleChip.h"
+#include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/fitter/fitlib/KvFitChipBuild.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNets.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvia::test;
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::fitter::router;
+using namespace orvia::config_toolkit::config_hw;
+using fitter::fitlib::KvFitChip;
+
+namespace {
+
+// The design manager's resource index: every switch and wire of every block, root first, under its qualified name
+// in the design file's resource-name form ("a[1].b[2].c" is "a1_b2_c"), lower-cased.
+QString resourceKey(const QString &qualifiedName)
+{
+    QString key = qualifiedName;
+    key.replace(QStringLiteral("]."), QStringLiteral("_"));
+    key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    key.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return key.toLower();
+}
+
+void indexResources(const KvLocationNode &block, KvResourceIndex &index)
+{
+    for (const auto *resources : { &block.switches, &block.wires }) {
+        for (const auto &resource : *resources)
+            index[resourceKey(resource->qualifiedName())].push_back(resource.get());
+    }
+    for (const auto &child : block.children)
+        indexResources(*child, index);
+}
+
+KvFitChipLocation at(const char *text)
+{
+    return KvFitChipLocation::fromString(QString::fromUtf8(text));
+}
+
+// A Zedo channel's sensing mux as the design netlist holds it: the channel's sense terminal in common, one arm per
+// sensing pin, and a route locked onto the first pin's AMUX switch.
+std::shared_ptr<KvDesignFileMuxData> sensingMux(const char *name, const char *common,
+                                                std::initializer_list<const char *> pins, const char *lockedSwitch)
+{
+    auto mux = std::make_shared<KvDesignFileMuxData>();
+    mux->name = QString::fromUtf8(name);
+    mux->commonLocations = { at(common) };
+    int index = 0;
+    for (const char *pin : pins) {
+        auto arm = std::make_shared<KvDesignFileMuxArmData>();
+        arm->index = index;
+        arm->ports = { at(pin) };
+        mux->arms[index++] = arm;
+    }
+    if (lockedSwitch) {
+        auto route = std::make_unique<KvDesignFileLockedRouteData>();
+        route->switches = { QString::fromUtf8(lockedSwitch) };
+        mux->lockedRoutes[{ at(common), 0 }] = std::move(route);
+    }
+    return mux;
+}
+
+struct TouchDevice
+{
+    TouchDevice()
+        : device(library.open(QStringLiteral("TVK52A-32QFN")))
+        , chip(fitter::fitlib::buildFitChip(*device))
+        , graph(makeRoutingGraph(*chip.root))
+    {
+        indexResources(*chip.root, index);
+        portName = [this](const fitter::fitlib::KvFitChipPort *port) {
+            const KvLocationNode *block = KvLocationNode::find(*chip.root, port->blockLocation);
+            return (block ? block->displayName : QString()) + QLatin1Char(' ') + port->displayName;
+        };
+    }
+
+    bool routeHolds(const KvRoutingTree &tree, const QString &name) const
+    {
+        for (const auto &entry : tree.resourceChildren) {
+            if (entry.first && entry.first->qualifiedName() == name)
+                return true;
+        }
+        return false;
+    }
+
+    KvExampleLibrary library;
+    std::unique_ptr<devicedb::KvDcDevice> device;
+    KvFitChip chip;
+    std::unique_ptr<KvRoutingGraph> graph;
+    KvResourceIndex index;
+    KvPortNameFunction portName;
+};
+
+} // namespace
+
+TEST(KvTouchRouting, SensingPinsReachTheZedoChannel)
+{
+    TouchDevice touch;
+    ASSERT_EQ(touch.index.count(QStringLiteral("ioss0_pad_amuxa_2")), 1u);
+
+    KvDesignNetlist netlist;
+    netlist.addMux(sensingMux("zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[0]",
+                              { "ioss[0].port[0].pin[2]", "ioss[0].port[1].pin[5]" }, "ioss0_pad_amuxa_2"));
+    KvResourceDemand demand;
+    const auto nets = KvRoutingNets::buildRoutingNets(*touch.chip.root, netlist, touch.index, demand);
+    ASSERT_TRUE(nets.isSuccess()) << nets.message().toStdString();
+    ASSERT_EQ(nets.value().size(), 1u);
+    ASSERT_EQ(nets.value()[0].size(), 2u);
+    const KvRoutingConnection &locked = nets.value()[0][0];
+    EXPECT_EQ(locked.name, QStringLiteral("ioss[0].port[0].pin[2]"));
+    EXPECT_EQ(locked.requiredResources.size(), 3u); // the switch and its two wires
+
+    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    ASSERT_EQ(result.status, 0) << result.message.toStdString();
+    const struct
+    {
+        const KvRoutingConnection *connection;
+        const char *amuxBit;
+        const char *lockedSwitch;
+    } routes[] = {
+        { &nets.value()[0][0], "ioss[0].amuxa[2]", "ioss[0].pad_amuxa_2" },
+        { &nets.value()[0][1], nullptr, nullptr },
+    };
+    for (const auto &c : routes) {
+        SCOPED_TRACE(c.connection->name.toStdString());
+        const KvRoutingTree &tree = result.routes.at(c.connection);
+        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("zedo[0].zedo[0].sense[0]")));
+        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("amuxa_0")) || touch.routeHolds(tree, QStringLiteral("amuxb_0")));
+        if (c.amuxBit) {
+            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.amuxBit)));
+            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.lockedSwitch)));
+        }
+    }
+    for (const auto &node : touch.graph->nodes())
+        ASSERT_EQ(node->history, 0) << "the graph is reset after routing";
+
+    // The sensing pin reaches the channels' sense terminals over one AMUX switch and the channel's sense mux.
+    const auto *pin = KvLocationNode::findByText(*touch.chip.root, QStringLiteral("ioss[0].port[0].pin[2]"));
+    const KvReachablePorts reached = reachablePorts(*touch.graph, pin, QString());
+    const auto *sense = KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[0].sense[0]"));
+    ASSERT_EQ(reached.count(sense), 1u);
+    EXPECT_EQ(reached.at(sense), 2);
+    EXPECT_EQ(reached.count(KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[1].sense[1]"))), 1u);
+}
+
+TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
+{
+    TouchDevice touch;
+    KvDesignNetlist netlist;
+    // Both channels' first terminals are driven from pins of the two bus segments; the pins of segment 1 reach
+    // channel 0 only over the bridge, and both nets need the shared sense mux of channel 0.
+    netlist.addMux(sensingMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }, nullptr));
+    netlist.addMux(sensingMux("zedo[0].zedo[0]:b", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[2].pin[1]" }, nullptr));
+    KvResourceDemand demand;
+    const auto nets = KvRoutingNets::buildRoutingNets(*touch.chip.root, netlist, touch.index, demand);
+    ASSERT_TRUE(nets.isSuccess());
+    ASSERT_EQ(nets.value().size(), 2u);
+
+    // The first iterations put both on the cheapest way; the shared resources' history grows with every round.
+    KvRoutes routes;
+    std::vector<int> histories;
+    for (int iteration = 0; iteration < 3; ++iteration) {
+        for (const KvRoutingNet &net : nets.value())
+            ASSERT_TRUE(KvRouter::routeNet(*touch.graph, net, touch.portName, iteration, 0.23, 0, routes).isSuccess());
+        ASSERT_TRUE(KvRouter::updateHistoryCosts(routes));
+        int history = 0;
+        for (const auto &node : touch.graph->nodes())
+            history += node->history;
+        histories.push_back(history);
+    }
+    EXPECT_LT(histories[0], histories[1]);
+    EXPECT_LT(histories[1], histories[2]);
+    touch.graph->resetNodes();
+
+    // The second net crosses the bridge into segment 0, whose pads, analog wires and amux bits form one group
+    // without a switch between them (owned by the wire P0_0): it cannot serve both, and the text names it.
+    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(result.message,
+              QStringLiteral("Resources 'P0_0' are overused between nets 'GPIO port pin, GPIO port pin'"));
+    const KvRoutingTree &bridged = result.routes.at(&nets.value()[1][0]);
+    EXPECT_TRUE(touch.routeHolds(bridged, QStringLiteral("AMUXT0_AA_SR")) || touch.routeHolds(bridged, QStringLiteral("AMUXT0_BB_SR")));
+
+    // Again: the same outcome, exactly.
+    const KvRoutingResult again = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    EXPECT_EQ(again.message, result.message);
+}

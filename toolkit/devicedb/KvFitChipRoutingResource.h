@@ -1,0 +1,35 @@
+#pragma once
+
+#include "toolkit/devicedb/KvFitChipLocation.h"
+
+#include <QString>
+
+namespace orvia::config_toolkit::fitter::fitlib {
+
+// One element of the chip model through which a signal can travel. A resource is identified by its address: every
+// relation between resources holds plain pointers, and one container of the chip model owns each resource.
+class KvFitChipRoutingResource
+{
+public:
+    // A non-empty location text names the owning block instance and must parse; resources outside any block
+    // instance get an empty text and an empty location.
+    KvFitChipRoutingResource(const QString &name, const QString &locationText);
+    KvFitChipRoutingResource(const KvFitChipRoutingResource &) = delete;
+    KvFitChipRoutingResource &operator=(const KvFitChipRoutingResource &) = delete;
+
+    virtual const QString &name() const;
+    // The location text, a dot and the name; the name alone without a location.
+    virtual const QString &qualifiedName() const;
+    virtual const KvFitChipLocation &location() const;
+    // Whether the resource is a switching element the device's connectivity defines.
+    virtual bool switchWeight() const = 0;
+    virtual QString describe() const = 0;
+    virtual ~KvFitChipRoutingResource();
+
+private:
+    QString m_name;
+    QString m_qualifiedName;
+    KvFitChipLocation m_location;
+};
+
+} // namespace orvia::config_toolkit::fitter::fitlib

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "toolkit/fitter/router/KvRoutingTree.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::fitlib {
+class KvFitChipPort;
+}
+
+namespace orvia::config_toolkit::fitter::router {
+
+class KvRoutingGraph;
+class KvRoutingNode;
+struct KvRoutingEdge;
+
+// The ports a port can reach, each with the number of switching elements on the way.
+using KvReachablePorts = std::unordered_map<const fitlib::KvFitChipPort *, std::int32_t>;
+
+// A branch of the search tree, opened each time the search enters a non-fixed mux: alternative ways into a mux are
+// explored as branches that do not block each other.
+struct KvRoutePathRecord
+{
+    using NodeSet = std::unordered_set<const KvRoutingNode *>;
+
+    bool enteredByInput = false;
+    KvRoutingNode *mux = nullptr;
+    KvRoutePathRecord *parent = nullptr;
+    std::unordered_map<const KvRoutingNode *, std::unique_ptr<KvRoutePathRecord>> childrenByInput;
+    std::unordered_map<const KvRoutingNode *, std::unique_ptr<KvRoutePathRecord>> childrenByOutput;
+
+    // The nodes claimed on this branch (possibly shared with the parent), the predecessor of each node popped in
+    // it, and the members pushed of each cost-owner group.
+    std::shared_ptr<NodeSet> nodes;
+    std::unordered_map<const KvRoutingNode *, KvRoutingNode *> predecessors;
+    std::unordered_map<const KvRoutingNode *, NodeSet> groupMembers;
+};
+
+struct KvRouteSearchEntry
+{
+    KvRoutingNode *node = nullptr;
+    KvRoutingNode *predecessor = nullptr;
+    std::int32_t direction = 0;
+    KvRoutePathRecord *pathRecord = nullptr;
+    double cost = 0;
+};
+
+// Best-first search from one source node over a binary heap. It moves with the signal from an OUTPUT source and
+// against it from an INPUT source, crosses a non-fixed mux from one side to the other only, pays each cost-owner
+// group once per branch and never re-enters a group it has left. Once a target is reached through muxes, the way
+// through each of those muxes is fixed and the search starts again from the source.
+class KvRouteSearch
+{
+public:
+    using Filter = std::function<bool(const KvRoutingNode *)>;
+    using Cost = std::function<double(const KvRoutingNode *)>;
+    using ReachablePorts = KvReachablePorts;
+
+    KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost);
+    KvRouteSearch(const KvRouteSearch &) = delete;
+    KvRouteSearch &operator=(const KvRouteSearch &) = delete;
+
+    void start();
+    KvRoutingNode *expandNext();
+    bool canEnter(const KvRoutingNode *current, const KvRoutePathRecord *record, const KvRoutingNode *next) const;
+    KvRoutePathRecord *pathRecordFor(KvRoutePathRecord *record, const KvRoutingNode *current, KvRoutingNode *next);
+    void addReachedTarget(KvRoutingNode *target);
+    void restart();
+    std::vector<KvRoutingNode *> pathTo(KvRoutingNode *node) const;
+    KvRoutingTree takeResult(const std::vector<KvRoutingNode *> &targets) const;
+    bool hasOpenEntries() const { return !m_heap.empty(); }
+    double costOf(const KvRoutingNode *node) const { return m_costOfNode.at(node); }
+
+    // A tree reaching every target, or one with a null source when some target cannot be reached.
+    static KvRoutingTree searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
+                                     const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost);
+    // The terminal ports of compatible direction the port reaches, each with the switching elements on the way.
+    static ReachablePorts reachablePorts(const KvRoutingGraph &graph, const fitlib::KvFitChipPort *port,
+                                         const QString &pattern);
+    static std::unordered_map<const fitlib::KvFitChipPort *, ReachablePorts>
+    reachablePortsOfAll(const KvRoutingGraph &graph);
+
+private:
+    void push(const KvRouteSearchEntry &entry);
+    void siftUp(std::size_t hole, const KvRouteSearchEntry &entry);
+    KvRouteSearchEntry pop();
+    void collectRecords(KvRoutePathRecord &record, std::vector<KvRoutePathRecord *> &records);
+
+    const KvRoutingGraph *m_graph;
+    KvRoutingNode *m_sourceNode;
+    std::int32_t m_direction;
+    KvRoutePathRecord m_rootRecord;
+    Filter m_filter;
+    Cost m_cost;
+    std::unordered_map<const KvRoutingNode *, KvRoutePathRecord *> m_recordOfNode;
+    std::unordered_map<const KvRoutingNode *, double> m_costOfNode;
+    std::unordered_map<const KvRoutingNode *, std::pair<const KvRoutingNode *, const KvRoutingNode *>> m_muxSelections;
+    std::vector<KvRouteSearchEntry> m_heap;
+};
+
+// The terminal ports the port reaches; a non-empty pattern restricts block-internal resources.
+inline KvReachablePorts reachablePorts(const KvRoutingGraph &graph, const fitlib::KvFitChipPort *port,
+                                       const QString &pattern)
+{
+    return KvRouteSearch::reachablePorts(graph, port, pattern);
+}
+
+} // namespace orvia::config_toolkit::fitter::router

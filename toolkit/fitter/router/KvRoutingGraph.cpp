@@ -1,0 +1,323 @@
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+
+#include "toolkit/devicedb/KvFitChipMux.h"
+#include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/devicedb/KvFitChipSwitch.h"
+#include "toolkit/devicedb/KvFitChipWire.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace orvia::config_toolkit::fitter::router {
+
+using fitlib::KvFitChipMux;
+using fitlib::KvFitChipPort;
+using fitlib::KvFitChipRoutingResource;
+using fitlib::KvFitChipSwitch;
+using fitlib::KvFitChipWire;
+
+namespace {
+
+constexpr int kWireCost = 1;
+constexpr int kElementCost = 50;
+
+[[noreturn]] void throwMissingKey()
+{
+    throw std::out_of_range("invalid unordered_map<K, T> key");
+}
+
+QString bitName(const KvFitChipPort &port)
+{
+    return QStringLiteral("%1[%2]").arg(port.portLocation.names.back()).arg(port.portLocation.indices.back());
+}
+
+int partCount(const QString &text)
+{
+    return text.isEmpty() ? 0 : int(text.count(QLatin1Char('.'))) + 1;
+}
+
+bool isWire(const KvRoutingNode *node)
+{
+    return node->resource && dynamic_cast<const KvFitChipWire *>(node->resource);
+}
+
+// A wire owns a group before anything else; among wires the one highest in the block hierarchy, then the
+// smallest name.
+bool preferAsCostOwner(const KvRoutingNode *x, const KvRoutingNode *current)
+{
+    if (!x->resource || !current->resource || isWire(x) != isWire(current))
+        return isWire(x);
+    const QString &a = x->resource->qualifiedName();
+    const QString &b = current->resource->qualifiedName();
+    const int partsA = partCount(a);
+    const int partsB = partCount(b);
+    if (partsA != partsB)
+        return partsA < partsB;
+    return a < b;
+}
+
+// Union-find with path compression and union by rank.
+class DisjointSets
+{
+public:
+    explicit DisjointSets(std::size_t size)
+        : m_parent(size)
+        , m_rank(size, 0)
+    {
+        std::iota(m_parent.begin(), m_parent.end(), 0);
+    }
+
+    int find(int x)
+    {
+        int root = x;
+        while (m_parent[std::size_t(root)] != root)
+            root = m_parent[std::size_t(root)];
+        while (m_parent[std::size_t(x)] != root)
+            x = std::exchange(m_parent[std::size_t(x)], root);
+        return root;
+    }
+
+    void unite(int a, int b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a == b)
+            return;
+        if (m_rank[std::size_t(a)] < m_rank[std::size_t(b)])
+            m_parent[std::size_t(a)] = b;
+        else if (m_rank[std::size_t(a)] > m_rank[std::size_t(b)])
+            m_parent[std::size_t(b)] = a;
+        else {
+            m_parent[std::size_t(a)] = b;
+            ++m_rank[std::size_t(b)];
+        }
+    }
+
+private:
+    std::vector<int> m_parent;
+    std::vector<int> m_rank;
+};
+
+} // namespace
+
+KvRoutingGraph::KvRoutingGraph(const QString &name)
+    : m_name(name)
+{
+}
+
+KvRoutingGraph::KvRoutingGraph(const devicedb::KvLocationNode &root)
+    : m_name(root.name)
+{
+    buildFromChip(root);
+    mergeFixedConnections();
+}
+
+KvRoutingGraph::~KvRoutingGraph() = default;
+
+std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root)
+{
+    return std::make_unique<KvRoutingGraph>(root);
+}
+
+KvRoutingNode *KvRoutingGraph::addNode(const QString &name, KvFitChipRoutingResource *resource, int baseCost,
+                                       int capacity)
+{
+    m_nodes.push_back(std::make_unique<KvRoutingNode>(name, resource, baseCost, capacity, int(m_nodes.size())));
+    KvRoutingNode *node = m_nodes.back().get();
+    m_nodeOfResource[resource] = node;
+    return node;
+}
+
+KvRoutingNode *KvRoutingGraph::addQualifiedNode(const QString &prefix, const QString &blockText,
+                                                KvFitChipRoutingResource *resource, int baseCost, int capacity)
+{
+    return addNode(prefix + blockText + QLatin1Char('.') + resource->name(), resource, baseCost, capacity);
+}
+
+KvRoutingNode *KvRoutingGraph::addMuxNode(const QString &name, KvFitChipRoutingResource *resource, int baseCost,
+                                          int capacity)
+{
+    KvRoutingNode *node = addNode(name, resource, baseCost, capacity);
+    node->isMux = true;
+    return node;
+}
+
+void KvRoutingGraph::addEdge(KvRoutingNode *first, KvRoutingNode *second, int kind, int layer)
+{
+    auto edge = std::make_unique<KvRoutingEdge>();
+    if (kind == 0) {
+        edge->from = second;
+        edge->to = first;
+        edge->directed = true;
+    } else {
+        edge->from = first;
+        edge->to = second;
+        edge->directed = kind == 1;
+    }
+    EdgeList KvRoutingNode::*list = layer == 1 ? &KvRoutingNode::muxInputEdges
+        : layer == 2                           ? &KvRoutingNode::muxOutputEdges
+                                               : &KvRoutingNode::plainEdges;
+    if (first)
+        (first->*list).push_back(edge.get());
+    if (second)
+        (second->*list).push_back(edge.get());
+    m_edges.push_back(std::move(edge));
+}
+
+KvRoutingNode *KvRoutingGraph::nodeOf(const KvFitChipRoutingResource *resource) const
+{
+    const auto found = m_nodeOfResource.find(resource);
+    if (found == m_nodeOfResource.end() || !found->second)
+        throwMissingKey();
+    return found->second;
+}
+
+void KvRoutingGraph::connectResources(const KvFitChipRoutingResource *a, const KvFitChipRoutingResource *b,
+                                      int kind, int layer)
+{
+    addEdge(nodeOf(a), nodeOf(b), kind, layer);
+}
+
+void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
+{
+    for (const auto &child : block.children)
+        buildFromChip(*child);
+
+    const QString &blockText = block.location.text;
+    QHash<QString, KvRoutingNode *> wireNodes;
+    for (const auto &wire : block.wires) {
+        KvRoutingNode *node = addQualifiedNode(QStringLiteral("w:"), blockText, wire.get(), kWireCost, 1);
+        wireNodes.insert(node->name, node);
+    }
+
+    QSet<QString> linked;
+    for (const auto &[wire, ports] : block.wirePorts) {
+        for (const KvFitChipRoutingResource *port : ports) {
+            const auto *chipPort = dynamic_cast<const KvFitChipPort *>(port);
+            connectResources(port, wire, chipPort ? int(chipPort->direction) : 2, 0);
+        }
+        linked.insert(wire->name());
+    }
+
+    for (const auto &resource : block.switches) {
+        addQualifiedNode(QStringLiteral("s:"), blockText, resource.get(), kElementCost, 1);
+        if (const auto *chipSwitch = dynamic_cast<const KvFitChipSwitch *>(resource.get())) {
+            connectResources(chipSwitch, chipSwitch->wireA, 2, 0);
+            connectResources(chipSwitch, chipSwitch->wireB, 2, 0);
+            linked.insert(chipSwitch->wireA->name());
+            linked.insert(chipSwitch->wireB->name());
+        }
+    }
+
+    for (const auto &resource : block.muxes) {
+        const auto *mux = dynamic_cast<const KvFitChipMux *>(resource.get());
+        if (!mux)
+            continue;
+        KvRoutingNode *muxNode
+            = addQualifiedNode(QStringLiteral("m:"), blockText, resource.get(), kElementCost, mux->capacity);
+        for (KvFitChipRoutingResource *input : mux->inputs) {
+            if (mux->fixed) {
+                connectResources(mux, input, 0, 0);
+            } else {
+                addEdge(muxNode, m_nodeOfResource[input], 2, 1);
+                muxNode->isMux = true;
+            }
+            linked.insert(input->name());
+        }
+        for (KvFitChipRoutingResource *output : mux->outputs) {
+            if (mux->fixed) {
+                connectResources(mux, output, 1, 0);
+            } else {
+                addEdge(muxNode, nodeOf(output), 2, 2);
+                muxNode->isMux = true;
+            }
+            linked.insert(output->name());
+        }
+    }
+
+    const bool bare = block.wires.empty() && block.switches.empty() && block.muxes.empty() && block.children.empty();
+    for (const auto &[portName, bits] : block.portsByName) {
+        bool tied = false;
+        if (!bare) {
+            tied = std::any_of(bits.begin(), bits.end(),
+                               [&](const auto &port) { return port && linked.contains(bitName(*port)); });
+        }
+        for (const auto &port : bits) {
+            if (!port)
+                continue;
+            KvRoutingNode *portNode = addQualifiedNode(QStringLiteral("p:"), QString(), port.get(), kElementCost, 1);
+            if (!tied) {
+                m_terminalPorts.insert(port.get());
+                continue;
+            }
+            const auto wireNode
+                = wireNodes.constFind(QStringLiteral("w:") + blockText + QLatin1Char('.') + bitName(*port));
+            if (wireNode == wireNodes.constEnd())
+                throwMissingKey();
+            addEdge(*wireNode, portNode, int(port->direction), 0);
+        }
+    }
+}
+
+void KvRoutingGraph::mergeFixedConnections()
+{
+    const auto takesPart = [](const KvRoutingNode *node) { return node && node->resource && !node->resource->switchWeight(); };
+    DisjointSets sets(m_nodes.size());
+    for (const auto &edge : m_edges) {
+        if (takesPart(edge->from) && takesPart(edge->to))
+            sets.unite(edge->from->id, edge->to->id);
+    }
+    std::vector<KvRoutingNode *> owner(m_nodes.size(), nullptr);
+    for (const auto &node : m_nodes) {
+        KvRoutingNode *&choice = owner[std::size_t(sets.find(node->id))];
+        if (!choice || preferAsCostOwner(node.get(), choice))
+            choice = node.get();
+    }
+    for (const auto &node : m_nodes)
+        node->setCostOwner(owner[std::size_t(sets.find(node->id))]);
+}
+
+std::vector<const KvRoutingGraph::EdgeList *> KvRoutingGraph::edgesOf(const KvRoutingNode *node,
+                                                                     const KvRoutingNode *previous) const
+{
+    std::vector<const EdgeList *> lists { &node->plainEdges };
+    if (node->isMux) {
+        const bool fromInput
+            = std::any_of(node->muxInputEdges.begin(), node->muxInputEdges.end(), [&](const KvRoutingEdge *edge) {
+                  return (edge->from == previous && edge->to == node) || (edge->to == previous && edge->from == node);
+              });
+        lists.push_back(fromInput ? &node->muxOutputEdges : &node->muxInputEdges);
+    } else {
+        lists.push_back(&node->muxInputEdges);
+        lists.push_back(&node->muxOutputEdges);
+    }
+    return lists;
+}
+
+const KvRoutingGraph::EdgeList &KvRoutingGraph::plainEdgesOf(const KvRoutingNode *node) const
+{
+    return node ? node->plainEdges : m_noEdges;
+}
+
+const KvRoutingGraph::EdgeList &KvRoutingGraph::muxInputEdgesOf(const KvRoutingNode *node) const
+{
+    return node ? node->muxInputEdges : m_noEdges;
+}
+
+const KvRoutingGraph::EdgeList &KvRoutingGraph::muxOutputEdgesOf(const KvRoutingNode *node) const
+{
+    return node ? node->muxOutputEdges : m_noEdges;
+}
+
+void KvRoutingGraph::resetNodes()
+{
+    for (const auto &node : m_nodes)
+        node->reset();
+}
+
+} // namespace orvia::config_toolkit::fitter::router

@@ -1,0 +1,234 @@
+#include "toolkit/fitter/router/KvRoutingNets.h"
+
+#include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/devicedb/KvFitChipSwitch.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace orvia::config_toolkit::fitter::router {
+
+using config_hw::KvDesignFileMuxData;
+using config_hw::KvDesignFileNetData;
+using config_hw::KvDesignNetlist;
+using fitlib::KvFitChipLocation;
+using fitlib::KvFitChipPort;
+using fitlib::KvFitDirection;
+using PortList = std::vector<const KvFitChipPort *>;
+using Locations = std::set<KvFitChipLocation>;
+
+namespace {
+
+struct MissingPort
+{
+    KvFitChipLocation location;
+};
+
+const KvFitChipPort *portAt(devicedb::KvLocationNode &root, const KvFitChipLocation &location)
+{
+    const KvFitChipPort *port = devicedb::KvLocationNode::findViaParent(root, location);
+    if (!port)
+        throw MissingPort { location };
+    return port;
+}
+
+void removeFirst(PortList &ports, const KvFitChipPort *port)
+{
+    const auto found = std::find(ports.begin(), ports.end(), port);
+    if (found != ports.end())
+        ports.erase(found);
+}
+
+bool locationsBefore(const Locations &a, const Locations &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The netlist hands its records over in no fixed order; routing must repeat exactly, so they are visited in the
+// order of their terminals (nets) and names (muxes).
+std::vector<KvDesignFileNetData *> orderedNets(const KvDesignNetlist &netlist)
+{
+    const auto records = netlist.netRecords();
+    std::vector<KvDesignFileNetData *> nets(records.begin(), records.end());
+    std::sort(nets.begin(), nets.end(), [](const KvDesignFileNetData *a, const KvDesignFileNetData *b) {
+        return locationsBefore(a->ports, b->ports);
+    });
+    return nets;
+}
+
+std::vector<KvDesignFileMuxData *> orderedMuxes(const KvDesignNetlist &netlist)
+{
+    const auto records = netlist.muxRecords();
+    std::vector<KvDesignFileMuxData *> muxes(records.begin(), records.end());
+    std::sort(muxes.begin(), muxes.end(),
+              [](const KvDesignFileMuxData *a, const KvDesignFileMuxData *b) { return a->name < b->name; });
+    return muxes;
+}
+
+KvRoutingConnection makeConnection(const KvFitChipPort *source, const PortList &targets, const Locations &locations,
+                                   const KvDesignNetlist &netlist, const KvResourceIndex &index)
+{
+    KvRoutingConnection connection;
+    connection.name = source->name();
+    connection.source = source;
+    connection.allowedPatterns
+        = KvRoutingNets::compileAllowedPatterns(KvRoutingNets::collectAllowedPatterns(source, targets, netlist));
+    connection.targets = targets;
+    connection.requiredResources = KvRoutingNets::collectRequiredResources(locations, netlist, index);
+    return connection;
+}
+
+} // namespace
+
+KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devicedb::KvLocationNode &chipRoot,
+                                                                          const KvDesignNetlist &netlist,
+                                                                          const KvResourceIndex &index,
+                                                                          KvResourceDemand &demand)
+{
+    std::vector<KvRoutingNet> nets;
+    try {
+        for (const KvDesignFileNetData *net : orderedNets(netlist)) {
+            PortList ports;
+            Locations locations;
+            for (const KvFitChipLocation &location : net->ports) {
+                ports.push_back(portAt(chipRoot, location));
+                locations.insert(ports.back()->portLocation);
+            }
+            const KvFitChipPort *source = selectSourcePort(ports);
+            if (!source)
+                continue;
+            removeFirst(ports, source);
+            if (ports.empty())
+                continue;
+            nets.emplace_back();
+            nets.back().push_back(makeConnection(source, ports, locations, netlist, index));
+            countResourceDemand(nets.back().back().requiredResources, demand);
+        }
+
+        for (const KvDesignFileMuxData *mux : orderedMuxes(netlist)) {
+            KvRoutingNet connections;
+            KvResourceSet demandUnion;
+            Locations locations;
+            std::vector<const KvFitChipPort *> commons;
+            for (const KvFitChipLocation &location : mux->commonLocations)
+                commons.push_back(portAt(chipRoot, location));
+            std::sort(commons.begin(), commons.end(),
+                      [](const KvFitChipPort *a, const KvFitChipPort *b) { return a->qualifiedName() < b->qualifiedName(); });
+            commons.erase(std::unique(commons.begin(), commons.end()), commons.end());
+
+            for (const auto &[armIndex, arm] : mux->arms) {
+                PortList armPorts;
+                for (const KvFitChipLocation &location : arm->ports) {
+                    armPorts.push_back(portAt(chipRoot, location));
+                    locations.insert(armPorts.back()->portLocation);
+                }
+                for (const KvFitChipPort *common : commons) {
+                    armPorts.push_back(common);
+                    locations.insert(common->portLocation);
+                    if (const KvFitChipPort *source = selectSourcePort(armPorts)) {
+                        removeFirst(armPorts, source);
+                        if (!armPorts.empty()) {
+                            connections.push_back(makeConnection(source, armPorts, locations, netlist, index));
+                            demandUnion.insert(connections.back().requiredResources.begin(),
+                                               connections.back().requiredResources.end());
+                        }
+                        armPorts.push_back(source);
+                    }
+                    removeFirst(armPorts, common);
+                    locations.erase(common->portLocation);
+                }
+                locations.clear();
+            }
+            nets.push_back(std::move(connections));
+            countResourceDemand(demandUnion, demand);
+        }
+    } catch (const MissingPort &missing) {
+        return KvError(-1, tr("Could not find port for %1").arg(missing.location.text, 0, QLatin1Char(' ')));
+    }
+    return nets;
+}
+
+const KvFitChipPort *KvRoutingNets::selectSourcePort(const PortList &ports)
+{
+    for (const KvFitDirection wanted : { KvFitDirection::OUTPUT, KvFitDirection::IN_OUT }) {
+        const auto found = std::find_if(ports.begin(), ports.end(),
+                                        [wanted](const KvFitChipPort *port) { return port->direction == wanted; });
+        if (found != ports.end())
+            return *found;
+    }
+    return nullptr;
+}
+
+std::set<QString> KvRoutingNets::collectAllowedPatterns(const KvFitChipPort *source, const PortList &targets,
+                                                        const KvDesignNetlist &netlist)
+{
+    std::set<QString> patterns;
+    PortList ports = targets;
+    ports.push_back(source);
+    for (const KvFitChipPort *port : ports) {
+        const QString pattern = netlist.allowedPatternOf(port->portLocation.text);
+        if (!pattern.isEmpty())
+            patterns.insert(pattern);
+    }
+    return patterns;
+}
+
+std::vector<QRegularExpression> KvRoutingNets::compileAllowedPatterns(const std::set<QString> &patterns)
+{
+    std::vector<QRegularExpression> compiled;
+    for (const QString &pattern : patterns) {
+        if (!pattern.isEmpty())
+            compiled.emplace_back(pattern);
+    }
+    return compiled;
+}
+
+KvResourceSet KvRoutingNets::collectRequiredResources(const Locations &locations, const KvDesignNetlist &netlist,
+                                                      const KvResourceIndex &index)
+{
+    KvResourceSet resources;
+    const config_hw::KvDesignFileLockedRouteData *route = netlist.lockedRouteFor(locations);
+    if (!route)
+        return resources;
+    for (const QString &name : route->switches) {
+        const auto entry = index.find(name);
+        if (entry == index.end())
+            continue;
+        for (const fitlib::KvFitChipRoutingResource *resource : entry->second) {
+            resources.insert(resource);
+            if (const auto *chipSwitch = dynamic_cast<const fitlib::KvFitChipSwitch *>(resource)) {
+                resources.insert(chipSwitch->wireA);
+                resources.insert(chipSwitch->wireB);
+            }
+        }
+    }
+    for (const QString &name : route->otherResources) {
+        const auto entry = index.find(name);
+        if (entry != index.end())
+            resources.insert(entry->second.begin(), entry->second.end());
+    }
+    return resources;
+}
+
+void KvRoutingNets::countResourceDemand(const KvResourceSet &resources, KvResourceDemand &demand)
+{
+    for (const fitlib::KvFitChipRoutingResource *resource : resources)
+        ++demand[resource];
+}
+
+bool KvRoutingNets::isNodeAllowedForNet(const QString &graphName, const std::vector<QRegularExpression> &patterns,
+                                        const KvRoutingNode *node)
+{
+    if (!node->resource)
+        return true;
+    const QString &text = node->resource->qualifiedName();
+    if (text.startsWith(graphName) || !text.contains(QLatin1Char('.')))
+        return true;
+    return std::all_of(patterns.begin(), patterns.end(),
+                       [&text](const QRegularExpression &pattern) { return pattern.match(text).hasMatch(); });
+}
+
+} // namespace orvia::config_toolkit::fitter::router

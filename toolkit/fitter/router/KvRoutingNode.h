@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::fitlib {
+class KvFitChipRoutingResource;
+}
+
+namespace orvia::config_toolkit::fitter::router {
+
+struct KvRoutingEdge;
+struct KvRoutingNet;
+
+// One routing resource in the routing graph: its base cost, its capacity and the congestion state the router keeps
+// on it. Nodes that are joined without a switching element share one cost owner, which alone carries the usage and
+// the price of the group.
+class KvRoutingNode
+{
+public:
+    using EdgeList = std::vector<KvRoutingEdge *>;
+
+    KvRoutingNode(const QString &name, fitlib::KvFitChipRoutingResource *resource, int baseCost, int capacity,
+                  int id);
+    KvRoutingNode(const KvRoutingNode &) = delete;
+    KvRoutingNode &operator=(const KvRoutingNode &) = delete;
+
+    void reset();
+    void addUser(const KvRoutingNet *net);
+    void removeUser(const KvRoutingNet *net);
+    // presentCost = (1 + presentFactor * occupancy / capacity) * (baseCost + historyFactor * history).
+    void updateCost(double historyFactor, double presentFactor);
+    // The number of distinct nets using the node.
+    int occupancy() const { return int(users.size()); }
+    bool overused() const { return occupancy() > capacity; }
+    void setEnabled(bool value) { enabled = value; }
+    void setCostOwner(KvRoutingNode *owner) { costOwner = owner; }
+
+    bool enabled = true;
+    QString name;
+    double baseCost = 0;
+    double presentCost = 0;
+    std::int32_t capacity = 1;
+    std::map<const KvRoutingNet *, std::int32_t> users;
+    std::int32_t history = 0;
+    fitlib::KvFitChipRoutingResource *resource = nullptr;
+    KvRoutingNode *costOwner = nullptr;
+
+    // Position in the graph's node list, and the node's edges by layer: plain edges, and the edges to the inputs
+    // and to the outputs of a non-fixed mux.
+    int id = 0;
+    bool isMux = false;
+    EdgeList plainEdges;
+    EdgeList muxInputEdges;
+    EdgeList muxOutputEdges;
+};
+
+// A physical connection between two nodes; a directed edge carries the signal from `from` to `to` only. The `to`
+// end may be empty where a mux input had no node when the edge was made.
+struct KvRoutingEdge
+{
+    KvRoutingNode *from = nullptr;
+    KvRoutingNode *to = nullptr;
+    bool directed = false;
+};
+
+} // namespace orvia::config_toolkit::fitter::router

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::fitlib {
+class KvFitChipRoutingResource;
+}
+
+namespace orvia::config_toolkit::fitter::router {
+
+class KvRoutingNode;
+
+// The route of one connection: a tree from the source node, each node listing the nodes after it towards the
+// targets; a null source means no route was found.
+struct KvRoutingTree
+{
+    KvRoutingNode *sourceNode = nullptr;
+    std::unordered_map<KvRoutingNode *, std::vector<KvRoutingNode *>> children;
+    std::unordered_map<fitlib::KvFitChipRoutingResource *, std::vector<fitlib::KvFitChipRoutingResource *>>
+        resourceChildren;
+};
+
+} // namespace orvia::config_toolkit::fitter::router
