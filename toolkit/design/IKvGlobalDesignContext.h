@@ -3,8 +3,9 @@
 #include "shell/KvResultOrError.h"
 #include "toolkit/design/KvPersonalityRecord.h"
 
-#include <QList>
 #include <QString>
+
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
@@ -21,7 +22,7 @@ public:
     virtual ~IKvGlobalDesignContext() = default;
 
     // Every personality whose location type path the pattern matches (unanchored), devices in design order.
-    virtual QList<KvPersonalityRecord> findPersonalities(const QString &pattern) = 0;
+    virtual std::vector<KvPersonalityRecord> findPersonalities(const QString &pattern) = 0;
     // The first personality whose identifier name is the name; "No personality with the name '%1' was found."
     virtual KvResultOrError<KvPersonalityRecord> getPersonalityByName(const QString &name) = 0;
     virtual eval::KvExprContextPersonalityGloballyExposedMembers *getGloballyExposedMembersContext() = 0;

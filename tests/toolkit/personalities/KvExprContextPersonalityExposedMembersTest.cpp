@@ -19,24 +19,6 @@ using orvia::config_toolkit::personalities::KvPersonality;
 
 namespace {
 
-// A design whose personalities are named by hand.
-class FakeDesign : public IKvGlobalDesignContext
-{
-public:
-    QList<KvPersonalityRecord> findPersonalities(const QString &) override { return records; }
-    KvResultOrError<KvPersonalityRecord> getPersonalityByName(const QString &name) override
-    {
-        for (const KvPersonalityRecord &record : records) {
-            if (record.identifierName == name)
-                return record;
-        }
-        return KvError(QStringLiteral("No personality with the name '%1' was found.").arg(name));
-    }
-    KvExprContextPersonalityGloballyExposedMembers *getGloballyExposedMembersContext() override { return nullptr; }
-
-    QList<KvPersonalityRecord> records;
-};
-
 // One device holding one personality of the test template at zedo[0], its gain evaluated to the given value.
 struct Device
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/KvVersion.h"
+#include "toolkit/design/IKvGlobalDesignContext.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/personalities/KvParamEvaluationResultObj.h"
 #include "toolkit/personalities/KvParamResultLookup.h"
@@ -79,6 +80,30 @@ struct KvResultTable
         };
     }
     QHash<const orvia::config_toolkit::parameters::KvParam *, personalities::KvParamEvaluationResultObj> results;
+};
+
+// A design whose personalities are named by hand.
+class FakeDesign : public orvia::config_toolkit::config_hw::IKvGlobalDesignContext
+{
+public:
+    using Record = orvia::config_toolkit::config_hw::KvPersonalityRecord;
+
+    std::vector<Record> findPersonalities(const QString &) override { return records; }
+    orvia::config_toolkit::KvResultOrError<Record> getPersonalityByName(const QString &name) override
+    {
+        for (const Record &record : records) {
+            if (record.identifierName == name)
+                return record;
+        }
+        return orvia::config_toolkit::KvError(QStringLiteral("No personality with the name '%1' was found.").arg(name));
+    }
+    orvia::config_toolkit::config_hw::eval::KvExprContextPersonalityGloballyExposedMembers *
+    getGloballyExposedMembersContext() override
+    {
+        return nullptr;
+    }
+
+    std::vector<Record> records;
 };
 
 } // namespace orvia::test
