@@ -4,6 +4,7 @@
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
@@ -121,9 +122,10 @@ KvFitChipLocation KvPersonalityDesignContext::childOfPersonality(const KvFitChip
     return KvFitChipLocation(location.names.back(), location.indices.back(), m_personality->location());
 }
 
+// Only the last segment counts, so the segments before it need not parse ("x.y[3]" is "y[3]").
 KvResultOrError<KvFitChipLocation> KvPersonalityDesignContext::resolveLocation(const QString &location)
 {
-    const auto parsed = KvFitChipLocation::parse(location);
+    const auto parsed = KvFitChipLocation::parse(location.mid(location.lastIndexOf(QLatin1Char('.')) + 1));
     if (parsed.isFailure())
         return parsed.error();
     return childOfPersonality(parsed.value());
@@ -132,8 +134,10 @@ KvResultOrError<KvFitChipLocation> KvPersonalityDesignContext::resolveLocation(c
 const devicedb::KvSignalTargets &KvPersonalityDesignContext::deviceResource(const QString &location,
                                                                             const QString &allowedIp)
 {
-    const KvFitChipLocation resolved = childOfPersonality(KvFitChipLocation::fromString(location));
-    return m_deviceData->signalTargets(resolved.text, allowedIp);
+    const auto resolved = resolveLocation(location);
+    if (resolved.isFailure())
+        throw fitter::fitlib::KvFitChipLocationParseException(resolved.message());
+    return m_deviceData->signalTargets(resolved.value().text, allowedIp);
 }
 
 QStringList KvPersonalityDesignContext::signalConnections(const QString &location)
