@@ -5,6 +5,12 @@
 #include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
 #include "toolkit/personalities/KvParamString.h"
 #include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/devicedb/KvHwIpBlocks.h"
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -302,4 +308,73 @@ TEST(KvPersonalityExprEval, GlobalChainAnswersExposedMembersFirst)
     b.eval.reset();
     EXPECT_EQ(evaluated(*a.evaluator().contextChain(pa, false), call), QStringLiteral("STRING fine"));
     (void)pb;
+}
+
+// The example Zedo personality's computed parameters, with the chain it gets on the example device: the IP block's
+// channel count, the device's speed, and the scan period that the library's own tool computes.
+TEST(KvPersonalityExprEval, ExampleZedoEvaluatesEndToEnd)
+{
+    const QString root = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport");
+    const QString templateFile = root + QStringLiteral("/libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality");
+    QFile file(templateFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    // The scan period's default as the template file states it.
+    const QRegularExpression scanDefault(QStringLiteral("id=\"scanPeriod\"[^/]*default=\"([^\"]*)\""));
+    const auto match = scanDefault.match(text);
+    ASSERT_TRUE(match.hasMatch());
+    const QString scanPeriod = match.captured(1).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+
+    KvPersonalityTemplateInfo::ParamTemplates params;
+    params.push_back(stringTemplate("SensorCount", "Sensors", "4"));
+    params.push_back(stringTemplate("numChannels", "Channels", "`${CHANNELS}`"));
+    params.push_back(stringTemplate("periClkFreq", "Peripheral clock (Hz)", "48000000"));
+    params.push_back(stringTemplate("cpuMhz", "CPU", "`${getDeviceAttr(\"CPU_MAX_MHZ\")}`"));
+    params.push_back(std::make_unique<orvia::config_toolkit::personalities::KvParamTemplateString>(
+        QStringLiteral("scanPeriod"), QStringLiteral("Scan period (us)"), QStringLiteral("Hardware"), QString(),
+        scanPeriod, QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("false")));
+    auto zedoTemplate = std::make_unique<KvPersonalityTemplateInfo>(
+        QStringLiteral("tvk52zedo"), QStringLiteral("Zedo touch sensing"), QStringLiteral("Touch/Zedo"),
+        orvia::config_toolkit::KvVersion { 1, 0, -1, -1 }, QString(),
+        std::unordered_map<QString, orvia::config_toolkit::KvVersion>(),
+        orvia::config_toolkit::personalities::KvPersonalityDependencies(),
+        std::unordered_map<QString, QString> { { QStringLiteral("sensorCount"), QStringLiteral("SensorCount") } },
+        std::move(params), std::vector<orvia::config_toolkit::personalities::KvPersonalityDrc>(),
+        orvia::config_toolkit::personalities::KvPersonalityFirmware(), QFileInfo(templateFile));
+
+    EvaluatorFixture f;
+    KvPersonality zedo(zedoTemplate.get(), KvFitChipLocation::fromString(QStringLiteral("zedo[0].zedo[0]")));
+    orvia::config_toolkit::korpa_arch::KvHwIpParameter block;
+    block.parameters.insert(QStringLiteral("CHANNELS"), 4);
+    orvia::config_toolkit::KvBackendEnvironment environment;
+    environment.pathUtils = std::make_unique<orvia::config_toolkit::content::KvExplicitLocationPathUtils>(QDir(root));
+    environment.toolProgramsAllowed = true;
+    KvPersonalityExprEval eval(&f.root, f.device.get(), QStringLiteral("dev0"), QStringLiteral("TVK52A-32QFN"),
+                               &environment, { { QStringLiteral("zedo[0].zedo[0]"), &block } }, QFileInfo(),
+                               [&] { return std::vector<const KvPersonality *> { &zedo }; }, nullptr);
+    const QList<KvDesignNotice> notices = eval.evaluateAll();
+    for (const KvDesignNotice &notice : notices)
+        ADD_FAILURE() << notice.message.toStdString();
+    const struct { const char *param, *value; } cases[] = {
+        {"numChannels", "4"},
+        {"cpuMhz", "48"},
+        {"scanPeriod", "83"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.param);
+        EXPECT_EQ(zedo.param(QString::fromUtf8(c.param))->value(), QString::fromUtf8(c.value));
+    }
+
+    // Without the permission the tool does not run, and the parameter says why.
+    environment.toolProgramsAllowed = false;
+    KvPersonality refused(zedoTemplate.get(), KvFitChipLocation::fromString(QStringLiteral("zedo[0].zedo[0]")));
+    KvPersonalityExprEval forbidden(&f.root, f.device.get(), QStringLiteral("dev0"), QString(), &environment, {},
+                                    QFileInfo(), [&] { return std::vector<const KvPersonality *> { &refused }; },
+                                    nullptr);
+    const QList<KvDesignNotice> refusals = forbidden.evaluateAll();
+    const bool refusedToRun = std::any_of(refusals.begin(), refusals.end(), [](const KvDesignNotice &notice) {
+        return notice.ownerPath.last() == QLatin1String("scanPeriod")
+            && notice.message.startsWith(QStringLiteral("runTool: Tool programs are not allowed"));
+    });
+    EXPECT_TRUE(refusedToRun);
 }
