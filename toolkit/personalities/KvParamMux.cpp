@@ -34,6 +34,7 @@ KvParamMux::KvParamMux(const personalities::KvParamTemplateMux &paramTemplate, Q
     }
     prependStep([this](const KvParamEvaluator &) {
         m_resolver->clearChoiceCache();
+        m_commonTargets.reset();
         return KvError::success();
     });
 }
@@ -85,8 +86,10 @@ KvError KvParamMux::applyValue(const QString &)
     return KvError(-1, QStringLiteral("Invalid function"));
 }
 
-KvParamChoices KvParamMux::armChoices(bool annotate) const
+const KvParamConnectionResolver::Targets &KvParamMux::commonTargets() const
 {
+    if (m_commonTargets)
+        return *m_commonTargets;
     // The intersection of what the common ports reach; an empty running set takes the next port's set instead.
     KvParamConnectionResolver::Targets targets;
     for (const QString &port : m_template->commonPorts()) {
@@ -101,10 +104,15 @@ KvParamChoices KvParamMux::armChoices(bool annotate) const
                               std::inserter(common, common.end()), devicedb::KvSignalTargets::Less());
         targets = std::move(common);
     }
+    return m_commonTargets.emplace(std::move(targets));
+}
+
+KvParamChoices KvParamMux::armChoices(bool annotate) const
+{
     QStringList currentValues;
     for (const auto &arm : m_arms)
         currentValues += arm->value().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    return m_resolver->choicesWithValues(*designContext(), targets, annotate, currentValues);
+    return m_resolver->choicesWithValues(*designContext(), commonTargets(), annotate, currentValues);
 }
 
 bool KvParamMux::applyMuxArmConnections()

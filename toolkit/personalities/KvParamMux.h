@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvia::config_toolkit::parameters {
@@ -50,11 +51,14 @@ protected slots:
 
 private:
     void addArmSteps(KvParamMuxArm &arm, const personalities::KvParamMuxArmTemplate &armTemplate);
+    // What every common port reaches, worked out once per evaluation pass.
+    const KvParamConnectionResolver::Targets &commonTargets() const;
 
     const personalities::KvParamTemplateMux *m_template;
     std::vector<std::unique_ptr<KvParamMuxArm>> m_arms;
     bool m_requirePreferred = false;
     std::unique_ptr<KvParamConnectionResolver> m_resolver;
+    mutable std::optional<KvParamConnectionResolver::Targets> m_commonTargets;
 };
 
 } // namespace orvia::config_toolkit::parameters

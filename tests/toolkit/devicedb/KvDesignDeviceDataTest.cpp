@@ -350,3 +350,38 @@ TEST_F(DesignDeviceData, BrokenDataBecomesFailure)
     ASSERT_TRUE(fine.isSuccess());
     EXPECT_EQ(fine.value(), &data->signalTargets(QStringLiteral("zedo[0].sense[0]"), QStringLiteral("p")));
 }
+
+TEST_F(DesignDeviceData, DependencySignalTemplatesNeedAReachablePort)
+{
+    reaches("zedo[0].sense[0]", { { "pin[0].pad[0]", 1 } });
+    const auto data = makeData();
+    const struct
+    {
+        const char *port;
+        bool dependency;
+        const char *location;
+        bool supported;
+    } cases[] = {
+        { "sense[0]", true, "zedo[0]", true },
+        { "sense[0]", true, "pin[1]", false },
+        { "other[3].sense[0]", true, "zedo[0]", true },
+        { "sense[1]", true, "zedo[0]", false },
+        { "sense[1]", false, "zedo[0]", true },
+        { "", true, "zedo[0]", true },
+        { "sense", true, "zedo[0]", true },
+        { "sense", false, "pin[1]", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.port) + " at " + c.location);
+        const personalities::KvParamTemplateSignal signal(QString::fromUtf8(c.port), "", "", "", "true", "false", true,
+                                                          "false", "ip.*", "false", c.dependency,
+                                                          validation::KvConstraintTemplateList());
+        patterns.clear();
+        EXPECT_EQ(signal.isSupported(*data, KvFitChipLocation(QString::fromUtf8(c.location))), c.supported);
+        if (c.supported && c.dependency && QString::fromUtf8(c.port).contains(QLatin1Char('['))) {
+            EXPECT_EQ(patterns, QStringList { "ip.*" });
+        }
+    }
+    const personalities::KvParamTemplateString plain("s", "", "", "", "", "true", "true", "false");
+    EXPECT_TRUE(plain.isSupported(*data, KvFitChipLocation(QStringLiteral("pin[1]"))));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/personalities/KvPersonalitiesTestSupport.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprEval.h"
@@ -14,12 +15,6 @@
 
 #include <memory>
 
-#include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *stream)
-{
-    *stream << '"' << text.toStdString() << '"';
-}
 
 namespace orvia::test {
 
