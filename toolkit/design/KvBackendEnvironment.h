@@ -1,21 +1,32 @@
 #pragma once
 
-#include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/IKvPersonalityTemplateMgr.h"
 
 #include <QDir>
 
-#include <memory>
-
 namespace orvia::config_toolkit {
 
-// The shared toolkit objects of the backend; the path utilities are owned, the template manager is not.
+class KvVersionInfo;
+
+namespace content {
+class IKvLocalPathUtils;
+struct KvDeviceRegistry;
+} // namespace content
+
+namespace xml_utils {
+class KvXmlSchemaRegistry;
+}
+
+// The toolkit services of one open design, built by the backend; none of the pointers owns.
 struct KvBackendEnvironment
 {
-    std::unique_ptr<content::IKvLocalPathUtils> pathUtils;
+    content::IKvLocalPathUtils *pathUtils = nullptr;
     personalities::IKvPersonalityTemplateMgr *templateManager = nullptr;
-    // Where code generation writes its files.
-    QDir outputDir;
+    KvVersionInfo *versionInfo = nullptr;
+    content::KvDeviceRegistry *supportedKits = nullptr;
+    // The generated-code output folder, set when the design's devices are loaded.
+    QDir outputDir { QString() };
+    xml_utils::KvXmlSchemaRegistry *schemaRegistry = nullptr;
     // Whether programs of the library's tools may be started: given only for a library the user chose or
     // confirmed, so a library that only a received design names runs nothing.
     bool toolProgramsAllowed = false;

@@ -3,6 +3,7 @@
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
+#include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvExternalToolProcess.h"
 
 #include <QFile>

@@ -35,12 +35,14 @@ struct ToolFixture
     explicit ToolFixture(const QString &root = toolRoot, bool allowed = true)
     {
         QSettings().setValue(QStringLiteral("KvExternalTool/timeoutMs"), 300);
-        environment.pathUtils = std::make_unique<KvExplicitLocationPathUtils>(QDir(root));
+        paths = std::make_unique<KvExplicitLocationPathUtils>(QDir(root));
+        environment.pathUtils = paths.get();
         environment.outputDir = QDir(QStringLiteral("/tmp/generated/../generated"));
         environment.toolProgramsAllowed = allowed;
     }
     ~ToolFixture() { QSettings().remove(QStringLiteral("KvExternalTool/timeoutMs")); }
 
+    std::unique_ptr<KvExplicitLocationPathUtils> paths;
     KvBackendEnvironment environment;
     KvExprContextExternalTool context { QFileInfo(QStringLiteral("/work/designs/board.kvdesign")),
                                         QDir(templateFolder), &environment };
@@ -147,7 +149,7 @@ TEST(KvExprContextExternalTool, RefusesProgramsOutsideTheLibraryFoldersAndWithou
                   .arg(misbehaving("params.sh")));
     EXPECT_FALSE(forbidden.context.lookupIdentifier(exprTypes(), QStringLiteral("count")));
     ToolFixture noLibrary;
-    noLibrary.environment.pathUtils.reset();
+    noLibrary.environment.pathUtils = nullptr;
     EXPECT_EQ(evaluated(noLibrary.context, runToolExpression(misbehaving("params.sh"))),
               QStringLiteral("ERROR runTool: The program '%1' is not a file inside the libraries or tools folder")
                   .arg(misbehaving("params.sh")));

@@ -347,7 +347,8 @@ TEST(KvPersonalityExprEval, ExampleZedoEvaluatesEndToEnd)
     orvia::config_toolkit::korpa_arch::KvHwIpParameter block;
     block.parameters.insert(QStringLiteral("CHANNELS"), 4);
     orvia::config_toolkit::KvBackendEnvironment environment;
-    environment.pathUtils = std::make_unique<orvia::config_toolkit::content::KvExplicitLocationPathUtils>(QDir(root));
+    orvia::config_toolkit::content::KvExplicitLocationPathUtils paths { QDir(root) };
+    environment.pathUtils = &paths;
     environment.toolProgramsAllowed = true;
     KvPersonalityExprEval eval(&f.root, f.device.get(), QStringLiteral("dev0"), QStringLiteral("TVK52A-32QFN"),
                                &environment, { { QStringLiteral("zedo[0].zedo[0]"), &block } }, QFileInfo(),
