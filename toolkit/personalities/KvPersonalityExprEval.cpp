@@ -98,7 +98,9 @@ QList<KvDesignNotice> KvPersonalityExprEval::notices()
 QList<KvDesignNotice> KvPersonalityExprEval::evaluateAll()
 {
     QList<KvDesignNotice> result;
-    for (KvPersonality *personality : orderedPersonalities()) {
+    if (!m_order)
+        m_order = orderedPersonalities();
+    for (KvPersonality *personality : *m_order) {
         if (nodeOf(m_locationTree, *personality))
             result += evaluatePersonality(personality);
     }
@@ -325,6 +327,7 @@ void KvPersonalityExprEval::markDirty()
 {
     clearCaches();
     m_locationIndex.clear();
+    m_order.reset();
     emit markedDirty();
 }
 
@@ -351,6 +354,7 @@ void KvPersonalityExprEval::invalidatePersonality(const KvPersonality *personali
     m_results.remove(personality);
     m_exposedMembers->removeMembers(personality->locationId());
     m_chainedPersonalities.remove(personality->locationId());
+    m_order.reset();
 }
 
 } // namespace orvia::config_toolkit::personalities

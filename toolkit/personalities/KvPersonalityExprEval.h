@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -115,6 +116,8 @@ private:
     QHash<const KvPersonality *, QList<KvDesignNotice>> m_noticeCache;
     config_hw::eval::KvExprContextPersonalityGloballyExposedMembers *m_globalMembers;
     std::function<QStringList(const QString &)> m_aliases;
+    // The evaluation order, kept until the design changes (markDirty): placing or removing a personality ends there.
+    std::optional<std::vector<KvPersonality *>> m_order;
     int m_evaluationCount = 0;
 };
 
