@@ -32,4 +32,15 @@ private:
     KvFitChipLocation m_location;
 };
 
+// Orders resources by qualified name, then by address: tables keyed by resources iterate the same way on every run.
+struct KvResourceByName
+{
+    bool operator()(const KvFitChipRoutingResource *a, const KvFitChipRoutingResource *b) const
+    {
+        if (a && b && a->qualifiedName() != b->qualifiedName())
+            return a->qualifiedName() < b->qualifiedName();
+        return a < b;
+    }
+};
+
 } // namespace orvia::config_toolkit::fitter::fitlib

@@ -29,7 +29,8 @@ public:
     using OwnedPorts = std::map<QString, std::vector<std::unique_ptr<KvFitChipPort>>>;
     using Children = std::vector<std::unique_ptr<KvLocationNode>>;
     using Resources = std::vector<std::unique_ptr<KvFitChipRoutingResource>>;
-    using WirePorts = std::map<KvFitChipRoutingResource *, std::vector<KvFitChipRoutingResource *>>;
+    using WirePorts = std::map<KvFitChipRoutingResource *, std::vector<KvFitChipRoutingResource *>,
+                               fitter::fitlib::KvResourceByName>;
     using Dependencies = std::map<KvLocationNode *, std::vector<KvLocationNode *>>;
 
     KvLocationNode() = default;

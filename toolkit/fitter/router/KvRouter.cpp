@@ -53,7 +53,7 @@ const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets
 
 KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                     const KvPortNameFunction &portName, double historyFactor, double presentFactor,
-                                    double presentGrowth, int maxIterations)
+                                    double presentGrowth, int maxIterations, KvRoutingStatistics *statistics)
 {
     KvRoutingResult result;
     // Without a single iteration nothing is routed; that is a failure as soon as there is something to route.
@@ -70,9 +70,13 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
 
     double currentPresentFactor = 0;
     for (int iteration = 0; iteration < maxIterations; ++iteration) {
+        if (statistics) {
+            statistics->iterations = iteration + 1;
+            statistics->searches.push_back(0);
+        }
         for (const KvRoutingNet &net : nets) {
-            const KvError error
-                = routeNet(graph, net, portName, iteration, historyFactor, currentPresentFactor, result.routes);
+            const KvError error = routeNet(graph, net, portName, iteration, historyFactor, currentPresentFactor,
+                                           result.routes, statistics);
             if (error.code != 0) {
                 graph.resetNodes();
                 result.status = error.code;
@@ -97,10 +101,11 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
 }
 
 KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                           int iteration, double historyFactor, double presentFactor, KvRoutes &routes)
+                           int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
+                           KvRoutingStatistics *statistics)
 {
     for (const KvRoutingConnection &connection : net) {
-        if (!routeConnection(graph, connection, net, iteration, historyFactor, presentFactor, routes))
+        if (!routeConnection(graph, connection, net, iteration, historyFactor, presentFactor, routes, statistics))
             return KvError(-1, tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0,
                                                               QLatin1Char(' ')));
     }
@@ -108,7 +113,8 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
 }
 
 bool KvRouter::routeConnection(KvRoutingGraph &graph, const KvRoutingConnection &connection, const KvRoutingNet &net,
-                               int iteration, double historyFactor, double presentFactor, KvRoutes &routes)
+                               int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
+                               KvRoutingStatistics *statistics)
 {
     if (iteration != 0) {
         const auto existing = routes.find(&connection);
@@ -116,6 +122,8 @@ bool KvRouter::routeConnection(KvRoutingGraph &graph, const KvRoutingConnection 
             return true;
     }
     ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    if (statistics && !statistics->searches.empty())
+        ++statistics->searches.back();
     KvRoutingTree tree = findConnectionPath(graph, connection);
     if (!tree.sourceNode)
         return false;

@@ -21,6 +21,13 @@ class KvRoutingNode;
 using KvRoutes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
 using KvPortNameFunction = std::function<QString(const fitlib::KvFitChipPort *)>;
 
+// How much work a routing run did: its iterations and the route searches of each.
+struct KvRoutingStatistics
+{
+    int iterations = 0;
+    std::vector<int> searches;
+};
+
 struct KvRoutingResult
 {
     std::int32_t status = 0;
@@ -41,12 +48,14 @@ class KvRouter
 public:
     static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                      const KvPortNameFunction &portName, double historyFactor, double presentFactor,
-                                     double presentGrowth, int maxIterations);
+                                     double presentGrowth, int maxIterations,
+                                     KvRoutingStatistics *statistics = nullptr);
     static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes);
+                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
+                            KvRoutingStatistics *statistics = nullptr);
     static bool routeConnection(KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                 const KvRoutingNet &net, int iteration, double historyFactor, double presentFactor,
-                                KvRoutes &routes);
+                                KvRoutes &routes, KvRoutingStatistics *statistics = nullptr);
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
                                 double historyFactor, double presentFactor);
     static void commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,

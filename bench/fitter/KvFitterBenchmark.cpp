@@ -1,0 +1,238 @@
+#include "toolkit/devicedb/KvDcDevice.h"
+#include "toolkit/devicedb/KvDeviceDbCache.h"
+#include "toolkit/devicedb/KvFitChipMux.h"
+#include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/devicedb/KvFitChipSwitch.h"
+#include "toolkit/devicedb/KvFitChipWire.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/fitter/fitlib/KvFitChipBuild.h"
+#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <numeric>
+#include <vector>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::fitter::fitlib;
+using namespace orvia::config_toolkit::fitter::router;
+using devicedb::KvLocationNode;
+
+namespace {
+
+// A synthetic chip: a ring of segment wires joined by bridge switches; per segment one driver block and one sink
+// block, each with a port tied to a wire of its own and switched onto the next segment and (but every fourth) its
+// own; every eighth segment pair also reaches two sinks through a non-fixed mux. About 12 nodes per segment.
+// Every thirty-second pair reaches only the next segment.
+struct SyntheticChip
+{
+    explicit SyntheticChip(int segments)
+    {
+        root.name = QStringLiteral("synth");
+        root.location = KvFitChipLocation(root.name, 0);
+        std::vector<KvFitChipRoutingResource *> ring;
+        for (int k = 0; k < segments; ++k)
+            ring.push_back(wire(QStringLiteral("seg%1").arg(k)));
+        std::vector<KvFitChipRoutingResource *> sinkWires;
+        for (int k = 0; k < segments; ++k) {
+            rootSwitch(QStringLiteral("bridge%1").arg(k), ring[k], ring[(k + 1) % segments]);
+            // A fixed share of the pairs reaches only the next segment, which the next pair prefers too.
+            const bool nextOnly = k % 32 == 0;
+            drivers.push_back(endpoint(QStringLiteral("drv"), k, KvFitDirection::OUTPUT, ring, segments, nextOnly));
+            sinks.push_back(endpoint(QStringLiteral("snk"), k, KvFitDirection::INPUT, ring, segments, nextOnly));
+            sinkWires.push_back(lastWire);
+        }
+        for (int k = 0; k + 4 < segments; k += 8) {
+            root.muxes.push_back(std::make_unique<KvFitChipMux>(
+                QStringLiteral("mux%1").arg(k), QString(), true, false, 1,
+                std::vector<KvFitChipRoutingResource *> { ring[k], ring[k + 4] },
+                std::vector<KvFitChipRoutingResource *> { sinkWires[k + 2], sinkWires[k + 3] }));
+        }
+        graph = makeRoutingGraph(root);
+    }
+
+    KvFitChipRoutingResource *wire(const QString &name)
+    {
+        root.wires.push_back(std::make_unique<KvFitChipWire>(name, QString()));
+        return root.wires.back().get();
+    }
+
+    void rootSwitch(const QString &name, KvFitChipRoutingResource *a, KvFitChipRoutingResource *b)
+    {
+        root.switches.push_back(std::make_unique<KvFitChipSwitch>(name, QString(), true, a, b,
+                                                                  std::vector<KvFitSwitchControl>()));
+    }
+
+    const KvFitChipPort *endpoint(const QString &type, int k, KvFitDirection direction,
+                                  const std::vector<KvFitChipRoutingResource *> &ring, int segments, bool nextOnly)
+    {
+        auto block = std::make_unique<KvLocationNode>();
+        block->name = type;
+        block->index = k;
+        block->location = KvFitChipLocation(type, k);
+        KvFitChipPort *port = block->addPort(std::make_unique<KvFitChipPort>(block->location, QStringLiteral("p"), 0,
+                                                                             QStringLiteral("p"), KvFitSignalType::DIGITAL,
+                                                                             direction, true),
+                                             QStringLiteral("p"), 0);
+        root.children.push_back(std::move(block));
+        lastWire = wire(QStringLiteral("%1w%2").arg(type).arg(k));
+        root.wirePorts[lastWire].push_back(port);
+        if (!nextOnly)
+            rootSwitch(QStringLiteral("%1a%2").arg(type).arg(k), lastWire, ring[k]);
+        rootSwitch(QStringLiteral("%1b%2").arg(type).arg(k), lastWire, ring[(k + 1) % segments]);
+        return port;
+    }
+
+    // Nets in pairs four segments apart from the start of the ring, each driving the sink of its own segment.
+    // Where the first of a pair reaches only the next segment, which the second tries first, the pair competes:
+    // one pair in eight.
+    std::vector<KvRoutingNet> nets(int count) const
+    {
+        std::vector<KvRoutingNet> result;
+        for (int i = 0; i < count; ++i) {
+            const int k = ((i / 2) * 4 + i % 2) % int(drivers.size());
+            const int target = k;
+            KvRoutingNet net;
+            net.push_back(KvRoutingConnection { drivers[k]->name(), drivers[k], {}, { sinks[target] }, {} });
+            result.push_back(std::move(net));
+        }
+        return result;
+    }
+
+    KvLocationNode root;
+    std::vector<const KvFitChipPort *> drivers;
+    std::vector<const KvFitChipPort *> sinks;
+    KvFitChipRoutingResource *lastWire = nullptr;
+    std::unique_ptr<KvRoutingGraph> graph;
+};
+
+void routeSynthetic(benchmark::State &state)
+{
+    const int nodes = int(state.range(0));
+    const int netCount = int(state.range(1));
+    SyntheticChip chip(nodes / 12);
+    const std::vector<KvRoutingNet> nets = chip.nets(netCount);
+    const KvPortNameFunction portName = [](const KvFitChipPort *port) { return port->name(); };
+    KvRoutingStatistics statistics;
+    for (auto _ : state) {
+        statistics = KvRoutingStatistics();
+        const KvRoutingResult result
+            = KvRouter::routeNets(*chip.graph, nets, portName, 0.23, 0.8, 1.1, 200, &statistics);
+        benchmark::DoNotOptimize(result.status);
+        if (result.status != 0)
+            state.SkipWithError("routing failed");
+    }
+    const int later = std::accumulate(statistics.searches.begin() + 1, statistics.searches.end(), 0);
+    state.counters["nodes"] = double(chip.graph->nodes().size());
+    state.counters["iterations"] = statistics.iterations;
+    state.counters["searches_it1"] = statistics.searches.empty() ? 0 : statistics.searches.front();
+    state.counters["searches_later_per_it"]
+        = statistics.iterations > 1 ? double(later) / (statistics.iterations - 1) : 0.0;
+}
+
+BENCHMARK(routeSynthetic)
+    ->ArgNames({ "nodes", "nets" })
+    ->Args({ 80000, 250 })
+    ->Args({ 80000, 500 })
+    ->Args({ 80000, 1000 })
+    ->Args({ 80000, 2000 })
+    ->Args({ 5000, 100 })
+    ->Args({ 20000, 100 })
+    ->Args({ 80000, 100 })
+    ->Unit(benchmark::kMillisecond);
+
+// The example part: chip build and routing graph from the device database (warm cache).
+void buildExampleChip(benchmark::State &state)
+{
+    devicedb::KvDeviceDbCache cache;
+    auto device = devicedb::KvDcDevice::open(
+        QDir(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk52/TVK52A-32QFN")),
+        &cache);
+    if (device.isFailure()) {
+        state.SkipWithError("example part does not open");
+        return;
+    }
+    for (auto _ : state) {
+        KvFitChip chip = buildFitChip(*device.value());
+        auto graph = makeRoutingGraph(*chip.root);
+        benchmark::DoNotOptimize(graph->nodes().size());
+    }
+}
+BENCHMARK(buildExampleChip)->Unit(benchmark::kMillisecond);
+
+// A copy of the example library whose die lists `instances` IO subsystems (each including its GPIO ports and pad
+// switches) besides the example's other blocks.
+class SyntheticLibrary
+{
+public:
+    explicit SyntheticLibrary(int instances)
+    {
+        const QString source = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices");
+        QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString target = m_dir.path() + path.mid(source.size());
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(path, target);
+        }
+        QString blocks = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<IpBlocks xml_version=\"1\">"
+                                        "<IpBlock type=\"cpuss\" version=\"2\"/><IpBlock type=\"ioss\" version=\"3\"/>"
+                                        "<IpBlock type=\"zedo\" version=\"1\"/><IpParameters>"
+                                        "<IpParameter block=\"cpuss\" inst=\"0\"><Parameter name=\"INTERRUPTS\" value=\"16\"/></IpParameter>"
+                                        "<IpParameter block=\"zedo\" inst=\"0\"><Parameter name=\"CHANNELS\" value=\"2\"/>"
+                                        "<Parameter name=\"MIBO\" value=\"1\"/></IpParameter>");
+        for (int i = 0; i < instances; ++i)
+            blocks += QStringLiteral("<IpParameter block=\"ioss\" inst=\"%1\"><Parameter name=\"PORTS\" value=\"%2\"/>"
+                                     "<Parameter name=\"PINS_PER_PORT\" value=\"8\"/></IpParameter>")
+                          .arg(i)
+                          .arg(i == 0 ? 4 : 1);
+        blocks += QStringLiteral("</IpParameters></IpBlocks>\n");
+        QFile file(m_dir.path() + QStringLiteral("/tvk5/tvk52/wexel/ipblocks.kvdata"));
+        file.remove();
+        if (file.open(QIODevice::WriteOnly))
+            file.write(blocks.toUtf8());
+    }
+
+    QString part() const { return m_dir.path() + QStringLiteral("/tvk5/tvk52/TVK52A-32QFN"); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void buildSyntheticChip(benchmark::State &state)
+{
+    const SyntheticLibrary library(int(state.range(0)));
+    devicedb::KvDeviceDbCache cache;
+    auto device = devicedb::KvDcDevice::open(QDir(library.part()), &cache);
+    if (device.isFailure()) {
+        state.SkipWithError("synthetic part does not open");
+        return;
+    }
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        KvFitChip chip = buildFitChip(*device.value());
+        auto graph = makeRoutingGraph(*chip.root);
+        nodes = graph->nodes().size();
+    }
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(buildSyntheticChip)->ArgName("instances")->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
