@@ -252,6 +252,12 @@ TEST(KvPersonalityExprEval, CachesAndWhatEmptiesThem)
     EXPECT_EQ(eval.chainedPersonalities().size(), 1);
     eval.evaluateAll();
     EXPECT_EQ(eval.evaluationCount(), 5); // only the invalidated one again
+
+    // A personality placed later is evaluated once the design says it changed.
+    f.place("tcpwm[0].cnt[0]", "`${undefinedName}`");
+    EXPECT_EQ(eval.evaluateAll().size(), 1);
+    eval.markDirty();
+    EXPECT_EQ(eval.evaluateAll().size(), 2);
 }
 
 TEST(KvPersonalityExprEval, PersonalityByIdUsesAnIndexEmptiedByMarkDirty)
