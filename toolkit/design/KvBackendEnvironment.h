@@ -27,6 +27,9 @@ struct KvBackendEnvironment
     // The generated-code output folder, set when the design's devices are loaded.
     QDir outputDir { QString() };
     xml_utils::KvXmlSchemaRegistry *schemaRegistry = nullptr;
+    // Whether programs of the library's tools may be started: given only for a library the user chose or
+    // confirmed, so a library that only a received design names runs nothing.
+    bool toolProgramsAllowed = false;
 };
 
 } // namespace orvia::config_toolkit

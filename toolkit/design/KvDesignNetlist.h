@@ -75,6 +75,78 @@ public:
 
     QString allowedPatternOf(const QString &terminal) const { return m_patterns.value(terminal); }
 
+    // Every terminal on the same net or mux (arm) as the terminal, itself included; empty when it is on none.
+    Locations getConnectedTerminals(const QString &terminal) const
+    {
+        Locations connected;
+        const auto location = KvFitChipLocation::parse(terminal);
+        if (location.isFailure())
+            return connected;
+        const KvFitChipLocation &t = location.value();
+        for (const auto &net : m_nets) {
+            if (net->ports.count(t))
+                connected.insert(net->ports.begin(), net->ports.end());
+        }
+        for (const auto &mux : m_muxes) {
+            const bool common = mux->commonLocations.count(t) != 0;
+            for (const auto &[index, arm] : mux->arms) {
+                if (common || arm->ports.count(t)) {
+                    connected.insert(arm->ports.begin(), arm->ports.end());
+                    connected.insert(mux->commonLocations.begin(), mux->commonLocations.end());
+                }
+            }
+        }
+        return connected;
+    }
+
+    // One net of the terminal and the locations, in place of the terminal's previous connections.
+    void setConnections(const QString &terminal, const Locations &locations)
+    {
+        const auto location = KvFitChipLocation::parse(terminal);
+        if (location.isFailure())
+            return;
+        const KvFitChipLocation &t = location.value();
+        for (const auto &net : m_nets)
+            net->ports.erase(t);
+        m_nets.erase(std::remove_if(m_nets.begin(), m_nets.end(), [](const auto &net) { return net->ports.size() < 2; }),
+                     m_nets.end());
+        if (locations.empty())
+            return;
+        auto net = std::make_shared<KvDesignFileNetData>();
+        net->ports = locations;
+        net->ports.insert(t);
+        m_nets.push_back(std::move(net));
+    }
+
+    // The connections of an arm of the mux keyed "<location>:<mux id>".
+    const Locations &armConnections(const QString &key, int arm) const
+    {
+        static const Locations none;
+        for (const auto &mux : m_muxes) {
+            if (mux->name != key)
+                continue;
+            const auto found = mux->arms.find(arm);
+            return found == mux->arms.end() ? none : found->second->ports;
+        }
+        return none;
+    }
+
+    void setArmConnections(const QString &key, int arm, const Locations &locations)
+    {
+        auto mux = std::find_if(m_muxes.begin(), m_muxes.end(), [&](const auto &m) { return m->name == key; });
+        if (mux == m_muxes.end()) {
+            auto created = std::make_shared<KvDesignFileMuxData>();
+            created->name = key;
+            mux = m_muxes.insert(m_muxes.end(), std::move(created));
+        }
+        auto &slot = (*mux)->arms[arm];
+        if (!slot) {
+            slot = std::make_shared<KvDesignFileMuxArmData>();
+            slot->index = arm;
+        }
+        slot->ports = locations;
+    }
+
     // The locked route of the net, or of the mux arm with one of its mux's common terminals, whose terminals are
     // exactly the given ones; null when none matches or it has no locked route.
     const KvDesignFileLockedRouteData *lockedRouteFor(const Locations &terminals) const

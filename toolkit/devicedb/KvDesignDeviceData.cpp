@@ -42,7 +42,7 @@ std::size_t KvDesignDeviceData::MemoKeyHash::operator()(const std::pair<QString,
 }
 
 KvDesignDeviceData::KvDesignDeviceData(const QString &id, const QString &mpn, const KvDcDevice *device,
-                                       KvLocationNode *locationRoot, const config_hw::KvDesignNetlist *netlist,
+                                       KvLocationNode *locationRoot, config_hw::KvDesignNetlist *netlist,
                                        const fitter::router::KvRoutingGraph *routingGraph,
                                        KvBackendEnvironment *environment,
                                        config_hw::IKvGlobalDesignContext *globalContext,

@@ -38,7 +38,7 @@ public:
 
     // Collects the signal locations of every node's usable personality templates, so the tree must be complete.
     KvDesignDeviceData(const QString &id, const QString &mpn, const KvDcDevice *device, KvLocationNode *locationRoot,
-                       const config_hw::KvDesignNetlist *netlist, const fitter::router::KvRoutingGraph *routingGraph,
+                       config_hw::KvDesignNetlist *netlist, const fitter::router::KvRoutingGraph *routingGraph,
                        KvBackendEnvironment *environment, config_hw::IKvGlobalDesignContext *globalContext,
                        config_hw::IKvLockedResourcesManager *lockedResources, Reachability reachability);
     KvDesignDeviceData(const KvDesignDeviceData &) = delete;
@@ -65,7 +65,7 @@ public:
     KvLocationNode *locationRoot = nullptr;
     std::unordered_map<std::pair<QString, QString>, KvSignalTargets, MemoKeyHash> signalTargetMemo;
     std::unordered_set<QString> signalLocations;
-    const config_hw::KvDesignNetlist *netlist = nullptr;
+    config_hw::KvDesignNetlist *netlist = nullptr;
     const fitter::router::KvRoutingGraph *routingGraph = nullptr;
     KvBackendEnvironment *environment = nullptr;
     config_hw::IKvGlobalDesignContext *globalContext = nullptr;

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "tests/common/KvTestSupport.h"
 #include "toolkit/personalities/IKvPersonalityDesignContext.h"
 #include "toolkit/personalities/KvParamEvaluator.h"
 
+#include <QDir>
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <map>

@@ -1,0 +1,136 @@
+// The personality evaluator over 200 personalities of 50 expression parameters each: a cold evaluation, a cached
+// one and one after markDirty (chains kept), and one edit of a Zedo-like personality as the tool makes it.
+#include "toolkit/devicedb/KvDcDevice.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/personalities/KvParamTemplateString.h"
+#include "toolkit/personalities/KvPersonality.h"
+#include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace orvia::config_toolkit;
+using personalities::KvPersonality;
+using personalities::KvPersonalityExprEval;
+using personalities::KvPersonalityTemplateInfo;
+
+std::unique_ptr<KvPersonalityTemplateInfo> templateOf(int parameters)
+{
+    KvPersonalityTemplateInfo::ParamTemplates params;
+    for (int i = 0; i < parameters; ++i) {
+        params.push_back(std::make_unique<personalities::KvParamTemplateString>(
+            QStringLiteral("p%1").arg(i), QStringLiteral("P %1").arg(i), QStringLiteral("G"), QString(),
+            QStringLiteral("`${%1 * 2 + getInstNumber(\"cnt\")}`").arg(i), QStringLiteral("true"),
+            QStringLiteral("true"), QStringLiteral("false")));
+    }
+    return std::make_unique<KvPersonalityTemplateInfo>(
+        QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("Bench"), KvVersion { 1, 0, -1, -1 }, QString(),
+        std::unordered_map<QString, KvVersion>(), personalities::KvPersonalityDependencies(),
+        std::unordered_map<QString, QString>(), std::move(params), std::vector<personalities::KvPersonalityDrc>(),
+        personalities::KvPersonalityFirmware(), QFileInfo());
+}
+
+// 200 timer personalities on the example device.
+struct Device
+{
+    explicit Device(int count = 200, int parameters = 50)
+        : info(templateOf(parameters))
+    {
+        device = std::move(devicedb::KvDcDevice::open(
+                                QDir(QStringLiteral(KV_SOURCE_DIR
+                                                    "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk52/"
+                                                    "TVK52A-32QFN")),
+                                &cache)
+                                .value());
+        devicedb::KvLocationNode *tcpwm = root.addChild(QStringLiteral("tcpwm"), 0, QStringLiteral("tcpwm"));
+        for (int i = 0; i < count; ++i) {
+            tcpwm->addChild(QStringLiteral("cnt"), i, QStringLiteral("cnt"));
+            stored.push_back(std::make_unique<KvPersonality>(
+                info.get(), fitter::fitlib::KvFitChipLocation::fromString(QStringLiteral("tcpwm[0].cnt[%1]").arg(i))));
+        }
+    }
+
+    std::unique_ptr<KvPersonalityExprEval> evaluator()
+    {
+        return std::make_unique<KvPersonalityExprEval>(
+            &root, device.get(), QStringLiteral("dev0"), QStringLiteral("M1"), nullptr,
+            KvPersonalityExprEval::IpBlockTable(), QFileInfo(),
+            [this] {
+                std::vector<const KvPersonality *> list;
+                for (const auto &personality : stored)
+                    list.push_back(personality.get());
+                return list;
+            },
+            nullptr);
+    }
+
+    devicedb::KvDeviceDbCache cache;
+    std::unique_ptr<devicedb::KvDcDevice> device;
+    devicedb::KvLocationNode root;
+    std::unique_ptr<KvPersonalityTemplateInfo> info;
+    std::vector<std::unique_ptr<KvPersonality>> stored;
+};
+
+void BM_EvaluateAllCold(benchmark::State &state)
+{
+    Device device;
+    for (auto _ : state) {
+        auto evaluator = device.evaluator();
+        benchmark::DoNotOptimize(evaluator->evaluateAll());
+    }
+}
+BENCHMARK(BM_EvaluateAllCold)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateAllCached(benchmark::State &state)
+{
+    Device device;
+    auto evaluator = device.evaluator();
+    evaluator->evaluateAll();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evaluator->evaluateAll());
+}
+BENCHMARK(BM_EvaluateAllCached)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateAllAfterMarkDirty(benchmark::State &state)
+{
+    Device device;
+    auto evaluator = device.evaluator();
+    evaluator->evaluateAll();
+    for (auto _ : state) {
+        evaluator->markDirty();
+        benchmark::DoNotOptimize(evaluator->evaluateAll());
+    }
+}
+BENCHMARK(BM_EvaluateAllAfterMarkDirty)->Unit(benchmark::kMillisecond);
+
+// One personality of the Zedo template's size (about 40 parameters): the tool sets a value and evaluates again.
+void BM_ToolEditOfOnePersonality(benchmark::State &state)
+{
+    Device device(1, 40);
+    auto evaluator = device.evaluator();
+    evaluator->evaluateAll();
+    KvPersonality &zedo = *device.stored.front();
+    int value = 0;
+    for (auto _ : state) {
+        zedo.setParamValue(QStringLiteral("p3"), QString::number(++value % 7));
+        evaluator->markDirty();
+        benchmark::DoNotOptimize(evaluator->evaluateAll());
+    }
+}
+BENCHMARK(BM_ToolEditOfOnePersonality)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

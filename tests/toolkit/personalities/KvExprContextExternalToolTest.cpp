@@ -1,0 +1,271 @@
+#include "KvExprContextTestSupport.h"
+#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/expressions/KvExprException.h"
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
+#include "toolkit/personalities/KvExprContextExternalTool.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+using namespace orvia::test;
+using orvia::config_toolkit::KvBackendEnvironment;
+using orvia::config_toolkit::config_hw::eval::KvExprContextExternalTool;
+using orvia::config_toolkit::content::KvExplicitLocationPathUtils;
+
+namespace {
+
+const QString toolRoot = dataPath(QStringLiteral("toolroot"));
+const QString templateFolder = toolRoot + QStringLiteral("/libraries/lib-1.0/personalities");
+
+QString misbehaving(const char *script)
+{
+    return QStringLiteral("../../../tools/misbehave-1.0/") + QString::fromUtf8(script);
+}
+
+// An environment over the fixture's libraries and tools, tool programs allowed, and a short timeout.
+struct ToolFixture
+{
+    explicit ToolFixture(const QString &root = toolRoot, bool allowed = true)
+    {
+        QSettings().setValue(QStringLiteral("KvExternalTool/timeoutMs"), 300);
+        paths = std::make_unique<KvExplicitLocationPathUtils>(QDir(root));
+        environment.pathUtils = paths.get();
+        environment.outputDir = QDir(QStringLiteral("/tmp/generated/../generated"));
+        environment.toolProgramsAllowed = allowed;
+    }
+    ~ToolFixture() { QSettings().remove(QStringLiteral("KvExternalTool/timeoutMs")); }
+
+    std::unique_ptr<KvExplicitLocationPathUtils> paths;
+    KvBackendEnvironment environment;
+    KvExprContextExternalTool context { QFileInfo(QStringLiteral("/work/designs/board.kvdesign")),
+                                        QDir(templateFolder), &environment };
+};
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString runToolExpression(const QString &program, const QString &more = QString())
+{
+    return QStringLiteral("runTool(%1%2)").arg(quoted(program), more);
+}
+
+} // namespace
+
+TEST(KvExprContextExternalTool, ParameterLinesBecomeIdentifiersFirstValueKept)
+{
+    ToolFixture tool;
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("params.sh"), QStringLiteral(", \"a b\", 2"))),
+              QStringLiteral("INT64 0"));
+    const struct { const char *name, *expected; } cases[] = {
+        {"count", "STRING 4"},
+        {"x", "STRING hello world"},
+        {"args", "STRING a b 2"},
+        {"folder", nullptr}, // checked below: the template folder is the working folder
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = tool.context.lookupIdentifier(exprTypes(), QString::fromUtf8(c.name));
+        ASSERT_TRUE(item);
+        if (c.expected) {
+            EXPECT_EQ(describeItem(*item), QString::fromUtf8(c.expected));
+        }
+    }
+    EXPECT_EQ(tool.context.lookupIdentifier(exprTypes(), QStringLiteral("folder"))->text(),
+              QDir(templateFolder).canonicalPath());
+    EXPECT_FALSE(tool.context.lookupIdentifier(exprTypes(), QStringLiteral("a")));
+    EXPECT_FALSE(tool.context.lookupIdentifier(exprTypes(), QStringLiteral("a b")));
+}
+
+TEST(KvExprContextExternalTool, ExitCodesErrorsAndTheSameArgumentsMemo)
+{
+    ToolFixture tool;
+    // A failure with error output is an ERROR; the same call again repeats it without running anything.
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("fails.sh"))), QStringLiteral("ERROR bad\n"));
+    EXPECT_EQ(describeItem(*tool.context.lookupIdentifier(exprTypes(), QStringLiteral("partial"))),
+              QStringLiteral("STRING 1"));
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("fails.sh"))), QStringLiteral("ERROR bad\n"));
+    // A silent failure is its exit code.
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("silent.sh"))), QStringLiteral("INT64 3"));
+    EXPECT_FALSE(tool.context.lookupIdentifier(exprTypes(), QStringLiteral("partial")));
+
+    // The memo: a program that changes between two calls with equal arguments is not run the second time.
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("libraries/lib-1.0/personalities"));
+    QDir(root.path()).mkpath(QStringLiteral("tools/t-1.0"));
+    const QString script = root.filePath(QStringLiteral("tools/t-1.0/t.sh"));
+    writeFile(script, "#!/bin/sh\necho param:n=1\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ToolFixture changing(root.path());
+    KvExprContextExternalTool context(QFileInfo(), QDir(root.filePath(QStringLiteral("libraries/lib-1.0/personalities"))),
+                                      &changing.environment);
+    const QString call = runToolExpression(QStringLiteral("../../../tools/t-1.0/t.sh"));
+    EXPECT_EQ(evaluated(context, call), QStringLiteral("INT64 0"));
+    writeFile(script, "#!/bin/sh\necho param:n=2\nexit 4\n");
+    EXPECT_EQ(evaluated(context, call), QStringLiteral("INT64 0"));
+    EXPECT_EQ(evaluated(context, "n"), QStringLiteral("STRING 1"));
+    EXPECT_EQ(evaluated(context, runToolExpression(QStringLiteral("../../../tools/t-1.0/t.sh"), ", 1")),
+              QStringLiteral("INT64 4"));
+    EXPECT_EQ(evaluated(context, "n"), QStringLiteral("STRING 2"));
+}
+
+TEST(KvExprContextExternalTool, RefusesProgramsOutsideTheLibraryFoldersAndWithoutPermission)
+{
+    // A root of our own whose tools folder holds a link to a program outside it.
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("libraries/lib-1.0/personalities"));
+    QDir(root.path()).mkpath(QStringLiteral("tools/x-1.0"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), root.filePath(QStringLiteral("tools/x-1.0/link-to-sh"))));
+    ToolFixture tool(root.path());
+    KvExprContextExternalTool context(QFileInfo(), QDir(root.filePath(QStringLiteral("libraries/lib-1.0/personalities"))),
+                                      &tool.environment);
+    const struct { QString program; } cases[] = {
+        {QStringLiteral("/bin/sh")},
+        {QStringLiteral("../../../../../../../../../../../../bin/sh")},
+        {QStringLiteral("../../../tools/x-1.0/link-to-sh")},
+        {QStringLiteral("../../../tools/x-1.0/missing.sh")},
+        {QStringLiteral("../../../tools/x-1.0")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        EXPECT_EQ(evaluated(context, runToolExpression(c.program, QStringLiteral(", \"-c\", \"echo param:ran=1\""))),
+                  QStringLiteral("ERROR runTool: The program '%1' is not a file inside the libraries or tools folder")
+                      .arg(c.program));
+        EXPECT_FALSE(context.lookupIdentifier(exprTypes(), QStringLiteral("ran")));
+    }
+
+    ToolFixture forbidden(toolRoot, false);
+    EXPECT_EQ(evaluated(forbidden.context, runToolExpression(misbehaving("params.sh"))),
+              QStringLiteral("ERROR runTool: Tool programs are not allowed for this device support library; "
+                             "confirm the library to run '%1'")
+                  .arg(misbehaving("params.sh")));
+    EXPECT_FALSE(forbidden.context.lookupIdentifier(exprTypes(), QStringLiteral("count")));
+    ToolFixture noLibrary;
+    noLibrary.environment.pathUtils = nullptr;
+    EXPECT_EQ(evaluated(noLibrary.context, runToolExpression(misbehaving("params.sh"))),
+              QStringLiteral("ERROR runTool: The program '%1' is not a file inside the libraries or tools folder")
+                  .arg(misbehaving("params.sh")));
+}
+
+TEST(KvExprContextExternalTool, AProgramThatCannotStartIsAnError)
+{
+    ToolFixture tool;
+    const QString result = evaluated(tool.context, runToolExpression(misbehaving("notexec.sh")));
+    EXPECT_TRUE(result.startsWith(
+        QStringLiteral("ERROR runTool: The program '%1' could not be started: ").arg(misbehaving("notexec.sh"))))
+        << result.toStdString();
+    // The same call repeats the error without trying again.
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("notexec.sh"))), result);
+}
+
+TEST(KvExprContextExternalTool, TimeoutStopsAndReapsTheProgram)
+{
+    ToolFixture tool;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("sleeper.sh"))),
+              QStringLiteral("ERROR runTool: The program '%1' did not finish within 300 ms and was stopped")
+                  .arg(misbehaving("sleeper.sh")));
+    EXPECT_LT(clock.elapsed(), 1000);
+    const auto pid = tool.context.lookupIdentifier(exprTypes(), QStringLiteral("pid"));
+    ASSERT_TRUE(pid);
+    const pid_t id = static_cast<pid_t>(pid->text().toLongLong());
+    ASSERT_GT(id, 0);
+    errno = 0;
+    EXPECT_EQ(::kill(id, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(KvExprContextExternalTool, OutputBeyondTheCapIsDropped)
+{
+    ToolFixture tool;
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("chatty.sh"), QStringLiteral(", 0"))),
+              QStringLiteral("INT64 0"));
+    EXPECT_TRUE(tool.context.lookupIdentifier(exprTypes(), QStringLiteral("first")));
+    EXPECT_FALSE(tool.context.lookupIdentifier(exprTypes(), QStringLiteral("last")));
+
+    const auto failed = KvExprEval::instance().parseAndCacheExpression(
+        tool.context, runToolExpression(misbehaving("chatty.sh"), QStringLiteral(", 1")));
+    EXPECT_EQ(failed.kind(), KvExprKind::ERROR);
+    EXPECT_EQ(failed.text().size(), 16384);
+    EXPECT_TRUE(failed.text().startsWith(QStringLiteral("0123456789abcdef\n0123456789abcdef\n")));
+}
+
+TEST(KvExprContextExternalTool, PathFunctions)
+{
+    ToolFixture tool;
+    const QString tools = QDir(toolRoot + QStringLiteral("/tools")).absolutePath();
+    const QString libraries = QDir(toolRoot + QStringLiteral("/libraries")).absolutePath();
+    const struct { const char *expression; QString expected; } cases[] = {
+        {"kv_design_path()", QStringLiteral("STRING /work/designs")},
+        {"kv_design_file()", QStringLiteral("STRING /work/designs/board.kvdesign")},
+        {"kv_codegen_path()", QStringLiteral("STRING /tmp/generated")},
+        {"kv_tools_path(\"misbehave\")", QStringLiteral("STRING ") + tools + QStringLiteral("/misbehave-1.0")},
+        {"kv_tools_path(\"nothing\")",
+         QStringLiteral("ERROR Did not find any content matching 'nothing' under '%1'").arg(tools)},
+        {"kv_libs_path()", QStringLiteral("STRING ") + libraries},
+        {"kv_libs_path(\"lib\")", QStringLiteral("STRING ") + libraries + QStringLiteral("/lib-1.0")},
+        {"kv_libs_file()", QStringLiteral("STRING ") + libraries + QStringLiteral("/devicesupport.xml")},
+        {"fileExists(\"/bin/sh\")", QStringLiteral("BOOL true")},
+        {"fileExists(\"/no/such/file\")", QStringLiteral("BOOL false")},
+        {"kv_java_home()",
+         QStringLiteral("ERROR kv_java_home: Did not find any content matching 'jre' under '%1'").arg(tools)},
+        // Argument counts.
+        {"runTool()", QStringLiteral("ERROR runTool: Expected at least 1 argument")},
+        {"kv_design_path(1)", QStringLiteral("ERROR kv_design_path: Expected 0 arguments but got 1")},
+        {"kv_design_file(1, 2)", QStringLiteral("ERROR kv_design_file: Expected 0 arguments but got 2")},
+        {"kv_codegen_path(1)", QStringLiteral("ERROR kv_codegen_path: Expected 0 arguments but got 1")},
+        {"kv_java_home(1)", QStringLiteral("ERROR kv_java_home: Expected 0 arguments but got 1")},
+        {"fileExists()", QStringLiteral("ERROR fileExists: Expected 1 argument but got 0")},
+        {"kv_tools_path(\"a\", \"b\")", QStringLiteral("ERROR kv_tools_path: Expected 1 argument but got 2")},
+        {"kv_libs_path(\"a\", \"b\")", QStringLiteral("ERROR kv_libs_path: Expected 0 or 1 arguments but got 2")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(evaluated(tool.context, c.expression), c.expected);
+    }
+    EXPECT_THROW(tool.context.callFunction(exprTypes(), QStringLiteral("kv_libs_file"),
+                                           { KvExprItem(exprTypes().int64Type(), 1) }),
+                 orvia::config_toolkit::expressions::KvExprException);
+    EXPECT_FALSE(tool.context.callFunction(exprTypes(), QStringLiteral("getVersion"), {}));
+}
+
+TEST(KvExprContextExternalTool, JavaHomeOutcomes)
+{
+    const struct { const char *name; std::vector<const char *> files; const char *expected; } cases[] = {
+        {"java", {"tools/jre-1.8/bin/java"}, "STRING %1/tools/jre-1.8"},
+        {"java.exe only", {"tools/jre-1.8/bin/java.exe"}, "STRING %1/tools/jre-1.8"},
+        {"no java", {"tools/jre-1.8/bin/readme"}, "ERROR kv_java_home: Java executable not found in %1/tools/jre-1.8/bin."},
+        {"no bin", {"tools/jre-1.8/lib/readme"}, "ERROR kv_java_home: %1/tools/jre-1.8 does not exist"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        QDir(root.path()).mkpath(QStringLiteral("libraries"));
+        for (const char *file : c.files)
+            writeFile(root.filePath(QString::fromUtf8(file)), "marker");
+        ToolFixture tool(root.path());
+        EXPECT_EQ(evaluated(tool.context, "kv_java_home()"),
+                  QString::fromUtf8(c.expected).arg(QDir(root.path()).absolutePath()));
+    }
+}
+
+TEST(KvExprContextExternalTool, ExampleToolRunsFromItsLibrary)
+{
+    const QString root = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport");
+    ToolFixture tool(root);
+    KvExprContextExternalTool context(QFileInfo(), QDir(root + QStringLiteral("/libraries/personalities-1.0/personalities/touch")),
+                                      &tool.environment);
+    EXPECT_EQ(evaluated(context, "kv_java_home()"), QStringLiteral("STRING %1/tools/jre-1.8").arg(root));
+    EXPECT_EQ(evaluated(context, "runTool(\"../../../../tools/zedocalc-1.0/zedocalc.sh\", 4, 48000000)"),
+              QStringLiteral("INT64 0"));
+    EXPECT_EQ(evaluated(context, "scanPeriodUs"), QStringLiteral("STRING 83"));
+}

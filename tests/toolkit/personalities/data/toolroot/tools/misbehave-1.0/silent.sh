@@ -1,0 +1,3 @@
+#!/bin/sh
+# Fails without saying anything.
+exit 3

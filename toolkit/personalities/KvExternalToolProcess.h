@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace orvia::config_toolkit::config_hw::eval::impl {
+
+// One run of an external program: started without a shell with an argument list and an empty standard input,
+// waited for a bounded time, then killed and reaped. Each output stream keeps at most `cap` bytes; the rest is
+// read and dropped so that a chatty program never stalls on a full pipe.
+class KvExternalToolProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome { Finished, Crashed, FailedToStart, TimedOut };
+
+    KvExternalToolProcess(const QString &workingFolder, const QString &program, const QStringList &arguments,
+                          QObject *parent = nullptr);
+    ~KvExternalToolProcess() override;
+
+    // Runs the program and returns its exit code (1 when it crashed, -1 when it did not start or timed out).
+    int run(int timeoutMs);
+
+    Outcome outcome() const { return m_outcome; }
+    // Why the program did not start.
+    QString startError() const { return m_startError; }
+    const QByteArray &standardOutput() const { return m_stdout; }
+    const QByteArray &standardError() const { return m_stderr; }
+    qint64 processId() const { return m_pid; }
+
+    static constexpr int cap = 0x4000;
+
+public slots:
+    void readStderr();
+    void readStdout();
+
+private:
+    QString m_workingFolder;
+    QString m_program;
+    QStringList m_arguments;
+    QProcess m_process;
+    QByteArray m_stdout;
+    QByteArray m_stderr;
+    Outcome m_outcome = Outcome::Finished;
+    QString m_startError;
+    qint64 m_pid = 0;
+};
+
+} // namespace orvia::config_toolkit::config_hw::eval::impl
