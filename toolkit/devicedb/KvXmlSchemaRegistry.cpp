@@ -5,13 +5,18 @@ namespace orvia::config_toolkit::xml_utils {
 KvXmlSchemaRegistry::KvXmlSchemaRegistry(const KvVersion &version)
 {
     if (version.major > 0)
-        m_registrations.insert(schemaNamespaceBase() + QStringLiteral("kvhwpersonality_v1"),
+        m_registrations.insert(xsdNamespace(QStringLiteral("kvhwpersonality_v1")),
                                QStringLiteral(":/dtd/kvhwpersonality_v1.xsd"));
 }
 
 QString KvXmlSchemaRegistry::schemaNamespaceBase()
 {
     return QStringLiteral("urn:orvia:config-toolkit:schemas:");
+}
+
+QString KvXmlSchemaRegistry::xsdNamespace(const QString &schemaName)
+{
+    return schemaNamespaceBase() + QStringLiteral("/xsd/") + schemaName;
 }
 
 const KvXmlSchema *KvXmlSchemaRegistry::schemaFor(const QString &xmlNamespace)

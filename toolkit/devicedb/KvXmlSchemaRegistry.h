@@ -18,6 +18,9 @@ public:
 
     // The namespace base of every schema of the toolkit; a file format's namespace is this base and its name.
     static QString schemaNamespaceBase();
+    // The namespace of a toolkit document format with a schema of its own (personality templates, design files):
+    // the base, "/xsd/" and the schema's name.
+    static QString xsdNamespace(const QString &schemaName);
 
     // The schema registered for the namespace, or null; a schema that failed to load is kept and not reloaded.
     const KvXmlSchema *schemaFor(const QString &xmlNamespace);

@@ -93,7 +93,7 @@ TEST(KvXmlSchema, ParseXmlBoolAndParseException)
 
 TEST(KvXmlSchemaRegistry, RegistersPersonalitySchemaForPositiveMajor)
 {
-    const QString personality = KvXmlSchemaRegistry::schemaNamespaceBase() + QStringLiteral("kvhwpersonality_v1");
+    const QString personality = KvXmlSchemaRegistry::xsdNamespace(QStringLiteral("kvhwpersonality_v1"));
     KvXmlSchemaRegistry registry(KvVersion { 1, 0, -1, -1 });
     const KvXmlSchema *first = registry.schemaFor(personality);
     ASSERT_NE(first, nullptr);

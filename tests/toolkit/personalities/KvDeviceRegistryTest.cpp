@@ -1,0 +1,248 @@
+#include "toolkit/personalities/KvDeviceRegistry.h"
+
+#include "tests/toolkit/personalities/KvPersonalitiesTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::content;
+using orvia::test::writeText;
+
+namespace {
+
+QString infoFile(const char *part)
+{
+    return part ? QStringLiteral("<info><mpn>x</mpn><part>%1</part></info>").arg(QString::fromUtf8(part))
+                : QStringLiteral("<info><mpn>x</mpn></info>");
+}
+
+// A device folder that opens: an "info.xml", its parameters with the kit it needs, and its vendor.
+void writeDevice(const QTemporaryDir &root, const QString &folder, const char *part, const char *kit,
+                 const char *availability = "Production")
+{
+    writeText(root, folder + QStringLiteral("/info.xml"), infoFile(part));
+    QString params = QStringLiteral("<Parameters><Param name=\"PartAvailability\" value=\"%1\"/>"
+                                    "<Param name=\"Next_Best_Alt_Part\" value=\"None\"/>")
+                         .arg(QString::fromUtf8(availability));
+    if (kit)
+        params += QStringLiteral("<Param name=\"REQUIRED_KITS\" value=\"%1\"/>").arg(QString::fromUtf8(kit));
+    writeText(root, folder + QStringLiteral("/studio/view.xml"), params + QStringLiteral("</Parameters>"));
+    writeText(root, folder + QStringLiteral("/base/view.xml"), QStringLiteral("<baseview><vendor>Varnel</vendor></baseview>"));
+}
+
+QStringList namesOf(const KvDeviceRegistry &registry, bool supported)
+{
+    QStringList names;
+    if (supported) {
+        for (const auto &entry : registry.supportedDevices)
+            names << entry.first;
+    } else {
+        for (const auto &entry : registry.devices)
+            names << entry.first;
+    }
+    names.sort();
+    return names;
+}
+
+// Sets or clears KV_SUPPORTED_KITS for one scope.
+class KitsVariable
+{
+public:
+    explicit KitsVariable(const char *value)
+        : m_saved(qgetenv("KV_SUPPORTED_KITS"))
+        , m_wasSet(qEnvironmentVariableIsSet("KV_SUPPORTED_KITS"))
+    {
+        if (value)
+            qputenv("KV_SUPPORTED_KITS", value);
+        else
+            qunsetenv("KV_SUPPORTED_KITS");
+    }
+    ~KitsVariable()
+    {
+        if (m_wasSet)
+            qputenv("KV_SUPPORTED_KITS", m_saved);
+        else
+            qunsetenv("KV_SUPPORTED_KITS");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+} // namespace
+
+TEST(KvDeviceRegistry, WalksFoldersWithInfoFilesDepthFirst)
+{
+    QTemporaryDir root;
+    writeText(root, QStringLiteral("info.xml"), infoFile("false"));
+    writeText(root, QStringLiteral("familyA/info.xml"), infoFile("false"));
+    writeDevice(root, QStringLiteral("familyA/dev1"), "true", "None");
+    writeDevice(root, QStringLiteral("familyA/dev2"), "TRUE", "None");
+    writeDevice(root, QStringLiteral("familyA/dev3"), "1", "None");
+    writeDevice(root, QStringLiteral("familyA/dev4"), "yes", "None");
+    writeDevice(root, QStringLiteral("familyA/dev5"), nullptr, "None");
+    // No "info.xml": neither this folder nor the device below it is looked at.
+    writeDevice(root, QStringLiteral("hidden/dev6"), "true", "None");
+    QFile::remove(root.filePath("hidden/info.xml"));
+    writeDevice(root, QStringLiteral("hidden/deeper/dev7"), "true", "None");
+
+    KitsVariable kits(nullptr);
+    KvDeviceRegistry registry;
+    findSupportedKits(registry, QDir(root.path()), nullptr);
+    EXPECT_EQ(namesOf(registry, false), QStringList({ "dev1", "dev2" }));
+    EXPECT_EQ(namesOf(registry, true), QStringList({ "dev1", "dev2" }));
+    EXPECT_EQ(registry.devices.at(QStringLiteral("dev1"))->cache, &registry.cache);
+}
+
+TEST(KvDeviceRegistry, PartMarkerInsideAnInfoElement)
+{
+    const struct
+    {
+        const char *text;
+        bool part;
+    } cases[] = {
+        { "<device><info><part>True</part></info></device>", true },
+        { "<device><other><part>true</part></other></device>", false },
+        { "<device><info><x/></info><part>true</part></device>", false },
+        { "<info><part>false</part><part>true</part></info>", false },
+        { "<info><mpn>a</mpn><part>true</part></info>", true },
+        { "", false },
+        { "<info><part>true", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QTemporaryDir root;
+        writeText(root, QStringLiteral("info.xml"), QString::fromUtf8(c.text));
+        QStringList errors;
+        const KvErrorSink sink = [&](const QString &message) { errors << message; };
+        EXPECT_EQ(isPartFolder(QDir(root.path()), &sink), c.part);
+        EXPECT_EQ(isPartFolder(QDir(root.path()), nullptr), c.part);
+        if (QByteArray(c.text).isEmpty()) {
+            EXPECT_EQ(errors.size(), 1);
+        }
+    }
+}
+
+TEST(KvDeviceRegistry, ReportsUnreadableFilesOnlyToASink)
+{
+    QTemporaryDir root;
+    writeText(root, QStringLiteral("info.xml"), infoFile("true"));
+    QStringList errors;
+    const KvErrorSink sink = [&](const QString &message) { errors << message; };
+    KvDeviceRegistry registry;
+    findSupportedKits(registry, QDir(root.path()), &sink);
+    EXPECT_TRUE(registry.devices.empty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("studio/view.xml"))) << errors.front().toStdString();
+
+    KvDeviceRegistry silent;
+    findSupportedKits(silent, QDir(root.path()), nullptr);
+    EXPECT_TRUE(silent.devices.empty());
+
+    EXPECT_FALSE(isPartFolder(QDir(root.filePath("nowhere")), &sink));
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST(KvDeviceRegistry, SupportedKitsFromTheEnvironment)
+{
+    const struct
+    {
+        const char *variable;
+        const char *kit;
+        bool supported;
+    } cases[] = {
+        { nullptr, "none", true },
+        { nullptr, "kit2", false },
+        { "kit1,KIT2", "kit2", true },
+        { "kit1, kit2", "kit2", false },
+        { nullptr, "", true },
+        { "a,,b", "", true },
+        { "a,b", "", false },
+        { "kit1", nullptr, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.variable ? c.variable : "(unset)") + " / " + (c.kit ? c.kit : "(none)"));
+        QTemporaryDir root;
+        writeText(root, QStringLiteral("info.xml"), infoFile("false"));
+        writeDevice(root, QStringLiteral("dev"), "true", c.kit);
+        KitsVariable kits(c.variable);
+        KvDeviceRegistry registry;
+        findSupportedKits(registry, QDir(root.path()), nullptr);
+        EXPECT_EQ(registry.devices.size(), 1u);
+        EXPECT_EQ(registry.supportedDevices.count(QStringLiteral("dev")), c.supported ? 1u : 0u);
+    }
+}
+
+TEST(KvDeviceRegistry, ReleasedDevicesAreNotSupported)
+{
+    QTemporaryDir root;
+    writeText(root, QStringLiteral("info.xml"), infoFile("false"));
+    writeDevice(root, QStringLiteral("dev"), "true", "None", "Deleted");
+    KitsVariable kits(nullptr);
+    KvDeviceRegistry registry;
+    findSupportedKits(registry, QDir(root.path()), nullptr);
+    EXPECT_EQ(registry.devices.size(), 1u);
+    EXPECT_TRUE(registry.supportedDevices.empty());
+}
+
+TEST(KvDeviceRegistry, RootThatIsADevice)
+{
+    QTemporaryDir root;
+    writeDevice(root, QStringLiteral("top"), "true", "None");
+    KvDeviceRegistry registry;
+    findSupportedKits(registry, QDir(root.filePath("top")), nullptr);
+    EXPECT_EQ(namesOf(registry, false), QStringList({ "top" }));
+}
+
+TEST(KvDeviceRegistry, LaterSameNamedFolderReplacesTheEarlierInBothMaps)
+{
+    QTemporaryDir root;
+    writeText(root, QStringLiteral("info.xml"), infoFile("false"));
+    writeText(root, QStringLiteral("a/info.xml"), infoFile("false"));
+    writeText(root, QStringLiteral("b/info.xml"), infoFile("false"));
+    writeDevice(root, QStringLiteral("a/dev"), "true", "None");
+    writeDevice(root, QStringLiteral("b/dev"), "true", "kit9");
+    KitsVariable kits(nullptr);
+    KvDeviceRegistry registry;
+    findSupportedKits(registry, QDir(root.path()), nullptr);
+    ASSERT_EQ(registry.devices.size(), 1u);
+    const auto *kept = registry.devices.at(QStringLiteral("dev")).get();
+    const auto supported = registry.supportedDevices.find(QStringLiteral("dev"));
+    // Whichever folder came last, the supported entry (if any) is that same device.
+    if (supported != registry.supportedDevices.end()) {
+        EXPECT_EQ(supported->second, kept);
+    } else {
+        EXPECT_EQ(kept->params.value(QStringLiteral("REQUIRED_KITS")), QStringLiteral("kit9"));
+    }
+}
+
+TEST(KvDeviceRegistry, ExampleLibraryKits)
+{
+    const struct
+    {
+        const char *variable;
+        QStringList supported;
+    } cases[] = {
+        { nullptr, { "TVK52B-24QFN" } },
+        { "TVK5-EVK", { "TVK52A-32QFN", "TVK52B-24QFN" } },
+        { "tvk5-evk,TVK5-MOD-KIT", { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52M-MOD20" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable : "(unset)");
+        KitsVariable kits(c.variable);
+        KvDeviceRegistry registry;
+        QStringList errors;
+        const KvErrorSink sink = [&](const QString &message) { errors << message; };
+        findSupportedKits(registry,
+                          QDir(orvia::test::exampleLibraryRoot() + QStringLiteral("/libraries/korpa-1.0/devices")),
+                          &sink);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(namesOf(registry, false), QStringList({ "TVK52A-32QFN", "TVK52B-24QFN", "TVK52M-MOD20" }));
+        EXPECT_EQ(namesOf(registry, true), c.supported);
+    }
+}
