@@ -1,6 +1,9 @@
 #include "toolkit/projmgmt/KvLibraryVersionChecks.h"
 
+#include "toolkit/personalities/IKvLocalPathUtils.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -20,6 +23,34 @@ QString leadingText(QXmlStreamReader &reader)
             break;
     }
     return text;
+}
+
+QFileInfo versionFileIn(const QDir &folder)
+{
+    return QFileInfo(folder.absoluteFilePath(QStringLiteral("version.xml")));
+}
+
+KvError checkVersionIn(const KvResultOrError<QDir> &folder, content::IKvLocalPathUtils &paths,
+                       const KvLibraryVersionCheck &check)
+{
+    if (folder.isFailure())
+        return folder.error();
+    return check(versionFileIn(folder.value()), paths.librariesDir().absolutePath(), paths.toolsDir().absolutePath());
+}
+
+KvResultOrError<KvVersion> versionIn(const KvResultOrError<QDir> &folder)
+{
+    if (folder.isFailure())
+        return folder.error();
+    return readLibraryVersion(versionFileIn(folder.value()));
+}
+
+KvLibraryVersionCheck bound(KvError (*check)(const KvVersion &, const QFileInfo &, const QString &, const QString &),
+                            const KvVersion &limit)
+{
+    return [check, limit](const QFileInfo &file, const QString &library, const QString &tools) {
+        return check(limit, file, library, tools);
+    };
 }
 
 } // namespace
@@ -89,6 +120,49 @@ const KvVersion &minimumDeviceDatabaseVersion()
 {
     static const KvVersion bound(1, 1, 2, -1);
     return bound;
+}
+
+KvError checkPersonalitiesLibraryVersion(content::IKvLocalPathUtils &paths, const KvLibraryVersionCheck &check)
+{
+    return checkVersionIn(paths.findLibrary(QStringLiteral("personalities")), paths, check);
+}
+
+KvError checkDeviceDatabaseVersion(content::IKvLocalPathUtils &paths, const KvLibraryVersionCheck &check)
+{
+    return checkVersionIn(paths.deviceDatabaseDir(), paths, check);
+}
+
+KvError checkLibraryVersion(content::IKvLocalPathUtils &paths)
+{
+    const KvError personalities
+        = checkPersonalitiesLibraryVersion(paths, bound(checkLibraryNotNewer, maximumPersonalitiesVersion()));
+    if (personalities.isFailure())
+        return personalities;
+    return checkDeviceDatabaseVersion(paths, bound(checkLibraryNotNewer, maximumDeviceDatabaseVersion()));
+}
+
+KvError checkLibraryVersionForServer(content::IKvLocalPathUtils &paths)
+{
+    const KvError personalities
+        = checkPersonalitiesLibraryVersion(paths, bound(checkLibraryNotOlder, minimumPersonalitiesVersion()));
+    if (personalities.isFailure())
+        return personalities;
+    return checkDeviceDatabaseVersion(paths, bound(checkLibraryNotOlder, minimumDeviceDatabaseVersion()));
+}
+
+KvResultOrError<KvVersion> libraryVersionOf(content::IKvLocalPathUtils &paths)
+{
+    return readLibraryVersion(versionFileIn(paths.librariesDir()));
+}
+
+KvResultOrError<KvVersion> libraryVersionForPaths(content::IKvLocalPathUtils &paths)
+{
+    return versionIn(paths.findLibrary(QStringLiteral("personalities")));
+}
+
+KvResultOrError<KvVersion> deviceDatabaseVersionOf(content::IKvLocalPathUtils &paths)
+{
+    return versionIn(paths.deviceDatabaseDir());
 }
 
 } // namespace orvia::config_toolkit::projmgmt

@@ -1,3 +1,4 @@
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryDefaultLink.h"
@@ -235,4 +236,55 @@ TEST(KvDeviceSupportLibrarySource, DisplayNames)
     EXPECT_EQ(librarySourceName(2), QStringLiteral("Default"));
     EXPECT_EQ(librarySourceName(3), QStringLiteral("SDK"));
     EXPECT_EQ(librarySourceName(7), QStringLiteral("Unknown"));
+}
+
+TEST(KvLibraryVersionChecks, ExampleLibraryIsSupported)
+{
+    content::KvExplicitLocationPathUtils paths(QDir(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries")),
+                                               QDir(), Default);
+    EXPECT_TRUE(checkLibraryVersion(paths).isSuccess()) << checkLibraryVersion(paths).message().toStdString();
+    EXPECT_TRUE(checkLibraryVersionForServer(paths).isSuccess())
+        << checkLibraryVersionForServer(paths).message().toStdString();
+    EXPECT_EQ(libraryVersionOf(paths).value().toString(true), QStringLiteral("1.0.0"));
+    EXPECT_EQ(libraryVersionForPaths(paths).value().toString(true), QStringLiteral("1.0"));
+    EXPECT_EQ(deviceDatabaseVersionOf(paths).value().toString(true), QStringLiteral("1.1.2"));
+}
+
+TEST_F(FinderTree, LibraryChecksReportTheFirstFailure)
+{
+    const struct
+    {
+        const char *personalities; // version text, or null for no personalities library
+        const char *korpa;
+        const char *maximum; // start of the message, empty for success
+        const char *minimum;
+    } cases[] = {
+        { "1.0", "1.1.2", "", "" },
+        { "1.0", "1.1", "", "The referenced 'device support library' is older" },
+        { "1.0", "2.0", "The referenced 'device support library' is newer", "" },
+        { "2.0", "1.1", "The referenced 'device support library' is newer", "The referenced 'device support library' is older" },
+        { "0.9", "2.0", "The referenced 'device support library' is newer", "The referenced 'device support library' is older" },
+        { nullptr, "1.1.2", "Did not find any content matching 'personalities'", "Did not find any content matching 'personalities'" },
+    };
+    int tree = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.personalities ? c.personalities : "none") + " " + c.korpa);
+        const QString libraries = mkdir(QStringLiteral("t%1/libraries").arg(++tree));
+        if (c.personalities)
+            touch(QStringLiteral("t%1/libraries/personalities-1.0/version.xml").arg(tree),
+                  QByteArray("<version>") + c.personalities + "</version>");
+        touch(QStringLiteral("t%1/libraries/korpa-1.0/version.xml").arg(tree), QByteArray("<version>") + c.korpa + "</version>");
+        content::KvExplicitLocationPathUtils paths(QDir(libraries), QDir(path(QStringLiteral("tools"))), Default);
+        const KvError maximum = checkLibraryVersion(paths);
+        const KvError minimum = checkLibraryVersionForServer(paths);
+        EXPECT_EQ(maximum.isSuccess(), *c.maximum == 0);
+        EXPECT_TRUE(maximum.message().startsWith(QString::fromUtf8(*c.maximum ? c.maximum : "Success!")))
+            << maximum.message().toStdString();
+        EXPECT_EQ(minimum.isSuccess(), *c.minimum == 0);
+        EXPECT_TRUE(minimum.message().startsWith(QString::fromUtf8(*c.minimum ? c.minimum : "Success!")))
+            << minimum.message().toStdString();
+        if (maximum.isFailure() && maximum.message().contains(QStringLiteral("Current library")))
+            EXPECT_TRUE(maximum.message().endsWith(QStringLiteral("Current library:\n%1\n\nCurrent tools:\n%2")
+                                                       .arg(libraries, path(QStringLiteral("tools")))));
+    }
 }
