@@ -3,8 +3,9 @@
 #include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
+#include "toolkit/personalities/KvParamKind.h"
 #include "toolkit/personalities/KvParamTemplateMux.h"
-#include "toolkit/personalities/KvParamTemplateSignal.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 
 #include <QHash>
 
@@ -67,11 +68,13 @@ void KvDesignDeviceData::collectSignalLocations(KvLocationNode &node, const KvFi
     const QString prefix = location.text + QLatin1Char('.');
     const auto &templates = environment->templateManager->templatesForLocation(*this, *locationRoot, *device, location);
     for (const personalities::KvPersonalityTemplateInfo *info : templates) {
-        for (const auto &param : info->paramTemplates) {
-            if (const auto *signal = dynamic_cast<const personalities::KvParamTemplateSignal *>(param.get())) {
-                signalLocations.insert(prefix + signal->id);
-            } else if (const auto *mux = dynamic_cast<const personalities::KvParamTemplateMux *>(param.get())) {
-                for (const QString &port : mux->commonPorts)
+        for (const auto &param : info->paramTemplates()) {
+            // The kind number rather than a dynamic_cast: the template classes' type information lives in a library
+            // that this one does not link.
+            if (param->kind() == parameters::KvParamKind::Signal) {
+                signalLocations.insert(prefix + param->id());
+            } else if (param->kind() == parameters::KvParamKind::Mux) {
+                for (const QString &port : static_cast<const personalities::KvParamTemplateMux &>(*param).commonPorts())
                     signalLocations.insert(prefix + port);
             }
         }

@@ -5,8 +5,11 @@
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/personalities/IKvPersonalityTemplateMgr.h"
+#include "toolkit/personalities/KvConstraintTemplate.h"
 #include "toolkit/personalities/KvParamTemplateMux.h"
 #include "toolkit/personalities/KvParamTemplateSignal.h"
+#include "toolkit/personalities/KvParamTemplateString.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -34,16 +37,21 @@ class FakeTemplateManager : public personalities::IKvPersonalityTemplateMgr
 public:
     void addSignal(const QString &location, const QString &port)
     {
-        auto info = std::make_unique<KvPersonalityTemplateInfo>();
-        info->paramTemplates.push_back(std::make_unique<personalities::KvParamTemplateSignal>(port));
-        add(location, std::move(info));
+        KvPersonalityTemplateInfo::ParamTemplates params;
+        params.push_back(std::make_unique<personalities::KvParamTemplateSignal>(
+            port, "", "", "", "true", "false", true, "false", "", "false", false,
+            validation::KvConstraintTemplateList()));
+        add(location, std::move(params));
     }
     void addMux(const QString &location, const QStringList &commonPorts)
     {
-        auto info = std::make_unique<KvPersonalityTemplateInfo>();
-        info->paramTemplates.push_back(std::make_unique<personalities::KvParamTemplate>(QStringLiteral("plain")));
-        info->paramTemplates.push_back(std::make_unique<personalities::KvParamTemplateMux>("mux", commonPorts));
-        add(location, std::move(info));
+        KvPersonalityTemplateInfo::ParamTemplates params;
+        params.push_back(std::make_unique<personalities::KvParamTemplateString>("plain", "", "", "", "", "true",
+                                                                                "true", "false"));
+        params.push_back(std::make_unique<personalities::KvParamTemplateMux>(
+            "mux", "", "", commonPorts, std::vector<personalities::KvParamMuxArmTemplate>(), "", "false",
+            validation::KvConstraintTemplateList()));
+        add(location, std::move(params));
     }
 
     const std::vector<const KvPersonalityTemplateInfo *> &
@@ -59,8 +67,12 @@ public:
     QStringList asked;
 
 private:
-    void add(const QString &location, std::unique_ptr<KvPersonalityTemplateInfo> info)
+    void add(const QString &location, KvPersonalityTemplateInfo::ParamTemplates params)
     {
+        auto info = std::make_unique<KvPersonalityTemplateInfo>(
+            "tmpl", "Template", "", KvVersion(1, 0), "", std::unordered_map<QString, KvVersion>(),
+            personalities::KvPersonalityDependencies(), std::unordered_map<QString, QString>(), std::move(params),
+            std::vector<personalities::KvPersonalityDrc>(), personalities::KvPersonalityFirmware(), QFileInfo());
         byLocation[location].push_back(info.get());
         owned.push_back(std::move(info));
     }
@@ -325,8 +337,9 @@ TEST_F(DesignDeviceData, BrokenDataBecomesFailure)
                                    .arg(device->wexelViewPath, QString::fromUtf8(c.location));
         EXPECT_TRUE(result.message().startsWith(prefix)) << result.message().toStdString();
         EXPECT_GT(result.message().size(), prefix.size());
-        if (c.detail)
+        if (c.detail) {
             EXPECT_EQ(result.message().mid(prefix.size()), QString::fromUtf8(c.detail));
+        }
     }
     EXPECT_TRUE(data->signalTargetMemo.empty());
 

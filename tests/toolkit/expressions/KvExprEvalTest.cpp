@@ -1,6 +1,7 @@
 #include "KvExprTestSupport.h"
 #include "toolkit/expressions/KvExprException.h"
 #include "toolkit/personalities/KvParam.h"
+#include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvParamEvaluationResultObj.h"
 
 #include <QThread>
@@ -187,11 +188,11 @@ TEST(KvExprEval, ExceptionsOfContextsBecomeErrors)
 TEST(KvExprEval, ParameterResults)
 {
     using orvia::config_toolkit::personalities::KvParamEvaluationResultObj;
-    class Param : public orvia::config_toolkit::parameters::KvParam
-    {
-    public:
-        Param() { m_value = QStringLiteral("48"); }
-    } parameter;
+    const orvia::config_toolkit::personalities::KvParamTemplateString paramTemplate(
+        QStringLiteral("clock"), QString(), QString(), QString(), QStringLiteral("48"), QStringLiteral("true"),
+        QStringLiteral("true"), QStringLiteral("false"));
+    const std::unique_ptr<orvia::config_toolkit::parameters::KvParam> owned = paramTemplate.createParam();
+    const orvia::config_toolkit::parameters::KvParam &parameter = *owned;
     const QString failedText = parameterEvaluationFailedText();
     ASSERT_EQ(failedText, QStringLiteral("Parameter evaluation failed. "));
 
