@@ -31,6 +31,23 @@ KvFixupRecord::KvFixupRecord(int action)
     data.max_load_factor(1.0f);
 }
 
+int KvFixupRecord::serviceAction(int action)
+{
+    // The service's enumeration adds REMOVE_HW_REFERENCE 3, which other parts of the system create.
+    return action == ENABLE_BLOCK || action == DISABLE_BLOCK || action == 3 ? action : PARAMETER_VALUE;
+}
+
+int KvFixupRecord::serviceDataKey(int key)
+{
+    static const std::unordered_map<int, int> serviceKeys = {
+        { DEVICE_ID, 10 },    { LOCATION, 0 },           { LOCATION_DISPLAY_NAME, 1 }, { PARAM_ID, 2 },
+        { PARAM_VALUE, 3 },   { PARAM_DISPLAY_NAME, 4 }, { TEMPLATE_ID, 5 },           { KIT_ID, 7 },
+        { PERFORM_MERGE, 8 }, { HW_REFERENCE_TYPE, 9 },
+    };
+    const auto found = serviceKeys.find(key);
+    return found == serviceKeys.end() ? 0 : found->second;
+}
+
 KvFixupRecord makeEnableBlockFixup(const QString &deviceId, const QString &location, const QString &locationDisplayName,
                                    const QString &templateId, const QString &description)
 {

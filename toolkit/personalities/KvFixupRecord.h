@@ -26,6 +26,11 @@ struct KvFixupRecord
     KvFixupRecord();
     explicit KvFixupRecord(int action);
 
+    // The numbers the service's fix-up record uses for an action and a data key; an unknown key becomes the
+    // service's location key, an unknown action its parameter-value action.
+    static int serviceAction(int action);
+    static int serviceDataKey(int key);
+
     int action = ENABLE_BLOCK;
     std::unordered_map<int, QString> data;
     QString description;

@@ -64,7 +64,37 @@ public:
         return byLocation[location.text];
     }
 
+    // The device data asks only for the templates of a location.
+    const std::vector<const KvPersonalityTemplateInfo *> &
+    latestTemplatesForLocation(KvDesignDeviceData &, KvLocationNode &, const KvDcDevice &,
+                               const KvFitChipLocation &location) override
+    {
+        return byLocation[location.text];
+    }
+    bool hasTemplate(const QString &) const override { return false; }
+    std::vector<const KvPersonalityTemplateInfo *> allTemplates() const override { return {}; }
+    KvResultOrError<std::shared_ptr<personalities::KvPersonality>>
+    instantiateAt(KvDesignDeviceData &, KvLocationNode &, const KvDcDevice &, const KvFitChipLocation &,
+                  const KvPersonalityTemplateInfo &) override
+    {
+        return KvError(QStringLiteral("not offered"));
+    }
+    KvResultOrError<std::shared_ptr<personalities::KvPersonality>>
+    createPersonality(const QString &, const KvVersion &, const personalities::KvStoredParamValues &,
+                      const KvFitChipLocation &, const QString &) override
+    {
+        return KvError(QStringLiteral("not offered"));
+    }
+    std::shared_ptr<personalities::KvPersonality>
+    createPlaceholderPersonality(const QString &, const KvVersion &, const personalities::KvStoredParamValues &,
+                                 const KvFitChipLocation &, const QString &, const KvError &) override
+    {
+        return nullptr;
+    }
+    const personalities::KvTemplateUpgradeMap &upgradeMap() const override { return upgrades; }
+
     QStringList asked;
+    personalities::KvTemplateUpgradeMap upgrades;
 
 private:
     void add(const QString &location, KvPersonalityTemplateInfo::ParamTemplates params)

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvDeviceRegistry.h"
 
-#include "tests/toolkit/personalities/KvPersonalitiesTestSupport.h"
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvVersionedContent.h"
 
-#include "tests/toolkit/personalities/KvPersonalitiesTestSupport.h"
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
 
 #include <gtest/gtest.h>
 

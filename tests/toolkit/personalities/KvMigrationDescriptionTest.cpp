@@ -5,7 +5,7 @@
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/personalities/KvPersonalityResources.h"
 
-#include "tests/toolkit/personalities/KvPersonalitiesTestSupport.h"
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
 
 #include <gtest/gtest.h>
 

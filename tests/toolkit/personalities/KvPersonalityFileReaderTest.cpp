@@ -2,7 +2,7 @@
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvPersonalityResources.h"
 
-#include "tests/toolkit/personalities/KvPersonalitiesTestSupport.h"
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>

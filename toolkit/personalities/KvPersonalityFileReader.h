@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/KvError.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class QIODevice;
+
+namespace orvia::config_toolkit {
+struct KvBackendEnvironment;
+}
+
+namespace orvia::config_toolkit::personalities {
+
+// Reads one personality template file: validates it against the schema its root's default namespace selects (from
+// the environment's schema registry), then reads it in one forward pass, multiplying repeated items. On failure
+// the error's message says why and the record is null.
+std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
+readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment);
+
+// The default namespace declared on the root element of the device's document; empty when there is none. Throws
+// KvXmlParseException when the first element is not "Personality".
+QString personalityRootNamespace(QIODevice &device);
+
+// The largest repeat count a template may use, from the settings ("Personalities/maxRepeatCount", 4096 when
+// unset), so that a library that a received design picks cannot exhaust memory.
+int maxTemplateRepeatCount();
+
+} // namespace orvia::config_toolkit::personalities
