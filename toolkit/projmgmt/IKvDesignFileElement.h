@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <boost/noncopyable.hpp>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+namespace orvia::config_toolkit::projmgmt {
+
+// One part of the design file. A reader starts on the element's start tag and leaves the reader on its end tag
+// (or with an error raised on the reader); reading and writing both leave the element unmodified.
+class IKvDesignFileElement : private boost::noncopyable
+{
+public:
+    virtual ~IKvDesignFileElement() = default;
+
+    virtual QString elementName() const = 0;
+    virtual void readXml(QXmlStreamReader &reader, int fileVersion) = 0;
+    virtual void writeXml(QXmlStreamWriter &writer) = 0;
+    virtual bool isModified() const { return m_modified; }
+
+    void setModified(bool modified = true) { m_modified = modified; }
+
+private:
+    bool m_modified = false;
+};
+
+} // namespace orvia::config_toolkit::projmgmt
