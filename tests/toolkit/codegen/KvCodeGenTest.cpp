@@ -276,3 +276,44 @@ TEST_F(KvCodeGenTest, CleanDeletesOnlyOwnFiles)
 }
 
 } // namespace
+
+namespace {
+
+// Generated files pinned as a whole, comment headers included. Set KV_UPDATE_GOLDEN to rewrite them after a
+// deliberate change of the generated text.
+TEST_F(KvCodeGenTest, GoldenFiles)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    const KvHwBlockProfile routingProfile = profile("routing", 1, 1, "Routing configuration.");
+    FakeDevice empty("dev0", {}, {});
+    FakeDevice aliased("dev0", { timers, routingProfile },
+                       { { "tcpwm[0]", "A", QStringList { QStringLiteral("A"), QStringLiteral("my alias") }, timers },
+                         { "tcpwm[1]", "T1", {}, timers } });
+    KvDesignNotice error;
+    error.message = "Pin \"P0.1\" is used twice";
+    error.ownerPathDisplay = "dev0: pins";
+    const struct
+    {
+        QString design;
+        IKvCodeGenDevice *device;
+        std::vector<KvDesignNotice> notices;
+    } designs[] = { { "no_personality", &empty, {} }, { "aliases_and_routing", &aliased, { error } } };
+
+    for (const auto &design : designs) {
+        const QDir output(dir.filePath(design.design));
+        KvDesignRoutingData routes;
+        routes["dev0"];
+        const auto result = KvCodeGen({ design.device }, {}, output).generate(routes, design.notices);
+        ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+        const QDir golden(orvia::test::dataPath("golden/" + design.design));
+        for (const QFileInfo &file : result.value()) {
+            const QByteArray generated = orvia::test::readFile(file.filePath());
+            if (qEnvironmentVariableIsSet("KV_UPDATE_GOLDEN"))
+                orvia::test::writeFile(golden.filePath(file.fileName()), generated);
+            EXPECT_EQ(generated.toStdString(), orvia::test::readFile(golden.filePath(file.fileName())).toStdString())
+                << design.design.toStdString() << "/" << file.fileName().toStdString();
+        }
+    }
+}
+
+} // namespace
