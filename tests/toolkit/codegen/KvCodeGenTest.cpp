@@ -317,3 +317,16 @@ TEST_F(KvCodeGenTest, GoldenFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KvCodeGenTest, RoutingGroupWithoutRoutedDevicesWritesNothing)
+{
+    FakeDevice device("dev0", { profile("routing", 1, 1) }, {});
+    const auto result = KvCodeGen({ &device }, {}, out()).generate({}, {});
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    EXPECT_EQ(fileNames(result.value()), QStringList({ "kvcfg_notices.h", "kvcfg.h", "kvcfg.c" }));
+    EXPECT_FALSE(read(out(), "kvcfg.c").contains("init_kvcfg_routing"));
+}
+
+} // namespace
