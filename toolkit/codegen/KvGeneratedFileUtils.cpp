@@ -1,13 +1,18 @@
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
 #include "resources/KvResources.h"
+#include "shell/KvStringUtils.h"
 #include "shell/KvVersionInfo.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -66,6 +71,87 @@ void makeFileHeader(QString &text, const QString &fileName, const QString &descr
         QString::number(KvVersionInfo::noticeFirstYear()), QString::number(KvVersionInfo::noticeLastYear()),
         QStringLiteral("\n"), info.headerLines(QStringLiteral("* ")));
     text.prepend(header);
+}
+
+void wrapExternC(QString &text)
+{
+    text.prepend(QStringLiteral("#if defined(__cplusplus)\nextern \"C\" {\n#endif\n\n"));
+    text.append(QStringLiteral("\n#if defined(__cplusplus)\n}\n#endif\n\n"));
+}
+
+void wrapIf(QString &text, const QString &condition)
+{
+    if (condition.isEmpty())
+        return;
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line.prepend(QLatin1Char('\t'));
+    text = QStringLiteral("#if %1\n").arg(condition) + lines.join(QLatin1Char('\n'))
+        + QStringLiteral("\n#endif //%1\n").arg(condition);
+}
+
+void wrapIncludeGuard(QString &text, const QString &baseName)
+{
+    const QString stem = toCIdentifier(baseName).toUpper();
+    text.prepend(QStringLiteral("#if !defined(%1_H)\n#define %1_H\n\n").arg(stem));
+    text.append(QStringLiteral("\n#endif /* %1_H */\n").arg(stem));
+}
+
+QString toCStringContent(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar character : text) {
+        const ushort code = character.unicode();
+        if (character == QLatin1Char('\\') || character == QLatin1Char('"'))
+            result += QLatin1Char('\\') + character;
+        else if (character == QLatin1Char('?'))
+            result += QStringLiteral("\\?");
+        else if (character == QLatin1Char('\n'))
+            result += QStringLiteral("\\n");
+        else if (character == QLatin1Char('\t'))
+            result += QStringLiteral("\\t");
+        else if (code < 0x20 || code == 0x7f)
+            result += QStringLiteral("\\%1").arg(code, 3, 8, QLatin1Char('0'));
+        else
+            result += character;
+    }
+    return result;
+}
+
+KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text)
+{
+    if (readTextFile(path) == text && (QFileInfo::exists(path) || text.isEmpty()))
+        return false;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QTextStream stream(&file);
+        stream.setCodec("UTF-8");
+        stream << text;
+        stream.flush();
+        if (file.commit())
+            return true;
+    }
+    return KvError(QCoreApplication::translate("codegen", "Unable to write %1: %2")
+                       .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+QString generatedFileName(const devicedb::KvHwBlockProfile &profile)
+{
+    return QStringLiteral("kvcfg_") + profile.fileName;
+}
+
+KvError checkGeneratedFileName(const QString &fileName)
+{
+    const bool hasControl = std::any_of(fileName.begin(), fileName.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+    if (fileName.isEmpty() || hasControl || fileName.contains(QLatin1Char('/'))
+        || fileName.contains(QLatin1Char('\\')) || fileName.contains(QStringLiteral(".."))
+        || fileName.contains(QLatin1Char(':')))
+        return KvError(QCoreApplication::translate("codegen", "The generated file name \"%1\" is not allowed.")
+                           .arg(toCStringContent(fileName)));
+    return KvError::success();
 }
 
 KvError createOutputDirectory(const QString &path)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "shell/KvError.h"
+#include "shell/KvResultOrError.h"
 #include "toolkit/codegen/KvFileHeaderInfo.h"
+#include "toolkit/devicedb/KvHwBlockProfile.h"
 
 #include <QString>
 
@@ -14,6 +16,31 @@ QString wrapCommentText(const QString &text, int width, const QString &lineBreak
 // Prepends the generated-file comment header (file name, wrapped description, the writing application and
 // library, the maker's rights notice) to the text.
 void makeFileHeader(QString &text, const QString &fileName, const QString &description, const KvFileHeaderInfo &info);
+
+// Puts the text inside an extern "C" block for C++ compilers.
+void wrapExternC(QString &text);
+
+// Puts every non-empty line of the text, tab-indented, inside "#if condition" ... "#endif //condition"; an empty
+// condition leaves the text as it is.
+void wrapIf(QString &text, const QString &condition);
+
+// Puts the text inside the include guard "<BASE>_H", the base name made a C identifier in upper case.
+void wrapIncludeGuard(QString &text, const QString &baseName);
+
+// Makes a text safe as the content of a C string literal: backslash, double quote, control characters and the
+// "?" that would start a trigraph are escaped, so a text from data never ends the string, a comment or a line.
+QString toCStringContent(const QString &text);
+
+// Writes the text as UTF-8 (platform line ends) unless the file already holds it. The value tells whether the
+// file was (re)written; a file that cannot be written is a failure naming it.
+KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text);
+
+// "kvcfg_" followed by the profile's file name: the base name of the profile group's generated pair.
+QString generatedFileName(const devicedb::KvHwBlockProfile &profile);
+
+// Checks that a file name taken from data stays inside the output directory: no path separator, no "..", no
+// control character, not empty. The failure names the file.
+KvError checkGeneratedFileName(const QString &fileName);
 
 // Creates the directory with all missing parents; a relative path is taken from the current directory.
 KvError createOutputDirectory(const QString &path);

@@ -1,0 +1,332 @@
+#include "toolkit/codegen/KvCodeGen.h"
+
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvCCompiler.h"
+#include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
+#include "toolkit/expressions/KvExprTypeMgr.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::config_hw::codegen;
+using namespace orvia::config_toolkit::personalities;
+using devicedb::KvHwBlockProfile;
+
+namespace {
+
+using InstanceContext = orvia::test::KvInstanceContext;
+
+// Fixed trigger and register statements, as a routed device would give them.
+class FixedContributor : public IKvConnectivityGenContributor
+{
+public:
+    std::vector<QString> includes() const override { return m_generated ? m_includes : std::vector<QString> {}; }
+    std::vector<QString> headerText() const override { return m_generated ? m_header : std::vector<QString> {}; }
+    std::vector<QString> sourceText() const override { return m_generated ? m_source : std::vector<QString> {}; }
+    void generate(const KvDeviceRoutes &) override { m_generated = true; }
+
+    std::vector<QString> m_includes { "kv_trigmux", "stdbool", "kv_trigmux" };
+    std::vector<QString> m_header { "#define IN_A 1U", "#define OUT_B 2U" };
+    std::vector<QString> m_source { "Kv_TrigMux_Connect(IN_A, OUT_B, false, TRIGGER_TYPE_EDGE);",
+                                    "ROUTE_ENABLE0 = 0x3U;" };
+
+private:
+    bool m_generated = false;
+};
+
+KvHwBlockProfile profile(const QString &fileName, int evalPriority, int purpose = 0,
+                         const QString &description = "Block configuration.")
+{
+    KvHwBlockProfile result;
+    result.fileName = fileName;
+    result.evalPriority = evalPriority;
+    result.purpose = purpose;
+    result.description = description;
+    return result;
+}
+
+class FakeDevice : public IKvCodeGenDevice
+{
+public:
+    struct Placed
+    {
+        QString location;
+        QString instance;
+        QStringList aliases;
+        std::optional<KvHwBlockProfile> profile;
+    };
+
+    FakeDevice(std::string id, std::vector<KvHwBlockProfile> profiles, std::vector<Placed> placed)
+        : m_id(std::move(id))
+        , m_profiles(std::move(profiles))
+        , m_placed(std::move(placed))
+    {
+        for (const Placed &one : m_placed)
+            m_contexts.push_back(std::make_unique<InstanceContext>(one.instance));
+    }
+
+    std::string deviceId() const override { return m_id; }
+    std::vector<KvHwBlockProfile> archViewProfiles() const override { return m_profiles; }
+    std::vector<KvCodeGenPersonality> personalities() override
+    {
+        std::vector<KvCodeGenPersonality> result;
+        for (std::size_t i = 0; i < m_placed.size(); ++i) {
+            KvPersonalityFirmware items;
+            items.defines = { enabledDefine() };
+            items.instructions = { { KvPersonalityFwInstruction("start_`${INST_NAME}`();", "", "false"), "true" } };
+            items.functions = {
+                { KvPersonalityFwFunction("start_`${INST_NAME}`", "void %1(void)", "", "true", "", "false"), "true" }
+            };
+            result.push_back({ m_placed[i].location, m_placed[i].profile,
+                               { items, m_contexts[i].get(), m_placed[i].aliases }, { { "kvpdl", KvVersion(1, 2) } } });
+        }
+        return result;
+    }
+    void resetCodeGenerator() override { ++resets; }
+    std::vector<std::unique_ptr<IKvConnectivityGenContributor>> createContributors() override
+    {
+        std::vector<std::unique_ptr<IKvConnectivityGenContributor>> result;
+        result.push_back(std::make_unique<FixedContributor>());
+        return result;
+    }
+
+    int resets = 0;
+
+private:
+    std::string m_id;
+    std::vector<KvHwBlockProfile> m_profiles;
+    std::vector<Placed> m_placed;
+    std::vector<std::unique_ptr<InstanceContext>> m_contexts;
+};
+
+QStringList fileNames(const std::vector<QFileInfo> &files)
+{
+    QStringList names;
+    for (const QFileInfo &file : files)
+        names << file.fileName();
+    return names;
+}
+
+QString read(const QDir &dir, const QString &name)
+{
+    return QString::fromUtf8(orvia::test::readFile(dir.filePath(name)));
+}
+
+class KvCodeGenTest : public ::testing::Test
+{
+protected:
+    QDir out() const { return QDir(dir.filePath("GeneratedSource")); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(KvCodeGenTest, RunWithoutProfilesWritesTheFixedFiles)
+{
+    FakeDevice device("dev0", {}, {});
+    KvCodeGen codeGen({ &device }, {}, out());
+    const auto result = codeGen.generate({}, {});
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    EXPECT_EQ(fileNames(result.value()), QStringList({ "kvcfg_notices.h", "kvcfg.h", "kvcfg.c" }));
+    EXPECT_EQ(out().entryList(QDir::Files, QDir::Name),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg.timestamp", "kvcfg_notices.h" }));
+    EXPECT_TRUE(read(out(), "kvcfg.c").endsWith("void init_kvcfg_all(void)\n{\n}\n"));
+
+    codeGen.reset();
+    EXPECT_EQ(device.resets, 1);
+}
+
+TEST_F(KvCodeGenTest, DirectoryThatCannotBeCreatedIsReportedTwice)
+{
+    orvia::test::writeFile(dir.filePath("blocker"), "x");
+    KvCodeGen codeGen({}, {}, QDir(dir.filePath("blocker/out")));
+    const auto result = codeGen.generate({}, {});
+    EXPECT_EQ(result.message(),
+              QStringLiteral("Code generation errors:\n\t- Unable to create directory.\n\t- Unable to create directory.\n"));
+}
+
+TEST_F(KvCodeGenTest, GroupsFollowPriorityAndHoldEveryDevice)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    const KvHwBlockProfile clocks = profile("clocks", 1);
+    const KvHwBlockProfile routingProfile = profile("connectivity", 3, 1, "Routing.");
+    FakeDevice second("dev1", { routingProfile, timers }, { { "tcpwm[0]", "B", {}, timers } });
+    FakeDevice first("dev0", { timers, clocks },
+                     { { "tcpwm[1]", "A2", {}, timers }, { "tcpwm[0]", "A", QStringList { QStringLiteral("A"), QStringLiteral("B") }, timers },
+                       { "clk[0]", "C", {}, clocks }, { "nowhere", "N", {}, std::nullopt } });
+    KvCodeGen codeGen({ &first, &second }, {}, out());
+    KvDesignRoutingData routing;
+    routing["dev1"];
+    const auto result = codeGen.generate(routing, {});
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    EXPECT_EQ(fileNames(result.value()),
+              QStringList({ "kvcfg_notices.h", "kvcfg_clocks.c", "kvcfg_clocks.h", "kvcfg_timers.c",
+                            "kvcfg_timers.h", "kvcfg_connectivity.c", "kvcfg_connectivity.h", "kvcfg.h", "kvcfg.c" }));
+
+    const QString timersHeader = read(out(), "kvcfg_timers.h");
+    EXPECT_TRUE(timersHeader.contains("#define A_ENABLED 1U\n#define B_ENABLED A_ENABLED\n#define A2_ENABLED 1U\n"
+                                      "#define B_ENABLED 1U\n"))
+        << timersHeader.toStdString();
+    EXPECT_TRUE(timersHeader.contains("#define KVPDL_REQUIRED_MAJOR 1\n#define KVPDL_REQUIRED_MINOR 2\n"));
+    EXPECT_TRUE(read(out(), "kvcfg.c").endsWith(
+        "{\n\tinit_kvcfg_clocks();\n\tinit_kvcfg_timers();\n\tinit_kvcfg_connectivity();\n}\n"));
+
+    const QString connectivity = read(out(), "kvcfg_connectivity.c");
+    EXPECT_TRUE(connectivity.contains("#include \"kvcfg_connectivity.h\"\n\n#include \"kv_trigmux.h\"\n\n"
+                                      "#include \"stdbool.h\"\n\nvoid init_kvcfg_connectivity(void)\n{\n"
+                                      "\tKv_TrigMux_Connect(IN_A, OUT_B, false, TRIGGER_TYPE_EDGE);\n"
+                                      "\tROUTE_ENABLE0 = 0x3U;\n"
+                                      "\tKv_TrigMux_Connect(IN_A, OUT_B, false, TRIGGER_TYPE_EDGE);\n"))
+        << connectivity.toStdString();
+    EXPECT_TRUE(read(out(), "kvcfg_connectivity.h")
+                    .contains("void init_kvcfg_connectivity(void);\n#define init_kvcfg_connectivity() "
+                              "init_kvcfg_connectivity()\n#define IN_A 1U\n"));
+}
+
+TEST_F(KvCodeGenTest, GeneratedDesignCompiles)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    const KvHwBlockProfile routing = profile("routing", 1, 1);
+    FakeDevice device("dev0", { timers, routing }, { { "tcpwm[0]", "A", QStringList { QStringLiteral("A"), QStringLiteral("B") }, timers } });
+    KvCodeGen codeGen({ &device }, {}, out());
+    KvDesignRoutingData routes;
+    routes["dev0"];
+    KvDesignNotice warning;
+    warning.severity = 1;
+    warning.message = "mind \"this\"";
+    warning.ownerPathDisplay = "dev0: A";
+    const auto result = codeGen.generate(routes, { warning });
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    for (const QFileInfo &file : result.value()) {
+        if (file.suffix() != "c")
+            continue;
+        const auto compiled =
+            orvia::test::compileC(file.filePath(), { out().path(), orvia::test::dataPath("pdl") }, { "-Wno-cpp" });
+        ASSERT_TRUE(compiled.started) << "no C compiler";
+        EXPECT_TRUE(compiled.passed) << file.fileName().toStdString() << "\n" << compiled.output.toStdString();
+    }
+}
+
+TEST_F(KvCodeGenTest, UnchangedRerunRewritesOnlyTheSentinel)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    FakeDevice device("dev0", { timers }, { { "tcpwm[0]", "A", {}, timers } });
+    KvCodeGen codeGen({ &device }, {}, out());
+    ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo &file : out().entryInfoList(QDir::Files)) {
+        QFile handle(file.filePath());
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
+    QStringList touched;
+    for (const QFileInfo &file : out().entryInfoList(QDir::Files, QDir::Name)) {
+        if (file.lastModified() != old)
+            touched << file.fileName();
+    }
+    EXPECT_EQ(touched, QStringList { "kvcfg.timestamp" });
+}
+
+TEST_F(KvCodeGenTest, EmptiedGroupAndUnsafeNames)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    FakeDevice placed("dev0", { timers }, { { "tcpwm[0]", "A", {}, timers } });
+    ASSERT_TRUE(KvCodeGen({ &placed }, {}, out()).generate({}, {}).isSuccess());
+    ASSERT_TRUE(QFileInfo::exists(out().filePath("kvcfg_timers.c")));
+    FakeDevice emptied("dev0", { timers }, {});
+    const auto rerun = KvCodeGen({ &emptied }, {}, out()).generate({}, {});
+    ASSERT_TRUE(rerun.isSuccess());
+    EXPECT_FALSE(QFileInfo::exists(out().filePath("kvcfg_timers.c")));
+    EXPECT_FALSE(QFileInfo::exists(out().filePath("kvcfg_timers.h")));
+    EXPECT_FALSE(read(out(), "kvcfg.h").contains("kvcfg_timers.h"));
+
+    orvia::test::writeFile(dir.filePath("kvcfg_x.c"), "keep");
+    FakeDevice unsafe("dev0", { profile("../kvcfg_x", 1), profile("ok", 2) }, {});
+    const auto failed = KvCodeGen({ &unsafe }, {}, out()).generate({}, {});
+    EXPECT_TRUE(failed.isFailure());
+    EXPECT_TRUE(failed.message().contains("../kvcfg_x")) << failed.message().toStdString();
+    EXPECT_EQ(orvia::test::readFile(dir.filePath("kvcfg_x.c")), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo::exists(out().filePath("kvcfg.c")));
+}
+
+TEST_F(KvCodeGenTest, CleanDeletesOnlyOwnFiles)
+{
+    FakeDevice device("dev0", {}, {});
+    KvCodeGen codeGen({ &device }, {}, out());
+    ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
+    orvia::test::writeFile(out().filePath("notes.txt"), "mine");
+    const QString outside = dir.filePath("kvcfg_outside.c");
+    orvia::test::writeFile(outside, "outside");
+    ASSERT_TRUE(QFile::link(outside, out().filePath("kvcfg_link.c")));
+
+    ASSERT_TRUE(codeGen.clean().isSuccess());
+    EXPECT_EQ(out().entryList(QDir::Files | QDir::System, QDir::Name), QStringList({ "kvcfg_link.c", "notes.txt" }));
+    EXPECT_EQ(orvia::test::readFile(outside), QByteArray("outside"));
+
+    QFile::remove(out().filePath("notes.txt"));
+    QFile::remove(out().filePath("kvcfg_link.c"));
+    ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
+    ASSERT_TRUE(codeGen.clean().isSuccess());
+    EXPECT_FALSE(out().exists());
+}
+
+} // namespace
+
+namespace {
+
+// Generated files pinned as a whole, comment headers included. Set KV_UPDATE_GOLDEN to rewrite them after a
+// deliberate change of the generated text.
+TEST_F(KvCodeGenTest, GoldenFiles)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    const KvHwBlockProfile routingProfile = profile("routing", 1, 1, "Routing configuration.");
+    FakeDevice empty("dev0", {}, {});
+    FakeDevice aliased("dev0", { timers, routingProfile },
+                       { { "tcpwm[0]", "A", QStringList { QStringLiteral("A"), QStringLiteral("my alias") }, timers },
+                         { "tcpwm[1]", "T1", {}, timers } });
+    KvDesignNotice error;
+    error.message = "Pin \"P0.1\" is used twice";
+    error.ownerPathDisplay = "dev0: pins";
+    const struct
+    {
+        QString design;
+        IKvCodeGenDevice *device;
+        std::vector<KvDesignNotice> notices;
+    } designs[] = { { "no_personality", &empty, {} }, { "aliases_and_routing", &aliased, { error } } };
+
+    for (const auto &design : designs) {
+        const QDir output(dir.filePath(design.design));
+        KvDesignRoutingData routes;
+        routes["dev0"];
+        const auto result = KvCodeGen({ design.device }, {}, output).generate(routes, design.notices);
+        ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+        const QDir golden(orvia::test::dataPath("golden/" + design.design));
+        for (const QFileInfo &file : result.value()) {
+            const QByteArray generated = orvia::test::readFile(file.filePath());
+            if (qEnvironmentVariableIsSet("KV_UPDATE_GOLDEN"))
+                orvia::test::writeFile(golden.filePath(file.fileName()), generated);
+            EXPECT_EQ(generated.toStdString(), orvia::test::readFile(golden.filePath(file.fileName())).toStdString())
+                << design.design.toStdString() << "/" << file.fileName().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KvCodeGenTest, RoutingGroupWithoutRoutedDevicesWritesNothing)
+{
+    FakeDevice device("dev0", { profile("routing", 1, 1) }, {});
+    const auto result = KvCodeGen({ &device }, {}, out()).generate({}, {});
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    EXPECT_EQ(fileNames(result.value()), QStringList({ "kvcfg_notices.h", "kvcfg.h", "kvcfg.c" }));
+    EXPECT_FALSE(read(out(), "kvcfg.c").contains("init_kvcfg_routing"));
+}
+
+} // namespace

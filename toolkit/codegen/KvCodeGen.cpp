@@ -1,0 +1,199 @@
+#include "toolkit/codegen/KvCodeGen.h"
+
+#include "toolkit/codegen/KvGeneratedFileUtils.h"
+#include "toolkit/codegen/KvNoticesFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace orvia::config_toolkit::config_hw::codegen {
+
+using devicedb::KvHwBlockProfile;
+
+namespace {
+
+constexpr int routingPurpose = 1;
+const QString wrapperBaseName = QStringLiteral("kvcfg");
+
+std::vector<KvDeviceContributors> contributorsOf(const std::vector<IKvCodeGenDevice *> &devices)
+{
+    std::vector<KvDeviceContributors> result;
+    for (IKvCodeGenDevice *device : devices)
+        result.push_back({ device->deviceId(), device->createContributors() });
+    return result;
+}
+
+// The profile groups by file name, in order of first appearance.
+std::vector<std::vector<KvHwBlockProfile>> groupByFileName(const std::vector<KvHwBlockProfile> &profiles)
+{
+    std::vector<std::vector<KvHwBlockProfile>> groups;
+    for (const KvHwBlockProfile &profile : profiles) {
+        const auto group = std::find_if(groups.begin(), groups.end(), [&](const auto &candidate) {
+            return candidate.front().fileName == profile.fileName;
+        });
+        if (group == groups.end())
+            groups.push_back({ profile });
+        else
+            group->push_back(profile);
+    }
+    return groups;
+}
+
+QString summaryOf(const std::vector<KvError> &results)
+{
+    QString text = QStringLiteral("Code generation errors:\n");
+    for (const KvError &result : results) {
+        if (result.isFailure())
+            text += QStringLiteral("\t- ") + result.message() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+bool isOwnFileName(const QString &name)
+{
+    static const QStringList wrapperNames { wrapperBaseName + QStringLiteral(".timestamp"),
+                                            wrapperBaseName + QStringLiteral(".h"),
+                                            wrapperBaseName + QStringLiteral(".c") };
+    if (wrapperNames.contains(name))
+        return true;
+    return name.startsWith(wrapperBaseName + QLatin1Char('_'))
+        && (name.endsWith(QStringLiteral(".c")) || name.endsWith(QStringLiteral(".h")));
+}
+
+} // namespace
+
+personalities::KvConditionalFirmware<personalities::KvPersonalityFwDefine> enabledDefine()
+{
+    return { personalities::KvPersonalityFwDefine(QStringLiteral("`${INST_NAME}`_ENABLED"), QStringLiteral("1U"),
+                                                  QStringLiteral("true"), QStringLiteral("false"), QString(),
+                                                  QStringLiteral("true")),
+             QStringLiteral("true") };
+}
+
+KvCodeGen::KvCodeGen(std::vector<IKvCodeGenDevice *> devices, KvLibraryLine libraryLine, const QDir &outputDirectory)
+    : m_outputDirectory(outputDirectory)
+    , m_devices(std::move(devices))
+    , m_libraryLine(std::move(libraryLine))
+    , m_contributors(contributorsOf(m_devices))
+{
+}
+
+KvCodeGen::~KvCodeGen() = default;
+
+void KvCodeGen::reset()
+{
+    for (IKvCodeGenDevice *device : m_devices)
+        device->resetCodeGenerator();
+}
+
+KvFileHeaderInfo KvCodeGen::headerLibraryLines() const
+{
+    KvFileHeaderInfo info;
+    if (m_libraryLine) {
+        const auto [librariesDir, version] = m_libraryLine();
+        if (!librariesDir.isEmpty())
+            info.libraryPath = m_outputDirectory.relativeFilePath(QDir(librariesDir).absolutePath());
+        info.libraryVersion = version;
+    }
+    info.applicationName = QGuiApplication::applicationDisplayName();
+    info.applicationVersion = QCoreApplication::applicationVersion();
+    return info;
+}
+
+std::vector<KvHwBlockProfile> KvCodeGen::sortedProfiles() const
+{
+    std::vector<KvHwBlockProfile> profiles;
+    for (IKvCodeGenDevice *device : m_devices) {
+        for (const KvHwBlockProfile &profile : device->archViewProfiles()) {
+            if (std::find(profiles.begin(), profiles.end(), profile) == profiles.end())
+                profiles.push_back(profile);
+        }
+    }
+    std::stable_sort(profiles.begin(), profiles.end(), [](const KvHwBlockProfile &a, const KvHwBlockProfile &b) {
+        return a.evalPriority < b.evalPriority;
+    });
+    return profiles;
+}
+
+KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvGeneratedFiles &files,
+                                 const KvDesignRoutingData &routing, const KvFileHeaderInfo &info)
+{
+    const KvError safeName = checkGeneratedFileName(group.front().fileName);
+    if (safeName.isFailure())
+        return safeName;
+    const auto routingProfile = std::find_if(group.begin(), group.end(), [](const KvHwBlockProfile &profile) {
+        return profile.purpose == routingPurpose;
+    });
+    if (routingProfile != group.end())
+        return m_contributors.writeConnectivityFiles(routingProfile->fileName, routingProfile->description, files,
+                                                     routing, info);
+
+    std::vector<KvFirmwareRecord> records;
+    KvRequiredVersions required;
+    for (IKvCodeGenDevice *device : m_devices) {
+        std::vector<KvCodeGenPersonality> placed;
+        for (KvCodeGenPersonality &personality : device->personalities()) {
+            if (personality.profile
+                && std::find(group.begin(), group.end(), *personality.profile) != group.end())
+                placed.push_back(std::move(personality));
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+            return a.locationId < b.locationId;
+        });
+        for (KvCodeGenPersonality &personality : placed) {
+            records.push_back(std::move(personality.firmware));
+            for (const auto &[libraryId, version] : personality.requirements)
+                requireVersion(required, libraryId, version);
+        }
+    }
+    return writePersonalityFiles(records, required, generatedFileName(group.front()), group.front().description,
+                                 files, info);
+}
+
+KvResultOrError<std::vector<QFileInfo>> KvCodeGen::generate(const KvDesignRoutingData &routing,
+                                                            const std::vector<personalities::KvDesignNotice> &notices)
+{
+    const KvFileHeaderInfo info = headerLibraryLines();
+    const QString directory = m_outputDirectory.path();
+    std::vector<KvError> results;
+    results.push_back(createOutputDirectory(directory));
+    results.push_back(writeTimestampFile(directory, info, wrapperBaseName));
+    KvGeneratedFiles files;
+    files.outputDirectory = m_outputDirectory;
+    if (results.back().isSuccess()) {
+        results.push_back(writeNoticesFile(files, notices, directory, info));
+        for (const std::vector<KvHwBlockProfile> &group : groupByFileName(sortedProfiles()))
+            results.push_back(generateGroup(group, files, routing, info));
+        results.push_back(writeWrapperHeader(files, info));
+        results.push_back(writeWrapperSource(files, info));
+    }
+    if (std::any_of(results.begin(), results.end(), [](const KvError &result) { return result.isFailure(); }))
+        return KvError(-1, summaryOf(results));
+    return files.files;
+}
+
+KvError KvCodeGen::clean()
+{
+    const QFileInfo folder(m_outputDirectory.path());
+    if (!folder.exists() && !folder.isSymLink())
+        return KvError::success();
+    const KvError failed(-1, QStringLiteral(" Unable to delete directory: %1.").arg(m_outputDirectory.path()));
+    if (folder.isSymLink() || !folder.isDir())
+        return failed;
+    bool removedAll = true;
+    const QFileInfoList entries = m_outputDirectory.entryInfoList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (isOwnFileName(entry.fileName()) && !entry.isSymLink() && entry.isFile())
+            removedAll = QFile::remove(entry.filePath()) && removedAll;
+    }
+    if (!removedAll)
+        return failed;
+    if (m_outputDirectory.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden))
+        QDir().rmdir(m_outputDirectory.absolutePath());
+    return KvError::success();
+}
+
+} // namespace orvia::config_toolkit::config_hw::codegen

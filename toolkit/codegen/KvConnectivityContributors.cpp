@@ -1,0 +1,110 @@
+#include "toolkit/codegen/KvConnectivityContributors.h"
+
+#include "toolkit/codegen/KvFirmwareSections.h"
+#include "toolkit/codegen/KvGeneratedFileUtils.h"
+#include "toolkit/codegen/KvNoticesFile.h"
+
+#include <set>
+#include <utility>
+
+namespace orvia::config_toolkit::config_hw::codegen {
+
+using personality_utils::initFunctionName;
+
+QString connectivityFileBaseName(const QString &partName)
+{
+    return QStringLiteral("kvcfg_") + partName;
+}
+
+QString composeConnectivityHeader(const QString &partName, const QString &description,
+                                  const std::vector<IKvConnectivityGenContributor *> &contributors,
+                                  const KvFileHeaderInfo &info)
+{
+    const QString baseName = connectivityFileBaseName(partName);
+    QString text = QStringLiteral("void %1(void);\n").arg(initFunctionName(baseName));
+    text += QStringLiteral("#define %1() %2()")
+                .arg(initFunctionName(connectivityFileBaseName(QStringLiteral("connectivity"))),
+                     initFunctionName(baseName));
+    for (const IKvConnectivityGenContributor *contributor : contributors) {
+        const std::vector<QString> lines = contributor->headerText();
+        if (lines.empty())
+            continue;
+        text += QLatin1Char('\n');
+        for (const QString &line : lines)
+            text += line + QLatin1Char('\n');
+    }
+    prependNoticesInclude(text);
+    wrapExternC(text);
+    wrapIncludeGuard(text, baseName);
+    makeFileHeader(text, baseName + QStringLiteral(".h"), description, info);
+    return text;
+}
+
+QString composeConnectivitySource(const QString &partName, const QString &description,
+                                  const std::vector<IKvConnectivityGenContributor *> &contributors,
+                                  const KvFileHeaderInfo &info)
+{
+    const QString baseName = connectivityFileBaseName(partName);
+    std::set<QString> included { baseName };
+    QString text = QStringLiteral("#include \"%1.h\"\n\n").arg(baseName);
+    for (const IKvConnectivityGenContributor *contributor : contributors) {
+        for (const QString &name : contributor->includes()) {
+            if (included.insert(name).second)
+                text += QStringLiteral("#include \"%1.h\"\n\n").arg(name);
+        }
+    }
+    text += QStringLiteral("void %1(void)\n{\n").arg(initFunctionName(baseName));
+    for (const IKvConnectivityGenContributor *contributor : contributors) {
+        for (const QString &statement : contributor->sourceText())
+            text += QStringLiteral("\t%1\n").arg(statement);
+    }
+    text += QStringLiteral("}\n");
+    makeFileHeader(text, baseName + QStringLiteral(".c"), description, info);
+    return text;
+}
+
+KvConnectivityContributors::KvConnectivityContributors(std::vector<KvDeviceContributors> devices)
+    : m_devices(std::move(devices))
+{
+}
+
+KvError KvConnectivityContributors::writeConnectivityFiles(const QString &partName, const QString &description,
+                                                           KvGeneratedFiles &files, const KvDesignRoutingData &routing,
+                                                           const KvFileHeaderInfo &info)
+{
+    if (routing.empty())
+        return KvError::success();
+    const QString baseName = connectivityFileBaseName(partName);
+    const KvError safeName = checkGeneratedFileName(baseName);
+    if (safeName.isFailure())
+        return safeName;
+
+    const KvDeviceRoutes noRoutes;
+    std::vector<IKvConnectivityGenContributor *> flat;
+    for (KvDeviceContributors &device : m_devices) {
+        const auto found = routing.find(device.deviceId);
+        for (const std::unique_ptr<IKvConnectivityGenContributor> &contributor : device.contributors) {
+            contributor->generate(found == routing.end() ? noRoutes : found->second);
+            flat.push_back(contributor.get());
+        }
+    }
+    const QString header = composeConnectivityHeader(partName, description, flat, info);
+    const QString source = composeConnectivitySource(partName, description, flat, info);
+
+    const KvError created = createOutputDirectory(files.outputDirectory.path());
+    if (created.isFailure())
+        return created;
+    const QString headerPath = files.outputDirectory.filePath(baseName + QStringLiteral(".h"));
+    const QString sourcePath = files.outputDirectory.filePath(baseName + QStringLiteral(".c"));
+    for (const auto &[path, text] : { std::pair { headerPath, header }, std::pair { sourcePath, source } }) {
+        const KvResultOrError<bool> written = writeUtf8File(path, text);
+        if (written.isFailure())
+            return written.error();
+    }
+    files.addInitFunction(initFunctionName(baseName));
+    files.addFile(QFileInfo(sourcePath));
+    files.addFile(QFileInfo(headerPath));
+    return KvError::success();
+}
+
+} // namespace orvia::config_toolkit::config_hw::codegen
