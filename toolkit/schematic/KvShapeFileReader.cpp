@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace orvia::config_toolkit::schematic {
@@ -259,9 +260,22 @@ void KvShapeFileReader::finishShape(const QString &name, qint64 line)
         finishWire(descriptor, shapeId);
 }
 
+std::shared_ptr<const KvShapeStyleSet> KvShapeFileReader::sharedSet(const KvShapeStyleSet &set)
+{
+    // A set with a width that is not a number is not ordered against others; it keeps a set of its own.
+    const bool ordered = !std::isnan(set.styleNormal.pen.width) && !std::isnan(set.styleSelected.pen.width)
+        && !std::isnan(set.styleError.pen.width) && !std::isnan(set.styleSelectable.pen.width);
+    if (!ordered)
+        return std::make_shared<const KvShapeStyleSet>(set);
+    std::shared_ptr<const KvShapeStyleSet> &shared = parsedSets[set];
+    if (!shared)
+        shared = std::make_shared<const KvShapeStyleSet>(set);
+    return shared;
+}
+
 void KvShapeFileReader::addShape(std::unique_ptr<KvShape> shape, const KvShapeStyleSet &parsed)
 {
-    shape->setStyleSet(stateParsedMotif, parsed);
+    shape->setStyleSet(stateParsedMotif, sharedSet(parsed));
     shapesById[shape->id] = shape.get();
     shapes.push_back(std::move(shape));
 }

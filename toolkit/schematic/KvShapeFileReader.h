@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,8 @@ private:
     void finishInstance(const KvShapeDescriptor &descriptor);
     void finishWire(const KvShapeDescriptor &descriptor, const std::string &shapeId);
     void addShape(std::unique_ptr<KvShape> shape, const KvShapeStyleSet &parsed);
+    // The file's sets are few: shapes with equal ones share one.
+    std::shared_ptr<const KvShapeStyleSet> sharedSet(const KvShapeStyleSet &set);
     QString nextId();
     KvShapeDescriptor *innermost();
 
@@ -49,6 +52,7 @@ private:
     std::vector<KvSchematicWire> wires;
     std::vector<std::unique_ptr<KvShape>> shapes;
     std::unordered_map<std::string, KvShape *> shapesById;
+    std::map<KvShapeStyleSet, std::shared_ptr<const KvShapeStyleSet>> parsedSets;
     std::vector<KvShapeDescriptor> openElements;
     int idCounter = 0;
     bool inText = false;
