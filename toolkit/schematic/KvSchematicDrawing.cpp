@@ -165,8 +165,9 @@ void KvSchematicDrawing::applyUsageStyles()
 {
     static const std::shared_ptr<const KvShapeStyleSet> green
         = std::make_shared<const KvShapeStyleSet>(KvShapeStyleSet::uniform(KvShapeStyle(colorGreen(), penGrey())));
-    for (const std::string &id : shapeOrder) {
-        KvShape *found = shape(id);
+    // Every listed shape once, without looking each id up.
+    for (const auto &entry : shapes) {
+        KvShape *found = entry.second.get();
         if (!found)
             continue;
         std::shared_ptr<const KvShapeStyleSet> set = found->sharedStyleSet(stateParsedMotif);

@@ -253,9 +253,10 @@ void KvShapeFileReader::finishShape(const QString &name, qint64 line)
     }
     if (!shape)
         return;
+    KvShape *added = shape.get();
     const std::string shapeId = shape->id;
     addShape(std::move(shape), descriptor.styleSet());
-    shapeLists.back().push_back(shapeId);
+    shapeLists.back().push_back(added);
     if (name == QLatin1String("Wire"))
         finishWire(descriptor, shapeId);
 }
@@ -276,13 +277,12 @@ std::shared_ptr<const KvShapeStyleSet> KvShapeFileReader::sharedSet(const KvShap
 void KvShapeFileReader::addShape(std::unique_ptr<KvShape> shape, const KvShapeStyleSet &parsed)
 {
     shape->setStyleSet(stateParsedMotif, sharedSet(parsed));
-    shapesById[shape->id] = shape.get();
     shapes.push_back(std::move(shape));
 }
 
 void KvShapeFileReader::finishInstance(const KvShapeDescriptor &descriptor)
 {
-    std::vector<std::string> ids = std::move(shapeLists.back());
+    const std::vector<KvShape *> members = std::move(shapeLists.back());
     if (shapeLists.size() > 1)
         shapeLists.pop_back();
     else
@@ -292,15 +292,14 @@ void KvShapeFileReader::finishInstance(const KvShapeDescriptor &descriptor)
     const QString tooltip = tooltips.value(instance);
     if (!tooltip.isEmpty()) {
         const std::string text = tooltip.toStdString();
-        for (const std::string &id : ids) {
-            const auto found = shapesById.find(id);
-            if (found != shapesById.end())
-                found->second->tooltip = text;
-        }
+        for (KvShape *member : members)
+            member->tooltip = text;
     }
     KvSchematicComponent component;
     component.id = nextId().toStdString();
-    component.shapeIds = std::move(ids);
+    component.shapeIds.reserve(members.size());
+    for (const KvShape *member : members)
+        component.shapeIds.push_back(member->id);
     if (!resource.isEmpty())
         component.resources.push_back(resource.toStdString());
     component.tags = descriptor.tags.toStdString();
@@ -340,7 +339,6 @@ void KvShapeFileReader::endDocument()
 
 KvSchematicDrawing KvShapeFileReader::takeDrawing()
 {
-    shapesById.clear();
     return KvSchematicDrawing(std::move(components), std::move(wires), std::move(shapes));
 }
 

@@ -51,13 +51,13 @@ private:
     std::vector<KvSchematicComponent> components;
     std::vector<KvSchematicWire> wires;
     std::vector<std::unique_ptr<KvShape>> shapes;
-    std::unordered_map<std::string, KvShape *> shapesById;
     std::map<KvShapeStyleSet, std::shared_ptr<const KvShapeStyleSet>> parsedSets;
     std::vector<KvShapeDescriptor> openElements;
     int idCounter = 0;
     bool inText = false;
     bool inShapeTags = false;
-    std::vector<std::vector<std::string>> shapeLists;
+    // The shapes drawn directly in each open instance (the outermost list stands for the drawing itself).
+    std::vector<std::vector<KvShape *>> shapeLists;
     double minX = std::numeric_limits<double>::max();
     double minY = std::numeric_limits<double>::max();
 };
