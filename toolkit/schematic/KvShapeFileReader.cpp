@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -77,6 +78,33 @@ QHash<QString, QString> toHash(const std::unordered_map<std::string, std::string
     return hash;
 }
 
+// The element names the reader acts on, made once, so that reading them takes no new string.
+const QVector<QString> &knownElementNames()
+{
+    static const QVector<QString> names = [] {
+        QVector<QString> list;
+        for (const char *name : { "Location", "Point", "Point1", "Point2", "Size", "Angles", "Outline", "Fill",
+                                  "SolidBrush", "TextAlignment", "Font", "Vertical", "Text", "ShapeTags" })
+            list.append(QString::fromLatin1(name));
+        for (const QString &name : skippedKinds())
+            list.append(name);
+        for (auto it = shapeFactory().keyBegin(); it != shapeFactory().keyEnd(); ++it)
+            list.append(*it);
+        return list;
+    }();
+    return names;
+}
+
+const QString &elementName(const QStringRef &name, QString &other)
+{
+    for (const QString &known : knownElementNames()) {
+        if (name == known)
+            return known;
+    }
+    other = name.toString();
+    return other;
+}
+
 QString attribute(const QXmlStreamAttributes &attributes, const char *name)
 {
     return attributes.value(QLatin1String(name)).toString();
@@ -91,16 +119,18 @@ KvSchematicDrawing readDrawing(const QString &fileName,
         throw KvXmlParseException(tr("Could not open file: %1").arg(fileName));
     KvShapeFileReader shapeReader(resourceNames, tooltips);
     QXmlStreamReader reader(&file);
+    QString otherName;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            shapeReader.startElement(reader.name().toString(), reader.attributes());
+            shapeReader.startElement(elementName(reader.name(), otherName), reader.attributes());
             break;
         case QXmlStreamReader::EndElement:
-            shapeReader.endElement(reader.name().toString(), reader.lineNumber());
+            shapeReader.endElement(elementName(reader.name(), otherName), reader.lineNumber());
             break;
         case QXmlStreamReader::Characters:
-            shapeReader.characters(reader.text().toString());
+            if (shapeReader.takesCharacters())
+                shapeReader.characters(reader.text().toString());
             break;
         case QXmlStreamReader::EndDocument:
             shapeReader.endDocument();
@@ -204,6 +234,11 @@ void KvShapeFileReader::beginShape(const QString &name, const QXmlStreamAttribut
         descriptor.properties[QStringLiteral("effectiveName")] = attribute(attributes, "effectiveName").toLower();
     }
     openElements.push_back(std::move(descriptor));
+}
+
+bool KvShapeFileReader::takesCharacters() const
+{
+    return inText || inShapeTags;
 }
 
 void KvShapeFileReader::characters(const QString &text)

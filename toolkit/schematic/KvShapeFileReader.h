@@ -29,6 +29,8 @@ public:
     void startElement(const QString &name, const QXmlStreamAttributes &attributes);
     // Throws KvXmlParseException when a shape that needs a point has none.
     void endElement(const QString &name, qint64 line);
+    // Whether characters() would keep text now; other text need not be handed over.
+    bool takesCharacters() const;
     void characters(const QString &text);
     void endDocument();
     // The drawing of what was read; takes the components, wires and shapes.
