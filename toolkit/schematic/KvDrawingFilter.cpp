@@ -155,9 +155,11 @@ void KvDrawingFilter::removeTaggedItems(KvSchematicDrawing &drawing) const
     drawing.removeShapes(componentShapes);
     drawing.removeComponents(removed);
 
-    std::unordered_map<std::string, KvSchematicWire> wiresByShape;
+    // The wires stay in place until all removals are gathered, so pointers to them hold through the loop.
+    std::unordered_map<std::string, const KvSchematicWire *> wiresByShape;
+    wiresByShape.reserve(drawing.wires.size());
     for (const KvSchematicWire &wire : drawing.wires)
-        wiresByShape.emplace(wire.shapeId, wire);
+        wiresByShape.emplace(wire.shapeId, &wire);
     std::vector<std::string> ids;
     std::vector<KvSchematicWire> removedWires;
     for (const std::string &id : drawing.shapeOrder) {
@@ -167,9 +169,10 @@ void KvDrawingFilter::removeTaggedItems(KvSchematicDrawing &drawing) const
         ids.push_back(id);
         const auto wire = wiresByShape.find(id);
         if (wire != wiresByShape.end()) {
-            removedWires.push_back(wire->second);
-            ids.push_back(wire->second.shapeId);
-            ids.insert(ids.end(), wire->second.dotShapeIds.begin(), wire->second.dotShapeIds.end());
+            const KvSchematicWire &found = *wire->second;
+            removedWires.push_back(found);
+            ids.push_back(found.shapeId);
+            ids.insert(ids.end(), found.dotShapeIds.begin(), found.dotShapeIds.end());
         }
     }
     drawing.removeWires(removedWires);

@@ -32,7 +32,14 @@ void KvJsonText::string(const std::string &value)
     static const char hex[] = "0123456789abcdef";
     separate();
     text += '"';
-    for (const char c : value) {
+    // Runs of characters that need no escape are copied whole.
+    size_t run = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            continue;
+        text.append(value, run, i - run);
+        run = i + 1;
         switch (c) {
         case '"':
             text += "\\\"";
@@ -60,11 +67,10 @@ void KvJsonText::string(const std::string &value)
                 text += "\\u00";
                 text += hex[(c >> 4) & 0xf];
                 text += hex[c & 0xf];
-            } else {
-                text += c;
             }
         }
     }
+    text.append(value, run, value.size() - run);
     text += '"';
 }
 

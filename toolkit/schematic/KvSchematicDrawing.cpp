@@ -3,6 +3,7 @@
 #include "toolkit/schematic/KvSchematicStyles.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace orvia::config_toolkit::schematic {
 
@@ -34,6 +35,12 @@ void removeFirstOccurrences(std::vector<Item> &items, const std::vector<std::str
         return true;
     });
     items.erase(kept, items.end());
+}
+
+KvUsageStyleSets usageSets(const KvShapeStyleSet &used, const KvShapeStyleSet &unused)
+{
+    return KvUsageStyleSets { std::make_shared<const KvShapeStyleSet>(used),
+                              std::make_shared<const KvShapeStyleSet>(unused) };
 }
 
 template<typename Item> std::vector<std::string> idsOf(const std::vector<Item> &list)
@@ -93,56 +100,81 @@ void KvSchematicDrawing::setShapeStyleSet(const std::string &shapeId, const std:
         found->setStyleSet(state, set);
 }
 
+void KvSchematicDrawing::setShapeStyleSets(const std::string &shapeId, const KvUsageStyleSets &sets)
+{
+    if (KvShape *found = shape(shapeId)) {
+        found->setStyleSet(stateUsed, sets.used);
+        found->setStyleSet(stateUnused, sets.unused);
+    }
+}
+
 void KvSchematicDrawing::applyComponentShapeStyles(const std::string &shapeId)
 {
-    const KvShapeStyle selected = style("0x3399FF", "0x000000", 1);
-    const KvShapeStyle error = style("0xFF3232", "0x808080", 1);
-    const KvShapeStyle selectable = style("0xFFFFFF", "0x3333FF", 1);
-    setShapeStyleSet(shapeId, stateUsed,
-                     KvShapeStyleSet(style("0x72ED72", "0x808080", 1), selected, error, selectable));
-    setShapeStyleSet(shapeId, stateUnused,
-                     KvShapeStyleSet(style("0xFFFFFF", "0x808080", 1), selected, error, selectable));
+    static const KvUsageStyleSets sets = [] {
+        const KvShapeStyle selected = style("0x3399FF", "0x000000", 1);
+        const KvShapeStyle error = style("0xFF3232", "0x808080", 1);
+        const KvShapeStyle selectable = style("0xFFFFFF", "0x3333FF", 1);
+        return usageSets(KvShapeStyleSet(style("0x72ED72", "0x808080", 1), selected, error, selectable),
+                         KvShapeStyleSet(style("0xFFFFFF", "0x808080", 1), selected, error, selectable));
+    }();
+    setShapeStyleSets(shapeId, sets);
 }
 
 void KvSchematicDrawing::applyComponentTextStyles(const std::string &shapeId)
 {
-    const KvShapeStyle black = style("0x000000", "", 0);
-    const KvShapeStyle grey = style("0x808080", "", 0);
-    setShapeStyleSet(shapeId, stateUsed, KvShapeStyleSet::uniform(black));
-    setShapeStyleSet(shapeId, stateUnused, KvShapeStyleSet(grey, black, grey, black));
+    static const KvUsageStyleSets sets = [] {
+        const KvShapeStyle black = style("0x000000", "", 0);
+        const KvShapeStyle grey = style("0x808080", "", 0);
+        return usageSets(KvShapeStyleSet::uniform(black), KvShapeStyleSet(grey, black, grey, black));
+    }();
+    setShapeStyleSets(shapeId, sets);
 }
+
+namespace {
+
+KvUsageStyleSets wireSets(double w)
+{
+    const KvShapeStyle selected = style("0x000000", "0x3333FF", w);
+    const KvShapeStyle error = style("0x72ED72", "0xFF3232", w);
+    return usageSets(KvShapeStyleSet(style("0x000000", "0x339933", w), selected, error, selected),
+                     KvShapeStyleSet(style("0xFFFFFF", "0x808080", w), selected, error, selected));
+}
+
+} // namespace
 
 void KvSchematicDrawing::applyWireStyles(const std::string &shapeId, bool isBus)
 {
-    const double w = isBus ? 2 : 1;
-    const KvShapeStyle selected = style("0x000000", "0x3333FF", w);
-    const KvShapeStyle error = style("0x72ED72", "0xFF3232", w);
-    setShapeStyleSet(shapeId, stateUsed, KvShapeStyleSet(style("0x000000", "0x339933", w), selected, error, selected));
-    setShapeStyleSet(shapeId, stateUnused,
-                     KvShapeStyleSet(style("0xFFFFFF", "0x808080", w), selected, error, selected));
+    static const KvUsageStyleSets net = wireSets(1);
+    static const KvUsageStyleSets bus = wireSets(2);
+    setShapeStyleSets(shapeId, isBus ? bus : net);
 }
 
 void KvSchematicDrawing::applySolderDotStyles(const std::string &shapeId)
 {
-    const KvShapeStyle selected = style("0x3333FF", "0x3333FF", 1);
-    const KvShapeStyle error = style("0xFF3232", "0xFF3232", 1);
-    const KvShapeStyle green = style("0x339933", "0x339933", 1);
-    const KvShapeStyle grey = style("0x808080", "0x808080", 1);
-    setShapeStyleSet(shapeId, stateUsed, KvShapeStyleSet(green, selected, error, green));
-    setShapeStyleSet(shapeId, stateUnused, KvShapeStyleSet(grey, selected, error, grey));
+    static const KvUsageStyleSets sets = [] {
+        const KvShapeStyle selected = style("0x3333FF", "0x3333FF", 1);
+        const KvShapeStyle error = style("0xFF3232", "0xFF3232", 1);
+        const KvShapeStyle green = style("0x339933", "0x339933", 1);
+        const KvShapeStyle grey = style("0x808080", "0x808080", 1);
+        return usageSets(KvShapeStyleSet(green, selected, error, green), KvShapeStyleSet(grey, selected, error, grey));
+    }();
+    setShapeStyleSets(shapeId, sets);
 }
 
 void KvSchematicDrawing::applyUsageStyles()
 {
-    const KvShapeStyleSet green = KvShapeStyleSet::uniform(KvShapeStyle(colorGreen(), penGrey()));
-    for (const std::string &id : shapeOrder) {
-        KvShape *found = shape(id);
+    static const std::shared_ptr<const KvShapeStyleSet> green
+        = std::make_shared<const KvShapeStyleSet>(KvShapeStyleSet::uniform(KvShapeStyle(colorGreen(), penGrey())));
+    // Every listed shape once, without looking each id up.
+    for (const auto &entry : shapes) {
+        KvShape *found = entry.second.get();
         if (!found)
             continue;
-        const KvShapeStyleSet &parsed = found->styleSet(stateParsedMotif);
-        const KvShapeStyleSet set = parsed == emptyStyleSet() ? green : parsed;
+        std::shared_ptr<const KvShapeStyleSet> set = found->sharedStyleSet(stateParsedMotif);
+        if (!set || *set == emptyStyleSet())
+            set = green;
         found->setStyleSet(stateUsed, set);
-        found->setStyleSet(stateUnused, set);
+        found->setStyleSet(stateUnused, std::move(set));
     }
     for (const KvSchematicComponent &component : components) {
         if (component.resources.empty())
@@ -165,12 +197,16 @@ void KvSchematicDrawing::applyUsageStyles()
 std::map<KvShapeStyleSet, KvNamedStyleSet> nameStyleSets(const KvSchematicDrawing &drawing)
 {
     std::map<KvShapeStyleSet, KvNamedStyleSet> table;
+    // Shapes share their sets, so each shared set is compared into the table once.
+    std::unordered_set<const KvShapeStyleSet *> seen;
     for (const std::string &id : drawing.shapeOrder) {
         const KvShape *shape = drawing.shape(id);
         if (!shape)
             continue;
-        for (const auto &state : shape->stateStyles)
-            table.emplace(state.second, KvNamedStyleSet());
+        for (const KvStateStyleSet &state : shape->stateStyles) {
+            if (seen.insert(state.set.get()).second)
+                table.emplace(*state.set, KvNamedStyleSet());
+        }
     }
     int number = 0;
     for (auto &entry : table)

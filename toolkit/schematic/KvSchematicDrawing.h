@@ -11,6 +11,13 @@
 
 namespace orvia::config_toolkit::schematic {
 
+// The shared "used" and "unused" sets of one fixed usage scheme.
+struct KvUsageStyleSets
+{
+    std::shared_ptr<const KvShapeStyleSet> used;
+    std::shared_ptr<const KvShapeStyleSet> unused;
+};
+
 // A drawing: components, wires and the shapes in drawing order (first drawn first). Copies share the shapes.
 class KvSchematicDrawing
 {
@@ -31,6 +38,7 @@ public:
     // schemes for the shapes of components with resources, for wires and for solder dots.
     void applyUsageStyles();
     void setShapeStyleSet(const std::string &shapeId, const std::string &state, const KvShapeStyleSet &set);
+    void setShapeStyleSets(const std::string &shapeId, const KvUsageStyleSets &sets);
     void applyComponentShapeStyles(const std::string &shapeId);
     void applyComponentTextStyles(const std::string &shapeId);
     void applyWireStyles(const std::string &shapeId, bool isBus);

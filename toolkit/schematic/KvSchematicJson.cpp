@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <boost/container/small_vector.hpp>
+
 namespace orvia::config_toolkit::schematic {
 
 namespace {
@@ -23,9 +25,18 @@ void stringArray(KvJsonText &json, const std::vector<std::string> &values)
 // Tooltips of the component's shapes, one per line; a tooltip equal to everything gathered so far is skipped.
 std::string componentTooltip(const KvSchematicDrawing &drawing, const KvSchematicComponent &component)
 {
-    QString gathered;
+    // Most components have no tooltip at all; they need no text work.
+    boost::container::small_vector<const KvShape *, 4> shapes;
+    bool anyTooltip = false;
     for (const std::string &id : component.shapeIds) {
         const KvShape *shape = drawing.shape(id);
+        shapes.push_back(shape);
+        anyTooltip = anyTooltip || (shape && !shape->tooltip.empty());
+    }
+    if (!anyTooltip)
+        return std::string();
+    QString gathered;
+    for (const KvShape *shape : shapes) {
         if (!shape || shape->tooltip.empty())
             continue;
         const QString tooltip = QString::fromStdString(shape->tooltip).trimmed();

@@ -12,21 +12,44 @@ KvShape::KvShape(std::string id, std::string tooltip, double zOrder, std::string
     , zOrder(zOrder)
     , tags(std::move(tags))
 {
-    // Room for the three states a shape-file shape gets, so that giving them never rehashes.
-    stateStyles.reserve(3);
 }
 
 KvShape::~KvShape() = default;
 
 void KvShape::setStyleSet(const std::string &state, const KvShapeStyleSet &set)
 {
-    stateStyles[state] = set;
+    setStyleSet(state, std::make_shared<const KvShapeStyleSet>(set));
+}
+
+void KvShape::setStyleSet(const std::string &state, std::shared_ptr<const KvShapeStyleSet> set)
+{
+    if (!set)
+        set = std::shared_ptr<const KvShapeStyleSet>(std::shared_ptr<void>(), &emptyStyleSet());
+    for (KvStateStyleSet &entry : stateStyles) {
+        if (entry.state == state) {
+            entry.set = std::move(set);
+            return;
+        }
+    }
+    stateStyles.push_back(KvStateStyleSet { state, std::move(set) });
 }
 
 const KvShapeStyleSet &KvShape::styleSet(const std::string &state) const
 {
-    const auto found = stateStyles.find(state);
-    return found == stateStyles.end() ? emptyStyleSet() : found->second;
+    for (const KvStateStyleSet &entry : stateStyles) {
+        if (entry.state == state)
+            return *entry.set;
+    }
+    return emptyStyleSet();
+}
+
+std::shared_ptr<const KvShapeStyleSet> KvShape::sharedStyleSet(const std::string &state) const
+{
+    for (const KvStateStyleSet &entry : stateStyles) {
+        if (entry.state == state)
+            return entry.set;
+    }
+    return nullptr;
 }
 
 } // namespace orvia::config_toolkit::schematic

@@ -75,12 +75,38 @@ void KvShapeDescriptor::addPoint(KvPoint point, bool solderDot)
         solderDots.push_back(point);
 }
 
-void KvShapeDescriptor::setColor(const QString &color)
+namespace {
+
+// "0x" and the three decimals in hex, or empty when the text does not hold three.
+QString hexColor(const QString &color)
 {
     const QStringList parts = color.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (parts.size() == 3) {
-        const QString text = QStringLiteral("0x") + hexByte(parts[0].trimmed().toInt(nullptr, 10))
-            + hexByte(parts[1].trimmed().toInt(nullptr, 10)) + hexByte(parts[2].trimmed().toInt(nullptr, 10));
+    if (parts.size() != 3)
+        return QString();
+    return QStringLiteral("0x") + hexByte(parts[0].trimmed().toInt(nullptr, 10))
+        + hexByte(parts[1].trimmed().toInt(nullptr, 10)) + hexByte(parts[2].trimmed().toInt(nullptr, 10));
+}
+
+// A file names few colours many times over, so each thread keeps the ones it has converted.
+QString cachedHexColor(const QString &color)
+{
+    thread_local QHash<QString, QString> converted;
+    const auto found = converted.constFind(color);
+    if (found != converted.constEnd())
+        return found.value();
+    if (converted.size() >= 4096)
+        converted.clear();
+    const QString text = hexColor(color);
+    converted.insert(color, text);
+    return text;
+}
+
+} // namespace
+
+void KvShapeDescriptor::setColor(const QString &color)
+{
+    const QString text = cachedHexColor(color);
+    if (!text.isEmpty()) {
         if (hasFill)
             properties[QStringLiteral("fillcolor")] = text;
         else if (hasOutline)

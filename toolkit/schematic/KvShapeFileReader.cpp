@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace orvia::config_toolkit::schematic {
@@ -76,6 +78,33 @@ QHash<QString, QString> toHash(const std::unordered_map<std::string, std::string
     return hash;
 }
 
+// The element names the reader acts on, made once, so that reading them takes no new string.
+const QVector<QString> &knownElementNames()
+{
+    static const QVector<QString> names = [] {
+        QVector<QString> list;
+        for (const char *name : { "Location", "Point", "Point1", "Point2", "Size", "Angles", "Outline", "Fill",
+                                  "SolidBrush", "TextAlignment", "Font", "Vertical", "Text", "ShapeTags" })
+            list.append(QString::fromLatin1(name));
+        for (const QString &name : skippedKinds())
+            list.append(name);
+        for (auto it = shapeFactory().keyBegin(); it != shapeFactory().keyEnd(); ++it)
+            list.append(*it);
+        return list;
+    }();
+    return names;
+}
+
+const QString &elementName(const QStringRef &name, QString &other)
+{
+    for (const QString &known : knownElementNames()) {
+        if (name == known)
+            return known;
+    }
+    other = name.toString();
+    return other;
+}
+
 QString attribute(const QXmlStreamAttributes &attributes, const char *name)
 {
     return attributes.value(QLatin1String(name)).toString();
@@ -90,16 +119,18 @@ KvSchematicDrawing readDrawing(const QString &fileName,
         throw KvXmlParseException(tr("Could not open file: %1").arg(fileName));
     KvShapeFileReader shapeReader(resourceNames, tooltips);
     QXmlStreamReader reader(&file);
+    QString otherName;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            shapeReader.startElement(reader.name().toString(), reader.attributes());
+            shapeReader.startElement(elementName(reader.name(), otherName), reader.attributes());
             break;
         case QXmlStreamReader::EndElement:
-            shapeReader.endElement(reader.name().toString(), reader.lineNumber());
+            shapeReader.endElement(elementName(reader.name(), otherName), reader.lineNumber());
             break;
         case QXmlStreamReader::Characters:
-            shapeReader.characters(reader.text().toString());
+            if (shapeReader.takesCharacters())
+                shapeReader.characters(reader.text().toString());
             break;
         case QXmlStreamReader::EndDocument:
             shapeReader.endDocument();
@@ -205,6 +236,11 @@ void KvShapeFileReader::beginShape(const QString &name, const QXmlStreamAttribut
     openElements.push_back(std::move(descriptor));
 }
 
+bool KvShapeFileReader::takesCharacters() const
+{
+    return inText || inShapeTags;
+}
+
 void KvShapeFileReader::characters(const QString &text)
 {
     KvShapeDescriptor *open = innermost();
@@ -252,23 +288,36 @@ void KvShapeFileReader::finishShape(const QString &name, qint64 line)
     }
     if (!shape)
         return;
+    KvShape *added = shape.get();
     const std::string shapeId = shape->id;
     addShape(std::move(shape), descriptor.styleSet());
-    shapeLists.back().push_back(shapeId);
+    shapeLists.back().push_back(added);
     if (name == QLatin1String("Wire"))
         finishWire(descriptor, shapeId);
 }
 
+std::shared_ptr<const KvShapeStyleSet> KvShapeFileReader::sharedSet(const KvShapeStyleSet &set)
+{
+    // A set with a width that is not a number is not ordered against others; it keeps a set of its own.
+    const bool ordered = !std::isnan(set.styleNormal.pen.width) && !std::isnan(set.styleSelected.pen.width)
+        && !std::isnan(set.styleError.pen.width) && !std::isnan(set.styleSelectable.pen.width);
+    if (!ordered)
+        return std::make_shared<const KvShapeStyleSet>(set);
+    std::shared_ptr<const KvShapeStyleSet> &shared = parsedSets[set];
+    if (!shared)
+        shared = std::make_shared<const KvShapeStyleSet>(set);
+    return shared;
+}
+
 void KvShapeFileReader::addShape(std::unique_ptr<KvShape> shape, const KvShapeStyleSet &parsed)
 {
-    shape->setStyleSet(stateParsedMotif, parsed);
-    shapesById[shape->id] = shape.get();
+    shape->setStyleSet(stateParsedMotif, sharedSet(parsed));
     shapes.push_back(std::move(shape));
 }
 
 void KvShapeFileReader::finishInstance(const KvShapeDescriptor &descriptor)
 {
-    std::vector<std::string> ids = std::move(shapeLists.back());
+    const std::vector<KvShape *> members = std::move(shapeLists.back());
     if (shapeLists.size() > 1)
         shapeLists.pop_back();
     else
@@ -278,15 +327,14 @@ void KvShapeFileReader::finishInstance(const KvShapeDescriptor &descriptor)
     const QString tooltip = tooltips.value(instance);
     if (!tooltip.isEmpty()) {
         const std::string text = tooltip.toStdString();
-        for (const std::string &id : ids) {
-            const auto found = shapesById.find(id);
-            if (found != shapesById.end())
-                found->second->tooltip = text;
-        }
+        for (KvShape *member : members)
+            member->tooltip = text;
     }
     KvSchematicComponent component;
     component.id = nextId().toStdString();
-    component.shapeIds = std::move(ids);
+    component.shapeIds.reserve(members.size());
+    for (const KvShape *member : members)
+        component.shapeIds.push_back(member->id);
     if (!resource.isEmpty())
         component.resources.push_back(resource.toStdString());
     component.tags = descriptor.tags.toStdString();
@@ -326,7 +374,6 @@ void KvShapeFileReader::endDocument()
 
 KvSchematicDrawing KvShapeFileReader::takeDrawing()
 {
-    shapesById.clear();
     return KvSchematicDrawing(std::move(components), std::move(wires), std::move(shapes));
 }
 

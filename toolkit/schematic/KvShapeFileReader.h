@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,8 @@ public:
     void startElement(const QString &name, const QXmlStreamAttributes &attributes);
     // Throws KvXmlParseException when a shape that needs a point has none.
     void endElement(const QString &name, qint64 line);
+    // Whether characters() would keep text now; other text need not be handed over.
+    bool takesCharacters() const;
     void characters(const QString &text);
     void endDocument();
     // The drawing of what was read; takes the components, wires and shapes.
@@ -40,6 +43,8 @@ private:
     void finishInstance(const KvShapeDescriptor &descriptor);
     void finishWire(const KvShapeDescriptor &descriptor, const std::string &shapeId);
     void addShape(std::unique_ptr<KvShape> shape, const KvShapeStyleSet &parsed);
+    // The file's sets are few: shapes with equal ones share one.
+    std::shared_ptr<const KvShapeStyleSet> sharedSet(const KvShapeStyleSet &set);
     QString nextId();
     KvShapeDescriptor *innermost();
 
@@ -48,12 +53,13 @@ private:
     std::vector<KvSchematicComponent> components;
     std::vector<KvSchematicWire> wires;
     std::vector<std::unique_ptr<KvShape>> shapes;
-    std::unordered_map<std::string, KvShape *> shapesById;
+    std::map<KvShapeStyleSet, std::shared_ptr<const KvShapeStyleSet>> parsedSets;
     std::vector<KvShapeDescriptor> openElements;
     int idCounter = 0;
     bool inText = false;
     bool inShapeTags = false;
-    std::vector<std::vector<std::string>> shapeLists;
+    // The shapes drawn directly in each open instance (the outermost list stands for the drawing itself).
+    std::vector<std::vector<KvShape *>> shapeLists;
     double minX = std::numeric_limits<double>::max();
     double minY = std::numeric_limits<double>::max();
 };
