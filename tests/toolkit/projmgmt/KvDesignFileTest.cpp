@@ -1,5 +1,6 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 
+#include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
 #include "toolkit/projmgmt/KvDesignFileElementLibraries.h"
@@ -228,4 +229,20 @@ TEST(KvDesignFile, FailedSaveLeavesTheOldFileWhole)
     EXPECT_TRUE(opened.value()->isModified());
     EXPECT_EQ(readFile(path), QByteArray("<Design version=\"12\"/>"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(KvDesignFile, WriteLibraryHintKeepsEverythingElseAndConfirmsTheLibrary)
+{
+    QTemporaryDir dir;
+    const QString design = dir.filePath(QStringLiteral("designs/touch.orvia"));
+    writeFile(design, readFile(exampleDesign(QStringLiteral("touch.orvia"))));
+    const QString library = dir.filePath(QStringLiteral("lib/devicesupport.xml"));
+    writeFile(library, "<DeviceSupportLibrary/>");
+    ASSERT_TRUE(writeLibraryHint(QFileInfo(design), library).isSuccess());
+    const QString expected = QString::fromUtf8(readFile(exampleDesign(QStringLiteral("touch.orvia"))))
+                                 .replace(QStringLiteral("../devicesupport/libraries/devicesupport.xml"),
+                                          QStringLiteral("../lib/devicesupport.xml"));
+    EXPECT_EQ(QString::fromUtf8(readFile(design)), expected);
+    EXPECT_EQ(KvConfirmedLibrary::lastConfirmed(), QFileInfo(library).canonicalFilePath());
+    EXPECT_TRUE(writeLibraryHint(QFileInfo(dir.filePath(QStringLiteral("none.orvia"))), library).isFailure());
 }
