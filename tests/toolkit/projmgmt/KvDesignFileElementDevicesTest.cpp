@@ -7,6 +7,8 @@
 #include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,23 +19,42 @@ using orvia::test::writeElement;
 
 namespace {
 
-// The example library's parts: A and B share the TVK52 die, TVK53A is another die of the TVK5 family.
+// The example library's parts, copied with their die and family folders; A, B and M share the TVK52 die, and a
+// TVK53A part is added on a second die of the same family.
 class ExampleParts : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        const QString family = m_dir.filePath(QStringLiteral("tvk5"));
+        for (const char *part : { "tvk52/TVK52A-32QFN", "tvk52/TVK52B-24QFN", "tvk52/TVK52M-MOD20" })
+            copyPart(QString::fromUtf8(part), family + QLatin1Char('/') + QString::fromUtf8(part));
+        const QString other = family + QStringLiteral("/tvk53/TVK53A-16QFN");
+        copyPart(QStringLiteral("tvk52/TVK52B-24QFN"), other);
+        QFile view(other + QStringLiteral("/studio/view.xml"));
+        ASSERT_TRUE(view.open(QIODevice::ReadOnly));
+        const QByteArray params = view.readAll().replace("\"TVK52\"", "\"TVK53\"");
+        view.close();
+        orvia::test::writeFile(view.fileName(), params);
         for (const char *part : { "tvk52/TVK52A-32QFN", "tvk52/TVK52B-24QFN", "tvk52/TVK52M-MOD20", "tvk53/TVK53A-16QFN" }) {
-            auto device = devicedb::KvDcDevice::open(
-                QDir(orvia::test::exampleDevicesPath() + QStringLiteral("/tvk5/") + QString::fromUtf8(part)), &m_cache);
+            auto device = devicedb::KvDcDevice::open(QDir(family + QLatin1Char('/') + QString::fromUtf8(part)), &m_cache);
             ASSERT_TRUE(device.isSuccess()) << device.message().toStdString();
             m_registry.emplace(device.value()->name, device.value().get());
             m_devices.push_back(std::move(device.value()));
         }
     }
 
+    static void copyPart(const QString &part, const QString &to)
+    {
+        const QString from = orvia::test::exampleDevicesPath() + QStringLiteral("/tvk5/") + part;
+        for (const char *file : { "info.xml", "base/view.xml", "studio/view.xml" })
+            orvia::test::writeFile(to + QLatin1Char('/') + QString::fromUtf8(file),
+                                   orvia::test::readFile(from + QLatin1Char('/') + QString::fromUtf8(file)));
+    }
+
     const devicedb::KvDcDevice *part(const char *mpn) const { return m_registry.at(QString::fromUtf8(mpn)); }
 
+    QTemporaryDir m_dir;
     devicedb::KvDeviceDbCache m_cache;
     std::vector<std::unique_ptr<devicedb::KvDcDevice>> m_devices;
     KvLibraryDeviceRegistry m_registry;
