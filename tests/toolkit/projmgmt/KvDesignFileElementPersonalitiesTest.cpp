@@ -1,0 +1,180 @@
+#include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
+
+#include "toolkit/personalities/KvPersonality.h"
+
+#include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
+#include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::projmgmt;
+using orvia::config_toolkit::personalities::KvPersonality;
+using orvia::test::readElement;
+using orvia::test::writeElement;
+
+namespace {
+
+QString lines(std::initializer_list<const char *> parts)
+{
+    QStringList out;
+    for (const char *part : parts)
+        out.append(QString::fromUtf8(part));
+    return out.join(QLatin1Char('\n'));
+}
+
+std::vector<QString> ids(KvDesignFileElementPersonalities &element)
+{
+    std::vector<QString> out;
+    element.forEachPersonality([&](KvPersonality *personality) {
+        out.push_back(personality->id());
+        return true;
+    });
+    return out;
+}
+
+class Personalities : public ::testing::Test
+{
+protected:
+    orvia::test::DesignEnvironment m_environment;
+    KvDesignFileElementPersonalities m_element { m_environment.templateManager() };
+};
+
+} // namespace
+
+TEST_F(Personalities, UnknownTemplatesKeepEveryStoredValue)
+{
+    const QString xml = lines({
+        "<BlockConfig>",
+        "    <Block location=\"ioss[0].port[1].pin[0]\">",
+        "        <Alias value=\"button0\"/>",
+        "    </Block>",
+        "    <Block location=\"zedo[0].zedo[0]\">",
+        "        <Alias value=\"touch\"/>",
+        "        <Alias value=\"sensor\"/>",
+        "        <Personality template=\"tvk52zedo\" version=\"1.0.2\" lock_reason=\"Tuned\">",
+        "            <Param id=\"scanMode\" value=\"SELF_CAP\"/>",
+        "            <Param id=\"threshold\" value=\"&lt;80&gt;\"/>",
+        "            <Param id=\"empty\" value=\"\"/>",
+        "        </Personality>",
+        "    </Block>",
+        "</BlockConfig>",
+    });
+    ASSERT_EQ(readElement(m_element, xml), QString());
+    EXPECT_FALSE(m_element.isModified());
+    EXPECT_EQ(ids(m_element), std::vector<QString> { QStringLiteral("zedo[0].zedo[0]:tvk52zedo") });
+    EXPECT_EQ(m_element.aliases(QStringLiteral("zedo[0].zedo[0]")),
+              (QStringList { QStringLiteral("touch"), QStringLiteral("sensor") }));
+    EXPECT_EQ(writeElement(m_element), xml);
+}
+
+TEST_F(Personalities, AttributeLayoutBecomesChildren)
+{
+    const QString xml = QStringLiteral(
+        "<BlockConfig><Peripherals><Block location=\"tcpwm[0].cnt[1]\" alias=\"\" template=\"counter\" version=\"2.1\">"
+        "<Param id=\"period\" value=\"1000\"/></Block></Peripherals>"
+        "<Block location=\"zedo[0].zedo[0]\" alias=\"touch\" template=\"tvk52zedo\" version=\"1\"/></BlockConfig>");
+    ASSERT_EQ(readElement(m_element, xml, 11), QString());
+    EXPECT_TRUE(m_element.aliases(QStringLiteral("tcpwm[0].cnt[1]")).isEmpty());
+    EXPECT_EQ(writeElement(m_element), lines({
+                                           "<BlockConfig>",
+                                           "    <Block location=\"tcpwm[0].cnt[1]\">",
+                                           "        <Personality template=\"counter\" version=\"2.1\">",
+                                           "            <Param id=\"period\" value=\"1000\"/>",
+                                           "        </Personality>",
+                                           "    </Block>",
+                                           "    <Block location=\"zedo[0].zedo[0]\">",
+                                           "        <Alias value=\"touch\"/>",
+                                           "        <Personality template=\"tvk52zedo\" version=\"1.0\"/>",
+                                           "    </Block>",
+                                           "</BlockConfig>",
+                                       }));
+}
+
+TEST_F(Personalities, NoPersonalityIsLostOnSave)
+{
+    // Locations that differ only in case, and two templates at one location: the case variants each get a
+    // Block, of the two templates the one whose id sorts last is written.
+    const QString xml = QStringLiteral("<BlockConfig>"
+                                       "<Block location=\"Zedo[0]\"><Personality template=\"a\" version=\"1.0\"/></Block>"
+                                       "<Block location=\"zedo[0]\"><Personality template=\"b\" version=\"1.0\"/></Block>"
+                                       "<Block location=\"zedo[0]\"><Personality template=\"c\" version=\"1.0\"/></Block>"
+                                       "<Block location=\"zedo[0]\"><Personality template=\"c\" version=\"2.0\"/></Block>"
+                                       "</BlockConfig>");
+    ASSERT_EQ(readElement(m_element, xml), QString());
+    EXPECT_EQ(ids(m_element).size(), 3u);
+    const QString written = writeElement(m_element);
+    EXPECT_EQ(written.count(QStringLiteral("<Block ")), 2);
+    EXPECT_TRUE(written.contains(QStringLiteral("template=\"a\"")));
+    EXPECT_TRUE(written.contains(QStringLiteral("<Personality template=\"c\" version=\"1.0\"/>")));
+    EXPECT_FALSE(written.contains(QStringLiteral("template=\"b\"")));
+}
+
+TEST_F(Personalities, ReadErrors)
+{
+    const struct
+    {
+        const char *xml;
+        const char *error;
+    } cases[] = {
+        { "<BlockConfig><Block location=\"z[0]\"><Personality template=\"t\" version=\"x\"/></Block></BlockConfig>",
+          "Unable to parse version: x" },
+        { "<BlockConfig><Block location=\"z[0]\">", "Unexpected end of document found attempting to find end of BlockConfig." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.xml);
+        KvDesignFileElementPersonalities element(m_environment.templateManager());
+        const QString error = readElement(element, QString::fromUtf8(c.xml));
+        EXPECT_FALSE(error.isEmpty());
+        if (QString::fromUtf8(c.error).startsWith(QStringLiteral("Unable"))) {
+            EXPECT_EQ(error, QString::fromUtf8(c.error));
+        }
+    }
+    KvDesignFileElementPersonalities element(m_environment.templateManager());
+    EXPECT_THROW(readElement(element, QStringLiteral("<BlockConfig><Block location=\"zedo\"/></BlockConfig>")),
+                 fitter::fitlib::KvFitChipLocationParseException);
+}
+
+TEST_F(Personalities, AliasesBecomeIdentifiers)
+{
+    const QString location = QStringLiteral("zedo[0].zedo[0]");
+    m_element.setAliases(location, { QStringLiteral("my alias"), QStringLiteral("2nd") });
+    EXPECT_EQ(m_element.aliases(location), (QStringList { QStringLiteral("my_alias"), QStringLiteral("_2nd") }));
+    EXPECT_TRUE(m_element.isModified());
+    writeElement(m_element);
+    m_element.setAliases(location, { QStringLiteral("my alias"), QStringLiteral("2nd") });
+    EXPECT_FALSE(m_element.isModified());
+    m_element.setAliases(location, {});
+    EXPECT_TRUE(m_element.isModified());
+    EXPECT_EQ(writeElement(m_element), lines({ "<BlockConfig>", "    <Block location=\"zedo[0].zedo[0]\"/>", "</BlockConfig>" }));
+    m_element.setAliases(QStringLiteral("other[0]"), {});
+    EXPECT_FALSE(m_element.isModified());
+}
+
+TEST_F(Personalities, AddRemoveAndModifiedSignal)
+{
+    ASSERT_EQ(readElement(m_element, QStringLiteral("<BlockConfig><Block location=\"z[0]\"><Personality template=\"t\" "
+                                                    "version=\"1.0\"/></Block><Block location=\"z[1]\"><Personality "
+                                                    "template=\"t\" version=\"1.0\"/></Block></BlockConfig>")),
+              QString());
+    int visits = 0;
+    m_element.forEachPersonality([&](KvPersonality *) { return ++visits > 5; });
+    EXPECT_EQ(visits, 1);
+
+    EXPECT_EQ(m_element.removePersonality(QStringLiteral("z[9]:t")), nullptr);
+    EXPECT_FALSE(m_element.isModified());
+    auto removed = m_element.removePersonality(QStringLiteral("z[0]:t"));
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(m_element.isModified());
+    writeElement(m_element);
+    removed->setLockReason(QStringLiteral("no longer held"));
+    EXPECT_FALSE(m_element.isModified());
+
+    ASSERT_TRUE(m_element.addPersonality(removed).isSuccess());
+    writeElement(m_element);
+    removed->setLockReason(QStringLiteral("held"));
+    EXPECT_TRUE(m_element.isModified());
+    EXPECT_TRUE(writeElement(m_element).contains(QStringLiteral("lock_reason=\"held\"")));
+    const KvError again = m_element.addPersonality(removed);
+    EXPECT_EQ(again.message(), QStringLiteral("Personality with id 'z[0]:t' already exists"));
+}

@@ -1,0 +1,248 @@
+#include "toolkit/projmgmt/KvDesignFile.h"
+
+#include "toolkit/projmgmt/KvConfirmedLibrary.h"
+#include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevices.h"
+#include "toolkit/projmgmt/KvDesignFileElementLibraries.h"
+#include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
+
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::projmgmt;
+using orvia::test::DesignEnvironment;
+using orvia::test::dataPath;
+using orvia::test::exampleDesign;
+using orvia::test::readFile;
+using orvia::test::writeFile;
+
+namespace {
+
+QString bad(const char *name)
+{
+    return dataPath(QStringLiteral("bad/%1").arg(QString::fromUtf8(name)));
+}
+
+} // namespace
+
+TEST(KvDesignFile, ExamplesValidateAndRoundTripInTheCurrentLayout)
+{
+    const struct
+    {
+        const char *example;
+        const char *golden; // the saved text; the example itself when it is already current
+        bool modifiedAfterLoad;
+        int devices;
+    } cases[] = {
+        { "touch.orvia", nullptr, false, 1 },
+        { "two-devices.orvia", nullptr, false, 2 },
+        { "touch-v11.orvia", "saved/touch-v11.orvia", false, 1 },
+        { "touch-v10.orvia", "saved/touch-v10.orvia", true, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.example);
+        DesignEnvironment environment;
+        QTemporaryDir dir;
+        // The copy sits beside the original so that the relative library hint keeps its meaning.
+        const QString source = exampleDesign(QString::fromUtf8(c.example));
+        auto opened = openDesignFile(QFileInfo(source), environment.environment);
+        ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+        auto &design = *opened.value();
+        EXPECT_TRUE(design.validate().isSuccess()) << design.validate().message().toStdString();
+        EXPECT_EQ(design.isModified(), c.modifiedAfterLoad);
+        EXPECT_FALSE(design.isChangedOnDisk());
+        EXPECT_EQ(int(design.devices()->deviceList().size()), c.devices);
+
+        const QString copy = dir.filePath(QStringLiteral("design.orvia"));
+        ASSERT_TRUE(design.saveAs(QFileInfo(copy)).isSuccess());
+        EXPECT_FALSE(design.isModified());
+        EXPECT_FALSE(design.isChangedOnDisk());
+        const QString golden = c.golden ? dataPath(QString::fromUtf8(c.golden)) : source;
+        QFile::copy(copy, QStringLiteral("/tmp/i15_golden_") + QString::fromUtf8(c.example));
+        EXPECT_EQ(QString::fromUtf8(readFile(copy)), QString::fromUtf8(readFile(golden)));
+        EXPECT_TRUE(design.validate().isSuccess()) << design.validate().message().toStdString();
+    }
+}
+
+TEST(KvDesignFile, BadFilesFailWithTheirOwnMessage)
+{
+    const struct
+    {
+        const char *file;
+        const char *message; // whole message, or its start when it ends with "..."
+    } cases[] = {
+        { "root-lowercase.orvia", "Expected 'Design' element" },
+        { "version-newer.orvia", "The design file was created with a newer version of the tool. Design file version: "
+                                 "'13'. Maximum supported version: '12'." },
+        { "version-text.orvia", "Unable to parse 'abc' as a version. Invalid version number: abc" },
+        { "version-missing.orvia", "Unable to parse '' as a version. String version is empty" },
+        { "duplicate-devices.orvia", "Duplicate design file section 'Devices'" },
+        { "malformed.orvia", "Error encountered during parsing at line 1 column ..." },
+        { "premature-end.orvia", "Error encountered during parsing at line ..." },
+        { "block-location.orvia", "Failed to parse location 'zedo'. symbol '[' is expected but was not found." },
+        { "personality-version.orvia", "Error encountered during parsing at line ...Unable to parse version: x.y" },
+        { "port-location.orvia", "Failed to parse location 'pin3'. symbol '[' is expected but was not found." },
+        { "library-name.orvia", "Error encountered during parsing at line ...Name missing" },
+        { "tool-version.orvia", "Error encountered during parsing at line ...Unable to parse 'new' as a tool version. "
+                                "Invalid version number: new" },
+        { "custom-block-element.orvia", "Error encountered during parsing at line ..." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        DesignEnvironment environment;
+        const auto opened = openDesignFile(QFileInfo(bad(c.file)), environment.environment);
+        ASSERT_TRUE(opened.isFailure());
+        EXPECT_EQ(opened.code, -1);
+        EXPECT_FALSE(opened.hasValue());
+        const QString expected = QString::fromUtf8(c.message);
+        const int dots = expected.indexOf(QStringLiteral("..."));
+        if (dots < 0) {
+            EXPECT_EQ(opened.message(), expected);
+        } else {
+            EXPECT_TRUE(opened.message().startsWith(expected.left(dots))) << opened.message().toStdString();
+            EXPECT_TRUE(opened.message().endsWith(expected.mid(dots + 3))) << opened.message().toStdString();
+        }
+    }
+    DesignEnvironment environment;
+    const QString missing = bad("missing.orvia");
+    EXPECT_EQ(openDesignFile(QFileInfo(missing), environment.environment).message(),
+              QStringLiteral("Could not open file: %1").arg(missing));
+}
+
+TEST(KvDesignFile, VersionsSectionsAndUnknownElements)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.orvia"));
+    writeFile(path, "<?xml version=\"1.0\"?>\n<Design version=\"12.3\"><Constraint><LockedPersonality id=\"a\"/>"
+                    "</Constraint><Extra/><Extra/></Design>");
+    DesignEnvironment environment;
+    auto opened = openDesignFile(QFileInfo(path), environment.environment);
+    ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+    auto &design = *opened.value();
+    EXPECT_TRUE(design.devices()->deviceList().empty());
+    EXPECT_TRUE(design.libraries()->references().empty());
+    EXPECT_FALSE(design.toolInfo()->fileToolVersion());
+    ASSERT_TRUE(design.save().isSuccess());
+    EXPECT_EQ(QString::fromUtf8(readFile(path)),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<Design version=\"12\" xmlns=\"%1\">\n"
+                             "    <ToolInfo version=\"1.0.0\"/>\n"
+                             "    <Devices/>\n"
+                             "    <Libraries/>\n"
+                             "    <ConfiguratorData/>\n"
+                             "</Design>\n")
+                  .arg(designFileNamespace()));
+    EXPECT_EQ(designFileNamespace(), QStringLiteral("urn:orvia:config-toolkit:schemas:/xsd/kvdesignfile_v3"));
+}
+
+TEST(KvDesignFile, NewDesignsAndSaveFailures)
+{
+    QTemporaryDir dir;
+    DesignEnvironment environment;
+    const QString missingFolder = dir.filePath(QStringLiteral("no/such/new.orvia"));
+    KvDesignFile design(QFileInfo(missingFolder), { QStringLiteral("TVK52A-32QFN"), QStringLiteral("TVK52A-32QFN") },
+                        environment.environment);
+    EXPECT_FALSE(design.isModified());
+    design.configurators()->setParam(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("1"), QString());
+    const KvError failed = design.save();
+    EXPECT_EQ(failed.message(), QStringLiteral("Error saving file (%1): The file cannot be written to. It may be "
+                                               "read-only or locked by another process.")
+                                    .arg(QFileInfo(missingFolder).absoluteFilePath()));
+    EXPECT_EQ(design.fileInfo().filePath(), missingFolder);
+    EXPECT_TRUE(design.isModified());
+
+    const QString target = dir.filePath(QStringLiteral("new.orvia"));
+    ASSERT_TRUE(design.saveAs(QFileInfo(target)).isSuccess());
+    EXPECT_FALSE(design.isModified());
+    const QString text = QString::fromUtf8(readFile(target));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Device mpn=\"TVK52A-32QFN\">\n"
+                                             "            <BlockConfig/>\n"
+                                             "            <Netlist/>\n"
+                                             "        </Device>")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("<Device ")), 2);
+}
+
+TEST(KvDesignFile, LibraryHintIsStoredRelativeToTheDesign)
+{
+    QTemporaryDir dir;
+    DesignEnvironment environment;
+    QDir().mkpath(dir.filePath(QStringLiteral("designs")));
+    const QString path = dir.filePath(QStringLiteral("designs/d.orvia"));
+    KvDesignFile design(QFileInfo(path), {}, environment.environment);
+    const QString library = dir.filePath(QStringLiteral("lib/x.xml"));
+    EXPECT_TRUE(design.setDeviceLibraryHintPath(library));
+    EXPECT_EQ(design.deviceLibraryHintPath(), QStringLiteral("../lib/x.xml"));
+    EXPECT_TRUE(design.isModified());
+    ASSERT_TRUE(design.save().isSuccess());
+    EXPECT_FALSE(design.setDeviceLibraryHintPath(library));
+    EXPECT_FALSE(design.isModified());
+    EXPECT_TRUE(QString::fromUtf8(readFile(path)).contains(QStringLiteral("device_library_hint_path=\"../lib/x.xml\"")));
+    EXPECT_EQ(readLibraryHintPath(QFileInfo(path)), QFileInfo(library).absoluteFilePath());
+}
+
+TEST(KvDesignFile, ChangesOnDiskAfterTheLastReadOrWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.orvia"));
+    writeFile(path, "<Design version=\"12\"/>");
+    DesignEnvironment environment;
+    auto opened = openDesignFile(QFileInfo(path), environment.environment);
+    ASSERT_TRUE(opened.isSuccess());
+    EXPECT_FALSE(opened.value()->isChangedOnDisk());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(opened.value()->isChangedOnDisk());
+    ASSERT_TRUE(opened.value()->save().isSuccess());
+    EXPECT_FALSE(opened.value()->isChangedOnDisk());
+}
+
+TEST(KvDesignFile, FailedSaveLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/d.orvia");
+    writeFile(path, "<Design version=\"12\"/>");
+    DesignEnvironment environment;
+    auto opened = openDesignFile(QFileInfo(path), environment.environment);
+    ASSERT_TRUE(opened.isSuccess());
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "this user can write into read-only folders";
+    }
+    EXPECT_TRUE(opened.value()->save().isFailure());
+    EXPECT_TRUE(opened.value()->isModified());
+    EXPECT_EQ(readFile(path), QByteArray("<Design version=\"12\"/>"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST(KvDesignFile, WriteLibraryHintKeepsEverythingElseAndConfirmsTheLibrary)
+{
+    QTemporaryDir dir;
+    const QString design = dir.filePath(QStringLiteral("designs/touch.orvia"));
+    writeFile(design, readFile(exampleDesign(QStringLiteral("touch.orvia"))));
+    const QString library = dir.filePath(QStringLiteral("lib/devicesupport.xml"));
+    writeFile(library, "<DeviceSupportLibrary/>");
+    ASSERT_TRUE(writeLibraryHint(QFileInfo(design), library).isSuccess());
+    const QString expected = QString::fromUtf8(readFile(exampleDesign(QStringLiteral("touch.orvia"))))
+                                 .replace(QStringLiteral("../devicesupport/libraries/devicesupport.xml"),
+                                          QStringLiteral("../lib/devicesupport.xml"));
+    EXPECT_EQ(QString::fromUtf8(readFile(design)), expected);
+    EXPECT_EQ(KvConfirmedLibrary::lastConfirmed(), QFileInfo(library).canonicalFilePath());
+    EXPECT_TRUE(writeLibraryHint(QFileInfo(dir.filePath(QStringLiteral("none.orvia"))), library).isFailure());
+}

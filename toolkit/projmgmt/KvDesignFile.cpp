@@ -1,0 +1,318 @@
+#include "toolkit/projmgmt/KvDesignFile.h"
+
+#include "shell/KvVersionInfo.h"
+#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/devicedb/KvFitChipLocationParseException.h"
+#include "toolkit/devicedb/KvXmlParseException.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/devicedb/KvXmlUtils.h"
+#include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevice_v1.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevices.h"
+#include "toolkit/projmgmt/KvDesignFileElementLibraries.h"
+#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
+#include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
+#include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initDesignFileResources()
+{
+    Q_INIT_RESOURCE(projmgmt);
+}
+
+namespace orvia::config_toolkit::projmgmt {
+
+using xml_utils::KvXmlParseException;
+
+namespace {
+
+QString translate(const char *text)
+{
+    return QCoreApplication::translate("KvDesignFile", text);
+}
+
+KvVersion toolVersionOf(const KvBackendEnvironment &environment)
+{
+    return environment.versionInfo ? environment.versionInfo->version() : KvVersionInfo().version();
+}
+
+template<typename T> T *elementAs(const KvDesignFileElementTable &table, const QString &name)
+{
+    return dynamic_cast<T *>(table.find(name));
+}
+
+} // namespace
+
+KvDesignFile::KvDesignFile(const QFileInfo &file, const std::vector<QString> &deviceMpns,
+                           KvBackendEnvironment &environment)
+    : m_fileInfo(file)
+    , m_templateManager(environment.templateManager)
+{
+    registerElement(QStringLiteral("ToolInfo"),
+                    std::make_shared<KvDesignFileElementToolInfo>(toolVersionOf(environment)));
+    registerElement(QStringLiteral("Devices"), std::make_shared<KvDesignFileElementDevices>(deviceMpns, m_templateManager));
+    registerElement(QStringLiteral("Libraries"), std::make_shared<KvDesignFileElementLibraries>());
+    registerElement(QStringLiteral("ConfiguratorData"), std::make_shared<KvDesignFileElementConfigurators>());
+}
+
+KvDesignFile::~KvDesignFile() = default;
+
+std::pair<KvDesignFileElementTable::Elements::iterator, bool>
+KvDesignFile::registerElement(const QString &name, std::shared_ptr<IKvDesignFileElement> element)
+{
+    return m_table.registerElement(name, std::move(element));
+}
+
+IKvDesignFileElement *KvDesignFile::element(const QString &name) const
+{
+    return m_table.find(name);
+}
+
+KvDesignFileElementDevices *KvDesignFile::devices() const
+{
+    return elementAs<KvDesignFileElementDevices>(m_table, QStringLiteral("Devices"));
+}
+
+KvDesignFileElementConfigurators *KvDesignFile::configurators() const
+{
+    return elementAs<KvDesignFileElementConfigurators>(m_table, QStringLiteral("ConfiguratorData"));
+}
+
+KvDesignFileElementLibraries *KvDesignFile::libraries() const
+{
+    return elementAs<KvDesignFileElementLibraries>(m_table, QStringLiteral("Libraries"));
+}
+
+KvDesignFileElementToolInfo *KvDesignFile::toolInfo() const
+{
+    return elementAs<KvDesignFileElementToolInfo>(m_table, QStringLiteral("ToolInfo"));
+}
+
+KvError KvDesignFile::load()
+{
+    KvError result = KvError::success();
+    try {
+        read();
+    } catch (const KvXmlParseException &exception) {
+        result = KvError::fromException(exception);
+    } catch (const fitter::fitlib::KvFitChipLocationParseException &exception) {
+        result = KvError::fromException(exception);
+    }
+    m_loadFailed = result.code != 0;
+    if (!m_loadFailed)
+        m_savedTime = fileTime();
+    return result;
+}
+
+void KvDesignFile::read()
+{
+    QFile file(m_fileInfo.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        throw KvXmlParseException(translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
+    QXmlStreamReader reader(&file);
+    const int version = readDesignFileVersion(file, reader);
+    if (version > currentVersion) {
+        throw KvXmlParseException(translate("The design file was created with a newer version of the tool. Design "
+                                            "file version: '%1'. Maximum supported version: '%2'.")
+                                      .arg(version)
+                                      .arg(currentVersion));
+    }
+    if (version >= 11)
+        readDesignElements(reader, m_deviceLibraryHintPath, m_table, QStringLiteral("Design"), version);
+    else
+        readLegacy(reader, version);
+}
+
+// Old files hold one device's BlockConfig and Netlist directly under the root; they become the one device.
+void KvDesignFile::readLegacy(QXmlStreamReader &reader, int version)
+{
+    auto blockConfig = std::make_shared<KvDesignFileElementPersonalities>(m_templateManager);
+    auto device = std::make_shared<KvDesignFileElementDevice_v1>(QString());
+    auto netlist = std::make_shared<KvDesignFileElementNetlist>();
+    KvDesignFileElementTable legacy;
+    legacy.registerElement(QStringLiteral("ToolInfo"), m_table.elements.at(QStringLiteral("ToolInfo")));
+    legacy.registerElement(QStringLiteral("Libraries"), m_table.elements.at(QStringLiteral("Libraries")));
+    legacy.registerElement(QStringLiteral("BlockConfig"), blockConfig);
+    legacy.registerElement(QStringLiteral("Device"), device);
+    legacy.registerElement(QStringLiteral("ConfiguratorData"), m_table.elements.at(QStringLiteral("ConfiguratorData")));
+    legacy.registerElement(QStringLiteral("Netlist"), netlist);
+    readDesignElements(reader, m_deviceLibraryHintPath, legacy, QStringLiteral("Design"), version);
+    devices()->setFromLegacy(*device, blockConfig, netlist);
+}
+
+QByteArray KvDesignFile::text()
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("Design"));
+    writer.writeAttribute(QStringLiteral("version"), QString::number(currentVersion));
+    if (!m_deviceLibraryHintPath.isEmpty())
+        writer.writeAttribute(QStringLiteral("device_library_hint_path"), m_deviceLibraryHintPath);
+    writer.writeDefaultNamespace(designFileNamespace());
+    for (const QString &name : m_table.elementOrder)
+        m_table.elements.at(name)->writeXml(writer);
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return bytes;
+}
+
+KvError KvDesignFile::save()
+{
+    const KvError result = writeFile(text());
+    if (result.isFailure()) {
+        // The elements cleared their flags while writing; the document must still report unsaved changes.
+        m_modified = true;
+        return result;
+    }
+    m_savedTime = fileTime();
+    m_modified = false;
+    return result;
+}
+
+// Written to a temporary file and put in place only when complete, so a failure never truncates the old file.
+KvError KvDesignFile::writeFile(const QByteArray &bytes)
+{
+    QSaveFile file(m_fileInfo.filePath());
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (written)
+        return KvError::success();
+    return KvError(-1, translate("Error saving file (%1): The file cannot be written to. It may be read-only or "
+                                 "locked by another process.")
+                           .arg(m_fileInfo.absoluteFilePath()));
+}
+
+KvError KvDesignFile::saveAs(const QFileInfo &file)
+{
+    m_fileInfo = file;
+    return save();
+}
+
+KvError KvDesignFile::validate()
+{
+    QFile file(m_fileInfo.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return KvError(-1, translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
+    QXmlStreamReader reader(&file);
+    int version = 0;
+    try {
+        version = readDesignFileVersion(file, reader);
+    } catch (const KvXmlParseException &exception) {
+        return KvError::fromException(exception);
+    }
+    const QFileInfo schema = designFileSchemaFor(version);
+    QFile schemaFile(schema.filePath());
+    if (!schemaFile.open(QIODevice::ReadOnly))
+        return KvError(-1, translate("Could not open schema: %1").arg(schema.fileName()));
+    file.seek(0);
+    return xml_utils::validateWithSchema(file, schema.filePath());
+}
+
+bool KvDesignFile::isModified() const
+{
+    if (m_loadFailed)
+        return true;
+    for (const QString &name : m_table.elementOrder) {
+        if (m_table.elements.at(name)->isModified())
+            return true;
+    }
+    return m_modified;
+}
+
+QDateTime KvDesignFile::fileTime() const
+{
+    return QFileInfo(m_fileInfo.filePath()).lastModified();
+}
+
+bool KvDesignFile::isChangedOnDisk() const
+{
+    return m_savedTime != fileTime();
+}
+
+bool KvDesignFile::setDeviceLibraryHintPath(const QString &path)
+{
+    const QString relative = m_fileInfo.absoluteDir().relativeFilePath(path);
+    if (relative == m_deviceLibraryHintPath)
+        return false;
+    m_deviceLibraryHintPath = relative;
+    m_modified = true;
+    return true;
+}
+
+KvResultOrError<std::unique_ptr<KvDesignFile>> openDesignFile(const QFileInfo &file, KvBackendEnvironment &environment)
+{
+    auto document = std::make_unique<KvDesignFile>(file, std::vector<QString>(), environment);
+    const KvError result = document->load();
+    if (result.isFailure())
+        return result;
+    return std::move(document);
+}
+
+int readDesignFileVersion(QFile &file, QXmlStreamReader &reader)
+{
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("Design"))
+        throw KvXmlParseException(translate("Expected '%1' element").arg(QStringLiteral("Design")));
+    const QString text = reader.attributes().value(QStringLiteral("version")).toString();
+    const auto version = KvVersion::fromString(text);
+    if (version.isFailure())
+        throw KvXmlParseException(translate("Unable to parse '%1' as a version. %3").arg(text, version.message()));
+    file.seek(0);
+    reader.setDevice(&file);
+    return version.value().major;
+}
+
+QFileInfo designFileSchemaFor(int fileVersion)
+{
+    static const QString v1 = [] {
+        initDesignFileResources();
+        return QStringLiteral(":/kvdesignfile_v1.xsd");
+    }();
+    static const QString v2 = QStringLiteral(":/kvdesignfile_v2.xsd");
+    static const QString v3 = QStringLiteral(":/kvdesignfile_v3.xsd");
+    if (fileVersion <= 10)
+        return QFileInfo(v1);
+    return QFileInfo(fileVersion == 11 ? v2 : v3);
+}
+
+QString designFileNamespace()
+{
+    return xml_utils::KvXmlSchemaRegistry::xsdNamespace(QStringLiteral("kvdesignfile_v3"));
+}
+
+void readDesignElements(QXmlStreamReader &reader, QString &hintPath, KvDesignFileElementTable &table,
+                        const QString &rootName, int fileVersion)
+{
+    if (!reader.readNextStartElement() || reader.name() != rootName)
+        throw KvXmlParseException(translate("Expected '%1' element").arg(rootName));
+    hintPath = reader.attributes().value(QStringLiteral("device_library_hint_path")).toString();
+    QSet<QString> seen;
+    while (reader.readNextStartElement()) {
+        const QString name = reader.name().toString();
+        IKvDesignFileElement *element = table.find(name);
+        if (!element) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        if (seen.contains(name))
+            throw KvXmlParseException(translate("Duplicate design file section '%1'").arg(name));
+        seen.insert(name);
+        element->readXml(reader, fileVersion);
+    }
+    if (reader.hasError()) {
+        throw KvXmlParseException(translate("Error encountered during parsing at line %1 column %2: %3")
+                                      .arg(reader.lineNumber())
+                                      .arg(reader.columnNumber())
+                                      .arg(reader.errorString()));
+    }
+}
+
+} // namespace orvia::config_toolkit::projmgmt
