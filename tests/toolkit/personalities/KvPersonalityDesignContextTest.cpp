@@ -9,6 +9,7 @@
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/personalities/KvPersonalityDesignContext.h"
+#include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,11 @@ using orvia::config_toolkit::personalities::KvPersonalityDesignContext;
 
 namespace {
 
-class NoTemplates : public orvia::config_toolkit::personalities::IKvPersonalityTemplateMgr
+// A catalogue without templates.
+class NoTemplates : public orvia::config_toolkit::personalities::KvPersonalityTemplateManager
 {
 public:
-    const std::vector<const orvia::config_toolkit::personalities::KvPersonalityTemplateInfo *> &
-    templatesForLocation(KvDesignDeviceData &, KvLocationNode &, const KvDcDevice &, const KvFitChipLocation &) override
-    {
-        return none;
-    }
-    std::vector<const orvia::config_toolkit::personalities::KvPersonalityTemplateInfo *> none;
+    NoTemplates() : KvPersonalityTemplateManager(orvia::config_toolkit::personalities::KvTemplateUpgradeMap()) { }
 };
 
 // Records what the context asks of the evaluator; knows one other personality, at zedo[1].
