@@ -225,8 +225,9 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
         QStringList supported;
     } cases[] = {
         { nullptr, { "TVK52B-24QFN" } },
-        { "TVK5-EVK", { "TVK52A-32QFN", "TVK52B-24QFN" } },
-        { "tvk5-evk,TVK5-MOD-KIT", { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52M-MOD20" } },
+        { "TVK5-EVK", { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC" } },
+        { "tvk5-evk,TVK5-MOD-KIT",
+          { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variable ? c.variable : "(unset)");
@@ -237,7 +238,8 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
         findSupportedKits(
             registry, QDir(orvia::test::exampleLibraryRoot() + QStringLiteral("/libraries/korpa-1.0/devices")), &sink);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(namesOf(registry, false), QStringList({ "TVK52A-32QFN", "TVK52B-24QFN", "TVK52M-MOD20" }));
+        EXPECT_EQ(namesOf(registry, false), QStringList({ "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA",
+                                                        "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20" }));
         EXPECT_EQ(namesOf(registry, true), c.supported);
     }
 }

@@ -33,7 +33,7 @@ using orvia::config_toolkit::personalities::KvPersonalityDesignContext;
 namespace {
 
 // A catalogue without templates.
-class NoTemplates : public orvia::config_toolkit::personalities::KvPersonalityTemplateManager
+class NoTemplates : public orvia::config_toolkit::content::KvPersonalityTemplateManager
 {
 public:
     NoTemplates() : KvPersonalityTemplateManager(orvia::config_toolkit::personalities::KvTemplateUpgradeMap()) { }
