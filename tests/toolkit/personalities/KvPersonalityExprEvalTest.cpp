@@ -1,19 +1,26 @@
 #include "KvExprContextTestSupport.h"
 #include "KvPersonalityFixture.h"
+#include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/IKvGlobalDesignContext.h"
-#include "toolkit/devicedb/KvLocationNode.h"
-#include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
-#include "toolkit/personalities/KvParamString.h"
-#include "toolkit/personalities/KvPersonalityExprEval.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvHwIpBlocks.h"
+#include "toolkit/devicedb/KvHwKorpaWexelDieView.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
+#include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
+#include "toolkit/personalities/KvParam.h"
+#include "toolkit/personalities/KvParamCustom.h"
+#include "toolkit/personalities/KvParamString.h"
+#include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
-#include <QFile>
-#include <QRegularExpression>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 using namespace orvia::test;
@@ -31,6 +38,16 @@ using orvia::config_toolkit::personalities::KvDesignNotice;
 using orvia::config_toolkit::personalities::KvPersonality;
 using orvia::config_toolkit::personalities::KvPersonalityExprEval;
 using orvia::config_toolkit::personalities::KvPersonalityTemplateInfo;
+using orvia::config_toolkit::KvBackendEnvironment;
+using orvia::config_toolkit::KvVersion;
+using orvia::config_toolkit::content::KvExplicitLocationPathUtils;
+using orvia::config_toolkit::content::KvPersonalityTemplateManager;
+using orvia::config_toolkit::korpa_arch::KvHwIpBlocks;
+using orvia::config_toolkit::korpa_arch::KvHwIpParameter;
+using orvia::config_toolkit::korpa_arch::KvHwKorpaWexelDieView;
+using orvia::config_toolkit::parameters::KvParamCustom;
+using orvia::config_toolkit::personalities::KvStoredParamValues;
+using orvia::config_toolkit::personalities::KvTemplateUpgradeMap;
 
 namespace {
 
@@ -316,72 +333,88 @@ TEST(KvPersonalityExprEval, GlobalChainAnswersExposedMembersFirst)
     (void)pb;
 }
 
-// The example Zedo personality's computed parameters, with the chain it gets on the example device: the IP block's
-// channel count, the device's speed, and the scan period that the library's own tool computes.
+// The example library's Zedo template, read and placed as a stored design does it, evaluated on the example part: the
+// channel count from the part's own IP block, the scan period from the library's tool, the visibility that follows
+// the sensor count, and the design file for the tuner; its rule checks are the validator's, not notices here.
 TEST(KvPersonalityExprEval, ExampleZedoEvaluatesEndToEnd)
 {
-    const QString root = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport");
-    const QString templateFile = root + QStringLiteral("/libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality");
-    QFile file(templateFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
-    // The scan period's default as the template file states it.
-    const QRegularExpression scanDefault(QStringLiteral("id=\"scanPeriod\"[^/]*default=\"([^\"]*)\""));
-    const auto match = scanDefault.match(text);
-    ASSERT_TRUE(match.hasMatch());
-    const QString scanPeriod = match.captured(1).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
-
-    KvPersonalityTemplateInfo::ParamTemplates params;
-    params.push_back(stringTemplate("SensorCount", "Sensors", "4"));
-    params.push_back(stringTemplate("numChannels", "Channels", "`${CHANNELS}`"));
-    params.push_back(stringTemplate("periClkFreq", "Peripheral clock (Hz)", "48000000"));
-    params.push_back(stringTemplate("cpuMhz", "CPU", "`${getDeviceAttr(\"CPU_MAX_MHZ\")}`"));
-    params.push_back(std::make_unique<orvia::config_toolkit::personalities::KvParamTemplateString>(
-        QStringLiteral("scanPeriod"), QStringLiteral("Scan period (us)"), QStringLiteral("Hardware"), QString(),
-        scanPeriod, QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("false")));
-    auto zedoTemplate = std::make_unique<KvPersonalityTemplateInfo>(
-        QStringLiteral("tvk52zedo"), QStringLiteral("Zedo touch sensing"), QStringLiteral("Touch/Zedo"),
-        orvia::config_toolkit::KvVersion { 1, 0, -1, -1 }, QString(),
-        std::unordered_map<QString, orvia::config_toolkit::KvVersion>(),
-        orvia::config_toolkit::personalities::KvPersonalityDependencies(),
-        std::unordered_map<QString, QString> { { QStringLiteral("sensorCount"), QStringLiteral("SensorCount") } },
-        std::move(params), std::vector<orvia::config_toolkit::personalities::KvPersonalityDrc>(),
-        orvia::config_toolkit::personalities::KvPersonalityFirmware(), QFileInfo(templateFile));
+    KvExplicitLocationPathUtils paths { QDir(exampleLibraryRoot()) };
+    KvPersonalityTemplateManager manager { KvTemplateUpgradeMap() };
+    orvia::config_toolkit::xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    KvBackendEnvironment environment;
+    environment.pathUtils = &paths;
+    environment.templateManager = &manager;
+    environment.schemaRegistry = &registry;
+    loadPersonalityTemplates(manager, paths, environment);
+    ASSERT_TRUE(manager.hasTemplate(QStringLiteral("tvk52zedo-1.0")));
 
     EvaluatorFixture f;
-    KvPersonality zedo(zedoTemplate.get(), KvFitChipLocation::fromString(QStringLiteral("zedo[0].zedo[0]")));
-    orvia::config_toolkit::korpa_arch::KvHwIpParameter block;
-    block.parameters.insert(QStringLiteral("CHANNELS"), 4);
-    orvia::config_toolkit::KvBackendEnvironment environment;
-    orvia::config_toolkit::content::KvExplicitLocationPathUtils paths { QDir(root) };
-    environment.pathUtils = &paths;
-    environment.toolProgramsAllowed = true;
-    KvPersonalityExprEval eval(&f.root, f.device.get(), QStringLiteral("dev0"), QStringLiteral("TVK52A-32QFN"),
-                               &environment, { { QStringLiteral("zedo[0].zedo[0]"), &block } }, QFileInfo(),
-                               [&] { return std::vector<const KvPersonality *> { &zedo }; }, nullptr);
-    const QList<KvDesignNotice> notices = eval.evaluateAll();
-    for (const KvDesignNotice &notice : notices)
-        ADD_FAILURE() << notice.message.toStdString();
-    const struct { const char *param, *value; } cases[] = {
-        {"numChannels", "4"},
-        {"cpuMhz", "48"},
-        {"scanPeriod", "83"},
+    const auto ipBlocks = f.device->loadViaWexelDieView<KvHwIpBlocks>(
+        f.device->wexelViewPath, false, [](const KvHwKorpaWexelDieView &view) { return view.ipBlocksFile; },
+        orvia::config_toolkit::korpa_arch::readHwKorpaWexelDieView,
+        orvia::config_toolkit::korpa_arch::readHwIpBlocks, nullptr);
+    ASSERT_TRUE(ipBlocks.isSuccess()) << ipBlocks.message().toStdString();
+    const KvHwIpParameter &block = ipBlocks.value()->blocks.at(QStringLiteral("zedo")).at(0);
+    const KvFitChipLocation location(QStringLiteral("zedo[0].zedo[0]"));
+    const QFileInfo designFile(QDir::temp().filePath(QStringLiteral("board.orvia")));
+    const auto evaluatorOf = [&](const KvPersonality &zedo) {
+        return std::make_unique<KvPersonalityExprEval>(
+            &f.root, f.device.get(), QStringLiteral("dev0"), f.device->name, &environment,
+            KvPersonalityExprEval::IpBlockTable { { location.text, &block } }, designFile,
+            [&zedo] { return std::vector<const KvPersonality *> { &zedo }; }, nullptr);
     };
+
+    const struct
+    {
+        KvStoredParamValues stored;
+        const char *scanPeriod;
+        const char *lastVisibleName, *firstHiddenName;
+    } cases[] = {
+        { { { "SensorCount", "4" } }, "83", "SensorName3", "SensorName4" },
+        { { { "SensorCount", "8" }, { "periClkFreq", "24000000" } }, "333", "SensorName7", "SensorName8" },
+        { { { "SensorCount", "32" }, { "periClkFreq", "1000000" } }, "32000", "SensorName31", nullptr },
+        { {}, "0", nullptr, "SensorName0" },
+    };
+    environment.toolProgramsAllowed = true;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.param);
-        EXPECT_EQ(zedo.param(QString::fromUtf8(c.param))->value(), QString::fromUtf8(c.value));
+        SCOPED_TRACE(c.scanPeriod);
+        const auto made = manager.createPersonality(QStringLiteral("tvk52zedo"), KvVersion(1, 0), c.stored, location,
+                                                    QString());
+        ASSERT_TRUE(made.isSuccess()) << made.message().toStdString();
+        KvPersonality &zedo = *made.value();
+        const QList<KvDesignNotice> notices = evaluatorOf(zedo)->evaluateAll();
+        QStringList messages;
+        for (const KvDesignNotice &notice : notices)
+            messages << notice.message;
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+        EXPECT_EQ(zedo.param(QStringLiteral("numChannels"))->value(),
+                  QString::number(block.parameters.value(QStringLiteral("CHANNELS"))));
+        EXPECT_EQ(zedo.param(QStringLiteral("CapacitorCount"))->value(), QStringLiteral("1"));
+        EXPECT_EQ(zedo.param(QStringLiteral("scanPeriod"))->value(), QString::fromUtf8(c.scanPeriod));
+        const auto *tuner = dynamic_cast<const KvParamCustom *>(zedo.param(QStringLiteral("tuner")));
+        ASSERT_TRUE(tuner);
+        EXPECT_EQ(tuner->arguments(), QStringList({ QStringLiteral("--design"), designFile.absoluteFilePath() }));
+        if (c.lastVisibleName) {
+            EXPECT_TRUE(zedo.param(QString::fromUtf8(c.lastVisibleName))->visible());
+        }
+        if (c.firstHiddenName) {
+            EXPECT_FALSE(zedo.param(QString::fromUtf8(c.firstHiddenName))->visible());
+        }
     }
 
-    // Without the permission the tool does not run, and the parameter says why.
+    // Without the permission the tool does not run, and the scan period says why.
     environment.toolProgramsAllowed = false;
-    KvPersonality refused(zedoTemplate.get(), KvFitChipLocation::fromString(QStringLiteral("zedo[0].zedo[0]")));
-    KvPersonalityExprEval forbidden(&f.root, f.device.get(), QStringLiteral("dev0"), QString(), &environment, {},
-                                    QFileInfo(), [&] { return std::vector<const KvPersonality *> { &refused }; },
-                                    nullptr);
-    const QList<KvDesignNotice> refusals = forbidden.evaluateAll();
+    const auto made = manager.createPersonality(QStringLiteral("tvk52zedo"), KvVersion(1, 0),
+                                                { { "SensorCount", "4" } }, location, QString());
+    ASSERT_TRUE(made.isSuccess()) << made.message().toStdString();
+    KvPersonality &refused = *made.value();
+    const QList<KvDesignNotice> refusals = evaluatorOf(refused)->evaluateAll();
     const bool refusedToRun = std::any_of(refusals.begin(), refusals.end(), [](const KvDesignNotice &notice) {
         return notice.ownerPath.last() == QLatin1String("scanPeriod")
             && notice.message.startsWith(QStringLiteral("runTool: Tool programs are not allowed"));
     });
     EXPECT_TRUE(refusedToRun);
+    EXPECT_EQ(refused.param(QStringLiteral("numChannels"))->value(),
+              QString::number(block.parameters.value(QStringLiteral("CHANNELS"))));
 }
