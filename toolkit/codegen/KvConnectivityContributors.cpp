@@ -3,6 +3,7 @@
 #include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/codegen/KvNoticesFile.h"
+#include "toolkit/expressions/KvExprException.h"
 
 #include <set>
 #include <utility>
@@ -81,12 +82,17 @@ KvError KvConnectivityContributors::writeConnectivityFiles(const QString &partNa
 
     const KvDeviceRoutes noRoutes;
     std::vector<IKvConnectivityGenContributor *> flat;
-    for (KvDeviceContributors &device : m_devices) {
-        const auto found = routing.find(device.deviceId);
-        for (const std::unique_ptr<IKvConnectivityGenContributor> &contributor : device.contributors) {
-            contributor->generate(found == routing.end() ? noRoutes : found->second);
-            flat.push_back(contributor.get());
+    try {
+        for (KvDeviceContributors &device : m_devices) {
+            const auto found = routing.find(device.deviceId);
+            for (const std::unique_ptr<IKvConnectivityGenContributor> &contributor : device.contributors) {
+                contributor->generate(found == routing.end() ? noRoutes : found->second);
+                flat.push_back(contributor.get());
+            }
         }
+    } catch (const expressions::KvExprException &exception) {
+        // A fault in the device data's conditions: nothing of the pair is written.
+        return KvError(QString::fromUtf8(exception.what()));
     }
     const QString header = composeConnectivityHeader(partName, description, flat, info);
     const QString source = composeConnectivitySource(partName, description, flat, info);
