@@ -1,9 +1,15 @@
 #include "toolkit/codegen/KvConnectivityContributors.h"
 
+#include "toolkit/codegen/KvArchIpCodeGen.h"
 #include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
+#include "toolkit/codegen/KvMuxCodeGen.h"
 #include "toolkit/codegen/KvNoticesFile.h"
+#include "toolkit/codegen/KvPinCodeGen.h"
+#include "toolkit/codegen/KvSwitchCodeGen.h"
+#include "toolkit/codegen/KvTriggerMuxCodeGen.h"
 #include "toolkit/expressions/KvExprException.h"
+#include "toolkit/fitter/fitlib/KvFitChip.h"
 
 #include <set>
 #include <utility>
@@ -11,6 +17,20 @@
 namespace orvia::config_toolkit::config_hw::codegen {
 
 using personality_utils::initFunctionName;
+
+std::vector<std::unique_ptr<IKvConnectivityGenContributor>>
+makeDeviceContributors(fitter::fitlib::KvFitChip &chip, std::function<QString(const QString &)> instanceName,
+                       std::function<QStringList(const QString &)> aliases)
+{
+    std::vector<std::unique_ptr<IKvConnectivityGenContributor>> contributors;
+    contributors.push_back(std::make_unique<KvPinCodeGen>(&chip.data));
+    contributors.push_back(
+        std::make_unique<KvTriggerMuxCodeGen>(&chip.data, std::move(instanceName), std::move(aliases)));
+    contributors.push_back(std::make_unique<KvSwitchCodeGen>());
+    contributors.push_back(std::make_unique<KvMuxCodeGen>(&chip.data.muxes));
+    contributors.push_back(std::make_unique<KvArchIpCodeGen>(&chip));
+    return contributors;
+}
 
 QString connectivityFileBaseName(const QString &partName)
 {

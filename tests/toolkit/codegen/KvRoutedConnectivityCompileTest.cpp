@@ -2,13 +2,8 @@
 #include "KvCodeGenTestSupport.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/fitter/KvExampleChip.h"
-#include "toolkit/codegen/KvArchIpCodeGen.h"
 #include "toolkit/codegen/KvConnectivityContributors.h"
-#include "toolkit/codegen/KvMuxCodeGen.h"
 #include "toolkit/codegen/KvNoticesFile.h"
-#include "toolkit/codegen/KvPinCodeGen.h"
-#include "toolkit/codegen/KvSwitchCodeGen.h"
-#include "toolkit/codegen/KvTriggerMuxCodeGen.h"
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuild.h"
 #include "toolkit/fitter/router/KvRouter.h"
@@ -71,13 +66,9 @@ TEST(RoutedConnectivityCompileTest, RealRoutesOfTheExamplePartCompile)
 
     std::vector<KvDeviceContributors> devices(1);
     devices[0].deviceId = "dev";
-    devices[0].contributors.push_back(std::make_unique<KvSwitchCodeGen>());
-    devices[0].contributors.push_back(std::make_unique<KvArchIpCodeGen>(&chip));
-    devices[0].contributors.push_back(std::make_unique<KvPinCodeGen>(&chip.data));
-    devices[0].contributors.push_back(std::make_unique<KvMuxCodeGen>(&chip.data.muxes));
-    devices[0].contributors.push_back(std::make_unique<KvTriggerMuxCodeGen>(
-        &chip.data, [](const QString &location) { return location; },
-        [](const QString &) { return QStringList { QStringLiteral("touch one") }; }));
+    devices[0].contributors = makeDeviceContributors(
+        chip, [](const QString &location) { return location; },
+        [](const QString &) { return QStringList { QStringLiteral("touch one") }; });
     KvConnectivityContributors contributors(std::move(devices));
 
     QTemporaryDir dir;
