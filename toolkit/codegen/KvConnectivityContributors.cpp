@@ -1,8 +1,15 @@
 #include "toolkit/codegen/KvConnectivityContributors.h"
 
+#include "toolkit/codegen/KvArchIpCodeGen.h"
 #include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
+#include "toolkit/codegen/KvMuxCodeGen.h"
 #include "toolkit/codegen/KvNoticesFile.h"
+#include "toolkit/codegen/KvPinCodeGen.h"
+#include "toolkit/codegen/KvSwitchCodeGen.h"
+#include "toolkit/codegen/KvTriggerMuxCodeGen.h"
+#include "toolkit/expressions/KvExprException.h"
+#include "toolkit/fitter/fitlib/KvFitChip.h"
 
 #include <set>
 #include <utility>
@@ -10,6 +17,20 @@
 namespace orvia::config_toolkit::config_hw::codegen {
 
 using personality_utils::initFunctionName;
+
+std::vector<std::unique_ptr<IKvConnectivityGenContributor>>
+makeDeviceContributors(fitter::fitlib::KvFitChip &chip, std::function<QString(const QString &)> instanceName,
+                       std::function<QStringList(const QString &)> aliases)
+{
+    std::vector<std::unique_ptr<IKvConnectivityGenContributor>> contributors;
+    contributors.push_back(std::make_unique<KvPinCodeGen>(&chip.data));
+    contributors.push_back(
+        std::make_unique<KvTriggerMuxCodeGen>(&chip.data, std::move(instanceName), std::move(aliases)));
+    contributors.push_back(std::make_unique<KvSwitchCodeGen>());
+    contributors.push_back(std::make_unique<KvMuxCodeGen>(&chip.data.muxes));
+    contributors.push_back(std::make_unique<KvArchIpCodeGen>(&chip));
+    return contributors;
+}
 
 QString connectivityFileBaseName(const QString &partName)
 {
@@ -81,12 +102,17 @@ KvError KvConnectivityContributors::writeConnectivityFiles(const QString &partNa
 
     const KvDeviceRoutes noRoutes;
     std::vector<IKvConnectivityGenContributor *> flat;
-    for (KvDeviceContributors &device : m_devices) {
-        const auto found = routing.find(device.deviceId);
-        for (const std::unique_ptr<IKvConnectivityGenContributor> &contributor : device.contributors) {
-            contributor->generate(found == routing.end() ? noRoutes : found->second);
-            flat.push_back(contributor.get());
+    try {
+        for (KvDeviceContributors &device : m_devices) {
+            const auto found = routing.find(device.deviceId);
+            for (const std::unique_ptr<IKvConnectivityGenContributor> &contributor : device.contributors) {
+                contributor->generate(found == routing.end() ? noRoutes : found->second);
+                flat.push_back(contributor.get());
+            }
         }
+    } catch (const expressions::KvExprException &exception) {
+        // A fault in the device data's conditions: nothing of the pair is written.
+        return KvError(QString::fromUtf8(exception.what()));
     }
     const QString header = composeConnectivityHeader(partName, description, flat, info);
     const QString source = composeConnectivitySource(partName, description, flat, info);

@@ -7,10 +7,17 @@
 #include "toolkit/codegen/KvGeneratedFiles.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace orvia::config_toolkit::fitter::fitlib {
+struct KvFitChip;
+}
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -20,6 +27,12 @@ struct KvDeviceContributors
     std::string deviceId;
     std::vector<std::unique_ptr<IKvConnectivityGenContributor>> contributors;
 };
+
+// The contributors of one routed device in the order their text appears: pin, trigger mux, switch, mux, arch IP.
+// The chip model must outlive them; instanceName and aliases take a block location text.
+std::vector<std::unique_ptr<IKvConnectivityGenContributor>>
+makeDeviceContributors(fitter::fitlib::KvFitChip &chip, std::function<QString(const QString &)> instanceName,
+                       std::function<QStringList(const QString &)> aliases);
 
 // "kvcfg_" followed by the part name.
 QString connectivityFileBaseName(const QString &partName);
