@@ -1,9 +1,14 @@
 #include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
 
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvPersonality.h"
+#include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
 #include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
 #include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +182,52 @@ TEST_F(Personalities, AddRemoveAndModifiedSignal)
     EXPECT_TRUE(writeElement(m_element).contains(QStringLiteral("lock_reason=\"held\"")));
     const KvError again = m_element.addPersonality(removed);
     EXPECT_EQ(again.message(), QStringLiteral("Personality with id 'z[0]:t' already exists"));
+}
+
+TEST(PersonalitiesFromTemplates, OnlyEditableValuesAreWritten)
+{
+    // The example library's templates: pins of a mux, a signal's connection and values the template fixes come
+    // from the template, so a stored value for them is dropped on save; editable values are kept.
+    orvia::test::DesignEnvironment environment;
+    xml_utils::KvXmlSchemaRegistry schemas { KvVersion(1, 0) };
+    environment.environment.schemaRegistry = &schemas;
+    content::KvExplicitLocationPathUtils paths { QDir(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport")) };
+    content::loadPersonalityTemplates(*environment.manager, paths, environment.environment);
+    const struct
+    {
+        const char *location;
+        const char *templateId;
+        const char *param;
+        bool written;
+    } cases[] = {
+        { "zedo[0].zedo[0]", "tvk52zedo", "SensorCount", true },
+        { "zedo[0].zedo[0]", "tvk52zedo", "sense", false },
+        { "zedo[0].zedo[0]", "tvk52zedo", "numChannels", false },
+        { "zedo[0].zedo[0]", "tvk52zedo", "scanPeriod", false },
+        { "tcpwm[0].cnt[0]", "tvk5counter", "PeriodCount", true },
+        { "tcpwm[0].cnt[0]", "tvk5counter", "tr_start", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.param);
+        KvDesignFileElementPersonalities element(environment.templateManager());
+        const QString xml = QStringLiteral("<BlockConfig><Block location=\"%1\"><Personality template=\"%2\" "
+                                           "version=\"%3\"><Param id=\"%4\" value=\"3\"/></Personality></Block>"
+                                           "</BlockConfig>")
+                                .arg(QString::fromUtf8(c.location), QString::fromUtf8(c.templateId),
+                                     QString::fromUtf8(c.templateId) == QStringLiteral("tvk5counter")
+                                         ? QStringLiteral("2.0")
+                                         : QStringLiteral("1.0"),
+                                     QString::fromUtf8(c.param));
+        ASSERT_EQ(readElement(element, xml), QString());
+        std::vector<KvPersonality *> read;
+        element.forEachPersonality([&](KvPersonality *personality) {
+            read.push_back(personality);
+            return true;
+        });
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_FALSE(content::hasMissingTemplate(*read.front()));
+        const QString written = writeElement(element);
+        EXPECT_TRUE(written.contains(QStringLiteral("template=\"%1\"").arg(QString::fromUtf8(c.templateId))));
+        EXPECT_EQ(written.contains(QStringLiteral("id=\"%1\"").arg(QString::fromUtf8(c.param))), c.written) << written.toStdString();
+    }
 }
