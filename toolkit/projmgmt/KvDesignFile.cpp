@@ -254,7 +254,7 @@ KvResultOrError<std::unique_ptr<KvDesignFile>> openDesignFile(const QFileInfo &f
     const KvError result = document->load();
     if (result.isFailure())
         return result;
-    return std::move(document);
+    return document;
 }
 
 int readDesignFileVersion(QFile &file, QXmlStreamReader &reader)
