@@ -109,6 +109,20 @@ struct TouchDevice
         return false;
     }
 
+    // A route from a sensing pin to channel 0's sense terminal over a segment of AMUX bus a or b; when the pin's amux
+    // bit is given, the route also holds it and the locked switches.
+    void expectSensingRoute(const KvRoutingTree &tree, const char *amuxBit,
+                            std::initializer_list<const char *> lockedSwitches) const
+    {
+        EXPECT_TRUE(routeHolds(tree, QStringLiteral("zedo[0].zedo[0].sense[0]")));
+        EXPECT_TRUE(routeHolds(tree, QStringLiteral("amuxa_0")) || routeHolds(tree, QStringLiteral("amuxb_0")));
+        if (!amuxBit)
+            return;
+        EXPECT_TRUE(routeHolds(tree, QString::fromUtf8(amuxBit)));
+        for (const char *name : lockedSwitches)
+            EXPECT_TRUE(routeHolds(tree, QString::fromUtf8(name))) << name;
+    }
+
     KvExampleLibrary library;
     std::unique_ptr<devicedb::KvDcDevice> device;
     KvFitChip chip;
@@ -149,13 +163,7 @@ TEST(KvTouchRouting, SensingPinsReachTheZedoChannel)
     };
     for (const auto &c : routes) {
         SCOPED_TRACE(c.connection->name.toStdString());
-        const KvRoutingTree &tree = result.routes.at(c.connection);
-        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("zedo[0].zedo[0].sense[0]")));
-        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("amuxa_0")) || touch.routeHolds(tree, QStringLiteral("amuxb_0")));
-        if (c.amuxBit) {
-            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.amuxBit)));
-            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.lockedSwitch)));
-        }
+        touch.expectSensingRoute(result.routes.at(c.connection), c.amuxBit, { c.lockedSwitch });
     }
     for (const auto &node : touch.graph->nodes())
         ASSERT_EQ(node->history, 0) << "the graph is reset after routing";
@@ -214,14 +222,7 @@ TEST(KvTouchRouting, ExampleDesignRoutesItsSensingPinsToTheZedoChannel)
             }
         }
         ASSERT_NE(connection, nullptr);
-        const KvRoutingTree &tree = result.routes.at(connection);
-        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("zedo[0].zedo[0].sense[0]")));
-        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("amuxa_0")) || touch.routeHolds(tree, QStringLiteral("amuxb_0")));
-        if (c.amuxBit) {
-            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.amuxBit)));
-            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.lockedSwitch)));
-            EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("zedo_sense_a0")));
-        }
+        touch.expectSensingRoute(result.routes.at(connection), c.amuxBit, { c.lockedSwitch, "zedo_sense_a0" });
     }
 
     // Both sensing pins reach the channel's sense terminal.
