@@ -1,9 +1,14 @@
 #pragma once
 
-// Stand-in for the design manager's per-device netlist until the design manager lands: it holds the netlist records
-// of a device directly, with the allowed-resource pattern of each terminal, and answers what the router asks of it.
+// Stand-in for the design manager's per-device netlist until the design manager lands: it holds the design file's
+// netlist records of a device, with the allowed-resource pattern of each terminal, and answers what the router asks
+// of it.
 
 #include "toolkit/devicedb/KvFitChipLocation.h"
+#include "toolkit/projmgmt/KvDesignFileLockedRouteData.h"
+#include "toolkit/projmgmt/KvDesignFileMuxArmData.h"
+#include "toolkit/projmgmt/KvDesignFileMuxData.h"
+#include "toolkit/projmgmt/KvDesignFileNetData.h"
 
 #include <QHash>
 #include <QString>
@@ -20,33 +25,11 @@ namespace orvia::config_toolkit::config_hw {
 
 using fitter::fitlib::KvFitChipLocation;
 
-// The resources a route was locked to.
-struct KvDesignFileLockedRouteData
-{
-    std::set<QString> otherResources;
-    std::set<QString> switches;
-};
-
-struct KvDesignFileNetData
-{
-    std::set<KvFitChipLocation> ports;
-    std::unique_ptr<KvDesignFileLockedRouteData> lockedRoute;
-};
-
-struct KvDesignFileMuxArmData
-{
-    int index = -1;
-    std::set<KvFitChipLocation> ports;
-    std::unique_ptr<KvDesignFileLockedRouteData> lockedRoute;
-};
-
-struct KvDesignFileMuxData
-{
-    QString name;
-    std::set<KvFitChipLocation> commonLocations;
-    std::map<int, std::shared_ptr<KvDesignFileMuxArmData>> arms;
-    std::map<std::pair<KvFitChipLocation, int>, std::unique_ptr<KvDesignFileLockedRouteData>> lockedRoutes;
-};
+// The netlist works on the design file's own records.
+using projmgmt::KvDesignFileLockedRouteData;
+using projmgmt::KvDesignFileMuxArmData;
+using projmgmt::KvDesignFileMuxData;
+using projmgmt::KvDesignFileNetData;
 
 class KvDesignNetlist
 {

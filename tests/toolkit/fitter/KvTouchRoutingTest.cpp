@@ -5,6 +5,10 @@
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
+#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,23 @@ std::shared_ptr<KvDesignFileMuxData> sensingMux(const char *name, const char *co
     return mux;
 }
 
+// The netlist element of the example touch design, read as the design file reads it.
+void readExampleNetlist(projmgmt::KvDesignFileElementNetlist &element)
+{
+    QFile file(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    int version = 0;
+    while (!reader.atEnd() && !(reader.isStartElement() && reader.name() == QLatin1String("Netlist"))) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("Design"))
+            version = reader.attributes().value(QStringLiteral("version")).toInt();
+    }
+    ASSERT_EQ(reader.name(), QLatin1String("Netlist")) << reader.errorString().toStdString();
+    element.readXml(reader, version);
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+}
+
 struct TouchDevice
 {
     TouchDevice()
@@ -86,6 +107,20 @@ struct TouchDevice
                 return true;
         }
         return false;
+    }
+
+    // A route from a sensing pin to channel 0's sense terminal over a segment of AMUX bus a or b; when the pin's amux
+    // bit is given, the route also holds it and the locked switches.
+    void expectSensingRoute(const KvRoutingTree &tree, const char *amuxBit,
+                            std::initializer_list<const char *> lockedSwitches) const
+    {
+        EXPECT_TRUE(routeHolds(tree, QStringLiteral("zedo[0].zedo[0].sense[0]")));
+        EXPECT_TRUE(routeHolds(tree, QStringLiteral("amuxa_0")) || routeHolds(tree, QStringLiteral("amuxb_0")));
+        if (!amuxBit)
+            return;
+        EXPECT_TRUE(routeHolds(tree, QString::fromUtf8(amuxBit)));
+        for (const char *name : lockedSwitches)
+            EXPECT_TRUE(routeHolds(tree, QString::fromUtf8(name))) << name;
     }
 
     KvExampleLibrary library;
@@ -128,13 +163,7 @@ TEST(KvTouchRouting, SensingPinsReachTheZedoChannel)
     };
     for (const auto &c : routes) {
         SCOPED_TRACE(c.connection->name.toStdString());
-        const KvRoutingTree &tree = result.routes.at(c.connection);
-        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("zedo[0].zedo[0].sense[0]")));
-        EXPECT_TRUE(touch.routeHolds(tree, QStringLiteral("amuxa_0")) || touch.routeHolds(tree, QStringLiteral("amuxb_0")));
-        if (c.amuxBit) {
-            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.amuxBit)));
-            EXPECT_TRUE(touch.routeHolds(tree, QString::fromUtf8(c.lockedSwitch)));
-        }
+        touch.expectSensingRoute(result.routes.at(c.connection), c.amuxBit, { c.lockedSwitch });
     }
     for (const auto &node : touch.graph->nodes())
         ASSERT_EQ(node->history, 0) << "the graph is reset after routing";
@@ -146,6 +175,64 @@ TEST(KvTouchRouting, SensingPinsReachTheZedoChannel)
     ASSERT_EQ(reached.count(sense), 1u);
     EXPECT_EQ(reached.at(sense), 2);
     EXPECT_EQ(reached.count(KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[1].sense[1]"))), 1u);
+}
+
+// The example design's sensing mux routes as stored: its common terminal is the Zedo channel's sense terminal, which
+// the design netlist sets; its first arm keeps its locked switches. The design's other net names the Zedo block's
+// modulator terminal, which the example chip does not route, so it stays out.
+TEST(KvTouchRouting, ExampleDesignRoutesItsSensingPinsToTheZedoChannel)
+{
+    TouchDevice touch;
+    projmgmt::KvDesignFileElementNetlist element;
+    ASSERT_NO_FATAL_FAILURE(readExampleNetlist(element));
+    ASSERT_EQ(element.muxes().size(), 1u);
+    const auto &mux = *element.muxes().begin();
+    ASSERT_EQ(mux->name, QStringLiteral("zedo[0].zedo[0]:sensors"));
+    const KvFitChipLocation sense = at("zedo[0].zedo[0].sense[0]");
+    ASSERT_EQ(mux->lockedRoutes.count({ sense, 0 }), 1u);
+    // Locked routes are looked up under their names as stored.
+    for (const QString &name : mux->lockedRoutes.at({ sense, 0 })->switches)
+        EXPECT_EQ(touch.index.count(name), 1u) << name.toStdString();
+
+    KvDesignNetlist netlist;
+    mux->commonLocations = { sense };
+    netlist.addMux(mux);
+    KvResourceDemand demand;
+    const auto nets = KvRoutingNets::buildRoutingNets(*touch.chip.root, netlist, touch.index, demand);
+    ASSERT_TRUE(nets.isSuccess()) << nets.message().toStdString();
+
+    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    ASSERT_EQ(result.status, 0) << result.message.toStdString();
+    const struct
+    {
+        const char *pin;
+        const char *amuxBit;
+        const char *lockedSwitch;
+    } sensing[] = {
+        { "ioss[0].port[1].pin[0]", "ioss[0].amuxa[8]", "ioss[0].pad_amuxa_8" },
+        { "ioss[0].port[1].pin[2]", nullptr, nullptr },
+    };
+    for (const auto &c : sensing) {
+        SCOPED_TRACE(c.pin);
+        const KvRoutingConnection *connection = nullptr;
+        for (const KvRoutingNet &net : nets.value()) {
+            for (const KvRoutingConnection &candidate : net) {
+                if (candidate.name == QString::fromUtf8(c.pin))
+                    connection = &candidate;
+            }
+        }
+        ASSERT_NE(connection, nullptr);
+        touch.expectSensingRoute(result.routes.at(connection), c.amuxBit, { c.lockedSwitch, "zedo_sense_a0" });
+    }
+
+    // Both sensing pins reach the channel's sense terminal.
+    const auto *sensePort = KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[0].sense[0]"));
+    for (const auto &c : sensing) {
+        SCOPED_TRACE(c.pin);
+        const auto *pin = KvLocationNode::findByText(*touch.chip.root, QString::fromUtf8(c.pin));
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(reachablePorts(*touch.graph, pin, QString()).count(sensePort), 1u);
+    }
 }
 
 TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
