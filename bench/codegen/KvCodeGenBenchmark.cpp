@@ -1,3 +1,4 @@
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/codegen/KvCodeGen.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 
@@ -120,8 +121,5 @@ BENCHMARK(generateUnchangedRerun)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }

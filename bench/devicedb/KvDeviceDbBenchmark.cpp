@@ -1,5 +1,6 @@
 // Device database speed: opening a device with all its views and layouts (cold: parsed; warm: from the cache),
 // location parsing against memo hits over 100,000 texts, and reading a 20,000-pad pins file plain and protected.
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
@@ -166,9 +167,5 @@ BENCHMARK(BM_ReadPins20000Protected)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/devicedb/KvFitChipMux.h"
@@ -231,8 +232,5 @@ BENCHMARK(buildSyntheticChip)->ArgName("instances")->Arg(50)->Arg(100)->Arg(200)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Costs of the parameter model on the tool's road: the save of the Zedo personality (64 arm writes, 64 sensor
 // names, then validating the mux over 200 targets per common port), a second validation in the same evaluation
 // pass, which reuses the choices built from the targets, and creating and cloning a personality of 300 parameters.
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/personalities/IKvPersonalityDesignContext.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"
@@ -192,9 +193,5 @@ BENCHMARK(BM_ClonePersonality300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }

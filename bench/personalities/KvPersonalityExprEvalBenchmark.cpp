@@ -1,5 +1,6 @@
 // The personality evaluator over 200 personalities of 50 expression parameters each: a cold evaluation, a cached
 // one and one after markDirty (chains kept), and one edit of a Zedo-like personality as the tool makes it.
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
@@ -128,9 +129,5 @@ BENCHMARK(BM_ToolEditOfOnePersonality)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }

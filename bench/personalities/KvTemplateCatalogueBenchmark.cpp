@@ -1,6 +1,7 @@
 // Template catalogue speed: reading 300 generated templates (each with a Repeat of 256 parameters and a mux of 64
 // arms) with the share taken by schema validation, and the usable-template query at 500 locations, cold (a device
 // name not seen before) against memoised.
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
@@ -195,9 +196,5 @@ BENCHMARK(BM_TemplatesForLocationMemoised)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }

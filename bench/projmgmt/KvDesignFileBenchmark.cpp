@@ -1,5 +1,6 @@
 // Design file speed: loading and saving a design of 10,000 nets, 500 muxes and 2,000 personalities, next to a bare
 // pass of the XML reader over the same file, which is the floor any load stands on.
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
@@ -187,8 +188,5 @@ BENCHMARK(BM_SaveDesign)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }

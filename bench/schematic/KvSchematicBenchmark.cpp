@@ -2,6 +2,7 @@
 // 10,000 wires meeting in threes at solder dots, 20,000 loose lines): a bare XML stream pass over it, the full
 // read (filter and usage styles included), and one diagram request from a kept generator (component states with
 // 10,000 names in use, then both JSON texts).
+#include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/schematic/KvSchematicGenerator.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 #include "toolkit/schematic/KvShapeFileReader.h"
@@ -121,9 +122,5 @@ BENCHMARK(BM_DiagramRequest)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return orvia::bench::runCoreBenchmarks(argc, argv);
 }
