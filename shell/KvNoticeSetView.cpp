@@ -1,4 +1,5 @@
 #include "shell/KvNoticeSetView.h"
+#include "shell/KvSettingsStore.h"
 
 #include "shell/KvCustomSortTreeWidgetItem.h"
 #include "shell/KvNoticeList.h"
@@ -39,8 +40,7 @@ const QString &fixButtonStyleSheet()
 // The store keyed like the main window's, opened at the view's group.
 std::unique_ptr<QSettings> openViewSettings()
 {
-    auto settings
-        = std::make_unique<QSettings>(QCoreApplication::organizationName(), QGuiApplication::applicationDisplayName());
+    auto settings = openSettingsStore();
     settings->beginGroup(settingsGroup());
     return settings;
 }

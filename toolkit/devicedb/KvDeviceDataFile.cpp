@@ -1,10 +1,10 @@
 #include "toolkit/devicedb/KvDeviceDataFile.h"
+#include "shell/KvSettingsStore.h"
 
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QIODevice>
 #include <QSettings>
 
@@ -71,9 +71,7 @@ void scramble(QByteArray &payload, const QByteArray &key)
 
 QByteArray configuredKey()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                       QGuiApplication::applicationDisplayName());
-    const QByteArray key = settings.value(QStringLiteral("KvDeviceDatabase/dataFileKey")).toString().toUtf8();
+    const QByteArray key = openSettingsStore()->value(QStringLiteral("KvDeviceDatabase/dataFileKey")).toString().toUtf8();
     // A key must be non-empty and hold no zero byte, like the built-in one.
     if (key.isEmpty() || key.contains('\0'))
         return QByteArray(kBuiltInKey);

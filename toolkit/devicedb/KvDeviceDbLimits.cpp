@@ -1,7 +1,6 @@
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "shell/KvSettingsStore.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QSettings>
 
 namespace orvia::config_toolkit::devicedb {
@@ -17,8 +16,8 @@ qint64 positiveSetting(const QSettings &settings, const char *key, qint64 fallba
 
 KvDeviceDbLimits configuredLimits()
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName(),
-                             QGuiApplication::applicationDisplayName());
+    const auto store = openSettingsStore();
+    const QSettings &settings = *store;
     KvDeviceDbLimits limits;
     limits.maxFileSize = positiveSetting(settings, "maxFileSize", limits.maxFileSize);
     limits.maxInflatedSize = positiveSetting(settings, "maxInflatedSize", limits.maxInflatedSize);

@@ -1,4 +1,5 @@
 #include "toolkit/devicedb/KvRegularFile.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,6 +65,11 @@ KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
         return KvError(reason);
     }
     return KvError::success();
+}
+
+KvError openWithinLimits(QFile &file)
+{
+    return openRegularFile(file, KvDeviceDbLimits::current().maxFileSize);
 }
 
 KvError openRegularFileNamed(QFile &file, qint64 maxSize)

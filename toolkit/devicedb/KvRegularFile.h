@@ -22,6 +22,10 @@ KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError = nullpt
 // As openRegularFile, with every failure reading "%1: %2", the path and why.
 KvError openRegularFileNamed(QFile &file, qint64 maxSize);
 
+// As openRegularFile, within the device database's file-size limit: for the readers of library and design files
+// that stream a file rather than read it whole.
+KvError openWithinLimits(QFile &file);
+
 // The whole content of a regular file of at most maxSize bytes, with the failures of openRegularFile.
 KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *openError = nullptr);
 

@@ -1,4 +1,5 @@
 #include "toolkit/personalities/KvDeviceRegistry.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -86,7 +87,7 @@ bool isPartFolder(const QDir &folder, const KvErrorSink *sink)
     if (!QFileInfo::exists(path))
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (devicedb::openWithinLimits(file).isFailure()) {
         report(sink, tr("Cannot open file '%1'.").arg(path));
         return false;
     }

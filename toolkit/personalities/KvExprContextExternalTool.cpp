@@ -1,4 +1,5 @@
 #include "toolkit/personalities/KvExprContextExternalTool.h"
+#include "shell/KvSettingsStore.h"
 
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
@@ -90,7 +91,7 @@ KvExprContextExternalTool::KvExprContextExternalTool(const QFileInfo &designFile
 
 int KvExprContextExternalTool::timeoutMs()
 {
-    return QSettings().value(QStringLiteral("KvExternalTool/timeoutMs"), 30000).toInt();
+    return openSettingsStore()->value(QStringLiteral("KvExternalTool/timeoutMs"), 30000).toInt();
 }
 
 std::optional<KvExprItem> KvExprContextExternalTool::lookupIdentifier(const KvExprTypeMgr &, const QString &name)

@@ -1,4 +1,6 @@
 #include "toolkit/personalities/KvMigrationDescription.h"
+#include "toolkit/devicedb/KvRegularFile.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlUtils.h"
@@ -50,8 +52,9 @@ KvResultOrError<KvMigrationDescription> readMigrationDescription(const QString &
             return valid;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return KvError(tr("%1: %2").arg(path, file.errorString()));
+    const KvError opened = devicedb::openRegularFileNamed(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
+    if (opened.isFailure())
+        return opened;
 
     KvMigrationDescription description;
     QXmlStreamReader reader(&file);

@@ -1,4 +1,6 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
+#include "toolkit/devicedb/KvRegularFile.h"
+#include "shell/KvSettingsStore.h"
 
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
@@ -656,7 +658,7 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
                                                              const KvBackendEnvironment &environment)
 {
     QFile device(file.filePath());
-    if (!device.open(QIODevice::ReadOnly))
+    if (devicedb::openWithinLimits(device).isFailure())
         fail(tr("Could not open file: %1").arg(file.absoluteFilePath()));
     const QString xmlNamespace = personalityRootNamespace(device);
     initPersonalityResources();
@@ -714,7 +716,7 @@ QString personalityRootNamespace(QIODevice &device)
 
 int maxTemplateRepeatCount()
 {
-    return QSettings().value(QStringLiteral("Personalities/maxRepeatCount"), defaultMaxRepeatCount).toInt();
+    return openSettingsStore()->value(QStringLiteral("Personalities/maxRepeatCount"), defaultMaxRepeatCount).toInt();
 }
 
 } // namespace orvia::config_toolkit::personalities

@@ -1,4 +1,5 @@
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
+#include "shell/KvSettingsStore.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -17,14 +18,14 @@ QString canonical(const QString &path)
 
 QString KvConfirmedLibrary::lastConfirmed()
 {
-    return QSettings().value(QLatin1String(settingsKey)).toString();
+    return openSettingsStore()->value(QLatin1String(settingsKey)).toString();
 }
 
 void KvConfirmedLibrary::remember(const QString &libraryPath)
 {
     const QString path = canonical(libraryPath);
     if (!path.isEmpty())
-        QSettings().setValue(QLatin1String(settingsKey), path);
+        openSettingsStore()->setValue(QLatin1String(settingsKey), path);
 }
 
 bool KvConfirmedLibrary::isLastConfirmed(const QString &libraryPath)

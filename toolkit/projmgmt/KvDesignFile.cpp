@@ -1,4 +1,5 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include "shell/KvVersionInfo.h"
 #include "toolkit/design/KvBackendEnvironment.h"
@@ -115,7 +116,7 @@ KvError KvDesignFile::load()
 void KvDesignFile::read()
 {
     QFile file(m_fileInfo.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (devicedb::openWithinLimits(file).isFailure())
         throw KvXmlParseException(translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
     QXmlStreamReader reader(&file);
     const int version = readDesignFileVersion(file, reader);
@@ -200,7 +201,7 @@ KvError KvDesignFile::saveAs(const QFileInfo &file)
 KvError KvDesignFile::validate()
 {
     QFile file(m_fileInfo.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (devicedb::openWithinLimits(file).isFailure())
         return KvError(-1, translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
     QXmlStreamReader reader(&file);
     int version = 0;

@@ -1,4 +1,5 @@
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ QString resolveRelativePath(const QFileInfo &file, const QString &path)
 QString readLibraryHintPath(const QFileInfo &designFile)
 {
     QFile file(designFile.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (devicedb::openWithinLimits(file).isFailure())
         return QString();
     QXmlStreamReader reader(&file);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("Design"))

@@ -1,4 +1,5 @@
 #include "toolkit/projmgmt/KvLibraryVersionChecks.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 
@@ -58,7 +59,7 @@ KvLibraryVersionCheck bound(KvError (*check)(const KvVersion &, const QFileInfo 
 KvResultOrError<KvVersion> readLibraryVersion(const QFileInfo &versionFile)
 {
     QFile file(versionFile.filePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (devicedb::openWithinLimits(file).isFailure())
         return KvError(-1, QStringLiteral("Cannot open file, '%1'.").arg(versionFile.filePath()));
     QXmlStreamReader reader(&file);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("version"))

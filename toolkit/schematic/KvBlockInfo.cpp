@@ -1,4 +1,5 @@
 #include "toolkit/schematic/KvBlockInfo.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include "toolkit/devicedb/KvXmlParseException.h"
 
@@ -92,7 +93,7 @@ private:
 KvBlockInfo parseBlockInfo(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (devicedb::openWithinLimits(file).isFailure())
         throw KvXmlParseException(tr("Could not open file: %1").arg(path));
     KvBlockInfoParser parser;
     QXmlStreamReader reader(&file);

@@ -1,4 +1,5 @@
 #include "toolkit/schematic/KvShapeFileReader.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/schematic/KvDrawingFilter.h"
@@ -115,7 +116,7 @@ KvSchematicDrawing readDrawing(const QString &fileName,
                                const std::unordered_map<std::string, std::string> &tooltips)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (devicedb::openWithinLimits(file).isFailure())
         throw KvXmlParseException(tr("Could not open file: %1").arg(fileName));
     KvShapeFileReader shapeReader(resourceNames, tooltips);
     QXmlStreamReader reader(&file);

@@ -54,11 +54,10 @@ KvShapePolyline::KvShapePolyline(std::string id, std::string tooltip, double zOr
 
 void KvShapePolyline::translate(double dx, double dy)
 {
-    std::vector<KvPoint> moved;
-    moved.reserve(points.size());
-    for (const KvPoint &p : points)
-        moved.push_back({ p.x + dx, p.y + dy });
-    points = std::move(moved);
+    for (KvPoint &p : points) {
+        p.x += dx;
+        p.y += dy;
+    }
 }
 
 KvShapeText::KvShapeText(std::string id, std::string tooltip, double zOrder, std::string tags, KvPoint anchor,

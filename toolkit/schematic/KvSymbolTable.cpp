@@ -1,4 +1,5 @@
 #include "toolkit/schematic/KvSymbolTable.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -68,7 +69,7 @@ void KvSymbolTable::addLine(const std::string &line)
 KvResultOrError<KvSymbolTable> readSymbolTableFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (devicedb::openWithinLimits(file).isFailure())
         return KvError(-1, QCoreApplication::translate("orvia::config_toolkit::schematic::KvSymbolTable",
                                                        "Cannot open file. ")
                                + path);

@@ -1,4 +1,5 @@
 #include "KvExprContextTestSupport.h"
+#include "shell/KvSettingsStore.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprException.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
@@ -34,13 +35,13 @@ struct ToolFixture
 {
     explicit ToolFixture(const QString &root = toolRoot, bool allowed = true)
     {
-        QSettings().setValue(QStringLiteral("KvExternalTool/timeoutMs"), 300);
+        orvia::config_toolkit::openSettingsStore()->setValue(QStringLiteral("KvExternalTool/timeoutMs"), 300);
         paths = std::make_unique<KvExplicitLocationPathUtils>(QDir(root));
         environment.pathUtils = paths.get();
         environment.outputDir = QDir(QStringLiteral("/tmp/generated/../generated"));
         environment.toolProgramsAllowed = allowed;
     }
-    ~ToolFixture() { QSettings().remove(QStringLiteral("KvExternalTool/timeoutMs")); }
+    ~ToolFixture() { orvia::config_toolkit::openSettingsStore()->remove(QStringLiteral("KvExternalTool/timeoutMs")); }
 
     std::unique_ptr<KvExplicitLocationPathUtils> paths;
     KvBackendEnvironment environment;

@@ -1,4 +1,5 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
+#include "shell/KvSettingsStore.h"
 
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/KvBackendEnvironment.h"
@@ -225,7 +226,7 @@ TEST(KvPersonalityFileReader, SchemaRejectsBeforeReading)
 
 TEST(KvPersonalityFileReader, RepeatCapComesFromTheSettings)
 {
-    QSettings().setValue(QStringLiteral("Personalities/maxRepeatCount"), 2);
+    orvia::config_toolkit::openSettingsStore()->setValue(QStringLiteral("Personalities/maxRepeatCount"), 2);
     ReaderEnvironment env;
     QTemporaryDir dir;
     const QString three
@@ -236,7 +237,7 @@ TEST(KvPersonalityFileReader, RepeatCapComesFromTheSettings)
                                  templateText(QStringLiteral("<Repeat count=\"2\">%1</Repeat>").arg(boolParam)));
     const auto tooMany = readPersonalityFile(QFileInfo(three), env.environment);
     const auto enough = readPersonalityFile(QFileInfo(two), env.environment);
-    QSettings().remove(QStringLiteral("Personalities/maxRepeatCount"));
+    orvia::config_toolkit::openSettingsStore()->remove(QStringLiteral("Personalities/maxRepeatCount"));
     EXPECT_EQ(tooMany.first.message(), QStringLiteral("The Repeat element repeats 3 times, more than the 2 allowed."));
     ASSERT_NE(enough.second, nullptr);
     EXPECT_EQ(idsOf(*enough.second), QStringList({ "b", "b" }));

@@ -5,6 +5,7 @@
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
 #include "toolkit/projmgmt/KvDesignFileElementLibraries.h"
 #include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
+#include "toolkit/projmgmt/KvDesignFileHintPath.h"
 
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::projmgmt;
@@ -114,6 +116,26 @@ TEST(KvDesignFile, BadFilesFailWithTheirOwnMessage)
     const QString missing = bad("missing.orvia");
     EXPECT_EQ(openDesignFile(QFileInfo(missing), environment.environment).message(),
               QStringLiteral("Could not open file: %1").arg(missing));
+}
+
+// What is not a regular file is refused at once with the open failure: a FIFO would wait for a writer, a device
+// would be read without end. A path holding "%1" stays as written in the message.
+TEST(KvDesignFile, OnlyRegularFilesAreRead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("a%1b.orvia"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToZero = folder.filePath(QStringLiteral("zero.orvia"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), linkToZero));
+    for (const QString &path : { fifo, linkToZero, folder.path(), QStringLiteral("/dev/zero") }) {
+        SCOPED_TRACE(path.toStdString());
+        DesignEnvironment environment;
+        const auto opened = openDesignFile(QFileInfo(path), environment.environment);
+        ASSERT_TRUE(opened.isFailure());
+        EXPECT_EQ(opened.message(), QStringLiteral("Could not open file: ") + QFileInfo(path).absoluteFilePath());
+        EXPECT_EQ(readLibraryHintPath(QFileInfo(path)), QString());
+    }
 }
 
 TEST(KvDesignFile, VersionsSectionsAndUnknownElements)

@@ -1,4 +1,5 @@
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
+#include "shell/KvSettingsStore.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryDefaultLink.h"
@@ -40,7 +41,7 @@ protected:
                                  << name;
             }
         }
-        QSettings().remove(QStringLiteral("KvBackendWrapper/hint"));
+        orvia::config_toolkit::openSettingsStore()->remove(QStringLiteral("KvBackendWrapper/hint"));
     }
 
     QString path(const QString &relative) const { return m_root + QLatin1Char('/') + relative; }
@@ -283,8 +284,9 @@ TEST_F(FinderTree, LibraryChecksReportTheFirstFailure)
         EXPECT_EQ(minimum.isSuccess(), *c.minimum == 0);
         EXPECT_TRUE(minimum.message().startsWith(QString::fromUtf8(*c.minimum ? c.minimum : "Success!")))
             << minimum.message().toStdString();
-        if (maximum.isFailure() && maximum.message().contains(QStringLiteral("Current library")))
+        if (maximum.isFailure() && maximum.message().contains(QStringLiteral("Current library"))) {
             EXPECT_TRUE(maximum.message().endsWith(QStringLiteral("Current library:\n%1\n\nCurrent tools:\n%2")
                                                        .arg(libraries, path(QStringLiteral("tools")))));
+        }
     }
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSettings>
+
+#include <memory>
+
+namespace orvia::config_toolkit {
+
+// The program's one settings store: the native store keyed by the organisation name and the application's display
+// name. Every reader and writer of a setting opens it here, so that a value written by one part is the one another
+// part reads.
+std::unique_ptr<QSettings> openSettingsStore();
+
+} // namespace orvia::config_toolkit
