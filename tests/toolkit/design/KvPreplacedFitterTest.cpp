@@ -5,6 +5,10 @@
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuild.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,29 @@ std::shared_ptr<projmgmt::KvDesignFileMuxData> senseMux(const char *name, const 
         mux->lockedRoutes[{ fitterLocation(common), 0 }] = std::move(route);
     }
     return mux;
+}
+
+// The sensing mux of the example touch design's netlist element, read as the design file reads it, with the
+// common terminal that the design netlist gives it: the Zedo channel's sense terminal. The design's net to the
+// Zedo block's modulator terminal stays out: the example chip has no such port.
+void readTouchNetlist(KvDesignNetlist &netlist)
+{
+    QFile file(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    int version = 0;
+    while (!reader.atEnd() && !(reader.isStartElement() && reader.name() == QLatin1String("Netlist"))) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("Design"))
+            version = reader.attributes().value(QStringLiteral("version")).toInt();
+    }
+    projmgmt::KvDesignFileElementNetlist element;
+    element.readXml(reader, version);
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    for (const auto &mux : element.muxes()) {
+        mux->commonLocations = { fitterLocation("zedo[0].zedo[0].sense[0]") };
+        netlist.addMux(mux);
+    }
 }
 
 KvDesignNotice fitterNotice(int severity, bool rootCause, const char *message)
@@ -294,4 +321,19 @@ TEST_F(KvPreplacedFitterTest, NetBuildingAndRoutingFailuresBecomeRoutingResultsN
     // A failure of the code generator is returned as it is.
     writer->failure = KvError(-1, QStringLiteral("Code generation errors:\n\t- Unable to create directory.\n"));
     EXPECT_EQ(fitter->generate({}), *writer->failure);
+}
+
+TEST_F(KvPreplacedFitterTest, TheExampleTouchDesignRoutesItsSensingPins)
+{
+    ASSERT_NO_FATAL_FAILURE(readTouchNetlist(first.designNetlist));
+    const fitter::KvDeviceRouting &routing = fitter->deviceRouting(first);
+    ASSERT_TRUE(routing.error.isSuccess()) << routing.error.message().toStdString();
+    EXPECT_TRUE(routing.notices.empty());
+    QStringList routed;
+    for (const auto &[connection, tree] : routing.routes)
+        routed << connection->name;
+    routed.sort();
+    EXPECT_EQ(routed, QStringList({ "ioss[0].port[1].pin[0]", "ioss[0].port[1].pin[2]" }));
+    EXPECT_TRUE(fitter->generate({}).isSuccess());
+    EXPECT_EQ(writer->lastRouting.at("TVK52A-32QFN").size(), 2u);
 }
