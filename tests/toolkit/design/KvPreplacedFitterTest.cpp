@@ -2,12 +2,15 @@
 
 #include "tests/toolkit/codegen/KvFakePersonalityEvaluator.h"
 #include "tests/toolkit/fitter/KvExampleChip.h"
+#include "toolkit/codegen/IKvCodeGenDevice.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/devicedb/KvHwBlockProfileLookup.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuild.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -26,8 +29,9 @@ namespace {
 
 const QString fitterPart = QStringLiteral("TVK52A-32QFN");
 
-// One example device with a netlist of the test's own, a fake evaluator and the validator's notices as set.
-class FitterTestDevice : public IKvFitterDevice
+// One example device with a netlist of the test's own, a fake evaluator and the validator's notices as set; to the
+// code generator it shows its architecture view, no personalities and the connectivity of its chip.
+class FitterTestDevice : public IKvFitterDevice, public config_hw::codegen::IKvCodeGenDevice
 {
 public:
     FitterTestDevice(KvExampleLibrary &library, const std::string &id)
@@ -45,6 +49,20 @@ public:
     const KvDesignNetlist &netlist() const override { return designNetlist; }
     personalities::IKvPersonalityEvaluator &evaluator() override { return fakeEvaluator; }
     std::vector<KvDesignNotice> validationNotices() override { return validatorNotices; }
+
+    std::vector<devicedb::KvHwBlockProfile> archViewProfiles() const override
+    {
+        QList<devicedb::KvHwBlockProfile> profiles;
+        devicedb::appendArchViewProfiles(profiles, *m_device);
+        return { profiles.begin(), profiles.end() };
+    }
+    std::vector<config_hw::codegen::KvCodeGenPersonality> personalities() override { return {}; }
+    void resetCodeGenerator() override {}
+    std::vector<std::unique_ptr<config_hw::codegen::IKvConnectivityGenContributor>> createContributors() override
+    {
+        return config_hw::codegen::makeDeviceContributors(
+            m_chip, [](const QString &location) { return location; }, [](const QString &) { return QStringList(); });
+    }
 
     KvDesignNetlist designNetlist;
     KvFakePersonalityEvaluator fakeEvaluator;
@@ -336,4 +354,37 @@ TEST_F(KvPreplacedFitterTest, TheExampleTouchDesignRoutesItsSensingPins)
     EXPECT_EQ(routed, QStringList({ "ioss[0].port[1].pin[0]", "ioss[0].port[1].pin[2]" }));
     EXPECT_TRUE(fitter->generate({}).isSuccess());
     EXPECT_EQ(writer->lastRouting.at("TVK52A-32QFN").size(), 2u);
+}
+
+// The whole road with the code generator of the design: the routes become the connectivity pair, and a device
+// whose routing fails leaves its routes out and fails the generation after the files are written.
+TEST(KvPreplacedFitterCodeGen, WritesTheRoutedConnectivityAndThenReportsRoutingErrors)
+{
+    KvExampleLibrary library;
+    FitterTestDevice touch { library, "TVK52A-32QFN" };
+    FitterTestDevice congested { library, "TVK52A-32QFN[1]" };
+    ASSERT_NO_FATAL_FAILURE(readTouchNetlist(touch.designNetlist));
+    congested.designNetlist.addMux(
+        senseMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }));
+    congested.designNetlist.addMux(
+        senseMux("zedo[0].zedo[0]:b", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[2].pin[1]" }));
+    QTemporaryDir output;
+    KvPreplacedFitter fitter({ &touch, &congested },
+                             std::make_unique<config_hw::codegen::KvCodeGen>(
+                                 std::vector<config_hw::codegen::IKvCodeGenDevice *> { &touch, &congested },
+                                 config_hw::codegen::KvCodeGen::KvLibraryLine(), QDir(output.path())));
+
+    EXPECT_TRUE(fitter.generate({}).isSuccess()) << "only the notices handed in decide";
+    const QString connectivity = QString::fromUtf8(readFile(output.filePath(QStringLiteral("kvcfg_routing.c"))));
+    EXPECT_TRUE(connectivity.contains(QStringLiteral("\tHSIOM_AMUXA_CTL = "))) << connectivity.toStdString();
+    for (const char *name : { "kvcfg.timestamp", "kvcfg_notices.h", "kvcfg_routing.h", "kvcfg.h", "kvcfg.c" })
+        EXPECT_TRUE(QFile::exists(output.filePath(QString::fromUtf8(name)))) << name;
+
+    const std::vector<KvDesignNotice> notices = fitter.deviceRouting(congested).notices;
+    ASSERT_EQ(notices.size(), 1u);
+    const KvError result = fitter.generate(notices);
+    EXPECT_EQ(result.message(), QStringLiteral("Errors exist in the project's configuration:\n    ") + notices[0].message);
+    EXPECT_EQ(QString::fromUtf8(readFile(output.filePath(QStringLiteral("kvcfg_routing.c")))), connectivity);
+    EXPECT_TRUE(QString::fromUtf8(readFile(output.filePath(QStringLiteral("kvcfg_notices.h"))))
+                    .contains(QStringLiteral("#error")));
 }
