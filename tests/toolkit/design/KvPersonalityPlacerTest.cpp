@@ -446,6 +446,23 @@ TEST(KvPersonalityPlacer, AFailedReplaceKeepsTheOldPersonality)
     EXPECT_FALSE(device.evaluator.log.contains("notify blk[0]:alpha removed"));
 }
 
+TEST(KvPersonalityPlacer, AReplacementTheElementRefusesPutsTheOldOneBack)
+{
+    PlacerDevice device;
+    // A damaged design with two personalities at one location: the evaluator finds alpha there.
+    for (const char *id : { "alpha", "beta" }) {
+        auto stored = device.templates.createPersonality(id, KvVersion { 1, 0, -1, -1 }, {},
+                                                         KvFitChipLocation::fromString("blk[0]"), QString());
+        ASSERT_TRUE(device.element.addPersonality(stored.value()).isSuccess());
+    }
+    KvPersonality *alpha = device.at("blk[0]");
+    ASSERT_EQ(alpha->id(), QStringLiteral("blk[0]:alpha"));
+    const KvError result = device.placer().setPersonality("blk[0]", QString(), "beta", Values());
+    EXPECT_EQ(result.message(), QStringLiteral("Personality with id 'blk[0]:beta' already exists"));
+    EXPECT_EQ(device.ids(), (QStringList { "blk[0]:alpha", "blk[0]:beta" }));
+    EXPECT_EQ(device.at("blk[0]"), alpha);
+}
+
 TEST(KvPersonalityPlacer, RemovingClearsConnectionsAndDisconnectsTheBlock)
 {
     PlacerDevice device;
