@@ -204,8 +204,7 @@ TEST(KvDesignDeviceValidator, Connections)
               d.place(pinTemplate(d), "pin[0]");
               d.place(pinTemplate(d), "pin[1]");
               d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[1].p[0]") };
-              d.addMux(QStringLiteral("zedo[0]"), { QStringLiteral("zedo[0].c[0]") },
-                       { { 1, { QStringLiteral("pin[1].p[0]") } } });
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[1].p[0]") } } });
               d.addNet({ QStringLiteral("zedo[0].c[0]"), QStringLiteral("pin[0].p[0]") });
           },
           { "0|root|MPN-A[0]/zedo[0]/zedo|MPN-A: Zedo 0 [Zedo 0]|The port Pin 0 P0 connects directly to Zedo 0 C0 "
@@ -230,10 +229,7 @@ TEST(KvDesignDeviceValidator, Connections)
                       "zedo[0]");
               d.place(pinTemplate(d), "pin[2]");
               d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[2].p[0]"), QStringLiteral("odd") };
-              d.addMux(QStringLiteral("zedo[0]"),
-                       { QStringLiteral("zedo[0].c[0]"), QStringLiteral("zedo[0].c[1]"), QStringLiteral("zedo[0].c[2]"),
-                         QStringLiteral("zedo[0].c[3]") },
-                       { { 1, { QStringLiteral("pin[2].p[0]") } } });
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[2].p[0]") } } });
           },
           { "0|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The signal 'Arm 1' on 'Zedo 0' must not have connections when "
             "hidden.\n"

@@ -30,6 +30,7 @@
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
+#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 #include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
 
 #include <QDir>
@@ -248,6 +249,7 @@ public:
                               const char *part = "TVK52A-32QFN")
         : element(&templates)
         , evaluator(element)
+        , netlist(&root, &evaluator, &netlistElement)
         , m_id(QString::fromUtf8(id))
         , m_mpn(QString::fromUtf8(mpn))
     {
@@ -317,13 +319,12 @@ public:
         netlist.addNet(std::move(net));
     }
 
-    // The mux "sense" of the personality at the location, with its common terminals and arms' ports.
-    void addMux(const QString &location, const QStringList &terminals, const std::map<int, QStringList> &arms)
+    // The mux "sense" of the personality at the location with its arms' ports; the netlist finds its own
+    // terminals through the placed personality.
+    void addMux(const QString &location, const std::map<int, QStringList> &arms)
     {
         auto mux = std::make_shared<ck::projmgmt::KvDesignFileMuxData>();
         mux->name = location + QStringLiteral(":sense");
-        for (const QString &terminal : terminals)
-            mux->commonLocations.insert(KvFitChipLocation::fromString(terminal));
         for (const auto &[index, ports] : arms) {
             auto arm = std::make_shared<ck::projmgmt::KvDesignFileMuxArmData>();
             arm->index = index;
@@ -341,9 +342,11 @@ public:
     KvLocationNode root;
     ValidationTemplateManager templates;
     ck::KvBackendEnvironment environment;
-    ck::config_hw::KvDesignNetlist netlist;
     ck::projmgmt::KvDesignFileElementPersonalities element;
     ValidationEvaluator evaluator;
+    ck::projmgmt::KvDesignFileElementNetlist netlistElement;
+    // Over the evaluator, so that a mux's own terminals come from its personality's mux parameter.
+    ck::config_hw::KvDesignNetlist netlist;
     // Terminal text -> what its signal connects to.
     QHash<QString, QStringList> signals_;
     // "<location>:<mux id>#<arm>" -> what the arm connects.
