@@ -1,6 +1,8 @@
 #include "toolkit/design/KvDesignValidator.h"
 
+#include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvLockedResourcesDevice.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -85,6 +87,20 @@ KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> device
             connect(device.evaluator, &personalities::IKvPersonalityEvaluator::markedDirty, this,
                     &KvDesignValidator::reset);
     }
+}
+
+KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> devices,
+                                     content::IKvLocalPathUtils *pathUtils,
+                                     config_hw::IKvLockedResourcesManager *lockedResources,
+                                     std::vector<config_hw::KvLockedResourcesDevice> lockedDevices)
+    : KvDesignValidator(std::move(devices), pathUtils,
+                        lockedResources ? LockedResourceNotices(
+                            [lockedResources, lockedDevices = std::move(lockedDevices)](
+                                std::vector<KvDesignNotice> &notices) {
+                                lockedResources->addNotices(notices, lockedDevices);
+                            })
+                                        : LockedResourceNotices())
+{
 }
 
 KvDesignValidator::~KvDesignValidator() = default;

@@ -1,6 +1,7 @@
 #include "tests/toolkit/design/KvValidationTestFixture.h"
 
 #include "toolkit/design/KvDesignValidator.h"
+#include "toolkit/design/KvLockedResourcesManager.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvConstraintChoice.h"
 #include "toolkit/personalities/KvParamString.h"
@@ -402,4 +403,30 @@ TEST(KvDesignValidator, GathersDevicesThenDesignChecksThenReservationsEachOnce)
               (std::vector<std::string> { "1|root|hw/b||second device", "1|root|hw/a||first device",
                                           "0|root|/|kvreservedresources.list|reserved" }));
     EXPECT_EQ(lockedCalls, 2);
+}
+
+TEST(KvDesignValidator, ReservedBlocksInUseComeFromTheReservationList)
+{
+    DesignValidatorFixture f;
+    f.second.place(plainTemplate(f.second), "cnt[0]");
+    const QString folder = orvia::test::dataPath(QStringLiteral("validation/reserved"));
+    orvia::config_toolkit::config_hw::KvLockedResourcesManager locked { QDir(folder) };
+    std::vector<KvDesignValidatorDevice> devices;
+    for (ValidationDevice *device : { &f.first, &f.second })
+        devices.push_back({ &device->data(), &device->evaluator, &device->element, &device->validator() });
+    KvDesignValidator validator(devices, nullptr, &locked,
+                                { { QStringLiteral("TVK52A-32QFN[0]"), QString(), &f.first.evaluator, &f.first.root },
+                                  { QStringLiteral("TVK52B-24QFN[0]"), QStringLiteral("B"), &f.second.evaluator,
+                                    &f.second.root } });
+    EXPECT_EQ(describeNotices(validator.getNotices()),
+              std::vector<std::string> {
+                  ("0|root|TVK52B-24QFN[0]/cnt[0]/cnt|B: Counter 0|The resource 'Counter 0' is being managed by the BSP "
+                   "using the HAL but has also been enabled here. Either disable the resource here or edit the "
+                   "reservation file and corresponding source code.\n"
+                   + QDir(folder).absoluteFilePath(QStringLiteral("kvreservedresources.list"))
+                   + "\n  1|Disable Counter 0|0=TVK52B-24QFN[0],1=cnt[0],2=Counter 0")
+                      .toStdString() });
+
+    KvDesignValidator without(devices, nullptr, nullptr, {});
+    EXPECT_TRUE(without.getNotices().empty());
 }
