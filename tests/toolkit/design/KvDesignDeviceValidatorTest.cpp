@@ -1,6 +1,8 @@
 #include "tests/toolkit/design/KvValidationTestFixture.h"
 
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/expressions/KvExprEval.h"
+#include "toolkit/personalities/KvPersonalityFileReader.h"
 
 #include <functional>
 
@@ -340,4 +342,31 @@ TEST(KvDesignDeviceValidator, RepeatedNoticesAreListedOnce)
               (std::vector<std::string> { "1|root|hw|D|same\n  1|Disable N|0=x,1=a[0],2=A",
                                           "2|root|||between",
                                           "1|root|hw|E|same\n  1|Disable N|0=x,1=a[0],2=A" }));
+}
+
+TEST(KvDesignDeviceValidator, DesignRulesOfATemplateFile)
+{
+    orvia::config_toolkit::xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    orvia::config_toolkit::KvBackendEnvironment readerEnvironment;
+    readerEnvironment.schemaRegistry = &registry;
+    auto [error, rules] = orvia::config_toolkit::personalities::readPersonalityFile(
+        QFileInfo(orvia::test::dataPath(QStringLiteral("validation/rules.kvpersonality"))), readerEnvironment);
+    ASSERT_TRUE(error.isSuccess()) << error.message().toStdString();
+
+    ValidationDevice device;
+    device.place(device.own(std::move(rules), { QStringLiteral("cnt[0]") }), "cnt[0]");
+    for (const char *id : { "a", "b" })
+        device.own(validationTemplate(id, id, deviceValidatorV1), { QStringLiteral("cnt[1]") });
+
+    const QString undefined
+        = orvia::config_toolkit::expressions::undefinedIdentifierText().arg(QStringLiteral("missing_name"));
+    EXPECT_EQ(describeNotices(device.validator().getNotices()),
+              (std::vector<std::string> {
+                  "1|root|MPN-A[0]/cnt[0]/rules/Gain|MPN-A: Counter 0 [Gain]|Gain is 6",
+                  "2|root|MPN-A[0]/cnt[1]|MPN-A: Counter 1|Counter 1 is free\n"
+                  "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=a\n"
+                  "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=b",
+                  "0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|Raise the gain\n"
+                  "  2|Set Gain to 5|0=MPN-A[0],1=cnt[0],2=Counter 0,3=Gain,4=5,5=Gain",
+                  ("0|follows|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|" + undefined).toStdString() }));
 }
