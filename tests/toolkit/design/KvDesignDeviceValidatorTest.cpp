@@ -65,6 +65,19 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
           [](ValidationDevice &d) { d.place(counterV1(d), "nowhere[0]"); },
           { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
             "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
+        { "two personalities at a location the device lacks: each is missing, the second also over-uses it",
+          [](ValidationDevice &d) {
+              d.place(counterV1(d), "nowhere[0]");
+              d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1)), "nowhere[0]");
+          },
+          { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
+            "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]",
+            "0|root|MPN-A[0]/nowhere[0]/tmr|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
+            "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]",
+            "0|root|MPN-A[0]/nowhere[0]/tmr|MPN-A: nowhere[0]|Hardware resource 'nowhere[0]' is over used by: "
+            "'nowhere[0]' and 'nowhere[0]'\n"
+            "  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]\n"
+            "  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
         { "two personalities at one location: the second is over-used, disabling the first then itself",
           [](ValidationDevice &d) {
               d.place(counterV1(d), "cnt[0]");
