@@ -108,7 +108,8 @@ const QString &disconnectText()
 
 const QString &hiddenSignalText()
 {
-    static const QString text = KvDesignDeviceValidator::tr("The signal '%1' on '%2' must not have connections when hidden.");
+    static const QString text
+        = KvDesignDeviceValidator::tr("The signal '%1' on '%2' must not have connections when hidden.");
     return text;
 }
 
@@ -240,8 +241,7 @@ void KvDesignDeviceValidator::checkMissingTemplate(KvPersonality &personality, c
         available = &manager->templatesForLocation(*m_deviceData, *m_deviceData->locationRoot, *m_deviceData->device,
                                                    personality.location());
     // A placeholder that the location nevertheless offers is treated as present.
-    if (available
-        && std::find(available->begin(), available->end(), personality.templateData()) != available->end()) {
+    if (available && std::find(available->begin(), available->end(), personality.templateData()) != available->end()) {
         checkUpdate(personality, locDisplay, notices);
         return;
     }
@@ -258,8 +258,8 @@ void KvDesignDeviceValidator::checkMissingTemplate(KvPersonality &personality, c
                       .arg(templateText(*personality.templateData()), locDisplay);
         fixups += updateFixups(personality, locDisplay);
     }
-    notices.push_back(makeNotice(severityError, message, personality.noticeOwnerPath(deviceId()),
-                                 displayOf(personality), fixups));
+    notices.push_back(
+        makeNotice(severityError, message, personality.noticeOwnerPath(deviceId()), displayOf(personality), fixups));
 }
 
 void KvDesignDeviceValidator::checkUpdate(KvPersonality &personality, const QString &locDisplay,
@@ -322,7 +322,8 @@ QList<KvFixupRecord> KvDesignDeviceValidator::makeEnableBlockFixups(devicedb::Kv
     QList<KvFixupRecord> fixups;
     for (const KvPersonalityTemplateInfo *info : manager->latestTemplatesForLocation(
              deviceData, *deviceData.locationRoot, *deviceData.device, parsed.value())) {
-        const bool wanted = needed.isEmpty()
+        const bool wanted
+            = needed.isEmpty()
             || std::any_of(info->paramTemplates().begin(), info->paramTemplates().end(), [&](const auto &param) {
                    if (param->id() == needed)
                        return true;
@@ -399,12 +400,12 @@ void KvDesignDeviceValidator::addBlockNotice(const KvFitChipLocation &terminal, 
         = m_deviceData->locationRoot ? KvLocationNode::find(*m_deviceData->locationRoot, block) : nullptr;
     if (!node)
         return;
-    notices.push_back(makeNotice(
-        severityError,
-        tr("Block '%1' must be enabled for '%2' to be connected as part of a net.").arg(node->displayName, terminal.text),
-        personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
-        personalities::formatOwnerDisplay(mpn(), locationDisplay(block.text), QString()),
-        makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))));
+    notices.push_back(makeNotice(severityError,
+                                 tr("Block '%1' must be enabled for '%2' to be connected as part of a net.")
+                                     .arg(node->displayName, terminal.text),
+                                 personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
+                                 personalities::formatOwnerDisplay(mpn(), locationDisplay(block.text), QString()),
+                                 makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))));
 }
 
 void KvDesignDeviceValidator::addPortNotice(KvPersonality &personality, const KvFitChipLocation &terminal,
@@ -412,12 +413,11 @@ void KvDesignDeviceValidator::addPortNotice(KvPersonality &personality, const Kv
 {
     const QString blockDisplay = locationDisplay(terminal.parent().text);
     const QString port = terminal.names.empty() ? terminal.text : terminal.names.back();
-    notices.push_back(makeNotice(
-        severityError,
-        tr("The personality '%1' instantiated at block '%2' does not expose the port %3.")
-            .arg(personality.templateData()->name(), blockDisplay, port),
-        personality.noticeOwnerPath(deviceId()),
-        personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay)));
+    notices.push_back(makeNotice(severityError,
+                                 tr("The personality '%1' instantiated at block '%2' does not expose the port %3.")
+                                     .arg(personality.templateData()->name(), blockDisplay, port),
+                                 personality.noticeOwnerPath(deviceId()),
+                                 personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay)));
 }
 
 void KvDesignDeviceValidator::addMuxCommonNotices(KvPersonality &personality, const KvFitChipLocation &terminal,
@@ -427,9 +427,8 @@ void KvDesignDeviceValidator::addMuxCommonNotices(KvPersonality &personality, co
     const parameters::KvLocationTextSet ownTerminals = muxTerminalsOf(mux);
     const QString blockText = terminal.parent().text;
     const QString blockDisplay = locationDisplay(blockText);
-    const KvLocationNode *node = m_deviceData->locationRoot
-        ? KvLocationNode::find(*m_deviceData->locationRoot, terminal.parent())
-        : nullptr;
+    const KvLocationNode *node
+        = m_deviceData->locationRoot ? KvLocationNode::find(*m_deviceData->locationRoot, terminal.parent()) : nullptr;
     const QString nodeDisplay = node ? node->displayName : blockDisplay;
 
     for (const KvFitChipLocation &port : net.ports) {
@@ -451,12 +450,12 @@ void KvDesignDeviceValidator::addMuxCommonNotices(KvPersonality &personality, co
                                                                     port.text, label,
                                                                     tr("Connect to %1 %2").arg(nodeDisplay, label)));
         }
-        notices.push_back(makeNotice(
-            severityError,
-            tr("The port %1 connects directly to %2 which is configured as a mux common connection")
-                .arg(portLabel(port), portLabel(terminal)),
-            personality.noticeOwnerPath(deviceId()),
-            personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay), fixups));
+        notices.push_back(
+            makeNotice(severityError,
+                       tr("The port %1 connects directly to %2 which is configured as a mux common connection")
+                           .arg(portLabel(port), portLabel(terminal)),
+                       personality.noticeOwnerPath(deviceId()),
+                       personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay), fixups));
     }
 }
 
@@ -480,19 +479,18 @@ KvDesignNotice KvDesignDeviceValidator::hiddenConnectionNotice(KvPersonality &pe
                                                                const QString &paramId, const QString &value)
 {
     const QString blockText = personality.locationId();
-    return makeNotice(severityError, hiddenSignalText().arg(signalName, personality.locationDisplayName()),
-                      personalities::makeNoticeOwnerPath(deviceId(), blockText, QString()), displayOf(personality),
-                      { personalities::makeParameterValueFixup(deviceId(), blockText, locationDisplay(blockText),
-                                                               paramId, QString(), signalName,
-                                                               disconnectText().arg(connectionDisplay(value))) });
+    return makeNotice(
+        severityError, hiddenSignalText().arg(signalName, personality.locationDisplayName()),
+        personalities::makeNoticeOwnerPath(deviceId(), blockText, QString()), displayOf(personality),
+        { personalities::makeParameterValueFixup(deviceId(), blockText, locationDisplay(blockText), paramId, QString(),
+                                                 signalName, disconnectText().arg(connectionDisplay(value))) });
 }
 
 QString KvDesignDeviceValidator::portLabel(const KvFitChipLocation &port) const
 {
     if (!m_deviceData->locationRoot)
         return port.text;
-    const auto found
-        = KvLocationNode::findWithParent(*m_deviceData->locationRoot, port.parent(), port);
+    const auto found = KvLocationNode::findWithParent(*m_deviceData->locationRoot, port.parent(), port);
     if (found.first && found.second)
         return portLabelText().arg(found.first->displayName, found.second->displayName);
     return port.text;
@@ -587,8 +585,8 @@ void KvDesignDeviceValidator::checkDesignRule(KvPersonality &personality, const 
                 continue;
             for (const KvPersonalityTemplateInfo *info : manager->latestTemplatesForLocation(
                      *m_deviceData, *m_deviceData->locationRoot, *m_deviceData->device, location.value()))
-                fixups.push_back(personalities::makeEnableBlockFixup(deviceId(), targetText, targetDisplay,
-                                                                     info->id(), description));
+                fixups.push_back(personalities::makeEnableBlockFixup(deviceId(), targetText, targetDisplay, info->id(),
+                                                                     description));
         } else if (const KvParam *param = personality.param(targetText)) {
             fixups.push_back(personalities::makeParameterValueFixup(
                 deviceId(), personality.locationId(), locationDisplay(personality.locationId()), targetText, value,

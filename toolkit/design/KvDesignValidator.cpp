@@ -76,8 +76,7 @@ const QString &listSeparator()
 } // namespace
 
 KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> devices,
-                                     content::IKvLocalPathUtils *pathUtils,
-                                     LockedResourceNotices lockedResourceNotices)
+                                     content::IKvLocalPathUtils *pathUtils, LockedResourceNotices lockedResourceNotices)
     : m_devices(std::move(devices))
     , m_pathUtils(pathUtils)
     , m_lockedResourceNotices(std::move(lockedResourceNotices))
@@ -94,12 +93,12 @@ KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> device
                                      config_hw::IKvLockedResourcesManager *lockedResources,
                                      std::vector<config_hw::KvLockedResourcesDevice> lockedDevices)
     : KvDesignValidator(std::move(devices), pathUtils,
-                        lockedResources ? LockedResourceNotices(
-                            [lockedResources, lockedDevices = std::move(lockedDevices)](
-                                std::vector<KvDesignNotice> &notices) {
-                                lockedResources->addNotices(notices, lockedDevices);
-                            })
-                                        : LockedResourceNotices())
+                        lockedResources
+                            ? LockedResourceNotices([lockedResources, lockedDevices = std::move(lockedDevices)](
+                                                        std::vector<KvDesignNotice> &notices) {
+                                  lockedResources->addNotices(notices, lockedDevices);
+                              })
+                            : LockedResourceNotices())
 {
 }
 
@@ -219,10 +218,9 @@ void KvDesignValidator::checkUniqueNames(std::vector<KvDesignNotice> &notices)
             notices.push_back(makeNotice(
                 severityWarning, tr("The name '%1' for location '%2', is not unique.").arg(name, entry.locationDisplay),
                 personalities::makeNoticeOwnerPath(entry.deviceId, entry.location, QString()),
-                personalities::formatOwnerDisplay(entry.mpn,
-                                                  entry.personalityDisplay.isEmpty() ? entry.locationDisplay
-                                                                                     : entry.personalityDisplay,
-                                                  QString())));
+                personalities::formatOwnerDisplay(
+                    entry.mpn, entry.personalityDisplay.isEmpty() ? entry.locationDisplay : entry.personalityDisplay,
+                    QString())));
         }
     }
 }
@@ -284,10 +282,9 @@ void KvDesignValidator::checkConstraint(const KvPersonality &source, const KvPar
     const KvParam *param = personality->param(constraint.paramId());
     if (param && param->editable() && constraint.isSatisfiable()) {
         const QString suggested = constraint.suggestedValue();
-        const QString shown = isChoiceParameter(*param)
-            ? parameters::KvParamChoice::choiceDisplayName(
-                  suggested, static_cast<const parameters::KvParamChoice &>(*param).choices())
-            : suggested;
+        const QString shown = isChoiceParameter(*param) ? parameters::KvParamChoice::choiceDisplayName(
+                                  suggested, static_cast<const parameters::KvParamChoice &>(*param).choices())
+                                                        : suggested;
         fixups.push_front(personalities::makeParameterValueFixup(
             data.id, location, locationDisplay, constraint.paramId(), suggested, param->name(),
             tr("Set '%1' on personality '%2' to '%3'.").arg(param->name(), personality->locationDisplayName(), shown)));
@@ -319,9 +316,9 @@ void KvDesignValidator::checkDeviceSet(std::vector<KvDesignNotice> &notices)
             present.push_back(device.deviceData->device ? device.deviceData->device->name : device.deviceData->mpn);
     }
     const auto warn = [&](const QString &device, const QString &message) {
-        notices.push_back(makeNotice(severityWarning, message, designWidePath(),
-                                     personalities::formatOwnerDisplay(device, tr("Device set verification"),
-                                                                       QString())));
+        notices.push_back(
+            makeNotice(severityWarning, message, designWidePath(),
+                       personalities::formatOwnerDisplay(device, tr("Device set verification"), QString())));
     };
     for (const QString &expected : *m_expectedDevices) {
         if (!expected.isEmpty() && !present.contains(expected))
