@@ -39,7 +39,7 @@ using personalities::KvPersonalityTemplateInfo;
 
 namespace {
 
-const int severityError = 0;
+const int deviceSeverityError = 0;
 
 QString templateText(const KvPersonalityTemplateInfo &info)
 {
@@ -57,7 +57,7 @@ QString lastSegmentText(const KvFitChipLocation &location)
 bool holdsError(const std::vector<KvDesignNotice> &notices)
 {
     return std::any_of(notices.begin(), notices.end(),
-                       [](const KvDesignNotice &notice) { return notice.severity == severityError; });
+                       [](const KvDesignNotice &notice) { return notice.severity == deviceSeverityError; });
 }
 
 // The mux's own terminals as its template names them; a design context that cannot resolve them gives none.
@@ -113,7 +113,7 @@ const QString &hiddenSignalText()
     return text;
 }
 
-const QString &listSeparator()
+const QString &connectionListSeparator()
 {
     static const QString text = KvDesignDeviceValidator::tr(", ");
     return text;
@@ -209,10 +209,11 @@ void KvDesignDeviceValidator::checkPersonality(KvPersonality &personality, QHash
         : nullptr;
 
     if (!node) {
-        notices.push_back(makeNotice(
-            severityError, tr("Personality '%1' uses '%2' which does not exist on the device.").arg(name, locDisplay),
-            path, displayOf(personality),
-            { personalities::makeDisableBlockFixup(deviceId(), locationText, locDisplay, name) }));
+        notices.push_back(
+            makeNotice(deviceSeverityError,
+                       tr("Personality '%1' uses '%2' which does not exist on the device.").arg(name, locDisplay), path,
+                       displayOf(personality),
+                       { personalities::makeDisableBlockFixup(deviceId(), locationText, locDisplay, name) }));
     } else if (personality.hasMissingTemplate()) {
         checkMissingTemplate(personality, locDisplay, notices);
     } else {
@@ -225,7 +226,7 @@ void KvDesignDeviceValidator::checkPersonality(KvPersonality &personality, QHash
         return;
     }
     notices.push_back(makeNotice(
-        severityError,
+        deviceSeverityError,
         tr("Hardware resource '%1' is over used by: '%2' and '%3'").arg(locDisplay, first->locationDisplayName(), name),
         path, displayOf(personality),
         { personalities::makeDisableBlockFixup(deviceId(), locationText, locDisplay, first->locationDisplayName()),
@@ -258,8 +259,8 @@ void KvDesignDeviceValidator::checkMissingTemplate(KvPersonality &personality, c
                       .arg(templateText(*personality.templateData()), locDisplay);
         fixups += updateFixups(personality, locDisplay);
     }
-    notices.push_back(
-        makeNotice(severityError, message, personality.noticeOwnerPath(deviceId()), displayOf(personality), fixups));
+    notices.push_back(makeNotice(deviceSeverityError, message, personality.noticeOwnerPath(deviceId()),
+                                 displayOf(personality), fixups));
 }
 
 void KvDesignDeviceValidator::checkUpdate(KvPersonality &personality, const QString &locDisplay,
@@ -400,7 +401,7 @@ void KvDesignDeviceValidator::addBlockNotice(const KvFitChipLocation &terminal, 
         = m_deviceData->locationRoot ? KvLocationNode::find(*m_deviceData->locationRoot, block) : nullptr;
     if (!node)
         return;
-    notices.push_back(makeNotice(severityError,
+    notices.push_back(makeNotice(deviceSeverityError,
                                  tr("Block '%1' must be enabled for '%2' to be connected as part of a net.")
                                      .arg(node->displayName, terminal.text),
                                  personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
@@ -413,7 +414,7 @@ void KvDesignDeviceValidator::addPortNotice(KvPersonality &personality, const Kv
 {
     const QString blockDisplay = locationDisplay(terminal.parent().text);
     const QString port = terminal.names.empty() ? terminal.text : terminal.names.back();
-    notices.push_back(makeNotice(severityError,
+    notices.push_back(makeNotice(deviceSeverityError,
                                  tr("The personality '%1' instantiated at block '%2' does not expose the port %3.")
                                      .arg(personality.templateData()->name(), blockDisplay, port),
                                  personality.noticeOwnerPath(deviceId()),
@@ -451,7 +452,7 @@ void KvDesignDeviceValidator::addMuxCommonNotices(KvPersonality &personality, co
                                                                     tr("Connect to %1 %2").arg(nodeDisplay, label)));
         }
         notices.push_back(
-            makeNotice(severityError,
+            makeNotice(deviceSeverityError,
                        tr("The port %1 connects directly to %2 which is configured as a mux common connection")
                            .arg(portLabel(port), portLabel(terminal)),
                        personality.noticeOwnerPath(deviceId()),
@@ -480,7 +481,7 @@ KvDesignNotice KvDesignDeviceValidator::hiddenConnectionNotice(KvPersonality &pe
 {
     const QString blockText = personality.locationId();
     return makeNotice(
-        severityError, hiddenSignalText().arg(signalName, personality.locationDisplayName()),
+        deviceSeverityError, hiddenSignalText().arg(signalName, personality.locationDisplayName()),
         personalities::makeNoticeOwnerPath(deviceId(), blockText, QString()), displayOf(personality),
         { personalities::makeParameterValueFixup(deviceId(), blockText, locationDisplay(blockText), paramId, QString(),
                                                  signalName, disconnectText().arg(connectionDisplay(value))) });
@@ -503,7 +504,7 @@ QString KvDesignDeviceValidator::connectionDisplay(const QString &value) const
         const auto parsed = KvFitChipLocation::parse(part);
         parts.push_back(parsed.isSuccess() ? portLabel(parsed.value()) : part);
     }
-    return parts.join(listSeparator());
+    return parts.join(connectionListSeparator());
 }
 
 // Design rules
@@ -527,7 +528,7 @@ void KvDesignDeviceValidator::checkDesignRule(KvPersonality &personality, const 
         return;
     const QStringList ownPath = personality.noticeOwnerPath(deviceId());
     const auto failed = [&](const QString &message) {
-        appendWithRootCause(notices, makeNotice(severityError, message, ownPath, displayOf(personality)));
+        appendWithRootCause(notices, makeNotice(deviceSeverityError, message, ownPath, displayOf(personality)));
     };
 
     const auto condition = KvExprEval::evaluateBool(*chain, rule.condition);
@@ -595,8 +596,9 @@ void KvDesignDeviceValidator::checkDesignRule(KvPersonality &personality, const 
     }
 
     const auto message = KvExprEval::evaluateString(*chain, rule.text);
-    KvDesignNotice notice = message.hasValue() ? makeNotice(rule.severity, message.value(), path, display, fixups)
-                                               : makeNotice(severityError, message.message(), path, display, fixups);
+    KvDesignNotice notice = message.hasValue()
+        ? makeNotice(rule.severity, message.value(), path, display, fixups)
+        : makeNotice(deviceSeverityError, message.message(), path, display, fixups);
     appendWithRootCause(notices, std::move(notice));
 }
 

@@ -31,14 +31,14 @@ void runDeviceValidatorCases(const std::vector<DeviceValidatorCase> &cases)
 const KvVersion deviceValidatorV1 { 1, 0, -1, -1 };
 const KvVersion deviceValidatorV2 { 2, 0, -1, -1 };
 
-const KvPersonalityTemplateInfo *counterV1(ValidationDevice &device)
+const KvPersonalityTemplateInfo *validatorCounterV1(ValidationDevice &device)
 {
     return device.own(validationTemplate("cnt", "Counter", deviceValidatorV1), { QStringLiteral("cnt[0]") });
 }
 
 // A Zedo-like block: a visible TX signal, a hidden RX signal and a mux "sense" with the given arms.
-const KvPersonalityTemplateInfo *zedoTemplate(ValidationDevice &device, const std::vector<bool> &arms,
-                                              QStringList common = { QStringLiteral("c[0]") })
+const KvPersonalityTemplateInfo *validatorZedoTemplate(ValidationDevice &device, const std::vector<bool> &arms,
+                                                       QStringList common = { QStringLiteral("c[0]") })
 {
     std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
     params.push_back(validationSignal("tx[0]", "TX", true));
@@ -48,7 +48,7 @@ const KvPersonalityTemplateInfo *zedoTemplate(ValidationDevice &device, const st
                       { QStringLiteral("zedo[0]") });
 }
 
-const KvPersonalityTemplateInfo *pinTemplate(ValidationDevice &device)
+const KvPersonalityTemplateInfo *validatorPinTemplate(ValidationDevice &device)
 {
     std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
     params.push_back(validationSignal("p[0]", "P", true));
@@ -61,12 +61,12 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
 {
     const std::vector<DeviceValidatorCase> cases {
         { "a location the device lacks",
-          [](ValidationDevice &d) { d.place(counterV1(d), "nowhere[0]"); },
+          [](ValidationDevice &d) { d.place(validatorCounterV1(d), "nowhere[0]"); },
           { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
             "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
         { "two personalities at a location the device lacks: each is missing, the second also over-uses it",
           [](ValidationDevice &d) {
-              d.place(counterV1(d), "nowhere[0]");
+              d.place(validatorCounterV1(d), "nowhere[0]");
               d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1)), "nowhere[0]");
           },
           { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
@@ -79,7 +79,7 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
             "  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
         { "two personalities at one location: the second is over-used, disabling the first then itself",
           [](ValidationDevice &d) {
-              d.place(counterV1(d), "cnt[0]");
+              d.place(validatorCounterV1(d), "cnt[0]");
               d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
                       "cnt[0]");
               d.element.setAliases(QStringLiteral("cnt[0]"), { QStringLiteral("clock") });
@@ -90,7 +90,7 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
             "  1|Disable Counter 0 (clock)|0=MPN-A[0],1=cnt[0],2=Counter 0" } },
         { "a third personality at the location also names the first",
           [](ValidationDevice &d) {
-              d.place(counterV1(d), "cnt[0]");
+              d.place(validatorCounterV1(d), "cnt[0]");
               d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
                       "cnt[0]");
               d.place(d.own(validationTemplate("pwm", "Pwm", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
@@ -106,7 +106,7 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
             "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0" } },
         { "an available template with a newer version is a warning with its update",
           [](ValidationDevice &d) {
-              d.place(counterV1(d), "cnt[0]");
+              d.place(validatorCounterV1(d), "cnt[0]");
               d.own(validationTemplate("cnt", "Counter", deviceValidatorV2), { QStringLiteral("cnt[0]") });
               d.templates.upgrades[QStringLiteral("cnt-1.0")] = QStringLiteral("cnt-2.0");
           },
@@ -186,7 +186,7 @@ TEST(KvDesignDeviceValidator, Connections)
     const std::vector<DeviceValidatorCase> cases {
         { "a net reaching an empty block: enable it with a template that has the port",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
               std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
               params.push_back(validationSignal("tx[0]", "TX", true));
               d.own(validationTemplate("cnttx", "Counter with TX", deviceValidatorV1, std::move(params)),
@@ -199,23 +199,23 @@ TEST(KvDesignDeviceValidator, Connections)
             "  0|Enable 'Counter with TX' at 'Counter 1'|0=MPN-A[0],1=cnt[1],2=Counter 1,6=cnttx" } },
         { "a net reaching a block that is not on the device says nothing about it",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
               d.addNet({ QStringLiteral("zedo[0].tx[0]"), QStringLiteral("ghost[0].tx[0]") });
           },
           {} },
         { "a port that the block's personality does not expose",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[0]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[0]");
               d.addNet({ QStringLiteral("zedo[0].p[0]"), QStringLiteral("pin[0].p[0]") });
           },
           { "0|root|MPN-A[0]/zedo[0]/zedo|MPN-A: Zedo 0 [Zedo 0]|The personality 'Zedo' instantiated at block "
             "'Zedo 0' does not expose the port p." } },
         { "a port wired straight to a mux terminal: one fix-up per visible arm, the used one marked",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true, true, false, true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[0]");
-              d.place(pinTemplate(d), "pin[1]");
+              d.place(validatorZedoTemplate(d, { true, true, false, true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[0]");
+              d.place(validatorPinTemplate(d), "pin[1]");
               d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[1].p[0]") };
               d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[1].p[0]") } } });
               d.addNet({ QStringLiteral("zedo[0].c[0]"), QStringLiteral("pin[0].p[0]") });
@@ -228,19 +228,19 @@ TEST(KvDesignDeviceValidator, Connections)
             "  2|Connect to Zedo 0 Arm 3|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#3,4=pin[0].p[0],5=Arm 3" } },
         { "a port that an arm already connects is served",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true, true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[1]");
+              d.place(validatorZedoTemplate(d, { true, true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[1]");
               d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[1].p[0]") };
               d.addNet({ QStringLiteral("zedo[0].c[0]"), QStringLiteral("pin[1].p[0]") });
           },
           {} },
         { "a hidden arm with connections on a mux of four terminals: one notice",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true, false },
-                                   { QStringLiteral("c[0]"), QStringLiteral("c[1]"), QStringLiteral("c[2]"),
-                                     QStringLiteral("c[3]") }),
+              d.place(validatorZedoTemplate(d, { true, false },
+                                            { QStringLiteral("c[0]"), QStringLiteral("c[1]"), QStringLiteral("c[2]"),
+                                              QStringLiteral("c[3]") }),
                       "zedo[0]");
-              d.place(pinTemplate(d), "pin[2]");
+              d.place(validatorPinTemplate(d), "pin[2]");
               d.arms[QStringLiteral("zedo[0]:sense#1")]
                   = QStringList { QStringLiteral("pin[2].p[0]"), QStringLiteral("odd") };
               d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[2].p[0]") } } });
@@ -250,8 +250,8 @@ TEST(KvDesignDeviceValidator, Connections)
             "  2|Disconnect: 'Pin 2 P0, odd'|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#1,4=,5=Arm 1" } },
         { "a hidden signal on a net",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[3]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[3]");
               d.signals_[QStringLiteral("zedo[0].rx[0]")] = QStringList { QStringLiteral("pin[3].p[0]") };
               d.addNet({ QStringLiteral("zedo[0].rx[0]"), QStringLiteral("pin[3].p[0]") });
           },
