@@ -150,7 +150,9 @@ void KvDesignNetlist::spreadArmWideRoutes(KvDesignFileMuxData &mux) const
                 continue;
             const auto own = mux.lockedRoutes.find({ terminal, index });
             const KvDesignFileLockedRouteData *route = own == mux.lockedRoutes.end() ? shared : own->second.get();
-            mux.lockedRoutes[{ terminal, index }] = mergeLockedRoutes(shared, route);
+            // Where neither route exists nothing is stored: an empty route would pin nothing yet be saved.
+            if (shared || route)
+                mux.lockedRoutes[{ terminal, index }] = mergeLockedRoutes(shared, route);
         }
         mux.lockedRoutes.erase({ KvFitChipLocation(), index });
     }
