@@ -505,3 +505,32 @@ TEST_F(NetlistDevice, MissingArmsGiveOneSharedEmptySet)
     EXPECT_EQ(&missingMux, &netlist.armConnections(QStringLiteral("nowhere[0]:m"), 0));
     EXPECT_EQ(KvDesignNetlist::netTerminalName(QStringLiteral("pad"), 3), QStringLiteral("pad[3]"));
 }
+
+TEST_F(NetlistDevice, TerminalsSharedByTwoMuxesFindTheRouteOfTheMuxHoldingThemAll)
+{
+    // amux's own terminal is also a port of bmux's arm 0; the index maps it to the mux made last.
+    netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 0, locations({ "pin[0].pad[0]" }));
+    netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, locations({ "pin[1].pad[0]" }));
+    const auto bmux = mux("bmux[0]:sense");
+    bmux->arms.at(0)->ports.insert(at("amux[0].com[0]"));
+    bmux->lockedRoutes[{ at("bmux[0].c[0]"), 0 }] = std::make_unique<KvDesignFileLockedRouteData>();
+    bmux->lockedRoutes[{ at("bmux[0].c[0]"), 0 }]->switches.insert(QStringLiteral("sw_b"));
+    const auto amux = mux("amux[0]:sense");
+    amux->lockedRoutes[{ at("amux[0].com[0]"), 0 }] = std::make_unique<KvDesignFileLockedRouteData>();
+    amux->lockedRoutes[{ at("amux[0].com[0]"), 0 }]->switches.insert(QStringLiteral("sw_a"));
+
+    const struct { std::initializer_list<const char *> terminals; const char *lockedSwitch; } cases[] = {
+        { { "amux[0].com[0]", "bmux[0].c[0]", "pin[0].pad[0]" }, "sw_b" },
+        { { "amux[0].com[0]", "pin[0].pad[0]" }, nullptr }, // two ports of bmux's arm, none of its own terminals
+        { { "amux[0].com[0]", "pin[1].pad[0]" }, "sw_a" },
+    };
+    for (const auto &c : cases) {
+        const KvDesignFileLockedRouteData *route = netlist.lockedRouteFor(locations(c.terminals));
+        if (!c.lockedSwitch) {
+            EXPECT_EQ(route, nullptr);
+            continue;
+        }
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->switches, std::set<QString> { QString::fromUtf8(c.lockedSwitch) });
+    }
+}
