@@ -42,7 +42,7 @@ KvDesignNotice rootCauseError(const QStringList &ownerPath, const QString &owner
 KvDesignNotice routingResultsNotice(const IKvFitterDevice &device, const QString &message)
 {
     return rootCauseError(
-        { QStringLiteral("hw"), QString::fromStdString(device.deviceId()), QString() },
+        personalities::makeNoticeOwnerPath(QString::fromStdString(device.deviceId()), QString(), QString()),
         personalities::formatOwnerDisplay(device.partNumber(), translated("Routing Results"), QString()), message);
 }
 
@@ -189,7 +189,7 @@ KvError KvPreplacedFitter::reportShorts(IKvFitterDevice &device, const router::K
     names.sort(Qt::CaseSensitive);
     const QString deviceId = QString::fromStdString(device.deviceId());
     for (const QString &name : names) {
-        notices.push_back(rootCauseError({ QStringLiteral("hw"), deviceId, name },
+        notices.push_back(rootCauseError(personalities::makeNoticeOwnerPath(deviceId, name, QString()),
                                          personalities::formatOwnerDisplay(device.partNumber(), name, QString()),
                                          translated("The routing resource '%1' shorts two nets").arg(name)));
     }

@@ -272,14 +272,13 @@ TEST_F(KvPreplacedFitterTest, TwoNetsFixingOneSwitchAreShortedAndNotRouted)
     ASSERT_FALSE(routing.notices.empty());
     QStringList names;
     for (const KvDesignNotice &notice : routing.notices) {
-        ASSERT_EQ(notice.ownerPath.size(), 3);
-        EXPECT_EQ(notice.ownerPath[0], QStringLiteral("hw"));
-        EXPECT_EQ(notice.ownerPath[1], QStringLiteral("TVK52A-32QFN"));
-        EXPECT_EQ(notice.ownerPathDisplay, QStringLiteral("TVK52A-32QFN: ") + notice.ownerPath[2]);
-        EXPECT_EQ(notice.message, QStringLiteral("The routing resource '%1' shorts two nets").arg(notice.ownerPath[2]));
+        ASSERT_EQ(notice.ownerPath.size(), 2);
+        EXPECT_EQ(notice.ownerPath[0], QStringLiteral("TVK52A-32QFN"));
+        EXPECT_EQ(notice.ownerPathDisplay, QStringLiteral("TVK52A-32QFN: ") + notice.ownerPath[1]);
+        EXPECT_EQ(notice.message, QStringLiteral("The routing resource '%1' shorts two nets").arg(notice.ownerPath[1]));
         EXPECT_EQ(notice.severity, 0);
         EXPECT_TRUE(notice.isRootCause);
-        names << notice.ownerPath[2];
+        names << notice.ownerPath[1];
     }
     EXPECT_EQ(routing.error.message(), QStringLiteral("Nets are shorted by resources: ") + names.join(", "));
     // The locked switch and its two wires, each wire under the owner of its joined group.
@@ -314,7 +313,7 @@ TEST_F(KvPreplacedFitterTest, NetBuildingAndRoutingFailuresBecomeRoutingResultsN
     EXPECT_TRUE(overused.routes.empty());
     ASSERT_EQ(overused.notices.size(), 1u);
     const KvDesignNotice &notice = overused.notices[0];
-    EXPECT_EQ(notice.ownerPath, QStringList({ "hw", "TVK52A-32QFN[1]", "" }));
+    EXPECT_EQ(notice.ownerPath, QStringList({ "TVK52A-32QFN[1]", "" }));
     EXPECT_EQ(notice.ownerPathDisplay, QStringLiteral("TVK52A-32QFN: Routing Results"));
     EXPECT_EQ(notice.message, overused.error.message());
     EXPECT_TRUE(notice.isRootCause);
