@@ -7,10 +7,10 @@
 
 namespace orvia::config_toolkit::config_hw {
 
-// The routes of a device with the routing status; the routes are listed also when routing failed.
+// The routes of one device, or why they could not be listed.
 struct KvDesignRouteResult
 {
-    KvError error = KvError::success();
+    KvError error;
     std::vector<KvDesignRoute> routes;
 };
 

@@ -6,8 +6,8 @@
 
 namespace orvia::config_toolkit::config_hw {
 
-// A route the user locks: the route's id as the route list gives it and the resources chosen for it. Only the
-// switches are kept; the design stores a locked route as its switches.
+// A route locked to chosen resources: the route's id as the route list gives it, with the wires and switches
+// that it is to keep.
 struct KvDesignRouteUpdate
 {
     QString id;
