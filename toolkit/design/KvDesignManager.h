@@ -131,7 +131,7 @@ public slots:
 private:
     void reload();
     QDir outputFolder() const;
-    KvError collectToolsAndStart(bool waitForTools);
+    std::unique_ptr<validation::KvDesignValidator> makeValidator(const std::vector<KvDesignDeviceContext *> &contexts);
 
     bool m_evalsDirtyGuard = false;
     KvBackendEnvironment *m_environment;
