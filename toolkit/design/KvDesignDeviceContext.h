@@ -61,7 +61,6 @@ class IKvGlobalDesignContext;
 class IKvLockedResourcesManager;
 class KvDesignNetlist;
 class KvPersonalityPlacer;
-struct KvLockOwner;
 struct KvReservedRoutingEntry;
 
 // Everything the design holds for one of its devices: the device as the design names it, bound to the library's
@@ -92,6 +91,7 @@ public:
     // The name under which generated code knows a location: the identifier name of its personality, else the text.
     QString locationDisplayText(const QString &location);
 
+    projmgmt::KvDesignFileElementPersonalities *personalitiesElement() const { return m_personalitiesElement; }
     // The device's stored personalities, in location order.
     std::vector<const personalities::KvPersonality *> storedPersonalities() const;
 
@@ -112,18 +112,9 @@ public:
     std::unique_ptr<devicedb::KvDesignDeviceData> deviceData;
     std::unique_ptr<fitter::router::KvRoutingGraph> routingGraph;
     std::unique_ptr<personalities::KvPersonalityExprEval> evaluator;
-    std::unique_ptr<validation::KvDesignDeviceValidator> deviceValidator;
-    std::unique_ptr<personalities::KvCodeGenerator> codeGenerator;
-    std::unique_ptr<KvPersonalityPlacer> placer;
     std::unique_ptr<schematic::KvDeviceSchematics> schematicGenerators;
 
 private:
-    void applyReservedRoutingResources(IKvLockedResourcesManager &lockedResources);
-    bool reserveRoutingResource(IKvLockedResourcesManager &lockedResources, const KvReservedRoutingEntry &entry,
-                                devicedb::KvLocationNode &node, const QString &name);
-    void reserve(const KvLockOwner &owner, const std::vector<const fitter::fitlib::KvFitChipRoutingResource *> &set);
-    void buildCategoryTrees();
-
     projmgmt::KvDesignFileElementPersonalities *m_personalitiesElement;
 };
 
