@@ -1,5 +1,11 @@
 #include "toolkit/design/KvDesignRoutes.h"
 
+#include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvDeviceRouting.h"
+#include "toolkit/design/KvPreplacedFitter.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
+
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvFitChipWire.h"
@@ -63,13 +69,52 @@ std::set<QString> locationTexts(const std::set<KvFitChipLocation> &locations)
 
 } // namespace
 
+KvDesignRouteResult KvDesignRoutes::routes(const fitter::KvDeviceRouting &routing, const KvDesignNetlist &netlist,
+                                           devicedb::KvLocationNode *chip, const ReservedResources *reserved)
+{
+    const DisplayPath displayPath = [chip](const QString &terminal) {
+        return chip ? devicedb::locationDisplayPath(*chip, terminal) : terminal;
+    };
+    KvDesignRouteResult result;
+    if (routing.error.isSuccess()) {
+        result.error = routing.error;
+        result.routes = routedRoutes(
+            routing.routes, [&netlist](const Locations &terminals) { return netlist.lockedRouteFor(terminals); },
+            displayPath);
+    } else {
+        std::vector<const projmgmt::KvDesignFileNetData *> nets;
+        std::vector<const projmgmt::KvDesignFileMuxData *> muxes;
+        if (const auto *element = netlist.netlistElement()) {
+            for (const auto &net : element->nets())
+                nets.push_back(net.get());
+            for (const auto &mux : element->muxes())
+                muxes.push_back(mux.get());
+        }
+        result = netlistRoutes(nets, muxes, displayPath, routing.error);
+    }
+    if (!reserved)
+        return result;
+    for (const auto &[owner, resources] : *reserved) {
+        if (!owner.owner.isEmpty())
+            result.routes.push_back(
+                reservedRoute(owner.owner, owner.reason, Resources(resources.begin(), resources.end())));
+    }
+    return result;
+}
+
+KvError KvDesignRoutes::updateRoutes(KvDesignNetlist &netlist, fitter::KvPreplacedFitter &fitter,
+                                     const std::string &deviceId, const KvDesignRouteUpdate &update,
+                                     const Notices &allNotices)
+{
+    const Locations terminals = routeTerminals(update.id);
+    netlist.applyRoute(terminals, lockedRoute(update));
+    fitter.resetRoutes(deviceId);
+    return fitter.generate(allNotices ? allNotices() : std::vector<personalities::KvDesignNotice>());
+}
+
 QString KvDesignRoutes::resourceName(const QString &qualifiedName)
 {
-    QString name = qualifiedName;
-    name.replace(QLatin1Char('.'), QLatin1Char('_'));
-    name.remove(QLatin1Char('['));
-    name.remove(QLatin1Char(']'));
-    return name.toLower();
+    return fitter::resourceKey(qualifiedName);
 }
 
 QString KvDesignRoutes::routeId(const std::set<QString> &terminals)

@@ -4,6 +4,7 @@
 #include "toolkit/design/KvDesignRoute.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"
+#include "toolkit/design/KvLockOwner.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/projmgmt/KvDesignFileLockedRouteData.h"
@@ -14,15 +15,32 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
+
+namespace orvia::config_toolkit::devicedb {
+class KvLocationNode;
+}
+
+namespace orvia::config_toolkit::fitter {
+class KvPreplacedFitter;
+struct KvDeviceRouting;
+} // namespace orvia::config_toolkit::fitter
 
 namespace orvia::config_toolkit::fitter::fitlib {
 class KvFitChipRoutingResource;
 }
 
+namespace orvia::config_toolkit::personalities {
+struct KvDesignNotice;
+}
+
 namespace orvia::config_toolkit::config_hw {
+
+class KvDesignNetlist;
 
 // The analog routes of a device as the route editor lists them, built from the router's result, or from the
 // netlist when routing failed, followed by the resources the board support reserves; and the parsing of a route
@@ -38,6 +56,21 @@ public:
     using DisplayPath = std::function<QString(const QString &terminal)>;
     // The netlist's locked route for exactly these terminals, or null.
     using LockedRouteOf = std::function<const projmgmt::KvDesignFileLockedRouteData *(const Locations &terminals)>;
+
+    // What the board support reserves on a device, per owner and reason.
+    using ReservedResources = std::map<KvLockOwner, std::set<const fitter::fitlib::KvFitChipRoutingResource *>>;
+    using Notices = std::function<std::vector<personalities::KvDesignNotice>()>;
+
+    // The device's routes: from its routing when that succeeded, else from its netlist; the reserved groups of
+    // owners with a name follow. The chip gives display paths; without it the terminal texts are shown.
+    static KvDesignRouteResult routes(const fitter::KvDeviceRouting &routing, const KvDesignNetlist &netlist,
+                                      devicedb::KvLocationNode *chip, const ReservedResources *reserved);
+    // Locks the route that the update's id names to its switches, drops the device's routing and generates the
+    // design again with the notices of that moment. A part of the id that is not a location throws
+    // KvFitChipLocationParseException before anything is stored.
+    static KvError updateRoutes(KvDesignNetlist &netlist, fitter::KvPreplacedFitter &fitter,
+                                const std::string &deviceId, const KvDesignRouteUpdate &update,
+                                const Notices &allNotices);
 
     // A resource's qualified name as routes show it: dots become "_", brackets go, lower case ("amux0_sw3").
     static QString resourceName(const QString &qualifiedName);

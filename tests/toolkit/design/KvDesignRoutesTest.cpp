@@ -1,5 +1,8 @@
 #include "toolkit/design/KvDesignRoutes.h"
 
+#include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvDeviceRouting.h"
+
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
@@ -221,4 +224,38 @@ TEST(KvDesignRoutes, RouteIdsNameTheirTerminalsAndLocksKeepOnlySwitches)
     EXPECT_TRUE(locked->otherResources.empty());
     KvDesignRouteUpdate withSwitch { QString(), {}, { QStringLiteral("amux0_sw3") } };
     EXPECT_EQ(KvDesignRoutes::lockedRoute(withSwitch)->switches, withSwitch.switches);
+}
+
+// A failed routing lists the netlist's nets with the routing error; the reserved groups follow, except those
+// without an owner name.
+TEST(KvDesignRoutes, DeviceRoutesFallBackToTheNetlistAndEndWithReservedGroups)
+{
+    KvDesignNetlist netlist;
+    auto net = std::make_shared<KvDesignFileNetData>();
+    net->ports = routesTestLocations({ "b[0].p[1]", "a[0].p[0]" });
+    netlist.addNet(net);
+    fitter::KvDeviceRouting routing;
+    routing.error = KvError(-1, QStringLiteral("No route"));
+
+    KvFitChipWire wire(QStringLiteral("w[0]"), QStringLiteral("amux[0]"));
+    KvDesignRoutes::ReservedResources reserved;
+    reserved[{ QStringLiteral("BSP"), QStringLiteral("LED") }] = { &wire };
+    reserved[{ QStringLiteral("BSP"), QStringLiteral("Button") }] = { &wire };
+    reserved[{ QString(), QStringLiteral("nobody") }] = { &wire };
+
+    const auto result = KvDesignRoutes::routes(routing, netlist, nullptr, &reserved);
+    EXPECT_EQ(result.error, routing.error);
+    ASSERT_EQ(result.routes.size(), 3u);
+    EXPECT_EQ(result.routes[0].id, QStringLiteral("a[0].p[0];b[0].p[1]"));
+    EXPECT_EQ(result.routes[0].displayName, QStringLiteral("a[0].p[0], b[0].p[1]"));
+    EXPECT_EQ(result.routes[1].id, QStringLiteral("ReservedByBSP"));
+    EXPECT_EQ(result.routes[1].reservedReason, QStringLiteral("Button"));
+    EXPECT_EQ(result.routes[2].reservedReason, QStringLiteral("LED"));
+    EXPECT_EQ(result.routes[2].lockedWires, (std::set<QString> { QStringLiteral("amux0_w0") }));
+
+    // A successful routing without analog connections lists only the reserved groups.
+    const auto routed = KvDesignRoutes::routes(fitter::KvDeviceRouting(), netlist, nullptr, &reserved);
+    EXPECT_TRUE(routed.error.isSuccess());
+    EXPECT_EQ(routed.routes.size(), 2u);
+    EXPECT_TRUE(KvDesignRoutes::routes(fitter::KvDeviceRouting(), netlist, nullptr, nullptr).routes.empty());
 }
