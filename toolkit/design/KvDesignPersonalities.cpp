@@ -2,6 +2,8 @@
 
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/IKvGlobalDesignContext.h"
+#include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/fitter/fitlib/KvFitChip.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/personalities/KvPersonality.h"
@@ -45,6 +47,19 @@ KvDesignPersonalities::KvDesignPersonalities(IKvDesignManager &design, projmgmt:
     : m_design(design)
     , m_file(file)
 {
+}
+
+std::vector<KvDesignPersonalities::Device>
+KvDesignPersonalities::devices(projmgmt::KvDesignFile &file, const std::vector<KvDesignDeviceContext *> &contexts)
+{
+    std::vector<Device> devices;
+    for (KvDesignDeviceContext *context : contexts) {
+        const QString id = QString::fromStdString(context->id);
+        auto *stored = file.devices() ? file.devices()->device(id) : nullptr;
+        devices.push_back({ id, stored ? stored->blockConfig().get() : nullptr,
+                            context->chip ? context->chip->root.get() : nullptr });
+    }
+    return devices;
 }
 
 projmgmt::KvDesignFileElementPersonalities &KvDesignPersonalities::element(const QString &deviceId) const

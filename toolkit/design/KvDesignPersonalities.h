@@ -31,6 +31,7 @@ namespace orvia::config_toolkit::config_hw {
 
 class IKvDesignManager;
 class IKvGlobalDesignContext;
+class KvDesignDeviceContext;
 
 // The personalities, aliases and parameter values of the design's devices and the data that configurator tools
 // keep in the design, read and changed in the design file; the cross-device lookups of personalities by location
@@ -50,6 +51,9 @@ public:
     };
 
     KvDesignPersonalities(IKvDesignManager &design, projmgmt::KvDesignFile &file);
+
+    // The devices of the contexts, in their order, with their personalities in the design file and their chips.
+    static std::vector<Device> devices(projmgmt::KvDesignFile &file, const std::vector<KvDesignDeviceContext *> &contexts);
 
     // Throw std::out_of_range for a device the design file does not hold.
     const std::map<QString, QStringList> &aliasMap(const QString &deviceId);
