@@ -295,6 +295,57 @@ struct KvRouteUpdate {
     4: optional list<KvDynamicSwitchGroupInfo> lockedDynamicSwitches
 }
 
-// The backend service over these records comes here:
-// service ConfiguratorBackend { ... }
-// The build generates ConfiguratorBackend.h/.cpp for it once it exists (see CMakeLists.txt).
+// The backend service over these records. It is called in-process through the generated interface
+// ConfiguratorBackendIf; results that are records, strings, lists or maps come back in an output argument.
+// Operations name a device by its id ("MPN[index]") and take the location before the device id.
+service ConfiguratorBackend {
+    void shutdown(),
+    void ping(),
+    KvVersion getVersion(),
+    KvErr openDesign(1: string path),
+    KvErr createDesign(1: list<string> mpns, 2: string path),
+    KvErr saveDesign(1: string path),
+    KvErr closeDesign(),
+    KvErr setCodeGenOverride(1: string outputDir),
+    bool isModified(),
+    string getDeviceLibraryHintPath(),
+    bool setDeviceLibraryHintPath(1: string path),
+    list<KvHwResourceCategory> getHwResourceCategories(1: string deviceId),
+    // deviceType is a KvDeviceType.
+    list<string> getSupportedDevices(1: i32 deviceType),
+    list<KvDcDevice> getDesignDevices(),
+    KvErr setDesignDevices(1: list<string> mpns),
+    KvErr setExpectedDevices(1: list<string> mpns),
+    KvErr verifyExpectedDevices(),
+    // diagramType is a KvDiagramType.
+    string getSchematicJson(1: i32 diagramType, 2: string deviceId),
+    string getSchematicStylesJson(1: i32 diagramType, 2: string deviceId),
+    map<string, string> getSchematicNames(1: i32 diagramType, 2: string deviceId),
+    list<string> queryNames(1: bool flag, 2: i8 number, 3: string text, 4: string deviceId),
+    list<KvLocationInfo> getLocations(1: string deviceId),
+    set<string> getUsedLocations(1: string deviceId),
+    list<KvPersonalityTemplate> getPersonalityTemplates(1: string location, 2: string deviceId),
+    string getDefaultIdentifier(1: string unused, 2: string location),
+    KvPersonalityResult setPersonality(1: string location, 2: string owningCore, 3: string lockReason,
+                                       4: string templateId, 5: map<string, string> parameterValues,
+                                       6: string deviceId),
+    KvErr disablePersonality(1: string location, 2: string deviceId),
+    KvPersonalityResult getPersonality(1: string location, 2: string deviceId),
+    KvPersonalityResult getPersonalityInfo(1: string location, 2: string deviceId),
+    KvErr setParameter(1: string location, 2: string paramId, 3: string value, 4: string deviceId),
+    list<KvConstraint> getConstraints(1: string location, 2: string deviceId),
+    map<string, KvTypedValue> getConfiguratorParams(1: string configurator),
+    KvErr setConfiguratorCustomData(1: string configurator, 2: string text1, 3: string text2, 4: string text3),
+    map<string, string> getConfiguratorCustomData(1: string configurator),
+    KvErr setConfiguratorParam(1: string configurator, 2: string name, 3: string value),
+    list<KvNotice> getAllNotices(),
+    string getCodePreview(1: string location, 2: string deviceId),
+    KvErr generateCode(1: bool waitForTools),
+    string getGeneratedFilePath(1: string baseName, 2: string extension),
+    KvRouteResult getRoutes(1: string deviceId),
+    KvErr updateRoutes(1: KvRouteUpdate update, 2: string deviceId),
+    KvErr importDesign(1: string path),
+    KvPersonalityUpdateReport migratePersonalities(1: bool reportOnly),
+    KvErr setAliases(1: string location, 2: string deviceId, 3: list<string> aliases),
+    list<string> getAliases(1: string location, 2: string deviceId)
+}

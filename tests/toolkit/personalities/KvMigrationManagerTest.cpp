@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvMigrationManager.h"
 
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
-#include "toolkit/design/IKvDesignManager.h"
+#include "tests/common/KvStubDesignManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
@@ -43,7 +43,7 @@ const char *const description = R"(<Migration>
 </Migration>)";
 
 // The design model as the migration sees it: personalities by device and location, made from the catalogue.
-class FakeDesign : public config_hw::IKvDesignManager
+class FakeDesign : public orvia::test::KvStubDesignManager
 {
 public:
     explicit FakeDesign(KvPersonalityTemplateManager &catalogue)

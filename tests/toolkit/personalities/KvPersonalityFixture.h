@@ -102,6 +102,12 @@ public:
     {
         return nullptr;
     }
+    std::vector<std::shared_ptr<orvia::config_toolkit::validation::KvConstraintBase>>
+    constraintsAt(const QString &, const QString &) override
+    {
+        return {};
+    }
+    void replaceParameterReferences(const QString &, const QString &) override {}
 
     std::vector<Record> records;
 };
