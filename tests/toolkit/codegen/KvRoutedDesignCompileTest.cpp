@@ -304,6 +304,31 @@ INSTANTIATE_TEST_SUITE_P(ExampleLibrary, RoutedDesignCompileTest, ::testing::Val
                              return info.param.name.toStdString();
                          });
 
+// A mux condition that calls isBlockUsed wrongly fails the routing group's step with the evaluator's message;
+// nothing of the routing pair is written, the other groups are.
+TEST(RoutedDesignConditionTest, WrongIsBlockUsedCallFailsTheRoutingPair)
+{
+    const RoutedDesign design { "wrong_condition",
+                                { { "TVK52A-32QFN", {}, { sensingMux }, { touch("touch") }, {} } },
+                                { { "connectivity/zedo.xml", "isBlockUsed(&quot;zedo[0].zedo[$idx]&quot;)",
+                                    "isBlockUsed(&quot;zedo[0]&quot;, &quot;zedo[0].zedo[$idx]&quot;)" } },
+                                -1,
+                                {} };
+    RoutedDesignRun run(design);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    QTemporaryDir dir;
+    const QDir output(dir.path());
+    const auto result = run.generate(output, design.noticeSeverity);
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_TRUE(result.message().contains(QStringLiteral("function 'isBlockUsed' requires exactly 1 arguments.")))
+        << result.message().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output.filePath(QStringLiteral("kvcfg_routing.c"))));
+    EXPECT_FALSE(QFileInfo::exists(output.filePath(QStringLiteral("kvcfg_routing.h"))));
+    EXPECT_TRUE(QFileInfo::exists(output.filePath(QStringLiteral("kvcfg_zedo.h"))));
+    EXPECT_FALSE(orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg.c"))).contains(
+        QStringLiteral("init_kvcfg_routing")));
+}
+
 // Routed designs pinned as a whole, comment headers included. Set KV_UPDATE_GOLDEN to rewrite them after a
 // deliberate change of the generated text or of the example library.
 TEST(RoutedDesignGoldenTest, GeneratedFilesMatch)
