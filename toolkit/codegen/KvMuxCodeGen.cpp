@@ -34,18 +34,17 @@ const QString *selectValueOf(const KvMuxRegisters &info, const KvFitChipRoutingR
     return found == info.selectValues.end() ? nullptr : &found->second;
 }
 
-template<typename Resource>
-std::vector<const Resource *> followersOfType(const KvRouteTree &tree, const KvFitChipRoutingResource *resource)
+// Calls the function with each follower of the resource in the tree that is of the given type, in the tree's order.
+template<typename Resource, typename Function>
+void forEachFollowerOfType(const KvRouteTree &tree, const KvFitChipRoutingResource *resource, Function function)
 {
-    std::vector<const Resource *> found;
     const auto entry = tree.find(resource);
     if (entry == tree.end())
-        return found;
+        return;
     for (const KvFitChipRoutingResource *follower : entry->second) {
         if (const auto *typed = dynamic_cast<const Resource *>(follower))
-            found.push_back(typed);
+            function(typed);
     }
-    return found;
 }
 
 } // namespace
@@ -85,11 +84,11 @@ void KvMuxCodeGen::generate(const KvDeviceRoutes &routes)
             const auto *wire = dynamic_cast<const KvFitChipWire *>(entry.first);
             if (!wire)
                 continue;
-            for (const KvFitChipMux *mux : followersOfType<KvFitChipMux>(tree, wire)) {
+            forEachFollowerOfType<KvFitChipMux>(tree, wire, [&](const KvFitChipMux *mux) {
                 const auto registers = m_muxRegisters->find(mux);
                 if (registers == m_muxRegisters->end())
-                    continue;
-                for (const KvFitChipWire *next : followersOfType<KvFitChipWire>(tree, mux)) {
+                    return;
+                forEachFollowerOfType<KvFitChipWire>(tree, mux, [&](const KvFitChipWire *next) {
                     const bool forward = contains(mux->inputs, wire) && !mux->outputs.empty()
                         && contains(mux->outputs, next);
                     const KvFitChipRoutingResource *input = forward ? wire : next;
@@ -100,8 +99,8 @@ void KvMuxCodeGen::generate(const KvDeviceRoutes &routes)
                     const QString define = muxDefineLine(registers->second, input, output);
                     if (!define.isEmpty())
                         m_headerLines.push_back(define);
-                }
-            }
+                });
+            });
         }
     }
     std::sort(m_sourceLines.begin(), m_sourceLines.end());

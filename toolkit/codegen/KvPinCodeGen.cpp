@@ -67,21 +67,24 @@ std::optional<std::pair<KvPortPin, int>> firstDsiPin(const KvRouteTree &tree, co
 void collectHsiomDefines(const KvDeviceRoutes &routes, const KvFitChipData &tables, Defines &defines)
 {
     std::map<KvPortPin, int> modes;
-    std::map<KvPortPin, QString> names;
+    // The routes come in no fixed order: of the connections that reach one pin, the first by connection name and
+    // then by target block names the pin, so that an unchanged design gives the same text on every run.
+    std::map<KvPortPin, std::pair<QString, QString>> names;
     for (const auto &[connection, tree] : routes) {
         const auto pin = firstDsiPin(tree, tables);
         if (!pin)
             continue;
         modes[pin->first] |= pin->second;
-        if (names.count(pin->first))
-            continue;
         const QString block = connection && !connection->targets.empty() && connection->targets.front()
             ? connection->targets.front()->blockLocation.text
             : QString();
-        names.emplace(pin->first, KvPinCodeGen::portDefineName(block, KvPinCodeGen::FunctionType::HSIOM));
+        const QString order = (connection ? connection->name : QString()) + QLatin1Char('\n') + block;
+        const auto named = names.find(pin->first);
+        if (named == names.end() || order < named->second.first)
+            names[pin->first] = { order, KvPinCodeGen::portDefineName(block, KvPinCodeGen::FunctionType::HSIOM) };
     }
     for (const auto &[pin, flags] : modes)
-        defines.emplace(names[pin], KvPinCodeGen::hsiomModeName(pin.first, pin.second, flags));
+        defines.emplace(names[pin].second, KvPinCodeGen::hsiomModeName(pin.first, pin.second, flags));
 }
 
 } // namespace

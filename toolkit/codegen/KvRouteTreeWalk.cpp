@@ -9,6 +9,7 @@ using fitter::fitlib::KvFitChipRoutingResource;
 const KvFitChipRoutingResource *routeRoot(const KvRouteTree &tree)
 {
     std::unordered_set<const KvFitChipRoutingResource *> followers;
+    followers.reserve(tree.size());
     for (const auto &entry : tree)
         followers.insert(entry.second.begin(), entry.second.end());
     for (const auto &entry : tree) {
@@ -24,7 +25,9 @@ std::vector<const KvFitChipRoutingResource *> resourcesFromRoot(const KvRouteTre
     const KvFitChipRoutingResource *root = routeRoot(tree);
     if (!root)
         return order;
+    order.reserve(tree.size());
     std::unordered_set<const KvFitChipRoutingResource *> seen;
+    seen.reserve(tree.size());
     std::vector<const KvFitChipRoutingResource *> stack { root };
     while (!stack.empty()) {
         const KvFitChipRoutingResource *resource = stack.back();

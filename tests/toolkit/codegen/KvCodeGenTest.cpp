@@ -1,7 +1,6 @@
 #include "toolkit/codegen/KvCodeGen.h"
 
 #include "tests/common/KvTestSupport.h"
-#include "tests/toolkit/codegen/KvCCompiler.h"
 #include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 
@@ -201,14 +200,7 @@ TEST_F(KvCodeGenTest, GeneratedDesignCompiles)
     warning.ownerPathDisplay = "dev0: A";
     const auto result = codeGen.generate(routes, { warning });
     ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
-    for (const QFileInfo &file : result.value()) {
-        if (file.suffix() != "c")
-            continue;
-        const auto compiled =
-            orvia::test::compileC(file.filePath(), { out().path(), orvia::test::dataPath("pdl") }, { "-Wno-cpp" });
-        ASSERT_TRUE(compiled.started) << "no C compiler";
-        EXPECT_TRUE(compiled.passed) << file.fileName().toStdString() << "\n" << compiled.output.toStdString();
-    }
+    orvia::test::expectSourcesCompile(result.value(), out(), { "-Wno-cpp" });
 }
 
 TEST_F(KvCodeGenTest, UnchangedRerunRewritesOnlyTheSentinel)

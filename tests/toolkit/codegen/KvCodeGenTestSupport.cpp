@@ -1,7 +1,10 @@
 #include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
 
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvCCompiler.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
+
+#include <gtest/gtest.h>
 
 namespace orvia::test {
 
@@ -30,6 +33,29 @@ QString generatedBodyOf(const QString &path)
     const QString text = QString::fromUtf8(readFile(path));
     const int end = text.indexOf(QStringLiteral("*/\n\n"));
     return end < 0 ? text : text.mid(end + 4);
+}
+
+void expectGeneratedTexts(const QDir &output, const std::vector<std::pair<QString, QString>> &expected)
+{
+    for (const auto &[file, text] : expected) {
+        const QString body = generatedBodyOf(output.filePath(file));
+        EXPECT_TRUE(body.contains(text)) << file.toStdString() << " lacks:\n"
+                                         << text.toStdString() << "\nin:\n"
+                                         << body.toStdString();
+    }
+}
+
+void expectSourcesCompile(const std::vector<QFileInfo> &files, const QDir &output, const QStringList &options)
+{
+    for (const QFileInfo &file : files) {
+        if (file.suffix() != QLatin1String("c"))
+            continue;
+        const KvCompileResult compiled = compileC(file.filePath(), { output.path(), dataPath("pdl") }, options);
+        ASSERT_TRUE(compiled.started) << "no C compiler";
+        EXPECT_TRUE(compiled.passed) << file.fileName().toStdString() << "\n"
+                                     << compiled.output.toStdString() << "\n"
+                                     << readFile(file.filePath()).toStdString();
+    }
 }
 
 } // namespace orvia::test

@@ -2,7 +2,13 @@
 
 #include "toolkit/expressions/IKvExprContext.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace orvia::test {
 
@@ -24,5 +30,12 @@ private:
 
 // The text of a generated file after its comment header.
 QString generatedBodyOf(const QString &path);
+
+// Expects each text in the body of its generated file, named within the output folder.
+void expectGeneratedTexts(const QDir &output, const std::vector<std::pair<QString, QString>> &expected);
+
+// Checks every generated C source with the system C compiler against the output folder and the stand-in driver
+// headers; expects each to compile.
+void expectSourcesCompile(const std::vector<QFileInfo> &files, const QDir &output, const QStringList &options = {});
 
 } // namespace orvia::test

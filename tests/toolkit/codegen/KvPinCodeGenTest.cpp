@@ -94,4 +94,24 @@ TEST_F(PinCodeGenRoutesTest, PortDefineKeepsItsValueOverAnHsiomDefineOfTheSameNa
     EXPECT_EQ(generate(), std::vector<QString> { "#define ctr_4_HSIOM FROM_PORT" });
 }
 
+// The routes come in no fixed order; the pin's define is named by the connection first by name, however the two
+// connections are stored.
+TEST_F(PinCodeGenRoutesTest, PinReachedByTwoConnectionsIsNamedByTheFirstByName)
+{
+    auto *pin = resources.port("io", 0, "pad");
+    tables.dsiPins[pin] = { 2, 5 };
+    for (const char *first : { "a", "b" }) {
+        SCOPED_TRACE(first);
+        resources.routes.clear();
+        auto *driverA = resources.port("udb", 1, "out");
+        auto *driverB = resources.port("udb", 2, "out");
+        auto *targetA = resources.port("ctr", 1, "in");
+        auto *targetB = resources.port("ctr", 2, "in");
+        resources.route(driverA, { targetA }, { driverA, pin, targetA })->name = QString::fromUtf8(first);
+        resources.route(driverB, { targetB }, { driverB, pin, targetB })->name = first == QLatin1String("a") ? "b" : "a";
+        EXPECT_EQ(generate(), std::vector<QString> { first == QLatin1String("a") ? "#define ctr_1_HSIOM P2_5_DSI_GPIO"
+                                                                                : "#define ctr_2_HSIOM P2_5_DSI_GPIO" });
+    }
+}
+
 } // namespace

@@ -54,7 +54,7 @@ public:
 
     // A routed connection from source to targets whose tree is the given chain of resources, each following the
     // one before it; further branches can be added with branch().
-    const Connection *route(Port *source, std::vector<const Port *> targets,
+    Connection *route(Port *source, std::vector<const Port *> targets,
                             std::initializer_list<const Resource *> chain)
     {
         m_connections.push_back(std::make_unique<Connection>());

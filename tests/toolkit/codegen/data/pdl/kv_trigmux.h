@@ -12,6 +12,18 @@ typedef enum
 
 typedef uint32_t kv_trigger_line_t;
 
+/* Trigger lines of the example part's groups: the group number above bit 8, the line below. */
+#define TRIG0_IN_TCPWM0_OVF ((kv_trigger_line_t)0x000u)
+#define TRIG0_IN_ZEDO_DONE ((kv_trigger_line_t)0x001u)
+#define TRIG0_IN_CLOCK3 ((kv_trigger_line_t)0x002u)
+#define TRIG0_IN_CLOCK3_ALT ((kv_trigger_line_t)0x003u)
+#define TRIG0_OUT_TCPWM0_START ((kv_trigger_line_t)0x080u)
+#define TRIG0_OUT_ONE2ONE ((kv_trigger_line_t)0x081u)
+#define TRIG1_IN_MUX ((kv_trigger_line_t)0x100u)
+#define TRIG1_OUT_ZEDO_START ((kv_trigger_line_t)0x180u)
+#define TRIG2_IN_TCPWM0_OVF1 ((kv_trigger_line_t)0x200u)
+#define TRIG2_OUT_TCPWM0_START1 ((kv_trigger_line_t)0x280u)
+
 /* Connects a trigger input line to an output line of a multiplexer group. */
 int Kv_TrigMux_Connect(kv_trigger_line_t inTrig, kv_trigger_line_t outTrig, bool invert, kv_trigger_type_t trigType);
 
