@@ -2,6 +2,7 @@
 
 #include "shell/KvResultOrError.h"
 #include "toolkit/codegen/IKvCodeGenDevice.h"
+#include "toolkit/design/KvLockOwner.h"
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 #include "toolkit/fitter/fitlib/KvFitChip.h"
 
@@ -112,9 +113,19 @@ public:
     std::unique_ptr<devicedb::KvDesignDeviceData> deviceData;
     std::unique_ptr<fitter::router::KvRoutingGraph> routingGraph;
     std::unique_ptr<personalities::KvPersonalityExprEval> evaluator;
+    std::unique_ptr<validation::KvDesignDeviceValidator> deviceValidator;
+    std::unique_ptr<personalities::KvCodeGenerator> codeGenerator;
+    std::unique_ptr<KvPersonalityPlacer> placer;
     std::unique_ptr<schematic::KvDeviceSchematics> schematicGenerators;
+    // The chip routing resources that the reservation list keeps from the router, by who keeps them.
+    std::map<KvLockOwner, std::set<const fitter::fitlib::KvFitChipRoutingResource *>> reservedRoutingResources;
 
 private:
+    void applyReservedRoutingResources(IKvLockedResourcesManager &lockedResources);
+    bool reserveRoutingResource(IKvLockedResourcesManager &lockedResources, const KvReservedRoutingEntry &entry,
+                                devicedb::KvLocationNode &node, const QString &name);
+    void reserve(const KvLockOwner &owner, const std::vector<const fitter::fitlib::KvFitChipRoutingResource *> &set);
+
     projmgmt::KvDesignFileElementPersonalities *m_personalitiesElement;
 };
 

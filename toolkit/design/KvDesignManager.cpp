@@ -6,7 +6,12 @@
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"
+#include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvDesignValidator.h"
+#include "toolkit/design/KvDesignValidatorDevice.h"
 #include "toolkit/design/KvImportDeviceData.h"
+#include "toolkit/design/KvLockedResourcesDevice.h"
+#include "toolkit/design/KvLockedResourcesManager.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
@@ -55,6 +60,7 @@ KvDesignManager::KvDesignManager(std::unique_ptr<projmgmt::KvDesignFile> &&desig
 KvDesignManager::~KvDesignManager()
 {
     m_lockedResources.reset();
+    m_validator.reset();
     m_deviceContexts.clear();
     m_exposedMembersContext.reset();
     m_codeGenOverride.reset();
@@ -75,6 +81,7 @@ void KvDesignManager::reload()
     }
 
     auto previous = std::move(m_lockedResources);
+    m_lockedResources = std::make_unique<KvLockedResourcesManager>(m_designFile->fileInfo().absoluteDir());
     try {
         setDevices(devices);
     } catch (...) {
@@ -124,6 +131,7 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
         throw;
     }
 
+    m_validator.reset();
     m_deviceContexts.clear();
     exposedMembers.reset();
     m_deviceContexts = std::move(contexts);
@@ -131,6 +139,28 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
     for (KvDesignDeviceContext *context : ordered)
         connect(context->evaluator.get(), &personalities::IKvPersonalityEvaluator::markedDirty, this,
                 &KvDesignManager::markAllEvalsDirty);
+    m_validator = makeValidator(ordered);
+}
+
+// The design validator reads each device's data, evaluator, stored personalities and own validator, and adds the
+// reserved-resource notices of every device in the design's order.
+std::unique_ptr<validation::KvDesignValidator>
+KvDesignManager::makeValidator(const std::vector<KvDesignDeviceContext *> &contexts)
+{
+    std::vector<validation::KvDesignValidatorDevice> devices;
+    std::vector<KvLockedResourcesDevice> lockedDevices;
+    for (KvDesignDeviceContext *context : contexts) {
+        devices.push_back({ context->deviceData.get(), context->evaluator.get(), context->personalitiesElement(),
+                            context->deviceValidator.get() });
+        lockedDevices.push_back({ QString::fromStdString(context->id), QString::fromStdString(context->displayName),
+                                  context->evaluator.get(), context->chip->root.get() });
+    }
+    IKvLockedResourcesManager *lockedResources = m_lockedResources.get();
+    auto lockedNotices = [lockedResources, lockedDevices](std::vector<personalities::KvDesignNotice> &notices) {
+        lockedResources->addNotices(notices, lockedDevices);
+    };
+    return std::make_unique<validation::KvDesignValidator>(std::move(devices), m_environment->pathUtils,
+                                                           std::move(lockedNotices));
 }
 
 KvDesignDeviceContext &KvDesignManager::deviceContext(const QString &deviceId)
@@ -205,12 +235,14 @@ const devicedb::KvDcDevice *KvDesignManager::getDevice(const QString &deviceId)
 
 void KvDesignManager::setExpectedDevices(const std::optional<QStringList> &mpns)
 {
-    Q_UNUSED(mpns);
+    if (mpns)
+        m_validator->setExpectedDevices(*mpns);
 }
 
 KvError KvDesignManager::verifyExpectedDevices()
 {
     std::vector<personalities::KvDesignNotice> notices;
+    m_validator->checkDeviceSet(notices);
     if (notices.empty())
         return KvError::success();
     return KvError(-1, noticeLines(tr("Mismatches found:"), notices));
@@ -402,7 +434,7 @@ std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::getC
 std::vector<personalities::KvDesignNotice> KvDesignManager::getAllNotices()
 {
     QMutexLocker locker(&m_mutex);
-    return {};
+    return m_validator->getNotices();
 }
 
 QString KvDesignManager::getCodePreview(const QString &deviceId, const QString &)

@@ -1,5 +1,4 @@
 #include "tests/toolkit/design/KvValidationTestFixture.h"
-
 #include "toolkit/expressions/KvExprEval.h"
 
 #include <functional>
@@ -101,9 +100,9 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
             "  0|Update 'Counter 0' to 'Counter-2.0'|0=MPN-A[0],1=cnt[0],2=Counter 0,6=cnt-2.0" } },
         { "a missing template that the library lacks: disable, then update",
           [](ValidationDevice &d) {
-              d.place(d.own(validationTemplate("cnt", "Counter", { 0, 9, -1, -1 }, {}, {}, {}, "missing"), {}, true,
-                            false),
-                      "cnt[0]");
+              d.place(
+                  d.own(validationTemplate("cnt", "Counter", { 0, 9, -1, -1 }, {}, {}, {}, "missing"), {}, true, false),
+                  "cnt[0]");
               d.templates.upgrades[QStringLiteral("cnt-0.9")] = QStringLiteral("cnt-2.0");
           },
           { "0|root|MPN-A[0]/cnt[0]/cnt|MPN-A: Counter 0|The personality 'Counter-0.9', instantiated at "
@@ -112,8 +111,7 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
             "  0|Update 'Counter 0' to 'cnt-2.0'|0=MPN-A[0],1=cnt[0],2=Counter 0,6=cnt-2.0" } },
         { "a missing template that the library has, but not for this location",
           [](ValidationDevice &d) {
-              d.place(d.own(validationTemplate("cnt", "Counter", deviceValidatorV1, {}, {}, {}, "missing")),
-                      "cnt[0]");
+              d.place(d.own(validationTemplate("cnt", "Counter", deviceValidatorV1, {}, {}, {}, "missing")), "cnt[0]");
           },
           { "0|root|MPN-A[0]/cnt[0]/cnt|MPN-A: Counter 0|Personality 'Counter 0' uses 'Counter 0' which is not "
             "capable of supporting the personality.\n"
@@ -228,7 +226,8 @@ TEST(KvDesignDeviceValidator, Connections)
                                      QStringLiteral("c[3]") }),
                       "zedo[0]");
               d.place(pinTemplate(d), "pin[2]");
-              d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[2].p[0]"), QStringLiteral("odd") };
+              d.arms[QStringLiteral("zedo[0]:sense#1")]
+                  = QStringList { QStringLiteral("pin[2].p[0]"), QStringLiteral("odd") };
               d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[2].p[0]") } } });
           },
           { "0|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The signal 'Arm 1' on 'Zedo 0' must not have connections when "
@@ -250,18 +249,18 @@ TEST(KvDesignDeviceValidator, Connections)
 
 TEST(KvDesignDeviceValidator, DesignRules)
 {
-    const auto rule = [](int severity, const char *condition, const char *text, const char *location = "",
-                         const char *paramId = "", std::vector<orvia::config_toolkit::personalities::KvDrcFixIt> fixIts
-                                                   = {}) {
-        KvPersonalityDrc drc;
-        drc.severity = severity;
-        drc.condition = QString::fromUtf8(condition);
-        drc.text = QString::fromUtf8(text);
-        drc.location = QString::fromUtf8(location);
-        drc.paramId = QString::fromUtf8(paramId);
-        drc.fixIts = std::move(fixIts);
-        return drc;
-    };
+    const auto rule
+        = [](int severity, const char *condition, const char *text, const char *location = "", const char *paramId = "",
+             std::vector<orvia::config_toolkit::personalities::KvDrcFixIt> fixIts = {}) {
+              KvPersonalityDrc drc;
+              drc.severity = severity;
+              drc.condition = QString::fromUtf8(condition);
+              drc.text = QString::fromUtf8(text);
+              drc.location = QString::fromUtf8(location);
+              drc.paramId = QString::fromUtf8(paramId);
+              drc.fixIts = std::move(fixIts);
+              return drc;
+          };
     const auto withRule = [](KvPersonalityDrc drc) {
         return [drc](ValidationDevice &d) {
             std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
@@ -277,14 +276,16 @@ TEST(KvDesignDeviceValidator, DesignRules)
     const QString undefined = orvia::config_toolkit::expressions::undefinedIdentifierText().arg(QStringLiteral("nope"));
     const std::vector<DeviceValidatorCase> cases {
         { "a false condition", withRule(rule(KvPersonalityDrc::ERROR, "false", "Never")), {} },
-        { "a true condition and a plain text", withRule(rule(KvPersonalityDrc::WARNING, "true", "Plain text")),
+        { "a true condition and a plain text",
+          withRule(rule(KvPersonalityDrc::WARNING, "true", "Plain text")),
           { "1|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|Plain text" } },
         { "a condition that fails is an error with the evaluator's text",
           withRule(rule(KvPersonalityDrc::INFO, "`${nope}`", "Never")),
           { ("0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|" + undefined).toStdString() } },
         { "a text that fails keeps its fix-ups",
-          withRule(rule(KvPersonalityDrc::INFO, "true", "Text `${nope}`", "", "",
-                        { FixIt(FixIt::SET_PARAM, QStringLiteral("Gain"), QStringLiteral("5"), QStringLiteral("true")) })),
+          withRule(
+              rule(KvPersonalityDrc::INFO, "true", "Text `${nope}`", "", "",
+                   { FixIt(FixIt::SET_PARAM, QStringLiteral("Gain"), QStringLiteral("5"), QStringLiteral("true")) })),
           { ("0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|" + undefined
              + "\n  2|Set Gain to 5|0=MPN-A[0],1=cnt[0],2=Counter 0,3=Gain,4=5,5=Gain")
                 .toStdString() } },
@@ -295,14 +296,12 @@ TEST(KvDesignDeviceValidator, DesignRules)
           withRule(rule(KvPersonalityDrc::WARNING, "true", "Gain too high", "", "Gain")),
           { "1|root|MPN-A[0]/cnt[0]/rules/Gain|MPN-A: Counter 0 [Gain]|Gain too high" } },
         { "enable fix-ups: one per newest template without a value, one with it, none when not valid",
-          withRule(rule(KvPersonalityDrc::ERROR, "true", "Needs a block", "", "",
-                        { FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QString(), QStringLiteral("true")),
-                          FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QStringLiteral("b"),
-                                QStringLiteral("true")),
-                          FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QStringLiteral("c"),
-                                QStringLiteral("false")),
-                          FixIt(FixIt::SET_PARAM, QStringLiteral("NoSuchParam"), QStringLiteral("1"),
-                                QStringLiteral("true")) })),
+          withRule(rule(
+              KvPersonalityDrc::ERROR, "true", "Needs a block", "", "",
+              { FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QString(), QStringLiteral("true")),
+                FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QStringLiteral("b"), QStringLiteral("true")),
+                FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QStringLiteral("c"), QStringLiteral("false")),
+                FixIt(FixIt::SET_PARAM, QStringLiteral("NoSuchParam"), QStringLiteral("1"), QStringLiteral("true")) })),
           { "0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|Needs a block\n"
             "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=a\n"
             "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=b\n"
@@ -337,7 +336,6 @@ TEST(KvDesignDeviceValidator, RepeatedNoticesAreListedOnce)
     otherDisplay.ownerPathDisplay = QStringLiteral("E");
     device.evaluator.stored = { withFix, validationNotice(2, "between"), otherData, otherDisplay, withFix };
     EXPECT_EQ(describeNotices(device.validator().getNotices()),
-              (std::vector<std::string> { "1|root|hw|D|same\n  1|Disable N|0=x,1=a[0],2=A",
-                                          "2|root|||between",
+              (std::vector<std::string> { "1|root|hw|D|same\n  1|Disable N|0=x,1=a[0],2=A", "2|root|||between",
                                           "1|root|hw|E|same\n  1|Disable N|0=x,1=a[0],2=A" }));
 }

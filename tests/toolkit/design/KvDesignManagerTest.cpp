@@ -1,4 +1,6 @@
+#include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvDesignManager.h"
+#include "toolkit/design/KvDesignValidator.h"
 
 #include "tests/toolkit/design/KvDesignManagerTestSupport.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
@@ -45,6 +47,16 @@ protected:
 
     KvManagerLibrary library;
 };
+
+QString managerReservationList(const QString &deviceSection, const QString &block)
+{
+    return QStringLiteral("[Device=%1]\n[Blocks]\n%2\n").arg(deviceSection, block);
+}
+
+fitter::fitlib::KvFitChipLocation managerLocation(const char *text)
+{
+    return fitter::fitlib::KvFitChipLocation(QString::fromUtf8(text));
+}
 
 } // namespace
 
@@ -150,16 +162,39 @@ TEST_F(DesignManagerTest, HintPathSetTwiceChangesNothing)
     EXPECT_EQ(manager->getDeviceLibraryHintPath(), QDir(library.folder.filePath("lib")).canonicalPath());
 }
 
+TEST_F(DesignManagerTest, SaveAsMovesReservationsAndOutputFolder)
+{
+    orvia::test::writeFile(library.folder.filePath("kvreservedresources.list"),
+                           managerReservationList("TVK52B-24QFN", "tcpwm[0].cnt[0]").toUtf8());
+    QTemporaryDir elsewhere;
+    orvia::test::writeFile(elsewhere.filePath("kvreservedresources.list"),
+                           managerReservationList("TVK52B-24QFN", "tcpwm[0].cnt[1]").toUtf8());
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    const QString id = "TVK52B-24QFN[0]";
+    EXPECT_EQ(library.environment.outputDir.absolutePath(),
+              QDir(library.folder.path()).absoluteFilePath("GeneratedSource"));
+    EXPECT_TRUE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[0]")));
+
+    const QFileInfo moved(elsewhere.filePath("moved.orvia"));
+    ASSERT_TRUE(manager->saveAs(moved).isSuccess());
+    EXPECT_TRUE(moved.exists());
+    EXPECT_EQ(library.environment.outputDir.absolutePath(), QDir(elsewhere.path()).absoluteFilePath("GeneratedSource"));
+    EXPECT_FALSE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[0]")));
+    EXPECT_TRUE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[1]")));
+}
+
 TEST_F(DesignManagerTest, CodeGenOverrideMovesOutputFolderAndBack)
 {
     auto manager = makeManager(managerDevice("TVK52B-24QFN"));
     const QString standard = QDir(library.folder.path()).absoluteFilePath("GeneratedSource");
     QTemporaryDir override;
+    IKvLockedResourcesManager *before = manager->getLockedResourcesManager();
     KvDesignDeviceContext *contextBefore = &manager->deviceContext("TVK52B-24QFN[0]");
 
     manager->setCodeGenOverride(QDir(override.path()));
     EXPECT_EQ(library.environment.outputDir.absolutePath(), QDir(override.path()).absolutePath());
     // A rebuild makes every part anew.
+    EXPECT_NE(manager->getLockedResourcesManager(), before);
     EXPECT_NE(&manager->deviceContext("TVK52B-24QFN[0]"), contextBefore);
 
     manager->setCodeGenOverride(std::nullopt);
@@ -204,6 +239,28 @@ TEST_F(DesignManagerTest, SetDevicesRebuildsTheDeviceSet)
     EXPECT_NE(manager->getGloballyExposedMembersContext(), members);
 }
 
+TEST_F(DesignManagerTest, ExpectedDevices)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    EXPECT_TRUE(manager->verifyExpectedDevices().isSuccess());
+
+    manager->setExpectedDevices(QStringList({ "TVK52A-32QFN" }));
+    const KvError mismatch = manager->verifyExpectedDevices();
+    EXPECT_EQ(mismatch.code, -1);
+    const QStringList lines = mismatch.message().split('\n');
+    ASSERT_EQ(lines.size(), 3) << mismatch.message().toStdString();
+    EXPECT_EQ(lines[0], "Mismatches found:");
+    EXPECT_TRUE(lines[1].startsWith("    ") && !lines[1].startsWith("     "));
+    EXPECT_TRUE(lines[2].startsWith("    ") && !lines[2].startsWith("     "));
+
+    // An absent list keeps the earlier one; a rebuild forgets it.
+    manager->setExpectedDevices(std::nullopt);
+    EXPECT_EQ(manager->verifyExpectedDevices(), mismatch);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(manager->saveAs(QFileInfo(elsewhere.filePath("moved.orvia"))).isSuccess());
+    EXPECT_TRUE(manager->verifyExpectedDevices().isSuccess());
+}
+
 TEST_F(DesignManagerTest, DirtyMarkReachesEveryDeviceOnce)
 {
     auto manager
@@ -217,4 +274,32 @@ TEST_F(DesignManagerTest, DirtyMarkReachesEveryDeviceOnce)
     EXPECT_EQ(
         marks,
         (std::map<QString, int> { { "TVK52A-32QFN[0]", 2 }, { "TVK52B-24QFN[0]", 1 }, { "TVK52B-24QFN[1]", 1 } }));
+}
+
+TEST_F(DesignManagerTest, TeardownOrder)
+{
+    // Every part that points at a device context goes before it; inside a context the users go before what they
+    // use, and the evaluator leaves the exposed-members context while that still exists.
+    auto manager = makeManager(managerDevice("TVK52B-24QFN") + managerDevice("TVK52A-32QFN"));
+    std::vector<std::string> order;
+    const auto watch = [&order](QObject *object, const std::string &name) {
+        ASSERT_TRUE(object) << name;
+        QObject::connect(object, &QObject::destroyed, [&order, name] { order.push_back(name); });
+    };
+    watch(&manager->validator(), "validator");
+    for (const QString &id : manager->getDeviceIds()) {
+        KvDesignDeviceContext &context = manager->deviceContext(id);
+        watch(context.deviceValidator.get(), id.toStdString() + " validator");
+        watch(context.evaluator.get(), id.toStdString() + " evaluator");
+    }
+    manager.reset();
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[0], "validator");
+    for (const char *id : { "TVK52B-24QFN[0]", "TVK52A-32QFN[0]" }) {
+        const auto at = [&order, id](const char *part) {
+            return std::find(order.begin(), order.end(), std::string(id) + part) - order.begin();
+        };
+        EXPECT_LT(at(" validator"), at(" evaluator")) << id;
+        EXPECT_GT(at(" validator"), 0) << id;
+    }
 }

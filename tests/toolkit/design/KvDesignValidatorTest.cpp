@@ -1,6 +1,6 @@
-#include "tests/toolkit/design/KvValidationTestFixture.h"
-
 #include "toolkit/design/KvDesignValidator.h"
+
+#include "tests/toolkit/design/KvValidationTestFixture.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvConstraintChoice.h"
 #include "toolkit/personalities/KvParamString.h"
@@ -72,7 +72,7 @@ public:
     {
         return KvError(QStringLiteral("No tool '%1'").arg(name));
     }
-    void forEachFile(const QString &, const QString &, std::function<void(const QFileInfo &)>) override {}
+    void forEachFile(const QString &, const QString &, std::function<void(const QFileInfo &)>) override { }
 
 private:
     int m_kind;
@@ -235,18 +235,20 @@ TEST(KvDesignValidator, Constraints)
         { "a read-only target parameter, or no value that satisfies: no fix-up",
           [](DesignValidatorFixture &f) {
               placeModeTarget(f);
-              placeConstraining(f, Constraints { choiceConstraint("MPN-B[0]", "cnt[0]", "Fixed", 1, { "yes" }),
-                                                 choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 1, {}) });
+              placeConstraining(f,
+                                Constraints { choiceConstraint("MPN-B[0]", "cnt[0]", "Fixed", 1, { "yes" }),
+                                              choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 1, {}) });
           },
           { "1|root|MPN-B[0]/cnt[0]|MPN-B: Counter 0|Block 'Counter 0' does not satisfy constraint imposed by "
             "param 'Link' on 'Zedo 0'. Needs fast." } },
         { "satisfied, unreported, on an unknown device or at an unparsable location: nothing",
           [](DesignValidatorFixture &f) {
               placeModeTarget(f);
-              placeConstraining(f, Constraints { choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "slow" }),
-                                                 choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", std::nullopt, {}),
-                                                 choiceConstraint("MPN-Z[0]", "cnt[0]", "Mode", 0, {}),
-                                                 choiceConstraint("MPN-B[0]", "not a location", "Mode", 0, {}) });
+              placeConstraining(f,
+                                Constraints { choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "slow" }),
+                                              choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", std::nullopt, {}),
+                                              choiceConstraint("MPN-Z[0]", "cnt[0]", "Mode", 0, {}),
+                                              choiceConstraint("MPN-B[0]", "not a location", "Mode", 0, {}) });
           },
           {} },
     };
@@ -349,7 +351,8 @@ TEST(KvDesignValidator, MixedLibraryMajorVersions)
         };
     };
     const std::vector<DesignValidatorCase> cases {
-        { "majors 1 and 2", requiring(1, 2),
+        { "majors 1 and 2",
+          requiring(1, 2),
           { "1|root|/||Personalities require multiple major versions of the 'PDL' library. Update personality "
             "selections so only a single major version is required.\nPersonalities by library:\n"
             "PDL 1: Counter-1.0, Timer-3.1\nPDL 2: Zed-2.0" } },
@@ -366,9 +369,9 @@ TEST(KvDesignValidator, LibraryVersion)
         DesignValidatorFixture f;
         const std::vector<std::string> expected = kind == 3
             ? std::vector<std::string> {}
-            : std::vector<std::string> {
-                  ("1|root|/|Library|" + orvia::config_toolkit::projmgmt::checkLibraryVersion(paths).message())
-                      .toStdString() };
+            : std::vector<std::string> { ("1|root|/|Library|"
+                                          + orvia::config_toolkit::projmgmt::checkLibraryVersion(paths).message())
+                                             .toStdString() };
         EXPECT_EQ(describeNotices(f.validator(&paths).getNotices()), expected);
     }
 }
