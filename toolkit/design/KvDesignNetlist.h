@@ -1,10 +1,14 @@
 #pragma once
 
-// Stand-in for the design manager's per-device netlist until the design manager lands: it holds the design file's
-// netlist records of a device, with the allowed-resource pattern of each terminal, and answers what the router asks
-// of it.
+// The connectivity of one device of a design: the nets and muxes of the design file's Netlist element, edited in
+// place, with four hash indexes over them (terminal -> net, terminal -> mux, mux key -> mux, terminal -> owning
+// parameter). A mux key is the personality's location text, a colon and the mux parameter's id.
+//
+// The router and the personalities' design contexts reach the netlist only through the inline and virtual members
+// below, so their libraries never need this library's object code.
 
 #include "toolkit/devicedb/KvFitChipLocation.h"
+#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 #include "toolkit/projmgmt/KvDesignFileLockedRouteData.h"
 #include "toolkit/projmgmt/KvDesignFileMuxArmData.h"
 #include "toolkit/projmgmt/KvDesignFileMuxData.h"
@@ -13,157 +17,180 @@
 #include <QHash>
 #include <QString>
 
-#include <algorithm>
-#include <map>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+namespace orvia::config_toolkit::devicedb {
+class KvLocationNode;
+}
+
+namespace orvia::config_toolkit::personalities {
+class IKvPersonalityEvaluator;
+}
 
 namespace orvia::config_toolkit::config_hw {
 
 using fitter::fitlib::KvFitChipLocation;
 
 // The netlist works on the design file's own records.
+using projmgmt::KvDesignFileElementNetlist;
 using projmgmt::KvDesignFileLockedRouteData;
 using projmgmt::KvDesignFileMuxArmData;
 using projmgmt::KvDesignFileMuxData;
 using projmgmt::KvDesignFileNetData;
 
+// The same record is not less than itself, a null record is less than any other, else the keys decide.
+inline bool muxDataLess(const std::shared_ptr<KvDesignFileMuxData> &a, const std::shared_ptr<KvDesignFileMuxData> &b)
+{
+    return projmgmt::KvDesignFileMuxDataLess()(a, b);
+}
+
+// A new route holding the union of both routes' wires, switches and dynamic switch groups; either may be null.
+std::unique_ptr<KvDesignFileLockedRouteData> mergeLockedRoutes(const KvDesignFileLockedRouteData *a,
+                                                               const KvDesignFileLockedRouteData *b);
+
 class KvDesignNetlist
 {
 public:
     using Locations = std::set<KvFitChipLocation>;
+    using NetPtr = std::shared_ptr<KvDesignFileNetData>;
+    using MuxPtr = std::shared_ptr<KvDesignFileMuxData>;
 
-    void addNet(std::shared_ptr<KvDesignFileNetData> net) { m_nets.push_back(std::move(net)); }
-    void addMux(std::shared_ptr<KvDesignFileMuxData> mux) { m_muxes.push_back(std::move(mux)); }
-    void setAllowedPattern(const QString &terminal, const QString &pattern) { m_patterns.insert(terminal, pattern); }
+    // The chip, the evaluator and the element are not owned and outlive the netlist; the indexes start empty.
+    KvDesignNetlist(devicedb::KvLocationNode *chip, personalities::IKvPersonalityEvaluator *evaluator,
+                    KvDesignFileElementNetlist *netlistElement);
+    // A netlist over an element of its own, without chip or evaluator: connectivity assembled by hand.
+    KvDesignNetlist();
+    KvDesignNetlist(const KvDesignNetlist &) = delete;
+    KvDesignNetlist &operator=(const KvDesignNetlist &) = delete;
+    virtual ~KvDesignNetlist();
 
+    // Rebuilds the four indexes from the element, and brings the element into the form the indexes assume: nets
+    // that share a port with a mux arm go, mux terminals come from the mux parameters, and arm-wide locked routes
+    // become one route per mux terminal.
+    void rebuild();
+
+    // The terminals wired to the terminal: its net's ports (itself included); for a mux arm port the mux's own
+    // terminals and that arm's ports; for a mux's own terminal the ports of its lowest arm.
+    virtual Locations getConnectedTerminals(const KvFitChipLocation &terminal) const;
+    // The port set of the arm of the mux keyed so; one shared empty set when either is missing.
+    virtual const Locations &armConnections(const QString &muxKey, int arm) const;
+    // Makes the terminals the terminal's connections; terminals it loses stay wired among themselves only when
+    // they still hold a driver and a receiver.
+    virtual void setConnections(const KvFitChipLocation &terminal, const Locations &terminals);
+    // Makes the terminals the ports of the mux arm (the mux's own terminals are skipped).
+    virtual void setArmConnections(const QString &muxKey, int arm, const Locations &terminals);
+    // The locked route of the net or mux arm that the terminals form, not owned; null when none.
+    virtual const KvDesignFileLockedRouteData *lockedRouteFor(const Locations &terminals) const;
+    // Stores the route on the net or mux arm that the terminals form; discarded when they form neither.
+    virtual void applyRoute(const Locations &terminals, std::unique_ptr<KvDesignFileLockedRouteData> route);
+
+    // Text forms of the terminal operations; a text that does not parse is on nothing and changes nothing.
+    Locations getConnectedTerminals(const QString &terminal) const
+    {
+        const auto location = KvFitChipLocation::parse(terminal);
+        return location.isFailure() ? Locations() : getConnectedTerminals(location.value());
+    }
+    void setConnections(const QString &terminal, const Locations &terminals)
+    {
+        const auto location = KvFitChipLocation::parse(terminal);
+        if (!location.isFailure())
+            setConnections(location.value(), terminals);
+    }
+
+    // The distinct records the indexes map terminals to.
     std::unordered_set<KvDesignFileNetData *> netRecords() const
     {
         std::unordered_set<KvDesignFileNetData *> records;
-        for (const auto &net : m_nets)
+        for (const NetPtr &net : m_terminalNets)
             records.insert(net.get());
         return records;
     }
-
     std::unordered_set<KvDesignFileMuxData *> muxRecords() const
     {
         std::unordered_set<KvDesignFileMuxData *> records;
-        for (const auto &mux : m_muxes)
+        for (const MuxPtr &mux : m_terminalMuxes)
             records.insert(mux.get());
         return records;
     }
 
-    QString allowedPatternOf(const QString &terminal) const { return m_patterns.value(terminal); }
+    // The four indexes, keyed by terminal text (mux key text for muxesByKey).
+    const QHash<QString, NetPtr> &terminalNets() const { return m_terminalNets; }
+    const QHash<QString, MuxPtr> &terminalMuxes() const { return m_terminalMuxes; }
+    const QHash<QString, MuxPtr> &muxesByKey() const { return m_muxesByKey; }
+    const QHash<QString, QString> &terminalParameters() const { return m_terminalParameters; }
+    // The id of the parameter that owns the terminal; empty when none does.
+    QString terminalParameter(const QString &terminal) const { return m_terminalParameters.value(terminal); }
 
-    // Every terminal on the same net or mux (arm) as the terminal, itself included; empty when it is on none.
-    Locations getConnectedTerminals(const QString &terminal) const
-    {
-        Locations connected;
-        const auto location = KvFitChipLocation::parse(terminal);
-        if (location.isFailure())
-            return connected;
-        const KvFitChipLocation &t = location.value();
-        for (const auto &net : m_nets) {
-            if (net->ports.count(t))
-                connected.insert(net->ports.begin(), net->ports.end());
-        }
-        for (const auto &mux : m_muxes) {
-            const bool common = mux->commonLocations.count(t) != 0;
-            for (const auto &[index, arm] : mux->arms) {
-                if (common || arm->ports.count(t)) {
-                    connected.insert(arm->ports.begin(), arm->ports.end());
-                    connected.insert(mux->commonLocations.begin(), mux->commonLocations.end());
-                }
-            }
-        }
-        return connected;
-    }
+    KvDesignFileElementNetlist *netlistElement() const { return m_netlistElement; }
 
-    // One net of the terminal and the locations, in place of the terminal's previous connections.
-    void setConnections(const QString &terminal, const Locations &locations)
-    {
-        const auto location = KvFitChipLocation::parse(terminal);
-        if (location.isFailure())
-            return;
-        const KvFitChipLocation &t = location.value();
-        for (const auto &net : m_nets)
-            net->ports.erase(t);
-        m_nets.erase(std::remove_if(m_nets.begin(), m_nets.end(), [](const auto &net) { return net->ports.size() < 2; }),
-                     m_nets.end());
-        if (locations.empty())
-            return;
-        auto net = std::make_shared<KvDesignFileNetData>();
-        net->ports = locations;
-        net->ports.insert(t);
-        m_nets.push_back(std::move(net));
-    }
+    // Adds a record to the element and rebuilds the indexes.
+    void addNet(NetPtr net);
+    void addMux(MuxPtr mux);
 
-    // The connections of an arm of the mux keyed "<location>:<mux id>".
-    const Locations &armConnections(const QString &key, int arm) const
-    {
-        static const Locations none;
-        for (const auto &mux : m_muxes) {
-            if (mux->name != key)
-                continue;
-            const auto found = mux->arms.find(arm);
-            return found == mux->arms.end() ? none : found->second->ports;
-        }
-        return none;
-    }
+    // The pattern of the resources a route may use at a terminal, as the router asks for it; empty when free.
+    void setAllowedPattern(const QString &terminal, const QString &pattern) { m_allowedPatterns.insert(terminal, pattern); }
+    QString allowedPatternOf(const QString &terminal) const { return m_allowedPatterns.value(terminal); }
 
-    void setArmConnections(const QString &key, int arm, const Locations &locations)
-    {
-        auto mux = std::find_if(m_muxes.begin(), m_muxes.end(), [&](const auto &m) { return m->name == key; });
-        if (mux == m_muxes.end()) {
-            auto created = std::make_shared<KvDesignFileMuxData>();
-            created->name = key;
-            mux = m_muxes.insert(m_muxes.end(), std::move(created));
-        }
-        auto &slot = (*mux)->arms[arm];
-        if (!slot) {
-            slot = std::make_shared<KvDesignFileMuxArmData>();
-            slot->index = arm;
-        }
-        slot->ports = locations;
-    }
-
-    // The locked route of the net, or of the mux arm with one of its mux's common terminals, whose terminals are
-    // exactly the given ones; null when none matches or it has no locked route.
-    const KvDesignFileLockedRouteData *lockedRouteFor(const Locations &terminals) const
-    {
-        for (const auto &net : m_nets) {
-            if (sameLocations(net->ports, terminals))
-                return net->lockedRoute.get();
-        }
-        for (const auto &mux : m_muxes) {
-            for (const auto &[index, arm] : mux->arms) {
-                for (const KvFitChipLocation &common : mux->commonLocations) {
-                    Locations armTerminals = arm->ports;
-                    armTerminals.insert(common);
-                    if (!sameLocations(armTerminals, terminals))
-                        continue;
-                    const auto route = mux->lockedRoutes.find({ common, index });
-                    return route == mux->lockedRoutes.end() ? nullptr : route->second.get();
-                }
-            }
-        }
-        return nullptr;
-    }
+    // "%1[%2]" of a terminal's segment name and index.
+    static QString netTerminalName(const QString &name, int index);
 
 private:
-    static bool sameLocations(const Locations &a, const Locations &b)
+    struct MuxArm
     {
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(),
-                          [](const auto &x, const auto &y) { return !(x < y) && !(y < x); });
-    }
+        std::optional<KvFitChipLocation> commonTerminal;
+        bool armFound = false;
+        int armIndex = -1;
+    };
 
-    std::vector<std::shared_ptr<KvDesignFileNetData>> m_nets;
-    std::vector<std::shared_ptr<KvDesignFileMuxData>> m_muxes;
-    QHash<QString, QString> m_patterns;
+    QString parameterOfTerminal(const KvFitChipLocation &terminal) const;
+    Locations muxTerminals(const QString &muxKey) const;
+    void indexMuxTerminal(const MuxPtr &mux, const KvFitChipLocation &terminal);
+    void spreadArmWideRoutes(KvDesignFileMuxData &mux) const;
+
+    NetPtr netOf(const KvFitChipLocation &terminal) const { return m_terminalNets.value(terminal.text); }
+    MuxPtr muxOf(const KvFitChipLocation &terminal) const { return m_terminalMuxes.value(terminal.text); }
+    static bool isOwnTerminal(const KvDesignFileMuxData &mux, const KvFitChipLocation &terminal);
+    static const KvDesignFileMuxArmData *armHolding(const KvDesignFileMuxData &mux, const KvFitChipLocation &terminal);
+
+    void connectTerminals(const KvFitChipLocation &a, const KvFitChipLocation &b);
+    void joinNets(const KvFitChipLocation &a, const KvFitChipLocation &b);
+    void addTerminalToArm(const QString &muxKey, int arm, const KvFitChipLocation &terminal);
+    void addNetToArm(const QString &muxKey, int arm, const NetPtr &net);
+    MuxPtr ensureMuxArm(const QString &muxKey, int arm);
+    void disconnectTerminal(const KvFitChipLocation &terminal);
+    void removeFromNet(const KvFitChipLocation &terminal);
+    void removeFromArm(const QString &muxKey, int arm, const KvFitChipLocation &terminal);
+    void regroupRemoved(const Locations &removed, const std::optional<std::pair<QString, int>> &arm);
+    bool touchesMuxTerminal(const Locations &terminals) const;
+    bool hasDriverAndReceiver(const Locations &terminals) const;
+    void dropMuxWithoutArms(const MuxPtr &mux);
+    bool muxOwnsAny(const KvFitChipLocation &terminal, const Locations &terminals) const;
+    MuxArm resolveMuxArm(const Locations &terminals) const;
+
+    // The element's net set orders nets by their ports, so a net leaves the set while its ports change.
+    void changeNetPorts(const NetPtr &net, const std::function<void(Locations &)> &change);
+    void eraseNet(const NetPtr &net);
+    void unindexNet(const NetPtr &net);
+    void markModified();
+    // Keeps the owning-parameter index over exactly the terminals that the net and mux indexes hold.
+    void indexParameter(const KvFitChipLocation &terminal);
+    void forgetParameterIfFree(const KvFitChipLocation &terminal);
+
+    std::unique_ptr<KvDesignFileElementNetlist> m_ownElement;
+    devicedb::KvLocationNode *m_chip = nullptr;
+    personalities::IKvPersonalityEvaluator *m_evaluator = nullptr;
+    KvDesignFileElementNetlist *m_netlistElement = nullptr;
+    QHash<QString, NetPtr> m_terminalNets;
+    QHash<QString, MuxPtr> m_terminalMuxes;
+    QHash<QString, MuxPtr> m_muxesByKey;
+    QHash<QString, QString> m_terminalParameters;
+    QHash<QString, QString> m_allowedPatterns;
 };
 
 } // namespace orvia::config_toolkit::config_hw

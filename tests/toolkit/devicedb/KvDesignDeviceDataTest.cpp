@@ -119,6 +119,23 @@ public:
     {
         return deviceId == QLatin1String("dev1") && locked.count(location.text);
     }
+    QString getLockReason(const QString &deviceId, const KvFitChipLocation &location) const override
+    {
+        return isLocked(deviceId, location) ? QStringLiteral("locked") : QString();
+    }
+    void addNotices(std::vector<orvia::config_toolkit::personalities::KvDesignNotice> &,
+                    const std::vector<config_hw::KvLockedResourcesDevice> &) const override
+    {
+    }
+    config_hw::KvLockOwner getRoutingLockReason(const QString &, const config_hw::KvReservedRoutingEntry &) const override
+    {
+        return {};
+    }
+    const RoutingEntries &getReservedRoutingResources(const QString &) const override
+    {
+        static const RoutingEntries none;
+        return none;
+    }
 
     std::set<QString> locked;
 };

@@ -1,0 +1,341 @@
+#include "tests/toolkit/design/KvValidationTestFixture.h"
+#include "toolkit/expressions/KvExprEval.h"
+
+#include <functional>
+
+using namespace orvia::test::validation;
+
+namespace {
+
+using DeviceValidatorSetup = std::function<void(ValidationDevice &)>;
+
+struct DeviceValidatorCase
+{
+    const char *name;
+    DeviceValidatorSetup setup;
+    std::vector<std::string> expected;
+};
+
+void runDeviceValidatorCases(const std::vector<DeviceValidatorCase> &cases)
+{
+    for (const DeviceValidatorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ValidationDevice device;
+        c.setup(device);
+        EXPECT_EQ(describeNotices(device.validator().getNotices()), c.expected);
+    }
+}
+
+const KvVersion deviceValidatorV1 { 1, 0, -1, -1 };
+const KvVersion deviceValidatorV2 { 2, 0, -1, -1 };
+
+const KvPersonalityTemplateInfo *counterV1(ValidationDevice &device)
+{
+    return device.own(validationTemplate("cnt", "Counter", deviceValidatorV1), { QStringLiteral("cnt[0]") });
+}
+
+// A Zedo-like block: a visible TX signal, a hidden RX signal and a mux "sense" with the given arms.
+const KvPersonalityTemplateInfo *zedoTemplate(ValidationDevice &device, const std::vector<bool> &arms,
+                                              QStringList common = { QStringLiteral("c[0]") })
+{
+    std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
+    params.push_back(validationSignal("tx[0]", "TX", true));
+    params.push_back(validationSignal("rx[0]", "RX", false));
+    params.push_back(validationMux(arms, std::move(common)));
+    return device.own(validationTemplate("zedo", "Zedo", deviceValidatorV1, std::move(params)),
+                      { QStringLiteral("zedo[0]") });
+}
+
+const KvPersonalityTemplateInfo *pinTemplate(ValidationDevice &device)
+{
+    std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
+    params.push_back(validationSignal("p[0]", "P", true));
+    return device.own(validationTemplate("pin", "Pin", deviceValidatorV1, std::move(params)));
+}
+
+} // namespace
+
+TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
+{
+    const std::vector<DeviceValidatorCase> cases {
+        { "a location the device lacks",
+          [](ValidationDevice &d) { d.place(counterV1(d), "nowhere[0]"); },
+          { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
+            "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
+        { "two personalities at one location: the second is over-used, disabling the first then itself",
+          [](ValidationDevice &d) {
+              d.place(counterV1(d), "cnt[0]");
+              d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
+                      "cnt[0]");
+              d.element.setAliases(QStringLiteral("cnt[0]"), { QStringLiteral("clock") });
+          },
+          { "0|root|MPN-A[0]/cnt[0]/tmr|MPN-A: Counter 0 (clock)|Hardware resource 'Counter 0' is over used by: "
+            "'Counter 0 (clock)' and 'Counter 0 (clock)'\n"
+            "  1|Disable Counter 0 (clock)|0=MPN-A[0],1=cnt[0],2=Counter 0\n"
+            "  1|Disable Counter 0 (clock)|0=MPN-A[0],1=cnt[0],2=Counter 0" } },
+        { "a third personality at the location also names the first",
+          [](ValidationDevice &d) {
+              d.place(counterV1(d), "cnt[0]");
+              d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
+                      "cnt[0]");
+              d.place(d.own(validationTemplate("pwm", "Pwm", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
+                      "cnt[0]");
+          },
+          { "0|root|MPN-A[0]/cnt[0]/pwm|MPN-A: Counter 0|Hardware resource 'Counter 0' is over used by: "
+            "'Counter 0' and 'Counter 0'\n"
+            "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0\n"
+            "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0",
+            "0|root|MPN-A[0]/cnt[0]/tmr|MPN-A: Counter 0|Hardware resource 'Counter 0' is over used by: "
+            "'Counter 0' and 'Counter 0'\n"
+            "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0\n"
+            "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0" } },
+        { "an available template with a newer version is a warning with its update",
+          [](ValidationDevice &d) {
+              d.place(counterV1(d), "cnt[0]");
+              d.own(validationTemplate("cnt", "Counter", deviceValidatorV2), { QStringLiteral("cnt[0]") });
+              d.templates.upgrades[QStringLiteral("cnt-1.0")] = QStringLiteral("cnt-2.0");
+          },
+          { "1|root|MPN-A[0]/cnt[0]/cnt|MPN-A: Counter 0|The personality 'Counter-1.0', instantiated at "
+            "'Counter 0', can be updated.\n"
+            "  0|Update 'Counter 0' to 'Counter-2.0'|0=MPN-A[0],1=cnt[0],2=Counter 0,6=cnt-2.0" } },
+        { "a missing template that the library lacks: disable, then update",
+          [](ValidationDevice &d) {
+              d.place(
+                  d.own(validationTemplate("cnt", "Counter", { 0, 9, -1, -1 }, {}, {}, {}, "missing"), {}, true, false),
+                  "cnt[0]");
+              d.templates.upgrades[QStringLiteral("cnt-0.9")] = QStringLiteral("cnt-2.0");
+          },
+          { "0|root|MPN-A[0]/cnt[0]/cnt|MPN-A: Counter 0|The personality 'Counter-0.9', instantiated at "
+            "'Counter 0', is not available.\n"
+            "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0\n"
+            "  0|Update 'Counter 0' to 'cnt-2.0'|0=MPN-A[0],1=cnt[0],2=Counter 0,6=cnt-2.0" } },
+        { "a missing template that the library has, but not for this location",
+          [](ValidationDevice &d) {
+              d.place(d.own(validationTemplate("cnt", "Counter", deviceValidatorV1, {}, {}, {}, "missing")), "cnt[0]");
+          },
+          { "0|root|MPN-A[0]/cnt[0]/cnt|MPN-A: Counter 0|Personality 'Counter 0' uses 'Counter 0' which is not "
+            "capable of supporting the personality.\n"
+            "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0" } },
+        { "an error silences the evaluator's notices, the connections and the design rules",
+          [](ValidationDevice &d) {
+              KvPersonalityDrc rule;
+              rule.severity = KvPersonalityDrc::WARNING;
+              rule.condition = QStringLiteral("true");
+              rule.text = QStringLiteral("Rule text");
+              d.place(d.own(validationTemplate("cnt", "Counter", deviceValidatorV1, {}, { rule })), "nowhere[0]");
+              d.evaluator.stored = { validationNotice(1, "From the evaluator") };
+              d.addNet({ QStringLiteral("cnt[1].tx[0]"), QStringLiteral("cnt[0].tx[0]") });
+          },
+          { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
+            "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
+    };
+    runDeviceValidatorCases(cases);
+}
+
+TEST(KvDesignDeviceValidator, EvaluatorNoticesAreRootCausesUnlessTheyFollowFromEarlierOnes)
+{
+    const QString failed = orvia::config_toolkit::expressions::parameterEvaluationFailedText();
+    const QString undefined = orvia::config_toolkit::expressions::undefinedIdentifierText();
+    const struct
+    {
+        QStringList messages;
+        std::vector<bool> rootCauses;
+    } cases[] = {
+        { { failed + QStringLiteral("first"), undefined.arg(QStringLiteral("x")) + QStringLiteral(" at y"),
+            QStringLiteral("plain") },
+          { true, false, true } },
+        { { QStringLiteral("plain"), failed + QStringLiteral("b"), QStringLiteral("x ") + failed,
+            QStringLiteral("in ") + undefined.arg(QStringLiteral("z")) },
+          { true, false, true, false } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.messages.join(QStringLiteral(" / ")).toStdString());
+        ValidationDevice device;
+        for (int i = 0; i < c.messages.size(); ++i) {
+            KvDesignNotice notice = validationNotice(1, "", { QStringLiteral("hw"), QString::number(i) });
+            notice.message = c.messages[i];
+            notice.isRootCause = !c.rootCauses[std::size_t(i)];
+            device.evaluator.stored.push_back(notice);
+        }
+        const auto &notices = device.validator().getNotices();
+        ASSERT_EQ(notices.size(), c.rootCauses.size());
+        for (std::size_t i = 0; i < notices.size(); ++i) {
+            EXPECT_EQ(notices[i].message, c.messages[int(i)]);
+            EXPECT_EQ(notices[i].isRootCause, c.rootCauses[i]) << i;
+        }
+    }
+}
+
+TEST(KvDesignDeviceValidator, Connections)
+{
+    const std::vector<DeviceValidatorCase> cases {
+        { "a net reaching an empty block: enable it with a template that has the port",
+          [](ValidationDevice &d) {
+              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
+              params.push_back(validationSignal("tx[0]", "TX", true));
+              d.own(validationTemplate("cnttx", "Counter with TX", deviceValidatorV1, std::move(params)),
+                    { QStringLiteral("cnt[1]") });
+              d.own(validationTemplate("cnt", "Counter", deviceValidatorV1), { QStringLiteral("cnt[1]") });
+              d.addNet({ QStringLiteral("zedo[0].tx[0]"), QStringLiteral("cnt[1].tx[0]") });
+          },
+          { "0|root|MPN-A[0]/cnt[1]|MPN-A: Counter 1|Block 'Counter 1' must be enabled for 'cnt[1].tx[0]' to be "
+            "connected as part of a net.\n"
+            "  0|Enable 'Counter with TX' at 'Counter 1'|0=MPN-A[0],1=cnt[1],2=Counter 1,6=cnttx" } },
+        { "a net reaching a block that is not on the device says nothing about it",
+          [](ValidationDevice &d) {
+              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              d.addNet({ QStringLiteral("zedo[0].tx[0]"), QStringLiteral("ghost[0].tx[0]") });
+          },
+          {} },
+        { "a port that the block's personality does not expose",
+          [](ValidationDevice &d) {
+              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              d.place(pinTemplate(d), "pin[0]");
+              d.addNet({ QStringLiteral("zedo[0].p[0]"), QStringLiteral("pin[0].p[0]") });
+          },
+          { "0|root|MPN-A[0]/zedo[0]/zedo|MPN-A: Zedo 0 [Zedo 0]|The personality 'Zedo' instantiated at block "
+            "'Zedo 0' does not expose the port p." } },
+        { "a port wired straight to a mux terminal: one fix-up per visible arm, the used one marked",
+          [](ValidationDevice &d) {
+              d.place(zedoTemplate(d, { true, true, false, true }), "zedo[0]");
+              d.place(pinTemplate(d), "pin[0]");
+              d.place(pinTemplate(d), "pin[1]");
+              d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[1].p[0]") };
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[1].p[0]") } } });
+              d.addNet({ QStringLiteral("zedo[0].c[0]"), QStringLiteral("pin[0].p[0]") });
+          },
+          { "0|root|MPN-A[0]/zedo[0]/zedo|MPN-A: Zedo 0 [Zedo 0]|The port Pin 0 P0 connects directly to Zedo 0 C0 "
+            "which is configured as a mux common connection\n"
+            "  2|Connect to Zedo 0 Arm 0|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#0,4=pin[0].p[0],5=Arm 0\n"
+            "  2|Connect to Zedo 0 Arm 1 [USED]|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#1,4=pin[0].p[0],"
+            "5=Arm 1 [USED]\n"
+            "  2|Connect to Zedo 0 Arm 3|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#3,4=pin[0].p[0],5=Arm 3" } },
+        { "a port that an arm already connects is served",
+          [](ValidationDevice &d) {
+              d.place(zedoTemplate(d, { true, true }), "zedo[0]");
+              d.place(pinTemplate(d), "pin[1]");
+              d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[1].p[0]") };
+              d.addNet({ QStringLiteral("zedo[0].c[0]"), QStringLiteral("pin[1].p[0]") });
+          },
+          {} },
+        { "a hidden arm with connections on a mux of four terminals: one notice",
+          [](ValidationDevice &d) {
+              d.place(zedoTemplate(d, { true, false },
+                                   { QStringLiteral("c[0]"), QStringLiteral("c[1]"), QStringLiteral("c[2]"),
+                                     QStringLiteral("c[3]") }),
+                      "zedo[0]");
+              d.place(pinTemplate(d), "pin[2]");
+              d.arms[QStringLiteral("zedo[0]:sense#1")]
+                  = QStringList { QStringLiteral("pin[2].p[0]"), QStringLiteral("odd") };
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[2].p[0]") } } });
+          },
+          { "0|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The signal 'Arm 1' on 'Zedo 0' must not have connections when "
+            "hidden.\n"
+            "  2|Disconnect: 'Pin 2 P0, odd'|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#1,4=,5=Arm 1" } },
+        { "a hidden signal on a net",
+          [](ValidationDevice &d) {
+              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              d.place(pinTemplate(d), "pin[3]");
+              d.signals_[QStringLiteral("zedo[0].rx[0]")] = QStringList { QStringLiteral("pin[3].p[0]") };
+              d.addNet({ QStringLiteral("zedo[0].rx[0]"), QStringLiteral("pin[3].p[0]") });
+          },
+          { "0|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The signal 'RX' on 'Zedo 0' must not have connections when "
+            "hidden.\n"
+            "  2|Disconnect: 'Pin 3 P0'|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=rx[0],4=,5=RX" } },
+    };
+    runDeviceValidatorCases(cases);
+}
+
+TEST(KvDesignDeviceValidator, DesignRules)
+{
+    const auto rule
+        = [](int severity, const char *condition, const char *text, const char *location = "", const char *paramId = "",
+             std::vector<orvia::config_toolkit::personalities::KvDrcFixIt> fixIts = {}) {
+              KvPersonalityDrc drc;
+              drc.severity = severity;
+              drc.condition = QString::fromUtf8(condition);
+              drc.text = QString::fromUtf8(text);
+              drc.location = QString::fromUtf8(location);
+              drc.paramId = QString::fromUtf8(paramId);
+              drc.fixIts = std::move(fixIts);
+              return drc;
+          };
+    const auto withRule = [](KvPersonalityDrc drc) {
+        return [drc](ValidationDevice &d) {
+            std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
+            params.push_back(validationString("Gain", "Gain", "3"));
+            d.place(d.own(validationTemplate("rules", "Rules", deviceValidatorV1, std::move(params), { drc }),
+                          { QStringLiteral("cnt[0]") }),
+                    "cnt[0]");
+            for (const char *id : { "a", "b", "c" })
+                d.own(validationTemplate(id, id, deviceValidatorV1), { QStringLiteral("cnt[1]") });
+        };
+    };
+    using FixIt = orvia::config_toolkit::personalities::KvDrcFixIt;
+    const QString undefined = orvia::config_toolkit::expressions::undefinedIdentifierText().arg(QStringLiteral("nope"));
+    const std::vector<DeviceValidatorCase> cases {
+        { "a false condition", withRule(rule(KvPersonalityDrc::ERROR, "false", "Never")), {} },
+        { "a true condition and a plain text",
+          withRule(rule(KvPersonalityDrc::WARNING, "true", "Plain text")),
+          { "1|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|Plain text" } },
+        { "a condition that fails is an error with the evaluator's text",
+          withRule(rule(KvPersonalityDrc::INFO, "`${nope}`", "Never")),
+          { ("0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|" + undefined).toStdString() } },
+        { "a text that fails keeps its fix-ups",
+          withRule(
+              rule(KvPersonalityDrc::INFO, "true", "Text `${nope}`", "", "",
+                   { FixIt(FixIt::SET_PARAM, QStringLiteral("Gain"), QStringLiteral("5"), QStringLiteral("true")) })),
+          { ("0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|" + undefined
+             + "\n  2|Set Gain to 5|0=MPN-A[0],1=cnt[0],2=Counter 0,3=Gain,4=5,5=Gain")
+                .toStdString() } },
+        { "a location without a personality owns the notice",
+          withRule(rule(KvPersonalityDrc::INFO, "true", "Elsewhere", "cnt[1]")),
+          { "2|root|MPN-A[0]/cnt[1]|MPN-A: Counter 1|Elsewhere" } },
+        { "a parameter of the owner",
+          withRule(rule(KvPersonalityDrc::WARNING, "true", "Gain too high", "", "Gain")),
+          { "1|root|MPN-A[0]/cnt[0]/rules/Gain|MPN-A: Counter 0 [Gain]|Gain too high" } },
+        { "enable fix-ups: one per newest template without a value, one with it, none when not valid",
+          withRule(rule(
+              KvPersonalityDrc::ERROR, "true", "Needs a block", "", "",
+              { FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QString(), QStringLiteral("true")),
+                FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QStringLiteral("b"), QStringLiteral("true")),
+                FixIt(FixIt::ENABLE_BLOCK, QStringLiteral("cnt[1]"), QStringLiteral("c"), QStringLiteral("false")),
+                FixIt(FixIt::SET_PARAM, QStringLiteral("NoSuchParam"), QStringLiteral("1"), QStringLiteral("true")) })),
+          { "0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|Needs a block\n"
+            "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=a\n"
+            "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=b\n"
+            "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=c\n"
+            "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=b" } },
+    };
+    runDeviceValidatorCases(cases);
+}
+
+TEST(KvDesignDeviceValidator, KeepsItsNoticesUntilTheEvaluatorReportsAChange)
+{
+    ValidationDevice device;
+    device.evaluator.stored = { validationNotice(1, "first") };
+    EXPECT_EQ(describeNotices(device.validator().getNotices()), std::vector<std::string> { "1|root|||first" });
+
+    device.evaluator.stored = { validationNotice(1, "second") };
+    EXPECT_EQ(describeNotices(device.validator().getNotices()), std::vector<std::string> { "1|root|||first" });
+
+    device.evaluator.markDirty();
+    EXPECT_EQ(describeNotices(device.validator().getNotices()), std::vector<std::string> { "1|root|||second" });
+}
+
+TEST(KvDesignDeviceValidator, RepeatedNoticesAreListedOnce)
+{
+    ValidationDevice device;
+    KvDesignNotice withFix = validationNotice(1, "same", { QStringLiteral("hw") }, "D");
+    withFix.fixups = { orvia::config_toolkit::personalities::makeDisableBlockFixup("x", "a[0]", "A", "N") };
+    // Fix-ups compare by description only: other data is still the same fix-up.
+    KvDesignNotice otherData = withFix;
+    otherData.fixups = { orvia::config_toolkit::personalities::makeDisableBlockFixup("y", "b[0]", "B", "N") };
+    KvDesignNotice otherDisplay = withFix;
+    otherDisplay.ownerPathDisplay = QStringLiteral("E");
+    device.evaluator.stored = { withFix, validationNotice(2, "between"), otherData, otherDisplay, withFix };
+    EXPECT_EQ(describeNotices(device.validator().getNotices()),
+              (std::vector<std::string> { "1|root|hw|D|same\n  1|Disable N|0=x,1=a[0],2=A", "2|root|||between",
+                                          "1|root|hw|E|same\n  1|Disable N|0=x,1=a[0],2=A" }));
+}

@@ -1,0 +1,305 @@
+#include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvDesignManager.h"
+#include "toolkit/design/KvDesignValidator.h"
+
+#include "tests/toolkit/design/KvDesignManagerTestSupport.h"
+#include "toolkit/design/IKvLockedResourcesManager.h"
+#include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/design/KvDesignManagerFactory.h"
+#include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/projmgmt/KvDesignFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::config_hw;
+using orvia::test::KvManagerLibrary;
+using orvia::test::managerDesignText;
+using orvia::test::managerDevice;
+using orvia::test::managerExampleDesign;
+
+namespace {
+
+class DesignManagerTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<KvDesignManager> makeManager(const QByteArray &devices)
+    {
+        return std::make_unique<KvDesignManager>(library.openText("design.orvia", managerDesignText(devices)),
+                                                 &library.environment);
+    }
+
+    std::unique_ptr<KvDesignManager> makeManagerOf(const QString &example)
+    {
+        return std::make_unique<KvDesignManager>(library.openCopy(example), &library.environment);
+    }
+
+    KvManagerLibrary library;
+};
+
+QString managerReservationList(const QString &deviceSection, const QString &block)
+{
+    return QStringLiteral("[Device=%1]\n[Blocks]\n%2\n").arg(deviceSection, block);
+}
+
+fitter::fitlib::KvFitChipLocation managerLocation(const char *text)
+{
+    return fitter::fitlib::KvFitChipLocation(QString::fromUtf8(text));
+}
+
+} // namespace
+
+TEST_F(DesignManagerTest, DeviceIdsAndDisplayNames)
+{
+    const struct
+    {
+        QByteArray devices;
+        QStringList ids;
+        QStringList names;
+    } cases[] = {
+        { managerDevice("TVK52B-24QFN"), { "TVK52B-24QFN[0]" }, { "" } },
+        { managerDevice("TVK52A-32QFN") + managerDevice("TVK52B-24QFN"),
+          { "TVK52A-32QFN[0]", "TVK52B-24QFN[0]" },
+          { "TVK52A-32QFN", "TVK52B-24QFN" } },
+        { managerDevice("TVK52B-24QFN") + managerDevice("TVK52B-24QFN"),
+          { "TVK52B-24QFN[0]", "TVK52B-24QFN[1]" },
+          { "TVK52B-24QFN (0)", "TVK52B-24QFN (1)" } },
+        { managerDevice("TVK52B-24QFN") + managerDevice("TVK52A-32QFN") + managerDevice("TVK52B-24QFN"),
+          { "TVK52B-24QFN[0]", "TVK52A-32QFN[0]", "TVK52B-24QFN[1]" },
+          { "TVK52B-24QFN (0)", "TVK52A-32QFN", "TVK52B-24QFN (1)" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ids.join(' ').toStdString());
+        auto manager = makeManager(c.devices);
+        EXPECT_EQ(manager->getDeviceIds(), c.ids);
+        QStringList names;
+        for (const QString &id : c.ids) {
+            names << manager->getDeviceDisplayName(id);
+            EXPECT_EQ(manager->getDevice(id)->name, id.left(id.indexOf('[')));
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST_F(DesignManagerTest, ExampleWithOnePartTwice)
+{
+    auto manager = makeManagerOf(managerExampleDesign("same-part-twice.orvia"));
+    EXPECT_EQ(manager->getDeviceIds(), QStringList({ "TVK52B-24QFN[0]", "TVK52B-24QFN[1]" }));
+    EXPECT_EQ(manager->getDeviceDisplayName("TVK52B-24QFN[1]"), "TVK52B-24QFN (1)");
+    // Each device keeps its own stored configuration.
+    EXPECT_EQ(manager->deviceContext("TVK52B-24QFN[0]").evaluator->aliases("ioss[0].port[0].pin[3]"),
+              QStringList({ "wake_first" }));
+    EXPECT_EQ(manager->deviceContext("TVK52B-24QFN[1]").evaluator->aliases("ioss[0].port[0].pin[3]"),
+              QStringList({ "wake_second" }));
+}
+
+TEST_F(DesignManagerTest, UnknownDeviceIdThrows)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    try {
+        manager->getDeviceDisplayName("TVK52B-24QFN[1]");
+        FAIL() << "no exception";
+    } catch (const std::out_of_range &error) {
+        EXPECT_STREQ(error.what(), "invalid unordered_map<K, T> key");
+    }
+}
+
+TEST_F(DesignManagerTest, UnsupportedDeviceGivesNoManager)
+{
+    auto file
+        = library.openText("design.orvia", managerDesignText(managerDevice("TVK52B-24QFN") + managerDevice("NOPE-1")));
+    ASSERT_TRUE(file);
+    KvDesignManagerFactory factory(&library.environment);
+    try {
+        factory.createDesignManager(std::move(file));
+        FAIL() << "no exception";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "Device 'NOPE-1' is not supported");
+    }
+    EXPECT_FALSE(file);
+}
+
+TEST_F(DesignManagerTest, UnchangedSaveWritesNothing)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    const QString path = library.folder.filePath("design.orvia");
+    const QByteArray before = orvia::test::readFile(path);
+    QFile::remove(path);
+    EXPECT_FALSE(manager->isModified());
+    EXPECT_TRUE(manager->save().isSuccess());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    orvia::test::writeFile(path, before);
+    const QString hint = library.folder.filePath("lib/devicesupport.xml");
+    EXPECT_TRUE(manager->setDeviceLibraryHintPath(hint));
+    EXPECT_TRUE(manager->isModified());
+    EXPECT_TRUE(manager->save().isSuccess());
+    EXPECT_TRUE(orvia::test::readFile(path).contains("device_library_hint_path=\"lib/devicesupport.xml\""));
+    EXPECT_FALSE(manager->isModified());
+}
+
+TEST_F(DesignManagerTest, HintPathSetTwiceChangesNothing)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    EXPECT_TRUE(manager->getDeviceLibraryHintPath().isEmpty());
+    QDir(library.folder.path()).mkpath("lib");
+    EXPECT_TRUE(manager->setDeviceLibraryHintPath(library.folder.filePath("lib")));
+    ASSERT_TRUE(manager->save().isSuccess());
+    // Another spelling of the same folder relativises to the same text.
+    EXPECT_FALSE(manager->setDeviceLibraryHintPath(library.folder.filePath("lib/../lib")));
+    EXPECT_FALSE(manager->isModified());
+    EXPECT_EQ(manager->getDeviceLibraryHintPath(), QDir(library.folder.filePath("lib")).canonicalPath());
+}
+
+TEST_F(DesignManagerTest, SaveAsMovesReservationsAndOutputFolder)
+{
+    orvia::test::writeFile(library.folder.filePath("kvreservedresources.list"),
+                           managerReservationList("TVK52B-24QFN", "tcpwm[0].cnt[0]").toUtf8());
+    QTemporaryDir elsewhere;
+    orvia::test::writeFile(elsewhere.filePath("kvreservedresources.list"),
+                           managerReservationList("TVK52B-24QFN", "tcpwm[0].cnt[1]").toUtf8());
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    const QString id = "TVK52B-24QFN[0]";
+    EXPECT_EQ(library.environment.outputDir.absolutePath(),
+              QDir(library.folder.path()).absoluteFilePath("GeneratedSource"));
+    EXPECT_TRUE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[0]")));
+
+    const QFileInfo moved(elsewhere.filePath("moved.orvia"));
+    ASSERT_TRUE(manager->saveAs(moved).isSuccess());
+    EXPECT_TRUE(moved.exists());
+    EXPECT_EQ(library.environment.outputDir.absolutePath(), QDir(elsewhere.path()).absoluteFilePath("GeneratedSource"));
+    EXPECT_FALSE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[0]")));
+    EXPECT_TRUE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[1]")));
+}
+
+TEST_F(DesignManagerTest, CodeGenOverrideMovesOutputFolderAndBack)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    const QString standard = QDir(library.folder.path()).absoluteFilePath("GeneratedSource");
+    QTemporaryDir override;
+    IKvLockedResourcesManager *before = manager->getLockedResourcesManager();
+    KvDesignDeviceContext *contextBefore = &manager->deviceContext("TVK52B-24QFN[0]");
+
+    manager->setCodeGenOverride(QDir(override.path()));
+    EXPECT_EQ(library.environment.outputDir.absolutePath(), QDir(override.path()).absolutePath());
+    // A rebuild makes every part anew.
+    EXPECT_NE(manager->getLockedResourcesManager(), before);
+    EXPECT_NE(&manager->deviceContext("TVK52B-24QFN[0]"), contextBefore);
+
+    manager->setCodeGenOverride(std::nullopt);
+    EXPECT_EQ(library.environment.outputDir.absolutePath(), standard);
+}
+
+TEST_F(DesignManagerTest, FailedReloadKeepsThePreviousBuild)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN") + managerDevice("TVK52A-32QFN"));
+    IKvLockedResourcesManager *locked = manager->getLockedResourcesManager();
+    KvDesignDeviceContext *context = &manager->deviceContext("TVK52B-24QFN[0]");
+    auto *members = manager->getGloballyExposedMembersContext();
+    const QString output = library.environment.outputDir.absolutePath();
+
+    library.registry.supportedDevices.erase("TVK52A-32QFN");
+    QTemporaryDir override;
+    try {
+        manager->setCodeGenOverride(QDir(override.path()));
+        FAIL() << "no exception";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "Device 'TVK52A-32QFN' is not supported");
+    }
+    EXPECT_EQ(manager->getLockedResourcesManager(), locked);
+    EXPECT_EQ(&manager->deviceContext("TVK52B-24QFN[0]"), context);
+    EXPECT_EQ(manager->getGloballyExposedMembersContext(), members);
+    EXPECT_EQ(library.environment.outputDir.absolutePath(), output);
+    EXPECT_EQ(manager->getDeviceIds(), QStringList({ "TVK52B-24QFN[0]", "TVK52A-32QFN[0]" }));
+    // The model still works after the failure.
+    EXPECT_FALSE(manager->isModified());
+    manager->markAllEvalsDirty();
+}
+
+TEST_F(DesignManagerTest, SetDevicesRebuildsTheDeviceSet)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    auto *members = manager->getGloballyExposedMembersContext();
+    const devicedb::KvDcDevice *a = library.registry.supportedDevices.at("TVK52A-32QFN");
+    const devicedb::KvDcDevice *b = library.registry.supportedDevices.at("TVK52B-24QFN");
+    manager->setDevices({ b, a, b });
+    EXPECT_EQ(manager->getDeviceIds(), QStringList({ "TVK52B-24QFN[0]", "TVK52A-32QFN[0]", "TVK52B-24QFN[1]" }));
+    EXPECT_TRUE(manager->isModified());
+    EXPECT_NE(manager->getGloballyExposedMembersContext(), members);
+}
+
+TEST_F(DesignManagerTest, ExpectedDevices)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    EXPECT_TRUE(manager->verifyExpectedDevices().isSuccess());
+
+    manager->setExpectedDevices(QStringList({ "TVK52A-32QFN" }));
+    const KvError mismatch = manager->verifyExpectedDevices();
+    EXPECT_EQ(mismatch.code, -1);
+    const QStringList lines = mismatch.message().split('\n');
+    ASSERT_EQ(lines.size(), 3) << mismatch.message().toStdString();
+    EXPECT_EQ(lines[0], "Mismatches found:");
+    EXPECT_TRUE(lines[1].startsWith("    ") && !lines[1].startsWith("     "));
+    EXPECT_TRUE(lines[2].startsWith("    ") && !lines[2].startsWith("     "));
+
+    // An absent list keeps the earlier one; a rebuild forgets it.
+    manager->setExpectedDevices(std::nullopt);
+    EXPECT_EQ(manager->verifyExpectedDevices(), mismatch);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(manager->saveAs(QFileInfo(elsewhere.filePath("moved.orvia"))).isSuccess());
+    EXPECT_TRUE(manager->verifyExpectedDevices().isSuccess());
+}
+
+TEST_F(DesignManagerTest, DirtyMarkReachesEveryDeviceOnce)
+{
+    auto manager
+        = makeManager(managerDevice("TVK52B-24QFN") + managerDevice("TVK52A-32QFN") + managerDevice("TVK52B-24QFN"));
+    std::map<QString, int> marks;
+    for (const QString &id : manager->getDeviceIds()) {
+        QObject::connect(manager->deviceContext(id).evaluator.get(),
+                         &personalities::IKvPersonalityEvaluator::markedDirty, [&marks, id] { ++marks[id]; });
+    }
+    manager->deviceContext("TVK52A-32QFN[0]").evaluator->markDirty();
+    EXPECT_EQ(
+        marks,
+        (std::map<QString, int> { { "TVK52A-32QFN[0]", 2 }, { "TVK52B-24QFN[0]", 1 }, { "TVK52B-24QFN[1]", 1 } }));
+}
+
+TEST_F(DesignManagerTest, TeardownOrder)
+{
+    // Every part that points at a device context goes before it; inside a context the users go before what they
+    // use, and the evaluator leaves the exposed-members context while that still exists.
+    auto manager = makeManager(managerDevice("TVK52B-24QFN") + managerDevice("TVK52A-32QFN"));
+    std::vector<std::string> order;
+    const auto watch = [&order](QObject *object, const std::string &name) {
+        ASSERT_TRUE(object) << name;
+        QObject::connect(object, &QObject::destroyed, [&order, name] { order.push_back(name); });
+    };
+    watch(&manager->validator(), "validator");
+    for (const QString &id : manager->getDeviceIds()) {
+        KvDesignDeviceContext &context = manager->deviceContext(id);
+        watch(context.deviceValidator.get(), id.toStdString() + " validator");
+        watch(context.evaluator.get(), id.toStdString() + " evaluator");
+    }
+    manager.reset();
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[0], "validator");
+    for (const char *id : { "TVK52B-24QFN[0]", "TVK52A-32QFN[0]" }) {
+        const auto at = [&order, id](const char *part) {
+            return std::find(order.begin(), order.end(), std::string(id) + part) - order.begin();
+        };
+        EXPECT_LT(at(" validator"), at(" evaluator")) << id;
+        EXPECT_GT(at(" validator"), 0) << id;
+    }
+}

@@ -1,0 +1,38 @@
+#include "toolkit/design/KvConfigToolProcess.h"
+
+namespace orvia::config_toolkit::config_hw {
+
+namespace {
+
+QString untilNul(const std::string &text)
+{
+    return QString::fromUtf8(text.c_str());
+}
+
+} // namespace
+
+KvConfigToolProcess::KvConfigToolProcess(const std::string &program, const std::vector<std::string> &arguments)
+    : m_process(std::make_unique<QProcess>())
+    , m_program(untilNul(program))
+{
+    for (const std::string &argument : arguments)
+        m_arguments << untilNul(argument);
+    m_process->setProgram(m_program);
+    m_process->setArguments(m_arguments);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setStandardOutputFile(QProcess::nullDevice(), QIODevice::Truncate);
+    m_process->setStandardErrorFile(QProcess::nullDevice(), QIODevice::Truncate);
+}
+
+KvConfigToolProcess::KvConfigToolProcess(KvConfigToolProcess &&other) noexcept = default;
+KvConfigToolProcess &KvConfigToolProcess::operator=(KvConfigToolProcess &&other) noexcept = default;
+
+KvConfigToolProcess::~KvConfigToolProcess()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+}
+
+} // namespace orvia::config_toolkit::config_hw

@@ -1,0 +1,479 @@
+#include "toolkit/design/KvDesignManager.h"
+
+#include "toolkit/codegen/KvCodeGen.h"
+#include "toolkit/design/IKvLockedResourcesManager.h"
+#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/design/KvDesignRouteResult.h"
+#include "toolkit/design/KvDesignRouteUpdate.h"
+#include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvDesignValidator.h"
+#include "toolkit/design/KvDesignValidatorDevice.h"
+#include "toolkit/design/KvImportDeviceData.h"
+#include "toolkit/design/KvLockedResourcesDevice.h"
+#include "toolkit/design/KvLockedResourcesManager.h"
+#include "toolkit/design/KvPersonalityPlacer.h"
+#include "toolkit/personalities/KvDeviceRegistry.h"
+#include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
+#include "toolkit/personalities/KvPersonality.h"
+#include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/projmgmt/KvDesignFile.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevices.h"
+#include "toolkit/projmgmt/KvDesignFileHintPath.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include <stdexcept>
+#include <utility>
+
+namespace orvia::config_toolkit::config_hw {
+
+using projmgmt::KvDesignFileDeviceEntry;
+
+namespace {
+
+const QString generatedSourceFolder = QStringLiteral("GeneratedSource");
+
+// The message of every notice, each on a line of its own indented by four blanks, after the heading.
+QString noticeLines(const QString &heading, const std::vector<personalities::KvDesignNotice> &notices)
+{
+    QString text = heading;
+    for (const personalities::KvDesignNotice &notice : notices)
+        text += QStringLiteral("\n    ") + notice.message;
+    return text;
+}
+
+} // namespace
+
+KvDesignManager::KvDesignManager(std::unique_ptr<projmgmt::KvDesignFile> &&designFile,
+                                 KvBackendEnvironment *environment)
+    : QObject(nullptr)
+    , m_environment(environment)
+    , m_designFile(std::move(designFile))
+{
+    reload();
+}
+
+// Each evaluator leaves the exposed-members context when it goes, so the device contexts go before it; the
+// validator and the fitter, which point at the contexts, go before them.
+KvDesignManager::~KvDesignManager()
+{
+    m_lockedResources.reset();
+    m_validator.reset();
+    m_deviceContexts.clear();
+    m_exposedMembersContext.reset();
+    m_codeGenOverride.reset();
+    m_designFile.reset();
+}
+
+// Every part number is resolved before anything is replaced, and a rebuild that fails puts the previous
+// reserved resources back: a failed reload leaves the previous build whole.
+void KvDesignManager::reload()
+{
+    const projmgmt::KvLibraryDeviceRegistry &registry = m_environment->supportedKits->supportedDevices;
+    std::vector<const devicedb::KvDcDevice *> devices;
+    for (const projmgmt::KvDesignFileElementDevice_v2 *device : m_designFile->devices()->deviceList()) {
+        const auto found = registry.find(device->mpn());
+        if (found == registry.end())
+            throw std::runtime_error(tr("Device '%1' is not supported").arg(device->mpn()).toStdString());
+        devices.push_back(found->second);
+    }
+
+    auto previous = std::move(m_lockedResources);
+    m_lockedResources = std::make_unique<KvLockedResourcesManager>(m_designFile->fileInfo().absoluteDir());
+    try {
+        setDevices(devices);
+    } catch (...) {
+        m_lockedResources = std::move(previous);
+        throw;
+    }
+}
+
+QDir KvDesignManager::outputFolder() const
+{
+    if (m_codeGenOverride)
+        return *m_codeGenOverride;
+    const QFileInfo file = m_designFile->fileInfo();
+    return QDir(file.dir().absoluteFilePath(generatedSourceFolder));
+}
+
+// The new device set is built aside and takes the place of the old one only once complete, so a device whose
+// context cannot be built leaves the previous contexts, fitter and validator in place.
+void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *> &devices)
+{
+    QMutexLocker locker(&m_mutex);
+    const QFileInfo designFileInfo = m_designFile->fileInfo();
+    const QDir previousOutput = m_environment->outputDir;
+    m_environment->outputDir = outputFolder();
+
+    projmgmt::KvDesignFileElementDevices &devicesElement = *m_designFile->devices();
+    const projmgmt::KvLibraryDeviceRegistry &registry = m_environment->supportedKits->supportedDevices;
+    devicesElement.mapDeviceIds(devices, registry, false);
+    const std::vector<KvDesignFileDeviceEntry> records = devicesElement.deviceIds(registry);
+
+    auto exposedMembers = std::make_unique<eval::KvExprContextPersonalityGloballyExposedMembers>(this);
+    std::swap(exposedMembers, m_exposedMembersContext);
+    std::unordered_map<std::string, std::unique_ptr<KvDesignDeviceContext>> contexts;
+    std::vector<KvDesignDeviceContext *> ordered;
+    try {
+        for (const KvDesignFileDeviceEntry &record : records) {
+            auto context = std::make_unique<KvDesignDeviceContext>(
+                record.libraryDevice, record.id, record.displayName, designFileInfo, record.device->netlist().get(),
+                record.device->blockConfig().get(), m_environment, this, getLockedResourcesManager());
+            ordered.push_back(context.get());
+            contexts[record.id] = std::move(context);
+        }
+    } catch (...) {
+        contexts.clear();
+        std::swap(exposedMembers, m_exposedMembersContext);
+        m_environment->outputDir = previousOutput;
+        throw;
+    }
+
+    m_validator.reset();
+    m_deviceContexts.clear();
+    exposedMembers.reset();
+    m_deviceContexts = std::move(contexts);
+
+    for (KvDesignDeviceContext *context : ordered)
+        connect(context->evaluator.get(), &personalities::IKvPersonalityEvaluator::markedDirty, this,
+                &KvDesignManager::markAllEvalsDirty);
+    m_validator = makeValidator(ordered);
+}
+
+// The design validator reads each device's data, evaluator, stored personalities and own validator, and adds the
+// reserved-resource notices of every device in the design's order.
+std::unique_ptr<validation::KvDesignValidator>
+KvDesignManager::makeValidator(const std::vector<KvDesignDeviceContext *> &contexts)
+{
+    std::vector<validation::KvDesignValidatorDevice> devices;
+    std::vector<KvLockedResourcesDevice> lockedDevices;
+    for (KvDesignDeviceContext *context : contexts) {
+        devices.push_back({ context->deviceData.get(), context->evaluator.get(), context->personalitiesElement(),
+                            context->deviceValidator.get() });
+        lockedDevices.push_back({ QString::fromStdString(context->id), QString::fromStdString(context->displayName),
+                                  context->evaluator.get(), context->chip->root.get() });
+    }
+    IKvLockedResourcesManager *lockedResources = m_lockedResources.get();
+    auto lockedNotices = [lockedResources, lockedDevices](std::vector<personalities::KvDesignNotice> &notices) {
+        lockedResources->addNotices(notices, lockedDevices);
+    };
+    return std::make_unique<validation::KvDesignValidator>(std::move(devices), m_environment->pathUtils,
+                                                           std::move(lockedNotices));
+}
+
+KvDesignDeviceContext &KvDesignManager::deviceContext(const QString &deviceId)
+{
+    const auto found = m_deviceContexts.find(deviceId.toStdString());
+    if (found == m_deviceContexts.end())
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    return *found->second;
+}
+
+std::vector<KvDesignDeviceContext *> KvDesignManager::deviceContextList()
+{
+    std::vector<KvDesignDeviceContext *> result;
+    for (const QString &id : getDeviceIds())
+        result.push_back(&deviceContext(id));
+    return result;
+}
+
+IKvLockedResourcesManager *KvDesignManager::getLockedResourcesManager()
+{
+    return m_lockedResources.get();
+}
+
+KvError KvDesignManager::save()
+{
+    QMutexLocker locker(&m_mutex);
+    if (!isModified())
+        return KvError::success();
+    return m_designFile->save();
+}
+
+KvError KvDesignManager::saveAs(const QFileInfo &file)
+{
+    QMutexLocker locker(&m_mutex);
+    const KvError result = m_designFile->saveAs(file);
+    reload();
+    return result;
+}
+
+bool KvDesignManager::isModified()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_designFile->isModified();
+}
+
+bool KvDesignManager::isChangedOnDisk()
+{
+    return m_designFile->isChangedOnDisk();
+}
+
+QStringList KvDesignManager::getDeviceIds()
+{
+    QMutexLocker locker(&m_mutex);
+    QStringList ids;
+    for (const KvDesignFileDeviceEntry &entry :
+         m_designFile->devices()->deviceIds(m_environment->supportedKits->supportedDevices))
+        ids << QString::fromStdString(entry.id);
+    return ids;
+}
+
+QString KvDesignManager::getDeviceDisplayName(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    return QString::fromStdString(deviceContext(deviceId).displayName);
+}
+
+const devicedb::KvDcDevice *KvDesignManager::getDevice(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    return deviceContext(deviceId).libraryDevice;
+}
+
+void KvDesignManager::setExpectedDevices(const std::optional<QStringList> &mpns)
+{
+    if (mpns)
+        m_validator->setExpectedDevices(*mpns);
+}
+
+KvError KvDesignManager::verifyExpectedDevices()
+{
+    std::vector<personalities::KvDesignNotice> notices;
+    m_validator->checkDeviceSet(notices);
+    if (notices.empty())
+        return KvError::success();
+    return KvError(-1, noticeLines(tr("Mismatches found:"), notices));
+}
+
+void KvDesignManager::setCodeGenOverride(const std::optional<QDir> &folder)
+{
+    QMutexLocker locker(&m_mutex);
+    std::optional<QDir> previous = std::exchange(m_codeGenOverride, folder);
+    try {
+        reload();
+    } catch (...) {
+        m_codeGenOverride = std::move(previous);
+        throw;
+    }
+}
+
+QString KvDesignManager::getDeviceLibraryHintPath()
+{
+    return projmgmt::resolveRelativePath(m_designFile->fileInfo(), m_designFile->deviceLibraryHintPath());
+}
+
+bool KvDesignManager::setDeviceLibraryHintPath(const QString &path)
+{
+    return m_designFile->setDeviceLibraryHintPath(path);
+}
+
+eval::KvExprContextPersonalityGloballyExposedMembers *KvDesignManager::getGloballyExposedMembersContext()
+{
+    return m_exposedMembersContext.get();
+}
+
+void KvDesignManager::markAllEvalsDirty()
+{
+    if (m_evalsDirtyGuard)
+        return;
+    m_evalsDirtyGuard = true;
+    for (auto &entry : m_deviceContexts)
+        entry.second->evaluator->markDirty();
+    m_evalsDirtyGuard = false;
+}
+
+KvError KvDesignManager::generateCode(bool waitForTools)
+{
+    Q_UNUSED(waitForTools);
+    QMutexLocker locker(&m_mutex);
+    return KvError(-1, tr("This operation is not available."));
+}
+
+QStringList KvDesignManager::queryNames(const QString &, bool, qint8, const QString &)
+{
+    return {};
+}
+
+} // namespace orvia::config_toolkit::config_hw
+
+namespace orvia::config_toolkit::config_hw {
+
+namespace {
+
+KvError notAvailable()
+{
+    return KvError(-1, QCoreApplication::translate("KvDesignManager", "This operation is not available."));
+}
+
+} // namespace
+
+std::shared_ptr<schematic::KvSchematicData> KvDesignManager::generateSchematic(const QString &deviceId, int)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return nullptr;
+}
+
+KvDesignRouteResult KvDesignManager::getRoutes(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    KvDesignRouteResult result;
+    result.error = notAvailable();
+    return result;
+}
+
+KvError KvDesignManager::updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return notAvailable();
+}
+
+const QList<KvLocationTreeItem> &KvDesignManager::getCategoryLocations(const QString &deviceId,
+                                                                       devicedb::KvHwBlockProfile category)
+{
+    QMutexLocker locker(&m_mutex);
+    Q_UNUSED(category);
+    deviceContext(deviceId);
+    throw std::logic_error("Resource categories are not available yet");
+}
+
+const std::map<QString, QStringList> &KvDesignManager::getAliasMap(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    static const std::map<QString, QStringList> none;
+    return none;
+}
+
+const QStringList &KvDesignManager::getAliases(const QString &deviceId, const QString &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    static const QStringList none;
+    return none;
+}
+
+void KvDesignManager::setAliases(const QString &deviceId, const QString &, const QStringList &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+}
+
+QStringList KvDesignManager::getPersonalityLocations(const QString &deviceId)
+{
+    QStringList locations;
+    for (const personalities::KvPersonality *personality : deviceContext(deviceId).storedPersonalities())
+        locations << personality->locationId();
+    return locations;
+}
+
+std::vector<const personalities::KvPersonalityTemplateInfo *>
+KvDesignManager::getPersonalityTemplates(const QString &deviceId, const QString &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return {};
+}
+
+KvResultOrError<std::shared_ptr<personalities::KvPersonality>> KvDesignManager::getPersonality(const QString &deviceId,
+                                                                                               const QString &, bool)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return notAvailable();
+}
+
+KvError KvDesignManager::setPersonality(const QString &deviceId, const QString &, const QString &, const QString &,
+                                        const std::vector<std::pair<QString, QString>> &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return notAvailable();
+}
+
+KvError KvDesignManager::setParameter(const QString &deviceId, const QString &, const QString &, const QString &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return notAvailable();
+}
+
+std::map<QString, projmgmt::KvConfiguratorParamEntry> KvDesignManager::getConfiguratorParams(const QString &)
+{
+    return {};
+}
+
+KvError KvDesignManager::setConfiguratorCustomData(const QString &, const QString &, const QString &, const QString &)
+{
+    return notAvailable();
+}
+
+std::map<QString, QString> KvDesignManager::getConfiguratorCustomData(const QString &)
+{
+    return {};
+}
+
+KvError KvDesignManager::setConfiguratorParam(const QString &, const QString &, const QString &)
+{
+    return notAvailable();
+}
+
+std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::getConstraints(const QString &deviceId,
+                                                                                           const QString &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return {};
+}
+
+std::vector<personalities::KvDesignNotice> KvDesignManager::getAllNotices()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_validator->getNotices();
+}
+
+QString KvDesignManager::getCodePreview(const QString &deviceId, const QString &)
+{
+    QMutexLocker locker(&m_mutex);
+    deviceContext(deviceId);
+    return QString();
+}
+
+QList<devicedb::KvHwBlockProfile> KvDesignManager::getHwResourceCategories(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    QList<devicedb::KvHwBlockProfile> profiles;
+    for (const devicedb::KvHwBlockProfile &profile : deviceContext(deviceId).archViewProfiles())
+        profiles << profile;
+    return profiles;
+}
+
+KvError KvDesignManager::importPersonalities(const std::vector<KvImportDeviceData> &)
+{
+    return notAvailable();
+}
+
+std::vector<KvPersonalityRecord> KvDesignManager::findPersonalities(const QString &)
+{
+    return {};
+}
+
+KvResultOrError<KvPersonalityRecord> KvDesignManager::getPersonalityByName(const QString &name)
+{
+    return KvError(-1, tr("No personality with the name '%1' was found.").arg(name));
+}
+
+std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::constraintsAt(const QString &deviceId,
+                                                                                          const QString &location)
+{
+    return getConstraints(deviceId, location);
+}
+
+void KvDesignManager::replaceParameterReferences(const QString &, const QString &) { }
+
+} // namespace orvia::config_toolkit::config_hw

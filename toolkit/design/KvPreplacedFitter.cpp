@@ -1,0 +1,220 @@
+#include "toolkit/design/KvPreplacedFitter.h"
+
+#include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/personalities/IKvPersonalityEvaluator.h"
+#include "toolkit/personalities/KvPersonalityNames.h"
+
+#include <algorithm>
+
+namespace orvia::config_toolkit::fitter {
+
+using personalities::KvDesignNotice;
+
+namespace {
+
+// The router's weights: history of overuse, the present-congestion factor from the third round on, its growth
+// per round, and the round limit.
+constexpr double historyFactor = 0.23;
+constexpr double presentFactor = 0.8;
+constexpr double presentGrowth = 1.1;
+constexpr int maxIterations = 200;
+
+constexpr int errorSeverity = 0;
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("orvia::config_toolkit::fitter::KvPreplacedFitter", text);
+}
+
+KvDesignNotice rootCauseError(const QStringList &ownerPath, const QString &ownerDisplay, const QString &message)
+{
+    KvDesignNotice notice;
+    notice.ownerPath = ownerPath;
+    notice.ownerPathDisplay = ownerDisplay;
+    notice.severity = errorSeverity;
+    notice.message = message;
+    notice.isRootCause = true;
+    return notice;
+}
+
+KvDesignNotice routingResultsNotice(const IKvFitterDevice &device, const QString &message)
+{
+    return rootCauseError(
+        { QStringLiteral("hw"), QString::fromStdString(device.deviceId()), QString() },
+        personalities::formatOwnerDisplay(device.partNumber(), translated("Routing Results"), QString()), message);
+}
+
+void indexNode(const devicedb::KvLocationNode &node, router::KvResourceIndex &index)
+{
+    for (const auto *resources : { &node.switches, &node.wires }) {
+        for (const auto &resource : *resources)
+            index[resourceKey(resource->qualifiedName())].push_back(resource.get());
+    }
+    for (const auto &child : node.children)
+        indexNode(*child, index);
+}
+
+// The block's display name and the port's signal name, as the router's messages name a port.
+router::KvPortNameFunction portDisplay(devicedb::KvLocationNode &root)
+{
+    return [&root](const fitlib::KvFitChipPort *port) {
+        const devicedb::KvLocationNode *block = devicedb::KvLocationNode::find(root, port->blockLocation);
+        return (block ? block->displayName : QString()) + QLatin1Char(' ') + port->displayName;
+    };
+}
+
+} // namespace
+
+QString resourceKey(const QString &qualifiedName)
+{
+    QString key = qualifiedName;
+    key.replace(QLatin1Char('.'), QLatin1Char('_'));
+    key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return key.toLower();
+}
+
+router::KvResourceIndex buildResourceIndex(const devicedb::KvLocationNode &root)
+{
+    router::KvResourceIndex index;
+    indexNode(root, index);
+    return index;
+}
+
+KvError configurationErrors(const std::vector<KvDesignNotice> &notices)
+{
+    QString message = translated("Errors exist in the project's configuration:");
+    bool any = false;
+    for (const KvDesignNotice &notice : notices) {
+        if (notice.severity == errorSeverity && notice.isRootCause) {
+            message += QStringLiteral("\n    ") + notice.message;
+            any = true;
+        }
+    }
+    return any ? KvError(-1, message) : KvError::success();
+}
+
+KvPreplacedFitter::KvPreplacedFitter(std::vector<IKvFitterDevice *> devices,
+                                     std::unique_ptr<config_hw::codegen::IKvCodeGen> codeGen, QObject *parent)
+    : QObject(parent)
+    , m_codeGen(std::move(codeGen))
+    , m_devices(std::move(devices))
+{
+    for (IKvFitterDevice *device : m_devices) {
+        const std::string id = device->deviceId();
+        m_indexes[id] = buildResourceIndex(device->locationRoot());
+        connect(&device->evaluator(), &personalities::IKvPersonalityEvaluator::markedDirty, this,
+                [this, id]() { resetRoutes(id); });
+    }
+}
+
+KvPreplacedFitter::~KvPreplacedFitter() = default;
+
+void KvPreplacedFitter::resetRoutes(std::string deviceId)
+{
+    m_routings.erase(deviceId);
+}
+
+KvError KvPreplacedFitter::markEvaluatorsDirty()
+{
+    for (IKvFitterDevice *device : m_devices)
+        device->evaluator().markDirty();
+    return KvError::success();
+}
+
+const KvDeviceRouting &KvPreplacedFitter::deviceRouting(IKvFitterDevice &device)
+{
+    const std::string id = device.deviceId();
+    auto found = m_routings.find(id);
+    if (found == m_routings.end())
+        found = m_routings.insert_or_assign(id, routeDevice(device)).first;
+    return found->second;
+}
+
+KvDeviceRouting KvPreplacedFitter::routeDevice(IKvFitterDevice &device)
+{
+    device.evaluator().evaluateAll();
+    KvDeviceRouting record;
+    record.error = configurationErrors(device.validationNotices());
+    if (record.error.isFailure())
+        return record;
+
+    const std::string id = device.deviceId();
+    static const router::KvResourceIndex noIndex;
+    const auto index = m_indexes.find(id);
+    router::KvResourceDemand counts;
+    KvResultOrError<std::vector<router::KvRoutingNet>> nets = router::KvRoutingNets::buildRoutingNets(
+        device.locationRoot(), device.netlist(), index == m_indexes.end() ? noIndex : index->second, counts);
+    if (nets.isFailure())
+        record.notices.push_back(routingResultsNotice(device, nets.message()));
+    record.error = reportShorts(device, counts, record.notices);
+    if (record.error.isFailure())
+        return record;
+    if (nets.isFailure()) {
+        record.error = nets.error();
+        return record;
+    }
+
+    std::vector<router::KvRoutingNet> &stored = m_nets[id] = std::move(nets.value());
+    router::KvRoutingResult result
+        = router::KvRouter::routeNets(device.routingGraph(), stored, portDisplay(device.locationRoot()),
+                                      historyFactor, presentFactor, presentGrowth, maxIterations);
+    if (result.status != 0) {
+        record.error = KvError(result.status, result.message);
+        record.notices.push_back(routingResultsNotice(device, result.message));
+        return record;
+    }
+    record.error = KvError::success();
+    record.routes = std::move(result.routes);
+    return record;
+}
+
+KvError KvPreplacedFitter::reportShorts(IKvFitterDevice &device, const router::KvResourceDemand &counts,
+                                        std::vector<KvDesignNotice> &notices) const
+{
+    const router::KvRoutingGraph &graph = device.routingGraph();
+    QStringList names;
+    for (const auto &[resource, count] : counts) {
+        if (count < 2)
+            continue;
+        // A group of permanently joined resources is reported under the resource that owns its cost.
+        const fitlib::KvFitChipRoutingResource *reported = resource;
+        const auto node = graph.nodeOfResource().find(resource);
+        if (node != graph.nodeOfResource().end() && node->second->costOwner && node->second->costOwner->resource)
+            reported = node->second->costOwner->resource;
+        names << resourceKey(reported->qualifiedName());
+    }
+    // The count map has no stable order; the notices follow the sorted names so that reruns read the same.
+    names.sort(Qt::CaseSensitive);
+    const QString deviceId = QString::fromStdString(device.deviceId());
+    for (const QString &name : names) {
+        notices.push_back(rootCauseError({ QStringLiteral("hw"), deviceId, name },
+                                         personalities::formatOwnerDisplay(device.partNumber(), name, QString()),
+                                         translated("The routing resource '%1' shorts two nets").arg(name)));
+    }
+    if (names.isEmpty())
+        return KvError::success();
+    return KvError(-1, translated("Nets are shorted by resources: ") + names.join(translated(", ")));
+}
+
+KvError KvPreplacedFitter::generate(const std::vector<KvDesignNotice> &notices)
+{
+    config_hw::codegen::KvDesignRoutingData routing;
+    for (IKvFitterDevice *device : m_devices) {
+        const KvDeviceRouting &record = deviceRouting(*device);
+        if (record.error.isFailure())
+            break;
+        for (const auto &[connection, tree] : record.routes) {
+            config_hw::codegen::KvRouteTree &copy = routing[device->deviceId()][connection];
+            for (const auto &[resource, next] : tree.resourceChildren)
+                copy[resource].assign(next.begin(), next.end());
+        }
+    }
+    const KvResultOrError<std::vector<QFileInfo>> written = m_codeGen->generate(routing, notices);
+    if (written.isFailure())
+        return written.error();
+    return configurationErrors(notices);
+}
+
+} // namespace orvia::config_toolkit::fitter
