@@ -37,9 +37,8 @@ struct DuplicateKeyHash
 
 const QRegularExpression &undefinedIdentifierPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("(%1)").arg(QString(expressions::undefinedIdentifierText()).replace(QStringLiteral("%1"),
-                                                                                          QStringLiteral(".*"))));
+    static const QRegularExpression pattern(QStringLiteral("(%1)").arg(
+        QString(expressions::undefinedIdentifierText()).replace(QStringLiteral("%1"), QStringLiteral(".*"))));
     return pattern;
 }
 

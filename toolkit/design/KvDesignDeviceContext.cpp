@@ -3,6 +3,7 @@
 #include "toolkit/codegen/KvCodeGenerator.h"
 #include "toolkit/codegen/KvConnectivityContributors.h"
 #include "toolkit/codegen/KvPersonalityFiles.h"
+#include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/IKvGlobalDesignContext.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
@@ -58,6 +59,30 @@ std::unique_ptr<KvFitChip> emptyChip(const devicedb::KvDcDevice &device)
     return std::make_unique<KvFitChip>(std::move(root), fitter::fitlib::KvFitChipData(),
                                        devicedb::KvDeviceWoundings(device));
 }
+
+// The device as the router sees it: the context's chip, routing graph, netlist, evaluator and validator.
+class KvContextFitterDevice : public fitter::IKvFitterDevice
+{
+public:
+    explicit KvContextFitterDevice(KvDesignDeviceContext &context)
+        : m_context(context)
+    {
+    }
+
+    std::string deviceId() const override { return m_context.id; }
+    QString partNumber() const override { return m_context.libraryDevice->name; }
+    KvLocationNode &locationRoot() override { return *m_context.chip->root; }
+    fitter::router::KvRoutingGraph &routingGraph() override { return *m_context.routingGraph; }
+    const KvDesignNetlist &netlist() const override { return *m_context.netlist; }
+    personalities::IKvPersonalityEvaluator &evaluator() override { return *m_context.evaluator; }
+    std::vector<personalities::KvDesignNotice> validationNotices() override
+    {
+        return m_context.deviceValidator->getNotices();
+    }
+
+private:
+    KvDesignDeviceContext &m_context;
+};
 
 } // namespace
 
@@ -118,6 +143,8 @@ KvDesignDeviceContext::KvDesignDeviceContext(const devicedb::KvDcDevice *device,
     deviceData = std::make_unique<devicedb::KvDesignDeviceData>(
         idText, displayText, device, chip->root.get(), netlist.get(), routingGraph.get(), environment, globalContext,
         lockedResources, fitter::router::reachablePorts);
+    placer = std::make_unique<KvPersonalityPlacer>(environment->templateManager, deviceData.get(), personalitiesElement,
+                                                   evaluator.get());
     codeGenerator = std::make_unique<personalities::KvCodeGenerator>(evaluator.get());
     deviceValidator = std::make_unique<validation::KvDesignDeviceValidator>(deviceData.get(), evaluator.get(),
                                                                             personalitiesElement);
@@ -126,6 +153,8 @@ KvDesignDeviceContext::KvDesignDeviceContext(const devicedb::KvDcDevice *device,
     const auto view = device->archView();
     if (view.isFailure())
         throw std::runtime_error(view.error().message().toStdString());
+    categoryTrees.categorizeLocations(*chip->root, view.value()->profiles);
+    m_fitterDevice = std::make_unique<KvContextFitterDevice>(*this);
 }
 
 KvDesignDeviceContext::~KvDesignDeviceContext() = default;

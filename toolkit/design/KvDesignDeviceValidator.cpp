@@ -39,7 +39,7 @@ using personalities::KvPersonalityTemplateInfo;
 
 namespace {
 
-const int severityError = 0;
+const int deviceSeverityError = 0;
 
 QString templateText(const KvPersonalityTemplateInfo &info)
 {
@@ -57,7 +57,7 @@ QString lastSegmentText(const KvFitChipLocation &location)
 bool holdsError(const std::vector<KvDesignNotice> &notices)
 {
     return std::any_of(notices.begin(), notices.end(),
-                       [](const KvDesignNotice &notice) { return notice.severity == severityError; });
+                       [](const KvDesignNotice &notice) { return notice.severity == deviceSeverityError; });
 }
 
 // The mux's own terminals as its template names them; a design context that cannot resolve them gives none.
@@ -108,11 +108,12 @@ const QString &disconnectText()
 
 const QString &hiddenSignalText()
 {
-    static const QString text = KvDesignDeviceValidator::tr("The signal '%1' on '%2' must not have connections when hidden.");
+    static const QString text
+        = KvDesignDeviceValidator::tr("The signal '%1' on '%2' must not have connections when hidden.");
     return text;
 }
 
-const QString &listSeparator()
+const QString &connectionListSeparator()
 {
     static const QString text = KvDesignDeviceValidator::tr(", ");
     return text;
@@ -208,10 +209,11 @@ void KvDesignDeviceValidator::checkPersonality(KvPersonality &personality, QHash
         : nullptr;
 
     if (!node) {
-        notices.push_back(makeNotice(
-            severityError, tr("Personality '%1' uses '%2' which does not exist on the device.").arg(name, locDisplay),
-            path, displayOf(personality),
-            { personalities::makeDisableBlockFixup(deviceId(), locationText, locDisplay, name) }));
+        notices.push_back(
+            makeNotice(deviceSeverityError,
+                       tr("Personality '%1' uses '%2' which does not exist on the device.").arg(name, locDisplay), path,
+                       displayOf(personality),
+                       { personalities::makeDisableBlockFixup(deviceId(), locationText, locDisplay, name) }));
     } else if (personality.hasMissingTemplate()) {
         checkMissingTemplate(personality, locDisplay, notices);
     } else {
@@ -224,7 +226,7 @@ void KvDesignDeviceValidator::checkPersonality(KvPersonality &personality, QHash
         return;
     }
     notices.push_back(makeNotice(
-        severityError,
+        deviceSeverityError,
         tr("Hardware resource '%1' is over used by: '%2' and '%3'").arg(locDisplay, first->locationDisplayName(), name),
         path, displayOf(personality),
         { personalities::makeDisableBlockFixup(deviceId(), locationText, locDisplay, first->locationDisplayName()),
@@ -240,8 +242,7 @@ void KvDesignDeviceValidator::checkMissingTemplate(KvPersonality &personality, c
         available = &manager->templatesForLocation(*m_deviceData, *m_deviceData->locationRoot, *m_deviceData->device,
                                                    personality.location());
     // A placeholder that the location nevertheless offers is treated as present.
-    if (available
-        && std::find(available->begin(), available->end(), personality.templateData()) != available->end()) {
+    if (available && std::find(available->begin(), available->end(), personality.templateData()) != available->end()) {
         checkUpdate(personality, locDisplay, notices);
         return;
     }
@@ -258,7 +259,7 @@ void KvDesignDeviceValidator::checkMissingTemplate(KvPersonality &personality, c
                       .arg(templateText(*personality.templateData()), locDisplay);
         fixups += updateFixups(personality, locDisplay);
     }
-    notices.push_back(makeNotice(severityError, message, personality.noticeOwnerPath(deviceId()),
+    notices.push_back(makeNotice(deviceSeverityError, message, personality.noticeOwnerPath(deviceId()),
                                  displayOf(personality), fixups));
 }
 
@@ -322,7 +323,8 @@ QList<KvFixupRecord> KvDesignDeviceValidator::makeEnableBlockFixups(devicedb::Kv
     QList<KvFixupRecord> fixups;
     for (const KvPersonalityTemplateInfo *info : manager->latestTemplatesForLocation(
              deviceData, *deviceData.locationRoot, *deviceData.device, parsed.value())) {
-        const bool wanted = needed.isEmpty()
+        const bool wanted
+            = needed.isEmpty()
             || std::any_of(info->paramTemplates().begin(), info->paramTemplates().end(), [&](const auto &param) {
                    if (param->id() == needed)
                        return true;
@@ -399,12 +401,12 @@ void KvDesignDeviceValidator::addBlockNotice(const KvFitChipLocation &terminal, 
         = m_deviceData->locationRoot ? KvLocationNode::find(*m_deviceData->locationRoot, block) : nullptr;
     if (!node)
         return;
-    notices.push_back(makeNotice(
-        severityError,
-        tr("Block '%1' must be enabled for '%2' to be connected as part of a net.").arg(node->displayName, terminal.text),
-        personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
-        personalities::formatOwnerDisplay(mpn(), locationDisplay(block.text), QString()),
-        makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))));
+    notices.push_back(makeNotice(deviceSeverityError,
+                                 tr("Block '%1' must be enabled for '%2' to be connected as part of a net.")
+                                     .arg(node->displayName, terminal.text),
+                                 personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
+                                 personalities::formatOwnerDisplay(mpn(), locationDisplay(block.text), QString()),
+                                 makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))));
 }
 
 void KvDesignDeviceValidator::addPortNotice(KvPersonality &personality, const KvFitChipLocation &terminal,
@@ -412,12 +414,11 @@ void KvDesignDeviceValidator::addPortNotice(KvPersonality &personality, const Kv
 {
     const QString blockDisplay = locationDisplay(terminal.parent().text);
     const QString port = terminal.names.empty() ? terminal.text : terminal.names.back();
-    notices.push_back(makeNotice(
-        severityError,
-        tr("The personality '%1' instantiated at block '%2' does not expose the port %3.")
-            .arg(personality.templateData()->name(), blockDisplay, port),
-        personality.noticeOwnerPath(deviceId()),
-        personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay)));
+    notices.push_back(makeNotice(deviceSeverityError,
+                                 tr("The personality '%1' instantiated at block '%2' does not expose the port %3.")
+                                     .arg(personality.templateData()->name(), blockDisplay, port),
+                                 personality.noticeOwnerPath(deviceId()),
+                                 personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay)));
 }
 
 void KvDesignDeviceValidator::addMuxCommonNotices(KvPersonality &personality, const KvFitChipLocation &terminal,
@@ -427,9 +428,8 @@ void KvDesignDeviceValidator::addMuxCommonNotices(KvPersonality &personality, co
     const parameters::KvLocationTextSet ownTerminals = muxTerminalsOf(mux);
     const QString blockText = terminal.parent().text;
     const QString blockDisplay = locationDisplay(blockText);
-    const KvLocationNode *node = m_deviceData->locationRoot
-        ? KvLocationNode::find(*m_deviceData->locationRoot, terminal.parent())
-        : nullptr;
+    const KvLocationNode *node
+        = m_deviceData->locationRoot ? KvLocationNode::find(*m_deviceData->locationRoot, terminal.parent()) : nullptr;
     const QString nodeDisplay = node ? node->displayName : blockDisplay;
 
     for (const KvFitChipLocation &port : net.ports) {
@@ -451,12 +451,12 @@ void KvDesignDeviceValidator::addMuxCommonNotices(KvPersonality &personality, co
                                                                     port.text, label,
                                                                     tr("Connect to %1 %2").arg(nodeDisplay, label)));
         }
-        notices.push_back(makeNotice(
-            severityError,
-            tr("The port %1 connects directly to %2 which is configured as a mux common connection")
-                .arg(portLabel(port), portLabel(terminal)),
-            personality.noticeOwnerPath(deviceId()),
-            personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay), fixups));
+        notices.push_back(
+            makeNotice(deviceSeverityError,
+                       tr("The port %1 connects directly to %2 which is configured as a mux common connection")
+                           .arg(portLabel(port), portLabel(terminal)),
+                       personality.noticeOwnerPath(deviceId()),
+                       personalities::formatPersonalityOwnerDisplay(mpn(), personality, blockDisplay), fixups));
     }
 }
 
@@ -480,19 +480,18 @@ KvDesignNotice KvDesignDeviceValidator::hiddenConnectionNotice(KvPersonality &pe
                                                                const QString &paramId, const QString &value)
 {
     const QString blockText = personality.locationId();
-    return makeNotice(severityError, hiddenSignalText().arg(signalName, personality.locationDisplayName()),
-                      personalities::makeNoticeOwnerPath(deviceId(), blockText, QString()), displayOf(personality),
-                      { personalities::makeParameterValueFixup(deviceId(), blockText, locationDisplay(blockText),
-                                                               paramId, QString(), signalName,
-                                                               disconnectText().arg(connectionDisplay(value))) });
+    return makeNotice(
+        deviceSeverityError, hiddenSignalText().arg(signalName, personality.locationDisplayName()),
+        personalities::makeNoticeOwnerPath(deviceId(), blockText, QString()), displayOf(personality),
+        { personalities::makeParameterValueFixup(deviceId(), blockText, locationDisplay(blockText), paramId, QString(),
+                                                 signalName, disconnectText().arg(connectionDisplay(value))) });
 }
 
 QString KvDesignDeviceValidator::portLabel(const KvFitChipLocation &port) const
 {
     if (!m_deviceData->locationRoot)
         return port.text;
-    const auto found
-        = KvLocationNode::findWithParent(*m_deviceData->locationRoot, port.parent(), port);
+    const auto found = KvLocationNode::findWithParent(*m_deviceData->locationRoot, port.parent(), port);
     if (found.first && found.second)
         return portLabelText().arg(found.first->displayName, found.second->displayName);
     return port.text;
@@ -505,7 +504,7 @@ QString KvDesignDeviceValidator::connectionDisplay(const QString &value) const
         const auto parsed = KvFitChipLocation::parse(part);
         parts.push_back(parsed.isSuccess() ? portLabel(parsed.value()) : part);
     }
-    return parts.join(listSeparator());
+    return parts.join(connectionListSeparator());
 }
 
 // Design rules
@@ -529,7 +528,7 @@ void KvDesignDeviceValidator::checkDesignRule(KvPersonality &personality, const 
         return;
     const QStringList ownPath = personality.noticeOwnerPath(deviceId());
     const auto failed = [&](const QString &message) {
-        appendWithRootCause(notices, makeNotice(severityError, message, ownPath, displayOf(personality)));
+        appendWithRootCause(notices, makeNotice(deviceSeverityError, message, ownPath, displayOf(personality)));
     };
 
     const auto condition = KvExprEval::evaluateBool(*chain, rule.condition);
@@ -587,8 +586,8 @@ void KvDesignDeviceValidator::checkDesignRule(KvPersonality &personality, const 
                 continue;
             for (const KvPersonalityTemplateInfo *info : manager->latestTemplatesForLocation(
                      *m_deviceData, *m_deviceData->locationRoot, *m_deviceData->device, location.value()))
-                fixups.push_back(personalities::makeEnableBlockFixup(deviceId(), targetText, targetDisplay,
-                                                                     info->id(), description));
+                fixups.push_back(personalities::makeEnableBlockFixup(deviceId(), targetText, targetDisplay, info->id(),
+                                                                     description));
         } else if (const KvParam *param = personality.param(targetText)) {
             fixups.push_back(personalities::makeParameterValueFixup(
                 deviceId(), personality.locationId(), locationDisplay(personality.locationId()), targetText, value,
@@ -597,8 +596,9 @@ void KvDesignDeviceValidator::checkDesignRule(KvPersonality &personality, const 
     }
 
     const auto message = KvExprEval::evaluateString(*chain, rule.text);
-    KvDesignNotice notice = message.hasValue() ? makeNotice(rule.severity, message.value(), path, display, fixups)
-                                               : makeNotice(severityError, message.message(), path, display, fixups);
+    KvDesignNotice notice = message.hasValue()
+        ? makeNotice(rule.severity, message.value(), path, display, fixups)
+        : makeNotice(deviceSeverityError, message.message(), path, display, fixups);
     appendWithRootCause(notices, std::move(notice));
 }
 

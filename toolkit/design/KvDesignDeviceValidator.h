@@ -65,8 +65,8 @@ private:
 
     // Returns whether the notices hold no ERROR afterwards.
     bool checkPersonalities(std::vector<KvDesignNotice> &notices);
-    void checkPersonality(personalities::KvPersonality &personality, QHash<QString, personalities::KvPersonality *> &used,
-                          std::vector<KvDesignNotice> &notices);
+    void checkPersonality(personalities::KvPersonality &personality,
+                          QHash<QString, personalities::KvPersonality *> &used, std::vector<KvDesignNotice> &notices);
     void checkMissingTemplate(personalities::KvPersonality &personality, const QString &locationDisplay,
                               std::vector<KvDesignNotice> &notices);
     void checkUpdate(personalities::KvPersonality &personality, const QString &locationDisplay,
@@ -82,9 +82,9 @@ private:
     void addBlockNotice(const fitter::fitlib::KvFitChipLocation &terminal, std::vector<KvDesignNotice> &notices);
     void addPortNotice(personalities::KvPersonality &personality, const fitter::fitlib::KvFitChipLocation &terminal,
                        std::vector<KvDesignNotice> &notices);
-    void addMuxCommonNotices(personalities::KvPersonality &personality, const fitter::fitlib::KvFitChipLocation &terminal,
-                             const parameters::KvParamMux &mux, const projmgmt::KvDesignFileNetData &net,
-                             std::vector<KvDesignNotice> &notices);
+    void addMuxCommonNotices(personalities::KvPersonality &personality,
+                             const fitter::fitlib::KvFitChipLocation &terminal, const parameters::KvParamMux &mux,
+                             const projmgmt::KvDesignFileNetData &net, std::vector<KvDesignNotice> &notices);
     void addHiddenSignalNotice(personalities::KvPersonality &personality, const parameters::KvParam &signal,
                                std::vector<KvDesignNotice> &notices);
     void addHiddenArmNotices(personalities::KvPersonality &personality, const parameters::KvParamMux &mux,

@@ -150,7 +150,9 @@ void KvDesignNetlist::spreadArmWideRoutes(KvDesignFileMuxData &mux) const
                 continue;
             const auto own = mux.lockedRoutes.find({ terminal, index });
             const KvDesignFileLockedRouteData *route = own == mux.lockedRoutes.end() ? shared : own->second.get();
-            mux.lockedRoutes[{ terminal, index }] = mergeLockedRoutes(shared, route);
+            // Where neither route exists nothing is stored: an empty route would pin nothing yet be saved.
+            if (shared || route)
+                mux.lockedRoutes[{ terminal, index }] = mergeLockedRoutes(shared, route);
         }
         mux.lockedRoutes.erase({ KvFitChipLocation(), index });
     }
@@ -521,9 +523,24 @@ void KvDesignNetlist::dropMuxWithoutArms(const MuxPtr &mux)
 
 KvDesignNetlist::MuxArm KvDesignNetlist::resolveMuxArm(const Locations &terminals) const
 {
-    MuxArm result;
+    // A terminal maps to one mux only, though two muxes may share it; terminals that all belong to one mux are
+    // resolved within that mux.
     for (const KvFitChipLocation &terminal : terminals) {
         const MuxPtr mux = muxOf(terminal);
+        if (mux && std::all_of(terminals.begin(), terminals.end(), [&](const KvFitChipLocation &t) {
+                return isOwnTerminal(*mux, t) || armHolding(*mux, t);
+            }))
+            return walkMuxArm(terminals, [&](const KvFitChipLocation &) { return mux; });
+    }
+    return walkMuxArm(terminals, [this](const KvFitChipLocation &t) { return muxOf(t); });
+}
+
+KvDesignNetlist::MuxArm KvDesignNetlist::walkMuxArm(const Locations &terminals,
+                                                    const std::function<MuxPtr(const KvFitChipLocation &)> &muxFor) const
+{
+    MuxArm result;
+    for (const KvFitChipLocation &terminal : terminals) {
+        const MuxPtr mux = muxFor(terminal);
         if (!mux)
             continue;
         if (const KvDesignFileMuxArmData *arm = armHolding(*mux, terminal)) {
@@ -531,10 +548,12 @@ KvDesignNetlist::MuxArm KvDesignNetlist::resolveMuxArm(const Locations &terminal
             result.armFound = true;
             if (mux->commonLocations.size() == 1) {
                 result.commonTerminal = *mux->commonLocations.begin();
+                result.mux = mux;
                 break;
             }
         } else {
             result.commonTerminal = terminal;
+            result.mux = mux;
         }
     }
     return result;
@@ -546,11 +565,8 @@ const KvDesignFileLockedRouteData *KvDesignNetlist::lockedRouteFor(const Locatio
     if (found.commonTerminal) {
         if (!found.armFound)
             return nullptr;
-        const MuxPtr mux = muxOf(*found.commonTerminal);
-        if (!mux)
-            return nullptr;
-        const auto route = mux->lockedRoutes.find({ *found.commonTerminal, found.armIndex });
-        return route == mux->lockedRoutes.end() ? nullptr : route->second.get();
+        const auto route = found.mux->lockedRoutes.find({ *found.commonTerminal, found.armIndex });
+        return route == found.mux->lockedRoutes.end() ? nullptr : route->second.get();
     }
     if (found.armFound)
         return nullptr;
@@ -565,10 +581,8 @@ void KvDesignNetlist::applyRoute(const Locations &terminals, std::unique_ptr<KvD
 {
     const MuxArm found = resolveMuxArm(terminals);
     if (found.commonTerminal && found.armFound) {
-        if (const MuxPtr mux = muxOf(*found.commonTerminal)) {
-            mux->lockedRoutes[{ *found.commonTerminal, found.armIndex }] = std::move(route);
-            markModified();
-        }
+        found.mux->lockedRoutes[{ *found.commonTerminal, found.armIndex }] = std::move(route);
+        markModified();
         return;
     }
     if (found.commonTerminal || found.armFound)

@@ -146,6 +146,8 @@ private:
         std::optional<KvFitChipLocation> commonTerminal;
         bool armFound = false;
         int armIndex = -1;
+        // The mux of the common terminal.
+        MuxPtr mux;
     };
 
     QString parameterOfTerminal(const KvFitChipLocation &terminal) const;
@@ -172,6 +174,8 @@ private:
     void dropMuxWithoutArms(const MuxPtr &mux);
     bool muxOwnsAny(const KvFitChipLocation &terminal, const Locations &terminals) const;
     MuxArm resolveMuxArm(const Locations &terminals) const;
+    MuxArm walkMuxArm(const Locations &terminals,
+                      const std::function<MuxPtr(const KvFitChipLocation &)> &muxFor) const;
 
     // The element's net set orders nets by their ports, so a net leaves the set while its ports change.
     void changeNetPorts(const NetPtr &net, const std::function<void(Locations &)> &change);

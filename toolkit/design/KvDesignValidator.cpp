@@ -1,6 +1,8 @@
 #include "toolkit/design/KvDesignValidator.h"
 
+#include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvLockedResourcesDevice.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -32,7 +34,7 @@ using personalities::KvPersonality;
 
 namespace {
 
-const int severityWarning = 1;
+const int designSeverityWarning = 1;
 // A library given as one explicit folder is the user's own choice: its version is not checked.
 const int explicitLibraryFolder = 3;
 
@@ -50,22 +52,22 @@ bool isChoiceParameter(const KvParam &param)
 }
 
 // Every location of the tree below the node at the location, made from the nodes' names and indices.
-void collectLocations(const KvLocationNode &node, const KvFitChipLocation &location, QStringList &locations)
+void collectTreeLocations(const KvLocationNode &node, const KvFitChipLocation &location, QStringList &locations)
 {
     for (const auto &child : node.children) {
         const KvFitChipLocation childLocation(child->name, child->index, location);
         locations.push_back(childLocation.text);
-        collectLocations(*child, childLocation, locations);
+        collectTreeLocations(*child, childLocation, locations);
     }
 }
 
-const QString &lineSeparator()
+const QString &libraryLineSeparator()
 {
     static const QString text = QStringLiteral("\n");
     return text;
 }
 
-const QString &listSeparator()
+const QString &libraryListSeparator()
 {
     static const QString text = QStringLiteral(", ");
     return text;
@@ -74,8 +76,7 @@ const QString &listSeparator()
 } // namespace
 
 KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> devices,
-                                     content::IKvLocalPathUtils *pathUtils,
-                                     LockedResourceNotices lockedResourceNotices)
+                                     content::IKvLocalPathUtils *pathUtils, LockedResourceNotices lockedResourceNotices)
     : m_devices(std::move(devices))
     , m_pathUtils(pathUtils)
     , m_lockedResourceNotices(std::move(lockedResourceNotices))
@@ -85,6 +86,20 @@ KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> device
             connect(device.evaluator, &personalities::IKvPersonalityEvaluator::markedDirty, this,
                     &KvDesignValidator::reset);
     }
+}
+
+KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> devices,
+                                     content::IKvLocalPathUtils *pathUtils,
+                                     config_hw::IKvLockedResourcesManager *lockedResources,
+                                     std::vector<config_hw::KvLockedResourcesDevice> lockedDevices)
+    : KvDesignValidator(std::move(devices), pathUtils,
+                        lockedResources
+                            ? LockedResourceNotices([lockedResources, lockedDevices = std::move(lockedDevices)](
+                                                        std::vector<KvDesignNotice> &notices) {
+                                  lockedResources->addNotices(notices, lockedDevices);
+                              })
+                            : LockedResourceNotices())
+{
 }
 
 KvDesignValidator::~KvDesignValidator() = default;
@@ -181,7 +196,7 @@ void KvDesignValidator::checkUniqueNames(std::vector<KvDesignNotice> &notices)
         // Aliases may name any location, placed or not: look at every location of the device and every placed one.
         QStringList locations;
         if (data.locationRoot)
-            collectLocations(*data.locationRoot, KvFitChipLocation(), locations);
+            collectTreeLocations(*data.locationRoot, KvFitChipLocation(), locations);
         forEachPersonality(device, [&](KvPersonality &personality) { locations.push_back(personality.locationId()); });
         const std::set<QString> ordered(locations.begin(), locations.end());
         for (const QString &location : ordered) {
@@ -201,12 +216,12 @@ void KvDesignValidator::checkUniqueNames(std::vector<KvDesignNotice> &notices)
             continue;
         for (const auto &[location, entry] : entries) {
             notices.push_back(makeNotice(
-                severityWarning, tr("The name '%1' for location '%2', is not unique.").arg(name, entry.locationDisplay),
+                designSeverityWarning,
+                tr("The name '%1' for location '%2', is not unique.").arg(name, entry.locationDisplay),
                 personalities::makeNoticeOwnerPath(entry.deviceId, entry.location, QString()),
-                personalities::formatOwnerDisplay(entry.mpn,
-                                                  entry.personalityDisplay.isEmpty() ? entry.locationDisplay
-                                                                                     : entry.personalityDisplay,
-                                                  QString())));
+                personalities::formatOwnerDisplay(
+                    entry.mpn, entry.personalityDisplay.isEmpty() ? entry.locationDisplay : entry.personalityDisplay,
+                    QString())));
         }
     }
 }
@@ -268,10 +283,9 @@ void KvDesignValidator::checkConstraint(const KvPersonality &source, const KvPar
     const KvParam *param = personality->param(constraint.paramId());
     if (param && param->editable() && constraint.isSatisfiable()) {
         const QString suggested = constraint.suggestedValue();
-        const QString shown = isChoiceParameter(*param)
-            ? parameters::KvParamChoice::choiceDisplayName(
-                  suggested, static_cast<const parameters::KvParamChoice &>(*param).choices())
-            : suggested;
+        const QString shown = isChoiceParameter(*param) ? parameters::KvParamChoice::choiceDisplayName(
+                                  suggested, static_cast<const parameters::KvParamChoice &>(*param).choices())
+                                                        : suggested;
         fixups.push_front(personalities::makeParameterValueFixup(
             data.id, location, locationDisplay, constraint.paramId(), suggested, param->name(),
             tr("Set '%1' on personality '%2' to '%3'.").arg(param->name(), personality->locationDisplayName(), shown)));
@@ -290,7 +304,7 @@ void KvDesignValidator::checkDeviceSupportLibrary(std::vector<KvDesignNotice> &n
         return;
     const KvError checked = projmgmt::checkLibraryVersion(*m_pathUtils);
     if (checked.isFailure())
-        notices.push_back(makeNotice(severityWarning, checked.message(), designWidePath(), tr("Library")));
+        notices.push_back(makeNotice(designSeverityWarning, checked.message(), designWidePath(), tr("Library")));
 }
 
 void KvDesignValidator::checkDeviceSet(std::vector<KvDesignNotice> &notices)
@@ -303,9 +317,9 @@ void KvDesignValidator::checkDeviceSet(std::vector<KvDesignNotice> &notices)
             present.push_back(device.deviceData->device ? device.deviceData->device->name : device.deviceData->mpn);
     }
     const auto warn = [&](const QString &device, const QString &message) {
-        notices.push_back(makeNotice(severityWarning, message, designWidePath(),
-                                     personalities::formatOwnerDisplay(device, tr("Device set verification"),
-                                                                       QString())));
+        notices.push_back(
+            makeNotice(designSeverityWarning, message, designWidePath(),
+                       personalities::formatOwnerDisplay(device, tr("Device set verification"), QString())));
     };
     for (const QString &expected : *m_expectedDevices) {
         if (!expected.isEmpty() && !present.contains(expected))
@@ -342,13 +356,14 @@ void KvDesignValidator::checkLibraryVersions(std::vector<KvDesignNotice> &notice
         QStringList lines;
         for (const auto &[major, users] : majors) {
             const QStringList texts(users.begin(), users.end());
-            lines.push_back(QStringLiteral("%1 %2: %3").arg(name, QString::number(major), texts.join(listSeparator())));
+            lines.push_back(
+                QStringLiteral("%1 %2: %3").arg(name, QString::number(major), texts.join(libraryListSeparator())));
         }
         notices.push_back(makeNotice(
-            severityWarning,
+            designSeverityWarning,
             tr("Personalities require multiple major versions of the '%1' library. Update personality selections so "
                "only a single major version is required.\nPersonalities by library:\n%2")
-                .arg(name, lines.join(lineSeparator())),
+                .arg(name, lines.join(libraryLineSeparator())),
             designWidePath(), QString()));
     }
 }

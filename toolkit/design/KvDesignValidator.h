@@ -14,6 +14,11 @@
 #include <optional>
 #include <vector>
 
+namespace orvia::config_toolkit::config_hw {
+class IKvLockedResourcesManager;
+struct KvLockedResourcesDevice;
+} // namespace orvia::config_toolkit::config_hw
+
 namespace orvia::config_toolkit::content {
 class IKvLocalPathUtils;
 }
@@ -45,6 +50,10 @@ public:
     // absent. The markedDirty signal of every device's evaluator resets the validator.
     KvDesignValidator(std::vector<KvDesignValidatorDevice> devices, content::IKvLocalPathUtils *pathUtils,
                       LockedResourceNotices lockedResourceNotices);
+    // The reserved-resource notices come from the manager (may be null) over the devices as it knows them.
+    KvDesignValidator(std::vector<KvDesignValidatorDevice> devices, content::IKvLocalPathUtils *pathUtils,
+                      config_hw::IKvLockedResourcesManager *lockedResources,
+                      std::vector<config_hw::KvLockedResourcesDevice> lockedDevices);
     ~KvDesignValidator() override;
 
     const std::vector<KvDesignNotice> &getNotices() override;

@@ -2,9 +2,9 @@
 
 #include "toolkit/personalities/KvFixupRecord.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 
 namespace orvia::config_toolkit::personalities {
 

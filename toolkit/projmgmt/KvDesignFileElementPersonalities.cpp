@@ -80,6 +80,15 @@ std::shared_ptr<KvPersonality> KvDesignFileElementPersonalities::removePersonali
     return personality;
 }
 
+std::shared_ptr<KvPersonality> KvDesignFileElementPersonalities::personalityAt(const QString &location) const
+{
+    for (const auto &entry : m_personalities) {
+        if (entry.second->location().text == location)
+            return entry.second;
+    }
+    return nullptr;
+}
+
 void KvDesignFileElementPersonalities::forEachPersonality(const std::function<bool(KvPersonality *)> &visit)
 {
     for (const auto &entry : m_personalities) {
@@ -117,6 +126,14 @@ void KvDesignFileElementPersonalities::setAliases(const QString &location, const
     if (identifiers == this->aliases(location))
         return;
     m_aliases[location] = identifiers;
+    setModified();
+}
+
+void KvDesignFileElementPersonalities::setAliasMap(const std::map<QString, QStringList> &aliases)
+{
+    if (aliases == m_aliases)
+        return;
+    m_aliases = aliases;
     setModified();
 }
 

@@ -44,6 +44,8 @@ public:
     KvError addPersonality(std::shared_ptr<personalities::KvPersonality> personality);
     // The removed personality, or null when none has the id.
     std::shared_ptr<personalities::KvPersonality> removePersonality(const QString &id);
+    // The personality stored at the location text, or null.
+    std::shared_ptr<personalities::KvPersonality> personalityAt(const QString &location) const;
     // Visits in id order until the function returns false.
     void forEachPersonality(const std::function<bool(personalities::KvPersonality *)> &visit);
     // The personalities, in id order, whose location falls under the profile of the device's architecture view.
@@ -53,6 +55,10 @@ public:
     const QStringList &aliases(const QString &location) const;
     // Stores the aliases made C identifiers; modified only when the stored list changes.
     void setAliases(const QString &location, const QStringList &aliases);
+    // Location text to alias list, in location text order.
+    const std::map<QString, QStringList> &aliasMap() const { return m_aliases; }
+    // Replaces every alias at once (an empty map drops them all); modified only when the map changes.
+    void setAliasMap(const std::map<QString, QStringList> &aliases);
 
 public slots:
     void setModified();

@@ -1,5 +1,7 @@
 #include "tests/toolkit/design/KvValidationTestFixture.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/expressions/KvExprEval.h"
+#include "toolkit/personalities/KvPersonalityFileReader.h"
 
 #include <functional>
 
@@ -29,14 +31,14 @@ void runDeviceValidatorCases(const std::vector<DeviceValidatorCase> &cases)
 const KvVersion deviceValidatorV1 { 1, 0, -1, -1 };
 const KvVersion deviceValidatorV2 { 2, 0, -1, -1 };
 
-const KvPersonalityTemplateInfo *counterV1(ValidationDevice &device)
+const KvPersonalityTemplateInfo *validatorCounterV1(ValidationDevice &device)
 {
     return device.own(validationTemplate("cnt", "Counter", deviceValidatorV1), { QStringLiteral("cnt[0]") });
 }
 
 // A Zedo-like block: a visible TX signal, a hidden RX signal and a mux "sense" with the given arms.
-const KvPersonalityTemplateInfo *zedoTemplate(ValidationDevice &device, const std::vector<bool> &arms,
-                                              QStringList common = { QStringLiteral("c[0]") })
+const KvPersonalityTemplateInfo *validatorZedoTemplate(ValidationDevice &device, const std::vector<bool> &arms,
+                                                       QStringList common = { QStringLiteral("c[0]") })
 {
     std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
     params.push_back(validationSignal("tx[0]", "TX", true));
@@ -46,7 +48,7 @@ const KvPersonalityTemplateInfo *zedoTemplate(ValidationDevice &device, const st
                       { QStringLiteral("zedo[0]") });
 }
 
-const KvPersonalityTemplateInfo *pinTemplate(ValidationDevice &device)
+const KvPersonalityTemplateInfo *validatorPinTemplate(ValidationDevice &device)
 {
     std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
     params.push_back(validationSignal("p[0]", "P", true));
@@ -59,12 +61,25 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
 {
     const std::vector<DeviceValidatorCase> cases {
         { "a location the device lacks",
-          [](ValidationDevice &d) { d.place(counterV1(d), "nowhere[0]"); },
+          [](ValidationDevice &d) { d.place(validatorCounterV1(d), "nowhere[0]"); },
           { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
             "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
+        { "two personalities at a location the device lacks: each is missing, the second also over-uses it",
+          [](ValidationDevice &d) {
+              d.place(validatorCounterV1(d), "nowhere[0]");
+              d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1)), "nowhere[0]");
+          },
+          { "0|root|MPN-A[0]/nowhere[0]/cnt|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
+            "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]",
+            "0|root|MPN-A[0]/nowhere[0]/tmr|MPN-A: nowhere[0]|Personality 'nowhere[0]' uses 'nowhere[0]' which "
+            "does not exist on the device.\n  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]",
+            "0|root|MPN-A[0]/nowhere[0]/tmr|MPN-A: nowhere[0]|Hardware resource 'nowhere[0]' is over used by: "
+            "'nowhere[0]' and 'nowhere[0]'\n"
+            "  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]\n"
+            "  1|Disable nowhere[0]|0=MPN-A[0],1=nowhere[0],2=nowhere[0]" } },
         { "two personalities at one location: the second is over-used, disabling the first then itself",
           [](ValidationDevice &d) {
-              d.place(counterV1(d), "cnt[0]");
+              d.place(validatorCounterV1(d), "cnt[0]");
               d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
                       "cnt[0]");
               d.element.setAliases(QStringLiteral("cnt[0]"), { QStringLiteral("clock") });
@@ -75,7 +90,7 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
             "  1|Disable Counter 0 (clock)|0=MPN-A[0],1=cnt[0],2=Counter 0" } },
         { "a third personality at the location also names the first",
           [](ValidationDevice &d) {
-              d.place(counterV1(d), "cnt[0]");
+              d.place(validatorCounterV1(d), "cnt[0]");
               d.place(d.own(validationTemplate("tmr", "Timer", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
                       "cnt[0]");
               d.place(d.own(validationTemplate("pwm", "Pwm", deviceValidatorV1), { QStringLiteral("cnt[0]") }),
@@ -91,7 +106,7 @@ TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
             "  1|Disable Counter 0|0=MPN-A[0],1=cnt[0],2=Counter 0" } },
         { "an available template with a newer version is a warning with its update",
           [](ValidationDevice &d) {
-              d.place(counterV1(d), "cnt[0]");
+              d.place(validatorCounterV1(d), "cnt[0]");
               d.own(validationTemplate("cnt", "Counter", deviceValidatorV2), { QStringLiteral("cnt[0]") });
               d.templates.upgrades[QStringLiteral("cnt-1.0")] = QStringLiteral("cnt-2.0");
           },
@@ -171,7 +186,7 @@ TEST(KvDesignDeviceValidator, Connections)
     const std::vector<DeviceValidatorCase> cases {
         { "a net reaching an empty block: enable it with a template that has the port",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
               std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
               params.push_back(validationSignal("tx[0]", "TX", true));
               d.own(validationTemplate("cnttx", "Counter with TX", deviceValidatorV1, std::move(params)),
@@ -184,23 +199,23 @@ TEST(KvDesignDeviceValidator, Connections)
             "  0|Enable 'Counter with TX' at 'Counter 1'|0=MPN-A[0],1=cnt[1],2=Counter 1,6=cnttx" } },
         { "a net reaching a block that is not on the device says nothing about it",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
               d.addNet({ QStringLiteral("zedo[0].tx[0]"), QStringLiteral("ghost[0].tx[0]") });
           },
           {} },
         { "a port that the block's personality does not expose",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[0]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[0]");
               d.addNet({ QStringLiteral("zedo[0].p[0]"), QStringLiteral("pin[0].p[0]") });
           },
           { "0|root|MPN-A[0]/zedo[0]/zedo|MPN-A: Zedo 0 [Zedo 0]|The personality 'Zedo' instantiated at block "
             "'Zedo 0' does not expose the port p." } },
         { "a port wired straight to a mux terminal: one fix-up per visible arm, the used one marked",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true, true, false, true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[0]");
-              d.place(pinTemplate(d), "pin[1]");
+              d.place(validatorZedoTemplate(d, { true, true, false, true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[0]");
+              d.place(validatorPinTemplate(d), "pin[1]");
               d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[1].p[0]") };
               d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[1].p[0]") } } });
               d.addNet({ QStringLiteral("zedo[0].c[0]"), QStringLiteral("pin[0].p[0]") });
@@ -213,19 +228,19 @@ TEST(KvDesignDeviceValidator, Connections)
             "  2|Connect to Zedo 0 Arm 3|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#3,4=pin[0].p[0],5=Arm 3" } },
         { "a port that an arm already connects is served",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true, true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[1]");
+              d.place(validatorZedoTemplate(d, { true, true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[1]");
               d.arms[QStringLiteral("zedo[0]:sense#1")] = QStringList { QStringLiteral("pin[1].p[0]") };
               d.addNet({ QStringLiteral("zedo[0].c[0]"), QStringLiteral("pin[1].p[0]") });
           },
           {} },
         { "a hidden arm with connections on a mux of four terminals: one notice",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true, false },
-                                   { QStringLiteral("c[0]"), QStringLiteral("c[1]"), QStringLiteral("c[2]"),
-                                     QStringLiteral("c[3]") }),
+              d.place(validatorZedoTemplate(d, { true, false },
+                                            { QStringLiteral("c[0]"), QStringLiteral("c[1]"), QStringLiteral("c[2]"),
+                                              QStringLiteral("c[3]") }),
                       "zedo[0]");
-              d.place(pinTemplate(d), "pin[2]");
+              d.place(validatorPinTemplate(d), "pin[2]");
               d.arms[QStringLiteral("zedo[0]:sense#1")]
                   = QStringList { QStringLiteral("pin[2].p[0]"), QStringLiteral("odd") };
               d.addMux(QStringLiteral("zedo[0]"), { { 1, { QStringLiteral("pin[2].p[0]") } } });
@@ -235,8 +250,8 @@ TEST(KvDesignDeviceValidator, Connections)
             "  2|Disconnect: 'Pin 2 P0, odd'|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=sense#MUX#1,4=,5=Arm 1" } },
         { "a hidden signal on a net",
           [](ValidationDevice &d) {
-              d.place(zedoTemplate(d, { true }), "zedo[0]");
-              d.place(pinTemplate(d), "pin[3]");
+              d.place(validatorZedoTemplate(d, { true }), "zedo[0]");
+              d.place(validatorPinTemplate(d), "pin[3]");
               d.signals_[QStringLiteral("zedo[0].rx[0]")] = QStringList { QStringLiteral("pin[3].p[0]") };
               d.addNet({ QStringLiteral("zedo[0].rx[0]"), QStringLiteral("pin[3].p[0]") });
           },
@@ -338,4 +353,31 @@ TEST(KvDesignDeviceValidator, RepeatedNoticesAreListedOnce)
     EXPECT_EQ(describeNotices(device.validator().getNotices()),
               (std::vector<std::string> { "1|root|hw|D|same\n  1|Disable N|0=x,1=a[0],2=A", "2|root|||between",
                                           "1|root|hw|E|same\n  1|Disable N|0=x,1=a[0],2=A" }));
+}
+
+TEST(KvDesignDeviceValidator, DesignRulesOfATemplateFile)
+{
+    orvia::config_toolkit::xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    orvia::config_toolkit::KvBackendEnvironment readerEnvironment;
+    readerEnvironment.schemaRegistry = &registry;
+    auto [error, rules] = orvia::config_toolkit::personalities::readPersonalityFile(
+        QFileInfo(orvia::test::dataPath(QStringLiteral("validation/rules.kvpersonality"))), readerEnvironment);
+    ASSERT_TRUE(error.isSuccess()) << error.message().toStdString();
+
+    ValidationDevice device;
+    device.place(device.own(std::move(rules), { QStringLiteral("cnt[0]") }), "cnt[0]");
+    for (const char *id : { "a", "b" })
+        device.own(validationTemplate(id, id, deviceValidatorV1), { QStringLiteral("cnt[1]") });
+
+    const QString undefined
+        = orvia::config_toolkit::expressions::undefinedIdentifierText().arg(QStringLiteral("missing_name"));
+    EXPECT_EQ(
+        describeNotices(device.validator().getNotices()),
+        (std::vector<std::string> { "1|root|MPN-A[0]/cnt[0]/rules/Gain|MPN-A: Counter 0 [Gain]|Gain is 6",
+                                    "2|root|MPN-A[0]/cnt[1]|MPN-A: Counter 1|Counter 1 is free\n"
+                                    "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=a\n"
+                                    "  0|Enable Counter 1|0=MPN-A[0],1=cnt[1],2=Counter 1,6=b",
+                                    "0|root|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|Raise the gain\n"
+                                    "  2|Set Gain to 5|0=MPN-A[0],1=cnt[0],2=Counter 0,3=Gain,4=5,5=Gain",
+                                    ("0|follows|MPN-A[0]/cnt[0]/rules|MPN-A: Counter 0|" + undefined).toStdString() }));
 }

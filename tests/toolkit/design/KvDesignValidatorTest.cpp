@@ -1,6 +1,7 @@
 #include "toolkit/design/KvDesignValidator.h"
 
 #include "tests/toolkit/design/KvValidationTestFixture.h"
+#include "toolkit/design/KvLockedResourcesManager.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvConstraintChoice.h"
 #include "toolkit/personalities/KvParamString.h"
@@ -126,16 +127,18 @@ void runDesignValidatorCases(const std::vector<DesignValidatorCase> &cases)
     }
 }
 
-const KvPersonalityTemplateInfo *plainTemplate(ValidationDevice &device, const char *id = "cnt",
-                                               const char *name = "Counter", KvVersion version = designValidatorV1,
-                                               std::unordered_map<QString, KvVersion> libraries = {})
+const KvPersonalityTemplateInfo *validatorPlainTemplate(ValidationDevice &device, const char *id = "cnt",
+                                                        const char *name = "Counter",
+                                                        KvVersion version = designValidatorV1,
+                                                        std::unordered_map<QString, KvVersion> libraries = {})
 {
     return device.own(validationTemplate(id, name, version, {}, {}, std::move(libraries)),
                       { QStringLiteral("cnt[0]"), QStringLiteral("cnt[1]"), QStringLiteral("zedo[0]") });
 }
 
 // A personality at "zedo[0]" of the first device whose "Link" parameter imposes the constraints.
-void placeConstraining(DesignValidatorFixture &f, orvia::config_toolkit::validation::KvConstraintList constraints)
+void validatorPlaceConstraining(DesignValidatorFixture &f,
+                                orvia::config_toolkit::validation::KvConstraintList constraints)
 {
     std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
     params.push_back(std::make_unique<ConstrainingTemplate>(std::move(constraints)));
@@ -145,8 +148,8 @@ void placeConstraining(DesignValidatorFixture &f, orvia::config_toolkit::validat
 }
 
 std::shared_ptr<orvia::config_toolkit::validation::KvConstraintBase>
-choiceConstraint(const char *device, const char *location, const char *param, std::optional<int> level,
-                 QStringList allowed)
+validatorChoiceConstraint(const char *device, const char *location, const char *param, std::optional<int> level,
+                          QStringList allowed)
 {
     return std::make_shared<orvia::config_toolkit::validation::KvConstraintChoice>(
         QString::fromUtf8(device), QString::fromUtf8(location), QString::fromUtf8(param), level,
@@ -154,7 +157,7 @@ choiceConstraint(const char *device, const char *location, const char *param, st
 }
 
 // A personality at "cnt[0]" of the second device with a "Mode" choice (fast or slow) and a read-only "Fixed".
-void placeModeTarget(DesignValidatorFixture &f)
+void validatorPlaceModeTarget(DesignValidatorFixture &f)
 {
     std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
     params.push_back(std::make_unique<orvia::config_toolkit::personalities::KvParamTemplateChoice>(
@@ -176,8 +179,8 @@ TEST(KvDesignValidator, UniqueNames)
     const std::vector<DesignValidatorCase> cases {
         { "one alias on two locations: a warning per location, in location order",
           [](DesignValidatorFixture &f) {
-              f.first.place(plainTemplate(f.first), "zedo[0]");
-              f.first.place(plainTemplate(f.first, "c2"), "cnt[0]");
+              f.first.place(validatorPlainTemplate(f.first), "zedo[0]");
+              f.first.place(validatorPlainTemplate(f.first, "c2"), "cnt[0]");
               f.first.element.setAliases(QStringLiteral("zedo[0]"), { QStringLiteral("led") });
               f.first.element.setAliases(QStringLiteral("cnt[0]"), { QStringLiteral("led") });
           },
@@ -185,22 +188,22 @@ TEST(KvDesignValidator, UniqueNames)
             "1|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The name 'led' for location 'Zedo 0', is not unique." } },
         { "an alias on an empty location equal to another location's default name",
           [](DesignValidatorFixture &f) {
-              KvPersonality &placed = f.first.place(plainTemplate(f.first), "cnt[1]");
+              KvPersonality &placed = f.first.place(validatorPlainTemplate(f.first), "cnt[1]");
               f.first.element.setAliases(QStringLiteral("pin[0]"), { placed.defaultName() });
           },
           { "1|root|MPN-A[0]/cnt[1]|MPN-A: Counter 1|The name 'cnt_1' for location 'Counter 1', is not unique.",
             "1|root|MPN-A[0]/pin[0]|MPN-A: Pin 0|The name 'cnt_1' for location 'Pin 0', is not unique." } },
         { "a location with aliases takes no part under its own default name",
           [](DesignValidatorFixture &f) {
-              KvPersonality &placed = f.first.place(plainTemplate(f.first), "cnt[1]");
+              KvPersonality &placed = f.first.place(validatorPlainTemplate(f.first), "cnt[1]");
               f.first.element.setAliases(QStringLiteral("cnt[1]"), { QStringLiteral("mine") });
               f.first.element.setAliases(QStringLiteral("pin[0]"), { placed.defaultName() });
           },
           {} },
         { "the same location on two devices is one entry",
           [](DesignValidatorFixture &f) {
-              f.first.place(plainTemplate(f.first), "cnt[0]");
-              f.second.place(plainTemplate(f.second), "cnt[0]");
+              f.first.place(validatorPlainTemplate(f.first), "cnt[0]");
+              f.second.place(validatorPlainTemplate(f.second), "cnt[0]");
           },
           {} },
     };
@@ -218,15 +221,17 @@ TEST(KvDesignValidator, Constraints)
               f.second.own(validationTemplate("withmode", "With mode", designValidatorV1, std::move(params)),
                            { QStringLiteral("cnt[1]") });
               f.second.own(validationTemplate("without", "Without", designValidatorV1), { QStringLiteral("cnt[1]") });
-              placeConstraining(f, Constraints { choiceConstraint("MPN-B[0]", "cnt[1]", "Mode", 1, { "fast" }) });
+              validatorPlaceConstraining(
+                  f, Constraints { validatorChoiceConstraint("MPN-B[0]", "cnt[1]", "Mode", 1, { "fast" }) });
           },
           { "1|root|MPN-B[0]/cnt[1]|MPN-B: Counter 1|Block 'cnt[1]' must be enabled to satisfy constraints "
             "imposed by 'Zedo 0'.\n"
             "  0|Enable 'With mode' at 'Counter 1'|0=MPN-B[0],1=cnt[1],2=Counter 1,6=withmode" } },
         { "an unsatisfied constraint on an editable choice suggests its value by display name",
           [](DesignValidatorFixture &f) {
-              placeModeTarget(f);
-              placeConstraining(f, Constraints { choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "fast" }) });
+              validatorPlaceModeTarget(f);
+              validatorPlaceConstraining(
+                  f, Constraints { validatorChoiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "fast" }) });
           },
           { "0|root|MPN-B[0]/cnt[0]|MPN-B: Counter 0|Block 'Counter 0' does not satisfy constraint imposed by "
             "param 'Link' on 'Zedo 0'. Needs fast.\n"
@@ -234,21 +239,23 @@ TEST(KvDesignValidator, Constraints)
             "5=Mode" } },
         { "a read-only target parameter, or no value that satisfies: no fix-up",
           [](DesignValidatorFixture &f) {
-              placeModeTarget(f);
-              placeConstraining(f,
-                                Constraints { choiceConstraint("MPN-B[0]", "cnt[0]", "Fixed", 1, { "yes" }),
-                                              choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 1, {}) });
+              validatorPlaceModeTarget(f);
+              validatorPlaceConstraining(
+                  f,
+                  Constraints { validatorChoiceConstraint("MPN-B[0]", "cnt[0]", "Fixed", 1, { "yes" }),
+                                validatorChoiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 1, {}) });
           },
           { "1|root|MPN-B[0]/cnt[0]|MPN-B: Counter 0|Block 'Counter 0' does not satisfy constraint imposed by "
             "param 'Link' on 'Zedo 0'. Needs fast." } },
         { "satisfied, unreported, on an unknown device or at an unparsable location: nothing",
           [](DesignValidatorFixture &f) {
-              placeModeTarget(f);
-              placeConstraining(f,
-                                Constraints { choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "slow" }),
-                                              choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", std::nullopt, {}),
-                                              choiceConstraint("MPN-Z[0]", "cnt[0]", "Mode", 0, {}),
-                                              choiceConstraint("MPN-B[0]", "not a location", "Mode", 0, {}) });
+              validatorPlaceModeTarget(f);
+              validatorPlaceConstraining(
+                  f,
+                  Constraints { validatorChoiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "slow" }),
+                                validatorChoiceConstraint("MPN-B[0]", "cnt[0]", "Mode", std::nullopt, {}),
+                                validatorChoiceConstraint("MPN-Z[0]", "cnt[0]", "Mode", 0, {}),
+                                validatorChoiceConstraint("MPN-B[0]", "not a location", "Mode", 0, {}) });
           },
           {} },
     };
@@ -260,9 +267,9 @@ TEST(KvDesignValidator, ConstraintsByTargetLocation)
     DesignValidatorFixture f;
     EXPECT_TRUE(f.validator().getConstraints(QStringLiteral("MPN-B[0]"), QStringLiteral("cnt[0]")).empty());
 
-    auto wanted = choiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "fast" });
-    auto elsewhere = choiceConstraint("MPN-A[0]", "cnt[0]", "Mode", 0, { "fast" });
-    placeConstraining(f, { wanted, elsewhere });
+    auto wanted = validatorChoiceConstraint("MPN-B[0]", "cnt[0]", "Mode", 0, { "fast" });
+    auto elsewhere = validatorChoiceConstraint("MPN-A[0]", "cnt[0]", "Mode", 0, { "fast" });
+    validatorPlaceConstraining(f, { wanted, elsewhere });
     f.first.evaluator.markDirty();
 
     const auto found = f.validator().getConstraints(QStringLiteral("MPN-B[0]"), QStringLiteral("cnt[0]"));
@@ -338,15 +345,15 @@ TEST(KvDesignValidator, MixedLibraryMajorVersions)
 {
     const auto requiring = [](int firstMajor, int secondMajor) {
         return [=](DesignValidatorFixture &f) {
-            f.first.place(plainTemplate(f.first, "cnt", "Counter", designValidatorV1,
-                                        { { QStringLiteral("pdl"), KvVersion { firstMajor, 2, -1, -1 } } }),
+            f.first.place(validatorPlainTemplate(f.first, "cnt", "Counter", designValidatorV1,
+                                                 { { QStringLiteral("pdl"), KvVersion { firstMajor, 2, -1, -1 } } }),
                           "cnt[0]");
-            f.first.place(plainTemplate(f.first, "tmr", "Timer", { 3, 1, -1, -1 },
-                                        { { QStringLiteral("pdl"), KvVersion { firstMajor, 0, -1, -1 } } }),
+            f.first.place(validatorPlainTemplate(f.first, "tmr", "Timer", { 3, 1, -1, -1 },
+                                                 { { QStringLiteral("pdl"), KvVersion { firstMajor, 0, -1, -1 } } }),
                           "cnt[1]");
-            f.second.place(plainTemplate(f.second, "zed", "Zed", { 2, 0, -1, -1 },
-                                         { { QStringLiteral("pdl"), KvVersion { secondMajor, 0, -1, -1 } },
-                                           { QStringLiteral("other"), KvVersion { 1, 0, -1, -1 } } }),
+            f.second.place(validatorPlainTemplate(f.second, "zed", "Zed", { 2, 0, -1, -1 },
+                                                  { { QStringLiteral("pdl"), KvVersion { secondMajor, 0, -1, -1 } },
+                                                    { QStringLiteral("other"), KvVersion { 1, 0, -1, -1 } } }),
                            "zedo[0]");
         };
     };
@@ -405,4 +412,31 @@ TEST(KvDesignValidator, GathersDevicesThenDesignChecksThenReservationsEachOnce)
               (std::vector<std::string> { "1|root|hw/b||second device", "1|root|hw/a||first device",
                                           "0|root|/|kvreservedresources.list|reserved" }));
     EXPECT_EQ(lockedCalls, 2);
+}
+
+TEST(KvDesignValidator, ReservedBlocksInUseComeFromTheReservationList)
+{
+    DesignValidatorFixture f;
+    f.second.place(validatorPlainTemplate(f.second), "cnt[0]");
+    const QString folder = orvia::test::dataPath(QStringLiteral("validation/reserved"));
+    orvia::config_toolkit::config_hw::KvLockedResourcesManager locked { QDir(folder) };
+    std::vector<KvDesignValidatorDevice> devices;
+    for (ValidationDevice *device : { &f.first, &f.second })
+        devices.push_back({ &device->data(), &device->evaluator, &device->element, &device->validator() });
+    KvDesignValidator validator(
+        devices, nullptr, &locked,
+        { { QStringLiteral("TVK52A-32QFN[0]"), QString(), &f.first.evaluator, &f.first.root },
+          { QStringLiteral("TVK52B-24QFN[0]"), QStringLiteral("B"), &f.second.evaluator, &f.second.root } });
+    EXPECT_EQ(
+        describeNotices(validator.getNotices()),
+        std::vector<std::string> {
+            ("0|root|TVK52B-24QFN[0]/cnt[0]/cnt|B: Counter 0|The resource 'Counter 0' is being managed by the BSP "
+             "using the HAL but has also been enabled here. Either disable the resource here or edit the "
+             "reservation file and corresponding source code.\n"
+             + QDir(folder).absoluteFilePath(QStringLiteral("kvreservedresources.list"))
+             + "\n  1|Disable Counter 0|0=TVK52B-24QFN[0],1=cnt[0],2=Counter 0")
+                .toStdString() });
+
+    KvDesignValidator without(devices, nullptr, nullptr, {});
+    EXPECT_TRUE(without.getNotices().empty());
 }

@@ -6,6 +6,9 @@
 #include "toolkit/devicedb/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/fitter/fitlib/KvFitChipBuild.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/personalities/KvConstraintBase.h"
@@ -17,6 +20,9 @@
 #include "toolkit/personalities/KvParamTemplateSignal.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonality.h"
+#include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/personalities/KvPersonalityFileReader.h"
+#include "toolkit/personalities/KvPersonalityTemplateManager.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 #include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
 
@@ -440,6 +446,23 @@ TEST(KvPersonalityPlacer, AFailedReplaceKeepsTheOldPersonality)
     EXPECT_FALSE(device.evaluator.log.contains("notify blk[0]:alpha removed"));
 }
 
+TEST(KvPersonalityPlacer, AReplacementTheElementRefusesPutsTheOldOneBack)
+{
+    PlacerDevice device;
+    // A damaged design with two personalities at one location: the evaluator finds alpha there.
+    for (const char *id : { "alpha", "beta" }) {
+        auto stored = device.templates.createPersonality(id, KvVersion { 1, 0, -1, -1 }, {},
+                                                         KvFitChipLocation::fromString("blk[0]"), QString());
+        ASSERT_TRUE(device.element.addPersonality(stored.value()).isSuccess());
+    }
+    KvPersonality *alpha = device.at("blk[0]");
+    ASSERT_EQ(alpha->id(), QStringLiteral("blk[0]:alpha"));
+    const KvError result = device.placer().setPersonality("blk[0]", QString(), "beta", Values());
+    EXPECT_EQ(result.message(), QStringLiteral("Personality with id 'blk[0]:beta' already exists"));
+    EXPECT_EQ(device.ids(), (QStringList { "blk[0]:alpha", "blk[0]:beta" }));
+    EXPECT_EQ(device.at("blk[0]"), alpha);
+}
+
 TEST(KvPersonalityPlacer, RemovingClearsConnectionsAndDisconnectsTheBlock)
 {
     PlacerDevice device;
@@ -509,6 +532,108 @@ TEST(KvPersonalityPlacer, RenamesBlockReferences)
     device.placer().replaceParameterReferences("pin_0", "left");
     EXPECT_EQ(device.value("blk[0]", "peer"), QStringLiteral("left"));
     EXPECT_EQ(device.value("pair[0]", "peer"), QStringLiteral("other"));
+}
+
+} // namespace
+
+namespace {
+
+using personalities::KvPersonalityExprEval;
+
+// The example part with its real chip, routing graph, evaluator and the example library's touch and counter
+// templates, and an empty design.
+struct PlacerExampleDevice
+{
+    PlacerExampleDevice()
+    {
+        environment.schemaRegistry = &registry;
+        environment.templateManager = &templates;
+        for (const char *file : { "touch/tvk52zedo-1.0.kvpersonality", "timer/tvk5counter-1.0.kvpersonality",
+                                  "timer/tvk5counter-2.0.kvpersonality" }) {
+            auto [error, info] = personalities::readPersonalityFile(
+                QFileInfo(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/personalities-1.0/"
+                                         "personalities/")
+                          + QString::fromUtf8(file)),
+                environment);
+            EXPECT_TRUE(error.isSuccess()) << error.message().toStdString();
+            if (info)
+                templates.addTemplate(std::move(info));
+        }
+        device = library.open(QStringLiteral("TVK52A-32QFN"));
+        chip = std::make_unique<fitter::fitlib::KvFitChip>(fitter::fitlib::buildFitChip(*device));
+        graph = fitter::router::makeRoutingGraph(*chip->root);
+        evaluator = std::make_unique<KvPersonalityExprEval>(
+            chip->root.get(), device.get(), QStringLiteral("TVK52A-32QFN[0]"), QStringLiteral("TVK52A-32QFN"),
+            &environment, KvPersonalityExprEval::IpBlockTable(), QFileInfo(),
+            [this] {
+                std::vector<const KvPersonality *> stored;
+                element.forEachPersonality([&](KvPersonality *personality) {
+                    stored.push_back(personality);
+                    return true;
+                });
+                return stored;
+            },
+            nullptr);
+        data = std::make_unique<KvDesignDeviceData>(QStringLiteral("TVK52A-32QFN[0]"), QStringLiteral("TVK52A-32QFN"),
+                                                    device.get(), chip->root.get(), &netlist, graph.get(),
+                                                    &environment, nullptr, nullptr, &fitter::router::reachablePorts);
+        placer = std::make_unique<KvPersonalityPlacer>(&templates, data.get(), &element, evaluator.get());
+    }
+
+    QString connectedTo(const char *terminal)
+    {
+        QStringList texts;
+        for (const KvFitChipLocation &location : netlist.getConnectedTerminals(QString::fromUtf8(terminal)))
+            texts << location.text;
+        return texts.join(QLatin1Char(' '));
+    }
+
+    xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    content::KvPersonalityTemplateManager templates { personalities::KvTemplateUpgradeMap() };
+    KvBackendEnvironment environment;
+    orvia::test::KvExampleLibrary library;
+    std::unique_ptr<devicedb::KvDcDevice> device;
+    std::unique_ptr<fitter::fitlib::KvFitChip> chip;
+    std::unique_ptr<fitter::router::KvRoutingGraph> graph;
+    projmgmt::KvDesignFileElementPersonalities element { &templates };
+    KvDesignNetlist netlist;
+    std::unique_ptr<KvPersonalityExprEval> evaluator;
+    std::unique_ptr<KvDesignDeviceData> data;
+    std::unique_ptr<KvPersonalityPlacer> placer;
+};
+
+TEST(KvPersonalityPlacer, PlacesAndRemovesTheExampleTouchBlock)
+{
+    PlacerExampleDevice example;
+    ASSERT_TRUE(example.placer
+                    ->setPersonality("zedo[0].zedo[0]", QString(), "tvk52zedo", Values { { "SensorCount", "2" } })
+                    .isSuccess());
+    KvPersonality *touch = example.evaluator->personalityById("zedo[0].zedo[0]");
+    ASSERT_TRUE(touch);
+    EXPECT_EQ(touch->id(), QStringLiteral("zedo[0].zedo[0]:tvk52zedo"));
+    EXPECT_EQ(touch->param("SensorCount")->value(), QStringLiteral("2"));
+
+    ASSERT_TRUE(touch->setParamValue("sense#MUX#0", "ioss[0].port[1].pin[0]").isSuccess());
+    // A net on the block's second sensing port, which no parameter of the personality holds.
+    example.netlist.setConnections("zedo[0].zedo[0].sense[1]",
+                                   { KvFitChipLocation::fromString("ioss[0].port[1].pin[5]") });
+    ASSERT_FALSE(example.netlist.armConnections("zedo[0].zedo[0]:sense", 0).empty());
+
+    ASSERT_TRUE(example.placer->setPersonality("zedo[0].zedo[0]", QString(), QString(), Values()).isSuccess());
+    EXPECT_FALSE(example.evaluator->personalityById("zedo[0].zedo[0]"));
+    EXPECT_TRUE(example.netlist.armConnections("zedo[0].zedo[0]:sense", 0).empty());
+    EXPECT_EQ(example.connectedTo("zedo[0].zedo[0].sense[1]"), QString());
+}
+
+TEST(KvPersonalityPlacer, EnsurePlacesTheExampleCounterWhoseVersionsShareOneId)
+{
+    PlacerExampleDevice example;
+    example.placer->ensurePersonality(KvFitChipLocation::fromString("tcpwm[0].cnt[0]"));
+    KvPersonality *counter = example.evaluator->personalityById("tcpwm[0].cnt[0]");
+    ASSERT_TRUE(counter);
+    // Placed by template id: the first usable template of that id in catalogue order is the one made.
+    EXPECT_EQ(counter->id(), QStringLiteral("tcpwm[0].cnt[0]:tvk5counter"));
+    EXPECT_EQ(counter->templateData()->version().toString(false), QStringLiteral("1.0"));
 }
 
 } // namespace

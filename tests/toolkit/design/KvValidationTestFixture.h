@@ -38,7 +38,6 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -137,10 +136,10 @@ public:
         return none;
     }
     QStringList signalConnections(const QString &location) override;
-    void setSignalConnections(const QString &, const QStringList &) override {}
+    void setSignalConnections(const QString &, const QStringList &) override { }
     QStringList armConnections(const QString &muxId, int arm) override;
-    void setArmConnections(const QString &, int, const QStringList &) override {}
-    void paramChanged() override {}
+    void setArmConnections(const QString &, int, const QStringList &) override { }
+    void paramChanged() override { }
 
 private:
     ValidationDevice &m_device;
@@ -178,8 +177,8 @@ public:
     ck::expressions::IKvExprContext *contextChain(const KvPersonality *, bool) override { return &m_chain; }
     void markDirty() override { emit markedDirty(); }
     void notifyPersonalityChanged(const KvPersonality *, bool) override { markDirty(); }
-    void clearCaches() override {}
-    void invalidatePersonality(const KvPersonality *) override {}
+    void clearCaches() override { }
+    void invalidatePersonality(const KvPersonality *) override { }
 
     QList<KvDesignNotice> stored;
     int evaluations = 0;
@@ -193,9 +192,8 @@ private:
 };
 
 // Builders of templates of our own.
-inline std::unique_ptr<ck::personalities::KvParamTemplate> validationString(const char *id, const char *name,
-                                                                            const char *value,
-                                                                            const char *editable = "true")
+inline std::unique_ptr<ck::personalities::KvParamTemplate>
+validationString(const char *id, const char *name, const char *value, const char *editable = "true")
 {
     return std::make_unique<ck::personalities::KvParamTemplateString>(
         QString::fromUtf8(id), QString::fromUtf8(name), QStringLiteral("G"), QString(), QString::fromUtf8(value),
@@ -208,14 +206,12 @@ inline std::unique_ptr<ck::personalities::KvParamTemplate> validationSignal(cons
     return std::make_unique<ck::personalities::KvParamTemplateSignal>(
         QString::fromUtf8(port), QString::fromUtf8(name), QStringLiteral("G"), QString(),
         visible ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("false"), false,
-        QStringLiteral("true"), QString(), QStringLiteral("false"), false,
-        ck::validation::KvConstraintTemplateList());
+        QStringLiteral("true"), QString(), QStringLiteral("false"), false, ck::validation::KvConstraintTemplateList());
 }
 
 // A mux "sense" on common port "c[0]" with one arm per visibility flag, named "Arm 0", "Arm 1" ...
-inline std::unique_ptr<ck::personalities::KvParamTemplate> validationMux(const std::vector<bool> &armsVisible,
-                                                                         QStringList commonPorts
-                                                                         = { QStringLiteral("c[0]") })
+inline std::unique_ptr<ck::personalities::KvParamTemplate>
+validationMux(const std::vector<bool> &armsVisible, QStringList commonPorts = { QStringLiteral("c[0]") })
 {
     std::vector<ck::personalities::KvParamMuxArmTemplate> arms;
     for (std::size_t i = 0; i < armsVisible.size(); ++i)
@@ -230,23 +226,22 @@ inline std::unique_ptr<ck::personalities::KvParamTemplate> validationMux(const s
 inline std::unique_ptr<KvPersonalityTemplateInfo>
 validationTemplate(const char *id, const char *name, KvVersion version,
                    std::vector<std::unique_ptr<ck::personalities::KvParamTemplate>> params = {},
-                   std::vector<KvPersonalityDrc> drcs = {},
-                   std::unordered_map<QString, KvVersion> libraries = {}, const char *path = "Test/Path")
+                   std::vector<KvPersonalityDrc> drcs = {}, std::unordered_map<QString, KvVersion> libraries = {},
+                   const char *path = "Test/Path")
 {
     return std::make_unique<KvPersonalityTemplateInfo>(
         QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(path), version, QString(), libraries,
-        ck::personalities::KvPersonalityDependencies(), std::unordered_map<QString, QString>(), std::move(params),
-        drcs, ck::personalities::KvPersonalityFirmware(), QFileInfo());
+        ck::personalities::KvPersonalityDependencies(), std::unordered_map<QString, QString>(), std::move(params), drcs,
+        ck::personalities::KvPersonalityFirmware(), QFileInfo());
 }
 
-// One device of a design: "MPN-A" by default, the example library's part given (its name is the device's name), with blocks "cnt[0]" ("Counter 0"), "cnt[1]" ("Counter 1"),
-// "zedo[0]" ("Zedo 0") and "pin[0]" .. "pin[3]" ("Pin 0" ...), each with ports "tx[0]", "rx[0]", "c[0]" .. "c[3]"
-// and "p[0]" (signal names "TX", "RX", "C0" .., "P0").
+// One device of a design: "MPN-A" by default, the example library's part given (its name is the device's name), with
+// blocks "cnt[0]" ("Counter 0"), "cnt[1]" ("Counter 1"), "zedo[0]" ("Zedo 0") and "pin[0]" .. "pin[3]" ("Pin 0" ...),
+// each with ports "tx[0]", "rx[0]", "c[0]" .. "c[3]" and "p[0]" (signal names "TX", "RX", "C0" .., "P0").
 class ValidationDevice
 {
 public:
-    explicit ValidationDevice(const char *id = "MPN-A[0]", const char *mpn = "MPN-A",
-                              const char *part = "TVK52A-32QFN")
+    explicit ValidationDevice(const char *id = "MPN-A[0]", const char *mpn = "MPN-A", const char *part = "TVK52A-32QFN")
         : element(&templates)
         , evaluator(element)
         , netlist(&root, &evaluator, &netlistElement)
@@ -360,8 +355,8 @@ private:
         const auto port = [&](const char *portName, int bit, const QString &signal) {
             block->addPort(std::make_unique<ck::fitter::fitlib::KvFitChipPort>(
                                block->location, QString::fromUtf8(portName), bit, signal,
-                               ck::fitter::fitlib::KvFitSignalType::DIGITAL,
-                               ck::fitter::fitlib::KvFitDirection::IN_OUT, true),
+                               ck::fitter::fitlib::KvFitSignalType::DIGITAL, ck::fitter::fitlib::KvFitDirection::IN_OUT,
+                               true),
                            QString::fromUtf8(portName), bit);
         };
         port("tx", 0, QStringLiteral("TX"));
