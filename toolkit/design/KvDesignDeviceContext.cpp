@@ -1,12 +1,17 @@
 #include "toolkit/design/KvDesignDeviceContext.h"
 
+#include "toolkit/codegen/KvCodeGenerator.h"
 #include "toolkit/codegen/KvConnectivityContributors.h"
 #include "toolkit/codegen/KvPersonalityFiles.h"
+#include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/IKvGlobalDesignContext.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvLockOwner.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
+#include "toolkit/design/KvReservedRoutingEntry.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvDeviceWoundings.h"
@@ -55,6 +60,30 @@ std::unique_ptr<KvFitChip> emptyChip(const devicedb::KvDcDevice &device)
                                        devicedb::KvDeviceWoundings(device));
 }
 
+// The device as the router sees it: the context's chip, routing graph, netlist, evaluator and validator.
+class KvContextFitterDevice : public fitter::IKvFitterDevice
+{
+public:
+    explicit KvContextFitterDevice(KvDesignDeviceContext &context)
+        : m_context(context)
+    {
+    }
+
+    std::string deviceId() const override { return m_context.id; }
+    QString partNumber() const override { return m_context.libraryDevice->name; }
+    KvLocationNode &locationRoot() override { return *m_context.chip->root; }
+    fitter::router::KvRoutingGraph &routingGraph() override { return *m_context.routingGraph; }
+    const KvDesignNetlist &netlist() const override { return *m_context.netlist; }
+    personalities::IKvPersonalityEvaluator &evaluator() override { return *m_context.evaluator; }
+    std::vector<personalities::KvDesignNotice> validationNotices() override
+    {
+        return m_context.deviceValidator->getNotices();
+    }
+
+private:
+    KvDesignDeviceContext &m_context;
+};
+
 } // namespace
 
 std::unique_ptr<KvFitChip> createDeviceChip(const devicedb::KvDcDevice &device)
@@ -94,6 +123,9 @@ KvDesignDeviceContext::KvDesignDeviceContext(const devicedb::KvDcDevice *device,
     routingGraph->buildFromChip(*chip->root);
     routingGraph->mergeFixedConnections();
 
+    if (lockedResources)
+        applyReservedRoutingResources(*lockedResources);
+
     const QString idText = QString::fromStdString(id);
     const QString displayText = QString::fromStdString(displayName);
     evaluator = std::move(givenEvaluator);
@@ -107,16 +139,22 @@ KvDesignDeviceContext::KvDesignDeviceContext(const devicedb::KvDcDevice *device,
             [personalitiesElement](const QString &location) { return personalitiesElement->aliases(location); });
     }
 
-    Q_UNUSED(netlistElement);
-    netlist = std::make_unique<KvDesignNetlist>();
+    netlist = std::make_unique<KvDesignNetlist>(chip->root.get(), evaluator.get(), netlistElement);
     deviceData = std::make_unique<devicedb::KvDesignDeviceData>(
         idText, displayText, device, chip->root.get(), netlist.get(), routingGraph.get(), environment, globalContext,
         lockedResources, fitter::router::reachablePorts);
+    placer = std::make_unique<KvPersonalityPlacer>(environment->templateManager, deviceData.get(), personalitiesElement,
+                                                   evaluator.get());
+    codeGenerator = std::make_unique<personalities::KvCodeGenerator>(evaluator.get());
+    deviceValidator = std::make_unique<validation::KvDesignDeviceValidator>(deviceData.get(), evaluator.get(),
+                                                                            personalitiesElement);
     schematicGenerators = std::make_unique<schematic::KvDeviceSchematics>(*device);
 
     const auto view = device->archView();
     if (view.isFailure())
         throw std::runtime_error(view.error().message().toStdString());
+    categoryTrees.categorizeLocations(*chip->root, view.value()->profiles);
+    m_fitterDevice = std::make_unique<KvContextFitterDevice>(*this);
 }
 
 KvDesignDeviceContext::~KvDesignDeviceContext() = default;
@@ -169,16 +207,117 @@ std::vector<KvHwBlockProfile> KvDesignDeviceContext::archViewProfiles() const
 
 std::vector<codegen::KvCodeGenPersonality> KvDesignDeviceContext::personalities()
 {
-    return {};
+    const std::vector<const KvPersonality *> stored = storedPersonalities();
+    std::vector<codegen::KvFirmwareRecord> records;
+    codeGenerator->appendFirmware(records, stored);
+    std::vector<codegen::KvCodeGenPersonality> result;
+    for (std::size_t i = 0; i < stored.size() && i < records.size(); ++i) {
+        codegen::KvCodeGenPersonality entry;
+        entry.locationId = stored[i]->locationId();
+        const auto profile = devicedb::findHwBlockProfile(*libraryDevice, entry.locationId);
+        if (profile.isSuccess())
+            entry.profile = profile.value();
+        entry.firmware = std::move(records[i]);
+        if (const auto *templateData = stored[i]->templateData()) {
+            for (const auto &requirement : templateData->libraryRequirements())
+                codegen::requireVersion(entry.requirements, requirement.first, requirement.second);
+        }
+        result.push_back(std::move(entry));
+    }
+    return result;
 }
 
-void KvDesignDeviceContext::resetCodeGenerator() { }
+void KvDesignDeviceContext::resetCodeGenerator()
+{
+    codeGenerator->reset();
+}
 
 std::vector<std::unique_ptr<codegen::IKvConnectivityGenContributor>> KvDesignDeviceContext::createContributors()
 {
     return codegen::makeDeviceContributors(
         *chip, [this](const QString &location) { return locationDisplayText(location); },
         [this](const QString &location) { return evaluator->aliases(location); });
+}
+
+void KvDesignDeviceContext::applyReservedRoutingResources(IKvLockedResourcesManager &lockedResources)
+{
+    KvLocationNode &root = *chip->root;
+    for (const KvReservedRoutingEntry &entry :
+         lockedResources.getReservedRoutingResources(QString::fromStdString(id))) {
+        bool reserved = false;
+        if (KvLocationNode *node = KvLocationNode::find(root, entry.location)) {
+            reserved = reserveRoutingResource(lockedResources, entry, *node, entry.name);
+        } else {
+            reserved = reserveRoutingResource(lockedResources, entry, root, entry.name)
+                || reserveRoutingResource(lockedResources, entry, root,
+                                          entry.location.text + QLatin1Char('.') + entry.name);
+        }
+        if (!reserved) {
+            qDebug().noquote()
+                << QStringLiteral("Reserved resource not found in device: %1.%2").arg(entry.location.text, entry.name);
+        }
+    }
+}
+
+// The first resource of the node named so (letter case ignored), searched among the wires, the switching
+// switches and muxes, then the heads of the connection map, is reserved with what it cannot work without.
+bool KvDesignDeviceContext::reserveRoutingResource(IKvLockedResourcesManager &lockedResources,
+                                                   const KvReservedRoutingEntry &entry, KvLocationNode &node,
+                                                   const QString &name)
+{
+    const KvLockOwner owner = lockedResources.getRoutingLockReason(QString::fromStdString(id), entry);
+    if (owner.owner.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Reserved resource has empty reservation info: %1.%2")
+                                  .arg(entry.location.text, entry.name);
+    }
+    const auto named = [&name](const KvFitChipRoutingResource *resource) {
+        return resource && resource->name().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    const auto costOwner = [this](const KvFitChipRoutingResource *resource) -> const KvFitChipRoutingResource * {
+        const fitter::router::KvRoutingNode *graphNode = routingGraph->nodeOf(resource);
+        return graphNode->costOwner ? graphNode->costOwner->resource : graphNode->resource;
+    };
+    for (const auto &wire : node.wires) {
+        if (named(wire.get())) {
+            reserve(owner, { costOwner(wire.get()) });
+            return true;
+        }
+    }
+    for (const auto &resource : node.switches) {
+        if (resource->switchWeight() && named(resource.get())) {
+            std::vector<const KvFitChipRoutingResource *> set { costOwner(resource.get()) };
+            if (const auto *joined = dynamic_cast<const fitter::fitlib::KvFitChipSwitch *>(resource.get())) {
+                for (const KvFitChipRoutingResource *wire : { joined->wireA, joined->wireB }) {
+                    if (wire)
+                        set.push_back(costOwner(wire));
+                }
+            }
+            reserve(owner, set);
+            return true;
+        }
+    }
+    for (const auto &mux : node.muxes) {
+        if (mux->switchWeight() && named(mux.get())) {
+            reserve(owner, { mux.get() });
+            return true;
+        }
+    }
+    for (const auto &connection : node.wirePorts) {
+        if (named(connection.first)) {
+            reserve(owner, { costOwner(connection.first) });
+            return true;
+        }
+    }
+    return false;
+}
+
+void KvDesignDeviceContext::reserve(const KvLockOwner &owner, const std::vector<const KvFitChipRoutingResource *> &set)
+{
+    for (const KvFitChipRoutingResource *resource : set) {
+        routingGraph->nodeOf(resource)->setEnabled(false);
+        if (!owner.owner.isEmpty())
+            reservedRoutingResources[owner].insert(resource);
+    }
 }
 
 } // namespace orvia::config_toolkit::config_hw

@@ -2,6 +2,8 @@
 
 #include "shell/KvResultOrError.h"
 #include "toolkit/codegen/IKvCodeGenDevice.h"
+#include "toolkit/design/KvLocationCategories.h"
+#include "toolkit/design/KvLockOwner.h"
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 #include "toolkit/fitter/fitlib/KvFitChip.h"
 
@@ -28,6 +30,10 @@ class KvLocationNode;
 
 namespace orvia::config_toolkit::fitter::fitlib {
 class KvFitChipRoutingResource;
+}
+
+namespace orvia::config_toolkit::fitter {
+class IKvFitterDevice;
 }
 
 namespace orvia::config_toolkit::fitter::router {
@@ -95,6 +101,9 @@ public:
     // The device's stored personalities, in location order.
     std::vector<const personalities::KvPersonality *> storedPersonalities() const;
 
+    // The device as the router sees it.
+    fitter::IKvFitterDevice &fitterDevice() { return *m_fitterDevice; }
+
     // codegen::IKvCodeGenDevice
     std::string deviceId() const override { return id; }
     std::vector<devicedb::KvHwBlockProfile> archViewProfiles() const override;
@@ -112,10 +121,23 @@ public:
     std::unique_ptr<devicedb::KvDesignDeviceData> deviceData;
     std::unique_ptr<fitter::router::KvRoutingGraph> routingGraph;
     std::unique_ptr<personalities::KvPersonalityExprEval> evaluator;
+    std::unique_ptr<validation::KvDesignDeviceValidator> deviceValidator;
+    std::unique_ptr<personalities::KvCodeGenerator> codeGenerator;
+    std::unique_ptr<KvPersonalityPlacer> placer;
     std::unique_ptr<schematic::KvDeviceSchematics> schematicGenerators;
+    // The top-level location items of each resource category.
+    KvLocationCategories categoryTrees;
+    // The chip routing resources that the reservation list keeps from the router, by who keeps them.
+    std::map<KvLockOwner, std::set<const fitter::fitlib::KvFitChipRoutingResource *>> reservedRoutingResources;
 
 private:
+    void applyReservedRoutingResources(IKvLockedResourcesManager &lockedResources);
+    bool reserveRoutingResource(IKvLockedResourcesManager &lockedResources, const KvReservedRoutingEntry &entry,
+                                devicedb::KvLocationNode &node, const QString &name);
+    void reserve(const KvLockOwner &owner, const std::vector<const fitter::fitlib::KvFitChipRoutingResource *> &set);
+
     projmgmt::KvDesignFileElementPersonalities *m_personalitiesElement;
+    std::unique_ptr<fitter::IKvFitterDevice> m_fitterDevice;
 };
 
 // The device's chip model from the library; the empty chip "empty" when its die view cannot be loaded or the

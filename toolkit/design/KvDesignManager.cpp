@@ -1,13 +1,24 @@
 #include "toolkit/design/KvDesignManager.h"
 
 #include "toolkit/codegen/KvCodeGen.h"
+#include "toolkit/codegen/KvCodeGenerator.h"
+#include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/design/KvConfigToolRuns.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"
+#include "toolkit/design/KvDesignValidator.h"
+#include "toolkit/design/KvDesignValidatorDevice.h"
 #include "toolkit/design/KvImportDeviceData.h"
+#include "toolkit/design/KvLocationTreeItem.h"
+#include "toolkit/design/KvLockedResourcesDevice.h"
+#include "toolkit/design/KvLockedResourcesManager.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
+#include "toolkit/design/KvPreplacedFitter.h"
+#include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
 #include "toolkit/personalities/KvPersonality.h"
@@ -55,6 +66,8 @@ KvDesignManager::KvDesignManager(std::unique_ptr<projmgmt::KvDesignFile> &&desig
 KvDesignManager::~KvDesignManager()
 {
     m_lockedResources.reset();
+    m_validator.reset();
+    m_fitter.reset();
     m_deviceContexts.clear();
     m_exposedMembersContext.reset();
     m_codeGenOverride.reset();
@@ -75,6 +88,7 @@ void KvDesignManager::reload()
     }
 
     auto previous = std::move(m_lockedResources);
+    m_lockedResources = std::make_unique<KvLockedResourcesManager>(m_designFile->fileInfo().absoluteDir());
     try {
         setDevices(devices);
     } catch (...) {
@@ -124,6 +138,8 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
         throw;
     }
 
+    m_validator.reset();
+    m_fitter.reset();
     m_deviceContexts.clear();
     exposedMembers.reset();
     m_deviceContexts = std::move(contexts);
@@ -131,6 +147,45 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
     for (KvDesignDeviceContext *context : ordered)
         connect(context->evaluator.get(), &personalities::IKvPersonalityEvaluator::markedDirty, this,
                 &KvDesignManager::markAllEvalsDirty);
+    std::vector<codegen::IKvCodeGenDevice *> codeGenDevices(ordered.begin(), ordered.end());
+    std::vector<fitter::IKvFitterDevice *> fitterDevices;
+    for (KvDesignDeviceContext *context : ordered)
+        fitterDevices.push_back(&context->fitterDevice());
+    content::IKvLocalPathUtils *pathUtils = m_environment->pathUtils;
+    const codegen::KvCodeGen::KvLibraryLine libraryLine = [pathUtils] {
+        return std::make_pair(pathUtils ? pathUtils->librariesDir().absolutePath() : QString(), QString());
+    };
+    auto codeGen = std::make_unique<codegen::KvCodeGen>(codeGenDevices, libraryLine, m_environment->outputDir);
+    m_fitter = std::make_unique<fitter::KvPreplacedFitter>(fitterDevices, std::move(codeGen), nullptr);
+    m_validator = makeValidator(ordered);
+    for (KvDesignDeviceContext *context : ordered) {
+        context->placer->setConstraintSource([this](const QString &deviceId, const QString &location) {
+            return m_validator->getConstraints(deviceId, location);
+        });
+    }
+    for (KvDesignDeviceContext *context : ordered)
+        context->placer->autoConnectAll();
+}
+
+// The design validator reads each device's data, evaluator, stored personalities and own validator, and adds the
+// reserved-resource notices of every device in the design's order.
+std::unique_ptr<validation::KvDesignValidator>
+KvDesignManager::makeValidator(const std::vector<KvDesignDeviceContext *> &contexts)
+{
+    std::vector<validation::KvDesignValidatorDevice> devices;
+    std::vector<KvLockedResourcesDevice> lockedDevices;
+    for (KvDesignDeviceContext *context : contexts) {
+        devices.push_back({ context->deviceData.get(), context->evaluator.get(), context->personalitiesElement(),
+                            context->deviceValidator.get() });
+        lockedDevices.push_back({ QString::fromStdString(context->id), QString::fromStdString(context->displayName),
+                                  context->evaluator.get(), context->chip->root.get() });
+    }
+    IKvLockedResourcesManager *lockedResources = m_lockedResources.get();
+    auto lockedNotices = [lockedResources, lockedDevices](std::vector<personalities::KvDesignNotice> &notices) {
+        lockedResources->addNotices(notices, lockedDevices);
+    };
+    return std::make_unique<validation::KvDesignValidator>(std::move(devices), m_environment->pathUtils,
+                                                           std::move(lockedNotices));
 }
 
 KvDesignDeviceContext &KvDesignManager::deviceContext(const QString &deviceId)
@@ -205,12 +260,14 @@ const devicedb::KvDcDevice *KvDesignManager::getDevice(const QString &deviceId)
 
 void KvDesignManager::setExpectedDevices(const std::optional<QStringList> &mpns)
 {
-    Q_UNUSED(mpns);
+    if (mpns)
+        m_validator->setExpectedDevices(*mpns);
 }
 
 KvError KvDesignManager::verifyExpectedDevices()
 {
     std::vector<personalities::KvDesignNotice> notices;
+    m_validator->checkDeviceSet(notices);
     if (notices.empty())
         return KvError::success();
     return KvError(-1, noticeLines(tr("Mismatches found:"), notices));
@@ -253,11 +310,23 @@ void KvDesignManager::markAllEvalsDirty()
     m_evalsDirtyGuard = false;
 }
 
+// The tools start only after the sources were written without configuration errors; a device whose tool list
+// cannot be made starts none.
 KvError KvDesignManager::generateCode(bool waitForTools)
 {
-    Q_UNUSED(waitForTools);
     QMutexLocker locker(&m_mutex);
-    return KvError(-1, tr("This operation is not available."));
+    const KvError generated = m_fitter->generate(getAllNotices());
+    if (generated.isFailure())
+        return generated;
+    KvConfigToolRuns runs(*m_environment);
+    for (auto &entry : m_deviceContexts) {
+        KvDesignDeviceContext &context = *entry.second;
+        const KvError collected = runs.collect(*context.codeGenerator, context.storedPersonalities());
+        if (collected.isFailure())
+            return collected;
+    }
+    runs.start(waitForTools);
+    return generated;
 }
 
 QStringList KvDesignManager::queryNames(const QString &, bool, qint8, const QString &)
@@ -305,9 +374,10 @@ const QList<KvLocationTreeItem> &KvDesignManager::getCategoryLocations(const QSt
                                                                        devicedb::KvHwBlockProfile category)
 {
     QMutexLocker locker(&m_mutex);
-    Q_UNUSED(category);
-    deviceContext(deviceId);
-    throw std::logic_error("Resource categories are not available yet");
+    static const QList<KvLocationTreeItem> none;
+    const auto &trees = deviceContext(deviceId).categoryTrees.trees();
+    const auto found = trees.find(category);
+    return found == trees.end() ? none : found->second;
 }
 
 const std::map<QString, QStringList> &KvDesignManager::getAliasMap(const QString &deviceId)
@@ -402,7 +472,12 @@ std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::getC
 std::vector<personalities::KvDesignNotice> KvDesignManager::getAllNotices()
 {
     QMutexLocker locker(&m_mutex);
-    return {};
+    std::vector<personalities::KvDesignNotice> notices = m_validator->getNotices();
+    for (auto &entry : m_deviceContexts) {
+        const fitter::KvDeviceRouting &routing = m_fitter->deviceRouting(entry.second->fitterDevice());
+        notices.insert(notices.end(), routing.notices.begin(), routing.notices.end());
+    }
+    return notices;
 }
 
 QString KvDesignManager::getCodePreview(const QString &deviceId, const QString &)

@@ -120,6 +120,8 @@ public:
     projmgmt::KvDesignFile &designFile() { return *m_designFile; }
     KvBackendEnvironment &environment() { return *m_environment; }
     QMutex &mutex() { return m_mutex; }
+    validation::KvDesignValidator &validator() { return *m_validator; }
+    fitter::KvPreplacedFitter &preplacedFitter() { return *m_fitter; }
 
 public slots:
     // Every device's evaluations become stale when one device's do; the guard stops the echo of each device's
@@ -129,6 +131,7 @@ public slots:
 private:
     void reload();
     QDir outputFolder() const;
+    std::unique_ptr<validation::KvDesignValidator> makeValidator(const std::vector<KvDesignDeviceContext *> &contexts);
 
     bool m_evalsDirtyGuard = false;
     KvBackendEnvironment *m_environment;
@@ -136,6 +139,8 @@ private:
     std::unique_ptr<projmgmt::KvDesignFile> m_designFile;
     std::optional<QDir> m_codeGenOverride;
     std::unordered_map<std::string, std::unique_ptr<KvDesignDeviceContext>> m_deviceContexts;
+    std::unique_ptr<fitter::KvPreplacedFitter> m_fitter;
+    std::unique_ptr<validation::KvDesignValidator> m_validator;
     std::unique_ptr<eval::KvExprContextPersonalityGloballyExposedMembers> m_exposedMembersContext;
     std::unique_ptr<IKvLockedResourcesManager> m_lockedResources;
 };

@@ -2,8 +2,10 @@
 
 #include "tests/toolkit/design/KvDesignManagerTestSupport.h"
 #include "toolkit/design/KvDesignManager.h"
+#include "toolkit/design/KvLockOwner.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityExprEval.h"
 
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::config_hw;
@@ -30,10 +34,16 @@ public:
     ContextLogCapture()
     {
         lines().clear();
+        debugLines().clear();
         m_previous = qInstallMessageHandler(&ContextLogCapture::handle);
     }
     ~ContextLogCapture() { qInstallMessageHandler(m_previous); }
     static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static QStringList &debugLines()
     {
         static QStringList captured;
         return captured;
@@ -44,6 +54,8 @@ private:
     {
         if (type == QtInfoMsg)
             lines() << message;
+        else if (type == QtDebugMsg)
+            debugLines() << message;
     }
     QtMessageHandler m_previous;
 };
@@ -85,6 +97,8 @@ TEST(KvDesignDeviceContext, BuildsTheDeviceFromTheLibrary)
     EXPECT_TRUE(context.evaluator);
     EXPECT_TRUE(context.deviceData);
     EXPECT_TRUE(context.netlist);
+    EXPECT_TRUE(context.codeGenerator);
+    EXPECT_TRUE(context.deviceValidator);
 }
 
 TEST(KvDesignDeviceContext, DeviceWithoutDieViewGetsTheEmptyChip)
@@ -166,4 +180,89 @@ TEST(KvDesignDeviceContext, SchematicGenerators)
     EXPECT_EQ(context.schematicGenerator(1), context.schematicGenerator(1));
     EXPECT_EQ(context.schematicGenerator(3), nullptr);
     EXPECT_EQ(context.schematicGenerator(9), nullptr);
+}
+
+namespace {
+
+// The first resource of the chip, depth first, that the test accepts, with the node that holds it.
+template<typename Accept>
+std::pair<devicedb::KvLocationNode *, const fitter::fitlib::KvFitChipRoutingResource *>
+contextFindResource(devicedb::KvLocationNode &node, const Accept &accept)
+{
+    for (const auto &resource : node.switches) {
+        if (accept(node, *resource, true))
+            return { &node, resource.get() };
+    }
+    for (const auto &resource : node.wires) {
+        if (accept(node, *resource, false))
+            return { &node, resource.get() };
+    }
+    for (const auto &child : node.children) {
+        const auto found = contextFindResource(*child, accept);
+        if (found.second)
+            return found;
+    }
+    return { nullptr, nullptr };
+}
+
+const fitter::fitlib::KvFitChipRoutingResource *contextResourceNamed(KvDesignDeviceContext &context,
+                                                                     const QString &qualifiedName)
+{
+    return contextFindResource(*context.chip->root,
+                               [&qualifiedName](devicedb::KvLocationNode &, const auto &resource, bool) {
+                                   return resource.qualifiedName() == qualifiedName;
+                               })
+        .second;
+}
+
+bool contextUsable(KvDesignDeviceContext &context, const fitter::fitlib::KvFitChipRoutingResource *resource)
+{
+    const fitter::router::KvRoutingNode *node = context.routingGraph->nodeOf(resource);
+    return (node->costOwner ? node->costOwner : node)->enabled;
+}
+
+} // namespace
+
+TEST(KvDesignDeviceContext, ReservedRoutingResources)
+{
+    KvManagerLibrary library;
+    auto manager = contextManager(library, managerDevice("TVK52B-24QFN"));
+    const QString id = "TVK52B-24QFN[0]";
+    KvDesignDeviceContext &plain = manager->deviceContext(id);
+    EXPECT_TRUE(plain.reservedRoutingResources.empty());
+    const auto aSwitch = contextFindResource(
+        *plain.chip->root, [](devicedb::KvLocationNode &node, const auto &resource, bool isSwitch) {
+            return isSwitch && resource.switchWeight() && !node.location.text.isEmpty();
+        });
+    const auto aWire = contextFindResource(
+        *plain.chip->root, [&aSwitch](devicedb::KvLocationNode &node, const auto &resource, bool isSwitch) {
+            return !isSwitch && &node != aSwitch.first && !node.location.text.isEmpty();
+        });
+    ASSERT_TRUE(aSwitch.second && aWire.second);
+    const QString switchName = aSwitch.second->qualifiedName();
+    const QString wireName = aWire.second->qualifiedName();
+    ASSERT_TRUE(contextUsable(plain, aSwitch.second));
+
+    // Names match whatever their letter case; an entry that names nothing is only logged.
+    orvia::test::writeFile(library.folder.filePath("kvreservedresources.list"),
+                           QStringLiteral("[Device=TVK52B-24QFN]\n[RoutingResources]\n%1.%2\n%3\nnosuch[0].nothing\n")
+                               .arg(aSwitch.first->location.text, aSwitch.second->name().toUpper(), wireName)
+                               .toUtf8());
+    ContextLogCapture log;
+    manager->setCodeGenOverride(std::nullopt);
+    KvDesignDeviceContext &context = manager->deviceContext(id);
+    EXPECT_TRUE(ContextLogCapture::debugLines().contains("Reserved resource not found in device: nosuch[0].nothing"))
+        << ContextLogCapture::debugLines().join('\n').toStdString();
+    ASSERT_EQ(context.reservedRoutingResources.size(), 1u);
+    const auto &entry = *context.reservedRoutingResources.begin();
+    EXPECT_EQ(entry.first.owner, "BSP");
+    EXPECT_TRUE(entry.first.reason.startsWith("This resource is being managed by the BSP using the HAL."));
+    const auto *reservedSwitch = contextResourceNamed(context, switchName);
+    const auto *reservedWire = contextResourceNamed(context, wireName);
+    ASSERT_TRUE(reservedSwitch && reservedWire);
+    EXPECT_EQ(entry.second.count(reservedSwitch), 1u);
+    EXPECT_FALSE(contextUsable(context, reservedSwitch));
+    EXPECT_FALSE(contextUsable(context, reservedWire));
+    for (const auto *resource : entry.second)
+        EXPECT_FALSE(contextUsable(context, resource)) << resource->qualifiedName().toStdString();
 }

@@ -3,7 +3,10 @@
 #include "tests/toolkit/design/KvDesignManagerTestSupport.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvDesignManagerFactory.h"
+#include "toolkit/design/KvDesignValidator.h"
+#include "toolkit/design/KvPreplacedFitter.h"
 #include "toolkit/personalities/KvPersonalityExprEval.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
 
@@ -45,6 +48,16 @@ protected:
 
     KvManagerLibrary library;
 };
+
+QString managerReservationList(const QString &deviceSection, const QString &block)
+{
+    return QStringLiteral("[Device=%1]\n[Blocks]\n%2\n").arg(deviceSection, block);
+}
+
+fitter::fitlib::KvFitChipLocation managerLocation(const char *text)
+{
+    return fitter::fitlib::KvFitChipLocation(QString::fromUtf8(text));
+}
 
 } // namespace
 
@@ -150,16 +163,39 @@ TEST_F(DesignManagerTest, HintPathSetTwiceChangesNothing)
     EXPECT_EQ(manager->getDeviceLibraryHintPath(), QDir(library.folder.filePath("lib")).canonicalPath());
 }
 
+TEST_F(DesignManagerTest, SaveAsMovesReservationsAndOutputFolder)
+{
+    orvia::test::writeFile(library.folder.filePath("kvreservedresources.list"),
+                           managerReservationList("TVK52B-24QFN", "tcpwm[0].cnt[0]").toUtf8());
+    QTemporaryDir elsewhere;
+    orvia::test::writeFile(elsewhere.filePath("kvreservedresources.list"),
+                           managerReservationList("TVK52B-24QFN", "tcpwm[0].cnt[1]").toUtf8());
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    const QString id = "TVK52B-24QFN[0]";
+    EXPECT_EQ(library.environment.outputDir.absolutePath(),
+              QDir(library.folder.path()).absoluteFilePath("GeneratedSource"));
+    EXPECT_TRUE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[0]")));
+
+    const QFileInfo moved(elsewhere.filePath("moved.orvia"));
+    ASSERT_TRUE(manager->saveAs(moved).isSuccess());
+    EXPECT_TRUE(moved.exists());
+    EXPECT_EQ(library.environment.outputDir.absolutePath(), QDir(elsewhere.path()).absoluteFilePath("GeneratedSource"));
+    EXPECT_FALSE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[0]")));
+    EXPECT_TRUE(manager->getLockedResourcesManager()->isLocked(id, managerLocation("tcpwm[0].cnt[1]")));
+}
+
 TEST_F(DesignManagerTest, CodeGenOverrideMovesOutputFolderAndBack)
 {
     auto manager = makeManager(managerDevice("TVK52B-24QFN"));
     const QString standard = QDir(library.folder.path()).absoluteFilePath("GeneratedSource");
     QTemporaryDir override;
+    IKvLockedResourcesManager *before = manager->getLockedResourcesManager();
     KvDesignDeviceContext *contextBefore = &manager->deviceContext("TVK52B-24QFN[0]");
 
     manager->setCodeGenOverride(QDir(override.path()));
     EXPECT_EQ(library.environment.outputDir.absolutePath(), QDir(override.path()).absolutePath());
     // A rebuild makes every part anew.
+    EXPECT_NE(manager->getLockedResourcesManager(), before);
     EXPECT_NE(&manager->deviceContext("TVK52B-24QFN[0]"), contextBefore);
 
     manager->setCodeGenOverride(std::nullopt);
@@ -204,6 +240,28 @@ TEST_F(DesignManagerTest, SetDevicesRebuildsTheDeviceSet)
     EXPECT_NE(manager->getGloballyExposedMembersContext(), members);
 }
 
+TEST_F(DesignManagerTest, ExpectedDevices)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    EXPECT_TRUE(manager->verifyExpectedDevices().isSuccess());
+
+    manager->setExpectedDevices(QStringList({ "TVK52A-32QFN" }));
+    const KvError mismatch = manager->verifyExpectedDevices();
+    EXPECT_EQ(mismatch.code, -1);
+    const QStringList lines = mismatch.message().split('\n');
+    ASSERT_EQ(lines.size(), 3) << mismatch.message().toStdString();
+    EXPECT_EQ(lines[0], "Mismatches found:");
+    EXPECT_TRUE(lines[1].startsWith("    ") && !lines[1].startsWith("     "));
+    EXPECT_TRUE(lines[2].startsWith("    ") && !lines[2].startsWith("     "));
+
+    // An absent list keeps the earlier one; a rebuild forgets it.
+    manager->setExpectedDevices(std::nullopt);
+    EXPECT_EQ(manager->verifyExpectedDevices(), mismatch);
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(manager->saveAs(QFileInfo(elsewhere.filePath("moved.orvia"))).isSuccess());
+    EXPECT_TRUE(manager->verifyExpectedDevices().isSuccess());
+}
+
 TEST_F(DesignManagerTest, DirtyMarkReachesEveryDeviceOnce)
 {
     auto manager
@@ -217,4 +275,142 @@ TEST_F(DesignManagerTest, DirtyMarkReachesEveryDeviceOnce)
     EXPECT_EQ(
         marks,
         (std::map<QString, int> { { "TVK52A-32QFN[0]", 2 }, { "TVK52B-24QFN[0]", 1 }, { "TVK52B-24QFN[1]", 1 } }));
+}
+
+TEST_F(DesignManagerTest, TeardownOrder)
+{
+    // Every part that points at a device context goes before it; inside a context the users go before what they
+    // use, and the evaluator leaves the exposed-members context while that still exists.
+    auto manager = makeManager(managerDevice("TVK52B-24QFN") + managerDevice("TVK52A-32QFN"));
+    std::vector<std::string> order;
+    const auto watch = [&order](QObject *object, const std::string &name) {
+        ASSERT_TRUE(object) << name;
+        QObject::connect(object, &QObject::destroyed, [&order, name] { order.push_back(name); });
+    };
+    watch(&manager->validator(), "validator");
+    watch(&manager->preplacedFitter(), "fitter");
+    for (const QString &id : manager->getDeviceIds()) {
+        KvDesignDeviceContext &context = manager->deviceContext(id);
+        watch(context.deviceValidator.get(), id.toStdString() + " validator");
+        watch(context.evaluator.get(), id.toStdString() + " evaluator");
+    }
+    manager.reset();
+    ASSERT_EQ(order.size(), 6u);
+    EXPECT_EQ(order[0], "validator");
+    EXPECT_EQ(order[1], "fitter");
+    for (const char *id : { "TVK52B-24QFN[0]", "TVK52A-32QFN[0]" }) {
+        const auto at = [&order, id](const char *part) {
+            return std::find(order.begin(), order.end(), std::string(id) + part) - order.begin();
+        };
+        EXPECT_LT(at(" validator"), at(" evaluator")) << id;
+        EXPECT_GT(at(" validator"), 1) << id;
+    }
+}
+
+namespace {
+
+// A program named like the touch template's configuration tool, found first on the search path, that appends its
+// arguments to a log file; restores the search path when it goes.
+class ManagerToolLog
+{
+public:
+    ManagerToolLog()
+        : m_path(qgetenv("PATH"))
+    {
+        const QString program = m_bin.filePath("plexa-configurator");
+        orvia::test::writeFile(program, "#!/bin/sh\necho \"$*\" >> \"$KV_TEST_TOOL_LOG\"\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_bin.path().toUtf8() + ":" + m_path);
+        qputenv("KV_TEST_TOOL_LOG", log().toUtf8());
+    }
+    ~ManagerToolLog() { qputenv("PATH", m_path); }
+
+    QString log() const { return m_bin.filePath("tools.log"); }
+    QStringList lines() const
+    {
+        return QString::fromUtf8(orvia::test::readFile(log())).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_path;
+};
+
+} // namespace
+
+// The example library with a configuration tool in the counter template, whose arguments follow the period.
+class ManagerToolLibrary
+{
+public:
+    ManagerToolLibrary()
+    {
+        orvia::test::managerCopyFolder(orvia::test::managerExampleRoot(), root.path());
+        const QString counter
+            = root.filePath("libraries/personalities-1.0/personalities/timer/tvk5counter-1.0.kvpersonality");
+        QByteArray text = orvia::test::readFile(counter);
+        text.replace("<ConfigFirmware>",
+                     "<ConfigFirmware>\n        <ConfigTool value=\"plexa-configurator\" include=\"true\">"
+                     "<Arg value=\"--counter\"/><Arg value=\"`${Period}`\"/></ConfigTool>");
+        orvia::test::writeFile(counter, text);
+        library = std::make_unique<KvManagerLibrary>(root.filePath("libraries/korpa-1.0/devices"), root.path());
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<KvManagerLibrary> library;
+};
+
+QByteArray managerCounterBlock(const char *location, const char *period)
+{
+    return QByteArray("            <Block location=\"") + location
+        + "\"><Personality template=\"tvk5counter\" version=\"1.0\"><Param id=\"Period\" value=\"" + period
+        + "\"/></Personality></Block>\n";
+}
+
+TEST(KvDesignManagerTools, GenerateCodeWritesBesideTheDesignAndStartsEachToolOnce)
+{
+    ManagerToolLog tools;
+    ManagerToolLibrary tooled;
+    KvManagerLibrary &library = *tooled.library;
+    const QByteArray device = "        <Device mpn=\"TVK52A-32QFN\"><BlockConfig>\n"
+        + managerCounterBlock("tcpwm[0].cnt[0]", "10") + managerCounterBlock("tcpwm[0].cnt[1]", "20")
+        + "        </BlockConfig><Netlist/></Device>\n";
+    KvDesignManager manager(library.openText("design.orvia", managerDesignText(device + device)), &library.environment);
+    for (const personalities::KvDesignNotice &notice : manager.getAllNotices())
+        ASSERT_FALSE(notice.severity == 0 && notice.isRootCause) << notice.message.toStdString();
+    const KvError result = manager.generateCode(true);
+    EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+    const QDir generated(library.folder.filePath("GeneratedSource"));
+    for (const char *name : { "kvcfg.h", "kvcfg.c", "kvcfg_notices.h" })
+        EXPECT_TRUE(generated.exists(QString::fromUtf8(name))) << name;
+    // Each distinct invocation runs once, whichever device and personality names it.
+    QStringList lines = tools.lines();
+    lines.sort();
+    EXPECT_EQ(lines, QStringList({ "--counter 10", "--counter 20" }));
+}
+
+TEST(KvDesignManagerTools, RootCauseErrorsWriteTheSourcesAndStartNoTool)
+{
+    ManagerToolLog tools;
+    ManagerToolLibrary tooled;
+    KvManagerLibrary &library = *tooled.library;
+    const QByteArray device = "        <Device mpn=\"TVK52A-32QFN\"><BlockConfig>\n"
+        + managerCounterBlock("tcpwm[0].cnt[0]", "10")
+        + "            <Block location=\"tcpwm[0].cnt[1]\"><Personality template=\"nosuch\" version=\"1.0\"/></Block>\n"
+          "            <Block location=\"tcpwm[0].cnt[2]\"><Personality template=\"nosuch\" version=\"1.0\"/></Block>\n"
+          "        </BlockConfig><Netlist/></Device>\n";
+    KvDesignManager manager(library.openText("design.orvia", managerDesignText(device)), &library.environment);
+    QString expected = "Errors exist in the project's configuration:";
+    int errors = 0;
+    for (const personalities::KvDesignNotice &notice : manager.getAllNotices()) {
+        if (notice.severity == 0 && notice.isRootCause) {
+            expected += "\n    " + notice.message;
+            ++errors;
+        }
+    }
+    ASSERT_GE(errors, 2);
+    const KvError result = manager.generateCode(true);
+    EXPECT_EQ(result.code, -1);
+    EXPECT_EQ(result.message(), expected);
+    EXPECT_TRUE(QFileInfo::exists(library.folder.filePath("GeneratedSource/kvcfg.h")));
+    EXPECT_FALSE(QFileInfo::exists(tools.log()));
 }

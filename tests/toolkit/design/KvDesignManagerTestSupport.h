@@ -65,7 +65,9 @@ class KvManagerLibrary
 {
 public:
     // The devices of the example library, or of the given devices folder.
-    explicit KvManagerLibrary(const QString &devicesFolder = managerExampleRoot() + "/libraries/korpa-1.0/devices")
+    explicit KvManagerLibrary(const QString &devicesFolder = managerExampleRoot() + "/libraries/korpa-1.0/devices",
+                              const QString &libraryRoot = managerExampleRoot())
+        : paths(QDir(libraryRoot))
     {
         const QByteArray kits = qgetenv("KV_SUPPORTED_KITS");
         qputenv("KV_SUPPORTED_KITS", "TVK5-EVK,TVK5-MOD-KIT");
@@ -101,7 +103,7 @@ public:
 
     QTemporaryDir folder;
     config_toolkit::content::KvDeviceRegistry registry;
-    config_toolkit::content::KvExplicitLocationPathUtils paths { QDir(managerExampleRoot()) };
+    config_toolkit::content::KvExplicitLocationPathUtils paths;
     config_toolkit::content::KvPersonalityTemplateManager templates {
         config_toolkit::personalities::KvTemplateUpgradeMap()
     };
