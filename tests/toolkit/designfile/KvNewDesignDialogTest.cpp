@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -285,4 +286,39 @@ TEST(KvNewDesignDialog, UpdatesFollowTheGivenChoiceUntilTheUserChooses)
 
     dialog.applyUpdate(newDesignUpdate({ QStringLiteral("PSX9") }, fewerCompanions), QStringLiteral("PSX9"), {});
     EXPECT_EQ(dialog.mcuMpn(), QString()) << "the user's MCU is no longer offered";
+}
+
+TEST(KvNewDesignDialog, MetaObjectOffersTheSignalsAndSlotsItsPromptConnects)
+{
+    const QMetaObject &meta = KvNewDesignDialog::staticMetaObject;
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods.append(QString::fromLatin1(meta.method(i).methodSignature()));
+    EXPECT_EQ(
+        methods,
+        (QStringList { QStringLiteral("fileNameChanged(QString)"),
+                       QStringLiteral("deviceSupportLibraryFileNameChanged(QString)"),
+                       QStringLiteral("customDeviceSupportLibraryRequested(QString)"), QStringLiteral("accept()"),
+                       QStringLiteral("updateFileName()"), QStringLiteral("updateMcuMpnValidState()"),
+                       QStringLiteral("updateFileNameValidState()"), QStringLiteral("updateDeviceSupportLibrary()"),
+                       QStringLiteral("updateDeviceSupportLibraryValidState()"),
+                       QStringLiteral("updateCompanionFilter()"), QStringLiteral("setUserSetMcuMpnsTrue()"),
+                       QStringLiteral("setUserSetCompanionMpnsTrue(QListWidgetItem*)") }));
+    EXPECT_EQ(meta.method(meta.methodOffset() + 1).parameterNames().value(0),
+              QByteArray("deviceSupportLibraryFileName"));
+}
+
+TEST(KvErrorFrame, AdoptsItsWidgetAndStylesAsAPlainFrame)
+{
+    auto *edit = new QLineEdit;
+    KvErrorFrame frame(edit);
+    EXPECT_EQ(edit->parent(), &frame);
+    EXPECT_STREQ(frame.metaObject()->className(), "QFrame");
+    EXPECT_TRUE(frame.isValid());
+    EXPECT_EQ(frame.frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(frame.styleSheet().isEmpty());
+    frame.setValid(false);
+    checkDialogFrameDrawing(&frame, false);
+    frame.setValid(true);
+    checkDialogFrameDrawing(&frame, true);
 }
