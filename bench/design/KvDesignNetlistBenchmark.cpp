@@ -2,7 +2,6 @@
 #include "toolkit/design/KvDesignNetlist.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 using namespace orvia::config_toolkit;

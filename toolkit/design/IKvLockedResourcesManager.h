@@ -8,10 +8,9 @@
 
 #include <QString>
 
+#include <boost/noncopyable.hpp>
 #include <set>
 #include <vector>
-
-#include <boost/noncopyable.hpp>
 
 namespace orvia::config_toolkit::config_hw {
 

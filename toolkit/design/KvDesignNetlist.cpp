@@ -143,8 +143,7 @@ void KvDesignNetlist::spreadArmWideRoutes(KvDesignFileMuxData &mux) const
 {
     for (const auto &[index, arm] : mux.arms) {
         const auto armWide = mux.lockedRoutes.find({ KvFitChipLocation(), index });
-        const KvDesignFileLockedRouteData *shared
-            = armWide == mux.lockedRoutes.end() ? nullptr : armWide->second.get();
+        const KvDesignFileLockedRouteData *shared = armWide == mux.lockedRoutes.end() ? nullptr : armWide->second.get();
         for (const KvFitChipLocation &terminal : mux.commonLocations) {
             if (terminal.text.isEmpty())
                 continue;
@@ -164,7 +163,7 @@ bool KvDesignNetlist::isOwnTerminal(const KvDesignFileMuxData &mux, const KvFitC
 }
 
 const KvDesignFileMuxArmData *KvDesignNetlist::armHolding(const KvDesignFileMuxData &mux,
-                                                           const KvFitChipLocation &terminal)
+                                                          const KvFitChipLocation &terminal)
 {
     for (const auto &[index, arm] : mux.arms) {
         if (arm->ports.count(terminal))
@@ -344,8 +343,8 @@ void KvDesignNetlist::addNetToArm(const QString &muxKey, int arm, const NetPtr &
         for (const KvFitChipLocation &terminal : mux->commonLocations) {
             const auto own = mux->lockedRoutes.find({ terminal, arm });
             const KvDesignFileLockedRouteData *existing = own != mux->lockedRoutes.end() ? own->second.get()
-                : armWide != mux->lockedRoutes.end()                                   ? armWide->second.get()
-                                                                                        : nullptr;
+                : armWide != mux->lockedRoutes.end()                                     ? armWide->second.get()
+                                                                                         : nullptr;
             mux->lockedRoutes[{ terminal, arm }] = mergeLockedRoutes(existing, net->lockedRoute.get());
         }
     }
@@ -417,8 +416,7 @@ void KvDesignNetlist::removeFromArm(const QString &muxKey, int arm, const KvFitC
     if (found == mux->arms.end())
         return;
     found->second->ports.erase(terminal);
-    if (!armHolding(*mux, terminal) && !isOwnTerminal(*mux, terminal)
-        && m_terminalMuxes.value(terminal.text) == mux) {
+    if (!armHolding(*mux, terminal) && !isOwnTerminal(*mux, terminal) && m_terminalMuxes.value(terminal.text) == mux) {
         m_terminalMuxes.remove(terminal.text);
         forgetParameterIfFree(terminal);
     }
@@ -535,8 +533,9 @@ KvDesignNetlist::MuxArm KvDesignNetlist::resolveMuxArm(const Locations &terminal
     return walkMuxArm(terminals, [this](const KvFitChipLocation &t) { return muxOf(t); });
 }
 
-KvDesignNetlist::MuxArm KvDesignNetlist::walkMuxArm(const Locations &terminals,
-                                                    const std::function<MuxPtr(const KvFitChipLocation &)> &muxFor) const
+KvDesignNetlist::MuxArm
+KvDesignNetlist::walkMuxArm(const Locations &terminals,
+                            const std::function<MuxPtr(const KvFitChipLocation &)> &muxFor) const
 {
     MuxArm result;
     for (const KvFitChipLocation &terminal : terminals) {

@@ -134,7 +134,10 @@ public:
     void addMux(MuxPtr mux);
 
     // The pattern of the resources a route may use at a terminal, as the router asks for it; empty when free.
-    void setAllowedPattern(const QString &terminal, const QString &pattern) { m_allowedPatterns.insert(terminal, pattern); }
+    void setAllowedPattern(const QString &terminal, const QString &pattern)
+    {
+        m_allowedPatterns.insert(terminal, pattern);
+    }
     QString allowedPatternOf(const QString &terminal) const { return m_allowedPatterns.value(terminal); }
 
     // "%1[%2]" of a terminal's segment name and index.
@@ -174,8 +177,7 @@ private:
     void dropMuxWithoutArms(const MuxPtr &mux);
     bool muxOwnsAny(const KvFitChipLocation &terminal, const Locations &terminals) const;
     MuxArm resolveMuxArm(const Locations &terminals) const;
-    MuxArm walkMuxArm(const Locations &terminals,
-                      const std::function<MuxPtr(const KvFitChipLocation &)> &muxFor) const;
+    MuxArm walkMuxArm(const Locations &terminals, const std::function<MuxPtr(const KvFitChipLocation &)> &muxFor) const;
 
     // The element's net set orders nets by their ports, so a net leaves the set while its ports change.
     void changeNetPorts(const NetPtr &net, const std::function<void(Locations &)> &change);

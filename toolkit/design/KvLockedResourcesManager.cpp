@@ -119,8 +119,8 @@ void KvLockedResourcesManager::readEntry(const QString &token, const QString &li
     if (!locationText.isEmpty()) {
         const auto parsed = KvFitChipLocation::parse(locationText);
         if (parsed.isFailure()) {
-            m_errors << KvError(-1, tr("Invalid resource entry.\nText: %1\nFile: %2\nError: %3")
-                                        .arg(line, m_path, parsed.message()));
+            m_errors << KvError(
+                -1, tr("Invalid resource entry.\nText: %1\nFile: %2\nError: %3").arg(line, m_path, parsed.message()));
             return;
         }
         location = parsed.value();

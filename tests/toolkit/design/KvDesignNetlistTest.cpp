@@ -1,5 +1,6 @@
-#include "KvTestPlacedPersonalities.h"
 #include "toolkit/design/KvDesignNetlist.h"
+
+#include "KvTestPlacedPersonalities.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"
@@ -12,9 +13,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -62,16 +62,18 @@ std::unique_ptr<personalities::KvParamTemplate> netlistSignal(const char *port)
 
 std::unique_ptr<personalities::KvParamTemplate> netlistMux(const QStringList &commonPorts)
 {
-    const personalities::KvParamMuxArmTemplate arm { QStringLiteral("Arm"), QString(), QString(),
-                                                     QStringLiteral("true"), QStringLiteral("false"),
-                                                     QStringLiteral("true") };
+    const personalities::KvParamMuxArmTemplate arm {
+        QStringLiteral("Arm"), QString(), QString(), QStringLiteral("true"), QStringLiteral("false"),
+        QStringLiteral("true")
+    };
     return std::make_unique<personalities::KvParamTemplateMux>(
         QStringLiteral("sense"), QStringLiteral("Sense"), QString(), commonPorts,
         std::vector<personalities::KvParamMuxArmTemplate> { arm, arm }, QString(), QStringLiteral("false"),
         validation::KvConstraintTemplateList());
 }
 
-std::unique_ptr<KvPersonalityTemplateInfo> netlistTemplate(const char *id, KvPersonalityTemplateInfo::ParamTemplates params)
+std::unique_ptr<KvPersonalityTemplateInfo> netlistTemplate(const char *id,
+                                                           KvPersonalityTemplateInfo::ParamTemplates params)
 {
     return std::make_unique<KvPersonalityTemplateInfo>(
         QString::fromUtf8(id), QString::fromUtf8(id), QStringLiteral("Test"), KvVersion { 1, 0, -1, -1 }, QString(),
@@ -148,7 +150,8 @@ protected:
         place(twoCommonTemplate.get(), "bmux[0]");
     }
 
-    static void addPort(KvLocationNode &node, const QString &block, const QString &name, int bit, KvFitDirection direction)
+    static void addPort(KvLocationNode &node, const QString &block, const QString &name, int bit,
+                        KvFitDirection direction)
     {
         node.addPort(std::make_unique<KvFitChipPort>(KvFitChipLocation::fromString(block), name, bit, name,
                                                      KvFitSignalType::ANALOG, direction, true),
@@ -178,7 +181,8 @@ protected:
     }
 
     // A net of the terminals written into the element, with a locked route of one switch.
-    std::shared_ptr<KvDesignFileNetData> storedNet(std::initializer_list<const char *> terminals, const char *lockedSwitch)
+    std::shared_ptr<KvDesignFileNetData> storedNet(std::initializer_list<const char *> terminals,
+                                                   const char *lockedSwitch)
     {
         auto net = std::make_shared<KvDesignFileNetData>();
         net->ports = locations(terminals);
@@ -236,7 +240,9 @@ TEST_F(NetlistDevice, EveryEditKeepsTheIndexesOfAFreshRebuild)
         QStringList connections;
     } steps[] = {
         { "a net of three",
-          [&] { netlist.setConnections(at("blk[0].out[0]"), locations({ "blk[1].in[0]", "pin[0].pad[0]" })); },
+          [&] {
+              netlist.setConnections(at("blk[0].out[0]"), locations({ "blk[1].in[0]", "pin[0].pad[0]" }));
+          },
           "pin[0].pad[0]", textsOf({ "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }) },
         { "a new mux arm",
           [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, locations({ "pin[1].pad[0]" })); },
@@ -245,28 +251,25 @@ TEST_F(NetlistDevice, EveryEditKeepsTheIndexesOfAFreshRebuild)
           [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 1, locations({ "pin[0].pad[0]" })); },
           "blk[1].in[0]", textsOf({ "amux[0].com[0]", "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }) },
         { "a free pin joins an arm",
-          [&] { netlist.setConnections(at("pin[2].pad[0]"), locations({ "pin[1].pad[0]" })); },
-          "pin[1].pad[0]", textsOf({ "amux[0].com[0]", "pin[1].pad[0]", "pin[2].pad[0]" }) },
-        { "a second net",
-          [&] { netlist.setConnections(at("pin[3].pad[0]"), locations({ "blk[2].out[0]" })); },
+          [&] { netlist.setConnections(at("pin[2].pad[0]"), locations({ "pin[1].pad[0]" })); }, "pin[1].pad[0]",
+          textsOf({ "amux[0].com[0]", "pin[1].pad[0]", "pin[2].pad[0]" }) },
+        { "a second net", [&] { netlist.setConnections(at("pin[3].pad[0]"), locations({ "blk[2].out[0]" })); },
           "blk[2].out[0]", textsOf({ "blk[2].out[0]", "pin[3].pad[0]" }) },
-        { "the second net dissolves",
-          [&] { netlist.setConnections(at("pin[3].pad[0]"), Locations()); },
+        { "the second net dissolves", [&] { netlist.setConnections(at("pin[3].pad[0]"), Locations()); },
           "blk[2].out[0]", QStringList() },
         { "an arm of pins is emptied",
-          [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, Locations()); },
-          "pin[1].pad[0]", QStringList() },
+          [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, Locations()); }, "pin[1].pad[0]",
+          QStringList() },
         { "the last arm is emptied; its driver and receiver stay wired",
-          [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 1, Locations()); },
-          "blk[0].out[0]", textsOf({ "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }) },
+          [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 1, Locations()); }, "blk[0].out[0]",
+          textsOf({ "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }) },
         { "an arm of the two-terminal mux",
           [&] { netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 0, locations({ "blk[2].in[0]" })); },
           "bmux[0].c[1]", textsOf({ "blk[2].in[0]" }) },
         { "a free pin joins it through its arm port",
-          [&] { netlist.setConnections(at("pin[3].pad[0]"), locations({ "blk[2].in[0]" })); },
-          "pin[3].pad[0]", textsOf({ "blk[2].in[0]", "bmux[0].c[0]", "bmux[0].c[1]", "pin[3].pad[0]" }) },
-        { "one terminal leaves the net of three",
-          [&] { netlist.setConnections(at("pin[0].pad[0]"), Locations()); },
+          [&] { netlist.setConnections(at("pin[3].pad[0]"), locations({ "blk[2].in[0]" })); }, "pin[3].pad[0]",
+          textsOf({ "blk[2].in[0]", "bmux[0].c[0]", "bmux[0].c[1]", "pin[3].pad[0]" }) },
+        { "one terminal leaves the net of three", [&] { netlist.setConnections(at("pin[0].pad[0]"), Locations()); },
           "blk[1].in[0]", textsOf({ "blk[0].out[0]", "blk[1].in[0]" }) },
     };
     for (const auto &step : steps) {
@@ -285,7 +288,10 @@ TEST_F(NetlistDevice, TerminalsKnowTheirOwningParameter)
     storedNet({ "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }, nullptr);
     netlist.rebuild();
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 1, locations({ "pin[1].pad[0]" }));
-    const struct { const char *terminal, *parameter; } cases[] = {
+    const struct
+    {
+        const char *terminal, *parameter;
+    } cases[] = {
         { "blk[0].out[0]", "out[0]" }, { "blk[1].in[0]", "in[0]" }, { "pin[0].pad[0]", "" },
         { "bmux[0].c[0]", "sense" },   { "bmux[0].c[1]", "sense" }, { "pin[1].pad[0]", "" },
     };
@@ -299,12 +305,25 @@ TEST_F(NetlistDevice, TerminalsKnowTheirOwningParameter)
 
 TEST_F(NetlistDevice, DisconnectingOneOfThreeKeepsOnlyADrivenPair)
 {
-    const struct { const char *what; std::initializer_list<const char *> net; const char *leaving; QStringList rest; } cases[] = {
-        { "output and input stay", { "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }, "pin[0].pad[0]",
+    const struct
+    {
+        const char *what;
+        std::initializer_list<const char *> net;
+        const char *leaving;
+        QStringList rest;
+    } cases[] = {
+        { "output and input stay",
+          { "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" },
+          "pin[0].pad[0]",
           textsOf({ "blk[0].out[0]", "blk[1].in[0]" }) },
-        { "two inputs fall apart", { "blk[0].in[0]", "blk[1].in[0]", "pin[0].pad[0]" }, "pin[0].pad[0]", QStringList() },
-        { "pins without personalities fall apart", { "pin[0].pad[0]", "pin[1].pad[0]", "pin[2].pad[0]" },
-          "pin[2].pad[0]", QStringList() },
+        { "two inputs fall apart",
+          { "blk[0].in[0]", "blk[1].in[0]", "pin[0].pad[0]" },
+          "pin[0].pad[0]",
+          QStringList() },
+        { "pins without personalities fall apart",
+          { "pin[0].pad[0]", "pin[1].pad[0]", "pin[2].pad[0]" },
+          "pin[2].pad[0]",
+          QStringList() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,7 +393,11 @@ TEST_F(NetlistDevice, ArmConnectionsSkipOwnTerminalsAndTakeWholeNets)
     EXPECT_EQ(arm("bmux[0]:sense", 3), textsOf({ "blk[0].out[0]", "pin[0].pad[0]" }));
     EXPECT_TRUE(netlist.terminalNets().isEmpty());
     EXPECT_TRUE(element.nets().empty());
-    const struct { const char *terminal; std::set<QString> switches; } routesAfter[] = {
+    const struct
+    {
+        const char *terminal;
+        std::set<QString> switches;
+    } routesAfter[] = {
         { "bmux[0].c[0]", { QStringLiteral("sw_arm"), QStringLiteral("sw_net") } },
         { "bmux[0].c[1]", { QStringLiteral("sw_net") } },
     };
@@ -412,7 +435,8 @@ TEST_F(NetlistDevice, ConnectedTerminalsOfMuxTerminalsAndArmPorts)
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 1, locations({ "pin[1].pad[0]", "pin[2].pad[0]" }));
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 0, locations({ "pin[0].pad[0]" }));
     EXPECT_EQ(connected("bmux[0].c[1]"), textsOf({ "pin[0].pad[0]" }));
-    EXPECT_EQ(connected("pin[2].pad[0]"), textsOf({ "bmux[0].c[0]", "bmux[0].c[1]", "pin[1].pad[0]", "pin[2].pad[0]" }));
+    EXPECT_EQ(connected("pin[2].pad[0]"),
+              textsOf({ "bmux[0].c[0]", "bmux[0].c[1]", "pin[1].pad[0]", "pin[2].pad[0]" }));
     EXPECT_TRUE(connected("pin[3].pad[0]").isEmpty());
     EXPECT_TRUE(netlist.getConnectedTerminals(QStringLiteral("not a location")).empty());
 }
@@ -421,7 +445,11 @@ TEST_F(NetlistDevice, RebuildSeparatesNetsFromArmsAndSpreadsArmWideRoutes)
 {
     storedNet({ "pin[0].pad[0]", "pin[1].pad[0]" }, "sw_net");
     storedNet({ "pin[2].pad[0]", "pin[3].pad[0]" }, nullptr);
-    const struct { const char *key; QStringList ownTerminals; } muxes[] = {
+    const struct
+    {
+        const char *key;
+        QStringList ownTerminals;
+    } muxes[] = {
         { "bmux[0]:sense", textsOf({ "bmux[0].c[0]", "bmux[0].c[1]" }) },
         { "blk[2]:sense", QStringList() }, // no personality there: no own terminals
     };
@@ -452,8 +480,8 @@ TEST_F(NetlistDevice, RebuildSeparatesNetsFromArmsAndSpreadsArmWideRoutes)
             EXPECT_EQ(route->switches, std::set<QString> { QStringLiteral("sw_arm") });
         }
     }
-    for (const auto &[terminal, owner] : { std::pair { "bmux[0].c[0]", "bmux[0]:sense" },
-                                           std::pair { "pin[1].pad[0]", "bmux[0]:sense" } })
+    for (const auto &[terminal, owner] :
+         { std::pair { "bmux[0].c[0]", "bmux[0]:sense" }, std::pair { "pin[1].pad[0]", "bmux[0]:sense" } })
         EXPECT_EQ(netlist.terminalMuxes().value(QString::fromUtf8(terminal)), mux(owner));
 }
 
@@ -473,7 +501,11 @@ TEST_F(NetlistDevice, LockedRoutesOfNetsAndArms)
     netlist.applyRoute(locations({ "pin[3].pad[0]" }), routeOf("discarded"));
     netlist.applyRoute(locations({ "blk[2].in[0]" }), routeOf("discarded"));
 
-    const struct { std::initializer_list<const char *> terminals; const char *lockedSwitch; } cases[] = {
+    const struct
+    {
+        std::initializer_list<const char *> terminals;
+        const char *lockedSwitch;
+    } cases[] = {
         { { "pin[0].pad[0]", "pin[1].pad[0]" }, "sw_net" },
         { { "amux[0].com[0]", "pin[2].pad[0]" }, "sw_a" },
         { { "pin[2].pad[0]" }, "sw_a" }, // the mux has one own terminal
@@ -519,7 +551,11 @@ TEST_F(NetlistDevice, TerminalsSharedByTwoMuxesFindTheRouteOfTheMuxHoldingThemAl
     amux->lockedRoutes[{ at("amux[0].com[0]"), 0 }] = std::make_unique<KvDesignFileLockedRouteData>();
     amux->lockedRoutes[{ at("amux[0].com[0]"), 0 }]->switches.insert(QStringLiteral("sw_a"));
 
-    const struct { std::initializer_list<const char *> terminals; const char *lockedSwitch; } cases[] = {
+    const struct
+    {
+        std::initializer_list<const char *> terminals;
+        const char *lockedSwitch;
+    } cases[] = {
         { { "amux[0].com[0]", "bmux[0].c[0]", "pin[0].pad[0]" }, "sw_b" },
         { { "amux[0].com[0]", "pin[0].pad[0]" }, nullptr }, // two ports of bmux's arm, none of its own terminals
         { { "amux[0].com[0]", "pin[1].pad[0]" }, "sw_a" },

@@ -1,6 +1,7 @@
+#include "toolkit/design/KvLockedResourcesManager.h"
+
 #include "KvTestPlacedPersonalities.h"
 #include "tests/common/KvTestSupport.h"
-#include "toolkit/design/KvLockedResourcesManager.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace orvia::config_toolkit;
@@ -61,7 +61,8 @@ TEST(KvLockedResourcesManager, NoListReservesNothing)
     QTemporaryDir folder;
     const KvLockedResourcesManager manager { QDir(folder.path()) };
     std::vector<KvDesignNotice> notices;
-    manager.addNotices(notices, { KvLockedResourcesDevice { QStringLiteral("TVK52[0]"), QString(), nullptr, nullptr } });
+    manager.addNotices(notices,
+                       { KvLockedResourcesDevice { QStringLiteral("TVK52[0]"), QString(), nullptr, nullptr } });
     EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(manager.errors().isEmpty());
     EXPECT_EQ(manager.getLockReason(QStringLiteral("TVK52[0]"), at("zedo[0]")), QString());
@@ -78,15 +79,19 @@ TEST(KvLockedResourcesManager, ReadsSectionsEntriesAndComments)
     const QString reason = reservedLockText.arg(folder.absoluteFilePath(QStringLiteral("kvreservedresources.list")));
     EXPECT_TRUE(manager.errors().isEmpty()) << manager.errors().value(0).message().toStdString();
 
-    const struct { const char *device, *block; bool locked; } blocks[] = {
-        { "TVK52[0]", "zedo[0].zedo[0]", true },        // blanks before and a comment after
+    const struct
+    {
+        const char *device, *block;
+        bool locked;
+    } blocks[] = {
+        { "TVK52[0]", "zedo[0].zedo[0]", true }, // blanks before and a comment after
         { "tvk52[0]", "ioss[0].port[3].pin[1]", true }, // comment right after the token
-        { "TVK52[0]", "tcpwm[0].cnt[2]", true },        // words after a blank are ignored
-        { "TVK52[1]", "scb[1]", true },                 // second section of the same name, keyword in small letters
+        { "TVK52[0]", "tcpwm[0].cnt[2]", true }, // words after a blank are ignored
+        { "TVK52[1]", "scb[1]", true }, // second section of the same name, keyword in small letters
         { "TVK52[0]", "scb[1]", false },
         { "TVK52[1]", "ioss[0].port[0].pin[0]", false }, // a routing entry: the subsection outlived the header
-        { "TVK52[0]", "anything[0]", false },            // under a section of no meaning
-        { "Companio[0]", "dma[0]", true },               // a header without "]" loses its last character
+        { "TVK52[0]", "anything[0]", false }, // under a section of no meaning
+        { "Companio[0]", "dma[0]", true }, // a header without "]" loses its last character
         { "Companion[0]", "dma[0]", false },
         { "OTHER[0]", "zedo[0].zedo[0]", false },
     };
@@ -96,7 +101,11 @@ TEST(KvLockedResourcesManager, ReadsSectionsEntriesAndComments)
         EXPECT_EQ(manager.getLockReason(QString::fromUtf8(c.device), at(c.block)), c.locked ? reason : QString());
     }
 
-    const struct { const char *device, *location, *name; bool reserved; } routing[] = {
+    const struct
+    {
+        const char *device, *location, *name;
+        bool reserved;
+    } routing[] = {
         { "tvk52[0]", "amux[0].bus[0]", "sw_a", true },
         { "tvk52[0]", "AMUX[0].bus[0]", "Sw_A", true },
         { "tvk52[0]", "", "bare_switch", true },
@@ -119,17 +128,26 @@ TEST(KvLockedResourcesManager, ReadsSectionsEntriesAndComments)
 
 TEST(KvLockedResourcesManager, ProblemsOfTheListBecomeErrorNotices)
 {
-    const struct { const char *what; QByteArray content; QStringList messages; } cases[] = {
-        { "an entry before any device", "zedo[0]\n[Device=X]\n[Blocks]\nscb[0]\n",
+    const struct
+    {
+        const char *what;
+        QByteArray content;
+        QStringList messages;
+    } cases[] = {
+        { "an entry before any device",
+          "zedo[0]\n[Device=X]\n[Blocks]\nscb[0]\n",
           { QStringLiteral("Resource is not under a device entry.\nzedo[0]\n%1") } },
-        { "an entry before any device, with its blanks and comment", "  \tpin[0]   # early\n",
+        { "an entry before any device, with its blanks and comment",
+          "  \tpin[0]   # early\n",
           { QStringLiteral("Resource is not under a device entry.\n  \tpin[0]   # early\n%1") } },
-        { "a block that does not parse", "[Device=X]\n[Blocks]\nzedo\nscb[0]\n",
-          { QStringLiteral("Invalid resource entry.\nText: zedo\nFile: %1\nError: ") +
-            KvFitChipLocation::parse(QStringLiteral("zedo")).message() } },
-        { "a routing location that does not parse", "[Device=X]\n[RoutingResources]\nbus[x].sw\nscb[0].sw\n",
-          { QStringLiteral("Invalid resource entry.\nText: bus[x].sw\nFile: %1\nError: ") +
-            KvFitChipLocation::parse(QStringLiteral("bus[x]")).message() } },
+        { "a block that does not parse",
+          "[Device=X]\n[Blocks]\nzedo\nscb[0]\n",
+          { QStringLiteral("Invalid resource entry.\nText: zedo\nFile: %1\nError: ")
+            + KvFitChipLocation::parse(QStringLiteral("zedo")).message() } },
+        { "a routing location that does not parse",
+          "[Device=X]\n[RoutingResources]\nbus[x].sw\nscb[0].sw\n",
+          { QStringLiteral("Invalid resource entry.\nText: bus[x].sw\nFile: %1\nError: ")
+            + KvFitChipLocation::parse(QStringLiteral("bus[x]")).message() } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,8 +183,7 @@ TEST(KvLockedResourcesManager, AnUnreadableOrOversizedListIsOneError)
         SCOPED_TRACE(path.toStdString());
         const KvLockedResourcesManager manager { QDir(path) };
         ASSERT_EQ(manager.errors().size(), 1);
-        EXPECT_EQ(manager.errors().first().message(),
-                  QStringLiteral("Failed to open file '%1'.").arg(manager.path()));
+        EXPECT_EQ(manager.errors().first().message(), QStringLiteral("Failed to open file '%1'.").arg(manager.path()));
         EXPECT_EQ(manager.errors().first().code, -1);
         EXPECT_FALSE(manager.isLocked(QStringLiteral("x[0]"), at("zedo[0]")));
     }
@@ -198,8 +215,9 @@ TEST(KvLockedResourcesManager, NoticesOfUsedBlocksAndReservedRouting)
     second.placed.insert(QStringLiteral("zedo[0]"), &zedo); // not reserved on the second device
 
     std::vector<KvDesignNotice> notices;
-    manager.addNotices(notices, { { QStringLiteral("TVK52[0]"), QStringLiteral("TVK52 (0)"), &first, &chip },
-                                  { QStringLiteral("TVK52[1]"), QString(), &second, &chip } });
+    manager.addNotices(notices,
+                       { { QStringLiteral("TVK52[0]"), QStringLiteral("TVK52 (0)"), &first, &chip },
+                         { QStringLiteral("TVK52[1]"), QString(), &second, &chip } });
     ASSERT_EQ(notices.size(), 3u);
 
     const KvDesignNotice &used = notices[0];
@@ -222,16 +240,19 @@ TEST(KvLockedResourcesManager, NoticesOfUsedBlocksAndReservedRouting)
     // scb[0] is reserved but unused: no notice, still locked.
     EXPECT_TRUE(manager.isLocked(QStringLiteral("tvk52[0]"), at("scb[0]")));
 
-    const struct { const char *id, *display; } routingNotes[] = { { "TVK52[0]", "TVK52 (0): Routing Resources" },
-                                                                  { "TVK52[1]", "Routing Resources" } };
+    const struct
+    {
+        const char *id, *display;
+    } routingNotes[] = { { "TVK52[0]", "TVK52 (0): Routing Resources" }, { "TVK52[1]", "Routing Resources" } };
     for (std::size_t i = 0; i < std::size(routingNotes); ++i) {
         const KvDesignNotice &note = notices[i + 1];
         SCOPED_TRACE(routingNotes[i].id);
         EXPECT_EQ(note.ownerPath, (QStringList { QString::fromUtf8(routingNotes[i].id), QString() }));
         EXPECT_EQ(note.ownerPathDisplay, QString::fromUtf8(routingNotes[i].display));
         EXPECT_EQ(note.severity, 2);
-        EXPECT_EQ(note.message,
-                  QStringLiteral("There are reserved routing resources. See the Analog Route Editor for more information."));
+        EXPECT_EQ(
+            note.message,
+            QStringLiteral("There are reserved routing resources. See the Analog Route Editor for more information."));
         EXPECT_TRUE(note.fixups.isEmpty());
     }
 }

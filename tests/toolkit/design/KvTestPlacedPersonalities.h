@@ -23,10 +23,10 @@ public:
     QStringList aliases(const QString &) override { return {}; }
     const Personalities &chainedPersonalities() override { return placed; }
     config_toolkit::expressions::IKvExprContext *contextChain(const Personality *, bool) override { return nullptr; }
-    void markDirty() override {}
-    void notifyPersonalityChanged(const Personality *, bool) override {}
-    void clearCaches() override {}
-    void invalidatePersonality(const Personality *) override {}
+    void markDirty() override { }
+    void notifyPersonalityChanged(const Personality *, bool) override { }
+    void clearCaches() override { }
+    void invalidatePersonality(const Personality *) override { }
 
     Personalities placed;
 };
