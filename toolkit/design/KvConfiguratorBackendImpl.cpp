@@ -4,11 +4,13 @@
 #include "shell/KvVersionInfo.h"
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/IKvDesignManagerFactory.h"
+#include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/design/KvBackendRecords.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"
 #include "toolkit/design/KvImportDeviceData.h"
+#include "toolkit/design/KvLocationTreeItem.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/devicedb/KvHwKorpaWexelDieView.h"
 #include "toolkit/devicedb/KvKorpaStudioArchView.h"
@@ -531,9 +533,45 @@ void KvConfiguratorBackendImpl::queryNames(std::vector<std::string> &_return, co
     });
 }
 
-void KvConfiguratorBackendImpl::getLocations(std::vector<rpc::KvLocationInfo> &, const std::string &)
+namespace {
+
+// One record per item, depth first; an id that does not parse as a location keeps an empty lock reason.
+std::vector<rpc::KvLocationInfo> toIpcLocationTree(const QList<config_hw::KvLocationTreeItem> &items,
+                                                   const rpc::KvHwResourceCategory &category, const QString &deviceId,
+                                                   const config_hw::IKvLockedResourcesManager *lockedResources)
+{
+    std::vector<rpc::KvLocationInfo> records;
+    for (const auto &item : items) {
+        rpc::KvLocationInfo record;
+        record.__set_id(toUtf8(item.id));
+        record.__set_displayName(toUtf8(item.displayName));
+        record.__set_displayPath(toUtf8(item.displayPath));
+        record.__set_category(category);
+        const auto location = fitter::fitlib::KvFitChipLocation::parse(item.id);
+        if (location.isSuccess() && lockedResources)
+            record.__set_lockReason(toUtf8(lockedResources->getLockReason(deviceId, location.value())));
+        record.__set_children(toIpcLocationTree(item.children, category, deviceId, lockedResources));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+} // namespace
+
+void KvConfiguratorBackendImpl::getLocations(std::vector<rpc::KvLocationInfo> &_return, const std::string &deviceId)
 {
     Lock lock(m_mutex);
+    if (!m_designManager)
+        return;
+    guardedRead("getLocations", _return, [&](std::vector<rpc::KvLocationInfo> &out) {
+        const QString device = fromUtf8(deviceId);
+        for (const auto &profile : m_designManager->getHwResourceCategories(device)) {
+            const auto &items = m_designManager->getCategoryLocations(device, profile);
+            const auto records = toIpcLocationTree(items, toIpcCategory(profile), device,
+                                                   m_designManager->getLockedResourcesManager());
+            out.insert(out.end(), records.begin(), records.end());
+        }
+    });
 }
 
 void KvConfiguratorBackendImpl::getUsedLocations(std::set<std::string> &_return, const std::string &deviceId)

@@ -3,6 +3,8 @@
 #include "tests/common/KvStubDesignManager.h"
 #include "tests/common/KvTestSupport.h"
 #include "toolkit/design/IKvDesignManagerFactory.h"
+#include "toolkit/design/IKvLockedResourcesManager.h"
+#include "toolkit/design/KvLocationTreeItem.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
@@ -30,6 +32,36 @@ inline QString backendExampleDesign(const QString &name)
 {
     return QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name;
 }
+
+// A reservation list that withholds the named locations of every device.
+class KvBackendFakeLockedResources : public config_toolkit::config_hw::IKvLockedResourcesManager
+{
+public:
+    QString getLockReason(const QString &, const config_toolkit::fitter::fitlib::KvFitChipLocation &location) const override
+    {
+        return reasons.value(location.text);
+    }
+    bool isLocked(const QString &deviceId, const config_toolkit::fitter::fitlib::KvFitChipLocation &location) const override
+    {
+        return !getLockReason(deviceId, location).isEmpty();
+    }
+    void addNotices(std::vector<config_toolkit::personalities::KvDesignNotice> &,
+                    const std::vector<config_toolkit::config_hw::KvLockedResourcesDevice> &) const override
+    {
+    }
+    config_toolkit::config_hw::KvLockOwner
+    getRoutingLockReason(const QString &, const config_toolkit::config_hw::KvReservedRoutingEntry &) const override
+    {
+        return {};
+    }
+    const RoutingEntries &getReservedRoutingResources(const QString &) const override
+    {
+        static const RoutingEntries none;
+        return none;
+    }
+
+    QHash<QString, QString> reasons;
+};
 
 // A design model over the read design file that answers from the file alone: its save and save as write the
 // file, and it points the generated-code folder at "GeneratedSource" beside the design like the real model.
@@ -76,8 +108,28 @@ public:
         throw std::runtime_error("Device 'TVK52A-32QFN' is not supported");
     }
 
+    QList<orvia::config_toolkit::devicedb::KvHwBlockProfile> getHwResourceCategories(const QString &deviceId) override
+    {
+        checkedDevice(deviceId);
+        return categories;
+    }
+    // The trees of a category are those stored under its description.
+    const QList<orvia::config_toolkit::config_hw::KvLocationTreeItem> &
+    getCategoryLocations(const QString &deviceId, orvia::config_toolkit::devicedb::KvHwBlockProfile category) override
+    {
+        checkedDevice(deviceId);
+        return trees[category.description];
+    }
+    orvia::config_toolkit::config_hw::IKvLockedResourcesManager *getLockedResourcesManager() override
+    {
+        return &lockedResources;
+    }
+
     const config_toolkit::projmgmt::KvDesignFile &file() const { return *m_file; }
     std::vector<orvia::config_toolkit::personalities::KvDesignNotice> notices;
+    QList<orvia::config_toolkit::devicedb::KvHwBlockProfile> categories;
+    QHash<QString, QList<orvia::config_toolkit::config_hw::KvLocationTreeItem>> trees;
+    KvBackendFakeLockedResources lockedResources;
 
 private:
     KvError checkedDevice(const QString &deviceId)

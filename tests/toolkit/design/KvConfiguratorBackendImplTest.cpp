@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -566,6 +567,63 @@ TEST(KvConfiguratorBackendRecords, MuxGivesOneSignalRecordPerArmAndNoneOfItsOwn)
         EXPECT_FALSE(record.multiSelect);
         EXPECT_EQ(record.emptyAllowed, index == 3);
     }
+}
+
+TEST(KvConfiguratorBackendImpl, CategoriesOnceByNameAndDiagramAndTreesWithTheirLockReasons)
+{
+    using orvia::config_toolkit::config_hw::KvLocationTreeItem;
+    using orvia::config_toolkit::devicedb::KvHwBlockProfile;
+    KvBackendTestBed bed;
+    auto handler = openedCopy(bed, "touch.orvia");
+    ASSERT_FALSE(HasFailure());
+    auto &design = *bed.factory.last;
+    const auto profile = [](const char *name, std::optional<int> diagram, const char *key) {
+        KvHwBlockProfile result;
+        result.displayName = QString::fromUtf8(name);
+        result.diagramType = diagram;
+        result.description = QString::fromUtf8(key);
+        return result;
+    };
+    design.categories = { profile("Analog", 0, "a1"), profile("Analog", 0, "a2"), profile("Pins", {}, "p"),
+                          profile("Pins", 1, "p1") };
+    KvLocationTreeItem pin { "ioss[0].port[1].pin[0]", "P1.0", "Port 1 P1.0", {} };
+    KvLocationTreeItem port { "ioss[0].port[1]", "Port 1", "IO Port 1", { pin } };
+    KvLocationTreeItem odd { "not a location!", "Odd", "Odd", {} };
+    design.trees["p"] = { port, odd };
+    design.trees["a2"] = { KvLocationTreeItem { "zedo[0]", "Zedo", "Zedo", {} } };
+    design.lockedResources.reasons = { { "ioss[0].port[1].pin[0]", "Used by the board" },
+                                       { "zedo[0]", "Debugger" } };
+    const std::string device = "TVK52A-32QFN[0]";
+
+    std::vector<rpc::KvHwResourceCategory> categories;
+    handler->getHwResourceCategories(categories, device);
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(categories[0].displayName, "Analog");
+    EXPECT_EQ(categories[0].diagramType, rpc::KvDiagramType::ANALOG);
+    EXPECT_FALSE(categories[1].__isset.diagramType);
+    EXPECT_TRUE(categories[2].__isset.diagramType);
+
+    std::vector<rpc::KvLocationInfo> locations;
+    handler->getLocations(locations, device);
+    ASSERT_EQ(locations.size(), 3u);
+    EXPECT_EQ(locations[0].id, "zedo[0]");
+    EXPECT_EQ(locations[0].lockReason, "Debugger");
+    EXPECT_EQ(locations[0].category.displayName, "Analog");
+    EXPECT_EQ(locations[1].id, "ioss[0].port[1]");
+    EXPECT_EQ(locations[1].displayPath, "IO Port 1");
+    EXPECT_EQ(locations[1].lockReason, "");
+    EXPECT_EQ(locations[1].category.displayName, "Pins");
+    EXPECT_FALSE(locations[1].category.__isset.diagramType);
+    ASSERT_EQ(locations[1].children.size(), 1u);
+    EXPECT_EQ(locations[1].children[0].lockReason, "Used by the board");
+    EXPECT_EQ(locations[1].children[0].category.displayName, "Pins");
+    EXPECT_EQ(locations[2].id, "not a location!");
+    EXPECT_EQ(locations[2].lockReason, "");
+
+    // A device the design lacks leaves the output as it came.
+    std::vector<rpc::KvLocationInfo> untouched(1);
+    handler->getLocations(untouched, "NOPE[0]");
+    EXPECT_EQ(untouched.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <boost/noncopyable.hpp>
+
+namespace orvia::config::ipc {
+class ConfiguratorBackendIf;
+}
+
+namespace orvia::config_toolkit {
+
+// What the design-file manager holds for one open design: the backend service and the library it runs on.
+class IKvBackendServer : private boost::noncopyable
+{
+public:
+    virtual ~IKvBackendServer() = default;
+
+    // Valid until the server is destroyed; the caller does not own it.
+    virtual ::orvia::config::ipc::ConfiguratorBackendIf *backend() = 0;
+    virtual QString libraryPath() const = 0;
+    // Where the library was found (a KvDeviceSupportLibrarySource number).
+    virtual int librarySource() const = 0;
+    // Whether the library's tool programs may run: true for a library the user chose or confirmed.
+    virtual bool toolProgramsAllowed() const = 0;
+    // The user confirmed the library after being asked: its tool programs may run from now on.
+    virtual void allowToolPrograms() = 0;
+};
+
+} // namespace orvia::config_toolkit

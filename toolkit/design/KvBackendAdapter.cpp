@@ -1,0 +1,126 @@
+#include "toolkit/design/KvBackendAdapter.h"
+
+#include "shell/KvVersionInfo.h"
+#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/design/KvConfiguratorBackendFactory.h"
+#include "toolkit/design/KvDesignManagerFactory.h"
+#include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/personalities/KvDeviceRegistry.h"
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
+#include "toolkit/personalities/KvMigrationManager.h"
+#include "toolkit/personalities/KvPersonalityTemplateManager.h"
+#include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
+#include "toolkit/projmgmt/KvLibraryVersionChecks.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+namespace orvia::config_toolkit {
+
+namespace {
+
+// The version the schema registry registers the personality schema for; an unreadable library still gets the
+// schema of major version 1.
+KvVersion personalitySchemaVersion(content::IKvLocalPathUtils &paths)
+{
+    const auto version = projmgmt::libraryVersionForPaths(paths);
+    if (version.isSuccess())
+        return version.value();
+    qDebug().noquote() << QStringLiteral("Error reading personality schema version. ") + version.message();
+    return KvVersion(1, -1, -1, -1);
+}
+
+} // namespace
+
+KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> pathUtils, const QString &libraryPath,
+                                   const QDir &devicesFolder, bool readOnly, bool toolProgramsAllowed)
+    : m_libraryPath(libraryPath)
+    , m_pathUtils(std::move(pathUtils))
+    , m_migrationManager(std::make_unique<migration::KvMigrationManager>())
+    , m_templateManager(
+          std::make_unique<content::KvPersonalityTemplateManager>(m_migrationManager->loadMigrations(*m_pathUtils)))
+    , m_supportedKits(std::make_unique<content::KvDeviceRegistry>())
+{
+    content::findSupportedKits(*m_supportedKits, devicesFolder, nullptr);
+    m_versionInfo = std::make_unique<KvVersionInfo>();
+    m_schemaRegistry = std::make_unique<xml_utils::KvXmlSchemaRegistry>(personalitySchemaVersion(*m_pathUtils));
+    m_environment = std::make_unique<KvBackendEnvironment>();
+    m_environment->pathUtils = m_pathUtils.get();
+    m_environment->templateManager = m_templateManager.get();
+    m_environment->versionInfo = m_versionInfo.get();
+    m_environment->supportedKits = m_supportedKits.get();
+    m_environment->schemaRegistry = m_schemaRegistry.get();
+    m_environment->toolProgramsAllowed = toolProgramsAllowed;
+    qInfo().noquote() << (toolProgramsAllowed ? QStringLiteral("Tool programs of library %1 may run")
+                                              : QStringLiteral("Tool programs of library %1 stay off until the user "
+                                                               "confirms the library"))
+                             .arg(libraryPath);
+    m_designManagerFactory = std::make_unique<config_hw::KvDesignManagerFactory>(m_environment.get());
+    m_backendFactory = std::make_unique<ipc::KvConfiguratorBackendFactory>(
+        m_environment.get(), m_designManagerFactory.get(), m_migrationManager.get(), readOnly);
+    m_migrationManager->setContentContext(m_environment.get());
+    content::loadPersonalityTemplates(*m_templateManager, *m_pathUtils, *m_environment);
+    m_handler = m_backendFactory->getHandler(::apache::thrift::TConnectionInfo());
+}
+
+KvBackendAdapter::~KvBackendAdapter()
+{
+    if (m_handler) {
+        m_backendFactory->releaseHandler(m_handler);
+        m_handler = nullptr;
+    }
+    m_backendFactory.reset();
+    m_designManagerFactory.reset();
+    m_environment.reset();
+    m_schemaRegistry.reset();
+    m_versionInfo.reset();
+    m_supportedKits.reset();
+    m_templateManager.reset();
+    m_migrationManager.reset();
+    m_pathUtils.reset();
+}
+
+int KvBackendAdapter::librarySource() const
+{
+    return m_pathUtils->locationKind();
+}
+
+bool KvBackendAdapter::toolProgramsAllowed() const
+{
+    return m_environment->toolProgramsAllowed;
+}
+
+void KvBackendAdapter::allowToolPrograms()
+{
+    qInfo().noquote() << QStringLiteral("The user confirmed library %1: its tool programs may run").arg(m_libraryPath);
+    m_environment->toolProgramsAllowed = true;
+}
+
+KvResultOrError<std::unique_ptr<IKvBackendServer>>
+createBackendAdapter(projmgmt::KvDeviceSupportLibraryFinderChainBase &finderChain, const QString &toolsDirectory,
+                     bool readOnly)
+{
+    const auto location = finderChain.locateDeviceSupportLibrary();
+    if (location.isFailure())
+        return location.error();
+    const projmgmt::KvDeviceSupportLibraryLocation &found = location.value();
+
+    std::unique_ptr<content::IKvLocalPathUtils> paths;
+    if (found.source == projmgmt::Sdk) {
+        paths = std::make_unique<content::KvExplicitLocationPathUtils>(QDir(found.path));
+    } else {
+        paths = std::make_unique<content::KvExplicitLocationPathUtils>(QFileInfo(found.path).absoluteDir(),
+                                                                       QDir(toolsDirectory), found.source);
+        const KvError version = projmgmt::checkLibraryVersionForServer(*paths);
+        if (version.isFailure())
+            return version;
+    }
+    const auto databaseDir = paths->deviceDatabaseDir();
+    if (databaseDir.isFailure())
+        return databaseDir.error();
+    const QDir devicesFolder(databaseDir.value().absoluteFilePath(QStringLiteral("devices")));
+    return std::unique_ptr<IKvBackendServer>(
+        std::make_unique<KvBackendAdapter>(std::move(paths), found.path, devicesFolder, readOnly, found.confirmed));
+}
+
+} // namespace orvia::config_toolkit
