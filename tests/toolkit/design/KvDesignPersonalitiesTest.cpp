@@ -1,11 +1,15 @@
 #include "toolkit/design/KvDesignPersonalities.h"
 
 #include "tests/common/KvStubDesignManager.h"
+#include "tests/toolkit/design/KvDesignManagerTestSupport.h"
+#include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/design/KvDesignManager.h"
 #include "toolkit/design/IKvGlobalDesignContext.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/personalities/KvEmptyDesignContext.h"
+#include "toolkit/personalities/KvPersonalityExprEval.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
@@ -300,4 +304,34 @@ TEST_F(KvDesignPersonalitiesTest, PlacedTemplateIsOfferedLastWhenTheCatalogueLac
     EXPECT_EQ(KvDesignPersonalities::withPlacedTemplate({ m_template.get(), other.get() }, placed),
               (Offered { m_template.get(), other.get() }));
     EXPECT_EQ(KvDesignPersonalities::withPlacedTemplate({ other.get() }, nullptr), Offered { other.get() });
+}
+
+// The example touch design as the design model loads it: one personality, "touch", among three aliased locations.
+TEST(KvDesignPersonalities, ExampleDesignIsReadAsTheFileHoldsIt)
+{
+    orvia::test::KvManagerLibrary library;
+    KvDesignManager manager(library.openCopy(orvia::test::managerExampleDesign(QStringLiteral("touch.orvia"))),
+                            &library.environment);
+    const QString device = QStringLiteral("TVK52A-32QFN[0]");
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    KvDesignPersonalities operations(manager, manager.designFile());
+
+    EXPECT_EQ(operations.personalityLocations(device), QStringList { zedo });
+    EXPECT_EQ(operations.aliasMap(device).size(), 3u);
+    EXPECT_EQ(operations.aliases(device, QStringLiteral("ioss[0].port[1].pin[2]")),
+              (QStringList { QStringLiteral("button1"), QStringLiteral("slider_left") }));
+    const auto touch = operations.personality(device, zedo, true, *manager.deviceContext(device).evaluator);
+    ASSERT_TRUE(touch.isSuccess());
+    ASSERT_TRUE(touch.value());
+    EXPECT_EQ(touch.value()->location().text, zedo);
+
+    const auto devices = KvDesignPersonalities::devices(manager.designFile(), manager.deviceContextList());
+    const auto found = KvDesignPersonalities::findPersonalities(devices, QStringLiteral("^zedo\\.zedo$"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().deviceId, device);
+    EXPECT_TRUE(found.front().displayText.endsWith(QStringLiteral(" (touch)"))) << found.front().displayText.toStdString();
+
+    const auto tuner = operations.configuratorParams(QStringLiteral("touch-tuner"));
+    EXPECT_EQ(tuner.at(QStringLiteral("gain")), (projmgmt::KvConfiguratorParamEntry { QStringLiteral("4"), QStringLiteral("int") }));
+    EXPECT_EQ(operations.configuratorCustomData(QStringLiteral("touch-tuner")).count(QStringLiteral("tuning")), 1u);
 }

@@ -1,6 +1,12 @@
 #include "toolkit/design/KvDesignRoutes.h"
 
+#include "tests/toolkit/design/KvDesignManagerTestSupport.h"
+#include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/design/KvDesignManager.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/fitter/fitlib/KvFitChip.h"
+#include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevices.h"
 #include "toolkit/design/KvDeviceRouting.h"
 
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
@@ -258,4 +264,35 @@ TEST(KvDesignRoutes, DeviceRoutesFallBackToTheNetlistAndEndWithReservedGroups)
     EXPECT_TRUE(routed.error.isSuccess());
     EXPECT_EQ(routed.routes.size(), 2u);
     EXPECT_TRUE(KvDesignRoutes::routes(fitter::KvDeviceRouting(), netlist, nullptr, nullptr).routes.empty());
+}
+
+// The example touch design's stored netlist, listed as a device whose routing failed: its net, then one route per arm of
+// the sensing mux from the mux's terminal, the first arm with the switches locked in the file.
+TEST(KvDesignRoutes, ExampleDesignNetlistRoutes)
+{
+    orvia::test::KvManagerLibrary library;
+    KvDesignManager manager(library.openCopy(orvia::test::managerExampleDesign(QStringLiteral("touch.orvia"))),
+                            &library.environment);
+    KvDesignDeviceContext &context = manager.deviceContext(QStringLiteral("TVK52A-32QFN[0]"));
+    auto *element = manager.designFile().devices()->device(QStringLiteral("TVK52A-32QFN[0]"))->netlist().get();
+    // The mux's own terminal is the sensing port, as the netlist takes it from the mux parameter.
+    ASSERT_EQ(element->muxes().size(), 1u);
+    (*element->muxes().begin())->commonLocations = routesTestLocations({ "zedo[0].zedo[0].sense[0]" });
+    KvDesignNetlist netlist(context.chip->root.get(), context.evaluator.get(), element);
+    fitter::KvDeviceRouting failed;
+    failed.error = KvError(-1, QStringLiteral("not routed"));
+
+    const auto result = KvDesignRoutes::routes(failed, netlist, context.chip->root.get(), nullptr);
+    EXPECT_EQ(result.error, failed.error) << result.error.message().toStdString();
+    QStringList ids;
+    for (const KvDesignRoute &route : result.routes)
+        ids.append(route.id);
+    ASSERT_EQ(ids.size(), 3) << ids.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ids[0], QStringLiteral("ioss[0].port[1].pin[5];zedo[0].zedo[0].cmod[0]"));
+    EXPECT_EQ(ids[1], QStringLiteral("ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0]"));
+    EXPECT_EQ(ids[2], QStringLiteral("ioss[0].port[1].pin[2];zedo[0].zedo[0].sense[0]"));
+    EXPECT_EQ(result.routes[1].lockedSwitches,
+              (std::set<QString> { QStringLiteral("ioss0_pad_amuxa_8"), QStringLiteral("zedo_sense_a0") }));
+    EXPECT_TRUE(result.routes[2].lockedSwitches.empty());
+    EXPECT_FALSE(result.routes[0].displayName.isEmpty());
 }
