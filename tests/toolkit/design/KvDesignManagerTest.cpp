@@ -97,7 +97,11 @@ TEST_F(DesignManagerTest, DeviceIdsAndDisplayNames)
 
 TEST_F(DesignManagerTest, ExampleWithOnePartTwice)
 {
-    auto manager = makeManagerOf(managerExampleDesign("same-part-twice.orvia"));
+    auto file = library.openCopy(managerExampleDesign("same-part-twice.orvia"));
+    ASSERT_TRUE(file);
+    const KvError valid = file->validate();
+    EXPECT_TRUE(valid.isSuccess()) << valid.message().toStdString();
+    auto manager = std::make_unique<KvDesignManager>(std::move(file), &library.environment);
     EXPECT_EQ(manager->getDeviceIds(), QStringList({ "TVK52B-24QFN[0]", "TVK52B-24QFN[1]" }));
     EXPECT_EQ(manager->getDeviceDisplayName("TVK52B-24QFN[1]"), "TVK52B-24QFN (1)");
     // Each device keeps its own stored configuration.
