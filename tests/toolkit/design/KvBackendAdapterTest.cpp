@@ -104,6 +104,10 @@ TEST(KvBackendAdapter, ExampleDesignOpensSavesAndCloses)
     std::set<std::string> used;
     backend.getUsedLocations(used, devices[0].id);
     EXPECT_EQ(used.count("zedo[0].zedo[0]"), 1u);
+    std::vector<rpc::KvLocationInfo> locations;
+    backend.getLocations(locations, devices[0].id);
+    EXPECT_FALSE(locations.empty());
+
     // A device the design does not hold is answered, not thrown.
     rpc::KvPersonalityResult unknown;
     backend.getPersonality(unknown, "zedo[0].zedo[0]", "NOPE[0]");
