@@ -6,16 +6,22 @@
 #include "toolkit/design/IKvLockedResourcesManager.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfigToolRuns.h"
+#include "toolkit/design/KvDesignCodePreview.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvDesignNotices.h"
+#include "toolkit/design/KvDesignPersonalities.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"
+#include "toolkit/design/KvDesignRoutes.h"
+#include "toolkit/design/KvDesignSchematics.h"
 #include "toolkit/design/KvDesignValidator.h"
 #include "toolkit/design/KvDesignValidatorDevice.h"
 #include "toolkit/design/KvImportDeviceData.h"
 #include "toolkit/design/KvLocationTreeItem.h"
 #include "toolkit/design/KvLockedResourcesDevice.h"
 #include "toolkit/design/KvLockedResourcesManager.h"
+#include "toolkit/design/KvPersonalityImporter.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
 #include "toolkit/design/KvPreplacedFitter.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
@@ -338,36 +344,29 @@ QStringList KvDesignManager::queryNames(const QString &, bool, qint8, const QStr
 
 namespace orvia::config_toolkit::config_hw {
 
-namespace {
-
-KvError notAvailable()
-{
-    return KvError(-1, QCoreApplication::translate("KvDesignManager", "This operation is not available."));
-}
-
-} // namespace
-
-std::shared_ptr<schematic::KvSchematicData> KvDesignManager::generateSchematic(const QString &deviceId, int)
+std::shared_ptr<schematic::KvSchematicData> KvDesignManager::generateSchematic(const QString &deviceId, int diagramType)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
-    return nullptr;
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    return KvDesignSchematics::generate(context.schematicGenerator(diagramType), diagramType,
+                                        getPersonalityLocations(deviceId),
+                                        [this, deviceId] { return getRoutes(deviceId).routes; });
 }
 
 KvDesignRouteResult KvDesignManager::getRoutes(const QString &deviceId)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
-    KvDesignRouteResult result;
-    result.error = notAvailable();
-    return result;
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    return KvDesignRoutes::routes(m_fitter->deviceRouting(context.fitterDevice()), *context.netlist,
+                                  context.chip->root.get(), &context.reservedRoutingResources);
 }
 
-KvError KvDesignManager::updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &)
+KvError KvDesignManager::updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &update)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
-    return notAvailable();
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    return KvDesignRoutes::updateRoutes(*context.netlist, *m_fitter, context.id, update,
+                                        [this] { return getAllNotices(); });
 }
 
 const QList<KvLocationTreeItem> &KvDesignManager::getCategoryLocations(const QString &deviceId,
@@ -384,107 +383,120 @@ const std::map<QString, QStringList> &KvDesignManager::getAliasMap(const QString
 {
     QMutexLocker locker(&m_mutex);
     deviceContext(deviceId);
-    static const std::map<QString, QStringList> none;
-    return none;
+    return KvDesignPersonalities(*this, *m_designFile).aliasMap(deviceId);
 }
 
-const QStringList &KvDesignManager::getAliases(const QString &deviceId, const QString &)
+const QStringList &KvDesignManager::getAliases(const QString &deviceId, const QString &location)
 {
     QMutexLocker locker(&m_mutex);
     deviceContext(deviceId);
-    static const QStringList none;
-    return none;
+    return KvDesignPersonalities(*this, *m_designFile).aliases(deviceId, location);
 }
 
-void KvDesignManager::setAliases(const QString &deviceId, const QString &, const QStringList &)
+void KvDesignManager::setAliases(const QString &deviceId, const QString &location, const QStringList &aliases)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    KvDesignPersonalities(*this, *m_designFile).setAliases(deviceId, location, aliases, *context.evaluator, *this);
 }
 
 QStringList KvDesignManager::getPersonalityLocations(const QString &deviceId)
 {
-    QStringList locations;
-    for (const personalities::KvPersonality *personality : deviceContext(deviceId).storedPersonalities())
-        locations << personality->locationId();
-    return locations;
+    deviceContext(deviceId);
+    return KvDesignPersonalities(*this, *m_designFile).personalityLocations(deviceId);
 }
 
 std::vector<const personalities::KvPersonalityTemplateInfo *>
-KvDesignManager::getPersonalityTemplates(const QString &deviceId, const QString &)
+KvDesignManager::getPersonalityTemplates(const QString &deviceId, const QString &location)
+{
+    QMutexLocker locker(&m_mutex);
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    const auto offered = m_environment->templateManager->templatesForLocation(
+        *context.deviceData, *context.chip->root, *context.libraryDevice,
+        fitter::fitlib::KvFitChipLocation::fromString(location));
+    const auto placed = context.personalityAt(location, false);
+    return KvDesignPersonalities::withPlacedTemplate(offered, placed.isSuccess() ? placed.value() : nullptr);
+}
+
+KvResultOrError<std::shared_ptr<personalities::KvPersonality>>
+KvDesignManager::getPersonality(const QString &deviceId, const QString &location, bool refresh)
+{
+    QMutexLocker locker(&m_mutex);
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    return KvDesignPersonalities(*this, *m_designFile).personality(deviceId, location, refresh, *context.evaluator);
+}
+
+KvError KvDesignManager::setPersonality(const QString &deviceId, const QString &location, const QString &lockReason,
+                                        const QString &templateId,
+                                        const std::vector<std::pair<QString, QString>> &parameterValues)
+{
+    QMutexLocker locker(&m_mutex);
+    KvPersonalityPlacer::ParamValues values;
+    for (const auto &value : parameterValues)
+        values.insert(value.first, value.second);
+    return deviceContext(deviceId).placer->setPersonality(location, lockReason, templateId, values);
+}
+
+KvError KvDesignManager::setParameter(const QString &deviceId, const QString &location, const QString &paramName,
+                                      const QString &value)
 {
     QMutexLocker locker(&m_mutex);
     deviceContext(deviceId);
-    return {};
+    return KvDesignPersonalities(*this, *m_designFile).setParameter(deviceId, location, paramName, value);
 }
 
-KvResultOrError<std::shared_ptr<personalities::KvPersonality>> KvDesignManager::getPersonality(const QString &deviceId,
-                                                                                               const QString &, bool)
+std::map<QString, projmgmt::KvConfiguratorParamEntry>
+KvDesignManager::getConfiguratorParams(const QString &configurator)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
-    return notAvailable();
+    return KvDesignPersonalities(*this, *m_designFile).configuratorParams(configurator);
 }
 
-KvError KvDesignManager::setPersonality(const QString &deviceId, const QString &, const QString &, const QString &,
-                                        const std::vector<std::pair<QString, QString>> &)
+KvError KvDesignManager::setConfiguratorCustomData(const QString &configurator, const QString &text1,
+                                                   const QString &text2, const QString &text3)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
-    return notAvailable();
+    return KvDesignPersonalities(*this, *m_designFile).setConfiguratorCustomData(configurator, text1, text2, text3);
 }
 
-KvError KvDesignManager::setParameter(const QString &deviceId, const QString &, const QString &, const QString &)
+std::map<QString, QString> KvDesignManager::getConfiguratorCustomData(const QString &configurator)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
-    return notAvailable();
+    return KvDesignPersonalities(*this, *m_designFile).configuratorCustomData(configurator);
 }
 
-std::map<QString, projmgmt::KvConfiguratorParamEntry> KvDesignManager::getConfiguratorParams(const QString &)
+KvError KvDesignManager::setConfiguratorParam(const QString &configurator, const QString &name, const QString &value)
 {
-    return {};
-}
-
-KvError KvDesignManager::setConfiguratorCustomData(const QString &, const QString &, const QString &, const QString &)
-{
-    return notAvailable();
-}
-
-std::map<QString, QString> KvDesignManager::getConfiguratorCustomData(const QString &)
-{
-    return {};
-}
-
-KvError KvDesignManager::setConfiguratorParam(const QString &, const QString &, const QString &)
-{
-    return notAvailable();
+    QMutexLocker locker(&m_mutex);
+    return KvDesignPersonalities(*this, *m_designFile).setConfiguratorParam(configurator, name, value);
 }
 
 std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::getConstraints(const QString &deviceId,
-                                                                                           const QString &)
+                                                                                           const QString &location)
 {
     QMutexLocker locker(&m_mutex);
     deviceContext(deviceId);
-    return {};
+    return m_validator->getConstraints(deviceId, location);
 }
 
 std::vector<personalities::KvDesignNotice> KvDesignManager::getAllNotices()
 {
     QMutexLocker locker(&m_mutex);
-    std::vector<personalities::KvDesignNotice> notices = m_validator->getNotices();
-    for (auto &entry : m_deviceContexts) {
-        const fitter::KvDeviceRouting &routing = m_fitter->deviceRouting(entry.second->fitterDevice());
-        notices.insert(notices.end(), routing.notices.begin(), routing.notices.end());
-    }
-    return notices;
+    std::vector<KvDesignNotices::Notices> routing;
+    for (auto &entry : m_deviceContexts)
+        routing.push_back(m_fitter->deviceRouting(entry.second->fitterDevice()).notices);
+    return KvDesignNotices::allNotices(m_validator->getNotices(), routing);
 }
 
-QString KvDesignManager::getCodePreview(const QString &deviceId, const QString &)
+QString KvDesignManager::getCodePreview(const QString &deviceId, const QString &location)
 {
     QMutexLocker locker(&m_mutex);
-    deviceContext(deviceId);
-    return QString();
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    personalities::KvCodeGenerator &generator = *context.codeGenerator;
+    return KvDesignCodePreview::preview(
+        *context.libraryDevice, context.storedPersonalities(), location, context.evaluator->aliases(location),
+        [&generator](const QStringList &aliases, const personalities::KvPersonality &personality,
+                     const QString &fileName) { return generator.preview(aliases, &personality, fileName); });
 }
 
 QList<devicedb::KvHwBlockProfile> KvDesignManager::getHwResourceCategories(const QString &deviceId)
@@ -496,19 +508,22 @@ QList<devicedb::KvHwBlockProfile> KvDesignManager::getHwResourceCategories(const
     return profiles;
 }
 
-KvError KvDesignManager::importPersonalities(const std::vector<KvImportDeviceData> &)
+KvError KvDesignManager::importPersonalities(const std::vector<KvImportDeviceData> &devices)
 {
-    return notAvailable();
+    return KvPersonalityImporter(*this, *m_designFile->devices(), m_environment->supportedKits->supportedDevices)
+        .importPersonalities(devices);
 }
 
-std::vector<KvPersonalityRecord> KvDesignManager::findPersonalities(const QString &)
+std::vector<KvPersonalityRecord> KvDesignManager::findPersonalities(const QString &pattern)
 {
-    return {};
+    return KvDesignPersonalities::findPersonalities(KvDesignPersonalities::devices(*m_designFile, deviceContextList()),
+                                                    pattern);
 }
 
 KvResultOrError<KvPersonalityRecord> KvDesignManager::getPersonalityByName(const QString &name)
 {
-    return KvError(-1, tr("No personality with the name '%1' was found.").arg(name));
+    return KvDesignPersonalities::personalityByName(KvDesignPersonalities::devices(*m_designFile, deviceContextList()),
+                                                    name);
 }
 
 std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::constraintsAt(const QString &deviceId,
@@ -517,6 +532,10 @@ std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::cons
     return getConstraints(deviceId, location);
 }
 
-void KvDesignManager::replaceParameterReferences(const QString &, const QString &) { }
+void KvDesignManager::replaceParameterReferences(const QString &oldName, const QString &newName)
+{
+    for (auto &entry : m_deviceContexts)
+        entry.second->placer->replaceParameterReferences(oldName, newName);
+}
 
 } // namespace orvia::config_toolkit::config_hw

@@ -7,7 +7,9 @@
 #include "toolkit/design/KvDesignManagerFactory.h"
 #include "toolkit/design/KvDesignValidator.h"
 #include "toolkit/design/KvPreplacedFitter.h"
+#include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityExprEval.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
 
 #include <QDateTime>
@@ -95,7 +97,11 @@ TEST_F(DesignManagerTest, DeviceIdsAndDisplayNames)
 
 TEST_F(DesignManagerTest, ExampleWithOnePartTwice)
 {
-    auto manager = makeManagerOf(managerExampleDesign("same-part-twice.orvia"));
+    auto file = library.openCopy(managerExampleDesign("same-part-twice.orvia"));
+    ASSERT_TRUE(file);
+    const KvError valid = file->validate();
+    EXPECT_TRUE(valid.isSuccess()) << valid.message().toStdString();
+    auto manager = std::make_unique<KvDesignManager>(std::move(file), &library.environment);
     EXPECT_EQ(manager->getDeviceIds(), QStringList({ "TVK52B-24QFN[0]", "TVK52B-24QFN[1]" }));
     EXPECT_EQ(manager->getDeviceDisplayName("TVK52B-24QFN[1]"), "TVK52B-24QFN (1)");
     // Each device keeps its own stored configuration.
@@ -413,4 +419,34 @@ TEST(KvDesignManagerTools, RootCauseErrorsWriteTheSourcesAndStartNoTool)
     EXPECT_EQ(result.message(), expected);
     EXPECT_TRUE(QFileInfo::exists(library.folder.filePath("GeneratedSource/kvcfg.h")));
     EXPECT_FALSE(QFileInfo::exists(tools.log()));
+}
+
+TEST_F(DesignManagerTest, OperationsReachTheDeviceOfTheExampleDesign)
+{
+    auto manager = makeManagerOf(managerExampleDesign("touch.orvia"));
+    const QString id = "TVK52A-32QFN[0]";
+    EXPECT_EQ(manager->getAliases(id, "zedo[0].zedo[0]"), QStringList({ "touch" }));
+    EXPECT_TRUE(manager->getPersonalityLocations(id).contains("zedo[0].zedo[0]"));
+    const auto personality = manager->getPersonality(id, "zedo[0].zedo[0]", true);
+    ASSERT_TRUE(personality.isSuccess()) << personality.message().toStdString();
+    ASSERT_TRUE(personality.value());
+    const auto byName = manager->getPersonalityByName(personality.value()->identifierName());
+    ASSERT_TRUE(byName.isSuccess()) << byName.message().toStdString();
+    EXPECT_EQ(byName.value().deviceId, id);
+    EXPECT_TRUE(manager->getPersonalityByName("no_such_name").isFailure());
+
+    bool offered = false;
+    for (const auto *info : manager->getPersonalityTemplates(id, "zedo[0].zedo[0]"))
+        offered = offered || info->id() == "tvk52zedo";
+    EXPECT_TRUE(offered);
+
+    const QList<devicedb::KvHwBlockProfile> categories = manager->getHwResourceCategories(id);
+    ASSERT_FALSE(categories.isEmpty());
+    int located = 0;
+    for (const devicedb::KvHwBlockProfile &category : categories)
+        located += manager->getCategoryLocations(id, category).size();
+    EXPECT_GT(located, 0);
+    EXPECT_FALSE(manager->getCodePreview(id, "zedo[0].zedo[0]").isEmpty());
+    EXPECT_NE(manager->generateSchematic(id, 1), nullptr);
+    EXPECT_TRUE(manager->queryNames(id, true, 1, "x").isEmpty());
 }
