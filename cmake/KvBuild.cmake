@@ -58,6 +58,12 @@ function(kv_add_subsystem target)
     kv_target_defaults(${target})
 endfunction()
 
+# Test programs are unity builds: their sources are compiled in batches, so that GoogleTest, Qt and our headers are
+# read once per batch instead of once per file. Helpers in a test file's anonymous namespace must therefore have
+# names of their own; shared ones go in the folder's test support header.
+option(KV_UNITY_BUILD "Compile the test programs as unity builds" ON)
+set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test program")
+
 # kv_add_test(target [LIBS ...]): one GoogleTest executable made of every source in the current folder.
 function(kv_add_test target)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -69,7 +75,8 @@ function(kv_add_test target)
         KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        UNITY_BUILD ${KV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
     kv_target_defaults(${target})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60

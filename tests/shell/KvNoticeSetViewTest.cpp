@@ -56,7 +56,7 @@ public:
     std::function<void()> kept;
 };
 
-KvNotice notice(const KvNoticeType &type, const QString &message, const QString &location = QStringLiteral("here"),
+KvNotice shownNotice(const KvNoticeType &type, const QString &message, const QString &location = QStringLiteral("here"),
                 std::vector<std::shared_ptr<KvNoticeFixup>> fixups = {})
 {
     return KvNotice(type, std::make_shared<KvNamedLocation>(location), message, std::move(fixups));
@@ -112,18 +112,18 @@ TEST_F(KvNoticeSetViewTest, StartsAsAnEmptyFourColumnTable)
 TEST_F(KvNoticeSetViewTest, LeavesSideEffectsOut)
 {
     view.setNotices(
-        { notice(sideEffectNoticeStyle(), QStringLiteral("a")), notice(sideEffectNoticeStyle(), QStringLiteral("b")) });
+        { shownNotice(sideEffectNoticeStyle(), QStringLiteral("a")), shownNotice(sideEffectNoticeStyle(), QStringLiteral("b")) });
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
 
     view.setNotices(
-        { notice(sideEffectNoticeStyle(), QStringLiteral("a")), notice(infoNoticeStyle(), QStringLiteral("b")) });
+        { shownNotice(sideEffectNoticeStyle(), QStringLiteral("a")), shownNotice(infoNoticeStyle(), QStringLiteral("b")) });
     EXPECT_EQ(shownMessages(), QStringList { QStringLiteral("b") });
 }
 
 TEST_F(KvNoticeSetViewTest, ShowsANoticeWithoutOwnerWithAnEmptyLocation)
 {
     view.setNotices({ KvNotice(errorNoticeType(), nullptr, QStringLiteral("orphan")),
-                      notice(warningNoticeStyle(), QStringLiteral("w"), QStringLiteral("owner w")) });
+                      shownNotice(warningNoticeStyle(), QStringLiteral("w"), QStringLiteral("owner w")) });
     ASSERT_EQ(tree()->topLevelItemCount(), 2);
     QTreeWidgetItem *orphan = tree()->findItems(QStringLiteral("orphan"), Qt::MatchExactly, 2).value(0);
     ASSERT_TRUE(orphan);
@@ -136,12 +136,12 @@ TEST_F(KvNoticeSetViewTest, SortsByColumnWithNaturalOrderAndListOrderForTies)
 {
     auto fix = std::make_shared<KvRecordingFixup>(QStringLiteral("fix"));
     view.setNotices({
-        notice(infoNoticeStyle(), QStringLiteral("info")),
-        notice(warningNoticeStyle(), QStringLiteral("sensor 10"), QStringLiteral("b"), { fix }),
-        notice(errorNoticeType(), QStringLiteral("second error"), QStringLiteral("a")),
-        notice(taskNoticeStyle(), QStringLiteral("task")),
-        notice(warningNoticeStyle(), QStringLiteral("sensor 9"), QStringLiteral("c")),
-        notice(errorNoticeType(), QStringLiteral("first error"), QStringLiteral("d")),
+        shownNotice(infoNoticeStyle(), QStringLiteral("info")),
+        shownNotice(warningNoticeStyle(), QStringLiteral("sensor 10"), QStringLiteral("b"), { fix }),
+        shownNotice(errorNoticeType(), QStringLiteral("second error"), QStringLiteral("a")),
+        shownNotice(taskNoticeStyle(), QStringLiteral("task")),
+        shownNotice(warningNoticeStyle(), QStringLiteral("sensor 9"), QStringLiteral("c")),
+        shownNotice(errorNoticeType(), QStringLiteral("first error"), QStringLiteral("d")),
     });
 
     const struct
@@ -171,8 +171,8 @@ TEST_F(KvNoticeSetViewTest, FixButtonOffersEveryFixInOrderAndReannouncesTheNotic
         fixes.push_back(std::make_shared<KvRecordingFixup>(QString::fromUtf8(text)));
         offered.push_back(fixes.back());
     }
-    view.setNotices({ notice(errorNoticeType(), QStringLiteral("plain")),
-                      notice(warningNoticeStyle(), QStringLiteral("fixable"), QStringLiteral("x"), offered) });
+    view.setNotices({ shownNotice(errorNoticeType(), QStringLiteral("plain")),
+                      shownNotice(warningNoticeStyle(), QStringLiteral("fixable"), QStringLiteral("x"), offered) });
 
     QTreeWidgetItem *plainRow = tree()->findItems(QStringLiteral("plain"), Qt::MatchExactly, 2).value(0);
     QTreeWidgetItem *fixableRow = tree()->findItems(QStringLiteral("fixable"), Qt::MatchExactly, 2).value(0);
@@ -205,9 +205,9 @@ TEST_F(KvNoticeSetViewTest, FiltersHideTheirTypeAndSurviveInTheSettings)
 {
     view.addFilterAction(errorNoticeType());
     view.addFilterAction(warningNoticeStyle());
-    view.setNotices({ notice(errorNoticeType(), QStringLiteral("e")),
-                      notice(warningNoticeStyle(), QStringLiteral("w1")),
-                      notice(warningNoticeStyle(), QStringLiteral("w2")) });
+    view.setNotices({ shownNotice(errorNoticeType(), QStringLiteral("e")),
+                      shownNotice(warningNoticeStyle(), QStringLiteral("w1")),
+                      shownNotice(warningNoticeStyle(), QStringLiteral("w2")) });
     const QList<QAction *> actions = view.findChild<QToolBar *>()->actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("1 Error"));
@@ -234,7 +234,7 @@ TEST_F(KvNoticeSetViewTest, FiltersHideTheirTypeAndSurviveInTheSettings)
 
 TEST_F(KvNoticeSetViewTest, ReadSettingsWithoutSortKeysSortsByTypeAscending)
 {
-    view.setNotices({ notice(infoNoticeStyle(), QStringLiteral("i")), notice(errorNoticeType(), QStringLiteral("e")) });
+    view.setNotices({ shownNotice(infoNoticeStyle(), QStringLiteral("i")), shownNotice(errorNoticeType(), QStringLiteral("e")) });
     tree()->sortByColumn(2, Qt::DescendingOrder);
     view.readSettings();
     EXPECT_EQ(tree()->sortColumn(), 0);
@@ -244,8 +244,8 @@ TEST_F(KvNoticeSetViewTest, ReadSettingsWithoutSortKeysSortsByTypeAscending)
 
 TEST_F(KvNoticeSetViewTest, DoubleClickAnnouncesACopyOfTheRowsNotice)
 {
-    view.setNotices({ notice(errorNoticeType(), QStringLiteral("e"), QStringLiteral("owner e")),
-                      notice(warningNoticeStyle(), QStringLiteral("w"), QStringLiteral("owner w")) });
+    view.setNotices({ shownNotice(errorNoticeType(), QStringLiteral("e"), QStringLiteral("owner e")),
+                      shownNotice(warningNoticeStyle(), QStringLiteral("w"), QStringLiteral("owner w")) });
     std::vector<QString> owners;
     QObject::connect(&view, &KvNoticeSetView::gotoNotice,
                      [&](const KvNotice &announced) { owners.push_back(announced.owner->displayText()); });

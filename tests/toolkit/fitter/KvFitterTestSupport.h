@@ -30,6 +30,12 @@ using config_toolkit::fitter::fitlib::KvFitChipWire;
 using config_toolkit::fitter::fitlib::KvFitDirection;
 using config_toolkit::fitter::fitlib::KvFitSignalType;
 
+// A location from its text, for tables of expected locations.
+inline KvFitChipLocation at(const char *text)
+{
+    return KvFitChipLocation::fromString(QString::fromUtf8(text));
+}
+
 // A chip model made by hand: a root with blocks, ports, wires, switches and muxes, as the chip build leaves it.
 class KvHandChip
 {

@@ -12,11 +12,6 @@ using orvia::config_toolkit::KvResultOrError;
 
 namespace {
 
-KvFitChipLocation at(const char *text)
-{
-    return KvFitChipLocation::fromString(QString::fromUtf8(text));
-}
-
 std::set<KvFitChipLocation> locations(std::initializer_list<const char *> texts)
 {
     std::set<KvFitChipLocation> result;

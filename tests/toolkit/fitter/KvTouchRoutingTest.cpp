@@ -41,11 +41,6 @@ void indexResources(const KvLocationNode &block, KvResourceIndex &index)
         indexResources(*child, index);
 }
 
-KvFitChipLocation at(const char *text)
-{
-    return KvFitChipLocation::fromString(QString::fromUtf8(text));
-}
-
 // A Zedo channel's sensing mux as the design netlist holds it: the channel's sense terminal in common, one arm per
 // sensing pin, and a route locked onto the first pin's AMUX switch.
 std::shared_ptr<KvDesignFileMuxData> sensingMux(const char *name, const char *common,

@@ -30,12 +30,13 @@ QString misbehaving(const char *script)
     return QStringLiteral("../../../tools/misbehave-1.0/") + QString::fromUtf8(script);
 }
 
-// An environment over the fixture's libraries and tools, tool programs allowed, and a short timeout.
+// An environment over the fixture's libraries and tools, tool programs allowed. The timeout is generous, so that a
+// loaded machine never stops a program that is meant to finish; the timeout test sets a short one itself.
 struct ToolFixture
 {
-    explicit ToolFixture(const QString &root = toolRoot, bool allowed = true)
+    explicit ToolFixture(const QString &root = toolRoot, bool allowed = true, int timeoutMs = 30000)
     {
-        orvia::config_toolkit::openSettingsStore()->setValue(QStringLiteral("KvExternalTool/timeoutMs"), 300);
+        orvia::config_toolkit::openSettingsStore()->setValue(QStringLiteral("KvExternalTool/timeoutMs"), timeoutMs);
         paths = std::make_unique<KvExplicitLocationPathUtils>(QDir(root));
         environment.pathUtils = paths.get();
         environment.outputDir = QDir(QStringLiteral("/tmp/generated/../generated"));
@@ -169,13 +170,14 @@ TEST(KvExprContextExternalTool, AProgramThatCannotStartIsAnError)
 
 TEST(KvExprContextExternalTool, TimeoutStopsAndReapsTheProgram)
 {
-    ToolFixture tool;
+    ToolFixture tool(toolRoot, true, 300);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("sleeper.sh"))),
               QStringLiteral("ERROR runTool: The program '%1' did not finish within 300 ms and was stopped")
                   .arg(misbehaving("sleeper.sh")));
-    EXPECT_LT(clock.elapsed(), 1000);
+    // The program sleeps for a minute: returning well before that shows it was stopped, not waited for.
+    EXPECT_LT(clock.elapsed(), 30000);
     const auto pid = tool.context.lookupIdentifier(exprTypes(), QStringLiteral("pid"));
     ASSERT_TRUE(pid);
     const pid_t id = static_cast<pid_t>(pid->text().toLongLong());

@@ -43,10 +43,10 @@ const char *const description = R"(<Migration>
 </Migration>)";
 
 // The design model as the migration sees it: personalities by device and location, made from the catalogue.
-class FakeDesign : public orvia::test::KvStubDesignManager
+class FakeMigrationDesign : public orvia::test::KvStubDesignManager
 {
 public:
-    explicit FakeDesign(KvPersonalityTemplateManager &catalogue)
+    explicit FakeMigrationDesign(KvPersonalityTemplateManager &catalogue)
         : m_catalogue(catalogue)
     {
     }
@@ -181,7 +181,7 @@ TEST_F(KvMigrationManagerTest, UpgradeMapTakesTheNewestOfTheSameName)
 
 TEST_F(KvMigrationManagerTest, ReportsWithoutChangingTheDesign)
 {
-    FakeDesign design(catalogue);
+    FakeMigrationDesign design(catalogue);
     design.place("a[0]", "counter-1.0", { { "Period", "7" } });
     design.place("a[1]", "counter-1.0", { { "Period", "3" } });
     design.place("a[2]", "broken-1.0", {});
@@ -215,7 +215,7 @@ TEST_F(KvMigrationManagerTest, ReportsWithoutChangingTheDesign)
 
 TEST_F(KvMigrationManagerTest, AppliesMigrations)
 {
-    FakeDesign design(catalogue);
+    FakeMigrationDesign design(catalogue);
     design.place("a[0]", "counter-1.0", { { "Period", "7" } });
     design.place("a[1]", "counter-1.0", { { "Period", "3" } });
     design.place("a[2]", "tool-1.0", { { "a", "1" } });
@@ -240,7 +240,7 @@ TEST_F(KvMigrationManagerTest, AppliesMigrations)
 
 TEST_F(KvMigrationManagerTest, RefusedWritesCountAsDefaulted)
 {
-    FakeDesign design(catalogue);
+    FakeMigrationDesign design(catalogue);
     design.place("a[0]", "counter-1.0", { { "Period", "7" } });
     design.refuse << "Length";
     const auto records = migrations.migratePersonalities(design, &design);
@@ -251,7 +251,7 @@ TEST_F(KvMigrationManagerTest, RefusedWritesCountAsDefaulted)
 
 TEST_F(KvMigrationManagerTest, FailedMigrationPutsTheOldPersonalityBack)
 {
-    FakeDesign design(catalogue);
+    FakeMigrationDesign design(catalogue);
     design.place("a[0]", "counter-1.0", { { "Period", "7" } });
     design.failGetFor << "counter-3.0";
     const auto records = migrations.migratePersonalities(design, &design);
@@ -300,7 +300,7 @@ TEST_F(KvMigrationManagerTest, MigratePersonalityAt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        FakeDesign design(catalogue);
+        FakeMigrationDesign design(catalogue);
         design.place("a[0]", "counter-1.0", { { "Period", "7" } });
         design.place("a[1]", "counter-1.0", { { "Period", "3" } });
         design.place("a[2]", "broken-1.0", {});
@@ -328,7 +328,7 @@ TEST(KvMigrationManagerExample, CounterMovesToItsSecondVersion)
     migrations.setContentContext(&environment);
     content::loadPersonalityTemplates(catalogue, paths, environment);
 
-    FakeDesign design(catalogue);
+    FakeMigrationDesign design(catalogue);
     design.place("tcpwm[0].cnt[0]", "tvk5counter-1.0", { { "Period", "1000" }, { "RunMode", "oneshot" } });
     const auto preview = migrations.migratePersonalities(design, nullptr);
     ASSERT_EQ(preview.size(), 1u);

@@ -28,7 +28,7 @@ KvConnectionRule rule(int action, const char *pattern)
     return KvConnectionRule { action, QRegularExpression(QStringLiteral("\\A%1\\z").arg(QString::fromUtf8(pattern))) };
 }
 
-QString describe(const KvParamChoices &choices)
+QString describeResolved(const KvParamChoices &choices)
 {
     QStringList lines;
     for (const KvParamChoiceEntry &entry : choices.entries()) {
@@ -107,10 +107,10 @@ TEST(KvParamConnectionResolver, AnnotatesTargetsWithAliasesAndUse)
     r.context.signals_["shared[0].pad[0]"] = QStringList({ "x[0].s[0]", "y[0].s[0]" });
     r.context.signals_["odd"] = QStringList({ "x[0].s[0]" });
 
-    EXPECT_EQ(describe(r.resolver.targetChoices(r.context, r.targets(), true)),
+    EXPECT_EQ(describeResolved(r.resolver.targetChoices(r.context, r.targets(), true)),
               "free[0].pad[0]=P1|0|true, enabled[0].pad[0]=P2 [ENABLED]|0|true, "
               "used[0].pad[0]=P3 (Led, Lamp) [USED]|0|true, shared[0].pad[0]=P4 [SHARED]|0|true, odd=P5|1|true");
-    EXPECT_EQ(describe(r.resolver.targetChoices(r.context, r.targets(), false)),
+    EXPECT_EQ(describeResolved(r.resolver.targetChoices(r.context, r.targets(), false)),
               "free[0].pad[0]=P1|0|true, enabled[0].pad[0]=P2|0|true, used[0].pad[0]=P3 (Led, Lamp)|0|true, "
               "shared[0].pad[0]=P4|0|true, odd=P5|1|true");
 }
@@ -119,12 +119,12 @@ TEST(KvParamConnectionResolver, KeepsChoicesUntilTheCacheIsCleared)
 {
     Resolver r;
     r.context.addTarget("sig[0]", "a[0].pad[0]", "A");
-    EXPECT_EQ(describe(r.resolver.targetChoices(r.context, r.targets(), true)), "a[0].pad[0]=A|0|true");
+    EXPECT_EQ(describeResolved(r.resolver.targetChoices(r.context, r.targets(), true)), "a[0].pad[0]=A|0|true");
     r.context.signals_["a[0].pad[0]"] = QStringList({ "x[0].s[0]" });
     r.context.addTarget("sig[0]", "b[0].pad[0]", "B");
-    EXPECT_EQ(describe(r.resolver.targetChoices(r.context, r.targets(), true)), "a[0].pad[0]=A|0|true");
+    EXPECT_EQ(describeResolved(r.resolver.targetChoices(r.context, r.targets(), true)), "a[0].pad[0]=A|0|true");
     r.resolver.clearChoiceCache();
-    EXPECT_EQ(describe(r.resolver.targetChoices(r.context, r.targets(), true)),
+    EXPECT_EQ(describeResolved(r.resolver.targetChoices(r.context, r.targets(), true)),
               "a[0].pad[0]=A [USED]|0|true, b[0].pad[0]=B|0|true");
 }
 
@@ -141,7 +141,7 @@ TEST(KvParamConnectionResolver, PreferredOnlyHidesOtherTargetsAndRejectsThem)
         0);
     r.preferredOnly = true;
     const KvParamChoices &choices = r.resolver.targetChoices(r.context, r.targets(), false);
-    EXPECT_EQ(describe(choices),
+    EXPECT_EQ(describeResolved(choices),
               "a[0].pad[0]=A|0|true, b[0].pad[0]=B|1|false (hidden), c[0].pad[0]=C|2|false (hidden)");
     EXPECT_EQ(r.resolver.unsupportedValues(choices), QStringList({ "b[0].pad[0]", "c[0].pad[0]" }));
     const KvError result = r.resolver.checkSupported(choices, { "c[0].pad[0]", "a[0].pad[0]", "b[0].pad[0]", "zz" });
@@ -158,7 +158,7 @@ TEST(KvParamConnectionResolver, RulesOfTheLastUpdateHideTargets)
     r.context.addTarget("sig[0]", "b[0]", "B");
     ASSERT_EQ(r.resolver.update("dev", "", r.evaluator.callback()).code, 0);
     ASSERT_EQ(r.resolver.rules().size(), 1u);
-    EXPECT_EQ(describe(r.resolver.targetChoices(r.context, r.targets(), false)),
+    EXPECT_EQ(describeResolved(r.resolver.targetChoices(r.context, r.targets(), false)),
               "a[0].pad[0]=A|0|true, b[0]=B|0|false (hidden)");
 }
 
@@ -168,8 +168,8 @@ TEST(KvParamConnectionResolver, CurrentValuesOutsideTheTargetsStayListedHidden)
     r.context.addTarget("sig[0]", "a[0].pad[0]", "A");
     const KvParamChoices choices
         = r.resolver.choicesWithValues(r.context, r.targets(), false, { "a[0].pad[0]", "gone[0].pad[0]" });
-    EXPECT_EQ(describe(choices), "a[0].pad[0]=A|0|true, gone[0].pad[0]=path(gone[0].pad[0])|3|false (hidden)");
-    EXPECT_EQ(describe(r.resolver.targetChoices(r.context, r.targets(), false)), "a[0].pad[0]=A|0|true")
+    EXPECT_EQ(describeResolved(choices), "a[0].pad[0]=A|0|true, gone[0].pad[0]=path(gone[0].pad[0])|3|false (hidden)");
+    EXPECT_EQ(describeResolved(r.resolver.targetChoices(r.context, r.targets(), false)), "a[0].pad[0]=A|0|true")
         << "the cached choices do not keep the current values";
 }
 

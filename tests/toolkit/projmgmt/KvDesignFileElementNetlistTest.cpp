@@ -7,19 +7,11 @@
 using namespace orvia::config_toolkit::projmgmt;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipLocation;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipLocationParseException;
+using orvia::test::lines;
 using orvia::test::readElement;
 using orvia::test::writeElement;
 
 namespace {
-
-// Joins lines so that expected texts read like the file.
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList out;
-    for (const char *part : parts)
-        out.append(QString::fromUtf8(part));
-    return out.join(QLatin1Char('\n'));
-}
 
 } // namespace
 

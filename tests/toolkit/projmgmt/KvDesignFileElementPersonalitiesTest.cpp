@@ -17,18 +17,11 @@
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::projmgmt;
 using orvia::config_toolkit::personalities::KvPersonality;
+using orvia::test::lines;
 using orvia::test::readElement;
 using orvia::test::writeElement;
 
 namespace {
-
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList out;
-    for (const char *part : parts)
-        out.append(QString::fromUtf8(part));
-    return out.join(QLatin1Char('\n'));
-}
 
 std::vector<QString> ids(KvDesignFileElementPersonalities &element)
 {

@@ -3,12 +3,23 @@
 #include "toolkit/projmgmt/IKvDesignFileElement.h"
 
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <ostream>
 
 namespace orvia::test {
+
+// Joins lines so that expected texts read like the file.
+inline QString lines(std::initializer_list<const char *> parts)
+{
+    QStringList out;
+    for (const char *part : parts)
+        out.append(QString::fromUtf8(part));
+    return out.join(QLatin1Char('\n'));
+}
+
 
 // Reads one element from its XML text as a file of the given version would; returns the reader's error, if any.
 inline QString readElement(config_toolkit::projmgmt::IKvDesignFileElement &element, const QString &xml,
