@@ -56,13 +56,26 @@ function(kv_add_subsystem target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     kv_target_defaults(${target})
+    kv_unity_library(${target})
 endfunction()
 
-# Test programs are unity builds: their sources are compiled in batches, so that GoogleTest, Qt and our headers are
-# read once per batch instead of once per file. Helpers in a test file's anonymous namespace must therefore have
-# names of their own; shared ones go in the folder's test support header.
-option(KV_UNITY_BUILD "Compile the test programs as unity builds" ON)
-set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test program")
+# Libraries and test programs are unity builds: their sources are compiled in batches, so that GoogleTest, Qt and
+# our headers are read once per batch instead of once per file. File-local helpers (anonymous namespaces, static
+# functions, local macros) must therefore have names of their own within a library or test program; shared ones go
+# in a header of the folder.
+option(KV_UNITY_BUILD "Compile the libraries and test programs as unity builds" ON)
+set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or test program")
+# Libraries still compiled one source at a time, until their file-local helpers have names of their own.
+set(KV_NO_UNITY_TARGETS kv_codegen kv_design)
+
+# kv_unity_library(target): compiles the library's sources in unity batches, unless KV_NO_UNITY_TARGETS lists it.
+function(kv_unity_library target)
+    if(target IN_LIST KV_NO_UNITY_TARGETS)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ${KV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+endfunction()
 
 # kv_add_test(target [LIBS ...]): one GoogleTest executable made of every source in the current folder.
 function(kv_add_test target)

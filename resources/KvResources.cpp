@@ -35,12 +35,15 @@ void initPlexaResources()
     Q_UNUSED(registered);
 }
 
+QIcon toolkitThemeIcon(const char *theme, const char *resource)
+{
+    initToolkitResources();
+    return QIcon::fromTheme(QString::fromLatin1(theme), QIcon(QString::fromLatin1(resource)));
+}
+
 const QIcon &warningIcon()
 {
-    static const QIcon icon = [] {
-        initToolkitResources();
-        return QIcon::fromTheme(QStringLiteral("dialog-warning"), QIcon(QStringLiteral(":/images/warning")));
-    }();
+    static const QIcon icon = toolkitThemeIcon("dialog-warning", ":/images/warning");
     return icon;
 }
 

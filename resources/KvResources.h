@@ -10,6 +10,9 @@ void initToolkitResources();
 // Registers the tool's image and template bundles; registering again has no effect.
 void initPlexaResources();
 
+// The desktop theme's icon of that name, falling back to the toolkit's image at the resource path.
+QIcon toolkitThemeIcon(const char *theme, const char *resource);
+
 // The desktop's "dialog-warning" icon, falling back to the toolkit's warning image.
 const QIcon &warningIcon();
 

@@ -33,11 +33,6 @@ const QString &rootElementName()
     return name;
 }
 
-bool isGuiApplication()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 KvConfigFileManager::TimestampWriter &timestampWriter()
 {
     static KvConfigFileManager::TimestampWriter writer;
@@ -54,7 +49,7 @@ QString withTrailingSlash(QString directory)
 // Moves the keyboard focus away and back so that an editor still open in a view commits its value.
 void commitFocusedEditor()
 {
-    if (!isGuiApplication())
+    if (!KvUserMessages::isWidgetsApplication())
         return;
     if (QWidget *focused = QApplication::focusWidget()) {
         focused->clearFocus();
@@ -400,7 +395,7 @@ KvError KvConfigFileManager::checkVersion(int fileMajor) const
     const int major = m_configuration->majorVersion();
     if (major >= fileMajor)
         return KvError::success();
-    if (!isGuiApplication()) {
+    if (!KvUserMessages::isWidgetsApplication()) {
         logMessage(tr("Warning: %1 expect configuration version %2 or less but %3 is loaded.")
                        .arg(applicationNameAndVersion(), QString::number(major), QString::number(fileMajor)));
         return KvError::success();
@@ -650,7 +645,7 @@ void KvConfigFileManager::logMessage(const QString &text) const
 {
     if (text.isEmpty())
         return;
-    if (isGuiApplication()) {
+    if (KvUserMessages::isWidgetsApplication()) {
         qInfo() << text;
         return;
     }

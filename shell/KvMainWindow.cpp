@@ -28,12 +28,6 @@ namespace orvia::config_toolkit {
 
 namespace {
 
-const QString &settingsGroup()
-{
-    static const QString group = QStringLiteral("KvMainWindow");
-    return group;
-}
-
 const QString &geometryKey()
 {
     static const QString key = QStringLiteral("geometry");
@@ -89,19 +83,14 @@ bool liesOnAConnectedScreen(const QRect &rectangle)
                        [&](const QScreen *screen) { return screen->geometry().intersects(rectangle); });
 }
 
-QIcon themeIconWithResourceFallback(const char *theme, const char *resource)
-{
-    initToolkitResources();
-    return QIcon::fromTheme(QString::fromLatin1(theme), QIcon(QString::fromLatin1(resource)));
-}
-
 QString translate(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::KvMainWindow", text);
 }
 
 // An action with its text, shortcut (parsed in portable form) and status tip, all translated.
-QAction *makeAction(QObject *parent, const char *text, const QIcon &icon, const char *shortcut, const char *statusTip)
+QAction *makeTranslatedAction(QObject *parent, const char *text, const QIcon &icon, const char *shortcut,
+                              const char *statusTip)
 {
     auto *action = new QAction(icon, translate(text), parent);
     if (shortcut)
@@ -321,21 +310,27 @@ void KvMainWindow::showAboutBox(QWidget *parent, const QString &logLocation)
         QMessageBox::about(parent, title, body);
 }
 
+const QString &KvMainWindow::settingsGroup()
+{
+    static const QString group = QStringLiteral("KvMainWindow");
+    return group;
+}
+
 const QIcon &KvMainWindow::newIcon()
 {
-    static const QIcon icon = themeIconWithResourceFallback("document-new", ":/images/new");
+    static const QIcon icon = toolkitThemeIcon("document-new", ":/images/new");
     return icon;
 }
 
 const QIcon &KvMainWindow::openIcon()
 {
-    static const QIcon icon = themeIconWithResourceFallback("document-open", ":/images/open");
+    static const QIcon icon = toolkitThemeIcon("document-open", ":/images/open");
     return icon;
 }
 
 const QIcon &KvMainWindow::saveIcon()
 {
-    static const QIcon icon = themeIconWithResourceFallback("document-save", ":/images/save");
+    static const QIcon icon = toolkitThemeIcon("document-save", ":/images/save");
     return icon;
 }
 
@@ -347,40 +342,41 @@ const QIcon &KvMainWindow::saveAsIcon()
 
 QAction *KvMainWindow::newDesignAction(QObject *parent)
 {
-    return makeAction(parent, QT_TR_NOOP("&New..."), newIcon(), QT_TR_NOOP("Ctrl+N"),
-                      QT_TR_NOOP("Create a new design file."));
+    return makeTranslatedAction(parent, QT_TR_NOOP("&New..."), newIcon(), QT_TR_NOOP("Ctrl+N"),
+                                QT_TR_NOOP("Create a new design file."));
 }
 
 QAction *KvMainWindow::openDesignAction(QObject *parent)
 {
-    return makeAction(parent, QT_TR_NOOP("&Open..."), openIcon(), QT_TR_NOOP("Ctrl+O"),
-                      QT_TR_NOOP("Open an existing design file."));
+    return makeTranslatedAction(parent, QT_TR_NOOP("&Open..."), openIcon(), QT_TR_NOOP("Ctrl+O"),
+                                QT_TR_NOOP("Open an existing design file."));
 }
 
 QAction *KvMainWindow::closeDesignAction(bool enabled, QObject *parent)
 {
-    return withEnabled(makeAction(parent, QT_TR_NOOP("&Close"), QIcon(), QT_TR_NOOP("Ctrl+W"),
-                                  QT_TR_NOOP("Close the open design file.")),
+    return withEnabled(makeTranslatedAction(parent, QT_TR_NOOP("&Close"), QIcon(), QT_TR_NOOP("Ctrl+W"),
+                                            QT_TR_NOOP("Close the open design file.")),
                        enabled);
 }
 
 QAction *KvMainWindow::saveDesignAction(bool enabled, QObject *parent)
 {
     return withEnabled(
-        makeAction(parent, QT_TR_NOOP("&Save"), saveIcon(), QT_TR_NOOP("Ctrl+S"), QT_TR_NOOP("Save file.")), enabled);
+        makeTranslatedAction(parent, QT_TR_NOOP("&Save"), saveIcon(), QT_TR_NOOP("Ctrl+S"), QT_TR_NOOP("Save file.")),
+        enabled);
 }
 
 QAction *KvMainWindow::saveDesignAsAction(bool enabled, QObject *parent)
 {
-    return withEnabled(makeAction(parent, QT_TR_NOOP("Save &As..."), saveAsIcon(), nullptr,
-                                  QT_TR_NOOP("Save file to a new location.")),
+    return withEnabled(makeTranslatedAction(parent, QT_TR_NOOP("Save &As..."), saveAsIcon(), nullptr,
+                                            QT_TR_NOOP("Save file to a new location.")),
                        enabled);
 }
 
 QAction *KvMainWindow::openContainingFolderAction(bool enabled, QObject *parent)
 {
-    return withEnabled(makeAction(parent, QT_TR_NOOP("Open Containing &Folder"), QIcon(), nullptr,
-                                  QT_TR_NOOP("Opens the containing folder of the current file.")),
+    return withEnabled(makeTranslatedAction(parent, QT_TR_NOOP("Open Containing &Folder"), QIcon(), nullptr,
+                                            QT_TR_NOOP("Opens the containing folder of the current file.")),
                        enabled);
 }
 

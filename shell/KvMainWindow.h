@@ -63,6 +63,8 @@ public slots:
 
 protected:
     // Icons shared by the design-file actions and the configuration actions.
+    // The settings group of the window's geometry, state and files, shared by the derived windows.
+    static const QString &settingsGroup();
     static const QIcon &newIcon();
     static const QIcon &openIcon();
     static const QIcon &saveIcon();

@@ -34,12 +34,6 @@ namespace orvia::config_toolkit {
 
 namespace {
 
-const QString &settingsGroup()
-{
-    static const QString group = QStringLiteral("KvMainWindow");
-    return group;
-}
-
 const QString &lastFileNameKey()
 {
     static const QString key = QStringLiteral("lastFileName");
@@ -52,26 +46,20 @@ const QString &recentFileListKey()
     return key;
 }
 
-QIcon themeIconWithResourceFallback(const char *theme, const char *resource)
-{
-    initToolkitResources();
-    return QIcon::fromTheme(QString::fromLatin1(theme), QIcon(QString::fromLatin1(resource)));
-}
-
 const QIcon &importIcon()
 {
-    static const QIcon icon = themeIconWithResourceFallback("import", ":/images/import");
+    static const QIcon icon = toolkitThemeIcon("import", ":/images/import");
     return icon;
 }
 
 const QIcon &exportIcon()
 {
-    static const QIcon icon = themeIconWithResourceFallback("export", ":/images/export");
+    static const QIcon icon = toolkitThemeIcon("export", ":/images/export");
     return icon;
 }
 
-QAction *makeAction(QObject *parent, const QString &text, const QString &objectName, const QIcon &icon,
-                    const QKeySequence &shortcut, const QString &statusTip)
+QAction *makeNamedAction(QObject *parent, const QString &text, const QString &objectName, const QIcon &icon,
+                         const QKeySequence &shortcut, const QString &statusTip)
 {
     auto *action = new QAction(icon, text, parent);
     action->setObjectName(objectName);
@@ -127,32 +115,32 @@ void KvMainWindowExt::createNoticeDock()
 
 void KvMainWindowExt::createConfigActions()
 {
-    newConfigAction = makeAction(this, tr("&New"), QStringLiteral("actionNew"), newIcon(),
-                                 portableShortcut(tr("Ctrl+N")), tr("New configuration."));
+    newConfigAction = makeNamedAction(this, tr("&New"), QStringLiteral("actionNew"), newIcon(),
+                                      portableShortcut(tr("Ctrl+N")), tr("New configuration."));
     connect(newConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionNewConfigTriggered);
 
-    openConfigAction = makeAction(this, tr("&Open..."), QStringLiteral("actionOpen"), openIcon(),
-                                  portableShortcut(tr("Ctrl+O")), tr("Open configuration file."));
+    openConfigAction = makeNamedAction(this, tr("&Open..."), QStringLiteral("actionOpen"), openIcon(),
+                                       portableShortcut(tr("Ctrl+O")), tr("Open configuration file."));
     connect(openConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionOpenConfigTriggered);
 
-    closeConfigAction = makeAction(this, tr("&Close"), QStringLiteral("actionClose"), QIcon(),
-                                   portableShortcut(tr("Ctrl+W")), tr("Close configuration file."));
+    closeConfigAction = makeNamedAction(this, tr("&Close"), QStringLiteral("actionClose"), QIcon(),
+                                        portableShortcut(tr("Ctrl+W")), tr("Close configuration file."));
     connect(closeConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionCloseConfigTriggered);
 
-    saveConfigAction = makeAction(this, tr("&Save"), QStringLiteral("SaveConfig"), saveIcon(),
-                                  portableShortcut(tr("Ctrl+S")), tr("Save configuration."));
+    saveConfigAction = makeNamedAction(this, tr("&Save"), QStringLiteral("SaveConfig"), saveIcon(),
+                                       portableShortcut(tr("Ctrl+S")), tr("Save configuration."));
     connect(saveConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionSaveConfigTriggered);
 
-    saveAsConfigAction = makeAction(this, tr("Save &As..."), QStringLiteral("SaveAsConfig"), saveAsIcon(),
-                                    QKeySequence(QKeySequence::SaveAs), tr("Save configuration as."));
+    saveAsConfigAction = makeNamedAction(this, tr("Save &As..."), QStringLiteral("SaveAsConfig"), saveAsIcon(),
+                                         QKeySequence(QKeySequence::SaveAs), tr("Save configuration as."));
     connect(saveAsConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionSaveAsConfigTriggered);
 
-    importConfigAction = makeAction(this, tr("&Import..."), QStringLiteral("actionImport"), importIcon(),
-                                    portableShortcut(tr("Ctrl+I")), tr("Import configuration file."));
+    importConfigAction = makeNamedAction(this, tr("&Import..."), QStringLiteral("actionImport"), importIcon(),
+                                         portableShortcut(tr("Ctrl+I")), tr("Import configuration file."));
     connect(importConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionImportConfigTriggered);
 
-    exportConfigAction = makeAction(this, tr("&Export..."), QStringLiteral("actionExport"), exportIcon(),
-                                    portableShortcut(tr("Ctrl+E")), tr("Export configuration file."));
+    exportConfigAction = makeNamedAction(this, tr("&Export..."), QStringLiteral("actionExport"), exportIcon(),
+                                         portableShortcut(tr("Ctrl+E")), tr("Export configuration file."));
     connect(exportConfigAction, &QAction::triggered, this, &KvMainWindowExt::on_actionExportConfigTriggered);
 
     mainToolBar = addToolBar(tr("&Toolbar"));
@@ -161,14 +149,14 @@ void KvMainWindowExt::createConfigActions()
     toolbarAction->setObjectName(QStringLiteral("toolbar"));
     toolbarAction->setStatusTip(tr("Show/hide the main application toolbar."));
 
-    resetViewAction = makeAction(this, tr("&Reset View"), QStringLiteral("actionResetView"), QIcon(), QKeySequence(),
-                                 tr("Reset view to default"));
+    resetViewAction = makeNamedAction(this, tr("&Reset View"), QStringLiteral("actionResetView"), QIcon(),
+                                      QKeySequence(), tr("Reset view to default"));
     connect(resetViewAction, &QAction::triggered, this, &KvMainWindowExt::on_actionResetViewTriggered);
 
     // Added to the window itself, in no menu, so that its key sequence works anywhere in the window.
-    showAppArgsAction = makeAction(this, tr("Show applications parameters"), QStringLiteral("actionShowAppParam"),
-                                   QIcon(), portableShortcut(tr("Ctrl+Shift+A,Ctrl+Shift+R,Ctrl+Shift+G")),
-                                   tr("Show applications parameters"));
+    showAppArgsAction = makeNamedAction(this, tr("Show applications parameters"), QStringLiteral("actionShowAppParam"),
+                                        QIcon(), portableShortcut(tr("Ctrl+Shift+A,Ctrl+Shift+R,Ctrl+Shift+G")),
+                                        tr("Show applications parameters"));
     connect(showAppArgsAction, &QAction::triggered, this, &KvMainWindowExt::on_actionShowAppArgsTriggered);
     addAction(showAppArgsAction);
 

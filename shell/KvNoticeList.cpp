@@ -10,8 +10,6 @@ namespace orvia::config_toolkit {
 
 namespace {
 
-enum Column { TypeColumn, FixColumn, DescriptionColumn, LocationColumn };
-
 QString headerText(int section)
 {
     switch (section) {

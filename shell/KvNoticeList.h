@@ -12,6 +12,7 @@
 namespace orvia::config_toolkit {
 
 // The notice table's columns: type icon, fix marker, description and location.
+enum KvNoticeColumn { TypeColumn, FixColumn, DescriptionColumn, LocationColumn, ColumnCount };
 
 // The horizontal display-role header text of a column; an invalid variant for anything else.
 QVariant noticeHeaderData(const std::vector<KvNotice> &notices, int section, Qt::Orientation orientation, int role);

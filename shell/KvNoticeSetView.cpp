@@ -23,9 +23,7 @@ namespace orvia::config_toolkit {
 
 namespace {
 
-enum Column { TypeColumn = 0, FixColumn = 1, DescriptionColumn = 2, LocationColumn = 3, ColumnCount = 4 };
-
-const QString &settingsGroup()
+const QString &noticeViewSettingsGroup()
 {
     static const QString group = QStringLiteral("KvNoticeSetView");
     return group;
@@ -41,7 +39,7 @@ const QString &fixButtonStyleSheet()
 std::unique_ptr<QSettings> openViewSettings()
 {
     auto settings = openSettingsStore();
-    settings->beginGroup(settingsGroup());
+    settings->beginGroup(noticeViewSettingsGroup());
     return settings;
 }
 

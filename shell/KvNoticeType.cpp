@@ -1,6 +1,7 @@
 #include "shell/KvNoticeType.h"
 
 #include "resources/KvResources.h"
+#include "shell/KvUserMessages.h"
 
 #include <QApplication>
 
@@ -11,27 +12,18 @@ namespace orvia::config_toolkit {
 
 namespace {
 
-bool isWidgetsApplication()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 QIcon resourceIcon(const char *path)
 {
     initToolkitResources();
     return QIcon(QString::fromLatin1(path));
 }
 
-QIcon themedIcon(const char *theme, const char *fallback)
-{
-    return QIcon::fromTheme(QString::fromLatin1(theme), resourceIcon(fallback));
-}
-
 // The icon is only built in a widgets application; elsewhere the type keeps a null icon for the whole run.
 KvNoticeType makeType(int level, const char *name, const char *pluralName, const std::function<QIcon()> &icon)
 {
     return KvNoticeType(level, QApplication::translate("QApplication", name),
-                        QApplication::translate("QApplication", pluralName), isWidgetsApplication() ? icon() : QIcon());
+                        QApplication::translate("QApplication", pluralName),
+                        KvUserMessages::isWidgetsApplication() ? icon() : QIcon());
 }
 
 } // namespace
@@ -85,7 +77,7 @@ const KvNoticeType &errorNoticeType()
 {
     static const KvNoticeType type
         = makeType(10, QT_TRANSLATE_NOOP("QApplication", "Error"), QT_TRANSLATE_NOOP("QApplication", "Errors"), [] {
-              static const QIcon icon = themedIcon("dialog-error", ":/images/error");
+              static const QIcon icon = toolkitThemeIcon("dialog-error", ":/images/error");
               return icon;
           });
     return type;
@@ -111,7 +103,7 @@ const KvNoticeType &infoNoticeStyle()
 {
     static const KvNoticeType type
         = makeType(40, QT_TRANSLATE_NOOP("QApplication", "Info"), QT_TRANSLATE_NOOP("QApplication", "Infos"), [] {
-              static const QIcon icon = themedIcon("dialog-information", ":/images/info");
+              static const QIcon icon = toolkitThemeIcon("dialog-information", ":/images/info");
               return icon;
           });
     return type;

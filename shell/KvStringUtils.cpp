@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <locale>
+
 namespace orvia::config_toolkit {
 
 namespace {
@@ -135,6 +137,14 @@ void replaceMarkers(const std::vector<std::pair<const char *, QString>> &markers
 {
     for (const auto &[name, value] : markers)
         replaceMarker(name, value, text);
+}
+
+std::string lowerCased(std::string text)
+{
+    const auto &ctype = std::use_facet<std::ctype<char>>(std::locale());
+    for (char &c : text)
+        c = ctype.tolower(c);
+    return text;
 }
 
 } // namespace orvia::config_toolkit

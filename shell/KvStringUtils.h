@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,5 +41,9 @@ QString formatInteger(unsigned int value, int base, int width);
 // Replaces every "${KvMark<name>}" in the text by the value.
 void replaceMarker(const char *name, const QString &value, QString &text);
 void replaceMarkers(const std::vector<std::pair<const char *, QString>> &markers, QString &text);
+
+// The text lowered byte by byte through the global locale's ctype, which the program leaves at the classic C
+// locale.
+std::string lowerCased(std::string text);
 
 } // namespace orvia::config_toolkit

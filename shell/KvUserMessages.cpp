@@ -1,5 +1,6 @@
 #include "shell/KvUserMessages.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 #include <cstdio>
@@ -85,6 +86,11 @@ KvUserMessages *KvUserMessages::install(KvUserMessages *handler)
 void KvUserMessages::setHeadless(bool headless)
 {
     headlessFlag() = headless;
+}
+
+bool KvUserMessages::isWidgetsApplication()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 bool KvUserMessages::isHeadless()

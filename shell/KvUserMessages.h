@@ -32,6 +32,8 @@ public:
     static KvUserMessages *install(KvUserMessages *handler);
     static void setHeadless(bool headless);
     static bool isHeadless();
+    // Whether the program runs a widgets application, the only kind that can show widgets and icons.
+    static bool isWidgetsApplication();
 
     static QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,

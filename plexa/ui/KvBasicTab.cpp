@@ -24,7 +24,7 @@ namespace orvia::plexa::tool {
 
 namespace {
 
-QString formText(const char *text)
+QString basicTabText(const char *text)
 {
     return QCoreApplication::translate("KvBasicTab", text);
 }
@@ -119,17 +119,17 @@ void KvBasicTab::setupUi()
 
 void KvBasicTab::retranslateUi()
 {
-    buttonMoveWidgetUp->setText(formText("Move up"));
-    buttonMoveWidgetDown->setText(formText("Move down"));
-    buttonDeleteWidget->setText(formText("Delete"));
-    labelZedoTuningMode->setText(formText("Zedo tuning mode:"));
-    m_grpSensorResources->setTitle(formText("Sensor resources"));
-    labelZedoElectrodes->setText(formText("Zedo electrodes:"));
-    labelZedoElectrodesValue->setText(formText("0"));
-    labelMiboElectrodes->setText(formText("Mibo electrodes:"));
-    labelMiboElectrodesValue->setText(formText("0"));
-    labelPinsRequired->setText(formText("Pins required:"));
-    labelPinsRequiredValue->setText(formText("0"));
+    buttonMoveWidgetUp->setText(basicTabText("Move up"));
+    buttonMoveWidgetDown->setText(basicTabText("Move down"));
+    buttonDeleteWidget->setText(basicTabText("Delete"));
+    labelZedoTuningMode->setText(basicTabText("Zedo tuning mode:"));
+    m_grpSensorResources->setTitle(basicTabText("Sensor resources"));
+    labelZedoElectrodes->setText(basicTabText("Zedo electrodes:"));
+    labelZedoElectrodesValue->setText(basicTabText("0"));
+    labelMiboElectrodes->setText(basicTabText("Mibo electrodes:"));
+    labelMiboElectrodesValue->setText(basicTabText("0"));
+    labelPinsRequired->setText(basicTabText("Pins required:"));
+    labelPinsRequiredValue->setText(basicTabText("0"));
 }
 
 void KvBasicTab::setupTable()

@@ -20,7 +20,7 @@ namespace orvia::plexa::tool {
 
 namespace {
 
-QString formText(const char *text)
+QString generalTabText(const char *text)
 {
     return QCoreApplication::translate("KvGeneralTab", text);
 }
@@ -130,21 +130,21 @@ void KvGeneralTab::setupUi()
 
 void KvGeneralTab::retranslateUi()
 {
-    groupBoxRegularFilter->setTitle(formText("Regular widget raw count filter type"));
-    checkBoxRegularIirFilterEnable->setText(formText("Enable IIR filter (First order)"));
-    labelRegularIirFilterCoeff->setText(formText("IIR filter raw count coefficient:"));
-    checkBoxRegularMedianFilterEnable->setText(formText("Enable median filter (3-sample)"));
-    checkBoxRegularAverageFilterEnable->setText(formText("Enable average filter (4-sample)"));
-    groupBoxProxFilter->setTitle(formText("Proximity widget raw count filter type"));
-    checkBoxProxIirFilterEnable->setText(formText("Enable IIR filter (First order)"));
-    labelProxIirFilterCoeff->setText(formText("IIR filter raw count coefficient:"));
-    checkBoxProxMedianFilterEnable->setText(formText("Enable median filter (3-sample)"));
-    checkBoxProxAverageFilterEnable->setText(formText("Enable average filter (4-sample)"));
-    groupBoxBaselineFilter->setTitle(formText("Baseline IIR filter settings"));
-    labelRegularBaselineCoeff->setText(formText("Regular widget baseline coefficient:"));
-    labelProxBaselineCoeff->setText(formText("Proximity widget baseline coefficient:"));
-    checkBoxSensorAutoResetEnable->setText(formText("Enable sensor auto-reset"));
-    checkBoxMultiFreqScanEnable->setText(formText("Enable multi-frequency scan"));
+    groupBoxRegularFilter->setTitle(generalTabText("Regular widget raw count filter type"));
+    checkBoxRegularIirFilterEnable->setText(generalTabText("Enable IIR filter (First order)"));
+    labelRegularIirFilterCoeff->setText(generalTabText("IIR filter raw count coefficient:"));
+    checkBoxRegularMedianFilterEnable->setText(generalTabText("Enable median filter (3-sample)"));
+    checkBoxRegularAverageFilterEnable->setText(generalTabText("Enable average filter (4-sample)"));
+    groupBoxProxFilter->setTitle(generalTabText("Proximity widget raw count filter type"));
+    checkBoxProxIirFilterEnable->setText(generalTabText("Enable IIR filter (First order)"));
+    labelProxIirFilterCoeff->setText(generalTabText("IIR filter raw count coefficient:"));
+    checkBoxProxMedianFilterEnable->setText(generalTabText("Enable median filter (3-sample)"));
+    checkBoxProxAverageFilterEnable->setText(generalTabText("Enable average filter (4-sample)"));
+    groupBoxBaselineFilter->setTitle(generalTabText("Baseline IIR filter settings"));
+    labelRegularBaselineCoeff->setText(generalTabText("Regular widget baseline coefficient:"));
+    labelProxBaselineCoeff->setText(generalTabText("Proximity widget baseline coefficient:"));
+    checkBoxSensorAutoResetEnable->setText(generalTabText("Enable sensor auto-reset"));
+    checkBoxMultiFreqScanEnable->setText(generalTabText("Enable multi-frequency scan"));
 }
 
 void KvGeneralTab::bindControls()

@@ -19,7 +19,7 @@ namespace orvia::plexa::tool {
 
 namespace {
 
-QString formText(const char *text)
+QString miboTabText(const char *text)
 {
     return QCoreApplication::translate("KvMiboTab", text);
 }
@@ -82,12 +82,12 @@ void KvMiboTab::setupUi()
 
 void KvMiboTab::retranslateUi()
 {
-    groupBoxScanSettings->setTitle(formText("Scan settings"));
-    labelModClockDivider->setText(formText("Modulator clock divider:"));
-    labelModClockFreq->setText(formText("Actual modulator clock frequency (kHz):"));
-    labelModClockFreqValue->setText(formText("N/A"));
-    labelMaxFingers->setText(formText("Number of reported fingers:"));
-    checkBoxIdacAutoCalibrate->setText(formText("Enable IDAC auto-calibration"));
+    groupBoxScanSettings->setTitle(miboTabText("Scan settings"));
+    labelModClockDivider->setText(miboTabText("Modulator clock divider:"));
+    labelModClockFreq->setText(miboTabText("Actual modulator clock frequency (kHz):"));
+    labelModClockFreqValue->setText(miboTabText("N/A"));
+    labelMaxFingers->setText(miboTabText("Number of reported fingers:"));
+    checkBoxIdacAutoCalibrate->setText(miboTabText("Enable IDAC auto-calibration"));
 }
 
 void KvMiboTab::onWidgetLayoutChanged()

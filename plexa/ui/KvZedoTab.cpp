@@ -21,7 +21,7 @@ namespace orvia::plexa::tool {
 
 namespace {
 
-QString formText(const char *text)
+QString zedoTabText(const char *text)
 {
     return QCoreApplication::translate("KvZedoTab", text);
 }
@@ -118,19 +118,19 @@ void KvZedoTab::setupUi()
 
 void KvZedoTab::retranslateUi()
 {
-    groupBoxScanSettings->setTitle(formText("Scan settings"));
-    labelModClockDivider->setText(formText("Modulator clock divider:"));
-    labelModClockFreq->setText(formText("Actual modulator clock frequency (kHz):"));
-    labelModClockFreqValue->setText(formText("N/A"));
-    labelSensorConnection->setText(formText("Inactive sensor connection:"));
-    labelIdacConfig->setText(formText("IDAC sensing configuration:"));
-    checkBoxIdacAutoCalibrate->setText(formText("Enable IDAC auto-calibration"));
-    checkBoxIdacCompEnable->setText(formText("Enable compensation IDAC "));
-    groupBoxShieldEnable->setTitle(formText("Enable shield electrode"));
-    checkBoxShieldTankEnable->setText(formText("Enable shield tank (Csh) electrode"));
-    labelShieldDelay->setText(formText("Shield electrode delay:"));
-    labelShieldResistance->setText(formText("Shield SW resistance:"));
-    labelShieldCount->setText(formText("Total shield count:"));
+    groupBoxScanSettings->setTitle(zedoTabText("Scan settings"));
+    labelModClockDivider->setText(zedoTabText("Modulator clock divider:"));
+    labelModClockFreq->setText(zedoTabText("Actual modulator clock frequency (kHz):"));
+    labelModClockFreqValue->setText(zedoTabText("N/A"));
+    labelSensorConnection->setText(zedoTabText("Inactive sensor connection:"));
+    labelIdacConfig->setText(zedoTabText("IDAC sensing configuration:"));
+    checkBoxIdacAutoCalibrate->setText(zedoTabText("Enable IDAC auto-calibration"));
+    checkBoxIdacCompEnable->setText(zedoTabText("Enable compensation IDAC "));
+    groupBoxShieldEnable->setTitle(zedoTabText("Enable shield electrode"));
+    checkBoxShieldTankEnable->setText(zedoTabText("Enable shield tank (Csh) electrode"));
+    labelShieldDelay->setText(zedoTabText("Shield electrode delay:"));
+    labelShieldResistance->setText(zedoTabText("Shield SW resistance:"));
+    labelShieldCount->setText(zedoTabText("Total shield count:"));
 }
 
 void KvZedoTab::bindControls()

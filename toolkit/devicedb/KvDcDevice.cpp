@@ -25,7 +25,7 @@ using korpa_orvia::KvIpConnectivity;
 // Real devices have a few dozen ports of at most a few dozen pins; the woundings visit every pair up to the largest.
 constexpr int maxWoundedPortNumber = 1023;
 
-QString tr(const char *text)
+QString trDcDevice(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::devicedb::KvDcDevice", text);
 }
@@ -121,7 +121,7 @@ QString KvDcDevice::studioArchViewPathOf(QDir folder)
 KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QString &path)
 {
     QFile file(path);
-    const KvError opened = openViewFile(file, tr("Cannot open file '%1'").arg(path));
+    const KvError opened = openViewFile(file, trDcDevice("Cannot open file '%1'").arg(path));
     if (opened.isFailure())
         return opened;
     QHash<QString, QString> params;
@@ -142,7 +142,7 @@ KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QStr
 KvResultOrError<QString> KvDcDevice::readDeviceVendor(const QString &path)
 {
     QFile file(path);
-    const KvError opened = openViewFile(file, tr("Cannot open file '%1'. Device vendor not loaded.").arg(path));
+    const KvError opened = openViewFile(file, trDcDevice("Cannot open file '%1'. Device vendor not loaded.").arg(path));
     if (opened.isFailure())
         return opened;
     QXmlStreamReader reader(&file);
@@ -175,7 +175,7 @@ KvResultOrError<QString> KvDcDevice::requiredParam(const QString &key) const
 {
     const auto found = params.constFind(key);
     if (found == params.constEnd())
-        return KvError(tr("%1: the device parameter '%2' is missing.").arg(parameterFilePath(), key));
+        return KvError(trDcDevice("%1: the device parameter '%2' is missing.").arg(parameterFilePath(), key));
     return *found;
 }
 
@@ -208,7 +208,7 @@ KvResultOrError<const KvPinPackage *> KvDcDevice::pinPackage() const
     auto packageOf = [&](const QString &wanted) -> KvResultOrError<const KvHwPinPackage *> {
         const auto found = die.packages.find(wanted);
         if (found == die.packages.end())
-            return KvError(tr("%1: the package '%2' is not in the pins file.").arg(pinsFile, wanted));
+            return KvError(trDcDevice("%1: the package '%2' is not in the pins file.").arg(pinsFile, wanted));
         return &found->second;
     };
 
@@ -222,7 +222,7 @@ KvResultOrError<const KvPinPackage *> KvDcDevice::pinPackage() const
         const auto studioView = getOrLoad<KvKorpaStudioDieView>(studioDieViewPath, false, readKorpaStudioDieView);
         if (!studioView.value()->modules.contains(packageName.value()))
             return KvError(
-                tr("%1: the module package '%2' is not listed.").arg(studioDieViewPath, packageName.value()));
+                trDcDevice("%1: the module package '%2' is not listed.").arg(studioDieViewPath, packageName.value()));
         const korpa_orvia::KvHwModulePinPackage *record = module.value();
         return cache->getOrLoadWith<KvPinPackage>(
             key, false, [&](const QString &, bool) -> KvDeviceDbCache::Result<KvPinPackage> {
@@ -259,14 +259,15 @@ KvResultOrError<const KvIpConnectivity *> KvDcDevice::ipConnectivity(const QStri
     if (table.code == kLimitExceededCode)
         return table.error();
     if (table.isFailure())
-        return KvError(tr("Cannot parse IP connectivity files."));
+        return KvError(trDcDevice("Cannot parse IP connectivity files."));
     const auto byName = table.value()->constFind(ipName);
     if (byName != table.value()->constEnd()) {
         const auto byVersion = byName->constFind(version);
         if (byVersion != byName->constEnd())
             return byVersion->get();
     }
-    return KvError(tr("IP Connectivity with name '%1', version '%2' not found.").arg(ipName, QString::number(version)));
+    return KvError(
+        trDcDevice("IP Connectivity with name '%1', version '%2' not found.").arg(ipName, QString::number(version)));
 }
 
 KvResultOrError<const KvKorpaWoundingResourceMap *> KvDcDevice::woundingResourceMap() const
@@ -354,7 +355,7 @@ KvError KvDcDevice::addPackageWoundings(KvDeviceWoundings &woundings) const
     }
     // Every port and port pin up to the largest is visited: a corrupt number must not make that loop endless.
     if (maxPort > maxWoundedPortNumber || maxPortPin > maxWoundedPortNumber)
-        return KvError(tr("%1: the port %2 or port pin %3 is out of range (at most %4).")
+        return KvError(trDcDevice("%1: the port %2 or port pin %3 is out of range (at most %4).")
                            .arg(pinsFilePath(), QString::number(maxPort), QString::number(maxPortPin),
                                 QString::number(maxWoundedPortNumber)));
     std::set<std::pair<int, int>> bonded;

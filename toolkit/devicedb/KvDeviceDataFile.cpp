@@ -18,7 +18,7 @@ namespace {
 constexpr int kChunkSize = 32768;
 constexpr char kBuiltInKey[] = "kv0rv1a-DevDb:scramble#52";
 
-QString tr(const char *text)
+QString trDeviceDataFile(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::devicedb::KvDeviceDataFile", text);
 }
@@ -113,18 +113,19 @@ KvResultOrError<QByteArray> loadDeviceDataFile(QIODevice &device, const QByteArr
     case InflateOutcome::Complete:
         return plain;
     case InflateOutcome::TooLarge:
-        return KvError(kLimitExceededCode, tr("File is larger than %1 bytes when decompressed.").arg(limit));
+        return KvError(kLimitExceededCode,
+                       trDeviceDataFile("File is larger than %1 bytes when decompressed.").arg(limit));
     case InflateOutcome::Failed:
         break;
     }
-    return KvError(tr("File failed to decompress."));
+    return KvError(trDeviceDataFile("File failed to decompress."));
 }
 
 KvResultOrError<QByteArray> protectDeviceData(const QByteArray &plain, const QByteArray &key)
 {
     QByteArray payload;
     if (!gzipBytes(plain, payload, 9))
-        return KvError(tr("File failed to compress."));
+        return KvError(trDeviceDataFile("File failed to compress."));
     scramble(payload, key);
     return deviceDataFileMarker() + payload;
 }

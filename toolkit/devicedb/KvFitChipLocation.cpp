@@ -8,7 +8,7 @@ namespace orvia::config_toolkit::fitter::fitlib {
 
 namespace {
 
-QString tr(const char *text)
+QString trFitChipLocation(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::fitter::fitlib::KvFitChipLocation", text);
 }
@@ -54,12 +54,14 @@ KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
     for (const QString &part : parts) {
         const int bracket = part.lastIndexOf(QLatin1Char('['));
         if (bracket < 0)
-            return KvError(tr("Failed to parse location '%1'. symbol '[' is expected but was not found.").arg(text));
+            return KvError(trFitChipLocation("Failed to parse location '%1'. symbol '[' is expected but was not found.")
+                               .arg(text));
         const QString indexText = part.mid(bracket + 1, part.size() - bracket - 2);
         bool ok = false;
         const int index = indexText.toInt(&ok, 10);
         if (!ok)
-            return KvError(tr("Failed to parse location '%1'. Cannot parse '%2' as integer").arg(text, indexText));
+            return KvError(
+                trFitChipLocation("Failed to parse location '%1'. Cannot parse '%2' as integer").arg(text, indexText));
         location.names.push_back(part.left(bracket));
         location.indices.push_back(index);
     }

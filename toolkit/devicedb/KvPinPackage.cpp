@@ -12,14 +12,14 @@ namespace orvia::config_toolkit::devicedb {
 
 namespace {
 
-QString tr(const char *text)
+QString trPinPackage(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::devicedb::KvPinPackage", text);
 }
 
 QString joinedInNaturalOrder(const QSet<QString> &names)
 {
-    static const QString separator = tr("/");
+    static const QString separator = trPinPackage("/");
     const QCollator &collator = naturalCollator();
     QStringList sorted(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end(),
@@ -127,7 +127,7 @@ QString KvPinPackage::padDisplayName(int port, int portPin) const
     if (pinNames.isEmpty())
         return QString();
     if (annotate)
-        return tr("%1 (pad: %2)").arg(joinedInNaturalOrder(pinNames), joinedInNaturalOrder(padNames));
+        return trPinPackage("%1 (pad: %2)").arg(joinedInNaturalOrder(pinNames), joinedInNaturalOrder(padNames));
     return joinedInNaturalOrder(pinNames);
 }
 

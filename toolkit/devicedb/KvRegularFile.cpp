@@ -13,7 +13,7 @@ namespace orvia::config_toolkit::devicedb {
 
 namespace {
 
-QString tr(const char *text)
+QString trRegularFile(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::devicedb::KvRegularFile", text);
 }
@@ -30,7 +30,7 @@ KvError cannotOpen(QString *openError)
 
 KvError limitExceeded(const QString &path, const QString &text)
 {
-    return KvError(kLimitExceededCode, tr("%1: %2").arg(path, text));
+    return KvError(kLimitExceededCode, trRegularFile("%1: %2").arg(path, text));
 }
 
 KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
@@ -51,11 +51,11 @@ KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        return KvError(tr("%1: %2").arg(path, tr("The file is not a regular file.")));
+        return KvError(trRegularFile("%1: %2").arg(path, trRegularFile("The file is not a regular file.")));
     }
     if (status.st_size > maxSize) {
         ::close(descriptor);
-        return limitExceeded(path, tr("The file is larger than %1 bytes.").arg(maxSize));
+        return limitExceeded(path, trRegularFile("The file is larger than %1 bytes.").arg(maxSize));
     }
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
@@ -77,7 +77,7 @@ KvError openRegularFileNamed(QFile &file, qint64 maxSize)
     QString openError;
     const KvError opened = openRegularFile(file, maxSize, &openError);
     if (!openError.isNull())
-        return KvError(tr("%1: %2").arg(file.fileName(), openError));
+        return KvError(trRegularFile("%1: %2").arg(file.fileName(), openError));
     return opened;
 }
 
@@ -90,7 +90,7 @@ KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize,
     // The file may have grown since it was looked at.
     QByteArray content = file.read(maxSize + 1);
     if (content.size() > maxSize)
-        return limitExceeded(path, tr("The file is larger than %1 bytes.").arg(maxSize));
+        return limitExceeded(path, trRegularFile("The file is larger than %1 bytes.").arg(maxSize));
     return content;
 }
 

@@ -15,7 +15,7 @@ namespace orvia::config_toolkit::xml_utils {
 
 namespace {
 
-QString tr(const char *text)
+QString trXmlSchema(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlSchema", text);
 }
@@ -70,15 +70,15 @@ const QString &KvXmlSchema::path() const
 KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
 {
     if (!device.isOpen())
-        return KvError(tr("%1: file is not open").arg(name));
+        return KvError(trXmlSchema("%1: file is not open").arg(name));
     if (!isValid())
-        return KvError(tr("Failed to load XML schema %1").arg(m_record ? m_record->path : QString()));
+        return KvError(trXmlSchema("Failed to load XML schema %1").arg(m_record ? m_record->path : QString()));
     QXmlSchemaValidator validator(m_record->schema);
     KvXmlMessageHandler handler;
     validator.setMessageHandler(&handler);
     if (validator.validate(&device, QUrl(name, QUrl::TolerantMode)))
         return KvError::success();
-    return KvError(tr("schema validation failed: \n%1").arg(handler.result().message()));
+    return KvError(trXmlSchema("schema validation failed: \n%1").arg(handler.result().message()));
 }
 
 KvError KvXmlSchema::validate(const QString &path) const

@@ -12,15 +12,15 @@ namespace {
 
 using BinaryFunction = KvExprItem (*)(const KvExprItem &, const KvExprItem &);
 
-struct Operator
+struct BinaryOperator
 {
     BinaryFunction function;
     const char *printName;
 };
 
-const std::map<int, Operator> &operators()
+const std::map<int, BinaryOperator> &binaryOperators()
 {
-    static const std::map<int, Operator> table = {
+    static const std::map<int, BinaryOperator> table = {
         { KvExprAstBinaryOp::BitAnd, { opBitAnd, "&" } },
         { KvExprAstBinaryOp::BitOr, { opBitOr, "|" } },
         { KvExprAstBinaryOp::BitXor, { opBitXor, "^" } },
@@ -61,7 +61,7 @@ KvExprAstBinaryOp::KvExprAstBinaryOp(int op, KvExprAstNodePtr left, KvExprAstNod
 
 KvExprItem KvExprAstBinaryOp::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
-    const BinaryFunction function = operators().at(m_op).function;
+    const BinaryFunction function = binaryOperators().at(m_op).function;
     const KvExprItem left = m_left->evaluate(context, types);
     if (left.kind() == KvExprKind::ERROR)
         return left;
@@ -78,7 +78,7 @@ KvExprItem KvExprAstBinaryOp::evaluate(IKvExprContext &context, const KvExprType
 
 std::ostream &KvExprAstBinaryOp::print(std::ostream &out) const
 {
-    out << '(' << operators().at(m_op).printName << ' ';
+    out << '(' << binaryOperators().at(m_op).printName << ' ';
     m_left->print(out) << ' ';
     return m_right->print(out) << ')';
 }

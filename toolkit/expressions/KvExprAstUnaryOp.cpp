@@ -11,15 +11,15 @@ namespace {
 
 using UnaryFunction = KvExprItem (*)(const KvExprItem &);
 
-struct Operator
+struct UnaryOperator
 {
     UnaryFunction function;
     const char *printName;
 };
 
-const std::map<int, Operator> &operators()
+const std::map<int, UnaryOperator> &unaryOperators()
 {
-    static const std::map<int, Operator> table = {
+    static const std::map<int, UnaryOperator> table = {
         { KvExprAstUnaryOp::BitNot, { opBitNot, "~" } },
         { KvExprAstUnaryOp::Negate, { opNegate, "-" } },
         { KvExprAstUnaryOp::LogicalNot, { opLogicalNot, "!" } },
@@ -37,7 +37,7 @@ KvExprAstUnaryOp::KvExprAstUnaryOp(int op, KvExprAstNodePtr operand)
 
 KvExprItem KvExprAstUnaryOp::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
-    const UnaryFunction function = operators().at(m_op).function;
+    const UnaryFunction function = unaryOperators().at(m_op).function;
     const KvExprItem operand = m_operand->evaluate(context, types);
     if (operand.kind() == KvExprKind::ERROR)
         return operand;
@@ -46,7 +46,7 @@ KvExprItem KvExprAstUnaryOp::evaluate(IKvExprContext &context, const KvExprTypeM
 
 std::ostream &KvExprAstUnaryOp::print(std::ostream &out) const
 {
-    out << '(' << operators().at(m_op).printName << ' ';
+    out << '(' << unaryOperators().at(m_op).printName << ' ';
     return m_operand->print(out) << ')';
 }
 

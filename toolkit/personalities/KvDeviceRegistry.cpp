@@ -11,7 +11,7 @@ namespace orvia::config_toolkit::content {
 
 namespace {
 
-QString tr(const char *text)
+QString trDeviceRegistry(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::content::KvDeviceRegistry", text);
 }
@@ -88,7 +88,7 @@ bool isPartFolder(const QDir &folder, const KvErrorSink *sink)
         return false;
     QFile file(path);
     if (devicedb::openWithinLimits(file).isFailure()) {
-        report(sink, tr("Cannot open file '%1'.").arg(path));
+        report(sink, trDeviceRegistry("Cannot open file '%1'.").arg(path));
         return false;
     }
     QXmlStreamReader reader(&file);

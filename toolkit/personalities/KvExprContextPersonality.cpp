@@ -39,7 +39,9 @@ KvExprContextPersonality::KvExprContextPersonality(const fitter::fitlib::KvFitCh
 {
     for (const parameters::KvParam *param : m_parameters->params()) {
         if (const auto *choice = qobject_cast<const parameters::KvParamChoice *>(param)) {
-            for (const QString &value : choice->choices().values())
+            // Kept in a local: values() refers into the choices, which must outlive the loop.
+            const parameters::KvParamChoices choices = choice->choices();
+            for (const QString &value : choices.values())
                 m_choiceValues.insert(value);
         }
     }

@@ -14,7 +14,7 @@ namespace orvia::config_toolkit::migration {
 
 namespace {
 
-QString tr(const char *text)
+QString trMigrationDescription(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::migration::KvMigrationDescription", text);
 }
@@ -60,7 +60,7 @@ KvResultOrError<KvMigrationDescription> readMigrationDescription(const QString &
     QXmlStreamReader reader(&file);
     if (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("Migration"))
-            reader.raiseError(tr("Unrecognized element %1").arg(reader.name()));
+            reader.raiseError(trMigrationDescription("Unrecognized element %1").arg(reader.name()));
         while (reader.readNextStartElement()) {
             if (reader.name() == QLatin1String("Source")) {
                 auto source = readMigrationSource(reader);
@@ -73,7 +73,7 @@ KvResultOrError<KvMigrationDescription> readMigrationDescription(const QString &
         }
     }
     if (reader.hasError())
-        return KvError(tr("%1(%2,%3): %4")
+        return KvError(trMigrationDescription("%1(%2,%3): %4")
                            .arg(path)
                            .arg(reader.lineNumber())
                            .arg(reader.columnNumber())

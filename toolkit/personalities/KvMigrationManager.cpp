@@ -25,7 +25,7 @@ namespace {
 using personalities::KvPersonality;
 using Status = KvPersonalityUpdateStatus;
 
-QString tr(const char *text)
+QString trMigrationManager(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::migration::KvMigrationManager", text);
 }
@@ -39,12 +39,12 @@ template<typename T> T valueOrThrow(const KvResultOrError<T> &result, const QStr
 
 QString evaluationFailure()
 {
-    return tr("An error occurred while evaluating the migration description: %1");
+    return trMigrationManager("An error occurred while evaluating the migration description: %1");
 }
 
 QString instantiationFailure()
 {
-    return tr("An error occurred while instantiating the migrated personality: %1");
+    return trMigrationManager("An error occurred while instantiating the migrated personality: %1");
 }
 
 bool isConnection(const parameters::KvParam &param)
@@ -164,7 +164,8 @@ KvMigrationAtResult KvMigrationManager::migratePersonalityAt(config_hw::IKvDesig
         const auto personality
             = valueOrThrow(design.getPersonality(deviceId, location, true), QStringLiteral("%1"), Status::FAILED);
         if (!personality)
-            throw KvMigrationException(tr("No personality at location %1").arg(location), Status::NO_CHANGE_REQUIRED);
+            throw KvMigrationException(trMigrationManager("No personality at location %1").arg(location),
+                                       Status::NO_CHANGE_REQUIRED);
         const auto record = migratePersonality(deviceId, *personality, collectParameterValues(*personality), &design,
                                                QStringList { templateKey });
         if (record.status != Status::PARTIAL && record.status != Status::COMPLETE)
@@ -192,7 +193,7 @@ KvPersonalityUpdateRecord KvMigrationManager::migratePersonality(const QString &
             = valueOrThrow(evaluateParameterMappings(destination, context), evaluationFailure(), Status::FAILED);
         if (target)
             return applyMigration(deviceId, personality, values, mapping, *target, context, destination);
-        record.message = tr("Update from %1 to %2").arg(oldKey, destination.id);
+        record.message = trMigrationManager("Update from %1 to %2").arg(oldKey, destination.id);
         record.status = Status::PREVIEW;
     } catch (const KvMigrationException &exception) {
         record.message = QString::fromUtf8(exception.what());
@@ -219,10 +220,11 @@ const KvMigrationDestination &KvMigrationManager::chooseMigrationTarget(const Kv
         }
     }
     if (availableKeys.contains(key))
-        throw KvMigrationException(tr("The target library still supports the current version"),
+        throw KvMigrationException(trMigrationManager("The target library still supports the current version"),
                                    Status::NO_CHANGE_REQUIRED);
-    throw KvMigrationException(tr("The target libraries do not specify a migration target for %1").arg(key),
-                               Status::NOT_SUPPORTED);
+    throw KvMigrationException(
+        trMigrationManager("The target libraries do not specify a migration target for %1").arg(key),
+        Status::NOT_SUPPORTED);
 }
 
 KvPersonalityUpdateRecord KvMigrationManager::applyMigration(const QString &deviceId, const KvPersonality &personality,
@@ -242,8 +244,9 @@ KvPersonalityUpdateRecord KvMigrationManager::applyMigration(const QString &devi
         const auto migrated
             = valueOrThrow(target.getPersonality(deviceId, location, true), instantiationFailure(), Status::FAILED);
         if (!migrated)
-            throw KvMigrationException(instantiationFailure().arg(tr("No personality at location %1").arg(location)),
-                                       Status::FAILED);
+            throw KvMigrationException(
+                instantiationFailure().arg(trMigrationManager("No personality at location %1").arg(location)),
+                Status::FAILED);
         QStringList defaulted;
         QStringList customTools;
         for (const parameters::KvParam *param : migrated->params()) {
@@ -266,14 +269,16 @@ KvPersonalityUpdateRecord KvMigrationManager::applyMigration(const QString &devi
                 defaulted << id;
         }
         if (!defaulted.isEmpty()) {
-            record.message = tr("The following parameters did not have migration values specified, and were set to "
-                                "a default: %1")
+            record.message = trMigrationManager(
+                                 "The following parameters did not have migration values specified, and were set to "
+                                 "a default: %1")
                                  .arg(joined(defaulted));
             record.status = Status::PARTIAL;
         } else if (!customTools.isEmpty()) {
-            record.message = tr("All personality parameters were successfully migrated, but one or more custom "
-                                "configuration tools is referenced. Launch the following tool(s) to determine if any "
-                                "further migration steps are required: %1")
+            record.message = trMigrationManager(
+                                 "All personality parameters were successfully migrated, but one or more custom "
+                                 "configuration tools is referenced. Launch the following tool(s) to determine if any "
+                                 "further migration steps are required: %1")
                                  .arg(joined(customTools));
             record.status = Status::PARTIAL;
         } else {
@@ -288,7 +293,8 @@ KvPersonalityUpdateRecord KvMigrationManager::applyMigration(const QString &devi
                                                        storedValues(personality, values));
         if (restored.isFailure())
             message += QLatin1Char(' ')
-                + tr("The previous personality could not be restored either: %1").arg(restored.message());
+                + trMigrationManager("The previous personality could not be restored either: %1")
+                      .arg(restored.message());
         throw KvMigrationException(message, exception.status());
     }
     return record;

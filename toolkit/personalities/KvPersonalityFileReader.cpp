@@ -41,7 +41,7 @@ constexpr int defaultMaxRepeatCount = 4096;
 // The cap of the file being read, taken from the settings once per file.
 thread_local int repeatCountCap = defaultMaxRepeatCount;
 
-QString tr(const char *text)
+QString trPersonalityFileReader(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::personalities::KvPersonalityFileReader", text);
 }
@@ -85,7 +85,10 @@ public:
         const int value = text(name).toInt(nullptr, 10);
         const int cap = repeatCountCap;
         if (value > cap)
-            fail(tr("The %1 element repeats %2 times, more than the %3 allowed.").arg(element).arg(value).arg(cap));
+            fail(trPersonalityFileReader("The %1 element repeats %2 times, more than the %3 allowed.")
+                     .arg(element)
+                     .arg(value)
+                     .arg(cap));
         return value;
     }
 
@@ -164,7 +167,8 @@ void readLibraryRequirement(std::unordered_map<QString, KvVersion> &requirements
     const QString id = attributes.text("id");
     const auto minimum = KvVersion::fromString(attributes.text("min"));
     if (minimum.isFailure())
-        fail(tr("Invalid version format for LibraryRequirement '%1': '%2'.").arg(id, minimum.message()));
+        fail(trPersonalityFileReader("Invalid version format for LibraryRequirement '%1': '%2'.")
+                 .arg(id, minimum.message()));
     const auto stored = requirements.find(id);
     if (stored == requirements.end())
         requirements.emplace(id, minimum.value());
@@ -183,7 +187,8 @@ KvIpBlockRequirement readIpBlock(QXmlStreamReader &reader)
             bool ok = false;
             const int value = attributes.text("value").toInt(&ok, 10);
             if (!ok)
-                fail(tr("IP block '%1' parameter '%2' is not an integer").arg(name, attributes.text("name")));
+                fail(trPersonalityFileReader("IP block '%1' parameter '%2' is not an integer")
+                         .arg(name, attributes.text("name")));
             params.emplace(attributes.text("name"), value);
         }
         reader.skipCurrentElement();
@@ -659,15 +664,16 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
 {
     QFile device(file.filePath());
     if (devicedb::openWithinLimits(device).isFailure())
-        fail(tr("Could not open file: %1").arg(file.absoluteFilePath()));
+        fail(trPersonalityFileReader("Could not open file: %1").arg(file.absoluteFilePath()));
     const QString xmlNamespace = personalityRootNamespace(device);
     initPersonalityResources();
     const xml_utils::KvXmlSchema *schema
         = environment.schemaRegistry ? environment.schemaRegistry->schemaFor(xmlNamespace) : nullptr;
     if (!schema)
-        fail(tr("Could not find schema to validate %1 against. Check the xmlns version against the "
-                "../personalities/version.xml file contents.")
-                 .arg(file.absoluteFilePath()));
+        fail(
+            trPersonalityFileReader("Could not find schema to validate %1 against. Check the xmlns version against the "
+                                    "../personalities/version.xml file contents.")
+                .arg(file.absoluteFilePath()));
     const KvError valid = schema->validate(device, file.filePath());
     if (valid.isFailure())
         fail(valid.message());
@@ -680,7 +686,7 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
             record = readPersonalityElement(file, reader);
     }
     if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        fail(tr("Error encountered during parsing: %1").arg(reader.errorString()));
+        fail(trPersonalityFileReader("Error encountered during parsing: %1").arg(reader.errorString()));
     return record;
 }
 
@@ -702,7 +708,7 @@ QString personalityRootNamespace(QIODevice &device)
 {
     QXmlStreamReader reader(&device);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("Personality"))
-        fail(tr("Expected '%1' element").arg(QStringLiteral("Personality")));
+        fail(trPersonalityFileReader("Expected '%1' element").arg(QStringLiteral("Personality")));
     QString uri;
     for (const auto &declaration : reader.namespaceDeclarations()) {
         if (declaration.prefix().isEmpty()) {

@@ -21,7 +21,7 @@ namespace {
 using personalities::KvPersonality;
 using personalities::KvPersonalityTemplateInfo;
 
-QString tr(const char *text)
+QString trPersonalityTemplateManager(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::content::KvPersonalityTemplateManager", text);
 }
@@ -124,8 +124,8 @@ KvResultOrError<std::shared_ptr<KvPersonality>> KvPersonalityTemplateManager::in
     const fitter::fitlib::KvFitChipLocation &location, const KvPersonalityTemplateInfo &templateInfo)
 {
     if (!isTemplateUsableAt(deviceData, resources, device, location, templateInfo))
-        return KvError(
-            tr("Unable to instantiate template %1 at the location %2").arg(templateInfo.name(), location.text));
+        return KvError(trPersonalityTemplateManager("Unable to instantiate template %1 at the location %2")
+                           .arg(templateInfo.name(), location.text));
     return personalityOf(templateInfo, location);
 }
 
@@ -136,14 +136,16 @@ KvResultOrError<std::shared_ptr<KvPersonality>> KvPersonalityTemplateManager::cr
     const auto found = std::find_if(m_templates.begin(), m_templates.end(),
                                     [&](const auto &t) { return t->id() == id && t->version() == version; });
     if (found == m_templates.end())
-        return KvError(tr("Unable to find template '%1' version '%2'").arg(id, version.toString(true)));
+        return KvError(
+            trPersonalityTemplateManager("Unable to find template '%1' version '%2'").arg(id, version.toString(true)));
     auto personality = personalityOf(**found, location);
     personality->setLockReason(lockReason);
     for (const auto &[paramId, value] : values) {
         // A stored value that no longer fits is not applied, but the design's owner is told which one.
         const KvError applied = personality->setParamValue(paramId, value);
         if (applied.isFailure())
-            qWarning().noquote() << tr("The stored value '%1' of parameter '%2' at %3 was not applied: %4")
+            qWarning().noquote() << trPersonalityTemplateManager(
+                                        "The stored value '%1' of parameter '%2' at %3 was not applied: %4")
                                         .arg(value, paramId, location.text, applied.message());
     }
     return personality;

@@ -9,7 +9,7 @@ namespace orvia::config_toolkit::content {
 
 namespace {
 
-QString tr(const char *text)
+QString trVersionedContent(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::content::KvVersionedContent", text);
 }
@@ -44,7 +44,8 @@ KvResultOrError<QDir> selectNewestContent(const QString &name, const QDir &dir,
                                           const std::vector<KvVersionedContent> &candidates)
 {
     if (candidates.empty())
-        return KvError(tr("Did not find any content matching '%1' under '%2'").arg(name, dir.absolutePath()));
+        return KvError(
+            trVersionedContent("Did not find any content matching '%1' under '%2'").arg(name, dir.absolutePath()));
     const KvVersionedContent *best = &candidates.front();
     for (const auto &candidate : candidates) {
         if (candidate.version > best->version)
@@ -70,7 +71,7 @@ KvResultOrError<std::pair<QString, KvVersion>> parseContentItemName(const QStrin
 {
     const int dash = item.lastIndexOf(QLatin1Char('-'));
     if (dash <= 0)
-        return KvError(tr("The content item '%1' is not named by the rule '<name>-<ver>'").arg(item));
+        return KvError(trVersionedContent("The content item '%1' is not named by the rule '<name>-<ver>'").arg(item));
     const auto version = KvVersion::fromString(item.mid(dash + 1));
     if (version.isFailure())
         return version.error();

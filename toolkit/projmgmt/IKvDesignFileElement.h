@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QXmlStreamReader>
 
 #include <boost/noncopyable.hpp>
 
-class QXmlStreamReader;
 class QXmlStreamWriter;
 
 namespace orvia::config_toolkit::projmgmt {
@@ -26,5 +26,11 @@ public:
 private:
     bool m_modified = false;
 };
+
+// The value of the reader's current element's attribute, empty when the element has none.
+inline QString xmlAttribute(const QXmlStreamReader &reader, const QString &name)
+{
+    return reader.attributes().value(name).toString();
+}
 
 } // namespace orvia::config_toolkit::projmgmt

@@ -5,13 +5,6 @@
 
 namespace orvia::config_toolkit::projmgmt {
 
-namespace {
-QString attribute(const QXmlStreamReader &reader, const QString &name)
-{
-    return reader.attributes().value(name).toString();
-}
-} // namespace
-
 void KvDesignFileElementConfigurators::setParam(const QString &configurator, const QString &name,
                                                 const QString &value, const QString &type)
 {
@@ -54,13 +47,14 @@ void KvDesignFileElementConfigurators::readXml(QXmlStreamReader &reader, int)
 
 void KvDesignFileElementConfigurators::readSettings(QXmlStreamReader &reader)
 {
-    const QString configurator = attribute(reader, QStringLiteral("name"));
+    const QString configurator = xmlAttribute(reader, QStringLiteral("name"));
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Params")) {
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("Param"))
-                    setParam(configurator, attribute(reader, QStringLiteral("name")),
-                             attribute(reader, QStringLiteral("value")), attribute(reader, QStringLiteral("type")));
+                    setParam(configurator, xmlAttribute(reader, QStringLiteral("name")),
+                             xmlAttribute(reader, QStringLiteral("value")),
+                             xmlAttribute(reader, QStringLiteral("type")));
                 reader.skipCurrentElement();
             }
         } else if (reader.name() == QLatin1String("CustomData")) {
@@ -69,7 +63,7 @@ void KvDesignFileElementConfigurators::readSettings(QXmlStreamReader &reader)
                     reader.skipCurrentElement();
                     continue;
                 }
-                const QString name = attribute(reader, QStringLiteral("name"));
+                const QString name = xmlAttribute(reader, QStringLiteral("name"));
                 const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
                 if (reader.hasError())
                     return;

@@ -10,11 +10,6 @@ using fitter::fitlib::KvFitChipLocation;
 
 namespace {
 
-QString attribute(const QXmlStreamReader &reader, const QString &name)
-{
-    return reader.attributes().value(name).toString();
-}
-
 // An empty text stands for no location; anything else must parse.
 KvFitChipLocation optionalLocation(const QString &text)
 {
@@ -23,7 +18,7 @@ KvFitChipLocation optionalLocation(const QString &text)
 
 void insertPort(QXmlStreamReader &reader, std::set<KvFitChipLocation> &ports)
 {
-    ports.insert(KvFitChipLocation::fromString(attribute(reader, QStringLiteral("name"))));
+    ports.insert(KvFitChipLocation::fromString(xmlAttribute(reader, QStringLiteral("name"))));
     reader.skipCurrentElement();
 }
 
@@ -32,7 +27,7 @@ std::map<QString, QString> readDynamicSwitchGroup(QXmlStreamReader &reader)
     std::map<QString, QString> group;
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("DynamicSwitch"))
-            group[attribute(reader, QStringLiteral("name"))] = attribute(reader, QStringLiteral("alias"));
+            group[xmlAttribute(reader, QStringLiteral("name"))] = xmlAttribute(reader, QStringLiteral("alias"));
         reader.skipCurrentElement();
     }
     return group;
@@ -43,10 +38,10 @@ std::unique_ptr<KvDesignFileLockedRouteData> readLockedRoute(QXmlStreamReader &r
     auto route = std::make_unique<KvDesignFileLockedRouteData>();
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Switch")) {
-            route->switches.insert(attribute(reader, QStringLiteral("name")));
+            route->switches.insert(xmlAttribute(reader, QStringLiteral("name")));
             reader.skipCurrentElement();
         } else if (reader.name() == QLatin1String("DynamicSwitchGroup")) {
-            const QString alias = attribute(reader, QStringLiteral("alias"));
+            const QString alias = xmlAttribute(reader, QStringLiteral("alias"));
             route->dynamicSwitchGroups.emplace(alias, readDynamicSwitchGroup(reader));
         } else {
             reader.skipCurrentElement();
@@ -76,7 +71,7 @@ std::shared_ptr<KvDesignFileMuxArmData> readArm(QXmlStreamReader &reader, KvDesi
         if (reader.name() == QLatin1String("Port")) {
             insertPort(reader, arm->ports);
         } else if (reader.name() == QLatin1String("LockedRoute")) {
-            const KvFitChipLocation common = optionalLocation(attribute(reader, QStringLiteral("common")));
+            const KvFitChipLocation common = optionalLocation(xmlAttribute(reader, QStringLiteral("common")));
             mux.lockedRoutes[{common, index}] = readLockedRoute(reader);
         } else {
             reader.skipCurrentElement();
@@ -88,7 +83,8 @@ std::shared_ptr<KvDesignFileMuxArmData> readArm(QXmlStreamReader &reader, KvDesi
 std::shared_ptr<KvDesignFileMuxData> readMux(QXmlStreamReader &reader)
 {
     auto mux = std::make_shared<KvDesignFileMuxData>();
-    mux->name = attribute(reader, QStringLiteral("location")) + QLatin1Char(':') + attribute(reader, QStringLiteral("name"));
+    mux->name = xmlAttribute(reader, QStringLiteral("location")) + QLatin1Char(':')
+        + xmlAttribute(reader, QStringLiteral("name"));
     int index = 0;
     while (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("Arm")) {
@@ -109,7 +105,7 @@ std::shared_ptr<KvDesignFileMuxData> readMux(QXmlStreamReader &reader)
 std::shared_ptr<KvDesignFileMuxData> readLegacyMux(QXmlStreamReader &reader)
 {
     auto mux = std::make_shared<KvDesignFileMuxData>();
-    QStringList fields = attribute(reader, QStringLiteral("name")).split(QLatin1Char(':'));
+    QStringList fields = xmlAttribute(reader, QStringLiteral("name")).split(QLatin1Char(':'));
     if (fields.size() > 1)
         fields.removeAt(1);
     mux->name = fields.join(QLatin1Char(':'));
@@ -120,7 +116,7 @@ std::shared_ptr<KvDesignFileMuxData> readLegacyMux(QXmlStreamReader &reader)
             continue;
         }
         auto arm = std::make_shared<KvDesignFileMuxArmData>();
-        const QString location = attribute(reader, QStringLiteral("location"));
+        const QString location = xmlAttribute(reader, QStringLiteral("location"));
         if (!location.isEmpty())
             arm->ports.insert(KvFitChipLocation::fromString(location));
         arm->index = index;

@@ -21,11 +21,6 @@ using personalities::KvPersonality;
 
 namespace {
 
-QString attribute(const QXmlStreamReader &reader, const QString &name)
-{
-    return reader.attributes().value(name).toString();
-}
-
 // Locations in an order that ignores case; texts that differ only in case still get their own Block, so that no
 // personality is lost on save.
 struct LocationOrder
@@ -158,17 +153,17 @@ void KvDesignFileElementPersonalities::readXml(QXmlStreamReader &reader, int fil
 
 void KvDesignFileElementPersonalities::readBlock(QXmlStreamReader &reader, int fileVersion)
 {
-    const KvFitChipLocation location = KvFitChipLocation::fromString(attribute(reader, QStringLiteral("location")));
+    const KvFitChipLocation location = KvFitChipLocation::fromString(xmlAttribute(reader, QStringLiteral("location")));
     if (fileVersion > 11) {
         readNestedBlock(reader, location);
         return;
     }
-    const QString alias = attribute(reader, QStringLiteral("alias"));
+    const QString alias = xmlAttribute(reader, QStringLiteral("alias"));
     if (!alias.isEmpty())
         m_aliases[location.text].append(alias);
-    const QString templateId = attribute(reader, QStringLiteral("template"));
+    const QString templateId = xmlAttribute(reader, QStringLiteral("template"));
     const KvVersion version = readVersion(reader);
-    const QString lockReason = attribute(reader, QStringLiteral("lock_reason"));
+    const QString lockReason = xmlAttribute(reader, QStringLiteral("lock_reason"));
     const Params params = readParams(reader);
     createPersonality(templateId, version, params, location, lockReason);
 }
@@ -177,13 +172,13 @@ void KvDesignFileElementPersonalities::readNestedBlock(QXmlStreamReader &reader,
 {
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Personality")) {
-            const QString templateId = attribute(reader, QStringLiteral("template"));
+            const QString templateId = xmlAttribute(reader, QStringLiteral("template"));
             const KvVersion version = readVersion(reader);
-            const QString lockReason = attribute(reader, QStringLiteral("lock_reason"));
+            const QString lockReason = xmlAttribute(reader, QStringLiteral("lock_reason"));
             const Params params = readParams(reader);
             createPersonality(templateId, version, params, location, lockReason);
         } else if (reader.name() == QLatin1String("Alias")) {
-            const QString alias = attribute(reader, QStringLiteral("value"));
+            const QString alias = xmlAttribute(reader, QStringLiteral("value"));
             if (!alias.isEmpty())
                 m_aliases[location.text].append(alias);
             reader.skipCurrentElement();
@@ -195,7 +190,7 @@ void KvDesignFileElementPersonalities::readNestedBlock(QXmlStreamReader &reader,
 
 KvVersion KvDesignFileElementPersonalities::readVersion(QXmlStreamReader &reader)
 {
-    const QString text = attribute(reader, QStringLiteral("version"));
+    const QString text = xmlAttribute(reader, QStringLiteral("version"));
     const auto version = KvVersion::fromString(text);
     if (version.isSuccess())
         return version.value();
@@ -208,7 +203,8 @@ KvDesignFileElementPersonalities::Params KvDesignFileElementPersonalities::readP
     Params params;
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Param"))
-            params.emplace_back(attribute(reader, QStringLiteral("id")), attribute(reader, QStringLiteral("value")));
+            params.emplace_back(xmlAttribute(reader, QStringLiteral("id")),
+                                xmlAttribute(reader, QStringLiteral("value")));
         reader.skipCurrentElement();
     }
     return params;

@@ -13,7 +13,7 @@ namespace {
 
 using xml_utils::KvXmlParseException;
 
-QString tr(const char *text)
+QString trBlockInfo(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::schematic::KvBlockInfo", text);
 }
@@ -94,7 +94,7 @@ KvBlockInfo parseBlockInfo(const QString &path)
 {
     QFile file(path);
     if (devicedb::openWithinLimits(file).isFailure())
-        throw KvXmlParseException(tr("Could not open file: %1").arg(path));
+        throw KvXmlParseException(trBlockInfo("Could not open file: %1").arg(path));
     KvBlockInfoParser parser;
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {
@@ -113,7 +113,7 @@ KvBlockInfo parseBlockInfo(const QString &path)
         }
     }
     if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        throw KvXmlParseException(tr("Error encountered during parsing: %1").arg(reader.errorString()));
+        throw KvXmlParseException(trBlockInfo("Error encountered during parsing: %1").arg(reader.errorString()));
     return std::move(parser.info);
 }
 

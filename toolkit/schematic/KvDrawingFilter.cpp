@@ -1,9 +1,9 @@
 #include "toolkit/schematic/KvDrawingFilter.h"
 
+#include "shell/KvStringUtils.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
 #include <cmath>
-#include <locale>
 #include <map>
 
 namespace orvia::config_toolkit::schematic {
@@ -15,14 +15,6 @@ constexpr double pointTolerance = 0.1;
 bool startsWith(const std::string &text, const char *prefix)
 {
     return text.rfind(prefix, 0) == 0;
-}
-
-std::string lowerCased(std::string text)
-{
-    const auto &ctype = std::use_facet<std::ctype<char>>(std::locale());
-    for (char &c : text)
-        c = ctype.tolower(c);
-    return text;
 }
 
 } // namespace

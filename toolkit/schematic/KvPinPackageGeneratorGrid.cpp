@@ -9,8 +9,7 @@ namespace orvia::config_toolkit::schematic {
 
 namespace {
 
-constexpr int spacing = 20;
-constexpr int pitch = spacing + 80;
+constexpr int pitch = pinSpacing + 80;
 constexpr int bodyTop = 60;
 constexpr double ballRadius = 40;
 constexpr double ballLabelBox = 80;
@@ -87,8 +86,8 @@ std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorGrid::layout()
     const auto size = pinPackage->size();
     const int columns = size.first;
     const int rows = size.second;
-    const int width = pitch * columns + spacing;
-    const int height = pitch * rows + spacing;
+    const int width = pitch * columns + pinSpacing;
+    const int height = pitch * rows + pinSpacing;
 
     KvShapeList shapes;
     addGridFrame(shapes, width, height);

@@ -15,7 +15,6 @@ const char tallPadRingLetters[] = "C";
 constexpr int ringLongSidePins[] = { 15, 10, 6, 6 };
 constexpr int ringShortSidePins[] = { 14, 9, 2, 0 };
 constexpr int ringCount = 4;
-constexpr int spacing = 20;
 constexpr double padWidth = 40;
 constexpr double padHeight = 90;
 
@@ -40,13 +39,13 @@ int KvPinPackageGeneratorLBWA1UZ1GC::ringLongSideCount(int ring)
 
 int KvPinPackageGeneratorLBWA1UZ1GC::ringWidth(int ring)
 {
-    return 60 * ringLongSideCount(ring) - spacing;
+    return 60 * ringLongSideCount(ring) - pinSpacing;
 }
 
 int KvPinPackageGeneratorLBWA1UZ1GC::ringHeight(int ring)
 {
     const int shortPins = ringShortSidePins[ring];
-    return spacing * (shortPins + 1) + 180 + shortPins * (hasTallPads(ring) ? 90 : 40);
+    return pinSpacing * (shortPins + 1) + 180 + shortPins * (hasTallPads(ring) ? 90 : 40);
 }
 
 double KvPinPackageGeneratorLBWA1UZ1GC::ringLabelFontSize(int n)

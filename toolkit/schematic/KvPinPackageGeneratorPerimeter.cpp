@@ -4,9 +4,8 @@ namespace orvia::config_toolkit::schematic {
 
 namespace {
 
-constexpr int spacing = 20;
-constexpr int pinPitch = spacing + 50;
-constexpr int margin = spacing + 80;
+constexpr int pinPitch = pinSpacing + 50;
+constexpr int margin = pinSpacing + 80;
 constexpr double pinFontSize = 30;
 constexpr double pinNumberBox = 80;
 

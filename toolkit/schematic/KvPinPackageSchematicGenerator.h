@@ -16,6 +16,9 @@ using devicedb::KvPinPackage;
 using KvPackagePin = korpa_arch::KvHwPackagePin;
 using KvShapeList = std::vector<std::unique_ptr<KvShape>>;
 
+// The gap between neighbouring pins, and between the pins and the edge, that every package layout keeps.
+constexpr int pinSpacing = 20;
+
 // The common base of the package layouts: shape ids, pin colours, styles, tooltips and resource names, the
 // outline, title, label and edge shapes and the legend. A layout only places shapes and builds the drawing.
 class KvPinPackageSchematicGenerator : public IKvSchematicGenerator

@@ -1,23 +1,9 @@
 #include "toolkit/schematic/KvSchematicGenerator.h"
 
+#include "shell/KvStringUtils.h"
 #include "toolkit/schematic/KvShapeFileReader.h"
 
-#include <locale>
-
 namespace orvia::config_toolkit::schematic {
-
-namespace {
-
-// Byte-wise through the global locale's ctype, which the program leaves at the classic C locale.
-std::string lowerCased(std::string text)
-{
-    const auto &ctype = std::use_facet<std::ctype<char>>(std::locale());
-    for (char &c : text)
-        c = ctype.tolower(c);
-    return text;
-}
-
-} // namespace
 
 KvSchematicGenerator::KvSchematicGenerator(const KvSchematicDrawing &drawing)
     : drawing(drawing)

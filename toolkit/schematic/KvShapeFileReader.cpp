@@ -22,7 +22,7 @@ namespace {
 using xml_utils::KvXmlParseException;
 using ShapeBuilder = std::function<std::unique_ptr<KvShape>(KvShapeDescriptor &)>;
 
-QString tr(const char *text)
+QString trShapeFileReader(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::schematic::KvShapeFileReader", text);
 }
@@ -117,7 +117,7 @@ KvSchematicDrawing readDrawing(const QString &fileName,
 {
     QFile file(fileName);
     if (devicedb::openWithinLimits(file).isFailure())
-        throw KvXmlParseException(tr("Could not open file: %1").arg(fileName));
+        throw KvXmlParseException(trShapeFileReader("Could not open file: %1").arg(fileName));
     KvShapeFileReader shapeReader(resourceNames, tooltips);
     QXmlStreamReader reader(&file);
     QString otherName;
@@ -141,7 +141,7 @@ KvSchematicDrawing readDrawing(const QString &fileName,
         }
     }
     if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        throw KvXmlParseException(tr("Error encountered during parsing: %1").arg(reader.errorString()));
+        throw KvXmlParseException(trShapeFileReader("Error encountered during parsing: %1").arg(reader.errorString()));
     return shapeReader.takeDrawing();
 }
 
@@ -278,8 +278,8 @@ void KvShapeFileReader::finishShape(const QString &name, qint64 line)
         shape = shapeFactory().value(name)(descriptor);
     } catch (const std::out_of_range &) {
         // Library data with a shape that has no point is refused like any malformed file, not crashed on.
-        throw KvXmlParseException(tr("Error encountered during parsing: %1")
-                                      .arg(tr("%1 without a point at line %2").arg(name).arg(line)));
+        throw KvXmlParseException(trShapeFileReader("Error encountered during parsing: %1")
+                                      .arg(trShapeFileReader("%1 without a point at line %2").arg(name).arg(line)));
     }
     minX = std::min(minX, descriptor.minX);
     minY = std::min(minY, descriptor.minY);
