@@ -56,7 +56,7 @@ function(kv_add_subsystem target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     kv_target_defaults(${target})
-    kv_unity_library(${target})
+    kv_unity_build(${target})
 endfunction()
 
 # Libraries and test programs are unity builds: their sources are compiled in batches, so that GoogleTest, Qt and
@@ -65,16 +65,18 @@ endfunction()
 # in a header of the folder.
 option(KV_UNITY_BUILD "Compile the libraries and test programs as unity builds" ON)
 set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or test program")
-# Libraries still compiled one source at a time, until their file-local helpers have names of their own.
-set(KV_NO_UNITY_TARGETS kv_codegen kv_design)
+# Targets still compiled one source at a time, until their file-local helpers have names of their own.
+set(KV_NO_UNITY_TARGETS kv_codegen kv_design codegen_tests design_tests)
 
-# kv_unity_library(target): compiles the library's sources in unity batches, unless KV_NO_UNITY_TARGETS lists it.
-function(kv_unity_library target)
-    if(target IN_LIST KV_NO_UNITY_TARGETS)
+# kv_unity_build(target): compiles the library's or test program's sources in unity batches, unless KV_NO_UNITY_TARGETS lists it.
+function(kv_unity_build target)
+    if(target IN_LIST KV_NO_UNITY_TARGETS OR NOT KV_UNITY_BUILD)
         return()
     endif()
-    set_target_properties(${target} PROPERTIES
-        UNITY_BUILD ${KV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    # A type of a file's anonymous namespace used by a class of that file is only a concern across files; in a
+    # batch every file looks included, so GCC would warn about each test fixture.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # kv_add_test(target [LIBS ...]): one GoogleTest executable made of every source in the current folder.
@@ -88,9 +90,9 @@ function(kv_add_test target)
         KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-        UNITY_BUILD ${KV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     kv_target_defaults(${target})
+    kv_unity_build(${target})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using namespace orvia::config_toolkit;
@@ -99,13 +101,14 @@ QString noticeMessage()
     return QStringLiteral("Pin \"P1.0\" drives \\ two \"sensors\"");
 }
 
-config_hw::KvDesignNetlist netlistOf(const DeviceSpec &spec)
+// The netlist owns its records and indexes, so it is handed out whole rather than copied.
+std::unique_ptr<config_hw::KvDesignNetlist> netlistOf(const DeviceSpec &spec)
 {
-    config_hw::KvDesignNetlist netlist;
+    auto netlist = std::make_unique<config_hw::KvDesignNetlist>();
     for (const auto &ports : spec.nets)
-        netlist.addNet(orvia::test::designNet(ports));
+        netlist->addNet(orvia::test::designNet(ports));
     for (const MuxSpec &mux : spec.muxes)
-        netlist.addMux(orvia::test::designMux(mux.key, mux.common, mux.arms));
+        netlist->addMux(orvia::test::designMux(mux.key, mux.common, mux.arms));
     return netlist;
 }
 
@@ -130,7 +133,7 @@ public:
                 failure = QStringLiteral("cannot open ") + spec.part;
                 return;
             }
-            const QString routeFailure = routed->route(netlistOf(spec));
+            const QString routeFailure = routed->route(*netlistOf(spec));
             if (!routeFailure.isEmpty()) {
                 failure = spec.part + QStringLiteral(": ") + routeFailure;
                 return;
