@@ -68,7 +68,8 @@ set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or
 # Targets still compiled one source at a time, until their file-local helpers have names of their own.
 set(KV_NO_UNITY_TARGETS kv_codegen kv_design codegen_tests design_tests)
 
-# kv_unity_build(target): compiles the library's or test program's sources in unity batches, unless KV_NO_UNITY_TARGETS lists it.
+# kv_unity_build(target): compiles a library's or test program's sources in unity batches, unless
+# KV_NO_UNITY_TARGETS lists it.
 function(kv_unity_build target)
     if(target IN_LIST KV_NO_UNITY_TARGETS OR NOT KV_UNITY_BUILD)
         return()
