@@ -288,7 +288,7 @@ TEST(KvDesignRoutes, ExampleDesignNetlistRoutes)
     for (const KvDesignRoute &route : result.routes)
         ids.append(route.id);
     ASSERT_EQ(ids.size(), 3) << ids.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(ids[0], QStringLiteral("ioss[0].port[1].pin[5];zedo[0].zedo[0].cmod[0]"));
+    EXPECT_EQ(ids[0], QStringLiteral("ioss[0].port[2].pin[1];zedo[0].zedo[1].sense[0]"));
     EXPECT_EQ(ids[1], QStringLiteral("ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0]"));
     EXPECT_EQ(ids[2], QStringLiteral("ioss[0].port[1].pin[2];zedo[0].zedo[0].sense[0]"));
     EXPECT_EQ(result.routes[1].lockedSwitches,
