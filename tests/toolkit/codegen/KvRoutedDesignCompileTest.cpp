@@ -61,18 +61,18 @@ KvPersonalityFirmware touchFirmware()
     return items;
 }
 
-struct MuxSpec
+struct MuxLayout
 {
     const char *key;
     const char *common;
     std::vector<const char *> arms;
 };
 
-struct DeviceSpec
+struct DeviceLayout
 {
     QString part;
     std::vector<std::vector<const char *>> nets;
-    std::vector<MuxSpec> muxes;
+    std::vector<MuxLayout> muxes;
     std::vector<KvRoutedCodeGenDevice::Placed> placed;
     QHash<QString, QStringList> blockAliases;
 };
@@ -87,7 +87,7 @@ struct LibraryPatch
 struct RoutedDesign
 {
     QString name;
-    std::vector<DeviceSpec> devices;
+    std::vector<DeviceLayout> devices;
     std::vector<LibraryPatch> patches;
     // A notice of this severity joins the run: 1 a warning, 0 an error; none when negative.
     int noticeSeverity = -1;
@@ -102,12 +102,12 @@ QString noticeMessage()
 }
 
 // The netlist owns its records and indexes, so it is handed out whole rather than copied.
-std::unique_ptr<config_hw::KvDesignNetlist> netlistOf(const DeviceSpec &spec)
+std::unique_ptr<config_hw::KvDesignNetlist> netlistOf(const DeviceLayout &device)
 {
     auto netlist = std::make_unique<config_hw::KvDesignNetlist>();
-    for (const auto &ports : spec.nets)
+    for (const auto &ports : device.nets)
         netlist->addNet(orvia::test::designNet(ports));
-    for (const MuxSpec &mux : spec.muxes)
+    for (const MuxLayout &mux : device.muxes)
         netlist->addMux(orvia::test::designMux(mux.key, mux.common, mux.arms));
     return netlist;
 }
@@ -127,20 +127,20 @@ public:
             m_library = std::make_unique<orvia::test::KvExampleLibrary>();
         }
         int number = 0;
-        for (const DeviceSpec &spec : design.devices) {
-            auto routed = std::make_unique<KvRoutedExampleDevice>(*m_library, spec.part);
+        for (const DeviceLayout &device : design.devices) {
+            auto routed = std::make_unique<KvRoutedExampleDevice>(*m_library, device.part);
             if (!routed->isOpen()) {
-                failure = QStringLiteral("cannot open ") + spec.part;
+                failure = QStringLiteral("cannot open ") + device.part;
                 return;
             }
-            const QString routeFailure = routed->route(*netlistOf(spec));
+            const QString routeFailure = routed->route(*netlistOf(device));
             if (!routeFailure.isEmpty()) {
-                failure = spec.part + QStringLiteral(": ") + routeFailure;
+                failure = device.part + QStringLiteral(": ") + routeFailure;
                 return;
             }
             const std::string id = "dev" + std::to_string(number++);
             m_routing[id] = routed->routes();
-            m_devices.push_back(std::make_unique<KvRoutedCodeGenDevice>(id, *routed, spec.placed, spec.blockAliases));
+            m_devices.push_back(std::make_unique<KvRoutedCodeGenDevice>(id, *routed, device.placed, device.blockAliases));
             m_routed.push_back(std::move(routed));
         }
     }
@@ -195,7 +195,7 @@ const LibraryPatch pinOutputOverDsi { "tvk52/wexel/dsis.kvdata", "<Connection ty
 
 // The channel's second sense terminal is reached only through the channel's sense mux, whose select register firmware
 // writes while the channel is used.
-const MuxSpec sensingMux { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]",
+const MuxLayout sensingMux { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]",
                            { "ioss[0].port[0].pin[2]", "ioss[0].port[1].pin[5]" } };
 
 std::vector<RoutedDesign> routedDesigns()
