@@ -1,8 +1,9 @@
 #include "app/KvApplication.h"
+#include "app/KvConfiguratorWindow.h"
 #include "app/KvStartup.h"
+#include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfiguration.h"
-#include "plexa/ui/KvMainWindow.h"
 #include "resources/KvResources.h"
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigFileManager.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     initPlexaResources();
     installTimestampWriter();
     plexa::KvPlexaGenerators::install();
+    plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory());
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     KvApplication application(argc, argv);
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, QIcon(QStringLiteral(":/images/plexa.ico")));
@@ -82,7 +84,7 @@ int main(int argc, char **argv)
     parser.process(application, true);
 
     plexa::KvConfiguration configuration(2, 0, nullptr);
-    plexa::tool::KvMainWindow window(&configuration, nullptr);
+    plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);
     window.init(&application, parser, false);
     return application.exec();
 }

@@ -1,35 +1,112 @@
 #include "plexa/design/KvDesignManager.h"
 
 #include "plexa/model/KvConfiguration.h"
-#include "plexa/model/KvPinModel.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
+#include "toolkit/designfile/KvDesignFileUserPrompts.h"
+
+#include <QUndoStack>
+
 
 namespace orvia::plexa {
 
-KvDesignManager::KvDesignManager(KvConfiguration *configuration, QObject *parent)
-    : QObject(parent)
+namespace {
+
+const std::string zedoLocation = "zedo[0].zedo[0]";
+
+} // namespace
+
+KvDesignManager::KvDesignManager(KvConfiguration *configuration, const QString &libraryOverride,
+                                 const QString &toolsOverride,
+                                 const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
+                                 QObject *parent, config_toolkit::KvDesignFileUserPrompts *prompts)
+    : KvDesignFileManager(libraryOverride, toolsOverride, expectedDevices, prompts, new QUndoStack(), parent)
     , m_configuration(configuration)
+    , m_personalityTemplateId(QStringLiteral("tvk52zedo"))
 {
+    connect(this, &KvFileManager::filenameChanged, this, &KvDesignManager::loadPersonality);
 }
 
-void KvDesignManager::applyDesignData(quint32 peripheralClock, const QStringList &storedLocations,
-                                      const QVector<KvPinLocation> &availablePins)
+KvDesignManager::~KvDesignManager() = default;
+
+bool KvDesignManager::failLoad(const QString &reason)
 {
-    m_configuration->setPeripheralClock(peripheralClock);
-    KvPinModel &pins = *m_configuration->pinModel();
-    for (int row = 0; row < storedLocations.size() && row < pins.rowCount(); ++row)
-        pins.setRowLocation(row, storedLocations.at(row));
-    pins.assignLocations(availablePins);
-    emit m_configuration->designLoaded();
+    m_loadFailure = reason;
+    return false;
 }
 
-QVector<KvPinRow> KvDesignManager::pinRows() const
+bool KvDesignManager::loadPersonality()
 {
-    const KvPinModel &pins = *m_configuration->pinModel();
-    QVector<KvPinRow> rows;
-    rows.reserve(pins.rowCount());
-    for (int row = 0; row < pins.rowCount(); ++row)
-        rows.append(pins.row(row));
-    return rows;
+    m_loadFailure.clear();
+    const config_toolkit::KvResultOrError<QString> device = selectDeviceFor(m_personalityTemplateId);
+    // A cancelled device choice names no device: no personality can be read for it, so it fails like a design
+    // without the block.
+    if (device.isFailure() || device.value().isEmpty()) {
+        m_deviceId.clear();
+        const QString reason = device.isFailure()
+            ? device.message()
+            : tr("No device was chosen for the touch block.");
+        if (isFileOpen())
+            requestClose(true);
+        return failLoad(reason);
+    }
+    m_deviceId = device.value();
+
+    if (!hasDeviceModifier(m_deviceId))
+        return failLoad(tr("The design has no device '%1'.").arg(m_deviceId));
+    const config::ipc::KvPersonalityResult result
+        = deviceModifier(m_deviceId)->personality(QString::fromStdString(zedoLocation));
+    if (!result.error.success || !result.__isset.personality)
+        return failLoad(tr("The touch block's settings could not be read.\n%1")
+                            .arg(QString::fromStdString(result.error.message)));
+    m_binding.read(result.personality.parameters, *m_configuration);
+    return true;
+}
+
+bool KvDesignManager::saveDesign()
+{
+    if (!isFileOpen())
+        return true;
+    if (!writePersonality())
+        return false;
+    const bool saved = save();
+    if (saved)
+        loadPersonality();
+    return saved;
+}
+
+bool KvDesignManager::writePersonality()
+{
+    return m_binding.write(*m_configuration->pinModel(), [this](const std::string &id, const std::string &value) {
+        return writeParam(zedoLocation, id, value);
+    });
+}
+
+// The modifier pushes an undoable change and tells the user when the design refuses it; whether the design holds
+// the value afterwards is what counts.
+bool KvDesignManager::writeParam(const std::string &location, const std::string &id, const std::string &value)
+{
+    // A design left open without the block's device (a cancelled choice) has nothing to write into.
+    if (!hasDeviceModifier(m_deviceId))
+        return false;
+    const QString locationText = QString::fromStdString(location);
+    const QString idText = QString::fromStdString(id);
+    config_toolkit::KvDesignFileDeviceModifier *modifier = deviceModifier(m_deviceId);
+    modifier->setParameter({}, locationText, locationText, idText, idText, QString::fromStdString(value));
+    const config::ipc::KvPersonalityResult result = modifier->personality(locationText);
+    if (!result.error.success || !result.__isset.personality)
+        return false;
+    for (const config::ipc::KvParam &param : result.personality.parameters) {
+        if (param.id == id)
+            return param.value == value;
+    }
+    return value.empty();
+}
+
+std::vector<config_toolkit::KvNotice> KvDesignManager::designNotices() const
+{
+    if (!isFileOpen() || !hasDeviceModifier(m_deviceId))
+        return {};
+    return deviceModifier(m_deviceId)->deviceNotices();
 }
 
 } // namespace orvia::plexa

@@ -1,37 +1,64 @@
 #pragma once
 
-#include "plexa/model/KvPinLocation.h"
-#include "plexa/model/KvPinRow.h"
+#include "plexa/design/KvZedoPinBinding.h"
+#include "shell/KvExpectedDeviceMpns.h"
+#include "shell/KvNotice.h"
+#include "toolkit/designfile/KvDesignFileManager.h"
 
-#include <QObject>
-#include <QStringList>
-#include <QVector>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvia::config_toolkit {
+class KvDesignFileUserPrompts;
+}
 
 namespace orvia::plexa {
 
 class KvConfiguration;
 
-// The tool's side of a design: it applies the data of the design's Zedo personality to the configuration (the
-// peripheral clock, the stored pin of each pin-table row by position, the pins the design offers) and reads the
-// pin rows back for a design save.
-class KvDesignManager : public QObject
+// The tool's design-file manager. Whenever the open design file changes (opened, closed, saved) it reads the
+// design's Zedo touch personality into the configuration and its pin model; before every design save it writes
+// the pin rows back into that personality, one undoable parameter change for each value that differs.
+class KvDesignManager : public config_toolkit::KvDesignFileManager
 {
     Q_OBJECT
 
 public:
-    KvDesignManager(KvConfiguration *configuration, QObject *parent = nullptr);
+    // Takes over the prompts; the undo stack is its own.
+    KvDesignManager(KvConfiguration *configuration, const QString &libraryOverride, const QString &toolsOverride,
+                    const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices, QObject *parent,
+                    config_toolkit::KvDesignFileUserPrompts *prompts);
+    ~KvDesignManager() override;
 
-    KvConfiguration *configuration() const { return m_configuration; }
+    // Writes the pins into the personality and saves the design; true when no design is open. A pin value that
+    // the design refuses fails the save before anything is written to disk.
+    bool saveDesign();
+    // The notices of the Zedo device; empty when no design is open.
+    std::vector<config_toolkit::KvNotice> designNotices() const;
 
-    // Applies one design's data, then announces it with the configuration's designLoaded. Stored locations are
-    // given in pin-table row order; invalid available pins are ignored.
-    void applyDesignData(quint32 peripheralClock, const QStringList &storedLocations,
-                         const QVector<KvPinLocation> &availablePins);
-    // Every pin-table row in order: what a design save writes back (name, kind, location text).
-    QVector<KvPinRow> pinRows() const;
+    // Id of the design device that carries the Zedo personality; empty when none was found.
+    const QString &deviceId() const { return m_deviceId; }
+    const QString &personalityTemplateId() const { return m_personalityTemplateId; }
+    const KvZedoPinBinding &binding() const { return m_binding; }
+    // Why the last reading of the personality failed, for a run that cannot ask; empty after a successful one.
+    const QString &loadFailure() const { return m_loadFailure; }
+
+private slots:
+    bool loadPersonality();
 
 private:
+    bool writePersonality();
+    bool writeParam(const std::string &location, const std::string &id, const std::string &value);
+    bool failLoad(const QString &reason);
+
     KvConfiguration *m_configuration;
+    KvZedoPinBinding m_binding;
+    QString m_deviceId;
+    const QString m_personalityTemplateId;
+    QString m_loadFailure;
 };
 
 } // namespace orvia::plexa

@@ -1,0 +1,29 @@
+#include "app/KvConfiguratorWindow.h"
+
+#include "plexa/design/KvDesignManagerLink.h"
+#include "shell/KvUserMessages.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace orvia::plexa::tool {
+
+void KvConfiguratorWindow::generateFromCommandLine()
+{
+    const auto *link = dynamic_cast<KvDesignManagerLink *>(designLink());
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (link && link->fileName().isEmpty()) {
+        config_toolkit::KvUserMessages::critical(
+            this, title, tr("Error: the design is not open; nothing was generated.\n%1").arg(link->openFailure()));
+        QCoreApplication::exit(1);
+        return;
+    }
+    KvMainWindow::generateFromCommandLine();
+    if (link && !link->generationFailure().isEmpty()) {
+        config_toolkit::KvUserMessages::critical(
+            this, title, tr("Error: the design's configuration code was not generated.\n%1").arg(link->generationFailure()));
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace orvia::plexa::tool

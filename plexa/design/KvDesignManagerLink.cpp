@@ -1,0 +1,86 @@
+#include "plexa/design/KvDesignManagerLink.h"
+
+#include "plexa/design/KvDesignManager.h"
+#include "toolkit/designfile/KvDesignFileUserPrompts.h"
+
+#include <QFileInfo>
+#include <QTextDocumentFragment>
+
+namespace orvia::plexa {
+
+KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager)
+    : QObject(manager)
+    , m_manager(manager)
+{
+    connect(manager, &config_toolkit::KvDesignFileManager::codeGenerationFailed, this,
+            &KvDesignManagerLink::onCodeGenerationFailed);
+}
+
+KvDesignManagerLink::~KvDesignManagerLink() = default;
+
+tool::IKvDesignLink::Factory KvDesignManagerLink::factory()
+{
+    return [](KvConfiguration *configuration, const QString &library, const QString &tools,
+              const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
+              QObject *parent) -> tool::IKvDesignLink * {
+        auto *manager = new KvDesignManager(configuration, library, tools, expectedDevices, parent,
+                                            new config_toolkit::KvDesignFileUserPrompts());
+        return new KvDesignManagerLink(manager);
+    };
+}
+
+bool KvDesignManagerLink::openFile(const QString &path)
+{
+    m_openFailure.clear();
+    const bool existed = QFileInfo(path).isFile();
+    const bool opened = m_manager->openFile(path) && m_manager->isFileOpen();
+    if (opened)
+        return true;
+    if (!existed)
+        m_openFailure = tr("The design file '%1' does not exist.").arg(path);
+    else if (!m_manager->loadFailure().isEmpty())
+        m_openFailure = tr("The design file '%1' cannot be used: %2").arg(path, m_manager->loadFailure());
+    else
+        m_openFailure = tr("The design file '%1' could not be opened.").arg(path);
+    return false;
+}
+
+QString KvDesignManagerLink::fileName() const
+{
+    return m_manager->fileName();
+}
+
+bool KvDesignManagerLink::isFileModified()
+{
+    return m_manager->isFileModified();
+}
+
+bool KvDesignManagerLink::requestClose(bool withCancel)
+{
+    return m_manager->requestClose(withCancel);
+}
+
+bool KvDesignManagerLink::saveDesign()
+{
+    m_generationFailure.clear();
+    return m_manager->saveDesign();
+}
+
+std::vector<config_toolkit::KvNotice> KvDesignManagerLink::designNotices() const
+{
+    return m_manager->designNotices();
+}
+
+void KvDesignManagerLink::onCodeGenerationFailed(const QString &message, const QString &info,
+                                                 const QString &details)
+{
+    QStringList parts;
+    for (const QString &part : { message, info, details }) {
+        const QString plain = QTextDocumentFragment::fromHtml(part).toPlainText().trimmed();
+        if (!plain.isEmpty())
+            parts << plain;
+    }
+    m_generationFailure = parts.join(QLatin1Char('\n'));
+}
+
+} // namespace orvia::plexa

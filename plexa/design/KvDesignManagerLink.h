@@ -1,0 +1,47 @@
+#pragma once
+
+#include "plexa/ui/IKvDesignLink.h"
+
+#include <QObject>
+#include <QString>
+
+namespace orvia::plexa {
+
+class KvDesignManager;
+
+// How the tool window reaches the design: the window knows only the link, the link drives the tool's design
+// manager. It also keeps what a run without a user needs to say why a design did not open or generate.
+class KvDesignManagerLink : public QObject, public tool::IKvDesignLink
+{
+    Q_OBJECT
+
+public:
+    // Lives as a child of the manager.
+    explicit KvDesignManagerLink(KvDesignManager *manager);
+    ~KvDesignManagerLink() override;
+
+    // Makes a design manager with the design-file prompts, as a child of the window, and its link.
+    static Factory factory();
+
+    bool openFile(const QString &path) override;
+    QString fileName() const override;
+    bool isFileModified() override;
+    bool requestClose(bool withCancel) override;
+    bool saveDesign() override;
+    std::vector<config_toolkit::KvNotice> designNotices() const override;
+
+    KvDesignManager *manager() const { return m_manager; }
+    // Why the last open left no design open; empty when it opened.
+    const QString &openFailure() const { return m_openFailure; }
+    // The last generating save's code-generation failure (message and details as plain text); empty when none.
+    const QString &generationFailure() const { return m_generationFailure; }
+
+private:
+    void onCodeGenerationFailed(const QString &message, const QString &info, const QString &details);
+
+    KvDesignManager *m_manager;
+    QString m_openFailure;
+    QString m_generationFailure;
+};
+
+} // namespace orvia::plexa

@@ -1,0 +1,196 @@
+#include "plexa/design/KvZedoPinBinding.h"
+
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace orvia::plexa {
+
+namespace {
+
+const std::string sensorCountId = "SensorCount";
+const std::string channelCountId = "numChannels";
+const std::string peripheralClockId = "periClkFreq";
+const std::string capacitorCountId = "CapacitorCount";
+const std::string sensorNamePrefix = "SensorName";
+
+// Standard string-to-int rules: leading white space allowed, trailing text ignored; no digits or a number out of
+// range throws.
+int countValue(const std::string &value)
+{
+    return std::stoi(value);
+}
+
+bool isMuxId(const std::string &id)
+{
+    return id.compare(0, KvZedoPinBinding::muxPrefix.size(), KvZedoPinBinding::muxPrefix) == 0;
+}
+
+// The index of a mux parameter: its id without the prefix wherever it occurs, read as a decimal number; text that
+// is no number gives 0.
+long long muxIndex(std::string id)
+{
+    const std::string &prefix = KvZedoPinBinding::muxPrefix;
+    for (std::size_t at = id.find(prefix); at != std::string::npos; at = id.find(prefix, at))
+        id.erase(at, prefix.size());
+    return std::strtoll(id.c_str(), nullptr, 10);
+}
+
+QString textOf(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
+const std::string KvZedoPinBinding::muxPrefix = "sense#MUX#";
+
+std::string KvZedoPinBinding::muxId(int index)
+{
+    return muxPrefix + std::to_string(index);
+}
+
+std::string KvZedoPinBinding::sensorNameId(int index)
+{
+    return sensorNamePrefix + std::to_string(index);
+}
+
+void KvZedoPinBinding::reset()
+{
+    m_sensorCount = 0;
+    m_locations.clear();
+    m_channelCount = 0;
+    m_channelValues.clear();
+    m_paramValues.clear();
+}
+
+void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration)
+{
+    reset();
+    int muxParamCount = 0;
+    for (const config::ipc::KvParam &param : params) {
+        if (isMuxId(param.id))
+            ++muxParamCount;
+        try {
+            readParam(param, configuration);
+        } catch (const std::exception &) {
+            // A value that is not a number is skipped and not cached; the rest of the personality still counts.
+        }
+    }
+    keepChannelCount(muxParamCount);
+    configuration.pinModel()->assignLocations(m_locations);
+    emit configuration.designLoaded();
+}
+
+void KvZedoPinBinding::readParam(const config::ipc::KvParam &param, KvConfiguration &configuration)
+{
+    if (param.id == sensorCountId)
+        m_sensorCount = countValue(param.value);
+    else if (param.id == channelCountId)
+        m_channelCount = countValue(param.value);
+    else if (param.id == peripheralClockId)
+        configuration.setPeripheralClock(static_cast<quint32>(std::max(0, countValue(param.value))));
+    else if (isMuxId(param.id))
+        readMuxParam(param, muxIndex(param.id), *configuration.pinModel());
+    m_paramValues.emplace(param.id, param.value);
+}
+
+void KvZedoPinBinding::readMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins)
+{
+    if (index == 0) {
+        for (const config::ipc::KvParamChoice &choice : param.choices) {
+            const KvPinLocation location(textOf(choice.id), textOf(choice.displayName));
+            if (location.isValid())
+                m_locations.append(location);
+        }
+    }
+    if (index < 0)
+        return;
+    if (index < m_sensorCount)
+        pins.setRowLocation(static_cast<int>(index), textOf(param.value));
+    else if (index < static_cast<long long>(m_sensorCount) + std::max(0, m_channelCount))
+        m_channelValues.append(textOf(param.value));
+}
+
+// The kept values are as many as "numChannels" says, padded with empty values. A count that no personality can
+// mean (negative, or more than its mux parameters) is held to what the personality has, so that a damaged
+// design cannot make the tool write thousands of parameters.
+void KvZedoPinBinding::keepChannelCount(int muxParamCount)
+{
+    m_channelCount = std::clamp(m_channelCount, 0, muxParamCount);
+    while (m_channelValues.size() > m_channelCount)
+        m_channelValues.removeLast();
+    while (m_channelValues.size() < m_channelCount)
+        m_channelValues.append(QString());
+}
+
+bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer)
+{
+    const int rows = pins.rowCount();
+    std::map<long long, std::string> finalMuxValues;
+    for (int i = 0; i < rows; ++i) {
+        const KvPinLocation &location = pins.row(i).location();
+        finalMuxValues[i] = location.isValid() ? location.location().toStdString() : std::string();
+    }
+    for (int k = 0; k < m_channelCount; ++k)
+        finalMuxValues[static_cast<long long>(rows) + k] = m_channelValues.at(k).toStdString();
+
+    // Clearing a mux parameter also drops the routes locked on it, so one that ends with the value it has now
+    // is left alone. Indices the personality never had hold nothing to clear.
+    long long largestKnownIndex = -1;
+    for (const auto &[id, value] : m_paramValues) {
+        if (isMuxId(id))
+            largestKnownIndex = std::max(largestKnownIndex, muxIndex(id));
+    }
+    const long long oldMuxCount = static_cast<long long>(std::max(0, m_sensorCount)) + m_channelCount;
+    for (long long i = 0; i < std::min(oldMuxCount, largestKnownIndex + 1); ++i) {
+        const std::string id = muxId(static_cast<int>(i));
+        const auto kept = finalMuxValues.find(i);
+        if (kept != finalMuxValues.end() && kept->second == cachedValue(id))
+            continue;
+        if (!writeParam(id, std::string(), writer))
+            return false;
+    }
+
+    m_sensorCount = rows;
+    if (!writeParam(sensorCountId, std::to_string(rows), writer))
+        return false;
+    int capacitors = 0;
+    for (int i = 0; i < rows; ++i) {
+        const KvPinRow &row = pins.row(i);
+        if (!writeParam(muxId(i), finalMuxValues[i], writer)
+            || !writeParam(sensorNameId(i), row.name().toStdString(), writer))
+            return false;
+        if (row.kind() == KvPinRow::Capacitor)
+            ++capacitors;
+    }
+    if (!writeParam(capacitorCountId, std::to_string(capacitors), writer))
+        return false;
+    for (int k = 0; k < m_channelCount; ++k) {
+        if (!writeParam(muxId(rows + k), m_channelValues.at(k).toStdString(), writer))
+            return false;
+    }
+    return true;
+}
+
+bool KvZedoPinBinding::writeParam(const std::string &id, const std::string &value, const ParamWriter &writer)
+{
+    std::string &cached = m_paramValues[id];
+    if (cached == value)
+        return true;
+    if (!writer(id, value))
+        return false;
+    cached = value;
+    return true;
+}
+
+const std::string &KvZedoPinBinding::cachedValue(const std::string &id)
+{
+    return m_paramValues[id];
+}
+
+} // namespace orvia::plexa

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "plexa/model/KvPinLocation.h"
+#include "toolkit/ipc/KvConfiguratorBackend_types.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvia::plexa {
+
+class KvConfiguration;
+class KvPinModel;
+
+// The parameters of the design's Zedo personality as the tool sees them: "SensorCount" rows whose pins are the
+// values of the mux parameters "sense#MUX#0" onwards, the pins the block reaches (the choices of the first mux
+// parameter), the peripheral clock, and "numChannels" mux values behind the rows that the tool keeps unchanged.
+// Reading applies them to the configuration's pin model; writing puts the pin rows back, parameter by parameter,
+// touching only values that differ from the ones last read or written.
+class KvZedoPinBinding
+{
+public:
+    // Writes one parameter into the design; false when the design refused the value.
+    using ParamWriter = std::function<bool(const std::string &id, const std::string &value)>;
+
+    static const std::string muxPrefix;
+    static std::string muxId(int index);
+    static std::string sensorNameId(int index);
+
+    // Forgets everything read or written: the state of a binding that never saw a personality.
+    void reset();
+    // Reads the parameters in the personality's order into the configuration and its pin model and announces the
+    // design's data with the configuration's designLoaded. A parameter whose value cannot be read is skipped.
+    void read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration);
+    // Writes the pin model's rows into the design: every old pin cleared that does not end up with its current
+    // value, the counts, each row's pin and name, then the kept channel values behind the rows. Stops at the
+    // first value the design refuses, which keeps its last known value, and returns false.
+    bool write(const KvPinModel &pins, const ParamWriter &writer);
+
+    int sensorCount() const { return m_sensorCount; }
+    const QVector<KvPinLocation> &locations() const { return m_locations; }
+    int channelCount() const { return m_channelCount; }
+    const QStringList &channelValues() const { return m_channelValues; }
+    // The parameter values as last read or written: what a write compares against.
+    const std::map<std::string, std::string> &paramValues() const { return m_paramValues; }
+
+private:
+    void readParam(const config::ipc::KvParam &param, KvConfiguration &configuration);
+    void readMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins);
+    void keepChannelCount(int muxParamCount);
+    bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer);
+    const std::string &cachedValue(const std::string &id);
+
+    int m_sensorCount = 0;
+    QVector<KvPinLocation> m_locations;
+    int m_channelCount = 0;
+    QStringList m_channelValues;
+    std::map<std::string, std::string> m_paramValues;
+};
+
+} // namespace orvia::plexa
