@@ -144,6 +144,13 @@ private:
     ::orvia::config::ipc::ConfiguratorBackendIf *backend() const;
     bool isDesignOpen() const;
     void showError(const QString &text, const QString &informativeText = QString());
+    // Runs a read of the service; a failure is shown and gives false. Without a service nothing runs.
+    bool query(const std::function<void(::orvia::config::ipc::ConfiguratorBackendIf &)> &call);
+    // Runs a change of the service; a failure thrown by it becomes an unsuccessful outcome with its text.
+    ::orvia::config::ipc::KvErr change(
+        const std::function<void(::orvia::config::ipc::ConfiguratorBackendIf &, ::orvia::config::ipc::KvErr &)> &call);
+    // The location's personality as data; withLockReason adds its lock reason, as the capture for undo needs.
+    QMimeData *personalityData(const QString &location, bool withLockReason);
     // What the location holds now, lock reason included, as the old state of an edit.
     KvPersonalityState currentState(const QString &location);
     void pushLocationUpdate(const QString &title, UndoRedoCallback onUndoRedo, const QString &location,
