@@ -1,0 +1,27 @@
+#include "toolkit/designfile/KvDesignFileFixup.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+namespace orvia::config_toolkit {
+
+KvDesignFileFixup::KvDesignFileFixup(KvDesignFileManager *manager, config::ipc::KvFixup fixup)
+    : m_manager(manager)
+    , m_fixup(std::move(fixup))
+{
+}
+
+void KvDesignFileFixup::apply(std::function<void()> onUndoRedo)
+{
+    Q_UNUSED(onUndoRedo);
+}
+
+QString KvDesignFileFixup::description() const
+{
+    if (m_fixup.description.empty())
+        return QCoreApplication::translate("orvia::config_toolkit::KvDesignFileManager", "[No Description Provided]");
+    return QString::fromStdString(m_fixup.description);
+}
+
+} // namespace orvia::config_toolkit

@@ -1,0 +1,112 @@
+#include "toolkit/designfile/KvDesignNoticeConversion.h"
+
+#include "toolkit/designfile/KvLocationInfoLocation.h"
+
+#include <algorithm>
+
+namespace orvia::config_toolkit {
+
+namespace ipc = config::ipc;
+
+namespace {
+
+QString ownerPathEntry(const std::vector<std::string> &ownerPath, std::size_t index)
+{
+    return index < ownerPath.size() ? QString::fromStdString(ownerPath[index]) : QString();
+}
+
+// Entry 0 of the path names the design and identifies nothing within it.
+std::shared_ptr<KvLocation> noticeOwner(const ipc::KvNotice &record)
+{
+    const auto &path = record.ownerPath;
+    return std::make_shared<KvLocationInfoLocation>(ownerPathEntry(path, 1), ownerPathEntry(path, 2),
+                                                    ownerPathEntry(path, 3), ownerPathEntry(path, 4),
+                                                    QString::fromStdString(record.ownerPathDisplay));
+}
+
+bool containsNotice(const std::vector<ipc::KvNotice> &notices, const ipc::KvNotice &record)
+{
+    return std::any_of(notices.begin(), notices.end(),
+                       [&record](const ipc::KvNotice &notice) { return isSameDesignNotice(notice, record); });
+}
+
+// A severity the client does not know still shows as a finding of its own rather than failing the whole list;
+// the most severe type keeps it from being overlooked.
+const KvNoticeType &severityType(ipc::KvNoticeSeverity::type severity)
+{
+    switch (severity) {
+    case ipc::KvNoticeSeverity::ERROR:
+    case ipc::KvNoticeSeverity::WARNING:
+    case ipc::KvNoticeSeverity::INFO:
+        return KvNoticeType::fromSeverity(severity);
+    }
+    return KvNoticeType::fromSeverity(ipc::KvNoticeSeverity::ERROR);
+}
+
+KvNoticeType noticeType(const ipc::KvNotice &record, const std::vector<ipc::KvNotice> &generationNotices)
+{
+    if (!record.isRootCause)
+        return sideEffectNoticeStyle();
+    if (record.severity == ipc::KvNoticeSeverity::ERROR && !containsNotice(generationNotices, record))
+        return taskNoticeStyle();
+    return severityType(record.severity);
+}
+
+std::vector<std::shared_ptr<KvNoticeFixup>> noticeFixups(const ipc::KvNotice &record,
+                                                         const KvNoticeFixupFactory &makeFixup)
+{
+    std::vector<std::shared_ptr<KvNoticeFixup>> fixups;
+    if (!makeFixup)
+        return fixups;
+    fixups.reserve(record.fixups.size());
+    for (const auto &fixup : record.fixups)
+        fixups.push_back(makeFixup(fixup));
+    return fixups;
+}
+
+} // namespace
+
+KvNoticesByOwner groupNoticesByOwner(const std::vector<KvNotice> &notices)
+{
+    KvNoticesByOwner grouped;
+    for (const auto &notice : notices) {
+        if (!notice.owner)
+            continue;
+        const QStringList path = notice.owner->path();
+        if (path.size() < 2)
+            continue;
+        grouped[path.at(0)][path.at(1)].push_back(notice);
+    }
+    return grouped;
+}
+
+bool isSameDesignNotice(const ipc::KvNotice &a, const ipc::KvNotice &b)
+{
+    return a.ownerPath == b.ownerPath && a.severity == b.severity && a.message == b.message
+        && a.fixups == b.fixups && a.isRootCause == b.isRootCause && a.ownerPathDisplay == b.ownerPathDisplay;
+}
+
+std::vector<ipc::KvNotice> retainCurrentNotices(const std::vector<ipc::KvNotice> &generationNotices,
+                                                const std::vector<ipc::KvNotice> &current)
+{
+    std::vector<ipc::KvNotice> retained;
+    std::copy_if(generationNotices.begin(), generationNotices.end(), std::back_inserter(retained),
+                 [&current](const ipc::KvNotice &notice) { return containsNotice(current, notice); });
+    return retained;
+}
+
+std::vector<KvNotice> convertDesignNotices(const std::vector<ipc::KvNotice> &records,
+                                           const std::vector<ipc::KvNotice> &generationNotices,
+                                           const KvNoticeFixupFactory &makeFixup)
+{
+    const std::vector<ipc::KvNotice> stillPresent = retainCurrentNotices(generationNotices, records);
+    std::vector<KvNotice> notices;
+    notices.reserve(records.size());
+    for (const auto &record : records) {
+        notices.emplace_back(noticeType(record, stillPresent), noticeOwner(record),
+                             QString::fromStdString(record.message), noticeFixups(record, makeFixup));
+    }
+    return notices;
+}
+
+} // namespace orvia::config_toolkit

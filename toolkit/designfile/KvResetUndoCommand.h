@@ -1,0 +1,42 @@
+#pragma once
+
+#include "toolkit/designfile/KvPersonalityState.h"
+#include "toolkit/ipc/KvConfiguratorBackend_types.h"
+
+#include <QString>
+#include <QUndoCommand>
+
+#include <functional>
+#include <vector>
+
+namespace orvia::config_toolkit {
+
+class KvDesignChangeSet;
+class KvDesignFileDeviceModifier;
+
+// Puts a location's personality back to its template's default values by removing and re-creating it, with the
+// same owning core and lock reason. A reset that changes no value, or whose personality cannot be read, makes
+// itself obsolete, so the undo stack keeps no entry for it.
+class KvResetUndoCommand : public QUndoCommand
+{
+public:
+    // Reads the location's personality now: that is what undo restores.
+    KvResetUndoCommand(KvDesignFileDeviceModifier *modifier, const QString &text, std::function<void()> onUndoRedo,
+                       QString location, QString locationDisplayName);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    // Removes the personality, then applies the state; the two changes merged.
+    KvDesignChangeSet recreate(const KvPersonalityState &state);
+
+    KvDesignFileDeviceModifier *m_modifier;
+    std::function<void()> m_onUndoRedo;
+    QString m_location;
+    QString m_locationDisplayName;
+    KvPersonalityState m_savedState;
+    std::vector<config::ipc::KvParam> m_savedParameters;
+};
+
+} // namespace orvia::config_toolkit
