@@ -92,10 +92,7 @@ bool KvDesignManager::writeParam(const std::string &location, const std::string 
     const QString idText = QString::fromStdString(id);
     config_toolkit::KvDesignFileDeviceModifier *modifier = deviceModifier(m_deviceId);
     modifier->setParameter({}, locationText, locationText, idText, idText, QString::fromStdString(value));
-    const config::ipc::KvPersonalityResult result = modifier->personality(locationText);
-    if (!result.error.success || !result.__isset.personality)
-        return false;
-    for (const config::ipc::KvParam &param : result.personality.parameters) {
+    for (const config::ipc::KvParam &param : modifier->parameters(locationText)) {
         if (param.id == id)
             return param.value == value;
     }
