@@ -1,5 +1,7 @@
 #include "toolkit/designfile/KvDesignFileFixup.h"
 
+#include "toolkit/designfile/KvDesignFileManager.h"
+
 #include <QCoreApplication>
 
 #include <utility>
@@ -14,7 +16,8 @@ KvDesignFileFixup::KvDesignFileFixup(KvDesignFileManager *manager, config::ipc::
 
 void KvDesignFileFixup::apply(std::function<void()> onUndoRedo)
 {
-    Q_UNUSED(onUndoRedo);
+    if (m_manager)
+        m_manager->performFixup(std::move(onUndoRedo), m_fixup);
 }
 
 QString KvDesignFileFixup::description() const

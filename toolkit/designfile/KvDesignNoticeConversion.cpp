@@ -82,8 +82,8 @@ KvNoticesByOwner groupNoticesByOwner(const std::vector<KvNotice> &notices)
 
 bool isSameDesignNotice(const ipc::KvNotice &a, const ipc::KvNotice &b)
 {
-    return a.ownerPath == b.ownerPath && a.severity == b.severity && a.message == b.message
-        && a.fixups == b.fixups && a.isRootCause == b.isRootCause && a.ownerPathDisplay == b.ownerPathDisplay;
+    return a.ownerPath == b.ownerPath && a.severity == b.severity && a.message == b.message && a.fixups == b.fixups
+        && a.isRootCause == b.isRootCause && a.ownerPathDisplay == b.ownerPathDisplay;
 }
 
 std::vector<ipc::KvNotice> retainCurrentNotices(const std::vector<ipc::KvNotice> &generationNotices,

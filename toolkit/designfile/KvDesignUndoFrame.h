@@ -1,7 +1,6 @@
 #pragma once
 
 #include <boost/noncopyable.hpp>
-
 #include <functional>
 
 namespace orvia::config_toolkit {

@@ -21,7 +21,7 @@ QString KvLocationInfoLocation::displayText() const
 
 QStringList KvLocationInfoLocation::path() const
 {
-    return {m_deviceId, m_locationId, m_templateId, m_paramId};
+    return { m_deviceId, m_locationId, m_templateId, m_paramId };
 }
 
 KvLocation *KvLocationInfoLocation::clone() const

@@ -11,7 +11,7 @@
 
 namespace orvia::config_toolkit {
 
-class KvDesignChangeSet;
+struct KvDesignChangeSet;
 class KvDesignFileDeviceModifier;
 
 // Puts a location's personality back to its template's default values by removing and re-creating it, with the

@@ -14,9 +14,8 @@ class KvDesignFileDeviceModifier;
 class KvUpdateAliasesUndoCommand : public QUndoCommand
 {
 public:
-    KvUpdateAliasesUndoCommand(KvDesignFileDeviceModifier *modifier, std::function<void()> onUndoRedo,
-                               QString location, QString locationDisplayName, QStringList newAliases,
-                               QStringList oldAliases);
+    KvUpdateAliasesUndoCommand(KvDesignFileDeviceModifier *modifier, std::function<void()> onUndoRedo, QString location,
+                               QString locationDisplayName, QStringList newAliases, QStringList oldAliases);
 
     void undo() override;
     void redo() override;

@@ -1,0 +1,75 @@
+#include "toolkit/designfile/KvResetUndoCommand.h"
+
+#include "toolkit/designfile/KvDesignChangeSet.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
+#include "toolkit/designfile/KvDesignUndoFrame.h"
+
+#include <utility>
+
+namespace orvia::config_toolkit {
+
+namespace ipc = config::ipc;
+
+namespace {
+
+KvPersonalityState resetSavedState(const ipc::KvPersonality &personality)
+{
+    KvPersonalityState state;
+    state.templateId = personality.templateData.id;
+    state.owningCore = personality.owningCore;
+    state.lockReason = personality.lockReason;
+    for (const auto &parameter : personality.parameters)
+        state.params[parameter.id] = parameter.value;
+    return state;
+}
+
+} // namespace
+
+KvResetUndoCommand::KvResetUndoCommand(KvDesignFileDeviceModifier *modifier, const QString &text,
+                                       std::function<void()> onUndoRedo, QString location, QString locationDisplayName)
+    : QUndoCommand(text)
+    , m_modifier(modifier)
+    , m_onUndoRedo(std::move(onUndoRedo))
+    , m_location(std::move(location))
+    , m_locationDisplayName(std::move(locationDisplayName))
+{
+    const ipc::KvPersonalityResult read = m_modifier->personality(m_location);
+    // Without a readable personality there is nothing to restore, so the stack must not run this command.
+    if (!read.error.success || !read.__isset.personality) {
+        setObsolete(true);
+        return;
+    }
+    m_savedState = resetSavedState(read.personality);
+    m_savedParameters = read.personality.parameters;
+}
+
+void KvResetUndoCommand::undo()
+{
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    m_modifier->emitChanges(recreate(m_savedState));
+}
+
+// The callback runs only after a reset that changed a value; a reset that changed nothing leaves no undo step.
+void KvResetUndoCommand::redo()
+{
+    const KvDesignUndoFrame frame;
+    KvPersonalityState defaults = m_savedState;
+    defaults.params.clear();
+    const KvDesignChangeSet changes = recreate(defaults);
+    if (m_modifier->parameters(m_location) == m_savedParameters)
+        setObsolete(true);
+    else
+        KvDesignUndoFrame::runCallback(m_onUndoRedo);
+    m_modifier->emitChanges(changes);
+}
+
+KvDesignChangeSet KvResetUndoCommand::recreate(const KvPersonalityState &state)
+{
+    const std::string location = m_location.toStdString();
+    const std::string displayName = m_locationDisplayName.toStdString();
+    KvDesignChangeSet changes = m_modifier->applyPersonalityState(location, displayName, KvPersonalityState());
+    changes.merge(m_modifier->applyPersonalityState(location, displayName, state));
+    return changes;
+}
+
+} // namespace orvia::config_toolkit
