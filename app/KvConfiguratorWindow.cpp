@@ -12,7 +12,7 @@ void KvConfiguratorWindow::generateFromCommandLine()
 {
     const auto *link = dynamic_cast<KvDesignManagerLink *>(designLink());
     const QString title = QGuiApplication::applicationDisplayName();
-    if (link && link->fileName().isEmpty()) {
+    if (link && (link->fileName().isEmpty() || !link->openFailure().isEmpty())) {
         config_toolkit::KvUserMessages::critical(
             this, title, tr("Error: the design is not open; nothing was generated.\n%1").arg(link->openFailure()));
         QCoreApplication::exit(1);
@@ -21,7 +21,8 @@ void KvConfiguratorWindow::generateFromCommandLine()
     KvMainWindow::generateFromCommandLine();
     if (link && !link->generationFailure().isEmpty()) {
         config_toolkit::KvUserMessages::critical(
-            this, title, tr("Error: the design's configuration code was not generated.\n%1").arg(link->generationFailure()));
+            this, title,
+            tr("Error: the design's configuration code was not generated.\n%1").arg(link->generationFailure()));
         QCoreApplication::exit(1);
     }
 }

@@ -6,7 +6,6 @@
 
 #include <QUndoStack>
 
-
 namespace orvia::plexa {
 
 namespace {
@@ -42,9 +41,7 @@ bool KvDesignManager::loadPersonality()
     // without the block.
     if (device.isFailure() || device.value().isEmpty()) {
         m_deviceId.clear();
-        const QString reason = device.isFailure()
-            ? device.message()
-            : tr("No device was chosen for the touch block.");
+        const QString reason = device.isFailure() ? device.message() : tr("No device was chosen for the touch block.");
         if (isFileOpen())
             requestClose(true);
         return failLoad(reason);
@@ -55,9 +52,12 @@ bool KvDesignManager::loadPersonality()
         return failLoad(tr("The design has no device '%1'.").arg(m_deviceId));
     const config::ipc::KvPersonalityResult result
         = deviceModifier(m_deviceId)->personality(QString::fromStdString(zedoLocation));
-    if (!result.error.success || !result.__isset.personality)
-        return failLoad(tr("The touch block's settings could not be read.\n%1")
-                            .arg(QString::fromStdString(result.error.message)));
+    if (!result.error.success)
+        return failLoad(
+            tr("The touch block's settings could not be read.\n%1").arg(QString::fromStdString(result.error.message)));
+    if (!result.__isset.personality)
+        return failLoad(
+            tr("The device '%1' has no touch block at %2.").arg(m_deviceId, QString::fromStdString(zedoLocation)));
     m_binding.read(result.personality.parameters, *m_configuration);
     return true;
 }

@@ -32,17 +32,19 @@ tool::IKvDesignLink::Factory KvDesignManagerLink::factory()
 bool KvDesignManagerLink::openFile(const QString &path)
 {
     m_openFailure.clear();
-    const bool existed = QFileInfo(path).isFile();
+    const QFileInfo file(path);
+    const bool existed = file.isFile();
     const bool opened = m_manager->openFile(path) && m_manager->isFileOpen();
-    if (opened)
+    if (opened && m_manager->loadFailure().isEmpty())
         return true;
+    const QString shownPath = file.absoluteFilePath();
     if (!existed)
-        m_openFailure = tr("The design file '%1' does not exist.").arg(path);
+        m_openFailure = tr("The design file '%1' does not exist.").arg(shownPath);
     else if (!m_manager->loadFailure().isEmpty())
-        m_openFailure = tr("The design file '%1' cannot be used: %2").arg(path, m_manager->loadFailure());
+        m_openFailure = tr("The design file '%1' cannot be used: %2").arg(shownPath, m_manager->loadFailure());
     else
-        m_openFailure = tr("The design file '%1' could not be opened.").arg(path);
-    return false;
+        m_openFailure = tr("The design file '%1' could not be opened.").arg(shownPath);
+    return opened;
 }
 
 QString KvDesignManagerLink::fileName() const
@@ -71,8 +73,7 @@ std::vector<config_toolkit::KvNotice> KvDesignManagerLink::designNotices() const
     return m_manager->designNotices();
 }
 
-void KvDesignManagerLink::onCodeGenerationFailed(const QString &message, const QString &info,
-                                                 const QString &details)
+void KvDesignManagerLink::onCodeGenerationFailed(const QString &message, const QString &info, const QString &details)
 {
     QStringList parts;
     for (const QString &part : { message, info, details }) {

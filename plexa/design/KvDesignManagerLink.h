@@ -31,7 +31,8 @@ public:
     std::vector<config_toolkit::KvNotice> designNotices() const override;
 
     KvDesignManager *manager() const { return m_manager; }
-    // Why the last open left no design open; empty when it opened.
+    // Why the last open left no design open, or left one whose touch block could not be read; empty when it
+    // opened and was read.
     const QString &openFailure() const { return m_openFailure; }
     // The last generating save's code-generation failure (message and details as plain text); empty when none.
     const QString &generationFailure() const { return m_generationFailure; }

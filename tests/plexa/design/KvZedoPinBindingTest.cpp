@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace orvia::plexa;
@@ -182,22 +181,47 @@ TEST(KvZedoPinBinding, ReadsUnusualPersonalities)
     } cases[] = {
         { "suffix that is no number is index 0",
           { zedoParam("SensorCount", "2"), zedoParam("sense#MUX#x", zedoPinB, { zedoPinB }) },
-          2, {}, { zedoPinB, "", "" }, 1, true },
+          2,
+          {},
+          { zedoPinB, "", "" },
+          1,
+          true },
         { "count that is no number is skipped",
           { zedoParam("SensorCount", "many"), zedoParam("numChannels", " 1 pin"), zedoParam("sense#MUX#0", "kept") },
-          0, { "kept" }, { "", "", "" }, 0, false },
+          0,
+          { "kept" },
+          { "", "", "" },
+          0,
+          false },
         { "missing kept value is empty",
           { zedoParam("SensorCount", "1"), zedoParam("numChannels", "2"), zedoParam("sense#MUX#0", zedoPinA),
             zedoParam("sense#MUX#1", "kept") },
-          1, { "kept", "" }, { zedoPinA, "", "" }, 0, true },
+          1,
+          { "kept", "" },
+          { zedoPinA, "", "" },
+          0,
+          true },
         { "mux before the counts is no row",
-          { zedoParam("sense#MUX#0", zedoPinA), zedoParam("SensorCount", "1") }, 1, {}, { "", "", "" }, 0, true },
+          { zedoParam("sense#MUX#0", zedoPinA), zedoParam("SensorCount", "1") },
+          1,
+          {},
+          { "", "", "" },
+          0,
+          true },
         { "negative channel count keeps nothing",
           { zedoParam("SensorCount", "1"), zedoParam("numChannels", "-3"), zedoParam("sense#MUX#1", "x") },
-          1, {}, { "", "", "" }, 0, true },
+          1,
+          {},
+          { "", "", "" },
+          0,
+          true },
         { "channel count beyond the mux parameters",
           { zedoParam("SensorCount", "0"), zedoParam("numChannels", "2000000000"), zedoParam("sense#MUX#0", "k") },
-          0, { "k" }, { "", "", "" }, 0, true },
+          0,
+          { "k" },
+          { "", "", "" },
+          0,
+          true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,8 +272,8 @@ TEST(KvZedoPinBinding, WritesOnlyValuesThatDiffer)
     personality.params = { zedoParam("SensorCount", "0"), zedoParam("SensorName0", ""), zedoParam("SensorName1", ""),
                            zedoParam("CapacitorCount", "") };
     EXPECT_TRUE(binding.write(*configuration.pinModel(), personality.writer()));
-    const std::vector<std::string> expected = { "SensorCount=2", "SensorName0=Cmod", "SensorName1=Button0_Sns0",
-                                                "CapacitorCount=1" };
+    const std::vector<std::string> expected
+        = { "SensorCount=2", "SensorName0=Cmod", "SensorName1=Button0_Sns0", "CapacitorCount=1" };
     EXPECT_EQ(personality.writes, expected);
 
     // A damaged count cannot make a write touch parameters the personality does not have.

@@ -1,0 +1,161 @@
+#include "plexa/design/KvDesignManager.h"
+
+#include "app/KvStartup.h"
+#include "plexa/design/KvDesignManagerLink.h"
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvWidgetSet.h"
+#include "plexa/ui/KvMainWindow.h"
+#include "plexa/ui/KvPinTab.h"
+#include "plexa/ui/KvTabWidget.h"
+#include "shell/KvCommandLineParser.h"
+#include "tests/common/KvTestSupport.h"
+#include "toolkit/designfile/KvDesignFileUserPrompts.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace orvia;
+using plexa::KvConfiguration;
+using plexa::KvDesignManager;
+
+namespace {
+
+const QString plexaDesignLibrary = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml");
+const QString plexaDesignTools = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools");
+
+// Answers the design's questions without dialogs and remembers what was asked.
+class KvPlexaRecordingPrompts : public config_toolkit::KvDesignFileUserPrompts
+{
+public:
+    QString selectDevice(const std::vector<config::ipc::KvDcDevice> &devices) override
+    {
+        for (const config::ipc::KvDcDevice &device : devices)
+            offeredDevices << QString::fromStdString(device.id);
+        return deviceAnswer;
+    }
+    void showError(const QString &text, const QString &informativeText, const QString &) override
+    {
+        errors << text + QLatin1Char('|') + informativeText;
+    }
+    QMessageBox::StandardButton askSaveChanges(bool) override
+    {
+        ++saveQuestions;
+        return QMessageBox::No;
+    }
+    bool confirmLibraryPrograms(const QString &) override { return false; }
+
+    QString deviceAnswer;
+    QStringList offeredDevices;
+    QStringList errors;
+    int saveQuestions = 0;
+    int dialogs = 0;
+
+protected:
+    int runDialog(QDialog &) override
+    {
+        ++dialogs;
+        return QDialog::Rejected;
+    }
+};
+
+class KvPlexaDesignManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedKits = qgetenv("KV_SUPPORTED_KITS");
+        // The example parts belong to the evaluation kit.
+        qputenv("KV_SUPPORTED_KITS", "TVK5-EVK");
+        m_savedDirectory = QDir::currentPath();
+        ASSERT_TRUE(m_folder.isValid());
+        for (int i = 0; i < 2; ++i)
+            m_configuration.widgetSet()->addWidget(plexa::KvEnum::WidgetType::ZEDO_BUTTON,
+                                                   QStringLiteral("Button%1").arg(i));
+        m_configuration.updateLayout();
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(m_savedDirectory);
+        qputenv("KV_SUPPORTED_KITS", m_savedKits);
+    }
+
+    QString copyDesign(const QString &name)
+    {
+        const QString path = m_folder.filePath(name);
+        orvia::test::writeFile(path, orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name));
+        return path;
+    }
+    KvDesignManager *makeManager()
+    {
+        m_prompts = new KvPlexaRecordingPrompts();
+        m_manager = std::make_unique<KvDesignManager>(&m_configuration, plexaDesignLibrary, plexaDesignTools,
+                                                      std::nullopt, nullptr, m_prompts);
+        return m_manager.get();
+    }
+    std::string rowPin(int row) const
+    {
+        const plexa::KvPinLocation &location = m_configuration.pinModel()->row(row).location();
+        return location.isValid() ? location.location().toStdString() : std::string();
+    }
+
+    QTemporaryDir m_folder;
+    KvConfiguration m_configuration { 2, 0 };
+    KvPlexaRecordingPrompts *m_prompts = nullptr;
+    std::unique_ptr<KvDesignManager> m_manager;
+    QByteArray m_savedKits;
+    QString m_savedDirectory;
+};
+
+} // namespace
+
+TEST_F(KvPlexaDesignManagerTest, WithoutADesignSavesNothingAndHasNoNotices)
+{
+    KvDesignManager &manager = *makeManager();
+    EXPECT_TRUE(manager.saveDesign());
+    EXPECT_TRUE(manager.designNotices().empty());
+    EXPECT_TRUE(manager.deviceId().isEmpty());
+    EXPECT_EQ(manager.personalityTemplateId(), QStringLiteral("tvk52zedo"));
+    EXPECT_EQ(manager.undoStack()->count(), 0);
+}
+
+TEST_F(KvPlexaDesignManagerTest, CancelledDeviceChoiceClosesTheDesignWithoutThrowing)
+{
+    KvDesignManager &manager = *makeManager();
+    const QString path = copyDesign(QStringLiteral("two-touch-devices.orvia"));
+    const QByteArray before = orvia::test::readFile(path);
+
+    EXPECT_NO_THROW(manager.openFile(path));
+    EXPECT_EQ(m_prompts->offeredDevices, QStringList({ "TVK52A-32QFN[0]", "TVK52B-24QFN[0]" }));
+    EXPECT_TRUE(manager.fileName().isEmpty());
+    EXPECT_TRUE(manager.deviceId().isEmpty());
+    EXPECT_FALSE(manager.loadFailure().isEmpty());
+    EXPECT_TRUE(manager.saveDesign());
+    EXPECT_TRUE(manager.designNotices().empty());
+    EXPECT_EQ(orvia::test::readFile(path), before);
+}
+
+TEST_F(KvPlexaDesignManagerTest, ChosenDeviceWithoutTheBlockIsNotRead)
+{
+    KvDesignManager &manager = *makeManager();
+    plexa::KvDesignManagerLink &link = *new plexa::KvDesignManagerLink(&manager);
+    m_prompts->deviceAnswer = QStringLiteral("TVK52B-24QFN[1]");
+    QSignalSpy loaded(&m_configuration, &KvConfiguration::designLoaded);
+    link.openFile(copyDesign(QStringLiteral("same-part-twice.orvia")));
+    EXPECT_FALSE(manager.fileName().isEmpty());
+    EXPECT_EQ(manager.deviceId(), QStringLiteral("TVK52B-24QFN[1]"));
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_TRUE(link.openFailure().contains(QStringLiteral("has no touch block"))) << link.openFailure().toStdString();
+
+    EXPECT_FALSE(link.openFile(m_folder.filePath(QStringLiteral("missing.orvia"))));
+    EXPECT_TRUE(manager.fileName().isEmpty());
+    EXPECT_TRUE(link.openFailure().contains(QStringLiteral("does not exist")));
+    EXPECT_EQ(m_prompts->dialogs, 1);
+}
