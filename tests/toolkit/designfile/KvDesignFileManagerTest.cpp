@@ -5,6 +5,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/design/IKvBackendServer.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvLocationInfoLocation.h"
 #include "toolkit/designfile/KvNewDesignData.h"
@@ -427,6 +428,231 @@ TEST_F(KvDesignFileManagerTest, FixupForAnUnknownDeviceShowsAnErrorAndDoesNothin
         EXPECT_EQ(manager->undoStack()->count(), 0);
         EXPECT_EQ(calls, 0);
     }
+}
+
+// Whether the design's device holds a personality at the location, read from the service.
+bool mgrHasPersonality(KvDesignFileManager &manager, const std::string &location)
+{
+    rpc::KvPersonalityResult result;
+    manager.backend()->getPersonality(result, location, manager.designDevices().front().id);
+    return result.error.success && result.__isset.personality;
+}
+
+QString mgrCopyOfExampleLibrary(const QString &folder)
+{
+    const QString source = KvDfDesignFolder::exampleRoot() + QStringLiteral("/devicesupport/libraries");
+    const QString target = QDir(folder).filePath(QStringLiteral("copied/libraries"));
+    QDirIterator entries(source, QDir::Files, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString file = entries.next();
+        orvia::test::writeFile(QDir(target).filePath(QDir(source).relativeFilePath(file)), orvia::test::readFile(file));
+    }
+    return QFileInfo(QDir(target).filePath(QStringLiteral("devicesupport.xml"))).canonicalFilePath();
+}
+
+TEST_F(KvDesignFileManagerTest, LibraryChangeOfAModifiedDesignAsksToSaveFirst)
+{
+    struct Case
+    {
+        const char *name;
+        QMessageBox::StandardButton answer;
+        QString expected;
+        bool dialog;
+    };
+    const QString chosen = QStringLiteral("/chosen/devicesupport.xml");
+    const Case cases[] = {
+        { "cancelled", QMessageBox::Cancel, QString(), false },
+        { "saved", QMessageBox::Yes, chosen, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = managerWithLibrary();
+        ASSERT_TRUE(manager->openFile(folder.copyDesign(mgrTouchDesign, QStringLiteral("change.orvia"))));
+        manager->undoStack()->push(new KvMgrNoOpCommand(QStringLiteral("edit")));
+        manager->recorded().saveChangesAnswer = c.answer;
+        manager->recorded().libraryFile = chosen;
+        EXPECT_EQ(manager->libraryChangeFileName(), c.expected);
+        EXPECT_TRUE(manager->recorded().asked.contains(QStringLiteral("askSaveChanges")));
+        EXPECT_EQ(manager->recorded().libraryDialogStarts,
+                  c.dialog ? QStringList { KvDfDesignFolder::exampleLibrary() } : QStringList());
+        EXPECT_EQ(manager->isFileModified(), !c.dialog);
+    }
+}
+
+TEST_F(KvDesignFileManagerTest, ChangingToTheCurrentLibraryNeitherSavesNorReopens)
+{
+    auto manager = managerThroughHint();
+    manager->recorded().confirmLibrary = true;
+    const QString path = folder.copyDesign(mgrTouchDesign);
+    ASSERT_TRUE(manager->openFile(path));
+    const QByteArray before = orvia::test::readFile(path);
+    QSignalSpy names(manager.get(), &KvFileManager::filenameChanged);
+    manager->changeLibrary(QDir(folder.path()).filePath(QStringLiteral("devicesupport/libraries/devicesupport.xml")));
+    EXPECT_EQ(names.count(), 0);
+    EXPECT_EQ(orvia::test::readFile(path), before);
+    EXPECT_TRUE(manager->recorded().errors.empty());
+}
+
+// Another library becomes the design's hint and, chosen by the user, the trusted library of the reopened design.
+TEST_F(KvDesignFileManagerTest, ChangingTheLibrarySavesReopensAndTrustsTheChosenLibrary)
+{
+    const QString copied = mgrCopyOfExampleLibrary(folder.path());
+    auto manager = managerThroughHint();
+    const QString path = folder.copyDesign(mgrTouchDesign);
+    ASSERT_TRUE(manager->openFile(path));
+    ASSERT_FALSE(manager->backendServer()->toolProgramsAllowed());
+    manager->recorded().librariesToConfirm.clear();
+
+    manager->changeLibrary(copied);
+    ASSERT_TRUE(manager->isFileOpen());
+    EXPECT_EQ(manager->fileName(), path);
+    EXPECT_EQ(projmgmt::readLibraryHintPath(QFileInfo(path)), copied);
+    EXPECT_EQ(QFileInfo(manager->libraryPath()).canonicalFilePath(), copied);
+    EXPECT_EQ(mgrConfirmedLibrary(), copied);
+    EXPECT_TRUE(manager->backendServer()->toolProgramsAllowed());
+    EXPECT_TRUE(manager->recorded().librariesToConfirm.isEmpty());
+}
+
+TEST_F(KvDesignFileManagerTest, ChangingTheLibraryWhoseSaveFailsKeepsTheOldHint)
+{
+    auto manager = managerWithLibrary();
+    const QString path = folder.copyDesign(mgrTouchDesign);
+    ASSERT_TRUE(manager->openFile(path));
+    std::string oldHint;
+    manager->backend()->getDeviceLibraryHintPath(oldHint);
+
+    // Without its folder the design cannot be written, whoever runs the test.
+    QDir root(folder.path());
+    ASSERT_TRUE(root.rename(QStringLiteral("designs"), QStringLiteral("moved")));
+    manager->changeLibrary(QStringLiteral("/elsewhere/devicesupport.xml"));
+    ASSERT_TRUE(root.rename(QStringLiteral("moved"), QStringLiteral("designs")));
+
+    std::string hint;
+    manager->backend()->getDeviceLibraryHintPath(hint);
+    EXPECT_EQ(hint, oldHint);
+    EXPECT_EQ(manager->recorded().errors.size(), 1u);
+    EXPECT_TRUE(manager->isFileOpen());
+}
+
+TEST_F(KvDesignFileManagerTest, SelectDeviceForAsksOnlyWhenSeveralDevicesOfferTheFeature)
+{
+    struct Case
+    {
+        const char *name;
+        QString design;
+        QString templateId;
+        bool found;
+        bool asked;
+    };
+    const Case cases[] = {
+        { "one device", mgrTouchDesign, QStringLiteral("ZEDO"), true, false },
+        { "two devices", QStringLiteral("same-part-twice.orvia"), QStringLiteral("zedo"), true, true },
+        { "none", mgrTouchDesign, QStringLiteral("no-such-template"), false, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = managerWithLibrary();
+        ASSERT_TRUE(manager->openFile(folder.copyDesign(c.design, QStringLiteral("select.orvia"))));
+        const auto devices = manager->designDevices();
+        manager->recorded().selectedDevice = QString::fromStdString(devices.back().id);
+        const KvResultOrError<QString> result = manager->selectDeviceFor(c.templateId);
+        ASSERT_EQ(result.isSuccess(), c.found) << result.message().toStdString();
+        EXPECT_EQ(manager->recorded().asked.contains(QStringLiteral("selectDevice")), c.asked);
+        if (c.found) {
+            EXPECT_EQ(result.value(), QString::fromStdString((c.asked ? devices.back() : devices.front()).id));
+        } else {
+            EXPECT_EQ(result.message(), QStringLiteral("No devices found that support this feature."));
+        }
+        if (c.asked)
+            EXPECT_EQ(manager->recorded().offeredDevices.size(), devices.size());
+        EXPECT_TRUE(manager->recorded().errors.empty());
+        manager.reset();
+        QFile::remove(folder.missingDesign(QStringLiteral("select.orvia")));
+    }
+}
+
+TEST_F(KvDesignFileManagerTest, ConfiguratorDataReadsStoredEntriesAndDefaultsTheRest)
+{
+    auto manager = managerWithLibrary();
+    EXPECT_EQ(manager->configuratorCustomData(QStringLiteral("touch-tuner"), QStringLiteral("tuning"),
+                                              QStringLiteral("none")),
+              QStringLiteral("none"));
+    ASSERT_TRUE(manager->openFile(folder.copyDesign(mgrTouchDesign)));
+    EXPECT_TRUE(
+        manager->configuratorCustomData(QStringLiteral("touch-tuner"), QStringLiteral("tuning"), QStringLiteral("none"))
+            .contains(QStringLiteral("baseline=\"1180\"")));
+    EXPECT_EQ(manager->configuratorCustomData(QStringLiteral("touch-tuner"), QStringLiteral("absent"),
+                                              QStringLiteral("fallback")),
+              QStringLiteral("fallback"));
+
+    manager->setConfiguratorParam(QStringLiteral("touch-tuner"), QStringLiteral("gain"), QStringLiteral("8"));
+    EXPECT_TRUE(manager->recorded().errors.empty());
+    std::map<std::string, rpc::KvTypedValue> params;
+    manager->backend()->getConfiguratorParams(params, "touch-tuner");
+    EXPECT_EQ(params["gain"].value, "8");
+}
+
+TEST_F(KvDesignFileManagerTest, MigrationIsOneUndoStepAndOneCompleteRefresh)
+{
+    auto manager = managerWithLibrary();
+    ASSERT_TRUE(manager->openFile(folder.copyDesign(QStringLiteral("touch-v10.orvia"))));
+    QSignalSpy refreshes(manager.get(), &KvDesignFileManager::completeRefreshRequired);
+    const rpc::KvPersonalityUpdateReport preview = manager->migratePersonalities(true);
+    EXPECT_EQ(manager->undoStack()->count(), 0);
+    EXPECT_EQ(refreshes.count(), 0);
+
+    const rpc::KvPersonalityUpdateReport report = manager->migratePersonalities(false);
+    EXPECT_EQ(manager->undoStack()->count(), 1);
+    EXPECT_EQ(refreshes.count(), 1);
+    EXPECT_EQ(report.items.size(), preview.items.size());
+    EXPECT_TRUE(manager->isFileModified());
+}
+
+// A notice's fix goes to its device's modifier as one undoable change; a fix the client cannot apply does nothing.
+TEST_F(KvDesignFileManagerTest, FixupsApplyThroughTheirDeviceAsOneUndoableChange)
+{
+    auto manager = managerWithLibrary();
+    ASSERT_TRUE(manager->openFile(folder.copyDesign(mgrTouchDesign)));
+    const std::string deviceId = manager->designDevices().front().id;
+    const std::string zedo = "zedo[0].zedo[0]";
+
+    rpc::KvFixup ignored;
+    ignored.action = rpc::KvFixupAction::REMOVE_HW_REFERENCE;
+    ignored.fixupData = { { rpc::KvFixupDataKey::DEVICE_ID, deviceId } };
+    manager->performFixup({}, ignored);
+    EXPECT_EQ(manager->undoStack()->count(), 0);
+
+    rpc::KvFixup disable;
+    disable.action = rpc::KvFixupAction::DISABLE_BLOCK;
+    disable.fixupData = { { rpc::KvFixupDataKey::DEVICE_ID, deviceId },
+                          { rpc::KvFixupDataKey::LOCATION, zedo },
+                          { rpc::KvFixupDataKey::LOCATION_DISPLAY_NAME, "Zedo" } };
+    ASSERT_TRUE(mgrHasPersonality(*manager, zedo));
+    int calls = 0;
+    manager->performFixup([&calls] { ++calls; }, disable);
+    EXPECT_EQ(manager->undoStack()->count(), 1);
+    EXPECT_FALSE(mgrHasPersonality(*manager, zedo));
+    EXPECT_GE(calls, 1);
+    EXPECT_TRUE(manager->recorded().errors.empty());
+}
+
+TEST_F(KvDesignFileManagerTest, PersonalityIsFoundByItsIdentifierName)
+{
+    auto manager = managerWithLibrary();
+    ASSERT_TRUE(manager->openFile(folder.copyDesign(mgrTouchDesign)));
+    const std::string deviceId = manager->designDevices().front().id;
+    rpc::KvPersonalityResult zedo;
+    manager->backend()->getPersonality(zedo, "zedo[0].zedo[0]", deviceId);
+    ASSERT_TRUE(zedo.__isset.personality);
+    const QString name = QString::fromStdString(zedo.personality.identifierName);
+    ASSERT_FALSE(name.isEmpty());
+
+    const auto found = manager->findPersonalityLocation(name);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path(),
+              QStringList({ QString::fromStdString(deviceId), "zedo[0].zedo[0]",
+                            QString::fromStdString(zedo.personality.templateData.id), QString() }));
+    EXPECT_FALSE(manager->findPersonalityLocation(QStringLiteral("no_such_identifier")));
 }
 
 TEST_F(KvDesignFileManagerTest, LocationFromPathSplitsAtTheLastDot)

@@ -257,6 +257,7 @@ private:
         root.mkpath(subfolder);
         const QString target = root.filePath(subfolder + QLatin1Char('/') + (asName.isEmpty() ? name : asName));
         const QString source = exampleRoot() + QStringLiteral("/designs/") + name;
+        QFile::remove(target);
         EXPECT_TRUE(QFile::copy(source, target)) << source.toStdString();
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
         return target;
