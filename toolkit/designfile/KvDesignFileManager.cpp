@@ -248,6 +248,8 @@ void KvDesignFileManager::storeChosenLibraryAsHint(const QString &designPath)
 {
     if (m_server->librarySource() != projmgmt::DesignFileHint)
         return;
+    // The user chose this library for the design, so reopening the design through its hint trusts it too.
+    projmgmt::KvConfirmedLibrary::remember(m_server->libraryPath());
     bool changed = false;
     const rpc::KvErr err = callService([&](rpc::KvErr &out) {
         changed = backend()->setDeviceLibraryHintPath(toServiceText(m_server->libraryPath()));

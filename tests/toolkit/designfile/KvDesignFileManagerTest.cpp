@@ -81,27 +81,28 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// The example library with its parts replaced by three parts whose names differ only in a number, so that
-// their order shows whether digit runs compare by value.
-QString mgrNumberedPartsLibrary(const QString &folder)
+// Copies every file below source to the same place below target, leaving out paths that contain skipped.
+void mgrCopyTree(const QString &source, const QString &target, const QString &skipped)
 {
-    const QString source = KvDfDesignFolder::exampleRoot() + QStringLiteral("/devicesupport/libraries");
-    const QString target = QDir(folder).filePath(QStringLiteral("numbered/libraries"));
     QDirIterator entries(source, QDir::Files, QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString file = entries.next();
         const QString relative = QDir(source).relativeFilePath(file);
-        if (relative.contains(QStringLiteral("/TVK52")))
+        if (!skipped.isEmpty() && relative.contains(skipped))
             continue;
         orvia::test::writeFile(QDir(target).filePath(relative), orvia::test::readFile(file));
     }
-    const QString parts = orvia::test::dataPath(QStringLiteral("manager/parts"));
-    const QString family = QDir(target).filePath(QStringLiteral("korpa-1.0/devices/tvk5/tvk52"));
-    QDirIterator partFiles(parts, QDir::Files, QDirIterator::Subdirectories);
-    while (partFiles.hasNext()) {
-        const QString file = partFiles.next();
-        orvia::test::writeFile(QDir(family).filePath(QDir(parts).relativeFilePath(file)), orvia::test::readFile(file));
-    }
+}
+
+// The example library with its parts replaced by three parts whose names differ only in a number, so that
+// their order shows whether digit runs compare by value.
+QString mgrNumberedPartsLibrary(const QString &folder)
+{
+    const QString target = QDir(folder).filePath(QStringLiteral("numbered/libraries"));
+    mgrCopyTree(KvDfDesignFolder::exampleRoot() + QStringLiteral("/devicesupport/libraries"), target,
+                QStringLiteral("/TVK52"));
+    mgrCopyTree(orvia::test::dataPath(QStringLiteral("manager/parts")),
+                QDir(target).filePath(QStringLiteral("korpa-1.0/devices/tvk5/tvk52")), QString());
     return QDir(target).filePath(QStringLiteral("devicesupport.xml"));
 }
 
@@ -339,6 +340,7 @@ TEST_F(KvDesignFileManagerTest, NewDesignStoresTheChosenLibraryAsHintOrReportsTh
         if (c.created) {
             EXPECT_TRUE(prompts.errors.empty());
             EXPECT_EQ(projmgmt::readLibraryHintPath(QFileInfo(path)), KvDfDesignFolder::canonicalExampleLibrary());
+            EXPECT_EQ(mgrConfirmedLibrary(), KvDfDesignFolder::canonicalExampleLibrary());
             EXPECT_FALSE(manager->isFileModified());
             ASSERT_EQ(manager->designDevices().size(), 1u);
         } else {
@@ -440,13 +442,8 @@ bool mgrHasPersonality(KvDesignFileManager &manager, const std::string &location
 
 QString mgrCopyOfExampleLibrary(const QString &folder)
 {
-    const QString source = KvDfDesignFolder::exampleRoot() + QStringLiteral("/devicesupport/libraries");
     const QString target = QDir(folder).filePath(QStringLiteral("copied/libraries"));
-    QDirIterator entries(source, QDir::Files, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString file = entries.next();
-        orvia::test::writeFile(QDir(target).filePath(QDir(source).relativeFilePath(file)), orvia::test::readFile(file));
-    }
+    mgrCopyTree(KvDfDesignFolder::exampleRoot() + QStringLiteral("/devicesupport/libraries"), target, QString());
     return QFileInfo(QDir(target).filePath(QStringLiteral("devicesupport.xml"))).canonicalFilePath();
 }
 
