@@ -165,6 +165,23 @@ TEST_F(KvDesignFileManagerTest, MissingFileGoesToTheNewDesignPrompt)
     EXPECT_FALSE(manager->isFileOpen());
 }
 
+// The devices the command line expects preselect the new-design prompt, for the first design only.
+TEST_F(KvDesignFileManagerTest, ExpectedDevicesPreselectTheFirstNewDesignOnly)
+{
+    const KvExpectedDeviceMpns expected { QStringLiteral("TVK52A-32QFN"), { QStringLiteral("TVK52M-MOD20") } };
+    KvDfTestManager manager(KvDfDesignFolder::exampleLibrary(), folder.tools(), expected);
+    const QString missing = folder.missingDesign(QStringLiteral("nothing-here.orvia"));
+    EXPECT_FALSE(manager.openFile(missing));
+    EXPECT_EQ(manager.recorded().offeredMcu, std::optional<QString>(expected.mcuMpn));
+    EXPECT_EQ(manager.recorded().offeredCompanions, std::optional<QStringList>(expected.coprocessorMpns));
+
+    ASSERT_TRUE(manager.openFile(folder.copyDesign(mgrTouchDesign)));
+    ASSERT_TRUE(manager.requestClose(true));
+    EXPECT_FALSE(manager.openFile(missing));
+    EXPECT_FALSE(manager.recorded().offeredMcu.has_value());
+    EXPECT_FALSE(manager.recorded().offeredCompanions.has_value());
+}
+
 // The lock is taken on the canonical design, so a second service reaching the same file through a link is
 // refused: one loading error, and no library dialog, since the library is not the cause.
 TEST_F(KvDesignFileManagerTest, LockedDesignGivesOneErrorAndNoLibraryDialog)
