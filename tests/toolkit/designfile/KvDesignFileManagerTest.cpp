@@ -5,6 +5,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/design/IKvBackendServer.h"
+#include "toolkit/design/KvToolsDirectory.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvLocationInfoLocation.h"
@@ -410,6 +411,35 @@ TEST_F(KvDesignFileManagerTest, RootCauseErrorsAreTasksUntilAGeneratingSaveThenE
     // Saving without generation reports nothing.
     EXPECT_TRUE(manager->saveFileAs(QDir(folder.path()).filePath(QStringLiteral("designs/saved-as.orvia"))));
     EXPECT_EQ(failures.count(), 1);
+}
+
+TEST_F(KvDesignFileManagerTest, FailedSaveShowsTheServicesMessageAndKeepsTheDesignModified)
+{
+    auto manager = managerWithLibrary();
+    ASSERT_TRUE(manager->openFile(folder.copyDesign(mgrTouchDesign)));
+    manager->setConfiguratorParam(QStringLiteral("touch-tuner"), QStringLiteral("gain"), QStringLiteral("8"));
+    manager->undoStack()->push(new KvMgrNoOpCommand(QStringLiteral("edit")));
+    QSignalSpy failures(manager.get(), &KvDesignFileManager::codeGenerationFailed);
+
+    // Without its folder the design cannot be written, whoever runs the test.
+    QDir root(folder.path());
+    ASSERT_TRUE(root.rename(QStringLiteral("designs"), QStringLiteral("moved")));
+    EXPECT_FALSE(manager->save());
+    ASSERT_TRUE(root.rename(QStringLiteral("moved"), QStringLiteral("designs")));
+
+    ASSERT_EQ(manager->recorded().errors.size(), 1u);
+    EXPECT_FALSE(manager->recorded().errors.front().text.isEmpty());
+    EXPECT_TRUE(manager->isFileModified());
+    EXPECT_EQ(failures.count(), 0);
+}
+
+TEST_F(KvDesignFileManagerTest, WithoutAToolsFolderNothingOpensAndTheUserIsTold)
+{
+    KvDfTestManager manager(KvDfDesignFolder::exampleLibrary(), QString());
+    EXPECT_FALSE(manager.openFile(folder.copyDesign(mgrTouchDesign)));
+    ASSERT_EQ(manager.recorded().errors.size(), 1u);
+    EXPECT_EQ(manager.recorded().errors.front().text, toolsDirectoryError());
+    EXPECT_EQ(manager.backendServer(), nullptr);
 }
 
 // Notices are only read from an open design: after a failed open the server exists but is not asked.
