@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +27,7 @@ class ConfiguratorBackendIf;
 namespace orvia::config_toolkit {
 
 class IKvBackendServer;
-class KvDesignChangeSet;
+struct KvDesignChangeSet;
 class KvDesignFileDeviceModifier;
 class KvDesignFileUserPrompts;
 class KvLocation;
@@ -120,6 +121,19 @@ signals:
     void codeGenerationFailed(const QString &failureMsg, const QString &failureInfo, const QString &failureDetails);
 
 private:
+    std::vector<std::string> expectedDeviceList() const;
+    // Shows why the open failed and, where the library may be the cause, lets the user choose another one.
+    bool reportFailedOpen(const QString &path, const config::ipc::KvErr &err);
+    bool retryWithChosenLibrary(const QString &path);
+    // A library that only the design names runs no tool program until the user confirms it.
+    void confirmLibraryPrograms();
+    void storeChosenLibraryAsHint(const QString &designPath);
+    QString generationFailureInfo() const;
+    // A fixup's data under the key (a KvFixupDataKey); empty when missing.
+    static QString fixupValue(const config::ipc::KvFixup &fixup, int key);
+    // The part numbers of one kind in numeric order.
+    QStringList supportedDevices(IKvBackendServer &server, int kind) const;
+
     QString m_libraryOverride;
     QString m_toolsOverride;
     std::unique_ptr<IKvBackendServer> m_server;
