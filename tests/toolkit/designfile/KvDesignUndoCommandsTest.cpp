@@ -1,5 +1,6 @@
 #include "toolkit/design/IKvBackendServer.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
+#include "toolkit/designfile/KvDesignFileFixup.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvFixupUndoCommand.h"
@@ -612,4 +613,69 @@ TEST_F(KvDesignUndoCommandsOnFake, FailedRouteStepKeepsTheMessageAndUndoStillSen
     EXPECT_EQ(service.routeAliases.at("net[0]"), "after_undo");
     // The command reports nothing itself; its creator does.
     EXPECT_TRUE(prompts->errors.isEmpty()) << shownErrors();
+}
+
+TEST_F(KvDesignUndoCommandsOnFake, NoticeFixupAppliesAsOneUndoStepOrNothing)
+{
+    const auto fixupOf = [](ipc::KvFixupAction::type action, const std::string &deviceId,
+                            std::map<ipc::KvFixupDataKey::type, std::string> data) {
+        ipc::KvFixup fixup;
+        fixup.action = action;
+        fixup.fixupData = std::move(data);
+        fixup.fixupData[ipc::KvFixupDataKey::DEVICE_ID] = deviceId;
+        fixup.fixupData[ipc::KvFixupDataKey::LOCATION] = "cnt[0]";
+        fixup.fixupData[ipc::KvFixupDataKey::LOCATION_DISPLAY_NAME] = "Counter 0";
+        return fixup;
+    };
+    const struct
+    {
+        const char *name;
+        ipc::KvFixup fixup;
+        bool placedBefore;
+        std::vector<std::string> changes;
+        const char *undoText;
+        int errors;
+    } cases[] = {
+        { "enable",
+          fixupOf(ipc::KvFixupAction::ENABLE_BLOCK, "FAKE[0]", { { ipc::KvFixupDataKey::TEMPLATE_ID, "counter-2.0" } }),
+          false,
+          { "set cnt[0] counter-2.0" },
+          "'Counter 0' Enabled",
+          0 },
+        { "disable",
+          fixupOf(ipc::KvFixupAction::DISABLE_BLOCK, "FAKE[0]", {}),
+          true,
+          { "disable cnt[0]" },
+          "'Counter 0' Disabled",
+          0 },
+        { "parameter",
+          fixupOf(ipc::KvFixupAction::PARAMETER_VALUE, "FAKE[0]",
+                  { { ipc::KvFixupDataKey::PARAM_ID, "PeriodCount" },
+                    { ipc::KvFixupDataKey::PARAM_DISPLAY_NAME, "Period" },
+                    { ipc::KvFixupDataKey::PARAM_VALUE, "42" } }),
+          true,
+          { "param cnt[0] PeriodCount=42" },
+          "'Period' Changed",
+          0 },
+        { "hardware reference", fixupOf(ipc::KvFixupAction::REMOVE_HW_REFERENCE, "FAKE[0]", {}), true, {}, nullptr, 0 },
+        { "unknown device", fixupOf(ipc::KvFixupAction::DISABLE_BLOCK, "OTHER[3]", {}), true, {}, nullptr, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        stack().clear();
+        prompts->errors.clear();
+        service.placed.clear();
+        if (c.placedBefore)
+            placeCounter("counter-2.0",
+                         { { "PeriodCount", "65535" }, { "RunMode", "continuous" }, { "Internal", "a" } });
+        service.changes.clear();
+        int calls = 0;
+        KvDesignFileFixup(manager.get(), c.fixup).apply([&calls] { ++calls; });
+        EXPECT_EQ(service.changes, c.changes);
+        EXPECT_EQ(stack().count(), c.undoText ? 1 : 0);
+        EXPECT_EQ(calls, c.undoText ? 1 : 0);
+        if (c.undoText)
+            EXPECT_EQ(stack().undoText(), QString::fromUtf8(c.undoText));
+        EXPECT_EQ(prompts->errors.size(), c.errors) << shownErrors();
+    }
 }
