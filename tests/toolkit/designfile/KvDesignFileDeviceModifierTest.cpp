@@ -598,3 +598,40 @@ TEST_F(KvModScriptedFixture, NoticesAreSplitByOwner)
 }
 
 } // namespace
+
+namespace {
+
+// Reset re-creates the personality from its template; undo puts back every value, also those not editable, and a
+// reset that changes nothing leaves no step behind.
+TEST_F(KvModScriptedFixture, ResetRestoresDefaultsAndUndoRestoresEveryValue)
+{
+    modifier->resetParameters({}, "a", "A");
+    ASSERT_EQ(stack().count(), 1);
+    EXPECT_EQ(stack().text(0), QStringLiteral("Reset 'A' Parameters"));
+    EXPECT_EQ(design.value("a", "P"), "1");
+    EXPECT_EQ(design.value("a", "Hidden"), "h");
+    EXPECT_EQ(design.placed.at("a").owningCore, "core1");
+    EXPECT_EQ(design.placed.at("a").lockReason, "Held by the board");
+    stack().undo();
+    EXPECT_EQ(design.value("a", "P"), "5");
+    EXPECT_EQ(design.value("a", "Hidden"), "h2");
+
+    stack().clear();
+    design.place("b", "tb", "", "", {});
+    modifier->resetParameters({}, "b", "B");
+    EXPECT_EQ(stack().count(), 0);
+}
+
+TEST_F(KvModScriptedFixture, RemainingQueriesForwardTheirArguments)
+{
+    EXPECT_EQ(modifier->defaultIdentifier(QStringLiteral("a")), QStringLiteral("a_id"));
+    EXPECT_EQ(modifier->codePreview(QStringLiteral("a")), QStringLiteral("// a"));
+    design.calls.clear();
+    EXPECT_EQ(modifier->codePreview(QString()), QString());
+    EXPECT_TRUE(design.calls.empty());
+    const QHash<QString, QString> names { { QStringLiteral("a"), QStringLiteral("Alpha") } };
+    EXPECT_EQ(modifier->schematicNames(0), names);
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
