@@ -2,9 +2,10 @@
 // given explicitly.
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 
-#include "tests/toolkit/designfile/KvDesignFileModifierTestSupport.h"
+#include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/designfile/KvPersonalitySnapshot.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QMimeData>
 #include <QUndoStack>
@@ -12,37 +13,39 @@
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
-using orvia::test::KvModRecordingPrompts;
-using orvia::test::KvModTestManager;
+using orvia::test::KvDfDesignFolder;
+using orvia::test::KvDfRecordingPrompts;
+using orvia::test::KvDfTestManager;
 namespace rpc = orvia::config::ipc;
 
 namespace {
 
 const QString modServiceDevice = QStringLiteral("TVK52A-32QFN[0]");
 
+// A copy of the touch example opened through the real manager, with the example library chosen explicitly.
 class KvModServiceFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        // The example parts need the evaluation kit; the library is read as if it were installed.
-        qputenv("KV_SUPPORTED_KITS", "TVK5-EVK");
-        design = folder.filePath(QStringLiteral("touch.orvia"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"), design));
-        QFile(design).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        prompts = new KvModRecordingPrompts;
-        manager = std::make_unique<KvModTestManager>(orvia::test::modExampleLibrary(), orvia::test::modExampleTools(),
-                                                     prompts, nullptr);
-        ASSERT_TRUE(manager->openFile(design)) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+        manager = std::make_unique<KvDfTestManager>(KvDfDesignFolder::exampleLibrary(), folder.tools());
+        prompts = &manager->recorded();
+        ASSERT_TRUE(manager->openFile(folder.copyDesign(QStringLiteral("touch.orvia")))) << errorTexts().toStdString();
         modifier = manager->deviceModifier(modServiceDevice);
         QObject::connect(modifier, &KvDesignFileDeviceModifier::locationChanged, [this] { ++locationSignals; });
     }
-    void TearDown() override { qunsetenv("KV_SUPPORTED_KITS"); }
 
-    QTemporaryDir folder;
-    QString design;
-    KvModRecordingPrompts *prompts = nullptr;
-    std::unique_ptr<KvModTestManager> manager;
+    QString errorTexts() const
+    {
+        QStringList texts;
+        for (const auto &shown : prompts->errors)
+            texts << shown.text + QStringLiteral(" | ") + shown.informativeText;
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    KvDfDesignFolder folder;
+    std::unique_ptr<KvDfTestManager> manager;
+    KvDfRecordingPrompts *prompts = nullptr;
     KvDesignFileDeviceModifier *modifier = nullptr;
     int locationSignals = 0;
 };
@@ -82,7 +85,7 @@ TEST_F(KvModServiceFixture, ReadsTheExampleDesign)
     EXPECT_EQ(all[0].displayName, "Counter-2.0");
     EXPECT_EQ(all[1].displayName, "Counter-1.0");
 
-    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
 }
 
 TEST_F(KvModServiceFixture, AliasEditIsUndone)
@@ -96,7 +99,61 @@ TEST_F(KvModServiceFixture, AliasEditIsUndone)
     manager->undoStack()->undo();
     EXPECT_EQ(modifier->aliases(zedo), QStringList { QStringLiteral("touch") });
     EXPECT_EQ(locationSignals, 2);
-    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+TEST_F(KvModServiceFixture, SnapshotOfThePlacedPersonalityReadsBack)
+{
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    const std::unique_ptr<QMimeData> data(modifier->mimeData(zedo));
+    EXPECT_EQ(data->formats(), QStringList { QStringLiteral("application/orviakit-personality;id=tvk52zedo-1.0") });
+    const KvPersonalityState state = KvPersonalitySnapshot::personalityStateFromMimeData(data.get());
+    EXPECT_EQ(state.templateId, "tvk52zedo-1.0");
+    EXPECT_EQ(state.lockReason, "");
+    // Exactly the editable parameters, with the design's values.
+    std::map<std::string, std::string> editable;
+    for (const auto &param : modifier->parameters(zedo)) {
+        if (param.editable)
+            editable[param.id] = param.value;
+    }
+    EXPECT_EQ(state.params, editable);
+    EXPECT_EQ(state.params.at("SensorCount"), "2");
+
+    const std::unique_ptr<QMimeData> empty(modifier->mimeData(QStringLiteral("tcpwm[0].cnt[0]")));
+    EXPECT_EQ(empty->formats(), QStringList { QStringLiteral("application/orviakit-personality;id=") });
+    EXPECT_TRUE(KvPersonalitySnapshot::personalityStateFromMimeData(empty.get()).isEmpty());
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+TEST_F(KvModServiceFixture, SetParameterAndItsUndo)
+{
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    const auto valueOf = [&](const char *id) {
+        for (const auto &param : modifier->parameters(zedo)) {
+            if (param.id == id)
+                return param.value;
+        }
+        return std::string("<missing>");
+    };
+    std::vector<std::set<QString>> changed;
+    QObject::connect(modifier, &KvDesignFileDeviceModifier::paramValueChanged,
+                     [&](std::set<QString> ids) { changed.push_back(std::move(ids)); });
+    ASSERT_EQ(valueOf("SensorName0"), "button0");
+
+    modifier->setParameter({}, zedo, QStringLiteral("Zedo"), QStringLiteral("SensorName0"), QStringLiteral("Name 0"),
+                           QStringLiteral("button0"));
+    EXPECT_EQ(manager->undoStack()->count(), 0);
+    modifier->setParameter({}, zedo, QStringLiteral("Zedo"), QStringLiteral("SensorName0"), QStringLiteral("Name 0"),
+                           QStringLiteral("pad0"));
+    EXPECT_EQ(valueOf("SensorName0"), "pad0");
+    EXPECT_EQ(manager->undoStack()->undoText(), QStringLiteral("'Name 0' Changed"));
+    EXPECT_TRUE(manager->isFileModified());
+    manager->undoStack()->undo();
+    EXPECT_EQ(valueOf("SensorName0"), "button0");
+    EXPECT_EQ(changed, (std::vector<std::set<QString>> { { QStringLiteral("SensorName0") },
+                                                         { QStringLiteral("SensorName0") } }));
+    EXPECT_EQ(locationSignals, 0);
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
 }
 
 TEST_F(KvModServiceFixture, OnlyWellFormedDataNamingAnOfferedTemplateMayBeDropped)
@@ -155,7 +212,7 @@ TEST_F(KvModServiceFixture, DevicesTheDesignLacksAnswerEmpty)
             EXPECT_TRUE(stray.aliases(QStringLiteral("zedo[0].zedo[0]")).isEmpty());
             stray.applyPersonalityState("zedo[0].zedo[0]", "Zedo", KvPersonalityState());
         });
-        EXPECT_FALSE(prompts->errors.isEmpty());
+        EXPECT_FALSE(prompts->errors.empty());
         prompts->errors.clear();
     }
     EXPECT_TRUE(modifier->hasPersonality(QStringLiteral("zedo[0].zedo[0]")));
