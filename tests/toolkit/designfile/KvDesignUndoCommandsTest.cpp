@@ -1,3 +1,4 @@
+#include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/design/IKvBackendServer.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileFixup.h"
@@ -32,19 +33,6 @@ namespace {
 // A pin with one alias in the example touch design.
 const QString undoCommandsPin = QStringLiteral("ioss[0].port[1].pin[0]");
 
-// Answers every question with Cancel and records the errors shown.
-class KvUndoCommandsPrompts : public KvDesignFileUserPrompts
-{
-public:
-    void showError(const QString &text, const QString &informativeText, const QString &) override
-    {
-        errors << text + QLatin1Char('|') + informativeText;
-    }
-    QString chooseFromList(const QString &, const std::vector<ipc::KvParamChoice> &) override { return {}; }
-
-    QStringList errors;
-};
-
 // The parameter ids of each paramValueChanged, in order.
 struct KvUndoCommandsParamSignals
 {
@@ -63,7 +51,16 @@ struct KvUndoCommandsParamSignals
 class KvUndoCommandsBase : public ::testing::Test
 {
 protected:
-    std::string shownErrors() const { return prompts->errors.join(QLatin1Char('\n')).toStdString(); }
+    void SetUp() override { prompts = &manager->recorded(); }
+
+    // Each error shown, as its text and informative text.
+    std::string shownErrors() const
+    {
+        std::string shown;
+        for (const auto &error : prompts->errors)
+            shown += (error.text + QLatin1Char('|') + error.informativeText + QLatin1Char('\n')).toStdString();
+        return shown;
+    }
 
     QUndoStack &stack() { return *manager->undoStack(); }
 
@@ -84,8 +81,8 @@ protected:
 
     std::string templateAt(const QString &location) { return modifier->personalityTemplateId(location).toStdString(); }
 
-    KvUndoCommandsPrompts *prompts = new KvUndoCommandsPrompts;
-    std::unique_ptr<KvDesignFileManager> manager;
+    std::unique_ptr<orvia::test::KvDfTestManager> manager;
+    orvia::test::KvDfRecordingPrompts *prompts = nullptr;
     KvDesignFileDeviceModifier *modifier = nullptr;
 };
 
@@ -96,34 +93,21 @@ class KvDesignUndoCommands : public KvUndoCommandsBase
 protected:
     void SetUp() override
     {
-        // The example parts need the evaluation kit; the library is read as if it were installed.
-        m_savedKits = qgetenv("KV_SUPPORTED_KITS");
-        qputenv("KV_SUPPORTED_KITS", "TVK5-EVK");
-        ASSERT_TRUE(m_folder.isValid());
-        manager = std::make_unique<KvDesignFileManager>(
-            QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml"),
-            QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools"), std::nullopt, prompts, new QUndoStack);
+        manager = std::make_unique<orvia::test::KvDfTestManager>(m_folder.exampleLibrary(), m_folder.tools());
+        KvUndoCommandsBase::SetUp();
     }
 
-    void TearDown() override
-    {
-        manager.reset();
-        qputenv("KV_SUPPORTED_KITS", m_savedKits);
-    }
+    void TearDown() override { manager.reset(); }
 
     void open(const char *exampleDesign)
     {
-        const QString design = m_folder.filePath(QString::fromLatin1(exampleDesign));
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + QLatin1String(exampleDesign), design));
-        QFile::setPermissions(design, QFile::ReadOwner | QFile::WriteOwner);
+        const QString design = m_folder.copyDesign(QString::fromLatin1(exampleDesign));
         ASSERT_TRUE(manager->openFile(design)) << shownErrors();
         modifier = manager->deviceModifier(QStringLiteral("TVK52A-32QFN[0]"));
     }
 
 private:
-    QByteArray m_savedKits;
-    QTemporaryDir m_folder;
+    orvia::test::KvDfDesignFolder m_folder;
 };
 
 // One device held in memory: personalities by location made from two versions of a counter template, aliases and
@@ -295,11 +279,11 @@ private:
 };
 
 // The real manager and modifier over the in-memory service.
-class KvUndoCommandsFakeManager : public KvDesignFileManager
+class KvUndoCommandsFakeManager : public orvia::test::KvDfTestManager
 {
 public:
-    KvUndoCommandsFakeManager(KvUndoCommandsFakeService &service, KvDesignFileUserPrompts *prompts)
-        : KvDesignFileManager(QString(), QString(), std::nullopt, prompts, new QUndoStack)
+    explicit KvUndoCommandsFakeManager(KvUndoCommandsFakeService &service)
+        : KvDfTestManager(QString(), QString())
         , m_service(service)
     {
     }
@@ -327,7 +311,8 @@ protected:
         QFile file(design);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
-        manager = std::make_unique<KvUndoCommandsFakeManager>(service, prompts);
+        manager = std::make_unique<KvUndoCommandsFakeManager>(service);
+        KvUndoCommandsBase::SetUp();
         ASSERT_TRUE(manager->openFile(design)) << shownErrors();
         modifier = manager->deviceModifier(QStringLiteral("FAKE[0]"));
     }
@@ -388,7 +373,7 @@ TEST_F(KvDesignUndoCommands, AliasChangeSignalsOnRedoAndOnUndo)
     EXPECT_EQ(modifier->aliases(undoCommandsPin), old);
     EXPECT_EQ(located.count(), 2);
     EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(prompts->errors.isEmpty()) << shownErrors();
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
 }
 
 TEST_F(KvDesignUndoCommands, PersonalityUpdateWithoutADesignKeepsTheFailureInsteadOfThrowing)
@@ -442,7 +427,7 @@ TEST_F(KvDesignUndoCommandsOnFake, LocationStateChangesInsidePushAndBackAtUndoWi
                                                  QStringLiteral("Counter 0"), KvPersonalityState(), counter));
     EXPECT_EQ(service.placed.count("cnt[0]"), 0u);
     EXPECT_EQ(service.changes.back(), "disable cnt[0]");
-    EXPECT_TRUE(prompts->errors.isEmpty()) << shownErrors();
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
 }
 
 TEST_F(KvDesignUndoCommandsOnFake, FailedLocationStepStaysOnTheStackAndStillSignals)
@@ -455,8 +440,7 @@ TEST_F(KvDesignUndoCommandsOnFake, FailedLocationStepStaysOnTheStackAndStillSign
                                                  QStringLiteral("Counter 0"), counter, KvPersonalityState()));
     EXPECT_EQ(stack().count(), 1);
     EXPECT_EQ(located.count(), 1);
-    EXPECT_EQ(prompts->errors,
-              QStringList { QStringLiteral("Error updating personality.\nCounter 0|Cannot place counter-2.0") });
+    EXPECT_EQ(shownErrors(), "Error updating personality.\nCounter 0|Cannot place counter-2.0\n");
 
     // Undoing sends the reverse change anyway.
     stack().undo();
@@ -484,7 +468,7 @@ TEST_F(KvDesignUndoCommandsOnFake, FixupCommandAppliesItsRedoAndUndoFixupsThroug
     EXPECT_EQ(valueOf(fakeCounter, "PeriodCount"), "500");
     EXPECT_EQ(changed.received.size(), 2u);
     EXPECT_EQ(seen, (std::vector<std::string> { "500", "900" }));
-    EXPECT_TRUE(prompts->errors.isEmpty()) << shownErrors();
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
 }
 
 TEST_F(KvDesignUndoCommandsOnFake, ResetRecreatesWithDefaultsAndUndoRestoresEveryValue)
@@ -518,7 +502,7 @@ TEST_F(KvDesignUndoCommandsOnFake, ResetRecreatesWithDefaultsAndUndoRestoresEver
     EXPECT_EQ(located.count(), 2);
     // At undo the callback runs first, before the values come back.
     EXPECT_EQ(seen, (std::vector<std::string> { "65535", "65535" }));
-    EXPECT_TRUE(prompts->errors.isEmpty()) << shownErrors();
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
 }
 
 TEST_F(KvDesignUndoCommandsOnFake, ResetThatChangesNothingOrCannotReadLeavesNoStep)
@@ -595,7 +579,7 @@ TEST_F(KvDesignUndoCommandsOnFake, RouteCommandKeepsEachStepsOutcomeAndSignalsNo
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(located.count(), 0);
     EXPECT_TRUE(changed.received.empty());
-    EXPECT_TRUE(prompts->errors.isEmpty()) << shownErrors();
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
 }
 
 TEST_F(KvDesignUndoCommandsOnFake, FailedRouteStepKeepsTheMessageAndUndoStillSendsTheReverse)
@@ -612,7 +596,7 @@ TEST_F(KvDesignUndoCommandsOnFake, FailedRouteStepKeepsTheMessageAndUndoStillSen
     EXPECT_TRUE(command->result().isSuccess()) << command->result().message().toStdString();
     EXPECT_EQ(service.routeAliases.at("net[0]"), "after_undo");
     // The command reports nothing itself; its creator does.
-    EXPECT_TRUE(prompts->errors.isEmpty()) << shownErrors();
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
 }
 
 TEST_F(KvDesignUndoCommandsOnFake, NoticeFixupAppliesAsOneUndoStepOrNothing)
@@ -634,7 +618,7 @@ TEST_F(KvDesignUndoCommandsOnFake, NoticeFixupAppliesAsOneUndoStepOrNothing)
         bool placedBefore;
         std::vector<std::string> changes;
         const char *undoText;
-        int errors;
+        std::size_t errors;
     } cases[] = {
         { "enable",
           fixupOf(ipc::KvFixupAction::ENABLE_BLOCK, "FAKE[0]", { { ipc::KvFixupDataKey::TEMPLATE_ID, "counter-2.0" } }),
