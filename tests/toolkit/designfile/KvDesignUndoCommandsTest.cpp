@@ -663,3 +663,33 @@ TEST_F(KvDesignUndoCommandsOnFake, NoticeFixupAppliesAsOneUndoStepOrNothing)
         EXPECT_EQ(prompts->errors.size(), c.errors) << shownErrors();
     }
 }
+
+TEST_F(KvDesignUndoCommands, FixupCommandSetsAndRestoresAParameterOfTheExampleDesign)
+{
+    open("touch.orvia");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    const std::string old = valueOf(zedo, "periClkFreq");
+    ASSERT_EQ(old, "24000000") << shownErrors();
+    const auto fixupTo = [](const std::string &value) {
+        ipc::KvFixup fixup;
+        fixup.action = ipc::KvFixupAction::PARAMETER_VALUE;
+        fixup.fixupData = { { ipc::KvFixupDataKey::DEVICE_ID, "TVK52A-32QFN[0]" },
+                            { ipc::KvFixupDataKey::LOCATION, "zedo[0].zedo[0]" },
+                            { ipc::KvFixupDataKey::LOCATION_DISPLAY_NAME, "Zedo" },
+                            { ipc::KvFixupDataKey::PARAM_ID, "periClkFreq" },
+                            { ipc::KvFixupDataKey::PARAM_DISPLAY_NAME, "periClkFreq" },
+                            { ipc::KvFixupDataKey::PARAM_VALUE, value } };
+        return fixup;
+    };
+
+    KvUndoCommandsParamSignals changed(modifier);
+    stack().push(new KvFixupUndoCommand(manager.get(), QStringLiteral("'periClkFreq' Changed"), {}, fixupTo("48000000"),
+                                        fixupTo(old)));
+    EXPECT_EQ(valueOf(zedo, "periClkFreq"), "48000000");
+    EXPECT_TRUE(manager->isFileModified());
+    stack().undo();
+    EXPECT_EQ(valueOf(zedo, "periClkFreq"), old);
+    EXPECT_EQ(changed.received.size(), 2u);
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
+}
