@@ -44,11 +44,48 @@ QString modifierFixupText(const rpc::KvFixup &fixup, rpc::KvFixupDataKey::type k
     return found == fixup.fixupData.end() ? QString() : modifierText(found->second);
 }
 
-QCollator modifierNumericCollator()
+// The run of digits, or of other characters, that starts at index.
+QString modifierRun(const QString &text, int index)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    return collator;
+    const bool digits = text.at(index).isDigit();
+    int end = index;
+    while (end < text.size() && text.at(end).isDigit() == digits)
+        ++end;
+    return text.mid(index, end - index);
+}
+
+QString modifierWithoutLeadingZeros(const QString &digits)
+{
+    int first = 0;
+    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    return digits.mid(first);
+}
+
+// Texts compared so that a run of digits counts by its number ("1.9" before "1.10", "9" before "10") and the rest
+// by the collator. The collator's own numeric mode is not relied on: not every collation backend offers it.
+int modifierNumericCompare(const QCollator &collator, const QString &a, const QString &b)
+{
+    int i = 0;
+    int j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QString left = modifierRun(a, i);
+        const QString right = modifierRun(b, j);
+        i += left.size();
+        j += right.size();
+        int order = 0;
+        if (left.at(0).isDigit() && right.at(0).isDigit()) {
+            const QString leftNumber = modifierWithoutLeadingZeros(left);
+            const QString rightNumber = modifierWithoutLeadingZeros(right);
+            order = leftNumber.size() != rightNumber.size() ? leftNumber.size() - rightNumber.size()
+                                                            : leftNumber.compare(rightNumber);
+        } else {
+            order = collator.compare(left, right);
+        }
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    return (i < a.size()) - (j < b.size());
 }
 
 std::vector<rpc::KvParamChoice> modifierChoices(const std::vector<rpc::KvPersonalityTemplate> &templates)
@@ -215,14 +252,14 @@ bool KvDesignFileDeviceModifier::isConfigurable(const QString &location)
 
 std::vector<rpc::KvParamChoice> KvDesignFileDeviceModifier::personalityChoices(const QString &location)
 {
-    const QCollator collator = modifierNumericCollator();
+    const QCollator collator;
     // Keyed by display name, so the result comes out in byte order of the names.
     std::map<std::string, rpc::KvPersonalityTemplate> newest;
     for (auto &entry : personalityTemplates(location)) {
         auto found = newest.find(entry.displayName);
         if (found == newest.end())
             newest.emplace(entry.displayName, std::move(entry));
-        else if (collator.compare(modifierText(entry.version), modifierText(found->second.version)) > 0)
+        else if (modifierNumericCompare(collator, modifierText(entry.version), modifierText(found->second.version)) > 0)
             found->second = std::move(entry);
     }
     std::vector<rpc::KvPersonalityTemplate> chosen;
@@ -234,14 +271,15 @@ std::vector<rpc::KvParamChoice> KvDesignFileDeviceModifier::personalityChoices(c
 
 std::vector<rpc::KvParamChoice> KvDesignFileDeviceModifier::allPersonalityChoices(const QString &location)
 {
-    const QCollator collator = modifierNumericCollator();
+    const QCollator collator;
     auto templates = personalityTemplates(location);
     std::stable_sort(templates.begin(), templates.end(),
                      [&](const rpc::KvPersonalityTemplate &a, const rpc::KvPersonalityTemplate &b) {
-                         const int byName = collator.compare(modifierText(a.displayName), modifierText(b.displayName));
+                         const int byName = modifierNumericCompare(collator, modifierText(a.displayName),
+                                                                    modifierText(b.displayName));
                          if (byName != 0)
                              return byName < 0;
-                         return collator.compare(modifierText(a.version), modifierText(b.version)) > 0;
+                         return modifierNumericCompare(collator, modifierText(a.version), modifierText(b.version)) > 0;
                      });
     return modifierChoices(templates);
 }

@@ -14,6 +14,7 @@
 #include "toolkit/designfile/KvLocationInfoLocation.h"
 #include "toolkit/designfile/KvNewDesignData.h"
 #include "toolkit/designfile/KvPersonalityUpdateUndoCommand.h"
+#include "toolkit/devicedb/KvNaturalOrder.h"
 #include "toolkit/ipc/ConfiguratorBackend.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
@@ -24,10 +25,9 @@
 #include <QUndoStack>
 #include <QtDebug>
 
-#include <thrift/Thrift.h>
-
 #include <algorithm>
 #include <deque>
+#include <thrift/Thrift.h>
 
 namespace orvia::config_toolkit {
 
@@ -248,6 +248,8 @@ void KvDesignFileManager::storeChosenLibraryAsHint(const QString &designPath)
 {
     if (m_server->librarySource() != projmgmt::DesignFileHint)
         return;
+    // The user chose this library for the design, so reopening the design through its hint trusts it too.
+    projmgmt::KvConfirmedLibrary::remember(m_server->libraryPath());
     bool changed = false;
     const rpc::KvErr err = callService([&](rpc::KvErr &out) {
         changed = backend()->setDeviceLibraryHintPath(toServiceText(m_server->libraryPath()));
@@ -426,8 +428,7 @@ QStringList KvDesignFileManager::supportedDevices(IKvBackendServer &server, int 
         return QStringList();
     }
     // Digit runs compare by value, so that a part ending in 9 comes before one ending in 10.
-    QCollator collator;
-    collator.setNumericMode(true);
+    const QCollator &collator = devicedb::naturalCollator();
     std::sort(mpns.begin(), mpns.end(),
               [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return mpns;
@@ -495,8 +496,7 @@ KvResultOrError<QString> KvDesignFileManager::selectDeviceFor(const QString &tem
     return m_prompts->selectDevice(offering);
 }
 
-void KvDesignFileManager::setConfiguratorParam(const QString &configurator, const QString &name,
-                                               const QString &value)
+void KvDesignFileManager::setConfiguratorParam(const QString &configurator, const QString &name, const QString &value)
 {
     rpc::KvErr err = unfilledServiceError();
     if (backend()) {
@@ -552,15 +552,12 @@ KvDesignChangeSet KvDesignFileManager::applyFixup(const rpc::KvFixup &fixup)
     return deviceModifier(fixupValue(fixup, rpc::KvFixupDataKey::DEVICE_ID))->applyFixup(fixup);
 }
 
-
-
 void KvDesignFileManager::emitChanges(const KvDesignChangeSet &changes)
 {
     deviceModifier(fromServiceText(changes.deviceId))->emitChanges(changes);
 }
 
-void KvDesignFileManager::showWarning(const QString &text, const QString &informativeText,
-                                      const QString &detailedText)
+void KvDesignFileManager::showWarning(const QString &text, const QString &informativeText, const QString &detailedText)
 {
     m_prompts->showWarning(text, informativeText, detailedText);
 }
@@ -611,9 +608,8 @@ void KvDesignFileManager::performFixup(std::function<void()> onUndoRedo, const r
         break;
     case rpc::KvFixupAction::PARAMETER_VALUE:
         modifier->setParameter(std::move(onUndoRedo), value(rpc::KvFixupDataKey::LOCATION),
-                               value(rpc::KvFixupDataKey::LOCATION_DISPLAY_NAME),
-                               value(rpc::KvFixupDataKey::PARAM_ID), value(rpc::KvFixupDataKey::PARAM_DISPLAY_NAME),
-                               value(rpc::KvFixupDataKey::PARAM_VALUE));
+                               value(rpc::KvFixupDataKey::LOCATION_DISPLAY_NAME), value(rpc::KvFixupDataKey::PARAM_ID),
+                               value(rpc::KvFixupDataKey::PARAM_DISPLAY_NAME), value(rpc::KvFixupDataKey::PARAM_VALUE));
         break;
     default:
         break;
@@ -648,7 +644,7 @@ std::unique_ptr<KvLocation> KvDesignFileManager::findPersonalityLocation(const Q
 }
 
 std::unique_ptr<KvLocationInfoLocation> KvDesignFileManager::locationFromPath(const QString &deviceId,
-                                                                               const QString &dottedPath)
+                                                                              const QString &dottedPath)
 {
     const int dot = dottedPath.lastIndexOf(QLatin1Char('.'));
     const QString location = dot < 0 ? dottedPath : dottedPath.left(dot);

@@ -110,8 +110,7 @@ public:
     // The location whose personality has the identifier name; null when none has.
     std::unique_ptr<KvLocation> findPersonalityLocation(const QString &identifierName);
     // A location and a parameter from "location.parameter".
-    static std::unique_ptr<KvLocationInfoLocation> locationFromPath(const QString &deviceId,
-                                                                    const QString &dottedPath);
+    static std::unique_ptr<KvLocationInfoLocation> locationFromPath(const QString &deviceId, const QString &dottedPath);
     static QIcon guidanceIcon(const config::ipc::KvParamChoice &choice);
 
 signals:

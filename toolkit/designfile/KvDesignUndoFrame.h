@@ -1,12 +1,17 @@
 #pragma once
 
+#include "toolkit/designfile/KvOverrideCursor.h"
+
 #include <boost/noncopyable.hpp>
+
 #include <functional>
+#include <optional>
 
 namespace orvia::config_toolkit {
 
 // The frame around one undo or redo step of a design command: the command's callback runs first, then the wait
-// cursor is shown until the frame ends, also when the step throws.
+// cursor is shown until the frame ends, also when the step throws. A run without a graphical application (the
+// headless generation) has no cursor to change.
 class KvDesignUndoFrame : private boost::noncopyable
 {
 public:
@@ -14,7 +19,6 @@ public:
     KvDesignUndoFrame();
     // Runs the callback, when there is one, before the wait cursor is shown.
     explicit KvDesignUndoFrame(const std::function<void()> &onUndoRedo);
-    ~KvDesignUndoFrame();
 
     // Runs the callback when there is one.
     static void runCallback(const std::function<void()> &onUndoRedo);
@@ -22,7 +26,7 @@ public:
 private:
     void showWaitCursor();
 
-    bool m_cursorSet = false;
+    std::optional<KvOverrideCursor> m_waitCursor;
 };
 
 } // namespace orvia::config_toolkit

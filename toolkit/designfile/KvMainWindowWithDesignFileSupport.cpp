@@ -57,7 +57,8 @@ KvMainWindowWithDesignFileSupport::KvMainWindowWithDesignFileSupport(KvDesignFil
     createMenus();
     createToolBar();
     createNoticeDock();
-    // The title and the file actions start in step with the design the manager may already hold.
+    // The recent entries, the title and the file actions start in step with the design the manager may hold.
+    updateRecentFileActions();
     updateFilename(currentFileName());
 }
 

@@ -1,0 +1,221 @@
+// The device modifier over the real backend service, on copies of the example designs with the example library
+// given explicitly.
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
+
+#include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
+#include "toolkit/designfile/KvPersonalitySnapshot.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QMimeData>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using orvia::test::KvDfDesignFolder;
+using orvia::test::KvDfRecordingPrompts;
+using orvia::test::KvDfTestManager;
+namespace rpc = orvia::config::ipc;
+
+namespace {
+
+const QString modServiceDevice = QStringLiteral("TVK52A-32QFN[0]");
+
+// A copy of the touch example opened through the real manager, with the example library chosen explicitly.
+class KvModServiceFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        manager = std::make_unique<KvDfTestManager>(KvDfDesignFolder::exampleLibrary(), folder.tools());
+        prompts = &manager->recorded();
+        ASSERT_TRUE(manager->openFile(folder.copyDesign(QStringLiteral("touch.orvia")))) << errorTexts().toStdString();
+        modifier = manager->deviceModifier(modServiceDevice);
+        QObject::connect(modifier, &KvDesignFileDeviceModifier::locationChanged, [this] { ++locationSignals; });
+    }
+
+    QString errorTexts() const
+    {
+        QStringList texts;
+        for (const auto &shown : prompts->errors)
+            texts << shown.text + QStringLiteral(" | ") + shown.informativeText;
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    KvDfDesignFolder folder;
+    std::unique_ptr<KvDfTestManager> manager;
+    KvDfRecordingPrompts *prompts = nullptr;
+    KvDesignFileDeviceModifier *modifier = nullptr;
+    int locationSignals = 0;
+};
+
+std::vector<std::string> modServiceIds(const std::vector<rpc::KvLocationInfo> &locations)
+{
+    std::vector<std::string> ids;
+    for (const auto &info : locations)
+        ids.push_back(info.id);
+    return ids;
+}
+
+TEST_F(KvModServiceFixture, ReadsTheExampleDesign)
+{
+    const auto top = modServiceIds(modifier->locations());
+    EXPECT_NE(std::find(top.begin(), top.end(), "zedo[0].zedo[0]"), top.end());
+    EXPECT_NE(std::find(top.begin(), top.end(), "tcpwm[0].cnt[1]"), top.end());
+    EXPECT_EQ(modifier->findLocation("tcpwm[0].cnt[1]").displayName, "Counter 1");
+    EXPECT_EQ(modifier->findLocation("nowhere").id, "");
+
+    EXPECT_TRUE(modifier->hasPersonality(QStringLiteral("zedo[0].zedo[0]")));
+    EXPECT_FALSE(modifier->hasPersonality(QStringLiteral("tcpwm[0].cnt[0]")));
+    EXPECT_EQ(modifier->personalityTemplateId(QStringLiteral("zedo[0].zedo[0]")), QStringLiteral("tvk52zedo-1.0"));
+    EXPECT_EQ(modifier->usedLocations(), std::set<std::string> { "zedo[0].zedo[0]" });
+    EXPECT_EQ(modifier->aliases(QStringLiteral("ioss[0].port[1].pin[2]")),
+              (QStringList { QStringLiteral("button1"), QStringLiteral("slider_left") }));
+    EXPECT_TRUE(modifier->isConfigurable(QStringLiteral("tcpwm[0].cnt[0]")));
+    EXPECT_FALSE(modifier->isConfigurable(QStringLiteral("peri[0]")));
+
+    // Two versions of one counter: the choice offers the newer, the full list both, newer first.
+    const auto choices = modifier->personalityChoices(QStringLiteral("tcpwm[0].cnt[0]"));
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].id, "tvk5counter-2.0");
+    EXPECT_EQ(choices[0].displayName, "Counter-2.0");
+    const auto all = modifier->allPersonalityChoices(QStringLiteral("tcpwm[0].cnt[0]"));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].displayName, "Counter-2.0");
+    EXPECT_EQ(all[1].displayName, "Counter-1.0");
+
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+TEST_F(KvModServiceFixture, AliasEditIsUndone)
+{
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    ASSERT_EQ(modifier->aliases(zedo), QStringList { QStringLiteral("touch") });
+    modifier->setAliases({}, zedo, QStringLiteral("Zedo"), { QStringLiteral("touch"), QStringLiteral("pad") });
+    EXPECT_EQ(modifier->aliases(zedo), (QStringList { QStringLiteral("touch"), QStringLiteral("pad") }));
+    EXPECT_TRUE(manager->isFileModified());
+    EXPECT_EQ(locationSignals, 1);
+    manager->undoStack()->undo();
+    EXPECT_EQ(modifier->aliases(zedo), QStringList { QStringLiteral("touch") });
+    EXPECT_EQ(locationSignals, 2);
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+TEST_F(KvModServiceFixture, SnapshotOfThePlacedPersonalityReadsBack)
+{
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    const std::unique_ptr<QMimeData> data(modifier->mimeData(zedo));
+    EXPECT_EQ(data->formats(), QStringList { QStringLiteral("application/orviakit-personality;id=tvk52zedo-1.0") });
+    const KvPersonalityState state = KvPersonalitySnapshot::personalityStateFromMimeData(data.get());
+    EXPECT_EQ(state.templateId, "tvk52zedo-1.0");
+    EXPECT_EQ(state.lockReason, "");
+    // Exactly the editable parameters, with the design's values.
+    std::map<std::string, std::string> editable;
+    for (const auto &param : modifier->parameters(zedo)) {
+        if (param.editable)
+            editable[param.id] = param.value;
+    }
+    EXPECT_EQ(state.params, editable);
+    EXPECT_EQ(state.params.at("SensorCount"), "2");
+
+    const std::unique_ptr<QMimeData> empty(modifier->mimeData(QStringLiteral("tcpwm[0].cnt[0]")));
+    EXPECT_EQ(empty->formats(), QStringList { QStringLiteral("application/orviakit-personality;id=") });
+    EXPECT_TRUE(KvPersonalitySnapshot::personalityStateFromMimeData(empty.get()).isEmpty());
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+TEST_F(KvModServiceFixture, SetParameterAndItsUndo)
+{
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    const auto valueOf = [&](const char *id) {
+        for (const auto &param : modifier->parameters(zedo)) {
+            if (param.id == id)
+                return param.value;
+        }
+        return std::string("<missing>");
+    };
+    std::vector<std::set<QString>> changed;
+    QObject::connect(modifier, &KvDesignFileDeviceModifier::paramValueChanged,
+                     [&](std::set<QString> ids) { changed.push_back(std::move(ids)); });
+    ASSERT_EQ(valueOf("SensorName0"), "button0");
+
+    modifier->setParameter({}, zedo, QStringLiteral("Zedo"), QStringLiteral("SensorName0"), QStringLiteral("Name 0"),
+                           QStringLiteral("button0"));
+    EXPECT_EQ(manager->undoStack()->count(), 0);
+    modifier->setParameter({}, zedo, QStringLiteral("Zedo"), QStringLiteral("SensorName0"), QStringLiteral("Name 0"),
+                           QStringLiteral("pad0"));
+    EXPECT_EQ(valueOf("SensorName0"), "pad0");
+    EXPECT_EQ(manager->undoStack()->undoText(), QStringLiteral("'Name 0' Changed"));
+    EXPECT_TRUE(manager->isFileModified());
+    manager->undoStack()->undo();
+    EXPECT_EQ(valueOf("SensorName0"), "button0");
+    EXPECT_EQ(changed, (std::vector<std::set<QString>> { { QStringLiteral("SensorName0") },
+                                                         { QStringLiteral("SensorName0") } }));
+    EXPECT_EQ(locationSignals, 0);
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+TEST_F(KvModServiceFixture, OnlyWellFormedDataNamingAnOfferedTemplateMayBeDropped)
+{
+    const QString target = QStringLiteral("zedo[0].zedo[1]");
+    const QString format = QStringLiteral("application/orviakit-personality;id=tvk52zedo-1.0");
+    const QByteArray valid = KvPersonalitySnapshot::encode({ { QStringLiteral("<owning_core>"), QString() },
+                                                             { QStringLiteral("SensorCount"), QStringLiteral("1") } });
+    QByteArray hugeCount;
+    {
+        QDataStream out(&hugeCount, QIODevice::WriteOnly);
+        out << quint32(0x7FFFFFFF) << quint32(2) << quint16('a');
+    }
+    const struct
+    {
+        const char *name;
+        QString format;
+        QByteArray payload;
+        bool accepted;
+        bool readable;
+    } cases[] = {
+        { "our own data", format, valid, true, true },
+        { "letter case of the id", QStringLiteral("application/orviakit-personality;id=TVK52ZEDO-1.0"), valid, false, true },
+        { "template not offered", QStringLiteral("application/orviakit-personality;id=tvk5counter-2.0"), valid, false, true },
+        { "wrong MIME type", QStringLiteral("text/plain"), valid, false, false },
+        { "truncated", format, valid.left(valid.size() - 1), false, false },
+        { "huge announced count", format, hugeCount, false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setData(c.format, c.payload);
+        EXPECT_EQ(modifier->canDropPersonality(&data, target), c.accepted);
+        // Unreadable data dropped anyway is refused before it reaches the undo stack or the design.
+        if (!c.readable) {
+            modifier->dropPersonality({}, QStringLiteral("Drop"), target, QStringLiteral("Zedo 1"), &data);
+            EXPECT_EQ(manager->undoStack()->count(), 0);
+        }
+    }
+    EXPECT_FALSE(modifier->hasPersonality(target));
+}
+
+TEST_F(KvModServiceFixture, DevicesTheDesignLacksAnswerEmpty)
+{
+    for (const char *id : { "TVK52B-24QFN[0]", "" }) {
+        SCOPED_TRACE(id);
+        rpc::KvDcDevice device;
+        device.id = id;
+        KvDesignFileDeviceModifier stray(manager.get(), device);
+        EXPECT_NO_THROW({
+            EXPECT_FALSE(stray.hasPersonality(QStringLiteral("zedo[0].zedo[0]")));
+            EXPECT_TRUE(stray.parameters(QStringLiteral("zedo[0].zedo[0]")).empty());
+            EXPECT_TRUE(stray.locations().empty());
+            EXPECT_TRUE(stray.usedLocations().empty());
+            EXPECT_FALSE(stray.isConfigurable(QStringLiteral("zedo[0].zedo[0]")));
+            EXPECT_TRUE(stray.aliases(QStringLiteral("zedo[0].zedo[0]")).isEmpty());
+            stray.applyPersonalityState("zedo[0].zedo[0]", "Zedo", KvPersonalityState());
+        });
+        EXPECT_FALSE(prompts->errors.empty());
+        prompts->errors.clear();
+    }
+    EXPECT_TRUE(modifier->hasPersonality(QStringLiteral("zedo[0].zedo[0]")));
+}
+
+} // namespace
