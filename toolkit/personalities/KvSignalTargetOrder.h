@@ -5,12 +5,17 @@
 
 namespace orvia::config_toolkit::personalities {
 
-// Signal targets by category, then by display text in natural order ("p2" before "p10").
+// Signal targets by category, then by display text in natural order ("p2" before "p10"). Blocks of one kind may share
+// a display name (every GPIO port shows as "GPIO port"), so equal texts fall back on the resource: two pins must stay
+// two targets.
 inline bool lessByIndexThenNaturalName(const devicedb::KvSignalTarget &a, const devicedb::KvSignalTarget &b)
 {
     if (a.category != b.category)
         return a.category < b.category;
-    return devicedb::naturalCollator().compare(a.display, b.display) < 0;
+    const int byDisplay = devicedb::naturalCollator().compare(a.display, b.display);
+    if (byDisplay != 0)
+        return byDisplay < 0;
+    return a.resource < b.resource;
 }
 
 } // namespace orvia::config_toolkit::personalities

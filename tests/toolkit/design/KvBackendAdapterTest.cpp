@@ -1,6 +1,7 @@
 #include "toolkit/design/KvBackendAdapter.h"
 
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
@@ -20,21 +21,6 @@ using orvia::config_toolkit::createBackendAdapter;
 const QString adapterExampleLibrary = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml");
 const QString adapterExampleTools = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools");
 
-// The example parts need the evaluation kit; the library is read as if it were installed.
-class AdapterKitScope
-{
-public:
-    AdapterKitScope()
-        : m_saved(qgetenv("KV_SUPPORTED_KITS"))
-    {
-        qputenv("KV_SUPPORTED_KITS", "TVK5-EVK");
-    }
-    ~AdapterKitScope() { qputenv("KV_SUPPORTED_KITS", m_saved); }
-
-private:
-    QByteArray m_saved;
-};
-
 std::unique_ptr<IKvBackendServer> adapterForChosenLibrary()
 {
     orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenNewFinderChain chain(adapterExampleLibrary, 2);
@@ -50,7 +36,7 @@ std::string adapterUtf8(const QString &text)
 
 TEST(KvBackendAdapter, LibraryOnlyADesignNamesRunsNoProgramUntilConfirmed)
 {
-    AdapterKitScope kits;
+    orvia::test::KvBackendKitScope kits;
     orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenExistingFinderChain chain(
         QString(), QString(), QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"));
     auto server = createBackendAdapter(chain, adapterExampleTools, false);
@@ -78,7 +64,7 @@ TEST(KvBackendAdapter, MissingLibraryIsTheFindersError)
 // The example design through the whole service: open, read, save unchanged, save as, close.
 TEST(KvBackendAdapter, ExampleDesignOpensSavesAndCloses)
 {
-    AdapterKitScope kits;
+    orvia::test::KvBackendKitScope kits;
     QTemporaryDir folder;
     const QString design = folder.filePath(QStringLiteral("touch.orvia"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"), design));

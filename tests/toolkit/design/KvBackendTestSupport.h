@@ -12,6 +12,7 @@
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -32,6 +33,23 @@ inline QString backendExampleDesign(const QString &name)
 {
     return QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name;
 }
+
+// The example parts need the evaluation kit; while this lives the library is read as if it were installed.
+class KvBackendKitScope
+{
+public:
+    KvBackendKitScope()
+        : m_saved(qgetenv("KV_SUPPORTED_KITS"))
+    {
+        qputenv("KV_SUPPORTED_KITS", "TVK5-EVK");
+    }
+    ~KvBackendKitScope() { qputenv("KV_SUPPORTED_KITS", m_saved); }
+    KvBackendKitScope(const KvBackendKitScope &) = delete;
+    KvBackendKitScope &operator=(const KvBackendKitScope &) = delete;
+
+private:
+    QByteArray m_saved;
+};
 
 // A reservation list that withholds the named locations of every device.
 class KvBackendFakeLockedResources : public config_toolkit::config_hw::IKvLockedResourcesManager

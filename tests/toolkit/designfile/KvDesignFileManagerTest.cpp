@@ -5,6 +5,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/design/IKvBackendServer.h"
+#include "toolkit/design/KvToolsDirectory.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvLocationInfoLocation.h"
@@ -163,6 +164,23 @@ TEST_F(KvDesignFileManagerTest, MissingFileGoesToTheNewDesignPrompt)
     EXPECT_FALSE(manager->openFile(missing));
     EXPECT_EQ(manager->recorded().asked, QStringList { QStringLiteral("promptNewDesign ") + missing });
     EXPECT_FALSE(manager->isFileOpen());
+}
+
+// The devices the command line expects preselect the new-design prompt, for the first design only.
+TEST_F(KvDesignFileManagerTest, ExpectedDevicesPreselectTheFirstNewDesignOnly)
+{
+    const KvExpectedDeviceMpns expected { QStringLiteral("TVK52A-32QFN"), { QStringLiteral("TVK52M-MOD20") } };
+    KvDfTestManager manager(KvDfDesignFolder::exampleLibrary(), folder.tools(), expected);
+    const QString missing = folder.missingDesign(QStringLiteral("nothing-here.orvia"));
+    EXPECT_FALSE(manager.openFile(missing));
+    EXPECT_EQ(manager.recorded().offeredMcu, std::optional<QString>(expected.mcuMpn));
+    EXPECT_EQ(manager.recorded().offeredCompanions, std::optional<QStringList>(expected.coprocessorMpns));
+
+    ASSERT_TRUE(manager.openFile(folder.copyDesign(mgrTouchDesign)));
+    ASSERT_TRUE(manager.requestClose(true));
+    EXPECT_FALSE(manager.openFile(missing));
+    EXPECT_FALSE(manager.recorded().offeredMcu.has_value());
+    EXPECT_FALSE(manager.recorded().offeredCompanions.has_value());
 }
 
 // The lock is taken on the canonical design, so a second service reaching the same file through a link is
@@ -393,6 +411,35 @@ TEST_F(KvDesignFileManagerTest, RootCauseErrorsAreTasksUntilAGeneratingSaveThenE
     // Saving without generation reports nothing.
     EXPECT_TRUE(manager->saveFileAs(QDir(folder.path()).filePath(QStringLiteral("designs/saved-as.orvia"))));
     EXPECT_EQ(failures.count(), 1);
+}
+
+TEST_F(KvDesignFileManagerTest, FailedSaveShowsTheServicesMessageAndKeepsTheDesignModified)
+{
+    auto manager = managerWithLibrary();
+    ASSERT_TRUE(manager->openFile(folder.copyDesign(mgrTouchDesign)));
+    manager->setConfiguratorParam(QStringLiteral("touch-tuner"), QStringLiteral("gain"), QStringLiteral("8"));
+    manager->undoStack()->push(new KvMgrNoOpCommand(QStringLiteral("edit")));
+    QSignalSpy failures(manager.get(), &KvDesignFileManager::codeGenerationFailed);
+
+    // Without its folder the design cannot be written, whoever runs the test.
+    QDir root(folder.path());
+    ASSERT_TRUE(root.rename(QStringLiteral("designs"), QStringLiteral("moved")));
+    EXPECT_FALSE(manager->save());
+    ASSERT_TRUE(root.rename(QStringLiteral("moved"), QStringLiteral("designs")));
+
+    ASSERT_EQ(manager->recorded().errors.size(), 1u);
+    EXPECT_FALSE(manager->recorded().errors.front().text.isEmpty());
+    EXPECT_TRUE(manager->isFileModified());
+    EXPECT_EQ(failures.count(), 0);
+}
+
+TEST_F(KvDesignFileManagerTest, WithoutAToolsFolderNothingOpensAndTheUserIsTold)
+{
+    KvDfTestManager manager(KvDfDesignFolder::exampleLibrary(), QString());
+    EXPECT_FALSE(manager.openFile(folder.copyDesign(mgrTouchDesign)));
+    ASSERT_EQ(manager.recorded().errors.size(), 1u);
+    EXPECT_EQ(manager.recorded().errors.front().text, toolsDirectoryError());
+    EXPECT_EQ(manager.backendServer(), nullptr);
 }
 
 // Notices are only read from an open design: after a failed open the server exists but is not asked.

@@ -58,6 +58,8 @@ public:
     {
         asked << QStringLiteral("promptNewDesign ") + suggestedFileName;
         newDesignSuggestions << suggestedFileName;
+        offeredMcu = mcuMpn;
+        offeredCompanions = companionMpns;
         newDesignUpdate = update;
         return std::make_unique<config_toolkit::KvNewDesignData>(newDesignResult, newDesignFileName, newDesignMpns,
                                                                  newDesignLibraryPath, newDesignLibrarySource);
@@ -107,6 +109,9 @@ public:
     std::vector<KvDfShownMessage> informations;
     std::vector<KvDfShownMessage> warnings;
     QStringList newDesignSuggestions;
+    // What the last new-design prompt was given to preselect.
+    std::optional<QString> offeredMcu;
+    std::optional<QStringList> offeredCompanions;
     QStringList libraryDialogStarts;
     QStringList librariesToConfirm;
     std::vector<config::ipc::KvDcDevice> offeredDevices;

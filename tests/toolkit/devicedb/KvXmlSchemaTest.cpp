@@ -119,6 +119,8 @@ TEST(KvXmlSchema, ExampleLibraryValidates)
         { "tvk5/studio/woundings.xml", "kvchipresourcewoundings.xsd" },
         { "tvk52/wexel/view.xml", "kvwexelviewdie_v1.xsd" },
         { "tvk52/studio/view.xml", "kvstudiokorpaviewdie_v1.xsd" },
+        { "tvk53/wexel/view.xml", "kvwexelviewdie_v1.xsd" },
+        { "tvk53/studio/view.xml", "kvstudiokorpaviewdie_v1.xsd" },
         { "tvk52/studio/modules/mod20.xml", "kvmodulepackage_v1.xsd" },
         { "wexel/pins.kvdata", "kvdatapins_v1.xsd" },
         { "wexel/clocks.kvdata", "kvdataclocks_v1.xsd" },
@@ -163,5 +165,5 @@ TEST(KvXmlSchema, ExampleLibraryValidates)
         EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
         ++checked;
     }
-    EXPECT_EQ(checked, 27);
+    EXPECT_EQ(checked, 30);
 }

@@ -225,9 +225,9 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
         QStringList supported;
     } cases[] = {
         { nullptr, { "TVK52B-24QFN" } },
-        { "TVK5-EVK", { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC" } },
+        { "TVK5-EVK", { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC", "TVK53C-24QFN" } },
         { "tvk5-evk,TVK5-MOD-KIT",
-          { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20" } },
+          { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20", "TVK53C-24QFN" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variable ? c.variable : "(unset)");
@@ -239,7 +239,7 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
             registry, QDir(orvia::test::exampleLibraryRoot() + QStringLiteral("/libraries/korpa-1.0/devices")), &sink);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(namesOf(registry, false), QStringList({ "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA",
-                                                        "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20" }));
+                                                        "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20", "TVK53C-24QFN" }));
         EXPECT_EQ(namesOf(registry, true), c.supported);
     }
 }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::content;
 using devicedb::KvDcDevice;
@@ -122,10 +124,13 @@ TEST_F(ExampleDevice, ExampleLibraryTemplatesByLocation)
 {
     KvExplicitLocationPathUtils paths { QDir(orvia::test::exampleLibraryRoot()) };
     loadPersonalityTemplates(manager, paths, environment);
-    EXPECT_EQ(keysOf(manager.allTemplates()).size(), 3);
+    EXPECT_EQ(keysOf(manager.allTemplates()).size(), 5);
     auto data = deviceData();
 
-    EXPECT_EQ(keysOf(usableAt("zedo[0].zedo[0]")), QStringList({ "tvk52zedo-1.0" }));
+    QStringList channel = keysOf(usableAt("zedo[0].zedo[0]"));
+    channel.sort();
+    EXPECT_EQ(channel, QStringList({ "tvk52prox-1.0", "tvk52zedo-1.0" }));
+    EXPECT_EQ(keysOf(usableAt("ioss[0].port[1]")), QStringList({ "tvk5gpio-1.0" }));
     QStringList counters = keysOf(usableAt("tcpwm[0].cnt[0]"));
     counters.sort();
     EXPECT_EQ(counters, QStringList({ "tvk5counter-1.0", "tvk5counter-2.0" }));
@@ -136,7 +141,12 @@ TEST_F(ExampleDevice, ExampleLibraryTemplatesByLocation)
     EXPECT_EQ(keysOf(manager.latestTemplatesForLocation(*data, root, *device, KvFitChipLocation("tcpwm[0].cnt[0]"))),
               QStringList({ "tvk5counter-2.0" }));
 
-    const KvPersonalityTemplateInfo *touch = usableAt("zedo[0].zedo[0]").front();
+    const auto &atChannel = usableAt("zedo[0].zedo[0]");
+    const auto touchAt = std::find_if(atChannel.begin(), atChannel.end(), [](const KvPersonalityTemplateInfo *t) {
+        return t->key() == QLatin1String("tvk52zedo-1.0");
+    });
+    ASSERT_NE(touchAt, atChannel.end());
+    const KvPersonalityTemplateInfo *touch = *touchAt;
     const auto placed = manager.instantiateAt(*data, root, *device, KvFitChipLocation("zedo[0].zedo[0]"), *touch);
     ASSERT_TRUE(placed.isSuccess()) << placed.message().toStdString();
     EXPECT_EQ(placed.value()->templateData(), touch);

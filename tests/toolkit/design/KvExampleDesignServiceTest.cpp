@@ -1,0 +1,180 @@
+// The example designs through the whole service, as the design-file client drives it: the real library, the real
+// design model, the handler's records.
+#include "toolkit/design/KvBackendAdapter.h"
+
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/design/KvBackendTestSupport.h"
+#include "toolkit/design/KvConfiguratorBackendImpl.h"
+#include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace rpc = orvia::config::ipc;
+using orvia::config_toolkit::IKvBackendServer;
+
+const QString serviceExampleLibrary
+    = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml");
+const QString serviceExampleTools = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools");
+
+QString serviceExampleDesignPath(const QString &name)
+{
+    return QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name;
+}
+
+// The service over the example library with one design copied into a temporary folder and opened.
+struct ServiceExampleDesign
+{
+    explicit ServiceExampleDesign(const QString &source)
+    {
+        path = folder.filePath(QFileInfo(source).fileName());
+        QFile::copy(source, path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenNewFinderChain chain(serviceExampleLibrary, 2);
+        auto created = orvia::config_toolkit::createBackendAdapter(chain, serviceExampleTools, false);
+        if (created.isFailure()) {
+            failure = created.message().toStdString();
+            return;
+        }
+        server = std::move(created.value());
+        rpc::KvErr opened;
+        backend().openDesign(opened, path.toStdString());
+        if (!opened.success)
+            failure = opened.message;
+    }
+    ~ServiceExampleDesign()
+    {
+        if (server) {
+            rpc::KvErr closed;
+            backend().closeDesign(closed);
+        }
+    }
+
+    rpc::ConfiguratorBackendIf &backend() { return *server->backend(); }
+
+    orvia::test::KvBackendKitScope kits;
+    QTemporaryDir folder;
+    QString path;
+    std::unique_ptr<IKvBackendServer> server;
+    std::string failure;
+};
+
+const rpc::KvParam *serviceParam(const rpc::KvPersonality &personality, const std::string &id)
+{
+    const auto found = std::find_if(personality.parameters.begin(), personality.parameters.end(),
+                                    [&](const rpc::KvParam &param) { return param.id == id; });
+    return found == personality.parameters.end() ? nullptr : &*found;
+}
+
+// The AMUX buses of the example die reach the pads of ports 0 to 2.
+QStringList serviceAmuxPins()
+{
+    QStringList pins;
+    for (int port = 0; port < 3; ++port) {
+        for (int pin = 0; pin < 8; ++pin)
+            pins << QStringLiteral("ioss[0].port[%1].pin[%2]").arg(port).arg(pin);
+    }
+    pins.sort();
+    return pins;
+}
+
+// The touch personality evaluates at its channel: its sensing mux offers every pin that the channel's two sensing
+// bits reach over the AMUX buses (pins of different ports sharing a display text stay apart), and no notice says it
+// could not be evaluated.
+TEST(KvExampleDesignService, TouchPersonalityOffersTheSensingPins)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+
+    rpc::KvPersonalityResult result;
+    example.backend().getPersonality(result, "zedo[0].zedo[0]", "TVK52A-32QFN[0]");
+    ASSERT_TRUE(result.error.success) << result.error.message;
+    ASSERT_TRUE(result.__isset.personality);
+    EXPECT_EQ(result.personality.templateData.id, "tvk52zedo-1.0");
+    const rpc::KvParam *arm = serviceParam(result.personality, "sense#MUX#0");
+    ASSERT_TRUE(arm);
+    QStringList offeredPins;
+    for (const rpc::KvParamChoice &choice : arm->choices) {
+        const QString id = QString::fromStdString(choice.id);
+        if (id.startsWith(QStringLiteral("ioss[")))
+            offeredPins << id;
+    }
+    offeredPins.sort();
+    EXPECT_EQ(offeredPins, serviceAmuxPins());
+
+    std::vector<rpc::KvNotice> notices;
+    example.backend().getAllNotices(notices);
+    for (const rpc::KvNotice &notice : notices)
+        EXPECT_FALSE(QString::fromStdString(notice.message).contains(QStringLiteral("Unable to evaluate")))
+            << notice.message;
+}
+
+// The library offers the companion die only as a companion, and both touch-channel templates at the channel.
+TEST(KvExampleDesignService, LibraryOffersACompanionAndTwoChannelTemplates)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    std::vector<std::string> mcus;
+    example.backend().getSupportedDevices(mcus, rpc::KvDeviceType::MCU);
+    std::vector<std::string> companions;
+    example.backend().getSupportedDevices(companions, rpc::KvDeviceType::COMPANION);
+    EXPECT_EQ(companions, std::vector<std::string> { "TVK53C-24QFN" });
+    EXPECT_EQ(std::count(mcus.begin(), mcus.end(), "TVK53C-24QFN"), 0);
+    EXPECT_EQ(std::count(mcus.begin(), mcus.end(), "TVK52A-32QFN"), 1);
+
+    std::vector<rpc::KvPersonalityTemplate> templates;
+    example.backend().getPersonalityTemplates(templates, "zedo[0].zedo[0]", "TVK52A-32QFN[0]");
+    std::vector<std::string> ids;
+    for (const rpc::KvPersonalityTemplate &offered : templates)
+        ids.push_back(offered.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string> { "tvk52prox-1.0", "tvk52zedo-1.0" }));
+}
+
+// Code generation through the service: the sources go beside the design; the library's own tool leaves its marker
+// naming the instance, unless a root-cause error stops every tool (the sources are still written).
+TEST(KvExampleDesignService, GenerateWritesTheSourcesAndRunsTheLibraryToolUnlessErrorsExist)
+{
+    const struct
+    {
+        const char *name;
+        const char *threshold;
+        bool success;
+        std::string message;
+        bool marker;
+    } cases[] = {
+        { "clean design", "200", true, "Success!", true },
+        { "root-cause error", "4090", false,
+          "Errors exist in the project's configuration:\n    The proximity threshold is above the sensor's full scale",
+          false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceExampleDesign example(orvia::test::dataPath(QStringLiteral("service/prox.orvia")));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        rpc::KvErr set;
+        example.backend().setParameter(set, "zedo[0].zedo[1]", "Threshold", c.threshold, "TVK52A-32QFN[0]");
+        ASSERT_TRUE(set.success) << set.message;
+
+        rpc::KvErr generated;
+        example.backend().generateCode(generated, true);
+        EXPECT_EQ(generated.success, c.success);
+        EXPECT_EQ(generated.message, c.message);
+        const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+        EXPECT_TRUE(QFileInfo::exists(output.filePath(QStringLiteral("kvcfg.h"))));
+        const QString marker = output.filePath(QStringLiteral("kvmarker.txt"));
+        EXPECT_EQ(QFileInfo::exists(marker), c.marker);
+        if (c.marker)
+            EXPECT_EQ(orvia::test::readFile(marker), QByteArray("near\n"));
+    }
+}
+
+} // namespace
