@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <memory>
 
 namespace orvia::config_toolkit {
