@@ -204,9 +204,14 @@ KvDesignDeviceContext &KvDesignManager::deviceContext(const QString &deviceId)
 
 std::vector<KvDesignDeviceContext *> KvDesignManager::deviceContextList()
 {
+    // A personality evaluated while its device's context is being built may search the design: the devices whose
+    // contexts do not exist yet are left out of that search instead of failing the evaluation.
     std::vector<KvDesignDeviceContext *> result;
-    for (const QString &id : getDeviceIds())
-        result.push_back(&deviceContext(id));
+    for (const QString &id : getDeviceIds()) {
+        const auto found = m_deviceContexts.find(id.toStdString());
+        if (found != m_deviceContexts.end())
+            result.push_back(found->second.get());
+    }
     return result;
 }
 

@@ -282,7 +282,9 @@ KvPersonalityExprEval::ChainEntry &KvPersonalityExprEval::buildLocalChain(const 
     const auto known = m_chains.find({ true, personality });
     if (known != m_chains.end())
         return known->second;
-    ChainEntry &entry = m_chains[{ true, personality }];
+    // Built aside and stored only when complete: a context whose construction throws must not leave an entry
+    // without a chain behind, which every later evaluation of the personality would follow.
+    ChainEntry entry;
     const QString location = personality->locationId();
     if (const korpa_arch::KvHwIpParameter *block = m_ipBlocks.value(location))
         entry.contexts.push_back(std::make_unique<KvExprContextIpBlock>(block));
@@ -304,7 +306,7 @@ KvPersonalityExprEval::ChainEntry &KvPersonalityExprEval::buildLocalChain(const 
     entry.chain = std::make_unique<expressions::KvExprContextChain>(chain);
     if (!m_chainedPersonalities.contains(location))
         m_chainedPersonalities.insert(location, const_cast<KvPersonality *>(personality));
-    return entry;
+    return m_chains[{ true, personality }] = std::move(entry);
 }
 
 KvPersonality *KvPersonalityExprEval::personalityById(const QString &location)
