@@ -132,8 +132,11 @@ KvPersonalityPlacer::createPersonality(const QString &location, const QString &t
     devicedb::KvLocationNode &chip = *m_deviceData->locationRoot;
     const auto &usable
         = m_templateManager->templatesForLocation(*m_deviceData, chip, *m_deviceData->device, parsed.value());
-    const auto found = std::find_if(usable.begin(), usable.end(),
-                                    [&](const auto *templateInfo) { return templateInfo->id() == templateId; });
+    // The service names templates to its clients by key (id and version), and clients hand that name back; the
+    // bare id, which designs and callers inside the process use, still takes the first template of that id.
+    const auto found = std::find_if(usable.begin(), usable.end(), [&](const auto *templateInfo) {
+        return templateInfo->id() == templateId || templateInfo->key() == templateId;
+    });
     if (found == usable.end())
         return notFound;
     auto instantiated

@@ -3,6 +3,8 @@
 #include "tests/toolkit/design/KvDesignManagerTestSupport.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/personalities/KvDesignNotice.h"
+#include "toolkit/personalities/KvPersonality.h"
+#include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -32,5 +34,29 @@ TEST(DesignBuildOrderTest, ExampleDesignsRouteAndReportWithoutFailingTheirOwnSea
         }
         for (const personalities::KvDesignNotice &notice : manager.getAllNotices())
             EXPECT_FALSE(notice.message.contains(QStringLiteral("unordered_map"))) << notice.message.toStdString();
+    }
+}
+
+// The service lists templates by key and its clients place a template by the name they were given: every key
+// offered at a location places that template there, as the bare id does.
+TEST(DesignBuildOrderTest, TemplatesArePlacedByTheKeyTheListingGives)
+{
+    KvManagerLibrary library;
+    KvDesignManager manager(library.openCopy(managerExampleDesign("touch.orvia")), &library.environment);
+    const QString device = QStringLiteral("TVK52A-32QFN[0]");
+    const QString location = QStringLiteral("zedo[0].zedo[0]");
+    const auto offered = manager.getPersonalityTemplates(device, location);
+    ASSERT_FALSE(offered.empty());
+    QStringList names;
+    for (const auto *info : offered)
+        names << info->key() << info->id();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const KvError placed = manager.setPersonality(device, location, QString(), name, {});
+        ASSERT_TRUE(placed.isSuccess()) << placed.message().toStdString();
+        const auto personality = manager.getPersonality(device, location, true);
+        ASSERT_TRUE(personality.isSuccess() && personality.value());
+        const auto *placedTemplate = personality.value()->templateData();
+        EXPECT_TRUE(placedTemplate->key() == name || placedTemplate->id() == name);
     }
 }
