@@ -15,12 +15,12 @@ QString ownerPathEntry(const std::vector<std::string> &ownerPath, std::size_t in
     return index < ownerPath.size() ? QString::fromStdString(ownerPath[index]) : QString();
 }
 
-// Entry 0 of the path names the design and identifies nothing within it.
+// The service's owner paths start with the device id: [device id, location, template, parameter].
 std::shared_ptr<KvLocation> noticeOwner(const ipc::KvNotice &record)
 {
     const auto &path = record.ownerPath;
-    return std::make_shared<KvLocationInfoLocation>(ownerPathEntry(path, 1), ownerPathEntry(path, 2),
-                                                    ownerPathEntry(path, 3), ownerPathEntry(path, 4),
+    return std::make_shared<KvLocationInfoLocation>(ownerPathEntry(path, 0), ownerPathEntry(path, 1),
+                                                    ownerPathEntry(path, 2), ownerPathEntry(path, 3),
                                                     QString::fromStdString(record.ownerPathDisplay));
 }
 

@@ -587,10 +587,10 @@ TEST_F(KvModScriptedFixture, NoticesAreSplitByOwner)
         record.severity = rpc::KvNoticeSeverity::WARNING;
         return record;
     };
-    // The first entry of a record's owner path names the design; the device and the location follow.
-    design.noticeList = { notice({ "design", "", "" }, "design"), notice({ "design", "DEV[0]", "" }, "device"),
-                          notice({ "design", "DEV[0]", "b" }, "at b"), notice({ "design", "OTHER[0]", "" }, "other device"),
-                          notice({ "design", "DEV[0]", "c" }, "at c") };
+    // A record's owner path starts with the device, then the location; design-wide notices have both empty.
+    design.noticeList = { notice({ "", "" }, "design"), notice({ "DEV[0]", "" }, "device"),
+                          notice({ "DEV[0]", "b" }, "at b"), notice({ "OTHER[0]", "" }, "other device"),
+                          notice({ "DEV[0]", "c" }, "at c") };
     const auto messages = [](const std::vector<KvNotice> &notices) {
         QStringList result;
         for (const auto &item : notices)

@@ -3,6 +3,7 @@
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
+#include "toolkit/designfile/KvDesignNoticeConversion.h"
 #include "toolkit/designfile/KvPersonalitySnapshot.h"
 
 #include <QDataStream>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -236,3 +238,26 @@ TEST_F(KvModServiceFixture, DevicesTheDesignLacksAnswerEmpty)
 }
 
 } // namespace
+
+// The service's notices are grouped under their device and location, read from owner paths that start with the
+// device id.
+TEST_F(KvModServiceFixture, ServiceNoticesAreGroupedUnderTheirDeviceAndLocation)
+{
+    const std::vector<KvNotice> all = manager->notices();
+    ASSERT_FALSE(all.empty());
+    const auto grouped = groupNoticesByOwner(all);
+    std::size_t ofDevice = 0;
+    for (const KvNotice &notice : all) {
+        ASSERT_TRUE(notice.owner);
+        const QStringList path = notice.owner->path();
+        EXPECT_TRUE(path.value(0).isEmpty() || path.value(0) == modServiceDevice) << path.join('|').toStdString();
+        if (path.value(0) != modServiceDevice)
+            continue;
+        ++ofDevice;
+        const auto listed = grouped.value(modServiceDevice).value(path.value(1));
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&notice](const KvNotice &item) { return item.message == notice.message; }))
+            << notice.message.toStdString();
+    }
+    EXPECT_GT(ofDevice, 0u);
+}

@@ -28,7 +28,7 @@ ipc::KvNotice noticeConversionRecord(ipc::KvNoticeSeverity::type severity, bool 
                                      const std::string &message = "Pin not routed")
 {
     ipc::KvNotice record;
-    record.ownerPath = { "design", "PSX2[0]", "zedo[0]", "zedo_touch", "sense#MUX#0" };
+    record.ownerPath = { "PSX2[0]", "zedo[0]", "zedo_touch", "sense#MUX#0" };
     record.severity = severity;
     record.message = message;
     record.fixups = { noticeConversionFixup(ipc::KvFixupAction::PARAMETER_VALUE, "Use pin 3") };
@@ -130,18 +130,17 @@ TEST(KvDesignNoticeConversion, GenerationNoticeGoneAndBackIsTaskAgain)
     EXPECT_EQ(notices[1].type, errorNoticeType());
 }
 
-TEST(KvDesignNoticeConversion, OwnerTakesPathEntriesAfterTheFirst)
+TEST(KvDesignNoticeConversion, OwnerTakesDeviceLocationTemplateAndParameterFromThePath)
 {
     const struct
     {
         std::vector<std::string> ownerPath;
         QStringList expected;
     } cases[] = {
-        { { "design", "PSX2[0]", "zedo[0]", "zedo_touch", "sense#MUX#0" },
-          { "PSX2[0]", "zedo[0]", "zedo_touch", "sense#MUX#0" } },
-        { { "design", "PSX2[0]" }, { "PSX2[0]", "", "", "" } },
-        { { "design", "PSX2[0]", "zedo[0]" }, { "PSX2[0]", "zedo[0]", "", "" } },
-        { { "design", "", "", "", "", "extra" }, { "", "", "", "" } },
+        { { "PSX2[0]", "zedo[0]", "zedo_touch", "sense#MUX#0" }, { "PSX2[0]", "zedo[0]", "zedo_touch", "sense#MUX#0" } },
+        { { "PSX2[0]" }, { "PSX2[0]", "", "", "" } },
+        { { "PSX2[0]", "zedo[0]" }, { "PSX2[0]", "zedo[0]", "", "" } },
+        { { "", "", "", "", "extra" }, { "", "", "", "" } },
         { {}, { "", "", "", "" } },
     };
     for (const auto &c : cases) {
