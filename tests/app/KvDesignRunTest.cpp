@@ -1,5 +1,6 @@
 // The design road of the real program: a headless generate that also opens, writes back and generates the board's
 // design, as a build script or the design's own tool entry runs it.
+#include "tests/app/KvProgramRun.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
@@ -14,12 +15,7 @@
 
 namespace {
 
-struct KvDesignRun
-{
-    int exitCode = -1;
-    bool finished = false;
-    QString err;
-};
+using KvDesignRun = orvia::test::KvRun;
 
 // A folder with copies of the example touch configuration and design, and of the example library whose scan-time
 // tool leaves a line in a log each time it runs.
@@ -82,25 +78,11 @@ protected:
 
     KvDesignRun run(const QStringList &arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/runtime"));
+        QProcessEnvironment kits;
         // The example parts belong to the evaluation kit.
-        environment.insert(QStringLiteral("KV_SUPPORTED_KITS"), QStringLiteral("TVK5-EVK"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(path(QStringLiteral("board")));
-        process.start(QStringLiteral(KV_PROGRAM), arguments);
-        KvDesignRun result;
-        result.finished = process.waitForStarted(10000) && process.waitForFinished(120000);
-        if (!result.finished)
-            process.kill();
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        kits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QStringLiteral("TVK5-EVK"));
+        return orvia::test::runProgram(arguments, m_home.path(), path(QStringLiteral("board")),
+                                       m_home.path() + QStringLiteral("/runtime"), kits, 120000);
     }
     QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
     {
