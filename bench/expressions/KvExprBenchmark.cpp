@@ -68,6 +68,16 @@ void evaluateCached(benchmark::State &state, const std::string &expression)
         benchmark::DoNotOptimize(evaluator.parseAndCacheExpression(contexts.chain, text));
 }
 
+// A caller that keeps the cached expression and evaluates it again without handing over the text.
+void evaluateHeld(benchmark::State &state, const std::string &expression)
+{
+    Contexts contexts;
+    KvExprEval &evaluator = KvExprEval::instance();
+    const KvExprCachedExpression cached = evaluator.cacheExpression(QString::fromStdString(expression));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evaluator.evaluateCached(contexts.chain, cached));
+}
+
 void evaluateMuparser(benchmark::State &state, const std::string &expression)
 {
     double x = 7;
@@ -192,6 +202,13 @@ void BM_CachedConcatenation(benchmark::State &state)
     evaluateCached(state, "name . \"_\" . n . \"_cfg\"");
 }
 BENCHMARK(BM_CachedConcatenation);
+
+BENCHMARK_CAPTURE(evaluateHeld, SimpleArithmetic, simpleArithmetic);
+BENCHMARK_CAPTURE(evaluateHeld, VariableArithmetic, variableArithmetic);
+BENCHMARK_CAPTURE(evaluateHeld, OperatorChain, operatorChain(false));
+BENCHMARK_CAPTURE(evaluateHeld, VariableOperatorChain, operatorChain(true));
+BENCHMARK_CAPTURE(evaluateHeld, BuiltInCall, builtInCall);
+BENCHMARK_CAPTURE(evaluateHeld, VariableBuiltInCall, variableBuiltInCall);
 
 void BM_ExpandThreeExpressions(benchmark::State &state)
 {
