@@ -316,7 +316,7 @@ public:
         KvExprValue operand = m_operand->evaluate(context, types);
         if (operand.isError())
             return operand;
-        if (operand.isNumber())
+        if (operand.readsAsNumber())
             return numberUnary(m_op, m_function, operand);
         return KvExprValue::fromItem(m_function(operand.toItem()));
     }
@@ -354,7 +354,7 @@ public:
 private:
     KvExprValue apply(const KvExprValue &left, const KvExprValue &right) const
     {
-        if (left.isNumber() && right.isNumber())
+        if (left.readsAsNumber() && right.readsAsNumber())
             return numberBinary<Op>(m_function, left, right);
         return genericBinary(m_function, left, right);
     }

@@ -2,29 +2,28 @@
 
 namespace orvia::config_toolkit::expressions {
 
-namespace {
-
-// Parameter values are mostly short decimal numbers: an optional minus and at most 18 digits without a leading
-// zero (which would make the text octal) always read as a signed 64-bit integer, so the full test is not needed.
-bool isPlainDecimal(const QString &text)
+// Parameter values are mostly short decimal numbers: at most 18 digits without a leading zero (which would make
+// the text octal) always read as a signed 64-bit integer, so the full readings are not needed.
+std::optional<qlonglong> plainDecimalValue(const QString &text)
 {
-    const int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const int start = negative ? 1 : 0;
     const int digits = text.size() - start;
     if (digits < 1 || digits > 18 || (digits > 1 && text.at(start) == QLatin1Char('0')))
-        return false;
+        return std::nullopt;
+    qlonglong value = 0;
     for (int i = start; i < text.size(); ++i) {
         const ushort c = text.at(i).unicode();
         if (c < '0' || c > '9')
-            return false;
+            return std::nullopt;
+        value = value * 10 + (c - '0');
     }
-    return true;
+    return negative ? -value : value;
 }
-
-} // namespace
 
 KvExprTextClass classifyValueText(const QString &text)
 {
-    if (isPlainDecimal(text))
+    if (plainDecimalValue(text))
         return KvExprTextClass::INTEGER_TEXT;
     const QString trimmed = text.trimmed();
     if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0

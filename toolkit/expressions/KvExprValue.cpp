@@ -1,5 +1,6 @@
 #include "toolkit/expressions/KvExprValue.h"
 
+#include "toolkit/expressions/KvExprTextClass.h"
 #include "toolkit/expressions/KvExprType.h"
 
 #include <QVariant>
@@ -74,19 +75,34 @@ bool KvExprValue::unpack(const KvExprItem &item)
     }
 }
 
+void KvExprValue::readIntegerText()
+{
+    const QVariant &value = m_item->value();
+    if (m_item->kind() != KvExprKind::STRING || value.userType() != QMetaType::QString)
+        return;
+    if (const std::optional<qlonglong> number = plainDecimalValue(*static_cast<const QString *>(value.constData()))) {
+        m_form = Form::IntegerText;
+        m_number.int64 = *number;
+    }
+}
+
 KvExprValue KvExprValue::fromItem(const KvExprItem &item)
 {
     KvExprValue result(Form::Item, item.type());
-    if (!result.unpack(item))
+    if (!result.unpack(item)) {
         result.m_item = item;
+        result.readIntegerText();
+    }
     return result;
 }
 
 KvExprValue KvExprValue::fromItem(KvExprItem &&item)
 {
     KvExprValue result(Form::Item, item.type());
-    if (!result.unpack(item))
+    if (!result.unpack(item)) {
         result.m_item = std::move(item);
+        result.readIntegerText();
+    }
     return result;
 }
 
@@ -102,6 +118,7 @@ KvExprItem KvExprValue::toItem() const
     case Form::Uint64:
         return KvExprItem(m_type, m_number.uint64);
     case Form::Item:
+    case Form::IntegerText:
         break;
     }
     return *m_item;
@@ -115,6 +132,7 @@ bool KvExprValue::toBool() const
     case Form::Float:
         return std::fabs(m_number.real) > valueFalseBelow;
     case Form::Int64:
+    case Form::IntegerText:
         return m_number.int64 != 0;
     default:
         return m_number.uint64 != 0;
@@ -129,6 +147,7 @@ double KvExprValue::toDouble() const
     case Form::Float:
         return m_number.real;
     case Form::Int64:
+    case Form::IntegerText:
         return static_cast<double>(m_number.int64);
     default:
         return static_cast<double>(m_number.uint64);
@@ -141,6 +160,7 @@ qlonglong KvExprValue::toInt64() const
     case Form::Bool:
         return m_number.boolean ? 1 : 0;
     case Form::Int64:
+    case Form::IntegerText:
         return m_number.int64;
     default:
         return static_cast<qlonglong>(m_number.uint64);

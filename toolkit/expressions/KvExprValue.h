@@ -13,12 +13,13 @@ class KvExprType;
 
 // The value of an item as the compiled evaluation form passes it between nodes. A bool, float, int64 or uint64
 // item that holds its own kind of number is kept as that number with its type, so that arithmetic on it needs no
-// variant; any other item (texts, enumerations, errors, numbers held as text) is kept whole. Converting back gives
-// an item equal to the one the value was made from.
+// variant; any other item (texts, enumerations, errors, numbers held as text) is kept whole. A string that is a
+// short plain decimal number also keeps that number, which every numeric operator would read from it the same
+// way. Converting back gives an item equal to the one the value was made from.
 class KvExprValue
 {
 public:
-    enum class Form : quint8 { Bool, Float, Int64, Uint64, Item };
+    enum class Form : quint8 { Bool, Float, Int64, Uint64, Item, IntegerText };
 
     KvExprValue(const KvExprType *boolType, bool value);
     KvExprValue(const KvExprType *floatType, double value);
@@ -31,12 +32,15 @@ public:
     KvExprItem toItem() const;
 
     Form form() const { return m_form; }
-    bool isNumber() const { return m_form != Form::Item; }
+    // A plain number, rebuilt as an item from the number alone.
+    bool isNumber() const { return m_form != Form::Item && m_form != Form::IntegerText; }
+    // A plain number or a string of a plain decimal number: numeric operators may read it as a number.
+    bool readsAsNumber() const { return m_form != Form::Item; }
     bool isError() const { return m_form == Form::Item && m_item->kind() == KvExprKind::ERROR; }
     const KvExprType *type() const { return m_type; }
 
-    // The number as an operand of the promoted kind reads it; only for numbers. A float is never read as an
-    // integer here: the promotion makes such an operation a float one.
+    // The number as an operand of the promoted kind reads it; only for values that read as numbers. A float is
+    // never read as an integer here: the promotion makes such an operation a float one.
     bool toBool() const;
     double toDouble() const;
     qlonglong toInt64() const;
@@ -46,6 +50,8 @@ private:
     KvExprValue(Form form, const KvExprType *type);
     // Takes the item's number when it is a plain one.
     bool unpack(const KvExprItem &item);
+    // Notes the number of a kept string that is a plain decimal one.
+    void readIntegerText();
 
     Form m_form;
     const KvExprType *m_type;

@@ -55,6 +55,10 @@ void defineIdentifiers(KvExprRecordingContext &context)
         { QStringLiteral("n"), KvExprItem(types.stringType(), QStringLiteral("12")) },
         { QStringLiteral("t"), KvExprItem(types.stringType(), QStringLiteral("1.5")) },
         { QStringLiteral("empty"), KvExprItem(types.stringType(), QString()) },
+        { QStringLiteral("negZero"), KvExprItem(types.stringType(), QStringLiteral("-0")) },
+        { QStringLiteral("wide"), KvExprItem(types.stringType(), QStringLiteral("-123456789012345678")) },
+        { QStringLiteral("octal"), KvExprItem(types.stringType(), QStringLiteral("010")) },
+        { QStringLiteral("spaced"), KvExprItem(types.stringType(), QStringLiteral(" 7 ")) },
         { QStringLiteral("textInt"), KvExprItem(types.int64Type(), QStringLiteral("40")) },
         { QStringLiteral("textFloat"), KvExprItem(types.floatType(), QStringLiteral("0.5")) },
         { QStringLiteral("doubleBool"), KvExprItem(types.boolType(), 0.25) },
@@ -66,6 +70,12 @@ const char *const comparedExpressions[] = {
     // arithmetic over every pair of plain kinds, and numbers held in other forms
     "i + j", "i - u", "u + u", "u - bigU", "bigU + u", "i * f", "f - u", "yes + yes", "no - i", "i + n", "n * t",
     "textInt + 2", "textFloat * 4", "doubleBool + 1", "s + 1", "i + s", "minInt - 1", "bigU * bigU",
+    // texts of numbers: plain decimal ones, and ones that only the full readings take
+    "negZero + 1", "negZero && yes", "negZero || no", "!negZero", "negZero ? 1 : 2", "-negZero", "~negZero",
+    "negZero . 1", "negZero == 0", "negZero eq \"0\"", "wide * 2", "wide / 7", "wide % 0", "wide - u", "u - wide",
+    "wide < f", "f + wide", "wide & 255", "wide >> 3", "1 << n", "n << 1", "negZero << 1", "octal + 1",
+    "octal && yes", "spaced * 2", "spaced . \"x\"", "n / 0", "n % 5", "n | bigU", "cast(string, n) + n",
+    "-n * -negZero", "n ? wide : octal", "first(n) + 1",
     // division and remainder, by zero and at the overflowing quotient
     "i / j", "i % j", "-7 / 2", "-7 % 2", "u / u", "bigU % 7u", "i / zero", "-i / zero", "zero / zero", "i % zero",
     "u / 0u", "u % 0u", "f / 0", "f % 0.0", "5.5 % 2", "minInt / -1", "minInt % -1", "7 / 0", "0 / 0",
