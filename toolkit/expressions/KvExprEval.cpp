@@ -215,6 +215,9 @@ KvExprItem KvExprEval::evaluateCached(IKvExprContext &context, const KvExprCache
 {
     if (!expression.m_program)
         return parseAndCacheExpression(context, expression.m_text);
+    // A constant was computed when the form was built, which the lock of cacheExpression ordered before this.
+    if (expression.m_program->isConstant())
+        return expression.m_program->constantValue();
     QMutexLocker lock(&m_mutex);
     return evaluateProgram(context, *expression.m_program);
 }

@@ -30,6 +30,8 @@ public:
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const;
     // Whether the whole expression was computed when the form was built.
     bool isConstant() const { return m_constant.has_value(); }
+    // The value of a constant expression; asks no context and changes nothing, so it needs no lock.
+    const KvExprItem &constantValue() const { return *m_constant; }
 
 private:
     std::unique_ptr<Node> m_root;

@@ -255,9 +255,12 @@ TEST(KvExprProgram, ThreadsShareTheCacheAndNeverOverlap)
                 const QString shared = QStringLiteral("x * 1000 + %1 + x").arg(round % 20);
                 const QString own = QStringLiteral("x + %1 - %1").arg(t * 1000 + round);
                 const KvExprCachedExpression held = evaluator.cacheExpression(shared);
+                const KvExprCachedExpression constant
+                    = evaluator.cacheExpression(QStringLiteral("6 * 7 + %1").arg(round % 20));
                 if (evaluator.parseAndCacheExpression(context, shared).text() != QString::number(t * 1001 + round % 20)
                     || evaluator.evaluateCached(context, held).text() != QString::number(t * 1001 + round % 20)
-                    || evaluator.parseAndCacheExpression(context, own).text() != QString::number(t))
+                    || evaluator.parseAndCacheExpression(context, own).text() != QString::number(t)
+                    || evaluator.evaluateCached(context, constant).text() != QString::number(42 + round % 20))
                     ++wrong;
             }
         }));
