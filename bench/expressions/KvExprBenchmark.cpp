@@ -14,16 +14,22 @@ using namespace orvia::config_toolkit::expressions;
 
 namespace {
 
-// Knows the identifiers n, x, y and name, as a personality context would.
+// Knows the identifiers n, x, y and name, as a personality context would; as numbers, or as the texts that
+// parameter values are.
 class ParameterContext : public IKvExprContext
 {
 public:
+    explicit ParameterContext(bool asText = false)
+        : m_asText(asText)
+    {
+    }
+
     std::optional<KvExprItem> lookupIdentifier(const KvExprTypeMgr &types, const QString &name) override
     {
         if (name == QLatin1String("n") || name == QLatin1String("x"))
-            return KvExprItem(types.int64Type(), qlonglong(7));
+            return number(types, 7);
         if (name == QLatin1String("y"))
-            return KvExprItem(types.int64Type(), qlonglong(3));
+            return number(types, 3);
         if (name == QLatin1String("name"))
             return KvExprItem(types.stringType(), QStringLiteral("sensor"));
         return std::nullopt;
@@ -33,10 +39,25 @@ public:
     {
         return std::nullopt;
     }
+
+private:
+    KvExprItem number(const KvExprTypeMgr &types, qlonglong value) const
+    {
+        if (m_asText)
+            return KvExprItem(types.stringType(), QString::number(value));
+        return KvExprItem(types.int64Type(), value);
+    }
+
+    bool m_asText;
 };
 
 struct Contexts
 {
+    explicit Contexts(bool textParameters = false)
+        : parameters(textParameters)
+    {
+    }
+
     ParameterContext parameters;
     KvExprContextFormatting formatting;
     KvExprContextMath math;
@@ -66,6 +87,16 @@ void evaluateCached(benchmark::State &state, const std::string &expression)
     KvExprEval &evaluator = KvExprEval::instance();
     for (auto _ : state)
         benchmark::DoNotOptimize(evaluator.parseAndCacheExpression(contexts.chain, text));
+}
+
+// A caller that keeps the cached expression and evaluates it again without handing over the text.
+void evaluateHeld(benchmark::State &state, const std::string &expression, bool textParameters = false)
+{
+    Contexts contexts(textParameters);
+    KvExprEval &evaluator = KvExprEval::instance();
+    const KvExprCachedExpression cached = evaluator.cacheExpression(QString::fromStdString(expression));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evaluator.evaluateCached(contexts.chain, cached));
 }
 
 void evaluateMuparser(benchmark::State &state, const std::string &expression)
@@ -192,6 +223,15 @@ void BM_CachedConcatenation(benchmark::State &state)
     evaluateCached(state, "name . \"_\" . n . \"_cfg\"");
 }
 BENCHMARK(BM_CachedConcatenation);
+
+BENCHMARK_CAPTURE(evaluateHeld, SimpleArithmetic, simpleArithmetic);
+BENCHMARK_CAPTURE(evaluateHeld, VariableArithmetic, variableArithmetic);
+BENCHMARK_CAPTURE(evaluateHeld, OperatorChain, operatorChain(false));
+BENCHMARK_CAPTURE(evaluateHeld, VariableOperatorChain, operatorChain(true));
+BENCHMARK_CAPTURE(evaluateHeld, BuiltInCall, builtInCall);
+BENCHMARK_CAPTURE(evaluateHeld, VariableBuiltInCall, variableBuiltInCall);
+// Parameter values reach expressions as texts, which every operator converts.
+BENCHMARK_CAPTURE(evaluateHeld, TextParameterArithmetic, variableArithmetic, true);
 
 void BM_ExpandThreeExpressions(benchmark::State &state)
 {

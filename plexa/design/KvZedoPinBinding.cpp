@@ -3,6 +3,9 @@
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
 
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -45,6 +48,25 @@ QString textOf(const std::string &value)
     return QString::fromStdString(value);
 }
 
+// A pin offered by its analog connection ("ioss[0].port[1].pin[2].analog[0]") or, where the device's pins have no
+// analog sub-location, by the pin itself ("ioss[0].port[1].pin[2]"); the design's own text is kept either way.
+KvPinLocation pinLocationOf(const QString &text, const QString &displayName)
+{
+    const KvPinLocation analog(text, displayName);
+    if (analog.isValid())
+        return analog;
+    static const QRegularExpression pinPath(
+        QStringLiteral("^ioss\\[[0-9]+\\]\\.port\\[([0-9]+)\\]\\.pin\\[([0-9]+)\\]$"));
+    const QRegularExpressionMatch match = pinPath.match(text);
+    bool portOk = false;
+    bool pinOk = false;
+    const int port = match.hasMatch() ? match.captured(1).toInt(&portOk) : -1;
+    const int pin = match.hasMatch() ? match.captured(2).toInt(&pinOk) : -1;
+    if (!portOk || !pinOk)
+        return analog;
+    return KvPinLocation(port, pin, text, displayName);
+}
+
 } // namespace
 
 const std::string KvZedoPinBinding::muxPrefix = "sense#MUX#";
@@ -66,6 +88,7 @@ void KvZedoPinBinding::reset()
     m_channelCount = 0;
     m_channelValues.clear();
     m_paramValues.clear();
+    m_rowValues.clear();
 }
 
 void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration)
@@ -82,7 +105,9 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
         }
     }
     keepChannelCount(muxParamCount);
-    configuration.pinModel()->assignLocations(m_locations);
+    KvPinModel &pins = *configuration.pinModel();
+    pins.assignLocations(m_locations);
+    applyPinPathRows(pins);
     emit configuration.designLoaded();
 }
 
@@ -103,17 +128,31 @@ void KvZedoPinBinding::readMuxParam(const config::ipc::KvParam &param, long long
 {
     if (index == 0) {
         for (const config::ipc::KvParamChoice &choice : param.choices) {
-            const KvPinLocation location(textOf(choice.id), textOf(choice.displayName));
+            const KvPinLocation location = pinLocationOf(textOf(choice.id), textOf(choice.displayName));
             if (location.isValid())
                 m_locations.append(location);
         }
     }
     if (index < 0)
         return;
-    if (index < m_sensorCount)
+    if (index < m_sensorCount) {
         pins.setRowLocation(static_cast<int>(index), textOf(param.value));
-    else if (index < static_cast<long long>(m_sensorCount) + std::max(0, m_channelCount))
+        m_rowValues.append({ static_cast<int>(index), textOf(param.value) });
+    } else if (index < static_cast<long long>(m_sensorCount) + std::max(0, m_channelCount))
         m_channelValues.append(textOf(param.value));
+}
+
+// The pin model takes stored pins by their analog connection only; a row whose pin the design names by the pin
+// itself gets it from the offered pins, quietly, as part of reading the design.
+void KvZedoPinBinding::applyPinPathRows(KvPinModel &pins)
+{
+    const QSignalBlocker quiet(&pins);
+    for (const auto &[row, value] : m_rowValues) {
+        if (!value.isEmpty() && row < pins.rowCount() && !KvPinLocation(value, QString()).isValid()
+            && pins.availableLocation(value).isValid())
+            pins.setData(pins.index(row, 1), value, Qt::EditRole);
+    }
+    m_rowValues.clear();
 }
 
 // The kept values are as many as "numChannels" says, padded with empty values. A count that no personality can

@@ -3,6 +3,7 @@
 #include "plexa/model/KvPinLocation.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
+#include <QPair>
 #include <QStringList>
 #include <QVector>
 
@@ -52,6 +53,7 @@ private:
     void readParam(const config::ipc::KvParam &param, KvConfiguration &configuration);
     void readMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins);
     void keepChannelCount(int muxParamCount);
+    void applyPinPathRows(KvPinModel &pins);
     bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer);
     const std::string &cachedValue(const std::string &id);
 
@@ -60,6 +62,8 @@ private:
     int m_channelCount = 0;
     QStringList m_channelValues;
     std::map<std::string, std::string> m_paramValues;
+    // The stored pin of each row as read, until the offered pins are known.
+    QVector<QPair<int, QString>> m_rowValues;
 };
 
 } // namespace orvia::plexa

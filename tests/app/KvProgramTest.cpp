@@ -1,4 +1,5 @@
 // End-to-end runs of the real program, as build scripts run it: exit codes, standard streams and files.
+#include "tests/app/KvProgramRun.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
@@ -12,13 +13,7 @@
 
 namespace {
 
-struct KvRun
-{
-    int exitCode = -1;
-    bool finished = false;
-    QString out;
-    QString err;
-};
+using orvia::test::KvRun;
 
 class KvProgramTest : public ::testing::Test
 {
@@ -34,25 +29,7 @@ protected:
     // Runs the program with no display, as a build server does; the platform is chosen by the program itself.
     KvRun run(const QStringList &arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
-
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(m_work.path());
-        process.start(QStringLiteral(KV_PROGRAM), arguments);
-        KvRun result;
-        result.finished = process.waitForStarted(10000) && process.waitForFinished(60000);
-        if (!result.finished)
-            process.kill();
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
+        return orvia::test::runProgram(arguments, m_home.path(), m_work.path(), m_home.path());
     }
 
     QString configPath(const QString &name = QStringLiteral("board.kvplexa")) const

@@ -10,11 +10,9 @@ namespace orvia::config_toolkit::expressions {
 
 namespace {
 
-using BinaryFunction = KvExprItem (*)(const KvExprItem &, const KvExprItem &);
-
 struct BinaryOperator
 {
-    BinaryFunction function;
+    KvExprAstBinaryOp::Function function;
     const char *printName;
 };
 
@@ -54,14 +52,20 @@ const std::map<int, BinaryOperator> &binaryOperators()
 
 KvExprAstBinaryOp::KvExprAstBinaryOp(int op, KvExprAstNodePtr left, KvExprAstNodePtr right)
     : m_op(op)
+    , m_function(function(op))
     , m_left(std::move(left))
     , m_right(std::move(right))
 {
 }
 
+KvExprAstBinaryOp::Function KvExprAstBinaryOp::function(int op)
+{
+    return binaryOperators().at(op).function;
+}
+
 KvExprItem KvExprAstBinaryOp::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
-    const BinaryFunction function = binaryOperators().at(m_op).function;
+    const Function function = m_function;
     const KvExprItem left = m_left->evaluate(context, types);
     if (left.kind() == KvExprKind::ERROR)
         return left;

@@ -37,13 +37,22 @@ public:
         Concat = 24,
     };
 
+    using Function = KvExprItem (*)(const KvExprItem &, const KvExprItem &);
+
     KvExprAstBinaryOp(int op, KvExprAstNodePtr left, KvExprAstNodePtr right);
 
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
     std::ostream &print(std::ostream &out) const override;
 
+    int op() const { return m_op; }
+    const IKvExprAstNode &left() const { return *m_left; }
+    const IKvExprAstNode &right() const { return *m_right; }
+    // The operator function of an operation code.
+    static Function function(int op);
+
 private:
     int m_op;
+    Function m_function;
     KvExprAstNodePtr m_left;
     KvExprAstNodePtr m_right;
 };

@@ -25,7 +25,12 @@ KvExprItem KvExprAstFunctionCall::evaluate(IKvExprContext &context, const KvExpr
     }
     if (auto answer = context.callFunction(types, m_name, values))
         return *answer;
-    return KvExprItem(types.errorType(), tr("Unsupported function \"%1\"").arg(m_name));
+    return unsupported(types, m_name);
+}
+
+KvExprItem KvExprAstFunctionCall::unsupported(const KvExprTypeMgr &types, const QString &name)
+{
+    return KvExprItem(types.errorType(), tr("Unsupported function \"%1\"").arg(name));
 }
 
 std::ostream &KvExprAstFunctionCall::print(std::ostream &out) const

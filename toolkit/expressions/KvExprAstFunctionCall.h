@@ -20,6 +20,11 @@ public:
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
     std::ostream &print(std::ostream &out) const override;
 
+    const QString &name() const { return m_name; }
+    const std::vector<KvExprAstNodePtr> &arguments() const { return m_arguments; }
+    // The answer for a function that no context knows.
+    static KvExprItem unsupported(const KvExprTypeMgr &types, const QString &name);
+
 private:
     QString m_name;
     std::vector<KvExprAstNodePtr> m_arguments;

@@ -17,7 +17,12 @@ KvExprItem KvExprAstIdentifier::evaluate(IKvExprContext &context, const KvExprTy
 {
     if (auto answer = context.lookupIdentifier(types, m_name))
         return *answer;
-    return KvExprItem(types.errorType(), undefinedIdentifierText().arg(m_name));
+    return undefined(types, m_name);
+}
+
+KvExprItem KvExprAstIdentifier::undefined(const KvExprTypeMgr &types, const QString &name)
+{
+    return KvExprItem(types.errorType(), undefinedIdentifierText().arg(name));
 }
 
 std::ostream &KvExprAstIdentifier::print(std::ostream &out) const

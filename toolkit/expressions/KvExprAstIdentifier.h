@@ -15,6 +15,10 @@ public:
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
     std::ostream &print(std::ostream &out) const override;
 
+    const QString &name() const { return m_name; }
+    // The answer for a name that no context knows.
+    static KvExprItem undefined(const KvExprTypeMgr &types, const QString &name);
+
 private:
     QString m_name;
 };

@@ -14,6 +14,8 @@ public:
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
     std::ostream &print(std::ostream &out) const override;
 
+    const KvExprItem &value() const { return m_value; }
+
 private:
     KvExprItem m_value;
 };

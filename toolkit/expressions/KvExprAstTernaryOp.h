@@ -13,6 +13,10 @@ public:
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
     std::ostream &print(std::ostream &out) const override;
 
+    const IKvExprAstNode &condition() const { return *m_condition; }
+    const IKvExprAstNode &whenTrue() const { return *m_whenTrue; }
+    const IKvExprAstNode &whenFalse() const { return *m_whenFalse; }
+
 private:
     KvExprAstNodePtr m_condition;
     KvExprAstNodePtr m_whenTrue;

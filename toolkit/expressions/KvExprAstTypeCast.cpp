@@ -15,13 +15,19 @@ KvExprAstTypeCast::KvExprAstTypeCast(const QString &typeName, KvExprAstNodePtr o
 
 KvExprItem KvExprAstTypeCast::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
-    const KvExprType *type = types.find(m_typeName);
-    if (!type)
-        throw KvExprException(tr("Unknown type \"%1\"").arg(m_typeName));
+    const KvExprType &type = castType(types, m_typeName);
     const KvExprItem operand = m_operand->evaluate(context, types);
     if (operand.kind() == KvExprKind::ERROR)
         return operand;
-    return type->convert(operand);
+    return type.convert(operand);
+}
+
+const KvExprType &KvExprAstTypeCast::castType(const KvExprTypeMgr &types, const QString &typeName)
+{
+    const KvExprType *type = types.find(typeName);
+    if (!type)
+        throw KvExprException(tr("Unknown type \"%1\"").arg(typeName));
+    return *type;
 }
 
 std::ostream &KvExprAstTypeCast::print(std::ostream &out) const

@@ -7,6 +7,8 @@
 
 namespace orvia::config_toolkit::expressions {
 
+class KvExprType;
+
 // cast(type, operand): the operand converted by the registry's type of that exact name.
 class KvExprAstTypeCast : public IKvExprAstNode
 {
@@ -17,6 +19,11 @@ public:
 
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
     std::ostream &print(std::ostream &out) const override;
+
+    const QString &typeName() const { return m_typeName; }
+    const IKvExprAstNode &operand() const { return *m_operand; }
+    // The registry's type of that name; throws KvExprException when there is none.
+    static const KvExprType &castType(const KvExprTypeMgr &types, const QString &typeName);
 
 private:
     QString m_typeName;

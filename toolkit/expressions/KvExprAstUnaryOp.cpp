@@ -9,11 +9,9 @@ namespace orvia::config_toolkit::expressions {
 
 namespace {
 
-using UnaryFunction = KvExprItem (*)(const KvExprItem &);
-
 struct UnaryOperator
 {
-    UnaryFunction function;
+    KvExprAstUnaryOp::Function function;
     const char *printName;
 };
 
@@ -31,17 +29,22 @@ const std::map<int, UnaryOperator> &unaryOperators()
 
 KvExprAstUnaryOp::KvExprAstUnaryOp(int op, KvExprAstNodePtr operand)
     : m_op(op)
+    , m_function(function(op))
     , m_operand(std::move(operand))
 {
 }
 
 KvExprItem KvExprAstUnaryOp::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
-    const UnaryFunction function = unaryOperators().at(m_op).function;
     const KvExprItem operand = m_operand->evaluate(context, types);
     if (operand.kind() == KvExprKind::ERROR)
         return operand;
-    return function(operand);
+    return m_function(operand);
+}
+
+KvExprAstUnaryOp::Function KvExprAstUnaryOp::function(int op)
+{
+    return unaryOperators().at(op).function;
 }
 
 std::ostream &KvExprAstUnaryOp::print(std::ostream &out) const

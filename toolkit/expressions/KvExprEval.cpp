@@ -3,13 +3,13 @@
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprParseState.h"
 #include "toolkit/expressions/KvExprParser.h"
+#include "toolkit/expressions/KvExprProgram.h"
 #include "toolkit/expressions/KvExprScanner.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamEvaluationResultObj.h"
 
 #include <QBuffer>
 #include <QMutexLocker>
-#include <QRegularExpression>
 
 #include <exception>
 
@@ -20,11 +20,31 @@ namespace {
 const QLatin1String startMarker("`${");
 const QLatin1String endMarker("}`");
 
-const QRegularExpression &embeddedExpressionRegex()
+// The next embedded expression at or after `from`: the first start marker that an end marker follows, up to the
+// first end marker after it (the inner text may span lines). Matches never overlap; there is no escape.
+struct EmbeddedExpression
 {
-    static const QRegularExpression regex(QStringLiteral("`\\$\\{(?<expr>.*?)\\}`"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    return regex;
+    int start = -1; // of the start marker; -1 when there is none
+    int innerStart = 0;
+    int innerLength = 0;
+    int end = 0; // just after the end marker
+};
+
+EmbeddedExpression nextEmbeddedExpression(const QString &text, int from)
+{
+    EmbeddedExpression found;
+    const int start = text.indexOf(startMarker, from);
+    if (start < 0)
+        return found;
+    const int innerStart = start + startMarker.size();
+    const int endMarkerAt = text.indexOf(endMarker, innerStart);
+    if (endMarkerAt < 0)
+        return found;
+    found.start = start;
+    found.innerStart = innerStart;
+    found.innerLength = endMarkerAt - innerStart;
+    found.end = endMarkerAt + endMarker.size();
+    return found;
 }
 
 // The scanner reads the process-wide input only while a parse runs; this clears and resets it on every exit.
@@ -102,13 +122,12 @@ KvResultOrError<QString> KvExprEval::evaluateString(IKvExprContext &context, con
 {
     QString output;
     int position = 0;
-    auto matches = embeddedExpressionRegex().globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        output += text.midRef(position, match.capturedStart() - position);
-        position = match.capturedEnd();
+    for (EmbeddedExpression match = nextEmbeddedExpression(text, 0); match.start >= 0;
+         match = nextEmbeddedExpression(text, position)) {
+        output += text.midRef(position, match.start - position);
+        position = match.end;
         const KvExprItem value
-            = instance().parseAndCacheExpression(context, match.captured(QStringLiteral("expr"))).toString();
+            = instance().parseAndCacheExpression(context, text.mid(match.innerStart, match.innerLength)).toString();
         if (value.kind() == KvExprKind::ERROR)
             return KvError(value.text());
         output += value.text();
@@ -173,16 +192,52 @@ QString KvExprEval::stripExpressionMarkers(const QString &text)
 KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QString &expression)
 {
     QMutexLocker lock(&m_mutex);
+    const KvExprProgram *program = nullptr;
+    try {
+        program = &cachedProgram(expression);
+    } catch (const std::exception &exception) {
+        return errorItem(m_types, exception);
+    }
+    return evaluateProgram(context, *program);
+}
+
+KvExprCachedExpression KvExprEval::cacheExpression(const QString &expression)
+{
+    QMutexLocker lock(&m_mutex);
+    try {
+        return KvExprCachedExpression(expression, &cachedProgram(expression));
+    } catch (const std::exception &) {
+        return KvExprCachedExpression(expression, nullptr);
+    }
+}
+
+KvExprItem KvExprEval::evaluateCached(IKvExprContext &context, const KvExprCachedExpression &expression)
+{
+    if (!expression.m_program)
+        return parseAndCacheExpression(context, expression.m_text);
+    // A constant was computed when the form was built, which the lock of cacheExpression ordered before this.
+    if (expression.m_program->isConstant())
+        return expression.m_program->constantValue();
+    QMutexLocker lock(&m_mutex);
+    return evaluateProgram(context, *expression.m_program);
+}
+
+const KvExprProgram &KvExprEval::cachedProgram(const QString &expression)
+{
     auto cached = m_cache.find(expression);
     if (cached == m_cache.end()) {
-        try {
-            cached = m_cache.emplace(expression, parseExpression(expression)).first;
-        } catch (const std::exception &exception) {
-            return errorItem(m_types, exception);
-        }
+        CacheEntry entry;
+        entry.tree = parseExpression(expression);
+        entry.program = std::make_unique<KvExprProgram>(*entry.tree, m_types);
+        cached = m_cache.emplace(expression, std::move(entry)).first;
     }
+    return *cached->second.program;
+}
+
+KvExprItem KvExprEval::evaluateProgram(IKvExprContext &context, const KvExprProgram &program)
+{
     try {
-        return cached->second->evaluate(context, m_types);
+        return program.evaluate(context, m_types);
     } catch (const std::exception &exception) {
         return errorItem(m_types, exception);
     }

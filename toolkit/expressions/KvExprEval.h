@@ -3,6 +3,7 @@
 #include "shell/KvError.h"
 #include "shell/KvResultOrError.h"
 #include "toolkit/expressions/IKvExprAstNode.h"
+#include "toolkit/expressions/KvExprCachedExpression.h"
 #include "toolkit/expressions/KvExprItem.h"
 #include "toolkit/expressions/KvExprKind.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
@@ -11,6 +12,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
 #include <unordered_map>
 
 namespace orvia::config_toolkit::parameters {
@@ -23,10 +25,11 @@ struct KvParamEvaluationResultObj;
 namespace orvia::config_toolkit::expressions {
 
 class IKvExprContext;
+class KvExprProgram;
 
 // The one entry into the expression language. Texts hold expressions between the markers "`${" and "}`";
-// each distinct expression text is parsed once and its tree kept for the life of the process. No exception
-// leaves the evaluator: failures come back as ERROR items or failed results.
+// each distinct expression text is parsed once and its tree, with the evaluation form built from it, kept for the
+// life of the process. No exception leaves the evaluator: failures come back as ERROR items or failed results.
 //
 // One mutex serialises every parse and evaluation of the process and is held while contexts answer, so no
 // context may call back into the evaluator.
@@ -65,6 +68,11 @@ public:
 
     // Parses (once) and evaluates an inner expression text under the lock.
     KvExprItem parseAndCacheExpression(IKvExprContext &context, const QString &expression);
+    // The kept parse of an inner expression text, parsed now when the text is new, for callers that evaluate
+    // the same text again.
+    KvExprCachedExpression cacheExpression(const QString &expression);
+    // The same result as parseAndCacheExpression of the expression's text, without looking the text up.
+    KvExprItem evaluateCached(IKvExprContext &context, const KvExprCachedExpression &expression);
     // The tree of an inner expression text, or KvExprParser::syntax_error. The scanner is not reentrant: only
     // under the lock, or where nothing else can evaluate.
     KvExprAstNodePtr parseExpression(const QString &expression);
@@ -81,7 +89,18 @@ private:
         std::size_t operator()(const QString &text) const { return qHash(text, 0); }
     };
 
-    std::unordered_map<QString, KvExprAstNodePtr, TextHash> m_cache;
+    struct CacheEntry
+    {
+        KvExprAstNodePtr tree;
+        std::unique_ptr<KvExprProgram> program;
+    };
+
+    // The entry of the text, parsed and stored when new; throws the parse's exception. Only under the lock.
+    const KvExprProgram &cachedProgram(const QString &expression);
+    // Only under the lock.
+    KvExprItem evaluateProgram(IKvExprContext &context, const KvExprProgram &program);
+
+    std::unordered_map<QString, CacheEntry, TextHash> m_cache;
     QMutex m_mutex;
     KvExprTypeMgr m_types;
 };

@@ -7,13 +7,15 @@
 
 namespace orvia::config_toolkit::expressions {
 
-std::vector<KvExprItem> checkFunctionArguments(const QString &function, const std::vector<KvExprItem> &items,
-                                               const std::vector<const KvExprType *> &wanted)
+namespace {
+
+std::vector<KvExprItem> convertedArguments(const QString &function, const std::vector<KvExprItem> &items,
+                                           const KvExprType *const *wanted, std::size_t wantedCount)
 {
-    if (items.size() != wanted.size())
+    if (items.size() != wantedCount)
         throw KvExprException(QCoreApplication::translate("orvia::config_toolkit::expressions::KvExprFunctionArguments",
                                                           "Expected %1 arguments for %2 but got %3")
-                                  .arg(QString::number(wanted.size()), function, QString::number(items.size())));
+                                  .arg(QString::number(wantedCount), function, QString::number(items.size())));
     std::vector<KvExprItem> converted;
     converted.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -23,6 +25,20 @@ std::vector<KvExprItem> checkFunctionArguments(const QString &function, const st
         converted.push_back(std::move(item));
     }
     return converted;
+}
+
+} // namespace
+
+std::vector<KvExprItem> checkFunctionArguments(const QString &function, const std::vector<KvExprItem> &items,
+                                               const std::vector<const KvExprType *> &wanted)
+{
+    return convertedArguments(function, items, wanted.data(), wanted.size());
+}
+
+std::vector<KvExprItem> checkFunctionArguments(const QString &function, const std::vector<KvExprItem> &items,
+                                               std::initializer_list<const KvExprType *> wanted)
+{
+    return convertedArguments(function, items, wanted.begin(), wanted.size());
 }
 
 } // namespace orvia::config_toolkit::expressions

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 namespace orvia::config_toolkit::expressions {
@@ -14,5 +15,8 @@ class KvExprType;
 // is converted to its type. Throws KvExprException on a wrong count, an ERROR argument or a failed conversion.
 std::vector<KvExprItem> checkFunctionArguments(const QString &function, const std::vector<KvExprItem> &items,
                                                const std::vector<const KvExprType *> &wanted);
+// The same for a list of types written in the call, which then needs no vector of its own.
+std::vector<KvExprItem> checkFunctionArguments(const QString &function, const std::vector<KvExprItem> &items,
+                                               std::initializer_list<const KvExprType *> wanted);
 
 } // namespace orvia::config_toolkit::expressions

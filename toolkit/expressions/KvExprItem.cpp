@@ -24,7 +24,20 @@ KvExprItem::KvExprItem(const KvExprType *type, const QVariant &value)
     , m_kind(type->kind())
     , m_value(value)
 {
-    if (!m_type->canConvert(m_value)) {
+    checkValue();
+}
+
+KvExprItem::KvExprItem(const KvExprType *type, QVariant &&value)
+    : m_type(type)
+    , m_kind(type->kind())
+    , m_value(std::move(value))
+{
+    checkValue();
+}
+
+void KvExprItem::checkValue() const
+{
+    if (!m_type->holdsOwnMetaType(m_value) && !m_type->canConvert(m_value)) {
         const char *valueType = m_value.typeName();
         throw KvExprException(
             tr("%1 does not match type %2")

@@ -20,6 +20,7 @@ class KvExprItem
 public:
     // Throws KvExprException when the type does not accept the value.
     KvExprItem(const KvExprType *type, const QVariant &value);
+    KvExprItem(const KvExprType *type, QVariant &&value);
 
     const KvExprType *type() const { return m_type; }
     const QVariant &value() const { return m_value; }
@@ -51,6 +52,7 @@ public:
 
 private:
     using Conversion = KvExprItem (KvExprItem::*)() const;
+    void checkValue() const;
     KvExprItem operandAs(KvExprKind wanted, Conversion conversion, const char *expectedFormat,
                          const QString &name) const;
 

@@ -2,8 +2,29 @@
 
 namespace orvia::config_toolkit::expressions {
 
+// Parameter values are mostly short decimal numbers: at most 18 digits without a leading zero (which would make
+// the text octal) always read as a signed 64-bit integer, so the full readings are not needed.
+std::optional<qlonglong> plainDecimalValue(const QString &text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const int start = negative ? 1 : 0;
+    const int digits = text.size() - start;
+    if (digits < 1 || digits > 18 || (digits > 1 && text.at(start) == QLatin1Char('0')))
+        return std::nullopt;
+    qlonglong value = 0;
+    for (int i = start; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
 KvExprTextClass classifyValueText(const QString &text)
 {
+    if (plainDecimalValue(text))
+        return KvExprTextClass::INTEGER_TEXT;
     const QString trimmed = text.trimmed();
     if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
         || trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)

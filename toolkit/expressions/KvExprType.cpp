@@ -6,10 +6,36 @@
 
 namespace orvia::config_toolkit::expressions {
 
+namespace {
+
+// The metatype in which each kind holds its values.
+int metaTypeOfKind(KvExprKind kind)
+{
+    switch (kind) {
+    case KvExprKind::BOOL:
+        return QMetaType::Bool;
+    case KvExprKind::ENUM:
+        return QMetaType::Int;
+    case KvExprKind::FLOAT:
+        return QMetaType::Double;
+    case KvExprKind::INT64:
+        return QMetaType::LongLong;
+    case KvExprKind::UINT64:
+        return QMetaType::ULongLong;
+    case KvExprKind::ERROR:
+    case KvExprKind::STRING:
+        return QMetaType::QString;
+    }
+    return QMetaType::UnknownType;
+}
+
+} // namespace
+
 KvExprType::KvExprType(const KvExprTypeMgr *manager, const QString &name, KvExprKind kind)
     : m_manager(manager)
     , m_name(name)
     , m_kind(kind)
+    , m_metaType(metaTypeOfKind(kind))
 {
 }
 

@@ -39,6 +39,12 @@ public:
     const KvExprTypeMgr *manager() const { return m_manager; }
     const QString &name() const { return m_name; }
     KvExprKind kind() const { return m_kind; }
+    // Whether the value already holds the metatype of this type's kind, which every type accepts: items of
+    // plain values are checked without a conversion test.
+    bool holdsOwnMetaType(const QVariant &value) const
+    {
+        return static_cast<int>(value.data_ptr().type) == m_metaType; // userType(), without the call
+    }
 
 protected:
     KvExprType(const KvExprTypeMgr *manager, const QString &name, KvExprKind kind);
@@ -59,6 +65,7 @@ private:
     const KvExprTypeMgr *m_manager;
     QString m_name;
     KvExprKind m_kind;
+    int m_metaType;
 };
 
 // Prints the type's name.

@@ -1,6 +1,5 @@
 #include "plexa/design/KvDesignManager.h"
 
-#include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
@@ -10,6 +9,7 @@
 #include "plexa/ui/KvTabWidget.h"
 #include "shell/KvCommandLineParser.h"
 #include "tests/common/KvTestSupport.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
 #include <QDialog>
@@ -158,4 +158,79 @@ TEST_F(KvPlexaDesignManagerTest, ChosenDeviceWithoutTheBlockIsNotRead)
     EXPECT_TRUE(manager.fileName().isEmpty());
     EXPECT_TRUE(link.openFailure().contains(QStringLiteral("does not exist")));
     EXPECT_EQ(m_prompts->dialogs, 1);
+}
+
+namespace {
+
+// Starts the window as the program does, with the program's options and the given arguments.
+void plexaDesignStartWindow(plexa::tool::KvMainWindow &window, const QStringList &arguments)
+{
+    config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
+    parser.addConfigOption();
+    parser.addOutputDirOption();
+    parser.addDesignOption(false);
+    parser.addLibraryOption();
+    parser.addToolsOption();
+    parser.addGenerateOption();
+    parser.addCheckMcuOption();
+    parser.addCheckCoprocessorsOption();
+    parser.process(QStringList { QStringLiteral("program") } + arguments, false);
+    window.initFromCommandLine(parser);
+}
+
+} // namespace
+
+TEST_F(KvPlexaDesignManagerTest, ToolWindowOffersTheDesignPinsAndSavesThemPerRow)
+{
+    const QString path = copyDesign(QStringLiteral("touch.orvia"));
+    const QString config = m_folder.filePath(QStringLiteral("touch.kvplexa"));
+    orvia::test::writeFile(config,
+                           orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.kvplexa")));
+    plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory());
+    plexa::tool::KvMainWindow window(&m_configuration);
+    plexaDesignStartWindow(window,
+                           { QStringLiteral("--config"), config, QStringLiteral("--design"), path,
+                             QStringLiteral("--library"), plexaDesignLibrary, QStringLiteral("--tools"),
+                             plexaDesignTools });
+    plexa::tool::KvMainWindow::setDesignLinkFactory({});
+
+    auto *link = dynamic_cast<plexa::KvDesignManagerLink *>(window.designLink());
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->fileName(), path);
+    EXPECT_TRUE(link->openFailure().isEmpty()) << link->openFailure().toStdString();
+    const plexa::KvDesignManager &manager = *link->manager();
+    EXPECT_EQ(manager.deviceId(), QStringLiteral("TVK52A-32QFN[0]"));
+    EXPECT_EQ(m_configuration.peripheralClock(), 24000000u);
+
+    // The Pins tab shows the table, offering no pin and then the pins the first mux parameter offers.
+    auto *tab = window.findChild<plexa::tool::KvPinTab *>();
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->currentPage(), 1);
+    plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_EQ(tab->tableView()->model(), &pins);
+    ASSERT_GE(pins.rowCount(), 3);
+    QStringList offered;
+    for (const plexa::KvPinLocation &location : manager.binding().locations())
+        offered << location.location();
+    EXPECT_EQ(pins.locationChoices().size(), offered.size() + 1);
+    EXPECT_TRUE(offered.contains(QStringLiteral("ioss[0].port[1].pin[0]")));
+    EXPECT_FALSE(offered.contains(QStringLiteral("zedo[0].zedo[1].sense[0]")));
+
+    // A pin picked for a row goes back into that row's mux parameter and reads back from the saved design.
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QStringLiteral("ioss[0].port[0].pin[5]"), Qt::EditRole));
+    EXPECT_TRUE(link->saveDesign());
+    EXPECT_EQ(manager.binding().paramValues().at("sense#MUX#1"), "ioss[0].port[0].pin[5]");
+    EXPECT_FALSE(link->isFileModified());
+    EXPECT_TRUE(link->requestClose(false));
+
+    KvConfiguration reread(2, 0);
+    for (int i = 0; i < 2; ++i)
+        reread.widgetSet()->addWidget(plexa::KvEnum::WidgetType::ZEDO_BUTTON, QStringLiteral("Button%1").arg(i));
+    reread.updateLayout();
+    auto *prompts = new KvPlexaRecordingPrompts();
+    KvDesignManager again(&reread, plexaDesignLibrary, plexaDesignTools, std::nullopt, nullptr, prompts);
+    ASSERT_TRUE(again.openFile(path));
+    EXPECT_EQ(again.binding().sensorCount(), pins.rowCount());
+    EXPECT_EQ(reread.pinModel()->row(1).location().location(), QStringLiteral("ioss[0].port[0].pin[5]"));
+    EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
 }

@@ -32,10 +32,20 @@ TEST(KvExprTypes, ClassifiesValueTexts)
         { "1.5", KvExprTextClass::FLOAT_TEXT },      { "1e3", KvExprTextClass::FLOAT_TEXT },
         { "08", KvExprTextClass::FLOAT_TEXT },       { "1.5U", KvExprTextClass::OTHER_TEXT },
         { "abc", KvExprTextClass::OTHER_TEXT },      { "", KvExprTextClass::OTHER_TEXT },
+        { "0", KvExprTextClass::INTEGER_TEXT },      { "-0", KvExprTextClass::INTEGER_TEXT },
+        { "007", KvExprTextClass::INTEGER_TEXT },    { "-09", KvExprTextClass::FLOAT_TEXT },
+        { "-", KvExprTextClass::OTHER_TEXT },        { "--1", KvExprTextClass::OTHER_TEXT },
+        { "123456789012345678", KvExprTextClass::INTEGER_TEXT },
+        { "9223372036854775808", KvExprTextClass::INTEGER_TEXT },
+        { "99999999999999999999", KvExprTextClass::FLOAT_TEXT },
+        { "-99999999999999999999", KvExprTextClass::FLOAT_TEXT },
+        { "12\n", KvExprTextClass::INTEGER_TEXT },   { "1 2", KvExprTextClass::OTHER_TEXT },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(classifyValueText(QString::fromUtf8(c.text)), c.expected);
+        // Surrounding blanks change nothing, whichever way the text is read.
+        EXPECT_EQ(classifyValueText(QLatin1Char(' ') + QString::fromUtf8(c.text) + QLatin1Char('\t')), c.expected);
     }
 }
 

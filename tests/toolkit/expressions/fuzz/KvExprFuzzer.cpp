@@ -1,12 +1,17 @@
 // libFuzzer entry: every input is parsed, printed and evaluated as one expression, and expanded as a text with
-// embedded expressions. Any crash, sanitizer report or exception that leaves the evaluator is a finding.
+// embedded expressions. Any crash, sanitizer report or exception that leaves the evaluator is a finding, and so is
+// an evaluation form whose result or failure differs from the tree's.
 #include "toolkit/expressions/KvExprContextChain.h"
 #include "toolkit/expressions/KvExprContextFormatting.h"
 #include "toolkit/expressions/KvExprContextMath.h"
 #include "toolkit/expressions/KvExprEval.h"
+#include "toolkit/expressions/KvExprProgram.h"
+#include "toolkit/expressions/KvExprType.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 
 using namespace orvia::config_toolkit::expressions;
@@ -53,7 +58,21 @@ struct Contexts
     KvExprContextChain chain { &kinds, &formatting, &math };
 };
 
-// The evaluator's own parse and evaluation without its cache, which would grow with every input.
+// Everything a caller could tell apart of a result, or the failure's message.
+QString outcome(const std::function<KvExprItem()> &evaluate)
+{
+    try {
+        const KvExprItem item = evaluate();
+        const char *variantType = item.value().typeName();
+        return item.type()->name() + QLatin1Char(' ') + QString::fromLatin1(variantType ? variantType : "none")
+            + QLatin1Char(' ') + item.text();
+    } catch (const std::exception &exception) {
+        return QStringLiteral("failed ") + QString::fromUtf8(exception.what());
+    }
+}
+
+// The evaluator's own parse and evaluation without its cache, which would grow with every input; the evaluation
+// form built from the tree must give what the tree gives.
 void parseAndEvaluate(KvExprEval &evaluator, IKvExprContext &context, const QString &text)
 {
     try {
@@ -61,6 +80,11 @@ void parseAndEvaluate(KvExprEval &evaluator, IKvExprContext &context, const QStr
         std::ostringstream printed;
         tree->print(printed);
         tree->evaluate(context, evaluator.types()).toString();
+        const KvExprProgram program(*tree, evaluator.types());
+        const QString byTree = outcome([&] { return tree->evaluate(context, evaluator.types()); });
+        const QString byProgram = outcome([&] { return program.evaluate(context, evaluator.types()); });
+        if (byTree != byProgram)
+            std::abort();
     } catch (const std::exception &) {
     }
 }

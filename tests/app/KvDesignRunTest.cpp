@@ -1,0 +1,181 @@
+// The design road of the real program: a headless generate that also opens, writes back and generates the board's
+// design, as a build script or the design's own tool entry runs it.
+#include "tests/app/KvProgramRun.h"
+#include "tests/common/KvTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using KvDesignRun = orvia::test::KvRun;
+
+// A folder with copies of the example touch configuration and design, and of the example library whose scan-time
+// tool leaves a line in a log each time it runs.
+class KvDesignRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_work.isValid());
+        ASSERT_TRUE(QDir().mkpath(m_home.path() + QStringLiteral("/runtime")));
+        QFile::setPermissions(m_home.path() + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString examples = QStringLiteral(KV_SOURCE_DIR "/examples/");
+        copyTree(examples + QStringLiteral("devicesupport"), path(QStringLiteral("lib")));
+        const QString tool = path(QStringLiteral("lib/tools/zedocalc-1.0/zedocalc.sh"));
+        QByteArray script = orvia::test::readFile(tool);
+        script.replace("if [", "echo \"$*\" >> \"$(dirname \"$0\")/runs.log\"\nif [");
+        orvia::test::writeFile(tool, script);
+        copyFile(examples + QStringLiteral("designs/touch.kvplexa"), path(QStringLiteral("board/touch.kvplexa")));
+        copyFile(examples + QStringLiteral("designs/touch-board.orvia"), path(QStringLiteral("board/touch.orvia")));
+    }
+
+    QString path(const QString &relative) const { return m_work.path() + QLatin1Char('/') + relative; }
+    QString library() const { return path(QStringLiteral("lib/libraries/devicesupport.xml")); }
+    QStringList toolRuns() const
+    {
+        const QString log
+            = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("lib/tools/zedocalc-1.0/runs.log"))));
+        return log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    static void copyFile(const QString &from, const QString &to)
+    {
+        orvia::test::writeFile(to, orvia::test::readFile(from));
+        QFile::setPermissions(to, QFile::permissions(from));
+    }
+    static void copyTree(const QString &from, const QString &to)
+    {
+        QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            copyFile(file, to + file.mid(from.size()));
+        }
+    }
+
+    // Every file below the board folder with its content.
+    QMap<QString, QByteArray> boardFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        const QString board = path(QStringLiteral("board"));
+        QDirIterator it(board, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (!file.endsWith(QStringLiteral(".lock")))
+                files.insert(file.mid(board.size() + 1), orvia::test::readFile(file));
+        }
+        return files;
+    }
+
+    KvDesignRun run(const QStringList &arguments)
+    {
+        QProcessEnvironment kits;
+        // The example parts belong to the evaluation kit.
+        kits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QStringLiteral("TVK5-EVK"));
+        return orvia::test::runProgram(arguments, m_home.path(), path(QStringLiteral("board")),
+                                       m_home.path() + QStringLiteral("/runtime"), kits, 120000);
+    }
+    QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
+    {
+        return { QStringLiteral("--generate"),
+                 QStringLiteral("--config"),
+                 QStringLiteral("touch.kvplexa"),
+                 QStringLiteral("--design"),
+                 design,
+                 QStringLiteral("--tools"),
+                 path(QStringLiteral("lib/tools")) };
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+};
+
+} // namespace
+
+TEST_F(KvDesignRunTest, GeneratesBothFileSetsAndASecondRunChangesNothing)
+{
+    const KvDesignRun first = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(first.finished);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+
+    const QMap<QString, QByteArray> written = boardFiles();
+    for (const char *name : { "GeneratedSource/kvcfg_plexa.c", "GeneratedSource/kvcfg_plexa.h",
+                              "GeneratedSource/kvcfg.c", "GeneratedSource/kvcfg.h", "GeneratedSource/kvcfg_zedo.c" })
+        EXPECT_TRUE(written.contains(QString::fromLatin1(name))) << name;
+    // The design holds the configuration's pin rows, each row's name under its index.
+    const QByteArray design = written.value(QStringLiteral("touch.orvia"));
+    const char *rows[] = { "Cmod", "Button0_Sns0", "LinearSlider0_Sns0", "LinearSlider0_Sns4", "Proximity0_Sns0" };
+    const int indices[] = { 0, 1, 2, 6, 7 };
+    EXPECT_TRUE(design.contains("<Param id=\"SensorCount\" value=\"8\"/>")) << design.toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(design.contains(QStringLiteral("<Param id=\"SensorName%1\" value=\"%2\"/>")
+                                        .arg(indices[i])
+                                        .arg(QString::fromLatin1(rows[i]))
+                                        .toUtf8()))
+            << rows[i];
+    EXPECT_TRUE(design.contains("<Param id=\"CapacitorCount\" value=\"1\"/>"));
+    // The route locked on the touch block's mux stays.
+    EXPECT_TRUE(design.contains("<LockedRoute common=\"zedo[0].zedo[0].sense[0]\">"));
+    // The library's scan-time tool ran for the design as opened and as written.
+    const QStringList firstRuns = toolRuns();
+    EXPECT_TRUE(firstRuns.contains(QStringLiteral("2 24000000"))) << firstRuns.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(firstRuns.contains(QStringLiteral("8 24000000"))) << firstRuns.join(QLatin1Char(',')).toStdString();
+
+    const KvDesignRun second = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(second.finished);
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    const QMap<QString, QByteArray> rewritten = boardFiles();
+    EXPECT_EQ(rewritten.keys(), written.keys());
+    for (const QString &name : written.keys()) {
+        if (!name.endsWith(QStringLiteral(".timestamp")))
+            EXPECT_EQ(rewritten.value(name), written.value(name)) << name.toStdString();
+    }
+    // The design as saved is what the tool sees from then on.
+    const QStringList secondRuns = toolRuns().mid(firstRuns.size());
+    EXPECT_FALSE(secondRuns.isEmpty());
+    EXPECT_EQ(secondRuns.filter(QStringLiteral("8 24000000")), secondRuns);
+}
+
+TEST_F(KvDesignRunTest, LibraryNamedOnlyByTheDesignRunsNoTool)
+{
+    // The design's own hint names the library; the user never chose it.
+    QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+    design.replace("../devicesupport/libraries/devicesupport.xml", library().toUtf8());
+    orvia::test::writeFile(path(QStringLiteral("board/touch.orvia")), design);
+
+    const KvDesignRun hinted = run(designArguments());
+    ASSERT_TRUE(hinted.finished);
+    EXPECT_TRUE(toolRuns().isEmpty());
+    EXPECT_TRUE(hinted.err.contains(QStringLiteral("confirm"))) << hinted.err.toStdString();
+}
+
+TEST_F(KvDesignRunTest, DesignThatDoesNotOpenFailsTheRunAndWritesNothing)
+{
+    const struct
+    {
+        const char *name;
+        QString design;
+        const char *reason;
+    } cases[] = {
+        { "missing", QStringLiteral("absent.orvia"), "does not exist" },
+        { "invalid", QStringLiteral("touch.kvplexa"), "Error loading file." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KvDesignRun failed = run(designArguments(c.design) << QStringLiteral("--library") << library());
+        ASSERT_TRUE(failed.finished);
+        EXPECT_NE(failed.exitCode, 0);
+        EXPECT_TRUE(failed.err.contains(QStringLiteral("the design is not open"))) << failed.err.toStdString();
+        EXPECT_TRUE(failed.err.contains(QString::fromLatin1(c.reason))) << failed.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_plexa.c"))));
+    }
+}
