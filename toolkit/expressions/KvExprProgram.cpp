@@ -80,7 +80,9 @@ const KvExprTypeMgr &registryOfValue(const KvExprValue &value)
 // What the generic operators compute; the fast paths below give the same for plain numbers.
 KvExprValue genericBinary(Binary::Function function, const KvExprValue &left, const KvExprValue &right)
 {
-    return KvExprValue::fromItem(function(left.toItem(), right.toItem()));
+    std::optional<KvExprItem> leftScratch;
+    std::optional<KvExprItem> rightScratch;
+    return KvExprValue::fromItem(function(left.itemIn(leftScratch), right.itemIn(rightScratch)));
 }
 
 template<typename FloatOp, typename BitsOp>
@@ -239,8 +241,10 @@ bool variantTruth(const KvExprValue &value)
     case KvExprValue::Form::Uint64:
         return value.toBool();
     default:
-        return value.toItem().value().toBool();
+        break;
     }
+    std::optional<KvExprItem> scratch;
+    return value.itemIn(scratch).value().toBool();
 }
 
 KvExprValue numberUnary(int op, Unary::Function function, const KvExprValue &operand)
@@ -267,7 +271,8 @@ KvExprValue numberUnary(int op, Unary::Function function, const KvExprValue &ope
     default:
         break;
     }
-    return KvExprValue::fromItem(function(operand.toItem()));
+    std::optional<KvExprItem> scratch;
+    return KvExprValue::fromItem(function(operand.itemIn(scratch)));
 }
 
 class ConstantStep : public Node
@@ -318,7 +323,8 @@ public:
             return operand;
         if (operand.readsAsNumber())
             return numberUnary(m_op, m_function, operand);
-        return KvExprValue::fromItem(m_function(operand.toItem()));
+        std::optional<KvExprItem> scratch;
+        return KvExprValue::fromItem(m_function(operand.itemIn(scratch)));
     }
 
 private:
@@ -387,7 +393,8 @@ std::optional<bool> conditionTruth(const KvExprValue &condition, const KvExprTyp
 {
     if (condition.isNumber())
         return condition.toBool();
-    KvExprItem converted = types.boolType()->convert(condition.toItem());
+    std::optional<KvExprItem> scratch;
+    KvExprItem converted = types.boolType()->convert(condition.itemIn(scratch));
     if (converted.kind() == KvExprKind::ERROR) {
         error = KvExprValue::fromItem(std::move(converted));
         return std::nullopt;
@@ -435,7 +442,7 @@ public:
             KvExprValue value = argument->evaluate(context, types);
             if (value.isError())
                 return value;
-            values.push_back(value.toItem());
+            values.push_back(std::move(value).takeItem());
         }
         if (auto answer = context.callFunction(types, m_name, values))
             return KvExprValue::fromItem(std::move(*answer));
@@ -462,7 +469,8 @@ public:
         KvExprValue operand = m_operand->evaluate(context, types);
         if (operand.isError())
             return operand;
-        return KvExprValue::fromItem(type.convert(operand.toItem()));
+        std::optional<KvExprItem> scratch;
+        return KvExprValue::fromItem(type.convert(operand.itemIn(scratch)));
     }
 
 private:
@@ -567,7 +575,7 @@ KvExprItem KvExprProgram::evaluate(IKvExprContext &context, const KvExprTypeMgr 
 {
     if (m_constant)
         return *m_constant;
-    return m_root->evaluate(context, types).toItem();
+    return m_root->evaluate(context, types).takeItem();
 }
 
 } // namespace orvia::config_toolkit::expressions

@@ -124,6 +124,21 @@ KvExprItem KvExprValue::toItem() const
     return *m_item;
 }
 
+KvExprItem KvExprValue::takeItem() &&
+{
+    if (m_item)
+        return std::move(*m_item);
+    return toItem();
+}
+
+const KvExprItem &KvExprValue::itemIn(std::optional<KvExprItem> &scratch) const
+{
+    if (m_item)
+        return *m_item;
+    scratch = toItem();
+    return *scratch;
+}
+
 bool KvExprValue::toBool() const
 {
     switch (m_form) {

@@ -30,6 +30,10 @@ public:
     static KvExprValue fromItem(const KvExprItem &item);
     static KvExprValue fromItem(KvExprItem &&item);
     KvExprItem toItem() const;
+    // The same item, moved out of the value when it keeps one.
+    KvExprItem takeItem() &&;
+    // The same item, without a copy when the value keeps one; otherwise built in `scratch`.
+    const KvExprItem &itemIn(std::optional<KvExprItem> &scratch) const;
 
     Form form() const { return m_form; }
     // A plain number, rebuilt as an item from the number alone.
