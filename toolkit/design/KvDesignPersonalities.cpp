@@ -158,8 +158,13 @@ KvError KvDesignPersonalities::setConfiguratorParam(const QString &configurator,
 }
 
 KvError KvDesignPersonalities::setConfiguratorCustomData(const QString &configurator, const QString &blockName,
-                                                         const QString &text, const QString &)
+                                                         const QString &text, const QString &extra)
 {
+    // A block in the file is a name and a text; a third text would be lost while the caller is told it was kept.
+    if (!extra.isEmpty())
+        return KvError(-1, tr("The custom data block '%1' of configurator '%2' was not stored: a block holds a name "
+                              "and one text, and a third text was given.")
+                               .arg(blockName, configurator));
     m_file.configurators()->setCustomData(configurator, blockName, text);
     return KvError::success();
 }

@@ -76,9 +76,9 @@ public:
     std::map<QString, QString> configuratorCustomData(const QString &configurator) const;
     // Keeps the type the parameter had.
     KvError setConfiguratorParam(const QString &configurator, const QString &name, const QString &value);
-    // The first text names the block, the second is its content.
+    // The first text names the block, the second is its content; a non-empty third text is refused, nothing stored.
     KvError setConfiguratorCustomData(const QString &configurator, const QString &blockName, const QString &text,
-                                      const QString &unused);
+                                      const QString &extra);
 
     // The offered templates, with the template of the placed personality last when it is not among them.
     static std::vector<const personalities::KvPersonalityTemplateInfo *>

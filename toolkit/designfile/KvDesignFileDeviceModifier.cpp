@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <memory>
 
 namespace orvia::config_toolkit {
@@ -571,7 +573,6 @@ void KvDesignFileDeviceModifier::findLocations(const QString &text, std::vector<
     const auto top = locations();
     std::deque<rpc::KvLocationInfo> queue(top.begin(), top.end());
     QStringList refusals;
-    const std::size_t firstFound = out.size();
     while (!queue.empty()) {
         const rpc::KvLocationInfo info = std::move(queue.front());
         queue.pop_front();
@@ -596,7 +597,7 @@ void KvDesignFileDeviceModifier::findLocations(const QString &text, std::vector<
         }
         queue.insert(queue.end(), info.children.begin(), info.children.end());
     }
-    if (out.size() == firstFound && !refusals.isEmpty()) {
+    if (out.empty() && !refusals.isEmpty()) {
         refusals.removeDuplicates();
         showError(tr("The only resources found to configure have read-only contents or cannot be enabled."),
                   refusals.join(QStringLiteral("\n\n")));

@@ -547,14 +547,29 @@ rpc::KvPersonalityUpdateReport KvDesignFileManager::migratePersonalities(bool re
     return report;
 }
 
+// Both run inside undo and redo, where an exception would leave the program: a device the design does not hold
+// is reported instead and changes nothing.
 KvDesignChangeSet KvDesignFileManager::applyFixup(const rpc::KvFixup &fixup)
 {
-    return deviceModifier(fixupValue(fixup, rpc::KvFixupDataKey::DEVICE_ID))->applyFixup(fixup);
+    const QString deviceId = fixupValue(fixup, rpc::KvFixupDataKey::DEVICE_ID);
+    if (!hasDeviceModifier(deviceId)) {
+        showUnknownDeviceFixupError(deviceId, fixup);
+        return {};
+    }
+    return deviceModifier(deviceId)->applyFixup(fixup);
 }
 
 void KvDesignFileManager::emitChanges(const KvDesignChangeSet &changes)
 {
-    deviceModifier(fromServiceText(changes.deviceId))->emitChanges(changes);
+    const QString deviceId = fromServiceText(changes.deviceId);
+    if (hasDeviceModifier(deviceId))
+        deviceModifier(deviceId)->emitChanges(changes);
+}
+
+void KvDesignFileManager::showUnknownDeviceFixupError(const QString &deviceId, const rpc::KvFixup &fixup)
+{
+    m_prompts->showError(tr("The fix cannot be applied: the design has no device \"%1\".").arg(deviceId),
+                         fromServiceText(fixup.description), QString());
 }
 
 void KvDesignFileManager::showWarning(const QString &text, const QString &informativeText, const QString &detailedText)
@@ -590,8 +605,7 @@ void KvDesignFileManager::performFixup(std::function<void()> onUndoRedo, const r
 {
     const QString deviceId = fixupValue(fixup, rpc::KvFixupDataKey::DEVICE_ID);
     if (!hasDeviceModifier(deviceId)) {
-        m_prompts->showError(tr("The fix cannot be applied: the design has no device \"%1\".").arg(deviceId),
-                             fromServiceText(fixup.description), QString());
+        showUnknownDeviceFixupError(deviceId, fixup);
         return;
     }
     KvDesignFileDeviceModifier *modifier = deviceModifier(deviceId);

@@ -98,8 +98,10 @@ public:
     void setConfiguratorParam(const QString &configurator, const QString &name, const QString &value);
     QString configuratorCustomData(const QString &configurator, const QString &key, const QString &defaultValue);
     config::ipc::KvPersonalityUpdateReport migratePersonalities(bool reportOnly);
-    // Applies the fixup through its device's modifier without an undo command.
+    // Applies the fixup through its device's modifier without an undo command; a fixup naming no device of the
+    // design shows an error and changes nothing.
     KvDesignChangeSet applyFixup(const config::ipc::KvFixup &fixup);
+    // Emits through the change's device; a change of no device of the design emits nothing.
     void emitChanges(const KvDesignChangeSet &changes);
     void showWarning(const QString &text, const QString &informativeText, const QString &detailedText);
 
@@ -128,6 +130,7 @@ private:
     void confirmLibraryPrograms();
     void storeChosenLibraryAsHint(const QString &designPath);
     QString generationFailureInfo() const;
+    void showUnknownDeviceFixupError(const QString &deviceId, const config::ipc::KvFixup &fixup);
     // A fixup's data under the key (a KvFixupDataKey); empty when missing.
     static QString fixupValue(const config::ipc::KvFixup &fixup, int key);
     // The part numbers of one kind in numeric order.

@@ -256,6 +256,35 @@ TEST_F(KvDesignPersonalitiesTest, ConfiguratorDataIsKeptPerConfigurator)
     EXPECT_TRUE(file.isModified());
 }
 
+// A custom block is stored as its name and text; a third text has no place in the file, so the call is refused and
+// changes nothing rather than dropping it and reporting success.
+TEST_F(KvDesignPersonalitiesTest, CustomDataBlockIsANameAndOneText)
+{
+    ASSERT_FALSE(file.configurators()->isModified());
+    const struct
+    {
+        const char *configurator;
+        const char *extra;
+        QString error;
+        std::map<QString, QString> stored;
+        bool modified;
+    } cases[] = {
+        { "refused", "more", QStringLiteral("The custom data block 'layout' of configurator 'refused' was not stored: a "
+                                            "block holds a name and one text, and a third text was given."),
+          {}, false },
+        { "kept", "", QString(), { { QStringLiteral("layout"), QStringLiteral("<x/>") } }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.configurator);
+        const KvError result = operations.setConfiguratorCustomData(
+            QString::fromUtf8(c.configurator), QStringLiteral("layout"), QStringLiteral("<x/>"), QString::fromUtf8(c.extra));
+        EXPECT_EQ(result.message(), c.error.isEmpty() ? KvError::success().message() : c.error);
+        EXPECT_EQ(result.isSuccess(), c.error.isEmpty());
+        EXPECT_EQ(operations.configuratorCustomData(QString::fromUtf8(c.configurator)), c.stored);
+        EXPECT_EQ(file.configurators()->isModified(), c.modified);
+    }
+}
+
 TEST_F(KvDesignPersonalitiesTest, PersonalitiesAreFoundByKindPathAcrossDevices)
 {
     // A personality without aliases is shown with its default name.

@@ -3,8 +3,12 @@
 #include "tests/toolkit/designfile/KvDesignFileModifierTestSupport.h"
 #include "toolkit/designfile/KvPersonalitySnapshot.h"
 
+#include <QApplication>
 #include <QDataStream>
+#include <QEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QWidget>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -632,6 +636,43 @@ TEST_F(KvModScriptedFixture, RemainingQueriesForwardTheirArguments)
     const QHash<QString, QString> names { { QStringLiteral("a"), QStringLiteral("Alpha") } };
     EXPECT_EQ(modifier->schematicNames(0), names);
     EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Counts how often the watched widget loses the keyboard focus.
+class KvModFocusWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            ++focusOuts;
+        return false;
+    }
+    int focusOuts = 0;
+};
+
+// An edit still typed in the focused editor is committed (the editor loses and regains the focus) before a
+// personality is captured; a location without one leaves the focus alone.
+TEST_F(KvModScriptedFixture, CaptureCommitsTheFocusedEditorFirst)
+{
+    QWidget window;
+    auto *editor = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    KvModFocusWatcher watcher;
+    editor->installEventFilter(&watcher);
+
+    std::unique_ptr<QMimeData>(modifier->mimeData("a"));
+    EXPECT_EQ(watcher.focusOuts, 1);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    std::unique_ptr<QMimeData>(modifier->mimeData("c"));
+    EXPECT_EQ(watcher.focusOuts, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/design/IKvBackendServer.h"
 #include "toolkit/design/KvToolsDirectory.h"
+#include "toolkit/designfile/KvDesignChangeSet.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvLocationInfoLocation.h"
@@ -476,6 +477,13 @@ TEST_F(KvDesignFileManagerTest, FixupForAnUnknownDeviceShowsAnErrorAndDoesNothin
         EXPECT_EQ(manager->recorded().errors.size(), 1u);
         EXPECT_EQ(manager->undoStack()->count(), 0);
         EXPECT_EQ(calls, 0);
+
+        // The direct change that undo and redo use is refused the same way.
+        KvDesignChangeSet changes;
+        EXPECT_NO_THROW(changes = manager->applyFixup(fixup));
+        EXPECT_TRUE(changes.namesNothing());
+        EXPECT_EQ(manager->recorded().errors.size(), 2u);
+        EXPECT_NO_THROW(manager->emitChanges(changes));
     }
 }
 

@@ -156,6 +156,23 @@ TEST_F(KvModServiceFixture, SetParameterAndItsUndo)
     EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
 }
 
+TEST_F(KvModServiceFixture, EnablingWhereSeveralPersonalitiesFitAsksAndACancelChangesNothing)
+{
+    const QString channel = QStringLiteral("zedo[0].zedo[1]");
+    const auto choices = modifier->personalityChoices(channel);
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[0].displayName, "Zedo proximity sensing-1.0");
+    EXPECT_EQ(choices[1].displayName, "Zedo touch sensing-1.0");
+
+    modifier->enablePersonality({}, channel, QStringLiteral("Zedo 1"), QString());
+    EXPECT_EQ(prompts->asked, QStringList { QStringLiteral("chooseFromList 'Zedo 1' supports multiple personalities. "
+                                                           "Select the one that should be enabled here.") });
+    EXPECT_EQ(manager->undoStack()->count(), 0);
+    EXPECT_EQ(locationSignals, 1);
+    EXPECT_FALSE(modifier->hasPersonality(channel));
+    EXPECT_FALSE(manager->isFileModified());
+}
+
 TEST_F(KvModServiceFixture, OnlyWellFormedDataNamingAnOfferedTemplateMayBeDropped)
 {
     const QString target = QStringLiteral("zedo[0].zedo[1]");
