@@ -191,3 +191,18 @@ TEST_F(KvDesignRunTest, RelativePathsAreTakenFromWhereTheRunStarted)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
 }
+
+TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
+{
+    // The full example board has more pin rows than the touch block has pins and names for.
+    copyFile(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path(QStringLiteral("board/board.kvplexa")));
+    const QByteArray before = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+    QStringList arguments = designArguments() << QStringLiteral("--library") << library();
+    arguments[2] = QStringLiteral("board.kvplexa");
+    const KvDesignRun refused = run(arguments);
+    ASSERT_TRUE(refused.finished);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Error setting parameter."))) << refused.err.toStdString();
+    EXPECT_EQ(orvia::test::readFile(path(QStringLiteral("board/touch.orvia"))), before);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
+}
