@@ -172,8 +172,9 @@ TEST(KvExampleDesignService, GenerateWritesTheSourcesAndRunsTheLibraryToolUnless
         EXPECT_TRUE(QFileInfo::exists(output.filePath(QStringLiteral("kvcfg.h"))));
         const QString marker = output.filePath(QStringLiteral("kvmarker.txt"));
         EXPECT_EQ(QFileInfo::exists(marker), c.marker);
-        if (c.marker)
+        if (c.marker) {
             EXPECT_EQ(orvia::test::readFile(marker), QByteArray("near\n"));
+        }
     }
 }
 
