@@ -3,6 +3,13 @@ BUILD_DIR ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
 EXAMPLE ?= examples/board.kvplexa
+# The design road of `make run`: the touch board's configuration and design, with the example library chosen on the
+# command line (so its tool programs may run) and its evaluation-kit parts enabled.
+DESIGN_CONFIG ?= examples/designs/touch.kvplexa
+DESIGN ?= examples/designs/touch-board.orvia
+DESIGN_LIBRARY ?= $(CURDIR)/examples/devicesupport/libraries/devicesupport.xml
+DESIGN_TOOLS ?= $(CURDIR)/examples/devicesupport/tools
+DESIGN_KITS ?= TVK5-EVK
 
 PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
 	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
@@ -39,8 +46,9 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The main job: a headless generate of the bundled example, into a copy under the build folder so that the
-# example itself is never rewritten. ARGS="..." replaces the default arguments.
+# The main job: a headless generate of the bundled example, then the design road (the touch board's configuration
+# with its design: pins written back into the design, the design saved and its hardware sources generated), all on
+# copies under the build folder so that the examples are never rewritten. ARGS="..." replaces the default arguments.
 run: build
 	@if [ -n "$(ARGS)" ]; then \
 		$(PROGRAM) $(ARGS); \
@@ -48,6 +56,11 @@ run: build
 		rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp $(EXAMPLE) $(RUN_DIR)/ && \
 		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 			$(PROGRAM) --generate --config $(RUN_DIR)/$(notdir $(EXAMPLE)) && \
+		mkdir -p $(RUN_DIR)/design && cp $(DESIGN_CONFIG) $(RUN_DIR)/design/ && \
+		cp $(DESIGN) $(RUN_DIR)/design/design.orvia && \
+		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} KV_SUPPORTED_KITS=$(DESIGN_KITS) \
+			$(PROGRAM) --generate --config $(RUN_DIR)/design/$(notdir $(DESIGN_CONFIG)) \
+			--design $(RUN_DIR)/design/design.orvia --library $(DESIGN_LIBRARY) --tools $(DESIGN_TOOLS) && \
 		echo "Wrote:" && find $(RUN_DIR) -type f | sort | sed 's/^/  /'; \
 	fi
 

@@ -72,7 +72,6 @@ int main(int argc, char **argv)
     initPlexaResources();
     installTimestampWriter();
     plexa::KvPlexaGenerators::install();
-    plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory());
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     KvApplication application(argc, argv);
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, QIcon(QStringLiteral(":/images/plexa.ico")));
@@ -82,6 +81,7 @@ int main(int argc, char **argv)
         QDir::current());
     addPlexaOptions(parser);
     parser.process(application, true);
+    plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory(application.startDirectory()));
 
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);

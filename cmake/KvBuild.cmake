@@ -66,7 +66,7 @@ endfunction()
 option(KV_UNITY_BUILD "Compile the libraries and test programs as unity builds" ON)
 set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or test program")
 # Targets still compiled one source at a time, until their file-local helpers have names of their own.
-set(KV_NO_UNITY_TARGETS kv_codegen kv_design codegen_tests design_tests kv_designfile designfile_tests kv_plexa_design plexa_design_tests)
+set(KV_NO_UNITY_TARGETS kv_designfile designfile_tests kv_plexa_design plexa_design_tests)
 
 # kv_unity_build(target): compiles a library's or test program's sources in unity batches, unless
 # KV_NO_UNITY_TARGETS lists it.

@@ -43,25 +43,31 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 # A private settings store, so that no earlier run's window state or recent files show.
 mkdir -p "$work/home"
 cp "$example" "$work/"
-HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb \
-    "$program" --config "$work/$(basename "$example")" >"$work/program.log" 2>&1 &
-program_pid=$!
 
-# The main window is the one titled after the configuration file; windows come and go while it starts.
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name "$(basename "$example")" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-if [ -z "$window" ]; then
-    echo "$0: the window did not appear" >&2
-    cat "$work/program.log" >&2
-    exit 1
-fi
-xdotool windowmove "$window" 0 0 windowsize "$window" "$width" "$height"
-sleep 1.5
+# Starts the program with the arguments and waits for the main window, titled after the configuration file given
+# as the first argument's value; windows come and go while it starts.
+start_program() {
+    local title=$1
+    shift
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb KV_SUPPORTED_KITS=TVK5-EVK \
+        "$program" "$@" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        echo "$0: the window did not appear" >&2
+        cat "$work/program.log" >&2
+        exit 1
+    fi
+    xdotool windowmove "$window" 0 0 windowsize "$window" "$width" "$height"
+    sleep 1.5
+}
 
+start_program "$(basename "$example")" --config "$work/$(basename "$example")"
 shoot() {
     sleep 0.7
     xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$1.png"
@@ -87,3 +93,14 @@ click 378 "$inner_y"
 shoot advanced-widget-details
 click 175 "$main_y"
 shoot pins
+
+# The Pins tab once more, with the example touch design open: the pins its touch block reaches.
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+mkdir -p "$work/design"
+cp "$root/examples/designs/touch.kvplexa" "$work/design/"
+cp "$root/examples/designs/touch-board.orvia" "$work/design/design.orvia"
+start_program touch.kvplexa --config "$work/design/touch.kvplexa" --design "$work/design/design.orvia" \
+    --library "$root/examples/devicesupport/libraries/devicesupport.xml" --tools "$root/examples/devicesupport/tools"
+click 175 "$main_y"
+shoot pins-design

@@ -47,7 +47,12 @@ bool KvDesignManager::loadPersonality()
         return failLoad(reason);
     }
     m_deviceId = device.value();
+    return readPersonality();
+}
 
+bool KvDesignManager::readPersonality()
+{
+    m_loadFailure.clear();
     if (!hasDeviceModifier(m_deviceId))
         return failLoad(tr("The design has no device '%1'.").arg(m_deviceId));
     const config::ipc::KvPersonalityResult result
@@ -69,7 +74,9 @@ bool KvDesignManager::saveDesign()
     if (!writePersonality())
         return false;
     const bool saved = save();
-    if (saved)
+    // A save keeps the design's devices, so the device found (or chosen by the user) at opening still carries the
+    // block: it is read again without asking for it once more.
+    if (saved && !readPersonality())
         loadPersonality();
     return saved;
 }

@@ -50,6 +50,8 @@ private slots:
     bool loadPersonality();
 
 private:
+    // Reads the personality of the device already found into the configuration.
+    bool readPersonality();
     bool writePersonality();
     bool writeParam(const std::string &location, const std::string &id, const std::string &value);
     bool failLoad(const QString &reason);

@@ -8,9 +8,10 @@
 
 namespace orvia::plexa {
 
-KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager)
+KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager, const QDir &baseDirectory)
     : QObject(manager)
     , m_manager(manager)
+    , m_baseDirectory(baseDirectory)
 {
     connect(manager, &config_toolkit::KvDesignFileManager::codeGenerationFailed, this,
             &KvDesignManagerLink::onCodeGenerationFailed);
@@ -18,23 +19,23 @@ KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager)
 
 KvDesignManagerLink::~KvDesignManagerLink() = default;
 
-tool::IKvDesignLink::Factory KvDesignManagerLink::factory()
+tool::IKvDesignLink::Factory KvDesignManagerLink::factory(const QDir &baseDirectory)
 {
-    return [](KvConfiguration *configuration, const QString &library, const QString &tools,
-              const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
-              QObject *parent) -> tool::IKvDesignLink * {
+    return [baseDirectory](KvConfiguration *configuration, const QString &library, const QString &tools,
+                           const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
+                           QObject *parent) -> tool::IKvDesignLink * {
         auto *manager = new KvDesignManager(configuration, library, tools, expectedDevices, parent,
                                             new config_toolkit::KvDesignFileUserPrompts());
-        return new KvDesignManagerLink(manager);
+        return new KvDesignManagerLink(manager, baseDirectory);
     };
 }
 
 bool KvDesignManagerLink::openFile(const QString &path)
 {
     m_openFailure.clear();
-    const QFileInfo file(path);
+    const QFileInfo file(m_baseDirectory.absoluteFilePath(path));
     const bool existed = file.isFile();
-    const bool opened = m_manager->openFile(path) && m_manager->isFileOpen();
+    const bool opened = m_manager->openFile(file.absoluteFilePath()) && m_manager->isFileOpen();
     if (opened && m_manager->loadFailure().isEmpty())
         return true;
     const QString shownPath = file.absoluteFilePath();

@@ -2,6 +2,7 @@
 
 #include "plexa/ui/IKvDesignLink.h"
 
+#include <QDir>
 #include <QObject>
 #include <QString>
 
@@ -16,12 +17,13 @@ class KvDesignManagerLink : public QObject, public tool::IKvDesignLink
     Q_OBJECT
 
 public:
-    // Lives as a child of the manager.
-    explicit KvDesignManagerLink(KvDesignManager *manager);
+    // Lives as a child of the manager. Relative design paths are taken against the base directory (the directory
+    // the program started in), whatever the current directory has become since.
+    explicit KvDesignManagerLink(KvDesignManager *manager, const QDir &baseDirectory = QDir::current());
     ~KvDesignManagerLink() override;
 
     // Makes a design manager with the design-file prompts, as a child of the window, and its link.
-    static Factory factory();
+    static Factory factory(const QDir &baseDirectory = QDir::current());
 
     bool openFile(const QString &path) override;
     QString fileName() const override;
@@ -41,6 +43,7 @@ private:
     void onCodeGenerationFailed(const QString &message, const QString &info, const QString &details);
 
     KvDesignManager *m_manager;
+    QDir m_baseDirectory;
     QString m_openFailure;
     QString m_generationFailure;
 };

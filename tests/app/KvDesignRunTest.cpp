@@ -76,12 +76,12 @@ protected:
         return files;
     }
 
-    KvDesignRun run(const QStringList &arguments)
+    KvDesignRun run(const QStringList &arguments, const QString &workingDirectory = QStringLiteral("board"))
     {
         QProcessEnvironment kits;
         // The example parts belong to the evaluation kit.
         kits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QStringLiteral("TVK5-EVK"));
-        return orvia::test::runProgram(arguments, m_home.path(), path(QStringLiteral("board")),
+        return orvia::test::runProgram(arguments, m_home.path(), path(workingDirectory),
                                        m_home.path() + QStringLiteral("/runtime"), kits, 120000);
     }
     QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
@@ -178,4 +178,31 @@ TEST_F(KvDesignRunTest, DesignThatDoesNotOpenFailsTheRunAndWritesNothing)
         EXPECT_TRUE(failed.err.contains(QString::fromLatin1(c.reason))) << failed.err.toStdString();
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_plexa.c"))));
     }
+}
+
+TEST_F(KvDesignRunTest, RelativePathsAreTakenFromWhereTheRunStarted)
+{
+    const KvDesignRun run
+        = this->run({ QStringLiteral("--generate"), QStringLiteral("--config"), QStringLiteral("board/touch.kvplexa"),
+                      QStringLiteral("--design"), QStringLiteral("board/touch.orvia"), QStringLiteral("--library"),
+                      library(), QStringLiteral("--tools"), QStringLiteral("lib/tools") },
+                    QStringLiteral("."));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
+}
+
+TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
+{
+    // The full example board has more pin rows than the touch block has pins and names for.
+    copyFile(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path(QStringLiteral("board/board.kvplexa")));
+    const QByteArray before = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+    QStringList arguments = designArguments() << QStringLiteral("--library") << library();
+    arguments[2] = QStringLiteral("board.kvplexa");
+    const KvDesignRun refused = run(arguments);
+    ASSERT_TRUE(refused.finished);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("Error setting parameter."))) << refused.err.toStdString();
+    EXPECT_EQ(orvia::test::readFile(path(QStringLiteral("board/touch.orvia"))), before);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
 }

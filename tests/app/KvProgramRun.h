@@ -15,6 +15,7 @@ struct KvRun
     QString err;
 };
 
+#ifdef KV_PROGRAM
 // Runs the real program with no display, as a build server does (the platform is chosen by the program itself),
 // with its home and settings in the given folder and the given extra environment.
 inline KvRun runProgram(const QStringList &arguments, const QString &home, const QString &workingDirectory,
@@ -41,5 +42,6 @@ inline KvRun runProgram(const QStringList &arguments, const QString &home, const
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
 }
+#endif
 
 } // namespace orvia::test

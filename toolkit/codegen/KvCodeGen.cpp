@@ -16,7 +16,6 @@ using devicedb::KvHwBlockProfile;
 namespace {
 
 constexpr int routingPurpose = 1;
-const QString wrapperBaseName = QStringLiteral("kvcfg");
 
 std::vector<KvDeviceContributors> contributorsOf(const std::vector<IKvCodeGenDevice *> &devices)
 {
@@ -54,12 +53,12 @@ QString summaryOf(const std::vector<KvError> &results)
 
 bool isOwnFileName(const QString &name)
 {
-    static const QStringList wrapperNames { wrapperBaseName + QStringLiteral(".timestamp"),
-                                            wrapperBaseName + QStringLiteral(".h"),
-                                            wrapperBaseName + QStringLiteral(".c") };
+    static const QStringList wrapperNames { wrapperBaseName() + QStringLiteral(".timestamp"),
+                                            wrapperBaseName() + QStringLiteral(".h"),
+                                            wrapperBaseName() + QStringLiteral(".c") };
     if (wrapperNames.contains(name))
         return true;
-    return name.startsWith(wrapperBaseName + QLatin1Char('_'))
+    return name.startsWith(wrapperBaseName() + QLatin1Char('_'))
         && (name.endsWith(QStringLiteral(".c")) || name.endsWith(QStringLiteral(".h")));
 }
 
@@ -160,7 +159,7 @@ KvResultOrError<std::vector<QFileInfo>> KvCodeGen::generate(const KvDesignRoutin
     const QString directory = m_outputDirectory.path();
     std::vector<KvError> results;
     results.push_back(createOutputDirectory(directory));
-    results.push_back(writeTimestampFile(directory, info, wrapperBaseName));
+    results.push_back(writeTimestampFile(directory, info, wrapperBaseName()));
     KvGeneratedFiles files;
     files.outputDirectory = m_outputDirectory;
     if (results.back().isSuccess()) {

@@ -136,9 +136,14 @@ KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text)
                        .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
+QString wrapperBaseName()
+{
+    return QStringLiteral("kvcfg");
+}
+
 QString generatedFileName(const devicedb::KvHwBlockProfile &profile)
 {
-    return QStringLiteral("kvcfg_") + profile.fileName;
+    return wrapperBaseName() + QLatin1Char('_') + profile.fileName;
 }
 
 KvError checkGeneratedFileName(const QString &fileName)

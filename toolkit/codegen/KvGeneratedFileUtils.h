@@ -35,6 +35,9 @@ QString toCStringContent(const QString &text);
 // file was (re)written; a file that cannot be written is a failure naming it.
 KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text);
 
+// "kvcfg": the base name of the wrapper pair and of the timestamp file.
+QString wrapperBaseName();
+
 // "kvcfg_" followed by the profile's file name: the base name of the profile group's generated pair.
 QString generatedFileName(const devicedb::KvHwBlockProfile &profile);
 

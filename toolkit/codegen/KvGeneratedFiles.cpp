@@ -6,8 +6,6 @@ namespace orvia::config_toolkit::config_hw::codegen {
 
 namespace {
 
-const QString wrapperBaseName = QStringLiteral("kvcfg");
-
 KvError writeWrapperFile(KvGeneratedFiles &files, const QString &path, const QString &text)
 {
     const KvResultOrError<bool> written = writeUtf8File(path, text);
@@ -31,13 +29,13 @@ void KvGeneratedFiles::addInitFunction(const QString &name)
 
 KvError writeWrapperHeader(KvGeneratedFiles &files, const KvFileHeaderInfo &info)
 {
-    const QString path = files.outputDirectory.filePath(wrapperBaseName + QStringLiteral(".h"));
+    const QString path = files.outputDirectory.filePath(wrapperBaseName() + QStringLiteral(".h"));
     QString text;
     for (const QString &header : files.headerPaths)
         text += QStringLiteral("#include \"%1\"\n").arg(header);
     text += QStringLiteral("\nvoid init_kvcfg_all(void);\n\n");
     wrapExternC(text);
-    wrapIncludeGuard(text, wrapperBaseName);
+    wrapIncludeGuard(text, wrapperBaseName());
     makeFileHeader(text, QFileInfo(path).fileName(),
                    QStringLiteral("Simple wrapper header containing all generated files."), info);
     return writeWrapperFile(files, path, text);
@@ -45,8 +43,8 @@ KvError writeWrapperHeader(KvGeneratedFiles &files, const KvFileHeaderInfo &info
 
 KvError writeWrapperSource(KvGeneratedFiles &files, const KvFileHeaderInfo &info)
 {
-    const QString path = files.outputDirectory.filePath(wrapperBaseName + QStringLiteral(".c"));
-    QString text = QStringLiteral("#include \"%1.h\"\n\n").arg(wrapperBaseName);
+    const QString path = files.outputDirectory.filePath(wrapperBaseName() + QStringLiteral(".c"));
+    QString text = QStringLiteral("#include \"%1.h\"\n\n").arg(wrapperBaseName());
     text += QStringLiteral("void init_kvcfg_all(void)\n{\n");
     for (const QString &function : files.initFunctions)
         text += QLatin1Char('\t') + function + QStringLiteral("();\n");

@@ -19,7 +19,7 @@ namespace {
 
 enum Subsection { NoSubsection, Blocks, RoutingResources };
 
-constexpr int errorSeverity = 0;
+constexpr int lockErrorSeverity = 0;
 constexpr int infoSeverity = 2;
 
 // The first blank-separated piece of the line, without what follows a "#".
@@ -177,7 +177,7 @@ void KvLockedResourcesManager::addNotices(std::vector<KvDesignNotice> &notices,
         KvDesignNotice notice;
         notice.ownerPath = QStringList { QString(), QString() };
         notice.ownerPathDisplay = QString::fromLatin1(fileName);
-        notice.severity = errorSeverity;
+        notice.severity = lockErrorSeverity;
         notice.message = error.message();
         notices.push_back(notice);
     }
@@ -199,7 +199,7 @@ void KvLockedResourcesManager::addDeviceNotices(std::vector<KvDesignNotice> &not
             KvDesignNotice notice;
             notice.ownerPath = personality->noticeOwnerPath(device.id);
             notice.ownerPathDisplay = joinOwnerDisplay(device.displayName, personality->locationDisplayName());
-            notice.severity = errorSeverity;
+            notice.severity = lockErrorSeverity;
             notice.message = tr("The resource '%1' is being managed by the BSP using the HAL but has also been "
                                 "enabled here. Either disable the resource here or edit the reservation file and "
                                 "corresponding source code.\n%2")

@@ -21,7 +21,7 @@ constexpr double presentFactor = 0.8;
 constexpr double presentGrowth = 1.1;
 constexpr int maxIterations = 200;
 
-constexpr int errorSeverity = 0;
+constexpr int routingErrorSeverity = 0;
 
 QString translated(const char *text)
 {
@@ -33,7 +33,7 @@ KvDesignNotice rootCauseError(const QStringList &ownerPath, const QString &owner
     KvDesignNotice notice;
     notice.ownerPath = ownerPath;
     notice.ownerPathDisplay = ownerDisplay;
-    notice.severity = errorSeverity;
+    notice.severity = routingErrorSeverity;
     notice.message = message;
     notice.isRootCause = true;
     return notice;
@@ -87,7 +87,7 @@ KvError configurationErrors(const std::vector<KvDesignNotice> &notices)
     QString message = translated("Errors exist in the project's configuration:");
     bool any = false;
     for (const KvDesignNotice &notice : notices) {
-        if (notice.severity == errorSeverity && notice.isRootCause) {
+        if (notice.severity == routingErrorSeverity && notice.isRootCause) {
             message += QStringLiteral("\n    ") + notice.message;
             any = true;
         }

@@ -23,7 +23,7 @@ using orvia::config_toolkit::config_hw::KvDesignNetlist;
 using fitter::fitlib::KvFitChipLocation;
 
 // A touch channel's sensing mux over two pins of the example part, as a design would hold it.
-std::shared_ptr<config_hw::KvDesignFileMuxData> sensingMux()
+std::shared_ptr<config_hw::KvDesignFileMuxData> connectivitySensingMux()
 {
     auto mux = std::make_shared<config_hw::KvDesignFileMuxData>();
     mux->name = QStringLiteral("zedo[0].zedo[0]:sense");
@@ -47,7 +47,7 @@ TEST(RoutedConnectivityCompileTest, RealRoutesOfTheExamplePartCompile)
     const std::unique_ptr<KvRoutingGraph> graph = makeRoutingGraph(*chip.root);
 
     KvDesignNetlist netlist;
-    netlist.addMux(sensingMux());
+    netlist.addMux(connectivitySensingMux());
     KvResourceIndex index;
     KvResourceDemand demand;
     const auto nets = KvRoutingNets::buildRoutingNets(*chip.root, netlist, index, demand);

@@ -57,7 +57,7 @@ std::unique_ptr<personalities::KvParamTemplate> netlistSignal(const char *port)
     return std::make_unique<personalities::KvParamTemplateSignal>(
         QString::fromUtf8(port), QString::fromUtf8(port), QString(), QString(), QStringLiteral("true"),
         QStringLiteral("true"), false, QStringLiteral("true"), QString(), QStringLiteral("false"), false,
-        validation::KvConstraintTemplateList());
+        orvia::config_toolkit::validation::KvConstraintTemplateList());
 }
 
 std::unique_ptr<personalities::KvParamTemplate> netlistMux(const QStringList &commonPorts)
@@ -69,7 +69,7 @@ std::unique_ptr<personalities::KvParamTemplate> netlistMux(const QStringList &co
     return std::make_unique<personalities::KvParamTemplateMux>(
         QStringLiteral("sense"), QStringLiteral("Sense"), QString(), commonPorts,
         std::vector<personalities::KvParamMuxArmTemplate> { arm, arm }, QString(), QStringLiteral("false"),
-        validation::KvConstraintTemplateList());
+        orvia::config_toolkit::validation::KvConstraintTemplateList());
 }
 
 std::unique_ptr<KvPersonalityTemplateInfo> netlistTemplate(const char *id,
@@ -82,7 +82,7 @@ std::unique_ptr<KvPersonalityTemplateInfo> netlistTemplate(const char *id,
         personalities::KvPersonalityFirmware(), QFileInfo());
 }
 
-KvFitChipLocation at(const char *text)
+KvFitChipLocation netlistAt(const char *text)
 {
     return KvFitChipLocation::fromString(QString::fromUtf8(text));
 }
@@ -91,7 +91,7 @@ Locations locations(std::initializer_list<const char *> texts)
 {
     Locations result;
     for (const char *text : texts)
-        result.insert(at(text));
+        result.insert(netlistAt(text));
     return result;
 }
 
@@ -160,13 +160,13 @@ protected:
 
     void place(const KvPersonalityTemplateInfo *templateInfo, const char *location)
     {
-        auto personality = std::make_unique<KvPersonality>(templateInfo, at(location));
+        auto personality = std::make_unique<KvPersonality>(templateInfo, netlistAt(location));
         personality->setDesignContext(std::make_unique<NetlistPortContext>(QString::fromUtf8(location)));
         evaluator.placed.insert(QString::fromUtf8(location), personality.get());
         owned.push_back(std::move(personality));
     }
 
-    QStringList connected(const char *terminal) const { return textsOf(netlist.getConnectedTerminals(at(terminal))); }
+    QStringList connected(const char *terminal) const { return textsOf(netlist.getConnectedTerminals(netlistAt(terminal))); }
     QStringList arm(const char *key, int index) const
     {
         return textsOf(netlist.armConnections(QString::fromUtf8(key), index));
@@ -241,7 +241,7 @@ TEST_F(NetlistDevice, EveryEditKeepsTheIndexesOfAFreshRebuild)
     } steps[] = {
         { "a net of three",
           [&] {
-              netlist.setConnections(at("blk[0].out[0]"), locations({ "blk[1].in[0]", "pin[0].pad[0]" }));
+              netlist.setConnections(netlistAt("blk[0].out[0]"), locations({ "blk[1].in[0]", "pin[0].pad[0]" }));
           },
           "pin[0].pad[0]", textsOf({ "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }) },
         { "a new mux arm",
@@ -251,11 +251,11 @@ TEST_F(NetlistDevice, EveryEditKeepsTheIndexesOfAFreshRebuild)
           [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 1, locations({ "pin[0].pad[0]" })); },
           "blk[1].in[0]", textsOf({ "amux[0].com[0]", "blk[0].out[0]", "blk[1].in[0]", "pin[0].pad[0]" }) },
         { "a free pin joins an arm",
-          [&] { netlist.setConnections(at("pin[2].pad[0]"), locations({ "pin[1].pad[0]" })); }, "pin[1].pad[0]",
+          [&] { netlist.setConnections(netlistAt("pin[2].pad[0]"), locations({ "pin[1].pad[0]" })); }, "pin[1].pad[0]",
           textsOf({ "amux[0].com[0]", "pin[1].pad[0]", "pin[2].pad[0]" }) },
-        { "a second net", [&] { netlist.setConnections(at("pin[3].pad[0]"), locations({ "blk[2].out[0]" })); },
+        { "a second net", [&] { netlist.setConnections(netlistAt("pin[3].pad[0]"), locations({ "blk[2].out[0]" })); },
           "blk[2].out[0]", textsOf({ "blk[2].out[0]", "pin[3].pad[0]" }) },
-        { "the second net dissolves", [&] { netlist.setConnections(at("pin[3].pad[0]"), Locations()); },
+        { "the second net dissolves", [&] { netlist.setConnections(netlistAt("pin[3].pad[0]"), Locations()); },
           "blk[2].out[0]", QStringList() },
         { "an arm of pins is emptied",
           [&] { netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, Locations()); }, "pin[1].pad[0]",
@@ -267,9 +267,9 @@ TEST_F(NetlistDevice, EveryEditKeepsTheIndexesOfAFreshRebuild)
           [&] { netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 0, locations({ "blk[2].in[0]" })); },
           "bmux[0].c[1]", textsOf({ "blk[2].in[0]" }) },
         { "a free pin joins it through its arm port",
-          [&] { netlist.setConnections(at("pin[3].pad[0]"), locations({ "blk[2].in[0]" })); }, "pin[3].pad[0]",
+          [&] { netlist.setConnections(netlistAt("pin[3].pad[0]"), locations({ "blk[2].in[0]" })); }, "pin[3].pad[0]",
           textsOf({ "blk[2].in[0]", "bmux[0].c[0]", "bmux[0].c[1]", "pin[3].pad[0]" }) },
-        { "one terminal leaves the net of three", [&] { netlist.setConnections(at("pin[0].pad[0]"), Locations()); },
+        { "one terminal leaves the net of three", [&] { netlist.setConnections(netlistAt("pin[0].pad[0]"), Locations()); },
           "blk[1].in[0]", textsOf({ "blk[0].out[0]", "blk[1].in[0]" }) },
     };
     for (const auto &step : steps) {
@@ -330,7 +330,7 @@ TEST_F(NetlistDevice, DisconnectingOneOfThreeKeepsOnlyADrivenPair)
         element.nets().clear();
         const auto old = storedNet(c.net, "sw_locked");
         netlist.rebuild();
-        netlist.setConnections(at(c.leaving), Locations());
+        netlist.setConnections(netlistAt(c.leaving), Locations());
         EXPECT_TRUE(connected(c.leaving).isEmpty());
         const auto first = *c.net.begin();
         EXPECT_EQ(connected(first), c.rest);
@@ -352,7 +352,7 @@ TEST_F(NetlistDevice, RemovingOneOfTwoDissolvesTheNet)
     storedNet({ "pin[0].pad[0]", "pin[1].pad[0]" }, "sw");
     netlist.rebuild();
     element.setModified(false);
-    netlist.setConnections(at("pin[1].pad[0]"), Locations());
+    netlist.setConnections(netlistAt("pin[1].pad[0]"), Locations());
     EXPECT_TRUE(netlist.terminalNets().isEmpty());
     EXPECT_TRUE(netlist.terminalParameters().isEmpty());
     EXPECT_TRUE(element.nets().empty());
@@ -364,16 +364,16 @@ TEST_F(NetlistDevice, ConnectingToMuxesAndTheirArms)
     netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, locations({ "pin[0].pad[0]" }));
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 0, locations({ "pin[3].pad[0]" }));
 
-    netlist.setConnections(at("pin[1].pad[0]"), locations({ "pin[0].pad[0]" }));
+    netlist.setConnections(netlistAt("pin[1].pad[0]"), locations({ "pin[0].pad[0]" }));
     EXPECT_EQ(arm("amux[0]:sense", 0), textsOf({ "pin[0].pad[0]", "pin[1].pad[0]" }));
 
-    netlist.setConnections(at("pin[2].pad[0]"), locations({ "amux[0].com[0]" }));
+    netlist.setConnections(netlistAt("pin[2].pad[0]"), locations({ "amux[0].com[0]" }));
     EXPECT_EQ(connected("pin[2].pad[0]"), textsOf({ "amux[0].com[0]", "pin[2].pad[0]" }));
 
     // Terminals of one mux stay as they are; terminals of two muxes form a net.
-    netlist.setConnections(at("pin[1].pad[0]"), locations({ "pin[0].pad[0]", "amux[0].com[0]" }));
+    netlist.setConnections(netlistAt("pin[1].pad[0]"), locations({ "pin[0].pad[0]", "amux[0].com[0]" }));
     EXPECT_EQ(netOf("pin[1].pad[0]"), nullptr);
-    netlist.setConnections(at("pin[3].pad[0]"), locations({ "bmux[0].c[0]", "bmux[0].c[1]", "pin[0].pad[0]" }));
+    netlist.setConnections(netlistAt("pin[3].pad[0]"), locations({ "bmux[0].c[0]", "bmux[0].c[1]", "pin[0].pad[0]" }));
     ASSERT_TRUE(netOf("pin[3].pad[0]"));
     EXPECT_EQ(netOf("pin[3].pad[0]"), netOf("pin[0].pad[0]"));
     EXPECT_EQ(arm("bmux[0]:sense", 0), textsOf({ "pin[3].pad[0]" }));
@@ -386,8 +386,8 @@ TEST_F(NetlistDevice, ArmConnectionsSkipOwnTerminalsAndTakeWholeNets)
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 2, locations({ "pin[1].pad[0]" }));
     const auto bmux = mux("bmux[0]:sense");
     ASSERT_TRUE(bmux);
-    bmux->lockedRoutes[{ at("bmux[0].c[0]"), 3 }] = std::make_unique<KvDesignFileLockedRouteData>();
-    bmux->lockedRoutes[{ at("bmux[0].c[0]"), 3 }]->switches.insert(QStringLiteral("sw_arm"));
+    bmux->lockedRoutes[{ netlistAt("bmux[0].c[0]"), 3 }] = std::make_unique<KvDesignFileLockedRouteData>();
+    bmux->lockedRoutes[{ netlistAt("bmux[0].c[0]"), 3 }]->switches.insert(QStringLiteral("sw_arm"));
 
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 3, locations({ "bmux[0].c[1]", "pin[0].pad[0]" }));
     EXPECT_EQ(arm("bmux[0]:sense", 3), textsOf({ "blk[0].out[0]", "pin[0].pad[0]" }));
@@ -403,7 +403,7 @@ TEST_F(NetlistDevice, ArmConnectionsSkipOwnTerminalsAndTakeWholeNets)
     };
     for (const auto &c : routesAfter) {
         SCOPED_TRACE(c.terminal);
-        const auto route = bmux->lockedRoutes.find({ at(c.terminal), 3 });
+        const auto route = bmux->lockedRoutes.find({ netlistAt(c.terminal), 3 });
         ASSERT_NE(route, bmux->lockedRoutes.end());
         EXPECT_EQ(route->second->switches, c.switches);
     }
@@ -415,9 +415,9 @@ TEST_F(NetlistDevice, EmptiedArmsAndMuxesLeaveIndexesAndElement)
     netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, locations({ "pin[0].pad[0]" }));
     netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 1, locations({ "pin[1].pad[0]" }));
     const auto amux = mux("amux[0]:sense");
-    amux->lockedRoutes[{ at("amux[0].com[0]"), 1 }] = std::make_unique<KvDesignFileLockedRouteData>();
+    amux->lockedRoutes[{ netlistAt("amux[0].com[0]"), 1 }] = std::make_unique<KvDesignFileLockedRouteData>();
 
-    netlist.setConnections(at("pin[1].pad[0]"), Locations());
+    netlist.setConnections(netlistAt("pin[1].pad[0]"), Locations());
     EXPECT_EQ(amux->arms.count(1), 0u);
     EXPECT_TRUE(amux->lockedRoutes.empty());
     EXPECT_FALSE(netlist.terminalMuxes().contains(QStringLiteral("pin[1].pad[0]")));
@@ -544,12 +544,12 @@ TEST_F(NetlistDevice, TerminalsSharedByTwoMuxesFindTheRouteOfTheMuxHoldingThemAl
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 0, locations({ "pin[0].pad[0]" }));
     netlist.setArmConnections(QStringLiteral("amux[0]:sense"), 0, locations({ "pin[1].pad[0]" }));
     const auto bmux = mux("bmux[0]:sense");
-    bmux->arms.at(0)->ports.insert(at("amux[0].com[0]"));
-    bmux->lockedRoutes[{ at("bmux[0].c[0]"), 0 }] = std::make_unique<KvDesignFileLockedRouteData>();
-    bmux->lockedRoutes[{ at("bmux[0].c[0]"), 0 }]->switches.insert(QStringLiteral("sw_b"));
+    bmux->arms.at(0)->ports.insert(netlistAt("amux[0].com[0]"));
+    bmux->lockedRoutes[{ netlistAt("bmux[0].c[0]"), 0 }] = std::make_unique<KvDesignFileLockedRouteData>();
+    bmux->lockedRoutes[{ netlistAt("bmux[0].c[0]"), 0 }]->switches.insert(QStringLiteral("sw_b"));
     const auto amux = mux("amux[0]:sense");
-    amux->lockedRoutes[{ at("amux[0].com[0]"), 0 }] = std::make_unique<KvDesignFileLockedRouteData>();
-    amux->lockedRoutes[{ at("amux[0].com[0]"), 0 }]->switches.insert(QStringLiteral("sw_a"));
+    amux->lockedRoutes[{ netlistAt("amux[0].com[0]"), 0 }] = std::make_unique<KvDesignFileLockedRouteData>();
+    amux->lockedRoutes[{ netlistAt("amux[0].com[0]"), 0 }]->switches.insert(QStringLiteral("sw_a"));
 
     const struct
     {

@@ -102,7 +102,8 @@ class PersonalitiesTestGlobal : public IKvGlobalDesignContext
 public:
     std::vector<KvPersonalityRecord> findPersonalities(const QString &) override { return {}; }
     KvResultOrError<KvPersonalityRecord> getPersonalityByName(const QString &) override { return KvError(); }
-    std::vector<std::shared_ptr<validation::KvConstraintBase>> constraintsAt(const QString &, const QString &) override
+    std::vector<std::shared_ptr<orvia::config_toolkit::validation::KvConstraintBase>>
+    constraintsAt(const QString &, const QString &) override
     {
         return {};
     }
@@ -276,8 +277,9 @@ TEST_F(KvDesignPersonalitiesTest, CustomDataBlockIsANameAndOneText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.configurator);
-        const KvError result = operations.setConfiguratorCustomData(
-            QString::fromUtf8(c.configurator), QStringLiteral("layout"), QStringLiteral("<x/>"), QString::fromUtf8(c.extra));
+        const KvError result = operations.setConfiguratorCustomData(QString::fromUtf8(c.configurator),
+                                                                    QStringLiteral("layout"), QStringLiteral("<x/>"),
+                                                                    QString::fromUtf8(c.extra));
         EXPECT_EQ(result.message(), c.error.isEmpty() ? KvError::success().message() : c.error);
         EXPECT_EQ(result.isSuccess(), c.error.isEmpty());
         EXPECT_EQ(operations.configuratorCustomData(QString::fromUtf8(c.configurator)), c.stored);

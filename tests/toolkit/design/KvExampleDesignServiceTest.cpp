@@ -30,14 +30,12 @@ QString serviceExampleDesignPath(const QString &name)
     return QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name;
 }
 
-// The service over the example library with one design copied into a temporary folder and opened.
+// The service over the example library with one design copied into a temporary folder and opened; without a
+// source nothing is opened.
 struct ServiceExampleDesign
 {
     explicit ServiceExampleDesign(const QString &source)
     {
-        path = folder.filePath(QFileInfo(source).fileName());
-        QFile::copy(source, path);
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenNewFinderChain chain(serviceExampleLibrary, 2);
         auto created = orvia::config_toolkit::createBackendAdapter(chain, serviceExampleTools, false);
         if (created.isFailure()) {
@@ -45,6 +43,11 @@ struct ServiceExampleDesign
             return;
         }
         server = std::move(created.value());
+        if (source.isEmpty())
+            return;
+        path = folder.filePath(QFileInfo(source).fileName());
+        QFile::copy(source, path);
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         rpc::KvErr opened;
         backend().openDesign(opened, path.toStdString());
         if (!opened.success)
@@ -172,8 +175,33 @@ TEST(KvExampleDesignService, GenerateWritesTheSourcesAndRunsTheLibraryToolUnless
         EXPECT_TRUE(QFileInfo::exists(output.filePath(QStringLiteral("kvcfg.h"))));
         const QString marker = output.filePath(QStringLiteral("kvmarker.txt"));
         EXPECT_EQ(QFileInfo::exists(marker), c.marker);
-        if (c.marker)
+        if (c.marker) {
             EXPECT_EQ(orvia::test::readFile(marker), QByteArray("near\n"));
+        }
+    }
+}
+
+// A new design of the MCU and its companion: the companion's device is built from the data its die shares, so its
+// locations are listed like the MCU's.
+TEST(KvExampleDesignService, NewDesignTakesTheCompanionBesideTheMcu)
+{
+    ServiceExampleDesign example { QString() };
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const QString path = example.folder.filePath(QStringLiteral("pair.orvia"));
+    rpc::KvErr created;
+    example.backend().createDesign(created, { "TVK52A-32QFN", "TVK53C-24QFN" }, path.toStdString());
+    ASSERT_TRUE(created.success) << created.message;
+
+    std::vector<rpc::KvDcDevice> devices;
+    example.backend().getDesignDevices(devices);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[1].id, "TVK53C-24QFN[0]");
+    EXPECT_EQ(devices[1].displayName, "TVK53C-24QFN");
+    for (const rpc::KvDcDevice &device : devices) {
+        SCOPED_TRACE(device.id);
+        std::vector<rpc::KvLocationInfo> locations;
+        example.backend().getLocations(locations, device.id);
+        EXPECT_FALSE(locations.empty());
     }
 }
 
