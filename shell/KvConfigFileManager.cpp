@@ -190,6 +190,13 @@ bool KvConfigFileManager::isObsoleteHeader(const QString &path)
     return hasExtension(path, QStringLiteral(".h"));
 }
 
+QString KvConfigFileManager::obsoleteHeaderRefusal() const
+{
+    return tr("Failed to load the configuration. Update the Orviakit to the latest version or check the --config "
+              "parameter. The expected file extension is %1, but C header file is passed.")
+        .arg(fileExtension());
+}
+
 bool KvConfigFileManager::hasConfigExtension(const QString &path) const
 {
     return hasExtension(path, fileExtension());
@@ -600,10 +607,7 @@ KvError KvConfigFileManager::loadFromCommandLine(const KvCommandLineParser &pars
     const QString configPath = parser.pathValue(parser.configOption);
     logMessage(QStringLiteral("--%1=%2").arg(parser.configOption, configPath));
     if (isObsoleteHeader(configPath))
-        return KvError::failure(tr("Failed to load the configuration. Update the Orviakit to the latest version or "
-                                   "check the --config parameter. The expected file extension is %1, but C header "
-                                   "file is passed."),
-                                fileExtension());
+        return KvError(obsoleteHeaderRefusal());
     if (configPath.isEmpty())
         return KvError(tr("Failed to load the configuration. --config parameter is empty."));
     path = canonicalPath(configPath);

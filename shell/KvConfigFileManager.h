@@ -80,6 +80,8 @@ public:
     static bool isSameFile(const QString &a, const QString &b);
     static bool hasExtension(const QString &path, const QString &extension);
     static bool isObsoleteHeader(const QString &path);
+    // Why a generate or command-line run refuses an obsolete header named as its configuration.
+    QString obsoleteHeaderRefusal() const;
     bool hasConfigExtension(const QString &path) const;
 
     // Loading.
