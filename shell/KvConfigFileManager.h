@@ -157,6 +157,9 @@ private:
     KvError checkReadableFile(const QString &path) const;
     KvError readObsoleteHeader(const QString &path);
     KvError readConfigurationFile(const QString &path);
+    // The reset, the read and the failure handling of a configuration around one read of its document.
+    KvError readConfigurationWith(const std::function<KvError()> &readDocument);
+    KvError readXmlDocument(QXmlStreamReader &reader);
     KvError checkVersion(int fileMajor) const;
     KvError makeDirectory(const QString &directory) const;
     KvError generateTexts(QString &xml, QString &header, QString &source);
