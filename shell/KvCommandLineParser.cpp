@@ -3,6 +3,7 @@
 #include "shell/KvUserMessages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -186,6 +187,15 @@ QString KvCommandLineParser::designPath() const
     if (path.isEmpty())
         path = positionalArguments().value(0);
     return absolutePath(path);
+}
+
+QString KvCommandLineParser::existingPositionalFile() const
+{
+    const QStringList positional = positionalArguments();
+    if (positional.isEmpty())
+        return {};
+    const QString path = absolutePath(positional.first());
+    return QFile::exists(path) ? path : QString();
 }
 
 std::optional<KvExpectedDeviceMpns> KvCommandLineParser::checkDeviceOptions() const

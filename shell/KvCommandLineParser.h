@@ -54,6 +54,8 @@ public:
     QString pathValue(const QString &optionName) const;
     // The design option's value, else the first positional argument, made absolute.
     QString designPath() const;
+    // The first positional argument made absolute when it names an existing file; empty otherwise.
+    QString existingPositionalFile() const;
     // Empty unless check-mcu or check-coprocessors is given.
     std::optional<KvExpectedDeviceMpns> checkDeviceOptions() const;
 

@@ -2,7 +2,6 @@
 
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigurationBase.h"
-#include "shell/KvStringUtils.h"
 #include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
 #include "shell/KvXmlTextWriter.h"
@@ -14,6 +13,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QWidget>
 #include <QXmlStreamReader>
@@ -26,6 +26,8 @@
 namespace orvia::config_toolkit {
 
 namespace {
+
+constexpr int utf8Mib = 106;
 
 const QString &rootElementName()
 {
@@ -72,6 +74,83 @@ void readToEnd(QXmlStreamReader &reader)
 {
     while (!reader.atEnd() && !reader.hasError())
         reader.readNext();
+}
+
+const QByteArray &utf8ByteOrderMark()
+{
+    static const QByteArray mark("\xEF\xBB\xBF");
+    return mark;
+}
+
+// The file's bytes with its line ends read as text files are read.
+QByteArray readTextFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return file.readAll();
+}
+
+// True when every sequence is well-formed UTF-8 of a character that is not a noncharacter. Anything else is
+// left to the decoded text, which replaces it the way the rest of the program does.
+bool isPlainUtf8(const QByteArray &bytes)
+{
+    const auto *byte = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const auto *const end = byte + bytes.size();
+    while (byte < end) {
+        if (*byte < 0x80) {
+            ++byte;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        if ((*byte & 0xE0) == 0xC0) {
+            length = 2;
+            code = *byte & 0x1F;
+        } else if ((*byte & 0xF0) == 0xE0) {
+            length = 3;
+            code = *byte & 0x0F;
+        } else if ((*byte & 0xF8) == 0xF0) {
+            length = 4;
+            code = *byte & 0x07;
+        } else {
+            return false;
+        }
+        if (end - byte < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((byte[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte[i] & 0x3F);
+        }
+        static constexpr char32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        const bool overlong = code < smallest[length];
+        const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+        const bool nonCharacter = (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+        if (overlong || surrogate || nonCharacter || code > 0x10FFFF)
+            return false;
+        byte += length;
+    }
+    return true;
+}
+
+// A configuration file is read as UTF-8 whatever it declares. Given the bytes alone, the XML reader would
+// decide the encoding by itself; it decides UTF-8 unless the file starts like a UTF-16 or UTF-32 text or its
+// declaration names another encoding, and it stops at a malformed sequence: those files go through a decoded
+// text instead.
+bool readsAsUtf8(const QByteArray &bytes)
+{
+    if (!isPlainUtf8(bytes))
+        return false;
+    const QByteArray start = bytes.left(4);
+    if (start.contains('\0') || start.startsWith("\xFE\xFF") || start.startsWith("\xFF\xFE"))
+        return false;
+    QXmlStreamReader prolog(bytes.left(4096));
+    if (prolog.readNext() != QXmlStreamReader::StartDocument)
+        return !prolog.hasError();
+    const QStringRef encoding = prolog.documentEncoding();
+    return encoding.isEmpty()
+        || QTextCodec::codecForName(encoding.toLatin1()) == QTextCodec::codecForMib(utf8Mib);
 }
 
 } // namespace
@@ -188,6 +267,13 @@ bool KvConfigFileManager::hasExtension(const QString &path, const QString &exten
 bool KvConfigFileManager::isObsoleteHeader(const QString &path)
 {
     return hasExtension(path, QStringLiteral(".h"));
+}
+
+QString KvConfigFileManager::obsoleteHeaderRefusal() const
+{
+    return tr("Failed to load the configuration. Update the Orviakit to the latest version or check the --config "
+              "parameter. The expected file extension is %1, but C header file is passed.")
+        .arg(fileExtension());
 }
 
 bool KvConfigFileManager::hasConfigExtension(const QString &path) const
@@ -328,17 +414,28 @@ KvError KvConfigFileManager::readObsoleteHeader(const QString &path)
 
 KvError KvConfigFileManager::readConfigurationFile(const QString &path)
 {
-    const QString text = readTextFile(path);
-    if (text.isEmpty())
+    const QByteArray bytes = readTextFileBytes(path);
+    if (bytes.isEmpty() || bytes == utf8ByteOrderMark())
         return KvError::failure(tr("Cannot read the configuration from the file '%1'."), path);
-    return readConfiguration(text);
+    if (!readsAsUtf8(bytes))
+        return readConfiguration(QString::fromUtf8(bytes));
+    // The reader takes the bytes as they are: a large file is neither decoded into a text first nor encoded back.
+    return readConfigurationWith([&] {
+        QXmlStreamReader reader(bytes);
+        return readXmlDocument(reader);
+    });
 }
 
 KvError KvConfigFileManager::readConfiguration(const QString &text)
 {
+    return readConfigurationWith([&] { return readXml(text); });
+}
+
+KvError KvConfigFileManager::readConfigurationWith(const std::function<KvError()> &readDocument)
+{
     emit m_configuration->configLoading();
     m_configuration->reset();
-    const KvError result = readXml(text);
+    const KvError result = readDocument();
     if (result.isFailure()) {
         m_configuration->reset();
         if (m_isGenerateMode) {
@@ -359,6 +456,11 @@ KvError KvConfigFileManager::readConfiguration(const QString &text)
 KvError KvConfigFileManager::readXml(const QString &text)
 {
     QXmlStreamReader reader(text);
+    return readXmlDocument(reader);
+}
+
+KvError KvConfigFileManager::readXmlDocument(QXmlStreamReader &reader)
+{
     if (!readToRootElement(reader)
         || (reader.name() != rootElementName() && reader.name() != alternateRootElementName()))
         return KvError::failure(tr("Root element '%1' is missing"), rootElementName());
@@ -600,10 +702,7 @@ KvError KvConfigFileManager::loadFromCommandLine(const KvCommandLineParser &pars
     const QString configPath = parser.pathValue(parser.configOption);
     logMessage(QStringLiteral("--%1=%2").arg(parser.configOption, configPath));
     if (isObsoleteHeader(configPath))
-        return KvError::failure(tr("Failed to load the configuration. Update the Orviakit to the latest version or "
-                                   "check the --config parameter. The expected file extension is %1, but C header "
-                                   "file is passed."),
-                                fileExtension());
+        return KvError(obsoleteHeaderRefusal());
     if (configPath.isEmpty())
         return KvError(tr("Failed to load the configuration. --config parameter is empty."));
     path = canonicalPath(configPath);

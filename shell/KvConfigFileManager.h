@@ -80,6 +80,8 @@ public:
     static bool isSameFile(const QString &a, const QString &b);
     static bool hasExtension(const QString &path, const QString &extension);
     static bool isObsoleteHeader(const QString &path);
+    // Why a generate or command-line run refuses an obsolete header named as its configuration.
+    QString obsoleteHeaderRefusal() const;
     bool hasConfigExtension(const QString &path) const;
 
     // Loading.
@@ -155,6 +157,9 @@ private:
     KvError checkReadableFile(const QString &path) const;
     KvError readObsoleteHeader(const QString &path);
     KvError readConfigurationFile(const QString &path);
+    // The reset, the read and the failure handling of a configuration around one read of its document.
+    KvError readConfigurationWith(const std::function<KvError()> &readDocument);
+    KvError readXmlDocument(QXmlStreamReader &reader);
     KvError checkVersion(int fileMajor) const;
     KvError makeDirectory(const QString &directory) const;
     KvError generateTexts(QString &xml, QString &header, QString &source);

@@ -4,6 +4,7 @@
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigFileManager.h"
 #include "shell/KvConfigurationBase.h"
+#include "shell/KvGenerateRun.h"
 #include "shell/KvNoticeSetView.h"
 #include "shell/KvUserMessages.h"
 
@@ -502,11 +503,8 @@ void KvMainWindowExt::loadFromCommandLineOption(const KvCommandLineParser &parse
 
     const QString path = parser.pathValue(parser.configOption);
     if (KvConfigFileManager::isObsoleteHeader(path)) {
-        KvUserMessages::critical(
-            this, QGuiApplication::applicationDisplayName(),
-            tr("Failed to load the configuration. Update the Orviakit to the latest version or check the --config "
-               "parameter. The expected file extension is %1, but C header file is passed.")
-                .arg(configFileManager->fileExtension()));
+        KvUserMessages::critical(this, QGuiApplication::applicationDisplayName(),
+                                 configFileManager->obsoleteHeaderRefusal());
         commandLineRefused = true;
         QCoreApplication::exit(1);
         return;
@@ -518,13 +516,7 @@ void KvMainWindowExt::loadFromCommandLineOption(const KvCommandLineParser &parse
 void KvMainWindowExt::loadFromArguments(const KvCommandLineParser &parser)
 {
     setAcceptDrops(true);
-    QString path;
-    const QStringList positional = parser.positionalArguments();
-    if (!positional.isEmpty()) {
-        path = parser.absolutePath(positional.first());
-        if (!QFile::exists(path))
-            path.clear();
-    }
+    QString path = parser.existingPositionalFile();
     if (path.isEmpty() && reopenLastFile() && !lastFileName.isEmpty() && QFile::exists(lastFileName))
         path = lastFileName;
 
@@ -541,31 +533,7 @@ void KvMainWindowExt::generateFromCommandLine()
 
 int KvMainWindowExt::generateAndReport()
 {
-    const QString title = QGuiApplication::applicationDisplayName();
-    if (!configFileManager->hasFilePath()) {
-        KvUserMessages::critical(this, title,
-                                 tr("Error: configuration file path is not set. Use the --config argument to set the "
-                                    "configuration file."));
-        return 1;
-    }
-    if (!QFile::exists(configFileManager->openedFilePath()) && !configFileManager->isMigrated()) {
-        qInfo().noquote() << tr("The configuration file '%1' does not exist. Skipped code generation.")
-                                 .arg(configFileManager->filePath());
-        return 0;
-    }
-    // Sources generated from defaults would silently replace the ones of the configuration that failed to load.
-    const KvError loaded = configFileManager->loadError();
-    if (loaded.isFailure()) {
-        KvUserMessages::critical(
-            this, title, tr("Failed to %1 the configuration.\n").arg(openOperationWord(false)) + loaded.message());
-        return 1;
-    }
-    const KvError saved = saveConfigFile();
-    if (saved.isFailure()) {
-        KvUserMessages::critical(this, title, tr("Failed to save the configuration.\n") + saved.message());
-        return 1;
-    }
-    return 0;
+    return KvGenerateRun::generateAndReport(*configFileManager, this, [this] { return saveConfigFile(); });
 }
 
 void KvMainWindowExt::readSettings()

@@ -1,5 +1,6 @@
 // Generation of the "kvcfg_plexa" sources for 128 widgets (large touchpads, multi-frequency scan on), and the
-// headless "--generate" run of the same configuration against the program's "--version" run.
+// headless "--generate" run of the same configuration, of the bundled example and of the example's widgets repeated
+// 14 times, each against the program's "--version" run.
 #include "bench/common/KvBenchSupport.h"
 #include "plexa/generation/KvCodeGenerator.h"
 #include "plexa/model/KvConfigManager.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -89,11 +92,71 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// The bundled example, and a configuration of its widgets repeated `copies` times (each copy's widgets renamed),
+// both written into a folder of their own at start.
+class KvExampleConfigurations
+{
+public:
+    static constexpr int copies = 14;
+
+    KvExampleConfigurations()
+    {
+        const QString example = readText(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"));
+        examplePath = write(QStringLiteral("board.kvplexa"), example);
+        repeatedPath = write(QStringLiteral("repeated.kvplexa"), repeatedWidgets(example));
+    }
+
+    QString examplePath;
+    QString repeatedPath;
+
+private:
+    static QString readText(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("Cannot read the example configuration");
+        return QString::fromUtf8(file.readAll());
+    }
+
+    static QString repeatedWidgets(const QString &example)
+    {
+        const QString open = QStringLiteral("<Widgets>\n");
+        const QString close = QStringLiteral("    </Widgets>");
+        const int bodyStart = example.indexOf(open) + open.size();
+        const int bodyEnd = example.indexOf(close, bodyStart);
+        if (bodyStart < open.size() || bodyEnd < 0)
+            qFatal("The example configuration has no widget list");
+        const QString body = example.mid(bodyStart, bodyEnd - bodyStart);
+        static const QRegularExpression widgetId(QStringLiteral("(<Widget id=\"[^\"]+)\""));
+        QString widgets = body;
+        for (int copy = 1; copy < copies; ++copy)
+            widgets += QString(body).replace(widgetId, QStringLiteral("\\1_%1\"").arg(copy));
+        return example.left(bodyStart) + widgets + example.mid(bodyEnd);
+    }
+
+    QString write(const QString &name, const QString &text)
+    {
+        const QString path = m_directory.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            qFatal("Cannot write a benchmark configuration");
+        return path;
+    }
+
+    QTemporaryDir m_directory;
+};
+
+const KvExampleConfigurations &examples()
+{
+    static const KvExampleConfigurations instance;
+    return instance;
+}
+
 // Both runs alternate within one measurement, so that the machine's load weighs on both alike; the
 // counters give the medians of both and their ratio.
-void BM_HeadlessGenerateAgainstVersion(benchmark::State &state)
+void measureAgainstVersion(benchmark::State &state, const QString &configuration)
 {
-    const QStringList generate { QStringLiteral("--generate"), QStringLiteral("--config"), fixture().path };
+    const QStringList generate { QStringLiteral("--generate"), QStringLiteral("--config"), configuration };
     const QStringList version { QStringLiteral("--version") };
     std::vector<double> generateTimes;
     std::vector<double> versionTimes;
@@ -113,7 +176,26 @@ void BM_HeadlessGenerateAgainstVersion(benchmark::State &state)
     state.counters["generate_ms"] = generateMedian;
     state.counters["ratio"] = versionMedian > 0 ? generateMedian / versionMedian : 0.0;
 }
+
+// The heavier configuration above: 128 touchpads of 8x8, multi-frequency scan.
+void BM_HeadlessGenerateAgainstVersion(benchmark::State &state)
+{
+    measureAgainstVersion(state, fixture().path);
+}
 BENCHMARK(BM_HeadlessGenerateAgainstVersion)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_ExampleGenerateAgainstVersion(benchmark::State &state)
+{
+    measureAgainstVersion(state, examples().examplePath);
+}
+BENCHMARK(BM_ExampleGenerateAgainstVersion)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The example's nine widgets 14 times over: 126 widgets, about 0.9 MB.
+void BM_RepeatedExampleGenerateAgainstVersion(benchmark::State &state)
+{
+    measureAgainstVersion(state, examples().repeatedPath);
+}
+BENCHMARK(BM_RepeatedExampleGenerateAgainstVersion)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

@@ -902,3 +902,52 @@ TEST_F(KvConfigFileManagerTest, TimestampGoesThroughTheInstalledWriter)
     KvConfigFileManager::setTimestampWriter({});
     EXPECT_EQ(received, QStringList({ manager.outputDirectory(), "Plexa Configurator", "2.0.0.1483", "kvcfg" }));
 }
+
+// A configuration file is read as UTF-8 text whatever it declares or starts with: reading the file must give
+// exactly what reading its decoded text gives, items, result and messages alike.
+TEST_F(KvConfigFileManagerTest, FilesReadAsTheirUtf8TextReads)
+{
+    const QByteArray body = "<Configuration app=\"Plexa\" major=\"2\" minor=\"0\"><Item name=\"\xC3\xA9t\xC3\xA9\"/>"
+                            "<Item name=\"b\"/></Configuration>\n";
+    const QString utf16Text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body);
+    const QByteArray utf16(reinterpret_cast<const char *>(utf16Text.utf16()), utf16Text.size() * 2);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "no declaration", body },
+        { "declared UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body },
+        { "declared utf8 in lower case", "<?xml version=\"1.0\" encoding=\"utf8\"?>\n" + body },
+        { "byte order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" + body },
+        { "carriage returns", "<?xml version=\"1.0\"?>\r\n" + QByteArray(body).replace("><", ">\r\n<") },
+        { "declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + body },
+        { "declared unknown encoding", "<?xml version=\"1.0\" encoding=\"bogus\"?>\n" + body },
+        { "invalid UTF-8 in a name", QByteArray(body).replace("b\"", "\xFF\xFE\"") },
+        { "UTF-16 with its mark", "\xFF\xFE" + utf16 },
+        { "UTF-16 without a mark", utf16 },
+        { "broken declaration", "<?xml version=\"1.0\" encoding=?>\n" + body },
+    };
+    // The headless road reports a failure in its result and leaves an empty document behind, on both reads.
+    manager.setGenerateMode(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("encoding.kvplexa"));
+        writeFile(file, c.bytes);
+
+        messages.texts.clear();
+        const KvError fromFile = manager.openFile(file);
+        const QStringList fileItems = configuration.items;
+        const QStringList fileMessages = messages.texts;
+
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly | QIODevice::Text));
+        messages.texts.clear();
+        const KvError fromText = manager.readConfiguration(QString::fromUtf8(text.readAll()));
+
+        EXPECT_EQ(fromFile.code, fromText.code);
+        EXPECT_EQ(fromFile.message(), fromText.message());
+        EXPECT_EQ(fileItems, configuration.items);
+        EXPECT_EQ(fileMessages, messages.texts);
+    }
+}

@@ -4,15 +4,18 @@
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigFileManager.h"
 #include "shell/KvConfigurationBase.h"
+#include "shell/KvGenerateRun.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -24,6 +27,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -746,4 +750,154 @@ TEST_F(KvMainWindowExtTest, GenerateLeavesTheStoredSettingsAlone)
     EXPECT_EQ(store->value(QStringLiteral("KvMainWindow/recentFileList")).toStringList(),
               QStringList { QStringLiteral("/kept.kvplexa") });
     EXPECT_FALSE(store->contains(QStringLiteral("KvMainWindow/geometry")));
+}
+
+namespace {
+
+// What one generate run left behind: its exit code, every message and console line (with the run's folder
+// written as "<dir>"), and every file below the folder with its content.
+struct KvGenerateOutcome
+{
+    int exitCode = -1;
+    QStringList messages;
+    QStringList console;
+    QMap<QString, QByteArray> files;
+};
+
+QStringList &consoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void recordConsoleLine(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    consoleLines() << text;
+}
+
+using KvGenerateRoad = std::function<int(KvFakeConfiguration &, const KvCommandLineParser &)>;
+
+// Lays the case's files out in a folder of its own, runs one road over it and collects what it left.
+KvGenerateOutcome generateOnce(const std::function<QStringList(const QString &folder)> &prepare,
+                               const KvGenerateRoad &road)
+{
+    KvCurrentDirectoryGuard directoryGuard;
+    QTemporaryDir folder;
+    const QStringList arguments = prepare(folder.path());
+    KvCommandLineParser parser(QStringLiteral("test"), false, QDir(folder.path()));
+    parser.addConfigOption();
+    parser.addOutputDirOption();
+    parser.addGenerateOption();
+    parser.process(QStringList { QStringLiteral("program") } + arguments, false);
+
+    KvRecordingMessages messages;
+    consoleLines().clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(recordConsoleLine);
+    KvFakeConfiguration configuration;
+    KvGenerateOutcome outcome;
+    outcome.exitCode = road(configuration, parser);
+    qInstallMessageHandler(previousHandler);
+    KvUserMessages::setHeadless(false);
+
+    const auto withoutFolder = [&](QString text) { return text.replace(folder.path(), QStringLiteral("<dir>")); };
+    for (const QString &text : messages.texts())
+        outcome.messages << withoutFolder(text);
+    for (const QString &line : consoleLines())
+        outcome.console << withoutFolder(line);
+    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        outcome.files.insert(withoutFolder(file), readFile(file));
+    }
+    return outcome;
+}
+
+int windowRoad(KvFakeConfiguration &configuration, const KvCommandLineParser &parser)
+{
+    KvTestWindow window(&configuration);
+    window.init(qApp, parser);
+    return runApplication();
+}
+
+int windowlessRoad(KvFakeConfiguration &configuration, const KvCommandLineParser &parser)
+{
+    KvFakeConfigFileManager manager(&configuration, nullptr);
+    return KvGenerateRun(manager).run(parser);
+}
+
+} // namespace
+
+// The generate run without a window must be the window's generate road in every respect a build script sees.
+TEST_F(KvMainWindowExtTest, GenerateWithoutAWindowMatchesTheWindowsRoad)
+{
+    const auto config = [](const QString &folder, const QString &name, const QByteArray &text) {
+        writeFile(folder + QLatin1Char('/') + name, text);
+        return folder + QLatin1Char('/') + name;
+    };
+    const QByteArray valid = configText(QStringLiteral("v")).toUtf8();
+    const QString generate = QStringLiteral("--generate");
+    const QString configOption = QStringLiteral("--config");
+    const struct
+    {
+        const char *name;
+        std::function<QStringList(const QString &)> prepare;
+        int exitCode;
+    } cases[] = {
+        { "valid configuration",
+          [&](const QString &f) { return QStringList { generate, configOption, config(f, "b.kvplexa", valid) }; },
+          0 },
+        { "output directory",
+          [&](const QString &f) {
+              return QStringList { generate, configOption, config(f, "b.kvplexa", valid), QStringLiteral("-o"),
+                                   QStringLiteral("out") };
+          },
+          0 },
+        { "not xml",
+          [&](const QString &f) { return QStringList { generate, configOption, config(f, "b.kvplexa", "x") }; }, 1 },
+        { "newer major",
+          [&](const QString &f) {
+              return QStringList { generate, configOption,
+                                   config(f, "b.kvplexa", configText("n", QStringLiteral("Plexa"), 3).toUtf8()) };
+          },
+          1 },
+        { "empty file",
+          [&](const QString &f) { return QStringList { generate, configOption, config(f, "b.kvplexa", "") }; }, 1 },
+        { "missing configuration",
+          [&](const QString &f) { return QStringList { generate, configOption, f + QStringLiteral("/none.kvplexa") }; },
+          0 },
+        { "obsolete header named",
+          [&](const QString &f) {
+              return QStringList { generate, configOption,
+                                   config(f, "kvcfg_plexa.h", "PLEXA_CONFIG_START\n" + valid + "PLEXA_CONFIG_END\n") };
+          },
+          1 },
+        { "migration from the obsolete header",
+          [&](const QString &f) {
+              config(f, "GeneratedSource/kvcfg_plexa.h", "PLEXA_CONFIG_START\n" + valid + "PLEXA_CONFIG_END\n");
+              return QStringList { generate, configOption, f + QStringLiteral("/kvcfg_plexa.kvplexa") };
+          },
+          0 },
+        { "no configuration given", [&](const QString &) { return QStringList { generate }; }, 1 },
+        { "positional configuration",
+          [&](const QString &f) { return QStringList { generate, config(f, "p.kvplexa", valid) }; }, 0 },
+        { "missing positional configuration",
+          [&](const QString &f) { return QStringList { generate, f + QStringLiteral("/none.kvplexa") }; }, 1 },
+        { "output directory blocked by a file",
+          [&](const QString &f) {
+              config(f, "blocker", "a file");
+              return QStringList { generate, configOption, config(f, "b.kvplexa", valid), QStringLiteral("-o"),
+                                   QStringLiteral("blocker/sub") };
+          },
+          1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KvGenerateOutcome window = generateOnce(c.prepare, windowRoad);
+        const KvGenerateOutcome windowless = generateOnce(c.prepare, windowlessRoad);
+        EXPECT_EQ(window.exitCode, c.exitCode) << window.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(windowless.exitCode, window.exitCode);
+        EXPECT_EQ(windowless.messages, window.messages);
+        EXPECT_EQ(windowless.console, window.console);
+        EXPECT_EQ(windowless.files, window.files);
+    }
 }

@@ -1,0 +1,98 @@
+#include "shell/KvGenerateRun.h"
+
+#include "shell/KvCommandLineParser.h"
+#include "shell/KvConfigFileManager.h"
+#include "shell/KvConfigurationBase.h"
+#include "shell/KvUserMessages.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QGuiApplication>
+
+namespace orvia::config_toolkit {
+
+KvGenerateRun::KvGenerateRun(KvConfigFileManager &manager)
+    : m_manager(manager)
+{
+}
+
+int KvGenerateRun::run(const KvCommandLineParser &parser)
+{
+    m_manager.setGenerateMode(true);
+    // Nobody answers a dialog on the headless road: messages go to the error stream, questions are answered No.
+    KvUserMessages::setHeadless(true);
+    if (!load(parser))
+        return 1;
+    return generateAndReport(m_manager, nullptr, [this] { return save(); });
+}
+
+bool KvGenerateRun::load(const KvCommandLineParser &parser)
+{
+    if (parser.isSet(parser.outputDirOption))
+        m_manager.setOutputDirectory(parser.value(parser.outputDirOption));
+
+    if (parser.isSet(parser.configOption)) {
+        m_manager.setCommandLineConfig(true);
+        const QString path = parser.pathValue(parser.configOption);
+        if (KvConfigFileManager::isObsoleteHeader(path)) {
+            KvUserMessages::critical(nullptr, QGuiApplication::applicationDisplayName(),
+                                     m_manager.obsoleteHeaderRefusal());
+            return false;
+        }
+        if (openFile(path).isFailure())
+            m_manager.resetConfiguration();
+        return true;
+    }
+
+    // A file that cannot be read leaves an untitled configuration, never one bound to that file.
+    if (openFile(parser.existingPositionalFile()).isFailure())
+        m_manager.newDefaultConfiguration();
+    return true;
+}
+
+KvError KvGenerateRun::openFile(const QString &path)
+{
+    if (path.isEmpty())
+        return KvError(QString());
+    return m_manager.openFile(KvConfigFileManager::canonicalPath(path));
+}
+
+// The configuration is marked saved only once the files are written, as the window's Save does.
+KvError KvGenerateRun::save()
+{
+    const KvError saved = m_manager.save();
+    if (saved.isSuccess())
+        m_manager.configuration()->setModified(false);
+    return saved;
+}
+
+int KvGenerateRun::generateAndReport(KvConfigFileManager &manager, QWidget *parent,
+                                     const std::function<KvError()> &save)
+{
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (!manager.hasFilePath()) {
+        KvUserMessages::critical(parent, title,
+                                 tr("Error: configuration file path is not set. Use the --config argument to set the "
+                                    "configuration file."));
+        return 1;
+    }
+    if (!QFile::exists(manager.openedFilePath()) && !manager.isMigrated()) {
+        qInfo().noquote() << tr("The configuration file '%1' does not exist. Skipped code generation.")
+                                 .arg(manager.filePath());
+        return 0;
+    }
+    // Sources generated from defaults would silently replace the ones of the configuration that failed to load.
+    const KvError loaded = manager.loadError();
+    if (loaded.isFailure()) {
+        KvUserMessages::critical(parent, title, tr("Failed to open the configuration.\n") + loaded.message());
+        return 1;
+    }
+    const KvError saved = save();
+    if (saved.isFailure()) {
+        KvUserMessages::critical(parent, title, tr("Failed to save the configuration.\n") + saved.message());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace orvia::config_toolkit

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/KvError.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace orvia::config_toolkit {
+
+class KvCommandLineParser;
+class KvConfigFileManager;
+
+// The headless generate run of a configuration tool without any window: the configuration named on the command
+// line (or the first positional argument) is loaded, the generated files are written and the exit code says how
+// it went. It does what the window's generate road does, with the same messages and exit codes, and builds
+// nothing that only a shown window would use. A run that opens a design file keeps to the window's road.
+class KvGenerateRun
+{
+    Q_DECLARE_TR_FUNCTIONS(KvGenerateRun)
+
+public:
+    explicit KvGenerateRun(KvConfigFileManager &manager);
+
+    // The whole run; returns the process exit code.
+    int run(const KvCommandLineParser &parser);
+
+    // The end of every generate run, with or without a window: checks the loaded configuration, saves through
+    // `save` and tells what failed; returns the exit code.
+    static int generateAndReport(KvConfigFileManager &manager, QWidget *parent, const std::function<KvError()> &save);
+
+private:
+    // False when the configuration named on the command line is refused; the run then ends with code 1.
+    bool load(const KvCommandLineParser &parser);
+    KvError openFile(const QString &path);
+    KvError save();
+
+    KvConfigFileManager &m_manager;
+};
+
+} // namespace orvia::config_toolkit
