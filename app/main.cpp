@@ -3,10 +3,12 @@
 #include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
+#include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "resources/KvResources.h"
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigFileManager.h"
+#include "shell/KvGenerateRun.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
 #include <QDir>
@@ -58,6 +60,15 @@ void installTimestampWriter()
         });
 }
 
+// A generate run without a design file builds no window: the model, its manager and the run alone. They are
+// kept to the end of the process on purpose: taking a large model apart just before the exit is wasted work.
+int generateWithoutWindow(const KvCommandLineParser &parser)
+{
+    static plexa::KvConfiguration *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
+    static plexa::KvConfigManager *const manager = new plexa::KvConfigManager(configuration);
+    return KvGenerateRun(*manager).run(parser);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,6 +92,8 @@ int main(int argc, char **argv)
         QDir::current());
     addPlexaOptions(parser);
     parser.process(application, true);
+    if (parser.isSet(parser.generateOption) && !parser.isSet(parser.designOption))
+        return generateWithoutWindow(parser);
     plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory(application.startDirectory()));
 
     plexa::KvConfiguration configuration(2, 0, nullptr);
