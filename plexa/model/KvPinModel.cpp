@@ -187,7 +187,12 @@ void KvPinModel::applyPendingLocations()
         const auto pending = m_pendingLocations.constFind(pinRow.name());
         if (pending == m_pendingLocations.constEnd())
             continue;
-        if (!pending.value().isEmpty())
+        // A pin the design offers keeps what the design said of it (its port, pin and name), whatever the form
+        // of its text; only a text no offered pin has is read on its own.
+        const auto available = m_availableLocations.constFind(pending.value());
+        if (available != m_availableLocations.constEnd())
+            pinRow.setLocation(available.value());
+        else if (!pending.value().isEmpty())
             pinRow.setLocation(KvPinLocation(pending.value(), QString()));
         m_pendingLocations.remove(pinRow.name());
     }

@@ -174,3 +174,23 @@ TEST(KvPinModel, PendingLocationsWaitForTheirRows)
     configuration.updateLayout();
     EXPECT_EQ(shownPin(model, 2), QStringLiteral("P3[3]"));
 }
+
+// A design may offer its pins as the pin itself, without the analog part: a layout change keeps such a pin on
+// its row instead of dropping it as a text it cannot read.
+TEST(KvPinModel, OfferedPinsWithoutAnAnalogPartSurviveALayoutChange)
+{
+    KvConfiguration configuration(2, 0);
+    KvPinModel &model = *configuration.pinModel();
+    configuration.widgetSet()->addWidget(Type::ZEDO_BUTTON, QStringLiteral("Button0"));
+    configuration.updateLayout();
+    const QString pin = QStringLiteral("ioss[0].port[2].pin[1]");
+    model.assignLocations({ KvPinLocation(2, 1, pin, QStringLiteral("P2[1] touch")) });
+    ASSERT_TRUE(model.setData(model.index(1, 1), pin, Qt::EditRole));
+    ASSERT_EQ(shownPin(model, 1), QStringLiteral("P2[1] touch"));
+
+    configuration.widgetSet()->addWidget(Type::ZEDO_BUTTON, QStringLiteral("Button1"));
+    configuration.updateLayout();
+    EXPECT_EQ(model.row(1).name(), QStringLiteral("Button0_Sns0"));
+    EXPECT_EQ(model.row(1).location().location(), pin);
+    EXPECT_EQ(shownPin(model, 1), QStringLiteral("P2[1] touch"));
+}
