@@ -1,5 +1,6 @@
 #include "plexa/design/KvDesignManager.h"
 
+#include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
@@ -166,14 +167,7 @@ namespace {
 void plexaDesignStartWindow(plexa::tool::KvMainWindow &window, const QStringList &arguments)
 {
     config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
-    parser.addConfigOption();
-    parser.addOutputDirOption();
-    parser.addDesignOption(false);
-    parser.addLibraryOption();
-    parser.addToolsOption();
-    parser.addGenerateOption();
-    parser.addCheckMcuOption();
-    parser.addCheckCoprocessorsOption();
+    config_toolkit::addPlexaOptions(parser);
     parser.process(QStringList { QStringLiteral("program") } + arguments, false);
     window.initFromCommandLine(parser);
 }
