@@ -182,7 +182,7 @@ TEST(KvTouchRouting, ExampleDesignRoutesItsSensingPinsToTheZedoChannel)
     ASSERT_NO_FATAL_FAILURE(readExampleNetlist(element));
     ASSERT_EQ(element.muxes().size(), 1u);
     const auto &mux = *element.muxes().begin();
-    ASSERT_EQ(mux->name, QStringLiteral("zedo[0].zedo[0]:sensors"));
+    ASSERT_EQ(mux->name, QStringLiteral("zedo[0].zedo[0]:sense"));
     const KvFitChipLocation sense = at("zedo[0].zedo[0].sense[0]");
     ASSERT_EQ(mux->lockedRoutes.count({ sense, 0 }), 1u);
     // Locked routes are looked up under their names as stored.
