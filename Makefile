@@ -80,7 +80,8 @@ clean:
 SANITIZER_BUILD_DIR ?= build-sanitizers
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
+	KV_XVFB_TIME_LIMIT=540
 
 check-sanitizers: deps
 	cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DKV_SANITIZERS=ON -DKV_BUILD_BENCH=OFF >/dev/null

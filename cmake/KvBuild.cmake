@@ -19,6 +19,13 @@ if(KV_SANITIZERS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Seconds a test may take before CTest stops it; the sanitisers make the heaviest tests several times slower.
+if(KV_SANITIZERS)
+    set(KV_TEST_TIMEOUT 600)
+else()
+    set(KV_TEST_TIMEOUT 120)
+endif()
+
 # Libraries that reach a higher library's classes only through their headers and virtual calls, and so do not link
 # those classes' type information. The undefined-behaviour sanitiser's check of each call against the object's
 # dynamic type (vptr) needs it, so that check is left out of these libraries under the sanitisers.
@@ -113,7 +120,7 @@ function(kv_add_test target)
     kv_unity_build(${target})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KV_TEST_TIMEOUT})
 endfunction()
 
 # kv_add_present_subdirectories(folder...): adds each listed folder that has a CMakeLists.txt, in the order given,
