@@ -1,4 +1,6 @@
 # Two commands do everything: `make run` and `make test`. Both install missing Debian packages first.
+# `make check-sanitizers` runs every test again under the address and undefined-behaviour sanitisers;
+# `make fuzz` runs each reader's fuzz program for FUZZ_SECONDS (clang).
 BUILD_DIR ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
@@ -20,7 +22,7 @@ SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps netpbm
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run
 
-.PHONY: all deps configure build run test check-headers bench screenshots drawings clean
+.PHONY: all deps configure build run test check-headers bench screenshots drawings clean check-sanitizers fuzz
 
 all: build
 
@@ -85,3 +87,21 @@ drawings: configure
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Every test built with the address and undefined-behaviour sanitisers, in a build folder of its own so that the
+# plain build stays as it is. Benchmarks are left out: their figures mean nothing under the sanitisers.
+SANITIZER_BUILD_DIR ?= build-sanitizers
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
+	KV_XVFB_TIME_LIMIT=540
+
+check-sanitizers: deps
+	cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DKV_SANITIZERS=ON -DKV_BUILD_BENCH=OFF >/dev/null
+	$(SANITIZER_ENV) cmake --build $(SANITIZER_BUILD_DIR) -j $(JOBS)
+	cd $(SANITIZER_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Each reader's libFuzzer program, built with clang in build-fuzz, run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	scripts/fuzz.sh $(FUZZ_SECONDS)

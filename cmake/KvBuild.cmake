@@ -10,6 +10,27 @@ if(KV_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_LAUNCHER})
 endif()
 
+# A build for "make check-sanitizers": every target, the precompiled header included, is compiled and linked with
+# the address and undefined-behaviour sanitisers. Undefined behaviour stops the program instead of only printing a
+# report, so that a test that runs into it fails.
+option(KV_SANITIZERS "Build with the address and undefined-behaviour sanitisers" OFF)
+if(KV_SANITIZERS)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Seconds a test may take before CTest stops it; the sanitisers make the heaviest tests several times slower.
+if(KV_SANITIZERS)
+    set(KV_TEST_TIMEOUT 600)
+else()
+    set(KV_TEST_TIMEOUT 120)
+endif()
+
+# Libraries that reach a higher library's classes only through their headers and virtual calls, and so do not link
+# those classes' type information. The undefined-behaviour sanitiser's check of each call against the object's
+# dynamic type (vptr) needs it, so that check is left out of these libraries under the sanitisers.
+set(KV_NO_VPTR_CHECK_TARGETS kv_devicedb kv_expressions kv_personalities kv_fitter)
+
 set(KV_PCH_HEADERS
     <QtCore/QObject>
     <QtCore/QString>
@@ -42,6 +63,9 @@ endfunction()
 # kv_target_defaults(target): the project's warnings and precompiled headers for one target.
 function(kv_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if((KV_SANITIZERS OR KV_FUZZERS) AND target IN_LIST KV_NO_VPTR_CHECK_TARGETS)
+        target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+    endif()
     if(TARGET kv_pch)
         target_precompile_headers(${target} REUSE_FROM kv_pch)
     endif()
@@ -96,7 +120,7 @@ function(kv_add_test target)
     kv_unity_build(${target})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KV_TEST_TIMEOUT})
 endfunction()
 
 # kv_add_present_subdirectories(folder...): adds each listed folder that has a CMakeLists.txt, in the order given,
@@ -167,4 +191,31 @@ function(kv_add_header_check)
             target_include_directories(kv_header_check PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
         endif()
     endforeach()
+endfunction()
+
+# libFuzzer targets over the readers of outside files. They need clang and a build tree of their own
+# (scripts/fuzz.sh, or "make fuzz"): every library there is instrumented for the fuzzer and built with the address
+# and undefined-behaviour sanitisers, so that a fault anywhere below a reader shows.
+option(KV_FUZZERS "Build the libFuzzer targets (clang only) and instrument every library for them" OFF)
+if(KV_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "KV_FUZZERS needs clang")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kv_add_fuzzer(target SOURCES ... [LIBS ...] [DEFINITIONS ...]): one libFuzzer program in <build>/fuzz, built only
+# with KV_FUZZERS.
+function(kv_add_fuzzer target)
+    if(NOT KV_FUZZERS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()

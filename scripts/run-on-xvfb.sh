@@ -35,6 +35,7 @@ if [ ! -s "$work/display" ]; then
     exit 1
 fi
 
-# The test programs run offscreen unless KV_TEST_QPA_PLATFORM names another platform.
+# The test programs run offscreen unless KV_TEST_QPA_PLATFORM names another platform. KV_XVFB_TIME_LIMIT gives a
+# slower build (the sanitiser run) more than the usual 100 seconds.
 DISPLAY=":$(head -n 1 "$work/display")" QT_QPA_PLATFORM=xcb KV_TEST_QPA_PLATFORM=xcb \
-    timeout --kill-after=10 100 "$@"
+    timeout --kill-after=10 "${KV_XVFB_TIME_LIMIT:-100}" "$@"

@@ -281,10 +281,13 @@ void KvNoticeSetView::performFixup()
         return;
     const KvNotice notice = notices->at(action->data().toInt());
     const std::shared_ptr<KvNoticeFixup> fixup = notice.fixups.at(action->property("fixup_index").toInt());
-    // The function keeps its own copy of the notice: applying the fix may rebuild every row of this view.
-    fixup->apply([view = QPointer<KvNoticeSetView>(this), notice] {
+    // The function keeps its own copy of the notice: applying the fix may rebuild every row of this view. The copy
+    // leaves the fixes out, since a fix that keeps the function until it is applied would otherwise own itself.
+    KvNotice announced = notice;
+    announced.fixups.clear();
+    fixup->apply([view = QPointer<KvNoticeSetView>(this), announced] {
         if (view)
-            emit view->gotoNotice(notice);
+            emit view->gotoNotice(announced);
     });
 }
 

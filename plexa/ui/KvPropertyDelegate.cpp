@@ -38,15 +38,19 @@ public:
     explicit KvCheckListClicks(QComboBox *box)
         : QObject(box)
         , m_box(box)
+        , m_viewport(box->view()->viewport())
+        , m_window(box->view()->window())
     {
-        m_box->view()->viewport()->installEventFilter(this);
-        m_box->view()->window()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
+        m_window->installEventFilter(this);
     }
 
 protected:
+    // Compares the watched object with the ones filtered, never asks the box: the list's window and view send
+    // their last events while the box is being destroyed, when it is no longer a combo box.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_box->view()->window()) {
+        if (watched == m_window) {
             // Opened while a button is down: by the press of the click that is still going on.
             if (event->type() == QEvent::Show)
                 m_dropOpeningRelease = QGuiApplication::mouseButtons() != Qt::NoButton;
@@ -59,7 +63,7 @@ protected:
             m_dropOpeningRelease = false;
             return true;
         }
-        if (watched != m_box->view()->viewport())
+        if (watched != m_viewport)
             return false;
         return toggleEntryAt(static_cast<QMouseEvent *>(event)->pos());
     }
@@ -77,6 +81,8 @@ private:
     }
 
     QComboBox *m_box;
+    QObject *m_viewport;
+    QObject *m_window;
     bool m_dropOpeningRelease = false;
 };
 

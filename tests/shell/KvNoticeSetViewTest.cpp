@@ -201,6 +201,30 @@ TEST_F(KvNoticeSetViewTest, FixButtonOffersEveryFixInOrderAndReannouncesTheNotic
     EXPECT_EQ(announced, std::vector<QString> { QStringLiteral("fixable") });
 }
 
+TEST_F(KvNoticeSetViewTest, AFixThatKeepsItsFunctionIsReleasedWithItsNotice)
+{
+    auto fix = std::make_shared<KvRecordingFixup>(QStringLiteral("later"));
+    const std::weak_ptr<KvRecordingFixup> watched = fix;
+    view.setNotices({ shownNotice(warningNoticeStyle(), QStringLiteral("fixable"), QStringLiteral("x"), { fix }) });
+    fix.reset();
+    QTreeWidgetItem *row = tree()->findItems(QStringLiteral("fixable"), Qt::MatchExactly, 2).value(0);
+    ASSERT_TRUE(row);
+    auto *button = qobject_cast<QPushButton *>(tree()->itemWidget(row, 1));
+    ASSERT_TRUE(button && button->menu());
+    button->menu()->actions().value(0)->trigger();
+
+    std::vector<QString> announced;
+    QObject::connect(&view, &KvNoticeSetView::gotoNotice,
+                     [&](const KvNotice &announcedNotice) { announced.push_back(announcedNotice.message); });
+    ASSERT_FALSE(watched.expired());
+    watched.lock()->kept();
+    EXPECT_EQ(announced, std::vector<QString> { QStringLiteral("fixable") });
+
+    // The fix still holds the function it was given; once the view drops the notice nothing holds the fix.
+    view.setNotices({});
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(KvNoticeSetViewTest, FiltersHideTheirTypeAndSurviveInTheSettings)
 {
     view.addFilterAction(errorNoticeType());

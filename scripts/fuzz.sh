@@ -1,0 +1,44 @@
+#!/bin/sh
+# Builds the libFuzzer programs with clang in a build folder of their own and runs each for a given time, seeded
+# from the examples and the tests' data. A crash, hang, leak or sanitiser report stops that program and leaves the
+# input in <build>/fuzz-artifacts/<program>/; the corpus grows in <build>/fuzz-corpus/<program>/.
+# Usage: scripts/fuzz.sh [seconds per program] [program...]   (FUZZ_BUILD_DIR, FUZZ_JOBS to change the defaults)
+set -eu
+cd "$(dirname "$0")/.."
+seconds="${1:-300}"
+[ $# -gt 0 ] && shift
+build="${FUZZ_BUILD_DIR:-build-fuzz}"
+# An absolute folder: the configuration reader makes the configuration's folder the current one.
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
+jobs="${FUZZ_JOBS:-3}"
+programs="${*:-config_fuzzer header_migration_fuzzer design_file_fuzzer expressions_fuzzer}"
+
+# seeds(program): the files each program starts from.
+seeds() {
+    case "$1" in
+    config_fuzzer) find examples tests -name '*.kvplexa' ;;
+    header_migration_fuzzer) grep -rl --include='*.h' 'Configuration app=' tests examples ;;
+    design_file_fuzzer) find examples tests -name '*.orvia' ;;
+    expressions_fuzzer) : ;;
+    esac
+}
+
+[ -f "$build/build.ninja" ] || CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
+    -DKV_FUZZERS=ON -DKV_BUILD_BENCH=OFF >/dev/null
+# The offscreen platform's screen is Qt's own one-time leak; see the suppressions file.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+cmake --build "$build" -j"$jobs" --target $programs
+
+status=0
+for program in $programs; do
+    corpus="$build/fuzz-corpus/$program"
+    artifacts="$build/fuzz-artifacts/$program/"
+    mkdir -p "$corpus" "$artifacts"
+    seeds "$program" | while read -r seed; do cp "$seed" "$corpus/$(echo "$seed" | tr / _)"; done
+    echo "== $program: $seconds s"
+    "$build/fuzz/$program" "$corpus" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+        -malloc_limit_mb=1024 -artifact_prefix="$artifacts" -print_final_stats=1 || status=1
+done
+exit $status
