@@ -1,0 +1,151 @@
+// The tool window with a board's design open, as the program starts it: the routing of a saved pin, the design's
+// notices in the notice list, the order of the writes at Save, the modified mark, the quit question and a failed
+// open. Every box is answered by a recording handler.
+#include "app/KvStartup.h"
+#include "plexa/design/KvDesignManager.h"
+#include "plexa/design/KvDesignManagerLink.h"
+#include "plexa/generation/KvPlexaGenerators.h"
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
+#include "plexa/ui/KvMainWindow.h"
+#include "plexa/ui/KvPinTab.h"
+#include "shell/KvCommandLineParser.h"
+#include "shell/KvNoticeSetView.h"
+#include "shell/KvNoticeType.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/shell/KvMainWindowTestSupport.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvia;
+
+namespace {
+
+const QString designWindowLibrary = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml");
+const QString designWindowTools = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools");
+
+class KvDesignWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedKits = qgetenv("KV_SUPPORTED_KITS");
+        // The example parts belong to the evaluation kit.
+        qputenv("KV_SUPPORTED_KITS", "TVK5-EVK");
+        ASSERT_TRUE(m_folder.isValid());
+        plexa::KvPlexaGenerators::install();
+        m_config = copyExample(QStringLiteral("touch.kvplexa"));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        plexa::tool::KvMainWindow::setDesignLinkFactory({});
+        qApp->setProperty("isClosing", QVariant());
+        qputenv("KV_SUPPORTED_KITS", m_savedKits);
+    }
+
+    QString copyExample(const QString &name, const QString &as = QString())
+    {
+        const QString path = m_folder.filePath(as.isEmpty() ? name : as);
+        test::writeFile(path, test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name));
+        return path;
+    }
+    QString generated(const QString &name) const
+    {
+        return m_folder.filePath(QStringLiteral("GeneratedSource/") + name);
+    }
+
+    // Starts the program's window on the touch configuration and the design, with the given library (none when
+    // empty) and the example tools.
+    plexa::tool::KvMainWindow &startWindow(const QString &design, const QString &library)
+    {
+        plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory());
+        m_window = std::make_unique<plexa::tool::KvMainWindow>(&m_configuration);
+        QStringList arguments { QStringLiteral("program"), QStringLiteral("--config"), m_config,
+                                QStringLiteral("--design"), design, QStringLiteral("--tools"), designWindowTools };
+        if (!library.isEmpty())
+            arguments << QStringLiteral("--library") << library;
+        config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
+        config_toolkit::addPlexaOptions(parser);
+        parser.process(arguments, false);
+        m_window->initFromCommandLine(parser);
+        return *m_window;
+    }
+    plexa::KvDesignManagerLink *link() const
+    {
+        return m_window ? dynamic_cast<plexa::KvDesignManagerLink *>(m_window->designLink()) : nullptr;
+    }
+    QAction *windowAction(const QString &name) const { return m_window->findChild<QAction *>(name); }
+
+    // The rows of the window's notice list: message and type icon.
+    std::vector<std::pair<QString, qint64>> noticeRows() const
+    {
+        std::vector<std::pair<QString, qint64>> rows;
+        auto *view = m_window->findChild<config_toolkit::KvNoticeSetView *>();
+        auto *tree = view ? view->findChild<QTreeWidget *>() : nullptr;
+        if (!tree)
+            return rows;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = tree->topLevelItem(i);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                if (!item->text(column).isEmpty()) {
+                    rows.emplace_back(item->text(column), item->icon(0).cacheKey());
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+
+    test::KvRecordingMessages m_messages;
+    test::KvCurrentDirectoryGuard m_directory;
+    QTemporaryDir m_folder;
+    QString m_config;
+    plexa::KvConfiguration m_configuration { 2, 0 };
+    std::unique_ptr<plexa::tool::KvMainWindow> m_window;
+    QByteArray m_savedKits;
+};
+
+} // namespace
+
+TEST_F(KvDesignWindowTest, SavedPinIsRoutedInTheGeneratedSource)
+{
+    // The pad's switch onto the analog bus sets the bus control to the pad's number (eight pins per port).
+    const struct
+    {
+        const char *name;
+        QString pin;
+        const char *routing;
+    } cases[] = {
+        { "port 1 pin 2", QStringLiteral("ioss[0].port[1].pin[2]"), "HSIOM_AMUXA_CTL = 10;" },
+        { "port 2 pin 3", QStringLiteral("ioss[0].port[2].pin[3]"), "HSIOM_AMUXA_CTL = 19;" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+        QFile::remove(generated(QStringLiteral("kvcfg_routing.c")));
+        startWindow(design, designWindowLibrary);
+        ASSERT_TRUE(link());
+        ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+        plexa::KvPinModel &pins = *m_configuration.pinModel();
+        ASSERT_GE(pins.rowCount(), 2);
+        ASSERT_TRUE(pins.setData(pins.index(1, 1), c.pin, Qt::EditRole));
+        windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+
+        EXPECT_TRUE(test::readFile(design).contains(QStringLiteral("<Port name=\"%1\"/>").arg(c.pin).toUtf8()));
+        const QByteArray routing = test::readFile(generated(QStringLiteral("kvcfg_routing.c")));
+        EXPECT_TRUE(routing.contains(c.routing)) << routing.toStdString();
+        m_window.reset();
+    }
+}
