@@ -1,6 +1,7 @@
 #include "plexa/design/KvDesignManager.h"
 
 #include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
@@ -23,6 +24,7 @@ KvDesignManager::KvDesignManager(KvConfiguration *configuration, const QString &
     , m_personalityTemplateId(QStringLiteral("tvk52zedo"))
 {
     connect(this, &KvFileManager::filenameChanged, this, &KvDesignManager::loadPersonality);
+    connect(configuration->pinModel(), &QAbstractItemModel::dataChanged, this, &KvDesignManager::onPinsEdited);
 }
 
 KvDesignManager::~KvDesignManager() = default;
@@ -63,8 +65,22 @@ bool KvDesignManager::readPersonality()
     if (!result.__isset.personality)
         return failLoad(
             tr("The device '%1' has no touch block at %2.").arg(m_deviceId, QString::fromStdString(zedoLocation)));
+    m_readingPins = true;
     m_binding.read(result.personality.parameters, *m_configuration);
+    m_readingPins = false;
+    m_pinsEdited = false;
     return true;
+}
+
+// The pins are written into the design only when it is saved, and the configuration file does not hold them:
+// until then the edit is unsaved work. The configuration announces its state once more, so that the window's
+// modified mark, which it may have taken before this slot ran, now sees the edit.
+void KvDesignManager::onPinsEdited()
+{
+    if (m_readingPins || !isFileOpen())
+        return;
+    m_pinsEdited = true;
+    m_configuration->setModified(m_configuration->isModified());
 }
 
 bool KvDesignManager::saveDesign()
@@ -74,6 +90,8 @@ bool KvDesignManager::saveDesign()
     if (!writePersonality())
         return false;
     const bool saved = save();
+    if (saved)
+        m_pinsEdited = false;
     // A save keeps the design's devices, so the device found (or chosen by the user) at opening still carries the
     // block: it is read again without asking for it once more.
     if (saved && !readPersonality())

@@ -36,6 +36,8 @@ public:
     // Writes the pins into the personality and saves the design; true when no design is open. A pin value that
     // the design refuses fails the save before anything is written to disk.
     bool saveDesign();
+    // True when a pin was edited since the design was last read or saved: the design does not hold it yet.
+    bool hasUnsavedPins() const { return m_pinsEdited; }
     // The notices of the Zedo device; empty when no design is open.
     std::vector<config_toolkit::KvNotice> designNotices() const;
 
@@ -48,6 +50,7 @@ public:
 
 private slots:
     bool loadPersonality();
+    void onPinsEdited();
 
 private:
     // Reads the personality of the device already found into the configuration.
@@ -61,6 +64,8 @@ private:
     QString m_deviceId;
     const QString m_personalityTemplateId;
     QString m_loadFailure;
+    bool m_pinsEdited = false;
+    bool m_readingPins = false;
 };
 
 } // namespace orvia::plexa

@@ -149,3 +149,45 @@ TEST_F(KvDesignWindowTest, SavedPinIsRoutedInTheGeneratedSource)
         m_window.reset();
     }
 }
+
+TEST_F(KvDesignWindowTest, SaveWritesTheDesignAfterThePlexaSourcesAndAPinEditIsUnsavedWork)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    EXPECT_FALSE(m_window->isWindowModified());
+    EXPECT_FALSE(m_window->isModified());
+
+    // The pin lives only in the design, which gets it at the next save: the window marks the edit at once.
+    plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QStringLiteral("ioss[0].port[2].pin[3]"), Qt::EditRole));
+    EXPECT_TRUE(m_window->isWindowModified());
+    EXPECT_TRUE(m_window->isModified());
+
+    // The design's first change is made when the Plexa sources are already written.
+    std::vector<bool> sourcesAtDesignChange;
+    QObject::connect(link()->manager(), &config_toolkit::KvFileManager::fileModified, [&] {
+        sourcesAtDesignChange.push_back(QFile::exists(generated(QStringLiteral("kvcfg_plexa.c"))));
+    });
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    ASSERT_FALSE(sourcesAtDesignChange.empty());
+    EXPECT_TRUE(sourcesAtDesignChange.front());
+    EXPECT_TRUE(test::readFile(design).contains("<Port name=\"ioss[0].port[2].pin[3]\"/>"));
+    EXPECT_FALSE(m_window->isWindowModified());
+    EXPECT_FALSE(m_window->isModified());
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+
+    // Quitting with an unsaved pin asks; Cancel keeps the window, No quits with one question and leaves the design.
+    const QString question = QStringLiteral("The configuration has been modified.\nDo you want to save your changes?");
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QStringLiteral("ioss[0].port[2].pin[4]"), Qt::EditRole));
+    const QByteArray saved = test::readFile(design);
+    m_messages.answers = { QMessageBox::Cancel };
+    EXPECT_FALSE(m_window->close());
+    EXPECT_EQ(m_messages.texts(), QStringList { question });
+    m_messages.answers = { QMessageBox::No };
+    EXPECT_TRUE(m_window->close());
+    m_window->aboutToQuit();
+    EXPECT_EQ(m_messages.texts(), QStringList({ question, question }));
+    EXPECT_EQ(test::readFile(design), saved);
+}
