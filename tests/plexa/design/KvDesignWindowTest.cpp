@@ -191,3 +191,35 @@ TEST_F(KvDesignWindowTest, SaveWritesTheDesignAfterThePlexaSourcesAndAPinEditIsU
     EXPECT_EQ(m_messages.texts(), QStringList({ question, question }));
     EXPECT_EQ(test::readFile(design), saved);
 }
+
+TEST_F(KvDesignWindowTest, FailedOpenIsShownOnceAndThePinsTabKeepsItsNotice)
+{
+    const struct
+    {
+        const char *name;
+        QString example;
+        QString library;
+    } cases[] = {
+        { "not a design file", QStringLiteral("touch.kvplexa"), designWindowLibrary },
+        { "missing library given", QStringLiteral("touch.orvia"),
+          QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/absent.xml") },
+        // The copy's relative hint names a library that is not there.
+        { "missing library hinted", QStringLiteral("touch.orvia"), QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.messages.clear();
+        const QString design = copyExample(c.example, QStringLiteral("board.orvia"));
+        startWindow(design, c.library);
+        ASSERT_TRUE(link());
+        EXPECT_TRUE(link()->fileName().isEmpty());
+        const QString shown = QStringLiteral("Error loading file.\n%1\n\n").arg(design);
+        EXPECT_EQ(m_messages.texts().filter(QStringLiteral("Error loading file.")).size(), 1)
+            << m_messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(m_messages.texts().filter(shown).size(), 1) << shown.toStdString();
+        auto *tab = m_window->findChild<plexa::tool::KvPinTab *>();
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->currentPage(), 0);
+        m_window.reset();
+    }
+}
