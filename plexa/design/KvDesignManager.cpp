@@ -2,6 +2,7 @@
 
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
+#include "shell/KvLocation.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
@@ -124,11 +125,23 @@ bool KvDesignManager::writeParam(const std::string &location, const std::string 
     return value.empty();
 }
 
-std::vector<config_toolkit::KvNotice> KvDesignManager::designNotices() const
+std::vector<config_toolkit::KvNotice> KvDesignManager::designNotices()
 {
     if (!isFileOpen() || !hasDeviceModifier(m_deviceId))
         return {};
-    return deviceModifier(m_deviceId)->deviceNotices();
+    // The design's findings are mostly owned by a location of the device (a block that must be enabled for the
+    // touch pins' nets, a route): the device's own list of notices holds only the design-wide and device-wide
+    // ones, so the findings that stop the touch block's code from being generated would never be shown.
+    std::vector<config_toolkit::KvNotice> result;
+    for (config_toolkit::KvNotice &notice : notices()) {
+        const QStringList path = notice.owner ? notice.owner->path() : QStringList();
+        if (path.size() < 2)
+            continue;
+        const bool designWide = path.at(0).isEmpty() && path.at(1).isEmpty();
+        if (designWide || path.at(0) == m_deviceId)
+            result.push_back(std::move(notice));
+    }
+    return result;
 }
 
 } // namespace orvia::plexa

@@ -38,8 +38,9 @@ public:
     bool saveDesign();
     // True when a pin was edited since the design was last read or saved: the design does not hold it yet.
     bool hasUnsavedPins() const { return m_pinsEdited; }
-    // The notices of the Zedo device; empty when no design is open.
-    std::vector<config_toolkit::KvNotice> designNotices() const;
+    // The notices of the Zedo device, its locations included, and the design-wide ones; empty when no design is
+    // open.
+    std::vector<config_toolkit::KvNotice> designNotices();
 
     // Id of the design device that carries the Zedo personality; empty when none was found.
     const QString &deviceId() const { return m_deviceId; }

@@ -223,3 +223,26 @@ TEST_F(KvDesignWindowTest, FailedOpenIsShownOnceAndThePinsTabKeepsItsNotice)
         m_window.reset();
     }
 }
+
+TEST_F(KvDesignWindowTest, RootCauseErrorShowsAsTaskAfterOpenAndAsErrorAfterAGeneratingSave)
+{
+    // The example's nets reach blocks that are not enabled.
+    const QString design = copyExample(QStringLiteral("touch.orvia"));
+    const QString finding = QStringLiteral("Block 'GPIO port' must be enabled for 'ioss[0].port[2].pin[1]' to be "
+                                           "connected as part of a net.");
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    const auto iconOf = [this, &finding] {
+        for (const auto &[message, icon] : noticeRows()) {
+            if (message == finding)
+                return icon;
+        }
+        return qint64(-1);
+    };
+    EXPECT_EQ(iconOf(), config_toolkit::taskNoticeStyle().icon.cacheKey());
+
+    const QIcon error = config_toolkit::KvNoticeType::fromSeverity(0).icon;
+    ASSERT_NE(error.cacheKey(), config_toolkit::taskNoticeStyle().icon.cacheKey());
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(iconOf(), error.cacheKey());
+}
