@@ -26,6 +26,7 @@ KvDesignManager::KvDesignManager(KvConfiguration *configuration, const QString &
 {
     connect(this, &KvFileManager::filenameChanged, this, &KvDesignManager::loadPersonality);
     connect(configuration->pinModel(), &QAbstractItemModel::dataChanged, this, &KvDesignManager::onPinsEdited);
+    connect(this, &KvFileManager::isFileModifiedChanged, this, &KvDesignManager::announceModifiedState);
 }
 
 KvDesignManager::~KvDesignManager() = default;
@@ -74,13 +75,19 @@ bool KvDesignManager::readPersonality()
 }
 
 // The pins are written into the design only when it is saved, and the configuration file does not hold them:
-// until then the edit is unsaved work. The configuration announces its state once more, so that the window's
-// modified mark, which it may have taken before this slot ran, now sees the edit.
+// until then the edit is unsaved work.
 void KvDesignManager::onPinsEdited()
 {
     if (m_readingPins || !isFileOpen())
         return;
     m_pinsEdited = true;
+    announceModifiedState();
+}
+
+// The window takes its modified mark when the configuration announces its state, and asks the design too; the
+// configuration announces it once more, unchanged, so that the mark also follows the design's own changes.
+void KvDesignManager::announceModifiedState()
+{
     m_configuration->setModified(m_configuration->isModified());
 }
 

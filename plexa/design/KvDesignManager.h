@@ -51,9 +51,10 @@ public:
 
 private slots:
     bool loadPersonality();
-    void onPinsEdited();
 
 private:
+    void onPinsEdited();
+    void announceModifiedState();
     // Reads the personality of the device already found into the configuration.
     bool readPersonality();
     bool writePersonality();

@@ -246,3 +246,25 @@ TEST_F(KvDesignWindowTest, RootCauseErrorShowsAsTaskAfterOpenAndAsErrorAfterAGen
     windowAction(QStringLiteral("SaveConfig"))->trigger();
     EXPECT_EQ(iconOf(), error.cacheKey());
 }
+
+TEST_F(KvDesignWindowTest, QuitAsksToSaveAModifiedDesign)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    plexa::KvDesignManager &manager = *link()->manager();
+    const QString location = QStringLiteral("zedo[0].zedo[0]");
+    manager.deviceModifier(manager.deviceId())
+        ->setParameter({}, location, location, QStringLiteral("SensorName0"), QStringLiteral("SensorName0"),
+                       QStringLiteral("renamed"));
+    ASSERT_TRUE(manager.isFileModified());
+    EXPECT_TRUE(m_window->isModified());
+    EXPECT_TRUE(m_window->isWindowModified());
+
+    m_messages.answers = { QMessageBox::Yes };
+    m_window->aboutToQuit();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList { QStringLiteral("The document has been modified.\nDo you want to save your changes?") });
+    EXPECT_TRUE(test::readFile(design).contains("<Param id=\"SensorName0\" value=\"renamed\"/>"));
+    EXPECT_TRUE(link()->fileName().isEmpty());
+}
