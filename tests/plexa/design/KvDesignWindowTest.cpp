@@ -199,16 +199,19 @@ TEST_F(KvDesignWindowTest, FailedOpenIsShownOnceAndThePinsTabKeepsItsNotice)
         const char *name;
         QString example;
         QString library;
+        std::size_t libraryDialogs;
     } cases[] = {
-        { "not a design file", QStringLiteral("touch.kvplexa"), designWindowLibrary },
+        { "not a design file", QStringLiteral("touch.kvplexa"), designWindowLibrary, 0 },
         { "missing library given", QStringLiteral("touch.orvia"),
-          QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/absent.xml") },
-        // The copy's relative hint names a library that is not there.
-        { "missing library hinted", QStringLiteral("touch.orvia"), QString() },
+          QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/absent.xml"), 0 },
+        // The copy's relative hint names a library that is not there: the user is offered another one (and
+        // cancels).
+        { "missing library hinted", QStringLiteral("touch.orvia"), QString(), 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_messages.messages.clear();
+        m_messages.dialogs.clear();
         const QString design = copyExample(c.example, QStringLiteral("board.orvia"));
         startWindow(design, c.library);
         ASSERT_TRUE(link());
@@ -217,6 +220,7 @@ TEST_F(KvDesignWindowTest, FailedOpenIsShownOnceAndThePinsTabKeepsItsNotice)
         EXPECT_EQ(m_messages.texts().filter(QStringLiteral("Error loading file.")).size(), 1)
             << m_messages.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(m_messages.texts().filter(shown).size(), 1) << shown.toStdString();
+        EXPECT_EQ(m_messages.dialogs.size(), c.libraryDialogs);
         auto *tab = m_window->findChild<plexa::tool::KvPinTab *>();
         ASSERT_TRUE(tab);
         EXPECT_EQ(tab->currentPage(), 0);
