@@ -1,6 +1,8 @@
 #include "plexa/design/KvDesignManager.h"
 
 #include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
+#include "shell/KvLocation.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
@@ -23,6 +25,8 @@ KvDesignManager::KvDesignManager(KvConfiguration *configuration, const QString &
     , m_personalityTemplateId(QStringLiteral("tvk52zedo"))
 {
     connect(this, &KvFileManager::filenameChanged, this, &KvDesignManager::loadPersonality);
+    connect(configuration->pinModel(), &QAbstractItemModel::dataChanged, this, &KvDesignManager::onPinsEdited);
+    connect(this, &KvFileManager::isFileModifiedChanged, this, &KvDesignManager::announceModifiedState);
 }
 
 KvDesignManager::~KvDesignManager() = default;
@@ -63,8 +67,28 @@ bool KvDesignManager::readPersonality()
     if (!result.__isset.personality)
         return failLoad(
             tr("The device '%1' has no touch block at %2.").arg(m_deviceId, QString::fromStdString(zedoLocation)));
+    m_readingPins = true;
     m_binding.read(result.personality.parameters, *m_configuration);
+    m_readingPins = false;
+    m_pinsEdited = false;
     return true;
+}
+
+// The pins are written into the design only when it is saved, and the configuration file does not hold them:
+// until then the edit is unsaved work.
+void KvDesignManager::onPinsEdited()
+{
+    if (m_readingPins || !isFileOpen())
+        return;
+    m_pinsEdited = true;
+    announceModifiedState();
+}
+
+// The window takes its modified mark when the configuration announces its state, and asks the design too; the
+// configuration announces it once more, unchanged, so that the mark also follows the design's own changes.
+void KvDesignManager::announceModifiedState()
+{
+    m_configuration->setModified(m_configuration->isModified());
 }
 
 bool KvDesignManager::saveDesign()
@@ -74,6 +98,8 @@ bool KvDesignManager::saveDesign()
     if (!writePersonality())
         return false;
     const bool saved = save();
+    if (saved)
+        m_pinsEdited = false;
     // A save keeps the design's devices, so the device found (or chosen by the user) at opening still carries the
     // block: it is read again without asking for it once more.
     if (saved && !readPersonality())
@@ -106,11 +132,23 @@ bool KvDesignManager::writeParam(const std::string &location, const std::string 
     return value.empty();
 }
 
-std::vector<config_toolkit::KvNotice> KvDesignManager::designNotices() const
+std::vector<config_toolkit::KvNotice> KvDesignManager::designNotices()
 {
     if (!isFileOpen() || !hasDeviceModifier(m_deviceId))
         return {};
-    return deviceModifier(m_deviceId)->deviceNotices();
+    // The design's findings are mostly owned by a location of the device (a block that must be enabled for the
+    // touch pins' nets, a route): the device's own list of notices holds only the design-wide and device-wide
+    // ones, so the findings that stop the touch block's code from being generated would never be shown.
+    std::vector<config_toolkit::KvNotice> result;
+    for (config_toolkit::KvNotice &notice : notices()) {
+        const QStringList path = notice.owner ? notice.owner->path() : QStringList();
+        if (path.size() < 2)
+            continue;
+        const bool designWide = path.at(0).isEmpty() && path.at(1).isEmpty();
+        if (designWide || path.at(0) == m_deviceId)
+            result.push_back(std::move(notice));
+    }
+    return result;
 }
 
 } // namespace orvia::plexa

@@ -36,8 +36,11 @@ public:
     // Writes the pins into the personality and saves the design; true when no design is open. A pin value that
     // the design refuses fails the save before anything is written to disk.
     bool saveDesign();
-    // The notices of the Zedo device; empty when no design is open.
-    std::vector<config_toolkit::KvNotice> designNotices() const;
+    // True when a pin was edited since the design was last read or saved: the design does not hold it yet.
+    bool hasUnsavedPins() const { return m_pinsEdited; }
+    // The notices of the Zedo device, its locations included, and the design-wide ones; empty when no design is
+    // open.
+    std::vector<config_toolkit::KvNotice> designNotices();
 
     // Id of the design device that carries the Zedo personality; empty when none was found.
     const QString &deviceId() const { return m_deviceId; }
@@ -50,6 +53,8 @@ private slots:
     bool loadPersonality();
 
 private:
+    void onPinsEdited();
+    void announceModifiedState();
     // Reads the personality of the device already found into the configuration.
     bool readPersonality();
     bool writePersonality();
@@ -61,6 +66,8 @@ private:
     QString m_deviceId;
     const QString m_personalityTemplateId;
     QString m_loadFailure;
+    bool m_pinsEdited = false;
+    bool m_readingPins = false;
 };
 
 } // namespace orvia::plexa

@@ -55,7 +55,7 @@ QString KvDesignManagerLink::fileName() const
 
 bool KvDesignManagerLink::isFileModified()
 {
-    return m_manager->isFileModified();
+    return m_manager->isFileModified() || m_manager->hasUnsavedPins();
 }
 
 bool KvDesignManagerLink::requestClose(bool withCancel)

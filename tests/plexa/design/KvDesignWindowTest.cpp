@@ -1,0 +1,274 @@
+// The tool window with a board's design open, as the program starts it: the routing of a saved pin, the design's
+// notices in the notice list, the order of the writes at Save, the modified mark, the quit question and a failed
+// open. Every box is answered by a recording handler.
+#include "app/KvStartup.h"
+#include "plexa/design/KvDesignManager.h"
+#include "plexa/design/KvDesignManagerLink.h"
+#include "plexa/generation/KvPlexaGenerators.h"
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
+#include "plexa/ui/KvMainWindow.h"
+#include "plexa/ui/KvPinTab.h"
+#include "shell/KvCommandLineParser.h"
+#include "shell/KvNoticeSetView.h"
+#include "shell/KvNoticeType.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/shell/KvMainWindowTestSupport.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvia;
+
+namespace {
+
+const QString designWindowLibrary = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml");
+const QString designWindowTools = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools");
+
+class KvDesignWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedKits = qgetenv("KV_SUPPORTED_KITS");
+        // The example parts belong to the evaluation kit.
+        qputenv("KV_SUPPORTED_KITS", "TVK5-EVK");
+        ASSERT_TRUE(m_folder.isValid());
+        plexa::KvPlexaGenerators::install();
+        m_config = copyExample(QStringLiteral("touch.kvplexa"));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        plexa::tool::KvMainWindow::setDesignLinkFactory({});
+        qApp->setProperty("isClosing", QVariant());
+        qputenv("KV_SUPPORTED_KITS", m_savedKits);
+    }
+
+    QString copyExample(const QString &name, const QString &as = QString())
+    {
+        const QString path = m_folder.filePath(as.isEmpty() ? name : as);
+        test::writeFile(path, test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name));
+        return path;
+    }
+    QString generated(const QString &name) const
+    {
+        return m_folder.filePath(QStringLiteral("GeneratedSource/") + name);
+    }
+
+    // Starts the program's window on the touch configuration and the design, with the given library (none when
+    // empty) and the example tools.
+    plexa::tool::KvMainWindow &startWindow(const QString &design, const QString &library)
+    {
+        plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory());
+        m_window = std::make_unique<plexa::tool::KvMainWindow>(&m_configuration);
+        QStringList arguments { QStringLiteral("program"), QStringLiteral("--config"), m_config,
+                                QStringLiteral("--design"), design, QStringLiteral("--tools"), designWindowTools };
+        if (!library.isEmpty())
+            arguments << QStringLiteral("--library") << library;
+        config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
+        config_toolkit::addPlexaOptions(parser);
+        parser.process(arguments, false);
+        m_window->initFromCommandLine(parser);
+        return *m_window;
+    }
+    plexa::KvDesignManagerLink *link() const
+    {
+        return m_window ? dynamic_cast<plexa::KvDesignManagerLink *>(m_window->designLink()) : nullptr;
+    }
+    QAction *windowAction(const QString &name) const { return m_window->findChild<QAction *>(name); }
+
+    // The rows of the window's notice list: message and type icon.
+    std::vector<std::pair<QString, qint64>> noticeRows() const
+    {
+        std::vector<std::pair<QString, qint64>> rows;
+        auto *view = m_window->findChild<config_toolkit::KvNoticeSetView *>();
+        auto *tree = view ? view->findChild<QTreeWidget *>() : nullptr;
+        if (!tree)
+            return rows;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = tree->topLevelItem(i);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                if (!item->text(column).isEmpty()) {
+                    rows.emplace_back(item->text(column), item->icon(0).cacheKey());
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+
+    test::KvRecordingMessages m_messages;
+    test::KvCurrentDirectoryGuard m_directory;
+    QTemporaryDir m_folder;
+    QString m_config;
+    plexa::KvConfiguration m_configuration { 2, 0 };
+    std::unique_ptr<plexa::tool::KvMainWindow> m_window;
+    QByteArray m_savedKits;
+};
+
+} // namespace
+
+TEST_F(KvDesignWindowTest, SavedPinIsRoutedInTheGeneratedSource)
+{
+    // The pad's switch onto the analog bus sets the bus control to the pad's number (eight pins per port).
+    const struct
+    {
+        const char *name;
+        QString pin;
+        const char *routing;
+    } cases[] = {
+        { "port 1 pin 2", QStringLiteral("ioss[0].port[1].pin[2]"), "HSIOM_AMUXA_CTL = 10;" },
+        { "port 2 pin 3", QStringLiteral("ioss[0].port[2].pin[3]"), "HSIOM_AMUXA_CTL = 19;" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+        QFile::remove(generated(QStringLiteral("kvcfg_routing.c")));
+        startWindow(design, designWindowLibrary);
+        ASSERT_TRUE(link());
+        ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+        plexa::KvPinModel &pins = *m_configuration.pinModel();
+        ASSERT_GE(pins.rowCount(), 2);
+        ASSERT_TRUE(pins.setData(pins.index(1, 1), c.pin, Qt::EditRole));
+        windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+
+        EXPECT_TRUE(test::readFile(design).contains(QStringLiteral("<Port name=\"%1\"/>").arg(c.pin).toUtf8()));
+        const QByteArray routing = test::readFile(generated(QStringLiteral("kvcfg_routing.c")));
+        EXPECT_TRUE(routing.contains(c.routing)) << routing.toStdString();
+        m_window.reset();
+    }
+}
+
+TEST_F(KvDesignWindowTest, SaveWritesTheDesignAfterThePlexaSourcesAndAPinEditIsUnsavedWork)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    EXPECT_FALSE(m_window->isWindowModified());
+    EXPECT_FALSE(m_window->isModified());
+
+    // The pin lives only in the design, which gets it at the next save: the window marks the edit at once.
+    plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QStringLiteral("ioss[0].port[2].pin[3]"), Qt::EditRole));
+    EXPECT_TRUE(m_window->isWindowModified());
+    EXPECT_TRUE(m_window->isModified());
+
+    // The design's first change is made when the Plexa sources are already written.
+    std::vector<bool> sourcesAtDesignChange;
+    QObject::connect(link()->manager(), &config_toolkit::KvFileManager::fileModified, [&] {
+        sourcesAtDesignChange.push_back(QFile::exists(generated(QStringLiteral("kvcfg_plexa.c"))));
+    });
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    ASSERT_FALSE(sourcesAtDesignChange.empty());
+    EXPECT_TRUE(sourcesAtDesignChange.front());
+    EXPECT_TRUE(test::readFile(design).contains("<Port name=\"ioss[0].port[2].pin[3]\"/>"));
+    EXPECT_FALSE(m_window->isWindowModified());
+    EXPECT_FALSE(m_window->isModified());
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+
+    // Quitting with an unsaved pin asks; Cancel keeps the window, No quits with one question and leaves the design.
+    const QString question = QStringLiteral("The configuration has been modified.\nDo you want to save your changes?");
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QStringLiteral("ioss[0].port[2].pin[4]"), Qt::EditRole));
+    const QByteArray saved = test::readFile(design);
+    m_messages.answers = { QMessageBox::Cancel };
+    EXPECT_FALSE(m_window->close());
+    EXPECT_EQ(m_messages.texts(), QStringList { question });
+    m_messages.answers = { QMessageBox::No };
+    EXPECT_TRUE(m_window->close());
+    m_window->aboutToQuit();
+    EXPECT_EQ(m_messages.texts(), QStringList({ question, question }));
+    EXPECT_EQ(test::readFile(design), saved);
+}
+
+TEST_F(KvDesignWindowTest, FailedOpenIsShownOnceAndThePinsTabKeepsItsNotice)
+{
+    const struct
+    {
+        const char *name;
+        QString example;
+        QString library;
+        std::size_t libraryDialogs;
+    } cases[] = {
+        { "not a design file", QStringLiteral("touch.kvplexa"), designWindowLibrary, 0 },
+        { "missing library given", QStringLiteral("touch.orvia"),
+          QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/absent.xml"), 0 },
+        // The copy's relative hint names a library that is not there: the user is offered another one (and
+        // cancels).
+        { "missing library hinted", QStringLiteral("touch.orvia"), QString(), 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.messages.clear();
+        m_messages.dialogs.clear();
+        const QString design = copyExample(c.example, QStringLiteral("board.orvia"));
+        startWindow(design, c.library);
+        ASSERT_TRUE(link());
+        EXPECT_TRUE(link()->fileName().isEmpty());
+        const QString shown = QStringLiteral("Error loading file.\n%1\n\n").arg(design);
+        EXPECT_EQ(m_messages.texts().filter(QStringLiteral("Error loading file.")).size(), 1)
+            << m_messages.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(m_messages.texts().filter(shown).size(), 1) << shown.toStdString();
+        EXPECT_EQ(m_messages.dialogs.size(), c.libraryDialogs);
+        auto *tab = m_window->findChild<plexa::tool::KvPinTab *>();
+        ASSERT_TRUE(tab);
+        EXPECT_EQ(tab->currentPage(), 0);
+        m_window.reset();
+    }
+}
+
+TEST_F(KvDesignWindowTest, RootCauseErrorShowsAsTaskAfterOpenAndAsErrorAfterAGeneratingSave)
+{
+    // The example's nets reach blocks that are not enabled.
+    const QString design = copyExample(QStringLiteral("touch.orvia"));
+    const QString finding = QStringLiteral("Block 'GPIO port' must be enabled for 'ioss[0].port[2].pin[1]' to be "
+                                           "connected as part of a net.");
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    const auto iconOf = [this, &finding] {
+        for (const auto &[message, icon] : noticeRows()) {
+            if (message == finding)
+                return icon;
+        }
+        return qint64(-1);
+    };
+    EXPECT_EQ(iconOf(), config_toolkit::taskNoticeStyle().icon.cacheKey());
+
+    const QIcon error = config_toolkit::KvNoticeType::fromSeverity(0).icon;
+    ASSERT_NE(error.cacheKey(), config_toolkit::taskNoticeStyle().icon.cacheKey());
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(iconOf(), error.cacheKey());
+}
+
+TEST_F(KvDesignWindowTest, QuitAsksToSaveAModifiedDesign)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    plexa::KvDesignManager &manager = *link()->manager();
+    const QString location = QStringLiteral("zedo[0].zedo[0]");
+    manager.deviceModifier(manager.deviceId())
+        ->setParameter({}, location, location, QStringLiteral("SensorName0"), QStringLiteral("SensorName0"),
+                       QStringLiteral("renamed"));
+    ASSERT_TRUE(manager.isFileModified());
+    EXPECT_TRUE(m_window->isModified());
+    EXPECT_TRUE(m_window->isWindowModified());
+
+    m_messages.answers = { QMessageBox::Yes };
+    m_window->aboutToQuit();
+    EXPECT_EQ(m_messages.texts(),
+              QStringList { QStringLiteral("The document has been modified.\nDo you want to save your changes?") });
+    EXPECT_TRUE(test::readFile(design).contains("<Param id=\"SensorName0\" value=\"renamed\"/>"));
+    EXPECT_TRUE(link()->fileName().isEmpty());
+}
