@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -120,15 +121,16 @@ protected:
 
 TEST_F(KvDesignWindowTest, SavedPinIsRoutedInTheGeneratedSource)
 {
-    // The pad's switch onto the analog bus sets the bus control to the pad's number (eight pins per port).
+    // The pad's switch onto the analog bus adds the pad's number (eight pins per port) to the bus control, beside
+    // the pads of the design's other routed arms.
     const struct
     {
         const char *name;
         QString pin;
-        const char *routing;
+        const char *pad;
     } cases[] = {
-        { "port 1 pin 2", QStringLiteral("ioss[0].port[1].pin[2]"), "HSIOM_AMUXA_CTL = 10;" },
-        { "port 2 pin 3", QStringLiteral("ioss[0].port[2].pin[3]"), "HSIOM_AMUXA_CTL = 19;" },
+        { "port 1 pin 2", QStringLiteral("ioss[0].port[1].pin[2]"), "10" },
+        { "port 2 pin 3", QStringLiteral("ioss[0].port[2].pin[3]"), "19" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +147,13 @@ TEST_F(KvDesignWindowTest, SavedPinIsRoutedInTheGeneratedSource)
 
         EXPECT_TRUE(test::readFile(design).contains(QStringLiteral("<Port name=\"%1\"/>").arg(c.pin).toUtf8()));
         const QByteArray routing = test::readFile(generated(QStringLiteral("kvcfg_routing.c")));
-        EXPECT_TRUE(routing.contains(c.routing)) << routing.toStdString();
+        const QRegularExpressionMatch control
+            = QRegularExpression(QStringLiteral("HSIOM_AMUXA_CTL = ([^;]*);")).match(QString::fromUtf8(routing));
+        ASSERT_TRUE(control.hasMatch()) << routing.toStdString();
+        QStringList pads = control.captured(1).split(QLatin1Char('|'));
+        for (QString &pad : pads)
+            pad = pad.trimmed();
+        EXPECT_TRUE(pads.contains(QLatin1String(c.pad))) << routing.toStdString();
         m_window.reset();
     }
 }
