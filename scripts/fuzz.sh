@@ -11,7 +11,7 @@ build="${FUZZ_BUILD_DIR:-build-fuzz}"
 # An absolute folder: the configuration reader makes the configuration's folder the current one.
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 jobs="${FUZZ_JOBS:-3}"
-programs="${*:-config_fuzzer header_migration_fuzzer design_file_fuzzer expressions_fuzzer}"
+programs="${*:-config_fuzzer header_migration_fuzzer design_file_fuzzer personality_template_fuzzer expressions_fuzzer}"
 
 # seeds(program): the files each program starts from.
 seeds() {
@@ -19,6 +19,7 @@ seeds() {
     config_fuzzer) find examples tests -name '*.kvplexa' ;;
     header_migration_fuzzer) grep -rl --include='*.h' 'Configuration app=' tests examples ;;
     design_file_fuzzer) find examples tests -name '*.orvia' ;;
+    personality_template_fuzzer) find examples tests -name '*.kvpersonality' ;;
     expressions_fuzzer) : ;;
     esac
 }
