@@ -2,6 +2,7 @@
 
 #include "tests/toolkit/fitter/KvExampleChip.h"
 #include "toolkit/codegen/KvConnectivityContributors.h"
+#include "toolkit/design/KvPreplacedFitter.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuild.h"
 #include "toolkit/fitter/router/KvRouter.h"
 
@@ -12,26 +13,6 @@ using namespace config_toolkit::fitter::router;
 using fitter::fitlib::KvFitChipLocation;
 
 namespace {
-
-// The resource-name form of locked routes in design files: "a[1].b[2].c" is "a1_b2_c", lower-cased.
-QString lockedRouteKey(const QString &qualifiedName)
-{
-    QString key = qualifiedName;
-    key.replace(QStringLiteral("]."), QStringLiteral("_"));
-    key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    key.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return key.toLower();
-}
-
-void indexLockableResources(const devicedb::KvLocationNode &block, KvResourceIndex &index)
-{
-    for (const auto *resources : { &block.switches, &block.wires }) {
-        for (const auto &resource : *resources)
-            index[lockedRouteKey(resource->qualifiedName())].push_back(resource.get());
-    }
-    for (const auto &child : block.children)
-        indexLockableResources(*child, index);
-}
 
 // The design manager's router factors: initial present factor, its growth, the history factor, the iteration cap.
 constexpr double presentFactor = 0.23;
@@ -48,7 +29,7 @@ KvRoutedExampleDevice::KvRoutedExampleDevice(KvExampleLibrary &library, const QS
         return;
     m_chip = std::make_unique<fitter::fitlib::KvFitChip>(fitter::fitlib::buildFitChip(*m_device));
     m_graph = makeRoutingGraph(*m_chip->root);
-    indexLockableResources(*m_chip->root, m_index);
+    m_index = fitter::buildResourceIndex(*m_chip->root);
 }
 
 KvRoutedExampleDevice::~KvRoutedExampleDevice() = default;

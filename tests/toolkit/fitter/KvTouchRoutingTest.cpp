@@ -1,5 +1,6 @@
 #include "KvExampleChip.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvPreplacedFitter.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuild.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouter.h"
@@ -19,27 +20,6 @@ using namespace orvia::config_toolkit::config_hw;
 using fitter::fitlib::KvFitChip;
 
 namespace {
-
-// The design manager's resource index: every switch and wire of every block, root first, under its qualified name
-// in the design file's resource-name form ("a[1].b[2].c" is "a1_b2_c"), lower-cased.
-QString resourceKey(const QString &qualifiedName)
-{
-    QString key = qualifiedName;
-    key.replace(QStringLiteral("]."), QStringLiteral("_"));
-    key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    key.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return key.toLower();
-}
-
-void indexResources(const KvLocationNode &block, KvResourceIndex &index)
-{
-    for (const auto *resources : { &block.switches, &block.wires }) {
-        for (const auto &resource : *resources)
-            index[resourceKey(resource->qualifiedName())].push_back(resource.get());
-    }
-    for (const auto &child : block.children)
-        indexResources(*child, index);
-}
 
 // A Zedo channel's sensing mux as the design netlist holds it: the channel's sense terminal in common, one arm per
 // sensing pin, and a route locked onto the first pin's AMUX switch.
@@ -88,7 +68,7 @@ struct TouchDevice
         , chip(fitter::fitlib::buildFitChip(*device))
         , graph(makeRoutingGraph(*chip.root))
     {
-        indexResources(*chip.root, index);
+        index = fitter::buildResourceIndex(*chip.root);
         portName = [this](const fitter::fitlib::KvFitChipPort *port) {
             const KvLocationNode *block = KvLocationNode::find(*chip.root, port->blockLocation);
             return (block ? block->displayName : QString()) + QLatin1Char(' ') + port->displayName;
