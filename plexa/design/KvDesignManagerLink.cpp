@@ -39,7 +39,9 @@ bool KvDesignManagerLink::openFile(const QString &path)
     if (opened && m_manager->loadFailure().isEmpty())
         return true;
     const QString shownPath = file.absoluteFilePath();
-    if (!existed)
+    if (!existed && file.exists())
+        m_openFailure = tr("The design file '%1' is not a file.").arg(shownPath);
+    else if (!existed)
         m_openFailure = tr("The design file '%1' does not exist.").arg(shownPath);
     else if (!m_manager->loadFailure().isEmpty())
         m_openFailure = tr("The design file '%1' cannot be used: %2").arg(shownPath, m_manager->loadFailure());

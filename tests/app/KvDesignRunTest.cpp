@@ -168,7 +168,9 @@ TEST_F(KvDesignRunTest, DesignThatDoesNotOpenFailsTheRunAndWritesNothing)
     } cases[] = {
         { "missing", QStringLiteral("absent.orvia"), "does not exist" },
         { "invalid", QStringLiteral("touch.kvplexa"), "Error loading file." },
+        { "not a file", path(QStringLiteral("board/folder.orvia")), "is not a file" },
     };
+    QDir().mkpath(path(QStringLiteral("board/folder.orvia")));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const KvDesignRun failed = run(designArguments(c.design) << QStringLiteral("--library") << library());
