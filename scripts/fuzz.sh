@@ -11,7 +11,7 @@ build="${FUZZ_BUILD_DIR:-build-fuzz}"
 # An absolute folder: the configuration reader makes the configuration's folder the current one.
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 jobs="${FUZZ_JOBS:-3}"
-programs="${*:-config_fuzzer header_migration_fuzzer design_file_fuzzer personality_template_fuzzer expressions_fuzzer}"
+programs="${*:-config_fuzzer header_migration_fuzzer design_file_fuzzer personality_template_fuzzer expressions_fuzzer migration_fuzzer shape_file_fuzzer block_info_fuzzer symbol_table_fuzzer ipc_records_fuzzer}"
 
 # seeds(program): the files each program starts from.
 seeds() {
@@ -21,6 +21,11 @@ seeds() {
     design_file_fuzzer) find examples tests -name '*.orvia' ;;
     personality_template_fuzzer) find examples tests -name '*.kvpersonality' ;;
     expressions_fuzzer) : ;;
+    migration_fuzzer) find examples tests -name '*.kvmigration' ;;
+    shape_file_fuzzer) find examples tests -name '*.vis' ;;
+    block_info_fuzzer) find examples tests -name '*.sem' ;;
+    symbol_table_fuzzer) find examples tests -name '*.ip' ;;
+    ipc_records_fuzzer) find tests/toolkit/ipc/fuzz/seeds -type f ;;
     esac
 }
 
