@@ -238,3 +238,54 @@ TEST(KvIpcMemoryProtocol, EmptyInputFailsCleanly)
         EXPECT_THROW(readRecord(std::string(), error, encoding), apache::thrift::TException);
     }
 }
+
+// A binary header's type byte must name a type before it is taken as one: a byte beyond the type enumeration is
+// refused as invalid data, even where nothing of that type follows (an empty list, set or map).
+TEST(KvIpcMemoryProtocol, BinaryHeadersWithUnknownTypesAreInvalidData)
+{
+    using namespace std::string_literals;
+    struct HeaderCase
+    {
+        const char *what;
+        std::string bytes;
+        std::function<void(TProtocol &)> read;
+    };
+    std::string name;
+    TType type;
+    TType other;
+    uint32_t size = 0;
+    int16_t id = 0;
+    int32_t seqid = 0;
+    apache::thrift::protocol::TMessageType messageType;
+    const HeaderCase cases[] = {
+        { "field", "\x41\x00\x01"s, [&](TProtocol &in) { in.readFieldBegin(name, type, id); } },
+        { "negative field type", "\xf3\x00\x01"s, [&](TProtocol &in) { in.readFieldBegin(name, type, id); } },
+        { "empty list", "\x41\x00\x00\x00\x00"s, [&](TProtocol &in) { in.readListBegin(type, size); } },
+        { "empty set", "\x80\x00\x00\x00\x00"s, [&](TProtocol &in) { in.readSetBegin(type, size); } },
+        { "empty map key", "\x41\x0b\x00\x00\x00\x00"s, [&](TProtocol &in) { in.readMapBegin(type, other, size); } },
+        { "empty map value", "\x0b\x41\x00\x00\x00\x00"s,
+          [&](TProtocol &in) { in.readMapBegin(type, other, size); } },
+        { "versioned message", "\x80\x01\x00\x41\x00\x00\x00\x00\x00\x00\x00\x01"s,
+          [&](TProtocol &in) { in.readMessageBegin(name, messageType, seqid); } },
+        { "unversioned message", "\x00\x00\x00\x00\x41\x00\x00\x00\x01"s,
+          [&](TProtocol &in) { in.readMessageBegin(name, messageType, seqid); } },
+        // The same through a record: a device whose core list is empty but of no known type.
+        { "record's empty list", "\x0f\x00\x02\x41\x00\x00\x00\x00\x00"s,
+          [](TProtocol &in) { ipc::KvDcDevice().read(&in); } },
+    };
+    for (const HeaderCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        KvIpcMemoryProtocol in(Encoding::Binary, c.bytes);
+        try {
+            c.read(*in.protocol());
+            ADD_FAILURE() << "no invalid-data exception";
+        } catch (const TProtocolException &e) {
+            EXPECT_EQ(e.getType(), TProtocolException::INVALID_DATA);
+        }
+    }
+    // A known type in the same headers still reads.
+    KvIpcMemoryProtocol known(Encoding::Binary, "\x0f\x00\x02\x0b\x00\x00\x00\x00\x00"s);
+    ipc::KvDcDevice device;
+    EXPECT_EQ(device.read(known.protocol()), 9u);
+    EXPECT_TRUE(device.__isset.cores);
+}
