@@ -226,7 +226,9 @@ KvIpcMemoryProtocol::KvIpcMemoryProtocol(Encoding encoding, const std::string &b
         throw TTransportException(TTransportException::BAD_ARGS, "Input larger than a memory buffer can hold");
     const auto size = static_cast<uint32_t>(bytes.size());
     const int32_t limit = limitFor(bytes);
-    m_buffer = std::make_shared<TMemoryBuffer>(size, std::make_shared<TConfiguration>(limit));
+    // An empty buffer would have no storage at all, and Thrift's read moves its null read pointer before
+    // finding the input ended; a byte of room keeps the pointer valid and the read ends the same way.
+    m_buffer = std::make_shared<TMemoryBuffer>(std::max<uint32_t>(size, 1), std::make_shared<TConfiguration>(limit));
     if (size > 0)
         m_buffer->write(reinterpret_cast<const uint8_t *>(bytes.data()), size);
     m_protocol = std::make_shared<BudgetedProtocol>(makeProtocol(encoding, m_buffer, limit), size);

@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <thrift/transport/TTransportException.h>
+#include <utility>
 
 using namespace orvia::test;
 using apache::thrift::protocol::TProtocol;
@@ -231,11 +234,32 @@ TEST(KvIpcMemoryProtocol, DenseAndDeepInputsRead)
     }
 }
 
+// Every read of an empty input ends at the end of the input (a sanitiser run also sees that no read pointer moves
+// off an empty buffer).
 TEST(KvIpcMemoryProtocol, EmptyInputFailsCleanly)
 {
+    std::string name;
+    apache::thrift::protocol::TMessageType type;
+    int32_t seqid = 0;
+    int8_t byte = 0;
+    const std::pair<const char *, std::function<void(TProtocol &)>> reads[] = {
+        { "record", [](TProtocol &in) { ipc::KvErr().read(&in); } },
+        { "message", [&](TProtocol &in) { in.readMessageBegin(name, type, seqid); } },
+        { "byte", [&](TProtocol &in) { in.readByte(byte); } },
+    };
     for (const Encoding encoding : { Encoding::Binary, Encoding::Compact }) {
         ipc::KvErr error;
         EXPECT_THROW(readRecord(std::string(), error, encoding), apache::thrift::TException);
+        for (const auto &[what, read] : reads) {
+            SCOPED_TRACE(std::string(encodingName(encoding)) + " " + what);
+            KvIpcMemoryProtocol in(encoding, std::string());
+            try {
+                read(*in.protocol());
+                ADD_FAILURE() << "the read did not end";
+            } catch (const apache::thrift::transport::TTransportException &e) {
+                EXPECT_EQ(e.getType(), apache::thrift::transport::TTransportException::END_OF_FILE);
+            }
+        }
     }
 }
 
