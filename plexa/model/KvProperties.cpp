@@ -6,6 +6,12 @@
 
 namespace orvia::plexa::common {
 
+namespace {
+
+constexpr std::size_t initialCapacity = 8;
+
+} // namespace
+
 KvProperties::KvProperties(const QString &id, const QString &title, QObject *parent)
     : QObject(parent)
     , m_id(id)
@@ -24,6 +30,10 @@ KvPropertyString *KvProperties::titleProperty() const
 
 KvProperties *KvProperties::addProperty(KvProperty *property)
 {
+    // Most sets and groups hold a handful of properties; growing one at a time would reallocate every set
+    // several times in a large configuration.
+    if (m_properties.empty())
+        m_properties.reserve(initialCapacity);
     m_properties.push_back(property);
     if (outlives(property))
         property->m_listingSets.append(this);
@@ -41,7 +51,7 @@ bool KvProperties::outlives(const KvProperty *property) const
     return false;
 }
 
-KvProperty *KvProperties::findProperty(const QString &id) const
+KvProperty *KvProperties::findProperty(QStringView id) const
 {
     for (KvProperty *property : m_properties) {
         if (property->id() == id)

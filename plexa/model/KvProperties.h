@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
     virtual KvProperties *addProperty(KvProperty *property);
 
     // The first property with exactly this id, or null.
-    KvProperty *findProperty(const QString &id) const;
+    KvProperty *findProperty(QStringView id) const;
 
     const std::vector<KvProperty *> &properties() const { return m_properties; }
     const std::vector<KvPropertyGroup *> &groups() const { return m_groups; }
