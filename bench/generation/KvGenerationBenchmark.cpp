@@ -243,10 +243,13 @@ void BM_DesignGenerateAgainstPlainGenerate(benchmark::State &state)
 {
     static const KvExampleDesign design;
     const QStringList plain = generateArguments(design.configurationPath);
-    const QStringList withDesign = plain
-        + QStringList { QStringLiteral("--design"), design.designPath, QStringLiteral("--library"),
-                        QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml"),
-                        QStringLiteral("--tools"), QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools") };
+    const QStringList withDesign
+        = plain + QStringList { QStringLiteral("--design"),
+                                design.designPath,
+                                QStringLiteral("--library"),
+                                QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml"),
+                                QStringLiteral("--tools"),
+                                QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools") };
     measureAgainst(state, withDesign, plain, "design_ms", "plain_ms");
 }
 BENCHMARK(BM_DesignGenerateAgainstPlainGenerate)->Unit(benchmark::kMillisecond)->Iterations(15);

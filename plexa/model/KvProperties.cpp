@@ -1,5 +1,6 @@
 #include "plexa/model/KvProperties.h"
 
+#include "plexa/model/KvPropertyGroup.h"
 #include "plexa/model/KvPropertyString.h"
 
 #include <algorithm>
@@ -49,6 +50,32 @@ bool KvProperties::outlives(const KvProperty *property) const
             return true;
     }
     return false;
+}
+
+void KvProperties::addGroup(const QString &title, std::initializer_list<KvProperty *> properties)
+{
+    for (KvProperty *property : properties)
+        addProperty(property);
+    m_plannedGroups.push_back({ title, properties });
+}
+
+const std::vector<KvPropertyGroup *> &KvProperties::groups() const
+{
+    if (!m_plannedGroups.empty())
+        const_cast<KvProperties *>(this)->buildPlannedGroups();
+    return m_groups;
+}
+
+void KvProperties::buildPlannedGroups()
+{
+    std::vector<PlannedGroup> planned;
+    planned.swap(m_plannedGroups);
+    for (const PlannedGroup &plan : planned) {
+        auto *group = new KvPropertyGroup(this, plan.title);
+        // The set lists the properties already; the group lists them on its own.
+        for (KvProperty *property : plan.properties)
+            group->KvProperties::addProperty(property);
+    }
 }
 
 KvProperty *KvProperties::findProperty(QStringView id) const
