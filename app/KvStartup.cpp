@@ -67,10 +67,12 @@ KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError)
     return headless ? KvDisplayNeed::None : KvDisplayNeed::Window;
 }
 
-bool isGenerateRun(const QStringList &arguments)
+KvGenerateRoad generateRoad(const QStringList &arguments)
 {
     KvCommandLineParser parser(QString(), false, QDir::current());
-    return parseArguments(parser, arguments, nullptr) && parser.isSet(parser.generateOption);
+    if (!parseArguments(parser, arguments, nullptr) || !parser.isSet(parser.generateOption))
+        return KvGenerateRoad::None;
+    return parser.isSet(parser.designOption) ? KvGenerateRoad::WithDesign : KvGenerateRoad::Windowless;
 }
 
 void prepareHeapForBatchRun()

@@ -22,8 +22,13 @@ enum class KvDisplayNeed {
 // A parse error drops every flag (the lenient road), which leaves an interactive run; its text goes to parseError.
 KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError = nullptr);
 
-// True when the arguments ask for the headless generate run.
-bool isGenerateRun(const QStringList &arguments);
+// Which generate run the arguments ask for, decided before the application object exists.
+enum class KvGenerateRoad {
+    None, // no generate run
+    WithDesign, // generate with a design file: the window's road, never shown
+    Windowless, // generate without a design file: no window is built at all
+};
+KvGenerateRoad generateRoad(const QStringList &arguments);
 
 // Readies the heap for a run that builds a large model once, writes its files and exits; nothing visible changes.
 void prepareHeapForBatchRun();

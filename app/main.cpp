@@ -74,7 +74,8 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 int main(int argc, char **argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
-    if (isGenerateRun(arguments))
+    const KvGenerateRoad road = generateRoad(arguments);
+    if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
     if (!choosePlatform(arguments))
         return 1;
@@ -85,7 +86,9 @@ int main(int argc, char **argv)
     plexa::KvPlexaGenerators::install();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     KvApplication application(argc, argv);
-    setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, QIcon(QStringLiteral(":/images/plexa.ico")));
+    // Reading the icon's images is a good part of the start-up, wasted on a run that builds no window.
+    const QIcon icon = road == KvGenerateRoad::Windowless ? QIcon() : QIcon(QStringLiteral(":/images/plexa.ico"));
+    setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, icon);
 
     KvCommandLineParser parser(
         QCoreApplication::translate("main", "Provides graphical configuration of Plexa peripheral"), false,

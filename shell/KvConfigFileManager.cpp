@@ -185,9 +185,14 @@ QString KvConfigFileManager::outputFilePath(const QString &name) const
 
 bool KvConfigFileManager::isModified() const
 {
-    if (!m_isOpen || m_configuration->isLoading())
+    if (!m_isOpen || m_configuration->isLoading() || m_savedTextIsDocument)
         return false;
     return toXml() != m_savedText;
+}
+
+QString KvConfigFileManager::savedText() const
+{
+    return m_savedTextIsDocument ? toXml() : m_savedText;
 }
 
 bool KvConfigFileManager::fileChangedOnDisk() const
@@ -303,7 +308,7 @@ KvError KvConfigFileManager::openFile(const QString &path)
     // Content read from another file (an obsolete header) is not yet in the configuration file.
     const bool bound = m_isCommandLineConfig || result.isSuccess();
     if (bound && differs && !m_configuration->isEmpty()) {
-        m_savedText.clear();
+        forgetSavedText();
         m_configuration->setModified(true);
     }
     m_loadError = result;
@@ -355,7 +360,9 @@ KvError KvConfigFileManager::load(const QString &path, bool keepSavedText)
     }
 
     m_isOpen = true;
-    m_configuration->onConfigLoaded();
+    // The read announced the document already; the window's views are told again now that it is open.
+    if (!m_isGenerationOnly)
+        m_configuration->onConfigLoaded();
     m_configuration->setLoading(false);
     if (!keepSavedText)
         setSavedText(QString());
@@ -556,7 +563,7 @@ KvError KvConfigFileManager::save()
     }
     const KvError written = writeFiles();
     if (written.isFailure()) {
-        m_savedText.clear();
+        forgetSavedText();
         return written;
     }
     m_openedFilePath = m_filePath;
@@ -570,10 +577,10 @@ KvError KvConfigFileManager::makeDirectory(const QString &directory) const
     return KvError::success();
 }
 
-KvError KvConfigFileManager::generateTexts(QString &xml, QString &header, QString &source)
+KvError KvConfigFileManager::generateTexts(QString *xml, QString &header, QString &source)
 {
     try {
-        generate(&xml, &header, &source);
+        generate(xml, &header, &source);
     } catch (const std::exception &exception) {
         return KvError::fromException(exception);
     }
@@ -588,21 +595,30 @@ bool KvConfigFileManager::mustSkipConfigurationWrite(const QString &xml) const
 
 KvError KvConfigFileManager::writeFiles()
 {
+    // The loaded document, unchanged, is already in its file: its text is not even built.
+    const bool keepsConfigurationFile = m_isGenerateMode && !m_isMigrated && m_savedTextIsDocument;
     QString xml;
     QString header;
     QString source;
-    KvError result = generateTexts(xml, header, source);
-    if (result.isFailure())
-        return result;
-    if (!mustSkipConfigurationWrite(xml))
-        result = writeTextFile(xml, m_filePath);
-    if (result.isFailure())
-        return result;
-    setSavedText(xml);
-    result = writeTextFile(source, sourceFilePath());
+    KvError result = generateTexts(keepsConfigurationFile ? nullptr : &xml, header, source);
+    if (result.isSuccess() && !keepsConfigurationFile)
+        result = writeConfigurationFile(xml);
+    if (result.isSuccess())
+        result = writeTextFile(source, sourceFilePath());
     if (result.isSuccess())
         result = writeTextFile(header, headerFilePath());
     return result;
+}
+
+KvError KvConfigFileManager::writeConfigurationFile(const QString &xml)
+{
+    if (!mustSkipConfigurationWrite(xml)) {
+        const KvError written = writeTextFile(xml, m_filePath);
+        if (written.isFailure())
+            return written;
+    }
+    setSavedText(xml);
+    return KvError::success();
 }
 
 KvError KvConfigFileManager::writeTextFile(const QString &text, const QString &path)
@@ -625,9 +641,20 @@ KvError KvConfigFileManager::writeTextFile(const QString &text, const QString &p
 
 void KvConfigFileManager::setSavedText(const QString &text)
 {
-    m_savedText = text.isEmpty() ? toXml() : text;
+    m_savedTextIsDocument = text.isEmpty() && m_isGenerationOnly;
+    if (m_savedTextIsDocument)
+        m_savedText.clear();
+    else
+        m_savedText = text.isEmpty() ? toXml() : text;
     updateTimestamp();
     m_configuration->storeProjectValues();
+}
+
+// The next generating save writes the configuration file whatever it holds.
+void KvConfigFileManager::forgetSavedText()
+{
+    m_savedText.clear();
+    m_savedTextIsDocument = false;
 }
 
 void KvConfigFileManager::updateTimestamp()

@@ -44,6 +44,12 @@ public:
     void setCommandLineConfig(bool commandLineConfig) { m_isCommandLineConfig = commandLineConfig; }
     bool isGenerateMode() const { return m_isGenerateMode; }
     void setGenerateMode(bool generateMode) { m_isGenerateMode = generateMode; }
+    // The document is loaded only to generate from it: no window shows it and nothing changes it before the save
+    // (the headless generate run). The load then announces the loaded document once and builds no saved text; a
+    // generating save leaves the configuration file alone without building the text it would have compared.
+    // What asks for the saved text later gets the document's own text.
+    bool isGenerationOnly() const { return m_isGenerationOnly; }
+    void setGenerationOnly(bool generationOnly) { m_isGenerationOnly = generationOnly; }
     // The last openFile read the obsolete header in place of a missing configuration file.
     bool isMigrated() const { return m_isMigrated; }
     bool commitEditsBeforeSave() const { return m_commitEditsBeforeSave; }
@@ -70,7 +76,7 @@ public:
     // The file was changed by someone else since it was last loaded or saved.
     bool fileChangedOnDisk() const;
     QDateTime lastModified() const { return m_lastModified; }
-    QString savedText() const { return m_savedText; }
+    QString savedText() const;
     // The whole configuration file text.
     QString toXml() const;
     // The configuration's major and minor version joined by ".".
@@ -111,7 +117,7 @@ public:
 
     // The frame and the tool's hooks.
     virtual KvError readXml(const QString &text);
-    // Fills the texts that are asked for; the header and source may be absent. It may throw a standard exception,
+    // Fills the texts that are asked for; any of them may be absent. It may throw a standard exception,
     // which the save reports as its failure.
     virtual void generate(QString *xmlText, QString *headerText, QString *sourceText) = 0;
     virtual QString appName() const;
@@ -162,8 +168,10 @@ private:
     KvError readXmlDocument(QXmlStreamReader &reader);
     KvError checkVersion(int fileMajor) const;
     KvError makeDirectory(const QString &directory) const;
-    KvError generateTexts(QString &xml, QString &header, QString &source);
+    KvError generateTexts(QString *xml, QString &header, QString &source);
     bool mustSkipConfigurationWrite(const QString &xml) const;
+    KvError writeConfigurationFile(const QString &xml);
+    void forgetSavedText();
     template<typename Writer, typename BodyWriter> bool writeDocument(Writer &writer, BodyWriter writeBody) const;
     void bindAsOpen(bool open);
 
@@ -180,6 +188,9 @@ private:
     bool m_isCommandLineConfig = false;
     bool m_isGenerateMode = false;
     bool m_isMigrated = false;
+    bool m_isGenerationOnly = false;
+    // The saved text is the loaded document's own, not built (see setGenerationOnly).
+    bool m_savedTextIsDocument = false;
     bool m_commitEditsBeforeSave = true;
     KvError m_loadError = KvError::success();
 };

@@ -19,6 +19,8 @@ KvGenerateRun::KvGenerateRun(KvConfigFileManager &manager)
 int KvGenerateRun::run(const KvCommandLineParser &parser)
 {
     m_manager.setGenerateMode(true);
+    // No window, and nothing here touches the configuration between its load and its save.
+    m_manager.setGenerationOnly(true);
     // Nobody answers a dialog on the headless road: messages go to the error stream, questions are answered No.
     KvUserMessages::setHeadless(true);
     if (!load(parser))

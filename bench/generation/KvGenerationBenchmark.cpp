@@ -1,6 +1,7 @@
 // Generation of the "kvcfg_plexa" sources for 128 widgets (large touchpads, multi-frequency scan on), and the
 // headless "--generate" run of the same configuration, of the bundled example and of the example's widgets repeated
-// 14 times, each against the program's "--version" run.
+// 14 times, each against the program's "--version" run; the generate run with the example touch board's design
+// against the same configuration's run without it.
 #include "bench/common/KvBenchSupport.h"
 #include "plexa/generation/KvCodeGenerator.h"
 #include "plexa/model/KvConfigManager.h"
@@ -77,6 +78,8 @@ double runProgram(const QStringList &arguments)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The example library's evaluation-kit parts, as the design road of "make run" enables them.
+    environment.insert(QStringLiteral("KV_SUPPORTED_KITS"), QStringLiteral("TVK5-EVK"));
     process.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
@@ -154,27 +157,37 @@ const KvExampleConfigurations &examples()
 
 // Both runs alternate within one measurement, so that the machine's load weighs on both alike; the
 // counters give the medians of both and their ratio.
-void measureAgainstVersion(benchmark::State &state, const QString &configuration)
+void measureAgainst(benchmark::State &state, const QStringList &measured, const QStringList &reference,
+                    const char *measuredName, const char *referenceName)
 {
-    const QStringList generate { QStringLiteral("--generate"), QStringLiteral("--config"), configuration };
-    const QStringList version { QStringLiteral("--version") };
-    std::vector<double> generateTimes;
-    std::vector<double> versionTimes;
+    std::vector<double> measuredTimes;
+    std::vector<double> referenceTimes;
     for (auto _ : state) {
-        const double v = runProgram(version);
-        const double g = runProgram(generate);
-        if (v < 0 || g < 0) {
+        const double r = runProgram(reference);
+        const double m = runProgram(measured);
+        if (r < 0 || m < 0) {
             state.SkipWithError("the program failed");
             return;
         }
-        versionTimes.push_back(v);
-        generateTimes.push_back(g);
+        referenceTimes.push_back(r);
+        measuredTimes.push_back(m);
     }
-    const double versionMedian = median(versionTimes);
-    const double generateMedian = median(generateTimes);
-    state.counters["version_ms"] = versionMedian;
-    state.counters["generate_ms"] = generateMedian;
-    state.counters["ratio"] = versionMedian > 0 ? generateMedian / versionMedian : 0.0;
+    const double referenceMedian = median(referenceTimes);
+    const double measuredMedian = median(measuredTimes);
+    state.counters[referenceName] = referenceMedian;
+    state.counters[measuredName] = measuredMedian;
+    state.counters["ratio"] = referenceMedian > 0 ? measuredMedian / referenceMedian : 0.0;
+}
+
+QStringList generateArguments(const QString &configuration)
+{
+    return { QStringLiteral("--generate"), QStringLiteral("--config"), configuration };
+}
+
+void measureAgainstVersion(benchmark::State &state, const QString &configuration)
+{
+    measureAgainst(state, generateArguments(configuration), { QStringLiteral("--version") }, "generate_ms",
+                   "version_ms");
 }
 
 // The heavier configuration above: 128 touchpads of 8x8, multi-frequency scan.
@@ -196,6 +209,50 @@ void BM_RepeatedExampleGenerateAgainstVersion(benchmark::State &state)
     measureAgainstVersion(state, examples().repeatedPath);
 }
 BENCHMARK(BM_RepeatedExampleGenerateAgainstVersion)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Copies of the example touch board's configuration and design in a folder of their own: the design road writes
+// the pins back into its design, never into the examples.
+class KvExampleDesign
+{
+public:
+    KvExampleDesign()
+    {
+        configurationPath = copy(QStringLiteral("examples/designs/touch.kvplexa"), QStringLiteral("touch.kvplexa"));
+        designPath = copy(QStringLiteral("examples/designs/touch-board.orvia"), QStringLiteral("design.orvia"));
+    }
+
+    QString configurationPath;
+    QString designPath;
+
+private:
+    QString copy(const QString &source, const QString &name)
+    {
+        const QString path = m_directory.filePath(name);
+        if (!QFile::copy(QStringLiteral(KV_SOURCE_DIR "/") + source, path))
+            qFatal("Cannot copy the example design");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    QTemporaryDir m_directory;
+};
+
+// The design road as "make run" takes it (the example library chosen on the command line, its tools allowed)
+// against the plain generate run of the same configuration.
+void BM_DesignGenerateAgainstPlainGenerate(benchmark::State &state)
+{
+    static const KvExampleDesign design;
+    const QStringList plain = generateArguments(design.configurationPath);
+    const QStringList withDesign
+        = plain + QStringList { QStringLiteral("--design"),
+                                design.designPath,
+                                QStringLiteral("--library"),
+                                QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml"),
+                                QStringLiteral("--tools"),
+                                QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools") };
+    measureAgainst(state, withDesign, plain, "design_ms", "plain_ms");
+}
+BENCHMARK(BM_DesignGenerateAgainstPlainGenerate)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

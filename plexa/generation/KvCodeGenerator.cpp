@@ -126,6 +126,11 @@ KvCodeGenerator::KvCodeGenerator(KvConfiguration &configuration)
 
 KvCodeGenerator::~KvCodeGenerator()
 {
+    releaseFillingData();
+}
+
+void KvCodeGenerator::releaseFillingData()
+{
     m_tunerContext.reset();
     m_data.reset();
 }

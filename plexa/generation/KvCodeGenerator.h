@@ -22,6 +22,11 @@ public:
 
     void fillValues(const QString &baseName) override;
 
+    // Drops the register map and the code-generation data, which only the filling reads: a caller that has
+    // filled the values and only expands templates from here on gives their memory to the expanded texts.
+    // Neither may be asked for afterwards, nor the values filled again.
+    void releaseFillingData();
+
     const KvTunerContext &tunerContext() const { return *m_tunerContext; }
     const KvCodeGenData &codeGenData() const { return *m_data; }
 

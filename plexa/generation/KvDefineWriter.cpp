@@ -13,6 +13,21 @@ namespace {
 constexpr int nameWidth = 40;
 constexpr int valueWidth = 6;
 
+// True when the format holds place markers and every '%' in it starts the marker "%1" (not "%10" or another):
+// writing the value in place of each marker then gives what QString::arg gives, without building the text.
+bool hasOnlyFirstMarkers(const char *format)
+{
+    bool found = false;
+    for (const char *c = format; *c; ++c) {
+        if (*c != '%')
+            continue;
+        if (c[1] != '1' || (c[2] >= '0' && c[2] <= '9'))
+            return false;
+        found = true;
+    }
+    return found;
+}
+
 } // namespace
 
 KvDefineWriter::KvDefineWriter(int capacity)
@@ -33,8 +48,12 @@ void KvDefineWriter::addDefine(const char *name, const QVariant &value)
 
 void KvDefineWriter::addDefine(const QString &name, const QVariant &value)
 {
-    m_stream << "#define " << m_prefix << name.leftJustified(nameWidth) << ' '
-             << value.toString().rightJustified(valueWidth) << '\n';
+    const QString text = value.toString();
+    m_stream << "#define " << m_prefix << name;
+    writeIndent(nameWidth - int(name.size()));
+    m_stream << ' ';
+    writeIndent(valueWidth - int(text.size()));
+    m_stream << text << '\n';
 }
 
 void KvDefineWriter::addNumberDefine(const char *name, quint64 value)
@@ -71,9 +90,27 @@ void KvDefineWriter::writeIndent(int count)
         m_stream << QLatin1String(blanks, std::min(count, step));
 }
 
+void KvDefineWriter::writeUnsigned(quint64 value)
+{
+    m_stream << value;
+}
+
 void KvDefineWriter::writeFormatted(const char *format, const QVariant &value)
 {
-    m_stream << QString::fromLatin1(format).arg(value.toString());
+    if (!hasOnlyFirstMarkers(format)) {
+        m_stream << QString::fromLatin1(format).arg(value.toString());
+        return;
+    }
+    const QString text = value.toString();
+    const char *piece = format;
+    for (const char *c = format; *c; ++c) {
+        if (*c != '%')
+            continue;
+        m_stream << QLatin1String(piece, int(c - piece)) << text;
+        piece = c + 2;
+        ++c;
+    }
+    m_stream << QLatin1String(piece);
 }
 
 void KvDefineWriter::writeFormatted2(const char *format, const QVariant &first, const QVariant &second)

@@ -34,7 +34,10 @@ public:
 
     void writeText(const char *text);
     void writeText(const QString &text);
+    // Blanks; none when the count is not positive.
     void writeIndent(int count);
+    // The number in decimal.
+    void writeUnsigned(quint64 value);
     void writeFormatted(const char *format, const QVariant &value);
     void writeFormatted2(const char *format, const QVariant &first, const QVariant &second);
     void writeLineEnd();

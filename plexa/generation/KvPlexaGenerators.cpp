@@ -13,6 +13,7 @@ void KvPlexaGenerators::generateSources(KvConfiguration &configuration, const QS
 {
     KvCodeGenerator generator(configuration);
     generator.fillValues(baseName);
+    generator.releaseFillingData();
     if (headerText)
         *headerText = generator.processFile(QStringLiteral(":templates/kvcfg_plexa.h"));
     if (sourceText)

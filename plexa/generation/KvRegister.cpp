@@ -85,7 +85,12 @@ void KvRegister::writeInitializer(KvDefineWriter &writer, int indent) const
     writer.writeText(QStringLiteral("."));
     writer.writeText(name);
     writer.writeText(" = ");
-    writer.writeText(valueText());
+    if (explicitText.isEmpty()) {
+        writer.writeUnsigned(value);
+        writer.writeText("u");
+    } else {
+        writer.writeText(explicitText);
+    }
     writer.writeTextLine(",");
 }
 

@@ -12,6 +12,7 @@
 #include "shell/KvXmlTextWriter.h"
 
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -195,19 +196,27 @@ void KvConfiguration::updatePinAssignments()
 {
     m_pinModel->rebuild(*this);
     const QString dedicatedPin = KvElectrodeProperties::dedicatedPin();
+    bool dropped = false;
     for (KvWidget *widget : m_widgets->items()) {
         for (KvElectrode *electrode : widget->electrodes().items()) {
             common::KvPropertyStringList *pins = electrode->properties().pinsProperty();
+            const QStringList &selected = pins->get();
             QStringList kept;
-            for (const QString &pin : pins->get()) {
+            kept.reserve(selected.size());
+            for (const QString &pin : selected) {
                 if (pin == dedicatedPin || m_pinModel->findRow(pin))
                     kept.append(pin);
             }
-            pins->setValue(kept);
+            if (kept.size() != selected.size()) {
+                dropped = true;
+                pins->setValue(kept);
+            }
             electrode->properties().updateProperties(*this, false);
         }
     }
-    m_pinModel->rebuild(*this);
+    // The pin model follows the selections; when none lost a pin it is already what a rebuild would make.
+    if (dropped)
+        m_pinModel->rebuild(*this);
 }
 
 void KvConfiguration::rebuildPositionProperties()
@@ -331,8 +340,13 @@ void KvConfiguration::updateAllProperties(bool tunerMode)
 
 void KvConfiguration::onConfigLoaded()
 {
-    for (KvProperties *set : std::initializer_list<KvProperties *> { m_general, m_zedo, m_mibo })
-        set->onConfigLoaded();
+    {
+        // The announcements reach the position counts too; the layout update below rebuilds the position sets
+        // once for all of them.
+        const QScopedValueRollback<bool> announcing(m_announcingLoad, true);
+        for (KvProperties *set : std::initializer_list<KvProperties *> { m_general, m_zedo, m_mibo })
+            set->onConfigLoaded();
+    }
     updateLayout();
     m_pinModel->applyPendingLocations();
     emit configLoaded();
@@ -353,7 +367,8 @@ void KvConfiguration::onPropertyValueChanged()
 
 void KvConfiguration::onPositionCountChanged()
 {
-    rebuildPositionProperties();
+    if (!m_announcingLoad)
+        rebuildPositionProperties();
 }
 
 // The file body.
@@ -453,7 +468,7 @@ void KvConfiguration::readSet(QXmlStreamReader &reader, KvProperties &set)
 void KvConfiguration::readProperty(QXmlStreamReader &reader, KvProperties &set)
 {
     const QXmlStreamAttributes attributes = reader.attributes();
-    KvProperty *property = set.findProperty(attributes.value(idAttribute).toString());
+    KvProperty *property = set.findProperty(attributes.value(idAttribute));
     if (property)
         property->setVariantValue(QVariant(attributes.value(valueAttribute).toString()));
 }

@@ -121,6 +121,8 @@ private:
     KvWidgetSet *m_widgets;
     KvPinModel *m_pinModel;
     quint32 m_peripheralClock = 0;
+    // onConfigLoaded is announcing the loaded values.
+    bool m_announcingLoad = false;
     double m_tolerance = 0.00001;
 };
 

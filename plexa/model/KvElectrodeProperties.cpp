@@ -5,7 +5,6 @@
 #include "plexa/model/KvGeneralProperties.h"
 #include "plexa/model/KvMiboProperties.h"
 #include "plexa/model/KvPinModel.h"
-#include "plexa/model/KvPropertyGroup.h"
 #include "plexa/model/KvSensorSet.h"
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvZedoProperties.h"
@@ -52,8 +51,8 @@ KvElectrodeProperties::KvElectrodeProperties(KvElectrode *electrode, QObject *pa
     , m_pins(new KvPropertyStringList(texts().pinsId, texts().pinsName, dedicatedPin(), this))
 {
     const Texts &text = texts();
-    (new KvPropertyGroup(this, text.sensingGroup))->addProperty(m_idac0)->addProperty(m_idac1)->addProperty(m_idac2);
-    (new KvPropertyGroup(this, text.connectionsGroup))->addProperty(m_pins);
+    addGroup(text.sensingGroup, { m_idac0, m_idac1, m_idac2 });
+    addGroup(text.connectionsGroup, { m_pins });
     for (KvPropertyStringList *idac : { m_idac0, m_idac1, m_idac2 })
         idac->setDisplayText(text.autoCalibrated);
     connect(this, &KvProperties::propertyValueChanged, &electrode->widget()->sensors(), &KvSensorSet::fromElectrodes);

@@ -1,10 +1,17 @@
 #include "plexa/model/KvProperties.h"
 
+#include "plexa/model/KvPropertyGroup.h"
 #include "plexa/model/KvPropertyString.h"
 
 #include <algorithm>
 
 namespace orvia::plexa::common {
+
+namespace {
+
+constexpr std::size_t initialCapacity = 8;
+
+} // namespace
 
 KvProperties::KvProperties(const QString &id, const QString &title, QObject *parent)
     : QObject(parent)
@@ -24,6 +31,10 @@ KvPropertyString *KvProperties::titleProperty() const
 
 KvProperties *KvProperties::addProperty(KvProperty *property)
 {
+    // Most sets and groups hold a handful of properties; growing one at a time would reallocate every set
+    // several times in a large configuration.
+    if (m_properties.empty())
+        m_properties.reserve(initialCapacity);
     m_properties.push_back(property);
     if (outlives(property))
         property->m_listingSets.append(this);
@@ -41,7 +52,33 @@ bool KvProperties::outlives(const KvProperty *property) const
     return false;
 }
 
-KvProperty *KvProperties::findProperty(const QString &id) const
+void KvProperties::addGroup(const QString &title, std::initializer_list<KvProperty *> properties)
+{
+    for (KvProperty *property : properties)
+        addProperty(property);
+    m_plannedGroups.push_back({ title, properties });
+}
+
+const std::vector<KvPropertyGroup *> &KvProperties::groups() const
+{
+    if (!m_plannedGroups.empty())
+        const_cast<KvProperties *>(this)->buildPlannedGroups();
+    return m_groups;
+}
+
+void KvProperties::buildPlannedGroups()
+{
+    std::vector<PlannedGroup> planned;
+    planned.swap(m_plannedGroups);
+    for (const PlannedGroup &plan : planned) {
+        auto *group = new KvPropertyGroup(this, plan.title);
+        // The set lists the properties already; the group lists them on its own.
+        for (KvProperty *property : plan.properties)
+            group->KvProperties::addProperty(property);
+    }
+}
+
+KvProperty *KvProperties::findProperty(QStringView id) const
 {
     for (KvProperty *property : m_properties) {
         if (property->id() == id)

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
+#include <initializer_list>
 #include <vector>
 
 namespace orvia::plexa::common {
@@ -24,10 +26,11 @@ public:
     virtual KvProperties *addProperty(KvProperty *property);
 
     // The first property with exactly this id, or null.
-    KvProperty *findProperty(const QString &id) const;
+    KvProperty *findProperty(QStringView id) const;
 
     const std::vector<KvProperty *> &properties() const { return m_properties; }
-    const std::vector<KvPropertyGroup *> &groups() const { return m_groups; }
+    // The display groups, in the order they were added; groups added through addGroup are built here, on first use.
+    const std::vector<KvPropertyGroup *> &groups() const;
     // Read-only, empty text property whose id is the set's id and whose name is the set's title. Made on first
     // use: only an editor shows it, and a large configuration holds tens of thousands of sets.
     KvPropertyString *titleProperty() const;
@@ -38,6 +41,11 @@ public:
     void storeProjectValues();
 
 protected:
+    // Lists the properties in the set and a display group of them with that title. The group itself is only
+    // built when the groups are first asked for: only an editor shows them, and a large configuration holds
+    // tens of thousands of sets.
+    void addGroup(const QString &title, std::initializer_list<KvProperty *> properties);
+
     // Copies the state of the other set's listed properties into this set's, paired by position; both sets
     // must have been built by the same constructor. Emits nothing.
     void assignProperties(const KvProperties &other);
@@ -55,6 +63,15 @@ private:
     friend class KvPropertyGroup;
     friend class KvProperty;
 
+    // A display group not built yet.
+    struct PlannedGroup
+    {
+        QString title;
+        std::vector<KvProperty *> properties;
+    };
+
+    void buildPlannedGroups();
+
     // True when the property is owned, directly or further down, by the object whose destruction ends this set,
     // so that the property never announces a change to a set that is gone.
     bool outlives(const KvProperty *property) const;
@@ -67,6 +84,7 @@ private:
     mutable KvPropertyString *m_titleProperty = nullptr;
     std::vector<KvProperty *> m_properties;
     std::vector<KvPropertyGroup *> m_groups;
+    std::vector<PlannedGroup> m_plannedGroups;
 };
 
 } // namespace orvia::plexa::common

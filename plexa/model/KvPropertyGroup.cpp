@@ -1,14 +1,12 @@
 #include "plexa/model/KvPropertyGroup.h"
 
-#include "plexa/model/KvBaseProperties.h"
-
 namespace orvia::plexa::common {
 
-KvPropertyGroup::KvPropertyGroup(KvBaseProperties *owner, const QString &title)
+KvPropertyGroup::KvPropertyGroup(KvProperties *owner, const QString &title)
     : KvProperties(owner->id(), title, owner)
     , m_owner(owner)
 {
-    static_cast<KvProperties *>(owner)->m_groups.push_back(this);
+    owner->m_groups.push_back(this);
     m_lifetimeOwner = owner;
 }
 

@@ -2,10 +2,6 @@
 
 #include "plexa/model/KvProperties.h"
 
-namespace orvia::plexa {
-class KvBaseProperties;
-}
-
 namespace orvia::plexa::common {
 
 // A display group inside a parameter set. A property added to the group is added to the owning set first,
@@ -15,14 +11,14 @@ class KvPropertyGroup : public KvProperties
     Q_OBJECT
 
 public:
-    KvPropertyGroup(KvBaseProperties *owner, const QString &title);
+    KvPropertyGroup(KvProperties *owner, const QString &title);
 
     KvPropertyGroup *addProperty(KvProperty *property) override;
 
-    KvBaseProperties *owner() const { return m_owner; }
+    KvProperties *owner() const { return m_owner; }
 
 private:
-    KvBaseProperties *m_owner;
+    KvProperties *m_owner;
 };
 
 } // namespace orvia::plexa::common

@@ -3,7 +3,6 @@
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvGeneralProperties.h"
 #include "plexa/model/KvMiboProperties.h"
-#include "plexa/model/KvPropertyGroup.h"
 #include "plexa/model/KvSensor.h"
 #include "plexa/model/KvSensorSet.h"
 #include "plexa/model/KvTunerProperties.h"
@@ -81,27 +80,19 @@ KvSensorProperties::KvSensorProperties(KvSensor *sensor)
     m_idac0 = makeInt(text.idacIds[0], text.idacNames[0], 32, 255, true, this);
     m_idac1 = makeInt(text.idacIds[1], text.idacNames[1], 32, 255, true, this);
     m_idac2 = makeInt(text.idacIds[2], text.idacNames[2], 32, 255, true, this);
-    (new KvPropertyGroup(this, text.sensingGroup))->addProperty(m_idac0)->addProperty(m_idac1)->addProperty(m_idac2);
+    addGroup(text.sensingGroup, { m_idac0, m_idac1, m_idac2 });
 
-    auto *raw = new KvPropertyGroup(this, text.rawGroup);
-    for (int channel = 0; channel < 3; ++channel) {
+    for (int channel = 0; channel < 3; ++channel)
         m_rawCounts[channel] = makeInt(text.rawIds[channel], text.rawNames[channel], 0, 65535, false, this);
-        raw->addProperty(m_rawCounts[channel]);
-    }
-    auto *baselines = new KvPropertyGroup(this, text.baselineGroup);
-    for (int channel = 0; channel < 3; ++channel) {
+    addGroup(text.rawGroup, { m_rawCounts[0], m_rawCounts[1], m_rawCounts[2] });
+    for (int channel = 0; channel < 3; ++channel)
         m_baselines[channel] = makeInt(text.baselineIds[channel], text.baselineNames[channel], 0, 65535, false, this);
-        baselines->addProperty(m_baselines[channel]);
-    }
+    addGroup(text.baselineGroup, { m_baselines[0], m_baselines[1], m_baselines[2] });
     m_diffCount = makeInt(text.diffId, text.diffName, 0, 65535, false, this);
     m_status = makeInt(text.statusId, text.statusName, 0, 255, false, this);
     m_negBaselineResetCount = makeInt(text.negBaselineResetId, text.negBaselineResetName, 0, 255, false, this);
     m_extendedBaseline = makeInt(text.extendedBaselineId, text.extendedBaselineName, 0, 255, false, this);
-    (new KvPropertyGroup(this, text.runtimeGroup))
-        ->addProperty(m_diffCount)
-        ->addProperty(m_status)
-        ->addProperty(m_negBaselineResetCount)
-        ->addProperty(m_extendedBaseline);
+    addGroup(text.runtimeGroup, { m_diffCount, m_status, m_negBaselineResetCount, m_extendedBaseline });
 
     connect(this, &KvProperties::propertyValueChanged, &sensor->widget()->sensors(), &KvSensorSet::toElectrodes);
 }

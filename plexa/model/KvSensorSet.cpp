@@ -76,6 +76,7 @@ void KvSensorSet::copyIdacValues(bool towardsSensors)
                 list->setCount(perElectrode);
                 const QStringList entries = list->get();
                 QStringList copied;
+                copied.reserve(perElectrode);
                 for (int k = 0; k < perElectrode; ++k) {
                     if (first + k >= count())
                         continue;

@@ -129,6 +129,8 @@ public:
     common::KvPropertyInt *status() const { return m_status; }
 
 private:
+    // The translation of a source text marked with QT_TR_NOOP, made once per thread.
+    static const QString &sharedText(const char *source);
     void updateIdacProperties(bool multiFrequency, bool zedo, bool zedoGrid, bool idacEditable);
     void updateGestureProperties(bool gestural, bool gesturesShown, bool structural);
 

@@ -105,6 +105,7 @@ public:
 
     void writeXmlBody(QXmlStreamWriter &writer) const override
     {
+        ++bodyWrites;
         for (const QString &item : m_items->items) {
             writer.writeEmptyElement(QStringLiteral("Item"));
             writer.writeAttribute(QStringLiteral("name"), item);
@@ -124,6 +125,8 @@ public:
 
     bool failGeneration = false;
     bool skipBody = false;
+    // How often the document's text was built.
+    mutable int bodyWrites = 0;
 
 private:
     KvItemConfiguration *m_items;
@@ -601,6 +604,61 @@ TEST_F(KvConfigFileManagerTest, GenerateModeLeavesAnUnchangedConfigurationAlone)
     ASSERT_EQ(manager.save().code, 0);
     EXPECT_NE(QFileInfo(file).lastModified(), before);
     EXPECT_TRUE(QString::fromUtf8(readFile(file)).contains(QStringLiteral("gamma")));
+}
+
+// A document loaded only to generate from it is announced once and its text is never built: its unchanged file
+// is left alone, and what asks for the saved text later gets the document's own text.
+TEST_F(KvConfigFileManagerTest, GenerationOnlyRunLeavesTheLoadedFileAloneWithoutBuildingItsText)
+{
+    const QString file = copyFixture(QStringLiteral("good.kvplexa"));
+    manager.setCommandLineConfig(true);
+    manager.setGenerateMode(true);
+    manager.setGenerationOnly(true);
+    ASSERT_EQ(manager.openFile(file).code, 0);
+    EXPECT_EQ(configuration.events, QStringList({ "reset", "onConfigLoaded" }));
+    ageFile(file);
+    const QDateTime before = QFileInfo(file).lastModified();
+
+    ASSERT_EQ(manager.save().code, 0);
+    EXPECT_EQ(manager.bodyWrites, 0);
+    EXPECT_EQ(QFileInfo(file).lastModified(), before);
+    EXPECT_EQ(readFile(manager.sourceFilePath()), QByteArray("/* alpha,beta */\n"));
+    EXPECT_EQ(readFile(manager.headerFilePath()), QByteArray("#define PLEXA_ITEMS 2\n"));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Successfully saved file")).size(), 2);
+    EXPECT_FALSE(manager.isModified());
+    EXPECT_EQ(manager.savedText(), goodXml);
+}
+
+// What a generating save must still write on that road: a configuration that has no file of its own yet.
+TEST_F(KvConfigFileManagerTest, GenerationOnlyRunStillWritesAConfigurationFileItDidNotReadFrom)
+{
+    const struct
+    {
+        const char *fixture;
+        const char *copy;
+        const char *named;
+    } cases[] = {
+        { "GeneratedSource/kvcfg_plexa.h", "GeneratedSource/kvcfg_plexa.h", "board.kvplexa" }, // migrated
+        { "good.kvplexa", "board.xml", "board.xml" }, // read under another name
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.copy);
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QString::fromUtf8(c.copy));
+        writeFile(copy, readFile(dataPath(QString::fromUtf8(c.fixture))));
+        KvItemConfiguration document;
+        KvItemFileManager generator(&document);
+        generator.setCommandLineConfig(true);
+        generator.setGenerateMode(true);
+        generator.setGenerationOnly(true);
+
+        ASSERT_EQ(generator.openFile(dir.filePath(QString::fromUtf8(c.named))).code, 0);
+        ASSERT_EQ(generator.save().code, 0);
+        const QString board = dir.filePath(QStringLiteral("board.kvplexa"));
+        EXPECT_EQ(generator.filePath(), board);
+        EXPECT_EQ(QString::fromUtf8(readFile(board)), generator.toXml() + QLatin1Char('\n'));
+        EXPECT_TRUE(QFile::exists(generator.headerFilePath()));
+    }
 }
 
 TEST_F(KvConfigFileManagerTest, NewConfigurationWithoutPathSavesNothing)

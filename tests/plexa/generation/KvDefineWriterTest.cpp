@@ -34,6 +34,34 @@ TEST(KvDefineWriter, AlignsDefinesWithoutCuttingLongTexts)
     EXPECT_EQ(writer.text(), QStringLiteral("#define X%1(3u)\n").arg(QString(39 + 1 + 2, QLatin1Char(' '))));
 }
 
+// The formatted write gives what QString::arg gives, also for formats and values the in-place writing must
+// leave to it.
+TEST(KvDefineWriter, FormattedWritesReadAsArgumentSubstitution)
+{
+    const struct
+    {
+        const char *format;
+        QVariant value;
+    } cases[] = {
+        { "{ /* %1 */", QStringLiteral("Button0_Sns0") },
+        { "%1", 42u },
+        { "%1_PORT, %1_PIN,", QStringLiteral("Pin") }, // every marker
+        { ".numPins = %1u,", QStringLiteral("%2 stays") }, // a marker inside the value is not read again
+        { "%10 and %1", QStringLiteral("x") }, // "%10" is another marker
+        { "100%% of %1", QStringLiteral("y") },
+        { "%L1", 1234567 },
+        { "no marker", QStringLiteral("z") },
+        { "%2 then %3", QStringLiteral("w") }, // the lowest marker is the one replaced
+        { "", QStringLiteral("v") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        KvDefineWriter writer(100);
+        writer.writeFormatted(c.format, c.value);
+        EXPECT_EQ(writer.text(), QString::fromLatin1(c.format).arg(c.value.toString()));
+    }
+}
+
 TEST(KvDefineWriter, WritesPinEntriesAndChecks)
 {
     KvDefineWriter writer(1000);

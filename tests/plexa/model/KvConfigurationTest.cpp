@@ -7,7 +7,9 @@
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
 
+#include <QEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,43 @@ TEST(KvConfiguration, PositionSetsFollowTheCountsAndAreReleased)
     ASSERT_EQ(touchpad->properties().positionProperties().size(), 3u);
     EXPECT_EQ(touchpad->properties().positionProperties()[2]->index(), 2);
     EXPECT_EQ(touchpad->findChildren<KvPositionProperties *>().size(), 3);
+}
+
+// Announcing a load reaches both position counts; the sets are still built once, with the loaded counts.
+TEST(KvConfiguration, AnnouncedLoadBuildsThePositionSetsOnce)
+{
+    KvConfiguration configuration(2, 0);
+    KvWidget *slider = configuration.widgetSet()->addWidget(Type::LINEAR_SLIDER, QString());
+    KvWidget *touchpad = configuration.widgetSet()->addWidget(Type::MIBO_TOUCHPAD, QString());
+    configuration.updateLayout();
+    {
+        // A load reads the values with the sets' signals blocked.
+        const QSignalBlocker general(configuration.generalProperties()->numCentroids());
+        const QSignalBlocker mibo(configuration.miboProperties()->maxFingers());
+        configuration.generalProperties()->numCentroids()->setValue(2);
+        configuration.miboProperties()->maxFingers()->setValue(3);
+    }
+    struct KvChildCount : QObject
+    {
+        int added = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            added += event->type() == QEvent::ChildAdded ? 1 : 0;
+            return false;
+        }
+    } sliderChildren, touchpadChildren;
+    slider->installEventFilter(&sliderChildren);
+    touchpad->installEventFilter(&touchpadChildren);
+
+    configuration.onConfigLoaded();
+    EXPECT_EQ(slider->properties().positionProperties().size(), 2u);
+    EXPECT_EQ(touchpad->properties().positionProperties().size(), 3u);
+    EXPECT_EQ(sliderChildren.added, 2);
+    EXPECT_EQ(touchpadChildren.added, 3);
+
+    // Outside a load a count change still rebuilds at once.
+    configuration.miboProperties()->maxFingers()->setValue(1);
+    EXPECT_EQ(touchpad->properties().positionProperties().size(), 1u);
 }
 
 TEST(KvConfiguration, PinSelectionsKeepDedicatedPinAndDropVanishedRows)

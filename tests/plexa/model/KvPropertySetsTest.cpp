@@ -5,7 +5,11 @@
 #include "plexa/model/KvPropertyGroup.h"
 #include "plexa/model/KvPropertyInt.h"
 #include "plexa/model/KvPropertyString.h"
+#include "plexa/model/KvSensor.h"
+#include "plexa/model/KvSensorProperties.h"
+#include "plexa/model/KvSensorSet.h"
 #include "plexa/model/KvTunerProperties.h"
+#include "plexa/model/KvWidget.h"
 #include "plexa/model/KvZedoProperties.h"
 
 #include <QSignalSpy>
@@ -281,6 +285,31 @@ TEST(KvProperties, GroupsListAndAnnounceThroughTheOwner)
 // A set hears of a change before the property's own receivers, whether it owns the property or only lists it, and
 // hears nothing while the property or the set is blocked; a set that ends before a property it only lists is never
 // told again.
+// A sensor's display groups are built when first asked for; they then list and announce as groups built at once.
+TEST(KvProperties, GroupsBuiltOnFirstUseListAndAnnounceTheirProperties)
+{
+    KvWidget widget(KvEnum::WidgetType::ZEDO_BUTTON);
+    KvSensorProperties &set = widget.sensors().at(0)->properties();
+    QStringList ids;
+    for (const KvProperty *property : set.properties())
+        ids << property->id();
+    EXPECT_EQ(ids,
+              QStringList({ "IDAC0", "IDAC1", "IDAC2", "RAW0", "RAW1", "RAW2", "BSLN0", "BSLN1", "BSLN2", "DIFF",
+                            "STATUS", "NEG_BSLN_RST_CNT", "BSLN_EXT" }));
+    EXPECT_TRUE(set.findChildren<KvPropertyGroup *>().isEmpty());
+
+    EXPECT_EQ(groupTitles(set),
+              QStringList({ "Sensing parameters:3", "Raw values:3", "Bsln values:3", "Runtime data:4" }));
+    EXPECT_EQ(set.groups(), set.findChildren<KvPropertyGroup *>().toVector().toStdVector());
+    KvPropertyGroup *raw = set.groups()[1];
+    EXPECT_EQ(raw->properties().front(), set.rawCount(0));
+    QSignalSpy ownerChanged(&set, &KvProperties::propertyValueChanged);
+    QSignalSpy groupChanged(raw, &KvProperties::propertyValueChanged);
+    set.rawCount(2)->setValue(7);
+    EXPECT_EQ(ownerChanged.count(), 1);
+    EXPECT_EQ(groupChanged.count(), 1);
+}
+
 TEST(KvProperties, AnnouncesChangesOfOwnedAndListedProperties)
 {
     const struct
