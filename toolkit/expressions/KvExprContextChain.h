@@ -16,6 +16,7 @@ public:
     KvExprContextChain(std::initializer_list<IKvExprContext *> contexts);
 
     std::optional<KvExprItem> lookupIdentifier(const KvExprTypeMgr &types, const QString &name) override;
+    std::optional<KvExprValue> lookupValue(const KvExprTypeMgr &types, const KvExprName &name) override;
     std::optional<KvExprItem> callFunction(const KvExprTypeMgr &types, const QString &name,
                                            const std::vector<KvExprItem> &arguments) override;
 

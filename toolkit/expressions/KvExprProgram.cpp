@@ -8,6 +8,7 @@
 #include "toolkit/expressions/KvExprAstTernaryOp.h"
 #include "toolkit/expressions/KvExprAstTypeCast.h"
 #include "toolkit/expressions/KvExprAstUnaryOp.h"
+#include "toolkit/expressions/KvExprName.h"
 #include "toolkit/expressions/KvExprOperators.h"
 #include "toolkit/expressions/KvExprType.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
@@ -298,13 +299,13 @@ public:
     }
     KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
     {
-        if (auto answer = context.lookupIdentifier(types, m_name))
-            return KvExprValue::fromItem(std::move(*answer));
-        return KvExprValue::fromItem(KvExprAstIdentifier::undefined(types, m_name));
+        if (auto answer = context.lookupValue(types, m_name))
+            return std::move(*answer);
+        return KvExprValue::fromItem(KvExprAstIdentifier::undefined(types, m_name.text()));
     }
 
 private:
-    QString m_name;
+    KvExprName m_name;
 };
 
 class UnaryStep : public Node
