@@ -53,6 +53,13 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<KvExprValue> callFunctionValue(const KvExprTypeMgr &types, const KvExprName &name,
+                                                 const KvExprArguments &arguments) override
+    {
+        if (m_answers == Parameters::NumberValues)
+            return std::nullopt; // knows no functions
+        return IKvExprContext::callFunctionValue(types, name, arguments);
+    }
 
 private:
     static std::optional<qlonglong> number(const QString &name)

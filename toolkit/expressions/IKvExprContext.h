@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/expressions/KvExprArguments.h"
 #include "toolkit/expressions/KvExprItem.h"
 #include "toolkit/expressions/KvExprName.h"
 #include "toolkit/expressions/KvExprValue.h"
@@ -30,6 +31,16 @@ public:
     virtual std::optional<KvExprValue> lookupValue(const KvExprTypeMgr &types, const KvExprName &name)
     {
         if (auto answer = lookupIdentifier(types, name.text()))
+            return KvExprValue::fromItem(std::move(*answer));
+        return std::nullopt;
+    }
+    // A function call as evaluation carries it: the same answer as callFunction's for the arguments' items.
+    // Contexts may answer here by the interned name, and tell a name they do not know without the items being
+    // made; the default asks callFunction.
+    virtual std::optional<KvExprValue> callFunctionValue(const KvExprTypeMgr &types, const KvExprName &name,
+                                                         const KvExprArguments &arguments)
+    {
+        if (auto answer = callFunction(types, name.text(), arguments.items()))
             return KvExprValue::fromItem(std::move(*answer));
         return std::nullopt;
     }

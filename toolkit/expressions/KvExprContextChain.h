@@ -19,6 +19,8 @@ public:
     std::optional<KvExprValue> lookupValue(const KvExprTypeMgr &types, const KvExprName &name) override;
     std::optional<KvExprItem> callFunction(const KvExprTypeMgr &types, const QString &name,
                                            const std::vector<KvExprItem> &arguments) override;
+    std::optional<KvExprValue> callFunctionValue(const KvExprTypeMgr &types, const KvExprName &name,
+                                                 const KvExprArguments &arguments) override;
 
 private:
     std::vector<IKvExprContext *> m_contexts;

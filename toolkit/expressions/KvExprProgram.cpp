@@ -1,6 +1,7 @@
 #include "toolkit/expressions/KvExprProgram.h"
 
 #include "toolkit/expressions/IKvExprContext.h"
+#include "toolkit/expressions/KvExprArguments.h"
 #include "toolkit/expressions/KvExprAstBinaryOp.h"
 #include "toolkit/expressions/KvExprAstFunctionCall.h"
 #include "toolkit/expressions/KvExprAstIdentifier.h"
@@ -13,6 +14,8 @@
 #include "toolkit/expressions/KvExprType.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/expressions/KvExprValue.h"
+
+#include <boost/container/small_vector.hpp>
 
 #include <array>
 #include <functional>
@@ -437,21 +440,20 @@ public:
     }
     KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
     {
-        std::vector<KvExprItem> values;
+        boost::container::small_vector<KvExprValue, 4> values;
         values.reserve(m_arguments.size());
         for (const NodePtr &argument : m_arguments) {
-            KvExprValue value = argument->evaluate(context, types);
-            if (value.isError())
-                return value;
-            values.push_back(std::move(value).takeItem());
+            values.push_back(argument->evaluate(context, types));
+            if (values.back().isError())
+                return std::move(values.back());
         }
-        if (auto answer = context.callFunction(types, m_name, values))
-            return KvExprValue::fromItem(std::move(*answer));
-        return KvExprValue::fromItem(KvExprAstFunctionCall::unsupported(types, m_name));
+        if (auto answer = context.callFunctionValue(types, m_name, KvExprArguments(values.data(), values.size())))
+            return std::move(*answer);
+        return KvExprValue::fromItem(KvExprAstFunctionCall::unsupported(types, m_name.text()));
     }
 
 private:
-    QString m_name;
+    KvExprName m_name;
     std::vector<NodePtr> m_arguments;
 };
 
