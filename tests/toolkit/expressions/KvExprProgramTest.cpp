@@ -113,6 +113,10 @@ const char *const comparedExpressions[] = {
     "abs(err)", "abs(undefinedName)", "exp()", "floor(1.5, 2)", "pow(i, u)", "max(u, j)", "toHex(u)", "PI * i",
     "E - f", "toUpper(s)", "toLower(n)", "padLeft(i, 4, \"0\")", "padRight(s, 2, \"\")",
     "formatFrequency(i * 1000, 1)",
+    // runs of operators down the left side: constant starts, failures part way, names after a failure
+    "1 + 2 + 3 + i", "1 + 2 + i * 3 - j + 4", "1 / 0 + i + 1", "i + err - 1 + undefinedName",
+    "i - undefinedName + otherUndefinedName - 1", "s . i . \"x\" . f . n", "i * u - f / 2 % 3 + bigU",
+    "(1 << 64) - i + 1", "i << 2 >> 1 << 3", "i == 7 != no == yes", "n + t - wide + negZero",
 };
 
 } // namespace
