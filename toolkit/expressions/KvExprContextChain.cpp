@@ -21,15 +21,6 @@ std::optional<KvExprItem> KvExprContextChain::lookupIdentifier(const KvExprTypeM
     return std::nullopt;
 }
 
-std::optional<KvExprValue> KvExprContextChain::lookupValue(const KvExprTypeMgr &types, const KvExprName &name)
-{
-    for (IKvExprContext *context : m_contexts) {
-        if (auto answer = context->lookupValue(types, name))
-            return answer;
-    }
-    return std::nullopt;
-}
-
 std::optional<KvExprItem> KvExprContextChain::callFunction(const KvExprTypeMgr &types, const QString &name,
                                                            const std::vector<KvExprItem> &arguments)
 {

@@ -2,6 +2,7 @@
 
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprArguments.h"
+#include "toolkit/expressions/KvExprContextChain.h"
 #include "toolkit/expressions/KvExprAstBinaryOp.h"
 #include "toolkit/expressions/KvExprAstFunctionCall.h"
 #include "toolkit/expressions/KvExprAstIdentifier.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -295,11 +297,27 @@ private:
     KvExprValue m_value;
 };
 
-KvExprValue identifierValue(IKvExprContext &context, const KvExprTypeMgr &types, const KvExprName &name)
+// Kept apart from identifierValue, which every operand that is a name runs and which is inlined where it is.
+KvExprValue undefinedIdentifierValue(const KvExprTypeMgr &types, const KvExprName &name)
 {
-    if (auto answer = context.lookupValue(types, name))
-        return std::move(*answer);
     return KvExprValue::fromItem(KvExprAstIdentifier::undefined(types, name.text()));
+}
+
+// The context's answer. A chain, the usual context, is asked for its links' answers directly, which saves a call for
+// every name; a type_info seen at another address only misses that saving.
+inline std::optional<KvExprValue> askForValue(IKvExprContext &context, const KvExprTypeMgr &types,
+                                              const KvExprName &name)
+{
+    if (&typeid(context) == &typeid(KvExprContextChain))
+        return static_cast<KvExprContextChain &>(context).lookupValueInLinks(types, name);
+    return context.lookupValue(types, name);
+}
+
+inline KvExprValue identifierValue(IKvExprContext &context, const KvExprTypeMgr &types, const KvExprName &name)
+{
+    if (auto answer = askForValue(context, types, name))
+        return std::move(*answer);
+    return undefinedIdentifierValue(types, name);
 }
 
 class IdentifierStep : public Node

@@ -164,6 +164,10 @@ TEST(KvExprContextChain, FirstAnswerWinsWhetherByValueOrByItem)
     KvExprContextChain outer { &inner, &labelled };
     EXPECT_EQ(describe(evaluateExpression(outer, QStringLiteral("x - 1"))), QStringLiteral("INT64 4"));
     EXPECT_EQ(values.answeredByValue, 2);
+
+    // A context asked directly, without a chain.
+    EXPECT_EQ(describe(evaluateExpression(values, QStringLiteral("x * 2 + 1"))), QStringLiteral("INT64 11"));
+    EXPECT_EQ(values.answeredByValue, 3);
 }
 
 TEST(KvExprContextChain, FirstAnswerWins)
