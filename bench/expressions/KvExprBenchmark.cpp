@@ -14,47 +14,77 @@ using namespace orvia::config_toolkit::expressions;
 
 namespace {
 
-// Knows the identifiers n, x, y and name, as a personality context would; as numbers, or as the texts that
-// parameter values are.
+// How the parameter context answers: numbers through lookupIdentifier only, as most contexts do; numbers through
+// lookupValue too, as a context that holds plain numbers may; or the stored texts that parameter values are.
+enum class Parameters { NumberItems, NumberValues, Texts };
+
+// Knows the identifiers n, x, y and name, as a personality context would.
 class ParameterContext : public IKvExprContext
 {
 public:
-    explicit ParameterContext(bool asText = false)
-        : m_asText(asText)
+    explicit ParameterContext(Parameters answers)
+        : m_answers(answers)
     {
     }
 
     std::optional<KvExprItem> lookupIdentifier(const KvExprTypeMgr &types, const QString &name) override
     {
-        if (name == QLatin1String("n") || name == QLatin1String("x"))
-            return number(types, 7);
-        if (name == QLatin1String("y"))
-            return number(types, 3);
         if (name == QLatin1String("name"))
-            return KvExprItem(types.stringType(), QStringLiteral("sensor"));
-        return std::nullopt;
+            return KvExprItem(types.stringType(), m_name);
+        const std::optional<qlonglong> value = number(name);
+        if (!value)
+            return std::nullopt;
+        if (m_answers == Parameters::Texts)
+            return KvExprItem(types.stringType(), *value == 7 ? m_seven : m_three);
+        return KvExprItem(types.int64Type(), *value);
+    }
+    std::optional<KvExprValue> lookupValue(const KvExprTypeMgr &types, const KvExprName &name) override
+    {
+        if (m_answers != Parameters::NumberValues)
+            return IKvExprContext::lookupValue(types, name);
+        if (name == m_x || name == m_n)
+            return KvExprValue(types.int64Type(), qlonglong(7));
+        if (name == m_y)
+            return KvExprValue(types.int64Type(), qlonglong(3));
+        return IKvExprContext::lookupValue(types, name);
     }
     std::optional<KvExprItem> callFunction(const KvExprTypeMgr &, const QString &,
                                            const std::vector<KvExprItem> &) override
     {
         return std::nullopt;
     }
-
-private:
-    KvExprItem number(const KvExprTypeMgr &types, qlonglong value) const
+    std::optional<KvExprValue> callFunctionValue(const KvExprTypeMgr &types, const KvExprName &name,
+                                                 const KvExprArguments &arguments) override
     {
-        if (m_asText)
-            return KvExprItem(types.stringType(), QString::number(value));
-        return KvExprItem(types.int64Type(), value);
+        if (m_answers == Parameters::NumberValues)
+            return std::nullopt; // knows no functions
+        return IKvExprContext::callFunctionValue(types, name, arguments);
     }
 
-    bool m_asText;
+private:
+    static std::optional<qlonglong> number(const QString &name)
+    {
+        if (name == QLatin1String("n") || name == QLatin1String("x"))
+            return 7;
+        if (name == QLatin1String("y"))
+            return 3;
+        return std::nullopt;
+    }
+
+    Parameters m_answers;
+    // Kept like the value texts of parameters, which contexts hand over without building them again.
+    const QString m_name = QStringLiteral("sensor");
+    const QString m_seven = QStringLiteral("7");
+    const QString m_three = QStringLiteral("3");
+    const KvExprName m_n { QStringLiteral("n") };
+    const KvExprName m_x { QStringLiteral("x") };
+    const KvExprName m_y { QStringLiteral("y") };
 };
 
 struct Contexts
 {
-    explicit Contexts(bool textParameters = false)
-        : parameters(textParameters)
+    explicit Contexts(Parameters answers = Parameters::NumberItems)
+        : parameters(answers)
     {
     }
 
@@ -90,9 +120,10 @@ void evaluateCached(benchmark::State &state, const std::string &expression)
 }
 
 // A caller that keeps the cached expression and evaluates it again without handing over the text.
-void evaluateHeld(benchmark::State &state, const std::string &expression, bool textParameters = false)
+void evaluateHeld(benchmark::State &state, const std::string &expression,
+                  Parameters answers = Parameters::NumberValues)
 {
-    Contexts contexts(textParameters);
+    Contexts contexts(answers);
     KvExprEval &evaluator = KvExprEval::instance();
     const KvExprCachedExpression cached = evaluator.cacheExpression(QString::fromStdString(expression));
     for (auto _ : state)
@@ -231,7 +262,12 @@ BENCHMARK_CAPTURE(evaluateHeld, VariableOperatorChain, operatorChain(true));
 BENCHMARK_CAPTURE(evaluateHeld, BuiltInCall, builtInCall);
 BENCHMARK_CAPTURE(evaluateHeld, VariableBuiltInCall, variableBuiltInCall);
 // Parameter values reach expressions as texts, which every operator converts.
-BENCHMARK_CAPTURE(evaluateHeld, TextParameterArithmetic, variableArithmetic, true);
+BENCHMARK_CAPTURE(evaluateHeld, TextParameterArithmetic, variableArithmetic, Parameters::Texts);
+BENCHMARK_CAPTURE(evaluateHeld, TextParameterOperatorChain, operatorChain(true), Parameters::Texts);
+// Contexts that answer only through lookupIdentifier.
+BENCHMARK_CAPTURE(evaluateHeld, ItemLookupArithmetic, variableArithmetic, Parameters::NumberItems);
+BENCHMARK_CAPTURE(evaluateHeld, ItemLookupOperatorChain, operatorChain(true), Parameters::NumberItems);
+BENCHMARK_CAPTURE(evaluateHeld, ItemLookupBuiltInCall, variableBuiltInCall, Parameters::NumberItems);
 
 void BM_ExpandThreeExpressions(benchmark::State &state)
 {

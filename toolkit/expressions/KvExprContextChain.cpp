@@ -31,4 +31,14 @@ std::optional<KvExprItem> KvExprContextChain::callFunction(const KvExprTypeMgr &
     return std::nullopt;
 }
 
+std::optional<KvExprValue> KvExprContextChain::callFunctionValue(const KvExprTypeMgr &types, const KvExprName &name,
+                                                                const KvExprArguments &arguments)
+{
+    for (IKvExprContext *context : m_contexts) {
+        if (auto answer = context->callFunctionValue(types, name, arguments))
+            return answer;
+    }
+    return std::nullopt;
+}
+
 } // namespace orvia::config_toolkit::expressions

@@ -4,6 +4,8 @@
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace orvia::config_toolkit::expressions {
@@ -94,7 +96,33 @@ KvExprItem formatFrequency(const KvExprTypeMgr &types, const QString &name, cons
             .arg(formatSignificant(frequency, frequencyDigits), unit, formatSignificant(tolerance, toleranceDigits)));
 }
 
+// The names callFunction answers; a function added there is added here.
+bool isFormattingFunction(const KvExprName &name)
+{
+    static const std::array<KvExprName, 5> names = {
+        KvExprName(QStringLiteral("toLower")), KvExprName(QStringLiteral("toUpper")),
+        KvExprName(QStringLiteral("padLeft")), KvExprName(QStringLiteral("padRight")),
+        KvExprName(QStringLiteral("formatFrequency")),
+    };
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 } // namespace
+
+std::optional<KvExprValue> KvExprContextFormatting::lookupValue(const KvExprTypeMgr &, const KvExprName &)
+{
+    return std::nullopt;
+}
+
+std::optional<KvExprValue> KvExprContextFormatting::callFunctionValue(const KvExprTypeMgr &types,
+                                                                      const KvExprName &name,
+                                                                      const KvExprArguments &arguments)
+{
+    // Names it does not know are told without making the arguments' items.
+    if (!isFormattingFunction(name))
+        return std::nullopt;
+    return IKvExprContext::callFunctionValue(types, name, arguments);
+}
 
 std::optional<KvExprItem> KvExprContextFormatting::lookupIdentifier(const KvExprTypeMgr &, const QString &)
 {

@@ -18,6 +18,9 @@ public:
     std::optional<KvExprItem> lookupIdentifier(const KvExprTypeMgr &types, const QString &name) override;
     std::optional<KvExprItem> callFunction(const KvExprTypeMgr &types, const QString &name,
                                            const std::vector<KvExprItem> &arguments) override;
+    std::optional<KvExprValue> lookupValue(const KvExprTypeMgr &types, const KvExprName &name) override;
+    std::optional<KvExprValue> callFunctionValue(const KvExprTypeMgr &types, const KvExprName &name,
+                                                 const KvExprArguments &arguments) override;
 };
 
 } // namespace orvia::config_toolkit::expressions

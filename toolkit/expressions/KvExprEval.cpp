@@ -9,7 +9,6 @@
 #include "toolkit/personalities/KvParamEvaluationResultObj.h"
 
 #include <QBuffer>
-#include <QMutexLocker>
 
 #include <exception>
 
@@ -191,7 +190,7 @@ QString KvExprEval::stripExpressionMarkers(const QString &text)
 
 KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QString &expression)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const KvExprProgram *program = nullptr;
     try {
         program = &cachedProgram(expression);
@@ -203,7 +202,7 @@ KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QS
 
 KvExprCachedExpression KvExprEval::cacheExpression(const QString &expression)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     try {
         return KvExprCachedExpression(expression, &cachedProgram(expression));
     } catch (const std::exception &) {
@@ -218,7 +217,7 @@ KvExprItem KvExprEval::evaluateCached(IKvExprContext &context, const KvExprCache
     // A constant was computed when the form was built, which the lock of cacheExpression ordered before this.
     if (expression.m_program->isConstant())
         return expression.m_program->constantValue();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return evaluateProgram(context, *expression.m_program);
 }
 

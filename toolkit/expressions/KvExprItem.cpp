@@ -24,7 +24,8 @@ KvExprItem::KvExprItem(const KvExprType *type, const QVariant &value)
     , m_kind(type->kind())
     , m_value(value)
 {
-    checkValue();
+    if (!m_type->holdsOwnMetaType(m_value))
+        checkValue();
 }
 
 KvExprItem::KvExprItem(const KvExprType *type, QVariant &&value)
@@ -32,12 +33,13 @@ KvExprItem::KvExprItem(const KvExprType *type, QVariant &&value)
     , m_kind(type->kind())
     , m_value(std::move(value))
 {
-    checkValue();
+    if (!m_type->holdsOwnMetaType(m_value))
+        checkValue();
 }
 
 void KvExprItem::checkValue() const
 {
-    if (!m_type->holdsOwnMetaType(m_value) && !m_type->canConvert(m_value)) {
+    if (!m_type->canConvert(m_value)) {
         const char *valueType = m_value.typeName();
         throw KvExprException(
             tr("%1 does not match type %2")

@@ -52,6 +52,7 @@ public:
 
 private:
     using Conversion = KvExprItem (KvExprItem::*)() const;
+    // Throws unless the type converts the value; asked only of values that do not hold the type's own metatype.
     void checkValue() const;
     KvExprItem operandAs(KvExprKind wanted, Conversion conversion, const char *expectedFormat,
                          const QString &name) const;

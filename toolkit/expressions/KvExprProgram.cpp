@@ -1,6 +1,8 @@
 #include "toolkit/expressions/KvExprProgram.h"
 
 #include "toolkit/expressions/IKvExprContext.h"
+#include "toolkit/expressions/KvExprArguments.h"
+#include "toolkit/expressions/KvExprContextChain.h"
 #include "toolkit/expressions/KvExprAstBinaryOp.h"
 #include "toolkit/expressions/KvExprAstFunctionCall.h"
 #include "toolkit/expressions/KvExprAstIdentifier.h"
@@ -8,14 +10,18 @@
 #include "toolkit/expressions/KvExprAstTernaryOp.h"
 #include "toolkit/expressions/KvExprAstTypeCast.h"
 #include "toolkit/expressions/KvExprAstUnaryOp.h"
+#include "toolkit/expressions/KvExprName.h"
 #include "toolkit/expressions/KvExprOperators.h"
 #include "toolkit/expressions/KvExprType.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/expressions/KvExprValue.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <array>
 #include <functional>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,6 +37,8 @@ public:
     virtual KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const = 0;
     // The value of a node computed when the form was built; null for every other node.
     virtual const KvExprValue *constant() const { return nullptr; }
+    // The name of an identifier node; null for every other node.
+    virtual const KvExprName *identifier() const { return nullptr; }
 };
 
 namespace {
@@ -289,6 +297,29 @@ private:
     KvExprValue m_value;
 };
 
+// Kept apart from identifierValue, which every operand that is a name runs and which is inlined where it is.
+KvExprValue undefinedIdentifierValue(const KvExprTypeMgr &types, const KvExprName &name)
+{
+    return KvExprValue::fromItem(KvExprAstIdentifier::undefined(types, name.text()));
+}
+
+// The context's answer. A chain, the usual context, is asked for its links' answers directly, which saves a call for
+// every name; a type_info seen at another address only misses that saving.
+inline std::optional<KvExprValue> askForValue(IKvExprContext &context, const KvExprTypeMgr &types,
+                                              const KvExprName &name)
+{
+    if (&typeid(context) == &typeid(KvExprContextChain))
+        return static_cast<KvExprContextChain &>(context).lookupValueInLinks(types, name);
+    return context.lookupValue(types, name);
+}
+
+inline KvExprValue identifierValue(IKvExprContext &context, const KvExprTypeMgr &types, const KvExprName &name)
+{
+    if (auto answer = askForValue(context, types, name))
+        return std::move(*answer);
+    return undefinedIdentifierValue(types, name);
+}
+
 class IdentifierStep : public Node
 {
 public:
@@ -298,13 +329,38 @@ public:
     }
     KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
     {
-        if (auto answer = context.lookupIdentifier(types, m_name))
-            return KvExprValue::fromItem(std::move(*answer));
-        return KvExprValue::fromItem(KvExprAstIdentifier::undefined(types, m_name));
+        return identifierValue(context, types, m_name);
+    }
+    const KvExprName *identifier() const override { return &m_name; }
+
+private:
+    KvExprName m_name;
+};
+
+// An operand of an operator. Constants and identifiers, the most frequent operands, are read in place rather
+// than through a node of their own.
+class Operand
+{
+public:
+    explicit Operand(NodePtr node)
+        : m_node(std::move(node))
+        , m_constant(m_node->constant())
+        , m_identifier(m_node->identifier())
+    {
+    }
+    KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
+    {
+        if (m_constant)
+            return *m_constant;
+        if (m_identifier)
+            return identifierValue(context, types, *m_identifier);
+        return m_node->evaluate(context, types);
     }
 
 private:
-    QString m_name;
+    NodePtr m_node;
+    const KvExprValue *m_constant;
+    const KvExprName *m_identifier;
 };
 
 class UnaryStep : public Node
@@ -333,6 +389,33 @@ private:
     NodePtr m_operand;
 };
 
+// The operator of the code Op on two values that are no errors.
+template<int Op>
+KvExprValue applyBinary(Binary::Function function, const KvExprValue &left, const KvExprValue &right)
+{
+    if (left.readsAsNumber() && right.readsAsNumber())
+        return numberBinary<Op>(function, left, right);
+    return genericBinary(function, left, right);
+}
+
+using BinaryApplier = KvExprValue (*)(Binary::Function, const KvExprValue &, const KvExprValue &);
+
+template<std::size_t... Ops> std::array<BinaryApplier, sizeof...(Ops)> binaryAppliers(std::index_sequence<Ops...>)
+{
+    return { &applyBinary<static_cast<int>(Ops)>... };
+}
+
+BinaryApplier binaryApplier(int op)
+{
+    static const auto appliers = binaryAppliers(std::make_index_sequence<Binary::Concat + 1>());
+    return appliers.at(static_cast<std::size_t>(op));
+}
+
+bool shortCircuits(int op)
+{
+    return op == Binary::LogicalAnd || op == Binary::LogicalOr;
+}
+
 template<int Op> class BinaryStep : public Node
 {
 public:
@@ -344,14 +427,14 @@ public:
     }
     KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
     {
-        KvExprValue left = m_left->evaluate(context, types);
+        KvExprValue left = m_left.evaluate(context, types);
         if (left.isError())
             return left;
         if (Op == Binary::LogicalAnd && !variantTruth(left))
             return apply(left, KvExprValue(types.boolType(), false));
         if (Op == Binary::LogicalOr && variantTruth(left))
             return apply(left, KvExprValue(types.boolType(), true));
-        KvExprValue right = m_right->evaluate(context, types);
+        KvExprValue right = m_right.evaluate(context, types);
         if (right.isError())
             return right;
         return apply(left, right);
@@ -360,14 +443,50 @@ public:
 private:
     KvExprValue apply(const KvExprValue &left, const KvExprValue &right) const
     {
-        if (left.readsAsNumber() && right.readsAsNumber())
-            return numberBinary<Op>(m_function, left, right);
-        return genericBinary(m_function, left, right);
+        return applyBinary<Op>(m_function, left, right);
     }
 
     Binary::Function m_function;
-    NodePtr m_left;
-    NodePtr m_right;
+    Operand m_left;
+    Operand m_right;
+};
+
+// A run of operators that do not short-circuit down the left side of the tree, as "a + b - c + d" parses:
+// evaluated in one loop, operand after operand, with what one node per operator would give and in its order.
+class OperatorRunStep : public Node
+{
+public:
+    OperatorRunStep(NodePtr first, std::vector<std::pair<int, NodePtr>> rest)
+        : m_first(std::move(first))
+    {
+        m_links.reserve(rest.size());
+        for (auto &[op, operand] : rest)
+            m_links.push_back({ binaryApplier(op), Binary::function(op), Operand(std::move(operand)) });
+    }
+    KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
+    {
+        KvExprValue value = m_first.evaluate(context, types);
+        for (const Link &link : m_links) {
+            if (value.isError())
+                return value;
+            KvExprValue right = link.operand.evaluate(context, types);
+            if (right.isError())
+                return right;
+            value = link.apply(link.function, value, right);
+        }
+        return value;
+    }
+
+private:
+    struct Link
+    {
+        BinaryApplier apply;
+        Binary::Function function;
+        Operand operand;
+    };
+
+    Operand m_first;
+    std::vector<Link> m_links;
 };
 
 using BinaryStepMaker = NodePtr (*)(NodePtr, NodePtr);
@@ -436,21 +555,20 @@ public:
     }
     KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
     {
-        std::vector<KvExprItem> values;
+        boost::container::small_vector<KvExprValue, 4> values;
         values.reserve(m_arguments.size());
         for (const NodePtr &argument : m_arguments) {
-            KvExprValue value = argument->evaluate(context, types);
-            if (value.isError())
-                return value;
-            values.push_back(std::move(value).takeItem());
+            values.push_back(argument->evaluate(context, types));
+            if (values.back().isError())
+                return std::move(values.back());
         }
-        if (auto answer = context.callFunction(types, m_name, values))
-            return KvExprValue::fromItem(std::move(*answer));
-        return KvExprValue::fromItem(KvExprAstFunctionCall::unsupported(types, m_name));
+        if (auto answer = context.callFunctionValue(types, m_name, KvExprArguments(values.data(), values.size())))
+            return std::move(*answer);
+        return KvExprValue::fromItem(KvExprAstFunctionCall::unsupported(types, m_name.text()));
     }
 
 private:
-    QString m_name;
+    KvExprName m_name;
     std::vector<NodePtr> m_arguments;
 };
 
@@ -504,11 +622,12 @@ public:
             return folded(std::make_unique<UnaryStep>(unary->op(), std::move(operand)), foldable);
         }
         if (const auto *binary = dynamic_cast<const KvExprAstBinaryOp *>(&node)) {
+            if (!shortCircuits(binary->op()))
+                return buildOperatorRun(*binary);
             NodePtr left = build(binary->left());
             NodePtr right = build(binary->right());
             // A constant left side of "&&" or "||" may decide without the right side.
-            const bool shortCircuits = binary->op() == Binary::LogicalAnd || binary->op() == Binary::LogicalOr;
-            const bool foldable = isConstant(left) && (shortCircuits || isConstant(right));
+            const bool foldable = isConstant(left);
             return folded(makeBinaryStep(binary->op(), std::move(left), std::move(right)), foldable);
         }
         if (const auto *ternary = dynamic_cast<const KvExprAstTernaryOp *>(&node))
@@ -526,6 +645,34 @@ public:
     }
 
 private:
+    // The operators down the left side from `last`, with the constant operations at its start computed as one
+    // node per operator would compute them.
+    NodePtr buildOperatorRun(const KvExprAstBinaryOp &last)
+    {
+        std::vector<const KvExprAstBinaryOp *> run;
+        const IKvExprAstNode *leftmost = &last;
+        for (auto *binary = &last; binary && !shortCircuits(binary->op());
+             binary = dynamic_cast<const KvExprAstBinaryOp *>(leftmost)) {
+            run.push_back(binary);
+            leftmost = &binary->left();
+        }
+        NodePtr first = build(*leftmost);
+        std::vector<std::pair<int, NodePtr>> rest;
+        for (auto operation = run.rbegin(); operation != run.rend(); ++operation) {
+            const int op = (*operation)->op();
+            NodePtr right = build((*operation)->right());
+            if (rest.empty() && isConstant(first) && isConstant(right))
+                first = folded(makeBinaryStep(op, std::move(first), std::move(right)), true);
+            else
+                rest.emplace_back(op, std::move(right));
+        }
+        if (rest.empty())
+            return first;
+        if (rest.size() == 1)
+            return makeBinaryStep(rest.front().first, std::move(first), std::move(rest.front().second));
+        return std::make_unique<OperatorRunStep>(std::move(first), std::move(rest));
+    }
+
     // A constant condition leaves only the branch it picks; the other one would never be evaluated.
     NodePtr buildTernary(const KvExprAstTernaryOp &ternary)
     {

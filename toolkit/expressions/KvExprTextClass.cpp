@@ -6,14 +6,17 @@ namespace orvia::config_toolkit::expressions {
 // the text octal) always read as a signed 64-bit integer, so the full readings are not needed.
 std::optional<qlonglong> plainDecimalValue(const QString &text)
 {
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const int start = negative ? 1 : 0;
-    const int digits = text.size() - start;
-    if (digits < 1 || digits > 18 || (digits > 1 && text.at(start) == QLatin1Char('0')))
+    const QChar *at = text.constData();
+    const QChar *const end = at + text.size();
+    const bool negative = at != end && *at == QLatin1Char('-');
+    if (negative)
+        ++at;
+    const auto digits = end - at;
+    if (digits < 1 || digits > 18 || (digits > 1 && *at == QLatin1Char('0')))
         return std::nullopt;
     qlonglong value = 0;
-    for (int i = start; i < text.size(); ++i) {
-        const ushort c = text.at(i).unicode();
+    for (; at != end; ++at) {
+        const ushort c = at->unicode();
         if (c < '0' || c > '9')
             return std::nullopt;
         value = value * 10 + (c - '0');

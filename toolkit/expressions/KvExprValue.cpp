@@ -16,37 +16,6 @@ constexpr double valueFalseBelow = 1e-8;
 
 } // namespace
 
-KvExprValue::KvExprValue(Form form, const KvExprType *type)
-    : m_form(form)
-    , m_type(type)
-{
-    m_number.uint64 = 0;
-}
-
-KvExprValue::KvExprValue(const KvExprType *boolType, bool value)
-    : KvExprValue(Form::Bool, boolType)
-{
-    m_number.boolean = value;
-}
-
-KvExprValue::KvExprValue(const KvExprType *floatType, double value)
-    : KvExprValue(Form::Float, floatType)
-{
-    m_number.real = value;
-}
-
-KvExprValue::KvExprValue(const KvExprType *int64Type, qlonglong value)
-    : KvExprValue(Form::Int64, int64Type)
-{
-    m_number.int64 = value;
-}
-
-KvExprValue::KvExprValue(const KvExprType *uint64Type, qulonglong value)
-    : KvExprValue(Form::Uint64, uint64Type)
-{
-    m_number.uint64 = value;
-}
-
 bool KvExprValue::unpack(const KvExprItem &item)
 {
     // The variant keeps these numbers in place (never shared); reading them there saves a call per value.
@@ -151,34 +120,6 @@ bool KvExprValue::toBool() const
         return m_number.int64 != 0;
     default:
         return m_number.uint64 != 0;
-    }
-}
-
-double KvExprValue::toDouble() const
-{
-    switch (m_form) {
-    case Form::Bool:
-        return m_number.boolean ? 1.0 : 0.0;
-    case Form::Float:
-        return m_number.real;
-    case Form::Int64:
-    case Form::IntegerText:
-        return static_cast<double>(m_number.int64);
-    default:
-        return static_cast<double>(m_number.uint64);
-    }
-}
-
-qlonglong KvExprValue::toInt64() const
-{
-    switch (m_form) {
-    case Form::Bool:
-        return m_number.boolean ? 1 : 0;
-    case Form::Int64:
-    case Form::IntegerText:
-        return m_number.int64;
-    default:
-        return static_cast<qlonglong>(m_number.uint64);
     }
 }
 

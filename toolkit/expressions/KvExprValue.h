@@ -21,10 +21,27 @@ class KvExprValue
 public:
     enum class Form : quint8 { Bool, Float, Int64, Uint64, Item, IntegerText };
 
-    KvExprValue(const KvExprType *boolType, bool value);
-    KvExprValue(const KvExprType *floatType, double value);
-    KvExprValue(const KvExprType *int64Type, qlonglong value);
-    KvExprValue(const KvExprType *uint64Type, qulonglong value);
+    // Defined here, as every operator on numbers makes one.
+    KvExprValue(const KvExprType *boolType, bool value)
+        : KvExprValue(Form::Bool, boolType)
+    {
+        m_number.boolean = value;
+    }
+    KvExprValue(const KvExprType *floatType, double value)
+        : KvExprValue(Form::Float, floatType)
+    {
+        m_number.real = value;
+    }
+    KvExprValue(const KvExprType *int64Type, qlonglong value)
+        : KvExprValue(Form::Int64, int64Type)
+    {
+        m_number.int64 = value;
+    }
+    KvExprValue(const KvExprType *uint64Type, qulonglong value)
+        : KvExprValue(Form::Uint64, uint64Type)
+    {
+        m_number.uint64 = value;
+    }
 
     // Unpacks a plain number; keeps anything else as the item.
     static KvExprValue fromItem(const KvExprItem &item);
@@ -46,12 +63,41 @@ public:
     // The number as an operand of the promoted kind reads it; only for values that read as numbers. A float is
     // never read as an integer here: the promotion makes such an operation a float one.
     bool toBool() const;
-    double toDouble() const;
-    qlonglong toInt64() const;
+    double toDouble() const
+    {
+        switch (m_form) {
+        case Form::Bool:
+            return m_number.boolean ? 1.0 : 0.0;
+        case Form::Float:
+            return m_number.real;
+        case Form::Int64:
+        case Form::IntegerText:
+            return static_cast<double>(m_number.int64);
+        default:
+            return static_cast<double>(m_number.uint64);
+        }
+    }
+    qlonglong toInt64() const
+    {
+        switch (m_form) {
+        case Form::Bool:
+            return m_number.boolean ? 1 : 0;
+        case Form::Int64:
+        case Form::IntegerText:
+            return m_number.int64;
+        default:
+            return static_cast<qlonglong>(m_number.uint64);
+        }
+    }
     qulonglong toUint64() const { return m_number.uint64; }
 
 private:
-    KvExprValue(Form form, const KvExprType *type);
+    KvExprValue(Form form, const KvExprType *type)
+        : m_form(form)
+        , m_type(type)
+    {
+        m_number.uint64 = 0;
+    }
     // Takes the item's number when it is a plain one.
     bool unpack(const KvExprItem &item);
     // Notes the number of a kept string that is a plain decimal one.

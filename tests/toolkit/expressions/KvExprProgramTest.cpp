@@ -107,6 +107,16 @@ const char *const comparedExpressions[] = {
     "f(undefinedName, g())", "sqrt(16) + abs(-2.5)", "sqrt(i) + abs(-j)", "min(3, 5.5)", "toHex(255)",
     "sqrt(1, 2)", "err + 1", "1 + err", "i + undefinedName", "(1 + 2) * 3 - 8 / 4",
     "i + 2 - j + 4 - 5 + i + 2 - 1 + 1 << 2 == 12 || no",
+    // built-in functions of values of every form, and their failures
+    "sqrt(u)", "abs(j)", "abs(minInt)", "abs(bigU)", "floor(f)", "ceil(yes)", "log(zero)", "log10(no)", "exp(nan)",
+    "sqrt(n)", "abs(t)", "abs(negZero)", "floor(textInt)", "ceil(textFloat)", "sqrt(doubleBool)", "abs(s)",
+    "abs(err)", "abs(undefinedName)", "exp()", "floor(1.5, 2)", "pow(i, u)", "max(u, j)", "toHex(u)", "PI * i",
+    "E - f", "toUpper(s)", "toLower(n)", "padLeft(i, 4, \"0\")", "padRight(s, 2, \"\")",
+    "formatFrequency(i * 1000, 1)",
+    // runs of operators down the left side: constant starts, failures part way, names after a failure
+    "1 + 2 + 3 + i", "1 + 2 + i * 3 - j + 4", "1 / 0 + i + 1", "i + err - 1 + undefinedName",
+    "i - undefinedName + otherUndefinedName - 1", "s . i . \"x\" . f . n", "i * u - f / 2 % 3 + bigU",
+    "(1 << 64) - i + 1", "i << 2 >> 1 << 3", "i == 7 != no == yes", "n + t - wide + negZero",
 };
 
 } // namespace

@@ -221,3 +221,37 @@ TEST(KvExprTypes, EnumTypes)
     EXPECT_EQ(types.find(QStringLiteral("Bool")), nullptr);
     EXPECT_EQ(types.find(QStringLiteral("bool")), types.boolType());
 }
+
+TEST(KvExprTextClass, PlainDecimalTextsAndTheirValues)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<qlonglong> value;
+    } cases[] = {
+        { "7", 7 },
+        { "0", 0 },
+        { "-0", 0 },
+        { "-12", -12 },
+        { "123456789012345678", 123456789012345678LL },
+        { "-123456789012345678", -123456789012345678LL },
+        { "1234567890123456789", std::nullopt }, // more digits than always fit: the full readings decide
+        { "", std::nullopt },
+        { "-", std::nullopt },
+        { "010", std::nullopt }, // octal
+        { "-01", std::nullopt },
+        { " 7", std::nullopt },
+        { "7 ", std::nullopt },
+        { "+1", std::nullopt },
+        { "--1", std::nullopt },
+        { "1a", std::nullopt },
+        { "1.0", std::nullopt },
+        { "7u", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(plainDecimalValue(QString::fromLatin1(c.text)), c.value);
+    }
+    EXPECT_EQ(plainDecimalValue(QString()), std::nullopt);
+    EXPECT_EQ(plainDecimalValue(QStringLiteral("1\u0663")), std::nullopt); // a digit of another script
+}
