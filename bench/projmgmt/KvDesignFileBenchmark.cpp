@@ -1,5 +1,6 @@
 // Design file speed: loading and saving a design of 10,000 nets, 500 muxes and 2,000 personalities, next to a bare
-// pass of the XML reader over the same file, which is the floor any load stands on.
+// pass of the XML reader over the same file, which is the floor any load stands on; and the check of a small and
+// of the large design against the schema of their version.
 #include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
@@ -36,8 +37,19 @@ void writeLockedRoute(QXmlStreamWriter &writer, int n, const QString &common = Q
     writer.writeEndElement();
 }
 
-// The large design, written as a saved version-12 file would be.
-QByteArray largeDesign()
+// The size of a generated design.
+struct DesignSize
+{
+    int personalities;
+    int nets;
+    int muxes;
+};
+
+constexpr DesignSize largeSize { 2000, 10000, 500 };
+constexpr DesignSize smallSize { 8, 12, 2 };
+
+// A design of the given size, written as a saved version-12 file would be.
+QByteArray generatedDesign(const DesignSize &size)
 {
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
@@ -52,7 +64,7 @@ QByteArray largeDesign()
     writer.writeStartElement(QStringLiteral("Device"));
     writer.writeAttribute(QStringLiteral("mpn"), QStringLiteral("TVK52A-32QFN"));
     writer.writeStartElement(QStringLiteral("BlockConfig"));
-    for (int p = 0; p < 2000; ++p) {
+    for (int p = 0; p < size.personalities; ++p) {
         writer.writeStartElement(QStringLiteral("Block"));
         writer.writeAttribute(QStringLiteral("location"), QStringLiteral("blk[%1].unit[%2]").arg(p / 8).arg(p % 8));
         writer.writeEmptyElement(QStringLiteral("Alias"));
@@ -70,7 +82,7 @@ QByteArray largeDesign()
     }
     writer.writeEndElement();
     writer.writeStartElement(QStringLiteral("Netlist"));
-    for (int n = 0; n < 10000; ++n) {
+    for (int n = 0; n < size.nets; ++n) {
         writer.writeStartElement(QStringLiteral("Net"));
         for (int k = 0; k < 2; ++k) {
             writer.writeEmptyElement(QStringLiteral("Port"));
@@ -80,7 +92,7 @@ QByteArray largeDesign()
             writeLockedRoute(writer, n);
         writer.writeEndElement();
     }
-    for (int m = 0; m < 500; ++m) {
+    for (int m = 0; m < size.muxes; ++m) {
         writer.writeStartElement(QStringLiteral("Mux"));
         writer.writeAttribute(QStringLiteral("name"), QStringLiteral("mux%1").arg(m));
         writer.writeAttribute(QStringLiteral("location"), QStringLiteral("zedo[0].zedo[%1]").arg(m));
@@ -104,13 +116,13 @@ QByteArray largeDesign()
     return bytes;
 }
 
-struct LargeDesignFile
+struct DesignFile
 {
-    LargeDesignFile()
+    DesignFile(const QString &name, const DesignSize &size)
     {
-        path = directory.filePath(QStringLiteral("large.orvia"));
+        path = directory.filePath(name);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(largeDesign()) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(generatedDesign(size)) < 0)
             qFatal("Cannot write the benchmark design");
     }
 
@@ -118,9 +130,15 @@ struct LargeDesignFile
     QString path;
 };
 
-const LargeDesignFile &largeFile()
+const DesignFile &largeFile()
 {
-    static const LargeDesignFile file;
+    static const DesignFile file(QStringLiteral("large.orvia"), largeSize);
+    return file;
+}
+
+const DesignFile &smallFile()
+{
+    static const DesignFile file(QStringLiteral("small.orvia"), smallSize);
     return file;
 }
 
@@ -183,6 +201,27 @@ void BM_SaveDesign(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveDesign)->Unit(benchmark::kMillisecond);
+
+// The check of a design as the tool saves it; the first check of a process compiles the schema, later ones reuse it.
+void BM_ValidateDesign(benchmark::State &state)
+{
+    const DesignFile &source = state.range(0) == 0 ? smallFile() : largeFile();
+    Environment environment;
+    auto design = openDesignFile(QFileInfo(source.path), environment.environment);
+    if (design.isFailure()) {
+        state.SkipWithError(design.message().toStdString().c_str());
+        return;
+    }
+    design.value()->saveAs(QFileInfo(source.directory.filePath(QStringLiteral("checked.orvia"))));
+    for (auto _ : state) {
+        const KvError checked = design.value()->validate();
+        if (checked.isFailure()) {
+            state.SkipWithError(checked.message().toStdString().c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ValidateDesign)->ArgName("large")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

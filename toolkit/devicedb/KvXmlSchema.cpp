@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTextStream>
 #include <QUrl>
 #include <QXmlSchema>
@@ -35,22 +38,90 @@ QByteArray schemaBytes(QFile &file)
     return bytes;
 }
 
+// A compiled schema with the validator that checks documents against it. Compiling costs far more than most
+// documents' validation, and setting up a validator costs as much as validating a small document, so both are made
+// once. Qt does not promise that one compiled schema may serve validations at the same time: they take turns.
+class CompiledSchema
+{
+public:
+    explicit CompiledSchema(const QString &path)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            m_schema.load(schemaBytes(file), QUrl());
+    }
+
+    bool isValid() const { return m_schema.isValid(); }
+
+    bool validate(QIODevice &device, const QUrl &name, QAbstractMessageHandler &handler)
+    {
+        QMutexLocker lock(&m_validating);
+        if (!m_validator)
+            m_validator = std::make_unique<QXmlSchemaValidator>(m_schema);
+        m_validator->setMessageHandler(&handler);
+        const bool valid = m_validator->validate(&device, name);
+        m_validator->setMessageHandler(nullptr);
+        return valid;
+    }
+
+private:
+    QXmlSchema m_schema;
+    QMutex m_validating;
+    std::unique_ptr<QXmlSchemaValidator> m_validator;
+};
+
+std::shared_ptr<CompiledSchema> compile(const QString &path)
+{
+    return std::make_shared<CompiledSchema>(path);
+}
+
+bool isResource(const QString &path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
+// The schemas compiled from resources, by resource path. Every compile keeps memory that Qt never returns, and a
+// resource cannot change while the process runs, so each is compiled once. A schema that failed to compile is not kept: its resource may be registered
+// later. Files on disk may change and are compiled for each schema object.
+class CompiledSchemaCache
+{
+public:
+    static CompiledSchemaCache &instance()
+    {
+        // Never destroyed: validations may still run while static objects are torn down at exit.
+        static CompiledSchemaCache *cache = new CompiledSchemaCache;
+        return *cache;
+    }
+
+    std::shared_ptr<CompiledSchema> schemaAt(const QString &path)
+    {
+        if (!isResource(path))
+            return compile(path);
+        QMutexLocker lock(&m_lock);
+        std::shared_ptr<CompiledSchema> &stored = m_schemas[path];
+        if (!stored || !stored->isValid())
+            stored = compile(path);
+        return stored;
+    }
+
+private:
+    QMutex m_lock;
+    QHash<QString, std::shared_ptr<CompiledSchema>> m_schemas;
+};
+
 } // namespace
 
 struct KvXmlSchema::Record
 {
     QString path;
-    QXmlSchema schema;
+    std::shared_ptr<CompiledSchema> compiled;
 };
 
 KvXmlSchema::KvXmlSchema(const QString &path)
     : m_record(std::make_unique<Record>())
 {
     m_record->path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    m_record->schema.load(schemaBytes(file), QUrl());
+    m_record->compiled = CompiledSchemaCache::instance().schemaAt(path);
 }
 
 KvXmlSchema::KvXmlSchema(KvXmlSchema &&other) noexcept = default;
@@ -59,7 +130,7 @@ KvXmlSchema::~KvXmlSchema() = default;
 
 bool KvXmlSchema::isValid() const
 {
-    return m_record && m_record->schema.isValid();
+    return m_record && m_record->compiled->isValid();
 }
 
 const QString &KvXmlSchema::path() const
@@ -73,10 +144,8 @@ KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
         return KvError(trXmlSchema("%1: file is not open").arg(name));
     if (!isValid())
         return KvError(trXmlSchema("Failed to load XML schema %1").arg(m_record ? m_record->path : QString()));
-    QXmlSchemaValidator validator(m_record->schema);
     KvXmlMessageHandler handler;
-    validator.setMessageHandler(&handler);
-    if (validator.validate(&device, QUrl(name, QUrl::TolerantMode)))
+    if (m_record->compiled->validate(device, QUrl(name, QUrl::TolerantMode), handler))
         return KvError::success();
     return KvError(trXmlSchema("schema validation failed: \n%1").arg(handler.result().message()));
 }

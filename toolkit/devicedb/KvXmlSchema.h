@@ -11,8 +11,10 @@ class QXmlSchema;
 
 namespace orvia::config_toolkit::xml_utils {
 
-// An XML Schema loaded once from a file (normally a resource) that validates documents. A schema that fails to
-// load makes every validation fail with "Failed to load XML schema %1".
+// An XML Schema loaded from a file (normally a resource) that validates documents. A resource is compiled once per
+// process and shared by every schema object of it, which may validate from any thread; a file on disk is read
+// anew for each schema object. A schema that fails to load makes every validation fail with
+// "Failed to load XML schema %1".
 class KvXmlSchema
 {
 public:

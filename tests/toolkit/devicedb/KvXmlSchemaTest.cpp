@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -166,4 +170,131 @@ TEST(KvXmlSchema, ExampleLibraryValidates)
         ++checked;
     }
     EXPECT_EQ(checked, 30);
+}
+
+namespace {
+
+const char *kInterruptsSchema = ":/dtd/kvdatainterrupts_v1.xsd";
+
+QString interruptsDocument(const char *body)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<InterruptLayout "
+                          "xmlns=\"urn:orvia:config-toolkit:schemas:kvdatainterrupts_v1\" %1")
+        .arg(QString::fromUtf8(body));
+}
+
+// Documents that pass and fail in different ways, each with the outcome a freshly compiled schema gives.
+struct SchemaCase
+{
+    const char *name;
+    QString text;
+};
+
+std::vector<SchemaCase> interruptsCases()
+{
+    return {
+        { "good", interruptsDocument("xml_version=\"1\"><Interrupt number=\"0\" deep_sleep=\"true\" block=\"ioss\" "
+                                     "inst=\"0\" signal=\"s\" wire=\"0\"/></InterruptLayout>") },
+        { "missing-attribute", interruptsDocument("><Interrupt number=\"0\" deep_sleep=\"true\" block=\"ioss\" "
+                                                  "inst=\"0\" signal=\"s\" wire=\"0\"/></InterruptLayout>") },
+        { "bad-number", interruptsDocument("xml_version=\"1\"><Interrupt number=\"x\" deep_sleep=\"true\" "
+                                           "block=\"ioss\" inst=\"0\" signal=\"s\" wire=\"0\"/></InterruptLayout>") },
+        { "unknown-element", interruptsDocument("xml_version=\"1\"><Other/></InterruptLayout>") },
+        { "no-lines", interruptsDocument("xml_version=\"1\"></InterruptLayout>") },
+        { "not-well-formed", interruptsDocument("xml_version=\"1\"><Interrupt") },
+        { "empty", QString() },
+    };
+}
+
+KvError validateText(const KvXmlSchema &schema, const QString &text, const QString &name)
+{
+    QBuffer buffer;
+    buffer.setData(text.toUtf8());
+    buffer.open(QIODevice::ReadOnly);
+    return schema.validate(buffer, name);
+}
+
+// The schema resource copied to a file, which is compiled anew for every schema object.
+QString schemaCopy(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("interrupts.xsd"));
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(QString::fromUtf8(kInterruptsSchema), path));
+    return path;
+}
+
+} // namespace
+
+// A resource schema is compiled once and serves every later schema object of it: each validation, in any order
+// and however often, gives the outcome and messages of a schema compiled for that validation alone.
+TEST(KvXmlSchema, SharedResourceSchemaValidatesAsAFreshOne)
+{
+    devicedb::initDeviceDbResources();
+    QTemporaryDir dir;
+    const QString copy = schemaCopy(dir);
+    const std::vector<SchemaCase> cases = interruptsCases();
+    std::vector<KvError> fresh;
+    for (const SchemaCase &c : cases)
+        fresh.push_back(validateText(KvXmlSchema(copy), c.text, QString::fromUtf8(c.name)));
+    EXPECT_TRUE(fresh.front().isSuccess()) << fresh.front().message().toStdString();
+
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            // Every round starts with another case, so each case follows a different one.
+            const std::size_t k = (i + std::size_t(round) * 2) % cases.size();
+            SCOPED_TRACE(std::string(cases[k].name) + " round " + std::to_string(round));
+            const KvXmlSchema shared(QString::fromUtf8(kInterruptsSchema));
+            ASSERT_TRUE(shared.isValid());
+            const KvError result = validateText(shared, cases[k].text, QString::fromUtf8(cases[k].name));
+            EXPECT_EQ(result.code, fresh[k].code);
+            EXPECT_EQ(result.message(), fresh[k].message());
+            if (k > 0) {
+                EXPECT_TRUE(result.isFailure());
+                EXPECT_TRUE(result.message().startsWith(QStringLiteral("schema validation failed: \n")));
+            }
+        }
+    }
+}
+
+// Threads that validate against the same resource schema at once each get their own documents' outcomes.
+TEST(KvXmlSchema, SharedResourceSchemaServesThreadsAtOnce)
+{
+    devicedb::initDeviceDbResources();
+    const std::vector<SchemaCase> cases = interruptsCases();
+    std::vector<KvError> expected;
+    for (const SchemaCase &c : cases)
+        expected.push_back(validateText(KvXmlSchema(QString::fromUtf8(kInterruptsSchema)), c.text,
+                                        QString::fromUtf8(c.name)));
+
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 12; ++n) {
+                const std::size_t k = (t + std::size_t(n)) % cases.size();
+                const KvXmlSchema schema(QString::fromUtf8(kInterruptsSchema));
+                const KvError result = validateText(schema, cases[k].text, QString::fromUtf8(cases[k].name));
+                if (result.code != expected[k].code || result.message() != expected[k].message())
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(mismatches.size(), 0));
+}
+
+// A schema file on disk may change while the program runs: each schema object reads it as it is then.
+TEST(KvXmlSchema, SchemaFileIsReadAnewForEachSchema)
+{
+    QTemporaryDir dir;
+    const QString schemaPath = orvia::test::writeText(dir, QStringLiteral("s.xsd"), QString::fromUtf8(kSchema));
+    const QString document = orvia::test::writeText(dir, QStringLiteral("doc.xml"), QStringLiteral("<Root code=\"x\"/>"));
+    EXPECT_TRUE(KvXmlSchema(schemaPath).validate(document).isFailure());
+
+    QString relaxed = QString::fromUtf8(kSchema);
+    relaxed.replace(QStringLiteral("[0-9]+\\$"), QStringLiteral("[0-9a-z]+\\$"));
+    orvia::test::writeText(dir, QStringLiteral("s.xsd"), relaxed);
+    const KvError result = KvXmlSchema(schemaPath).validate(document);
+    EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
 }

@@ -14,11 +14,13 @@ using namespace orvia::config_toolkit::projmgmt;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     orvia::test::KvFuzzProcess &process = orvia::test::KvFuzzProcess::instance();
-    static orvia::test::DesignEnvironment design;
 
     const QString path = process.writeInput(QStringLiteral("fuzz.orvia"), data, size);
     if (path.isEmpty())
         return 0;
+    // A fresh catalogue for each input: the placeholders it makes for a design's personalities live as long as
+    // the catalogue.
+    orvia::test::DesignEnvironment design;
     auto document = openDesignFile(QFileInfo(path), design.environment);
     if (document.hasValue()) {
         document.value()->saveAs(QFileInfo(process.folder() + QStringLiteral("/saved.orvia")));
