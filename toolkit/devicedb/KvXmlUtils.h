@@ -13,7 +13,7 @@ namespace orvia::config_toolkit::xml_utils {
 bool parseXmlBool(const QString &text);
 bool parseXmlBool(const QStringRef &text);
 
-// Validates an open file under its own file name against a freshly loaded schema.
+// Validates an open file under its own file name against the schema (a resource schema is compiled once per process).
 KvError validateWithSchema(QFileDevice &file, const QString &schemaPath);
 // Opens and validates a file as stored; "%1: %2" when it cannot be opened.
 KvError validateFileWithSchema(const QString &path, const QString &schemaPath);
