@@ -102,15 +102,15 @@ void KvDefineWriter::writeFormatted(const char *format, const QVariant &value)
         return;
     }
     const QString text = value.toString();
-    const char *piece = format;
+    const char *segment = format;
     for (const char *c = format; *c; ++c) {
         if (*c != '%')
             continue;
-        m_stream << QLatin1String(piece, int(c - piece)) << text;
-        piece = c + 2;
+        m_stream << QLatin1String(segment, int(c - segment)) << text;
+        segment = c + 2;
         ++c;
     }
-    m_stream << QLatin1String(piece);
+    m_stream << QLatin1String(segment);
 }
 
 void KvDefineWriter::writeFormatted2(const char *format, const QVariant &first, const QVariant &second)
