@@ -6,6 +6,7 @@
 #include "toolkit/devicedb/KvLayoutValues.h"
 #include "toolkit/devicedb/KvModulePinPackage.h"
 #include "toolkit/devicedb/KvRegularFile.h"
+#include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -82,6 +83,20 @@ KvError openViewFile(QFile &file, const QString &cannotOpen)
     return opened;
 }
 
+// The content of a view file of the device folder, refused when it declares XML entities.
+KvResultOrError<QByteArray> readViewFile(const QString &path, const QString &cannotOpen)
+{
+    QFile file(path);
+    const KvError opened = openViewFile(file, cannotOpen);
+    if (opened.isFailure())
+        return opened;
+    QByteArray content = file.readAll();
+    const KvError entities = xml_utils::refuseEntityDeclarations(path, content);
+    if (entities.isFailure())
+        return entities;
+    return content;
+}
+
 } // namespace
 
 KvResultOrError<std::unique_ptr<KvDcDevice>> KvDcDevice::open(const QDir &folder, KvDeviceDbCache *cache)
@@ -120,12 +135,11 @@ QString KvDcDevice::studioArchViewPathOf(QDir folder)
 
 KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QString &path)
 {
-    QFile file(path);
-    const KvError opened = openViewFile(file, trDcDevice("Cannot open file '%1'").arg(path));
-    if (opened.isFailure())
-        return opened;
+    const auto content = readViewFile(path, trDcDevice("Cannot open file '%1'").arg(path));
+    if (content.isFailure())
+        return content.error();
     QHash<QString, QString> params;
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(content.value());
     while (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("Param"))
             continue;
@@ -141,11 +155,10 @@ KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QStr
 
 KvResultOrError<QString> KvDcDevice::readDeviceVendor(const QString &path)
 {
-    QFile file(path);
-    const KvError opened = openViewFile(file, trDcDevice("Cannot open file '%1'. Device vendor not loaded.").arg(path));
-    if (opened.isFailure())
-        return opened;
-    QXmlStreamReader reader(&file);
+    const auto content = readViewFile(path, trDcDevice("Cannot open file '%1'. Device vendor not loaded.").arg(path));
+    if (content.isFailure())
+        return content.error();
+    QXmlStreamReader reader(content.value());
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("vendor"))
             return reader.readElementText();

@@ -83,6 +83,9 @@ KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader,
     auto content = throughLoader ? loadDeviceDataFile(file) : KvResultOrError<QByteArray>(file.readAll());
     if (content.isFailure())
         return pathFailure(path, content.error());
+    const KvError entities = xml_utils::refuseEntityDeclarations(path, content.value());
+    if (entities.isFailure())
+        return entities;
     const KvError elements = checkElements(path, content.value(), elementBudget);
     if (elements.isFailure())
         return elements;

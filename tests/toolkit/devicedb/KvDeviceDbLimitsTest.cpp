@@ -198,3 +198,41 @@ TEST(KvDeviceDbLimits, DeviceNamesTheFileBeyondALimit)
     EXPECT_EQ(device.value()->ipConnectivity(QStringLiteral("a"), 1).message(),
               dir.filePath(QStringLiteral("fam/studio/../conn/a.xml: The file holds more than 10 elements.")));
 }
+
+// Declared entities expand without bound: a 600 KB file of references to one 4000-character entity makes gigabytes
+// of attribute or element text. Library files declare none, so every reader refuses a declaration, naming the
+// file, before it expands anything; a document type declaration without entities is left to the reader.
+TEST(KvDeviceDbLimits, EntityDeclarationsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString references = QStringLiteral("&e;").repeated(2000);
+    const QString expanding = QStringLiteral("<!DOCTYPE Pins [<!ENTITY e \"%1\">]>").arg(QString(4000, QLatin1Char('A')));
+    const QString inAttribute = expanding + QStringLiteral("<Pins xml_version=\"1\"><Pads><Pad name=\"%1\" type=\"PWR\"/>"
+                                                           "</Pads></Pins>")
+                                                .arg(references);
+    const QString inText = expanding + QStringLiteral("<baseview><vendor>%1</vendor></baseview>").arg(references);
+    const QString small = QStringLiteral("<!DOCTYPE Pins [<!ENTITY e \"P1\">]>") + pinsWithPads(1);
+    const QString parameter = QStringLiteral("<!DOCTYPE Pins [<!ENTITY % p \"x\">]>") + pinsWithPads(1);
+    const QString attribute = orvia::test::writeText(dir, QStringLiteral("attribute.xml"), inAttribute);
+    const QString text = orvia::test::writeText(dir, QStringLiteral("text.xml"), inText);
+    const QString smallEntity = orvia::test::writeText(dir, QStringLiteral("small.xml"), small);
+    const QString parameterEntity = orvia::test::writeText(dir, QStringLiteral("parameter.xml"), parameter);
+    const QString hidden = dir.filePath(QStringLiteral("hidden.kvdata"));
+    orvia::test::writeFile(hidden, protectDeviceData(inAttribute.toUtf8(), deviceDataFileKey()).value());
+    const QString plainDoctype
+        = orvia::test::writeText(dir, QStringLiteral("doctype.xml"), QStringLiteral("<!DOCTYPE Pins>") + pinsWithPads(1));
+
+    const QString refusal = QStringLiteral(": The file declares XML entities, which library files do not use.");
+    for (const auto &reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        for (const QString &path : { attribute, text, smallEntity, parameterEntity }) {
+            SCOPED_TRACE(path.toStdString());
+            const KvError error = reader.read(path);
+            EXPECT_EQ(error.message(), path + refusal);
+            EXPECT_EQ(error.code, kLimitExceededCode);
+        }
+        EXPECT_FALSE(reader.read(plainDoctype).message().endsWith(refusal));
+    }
+    EXPECT_EQ(korpa_arch::readHwPins(hidden, false).message(), hidden + refusal);
+    EXPECT_TRUE(korpa_arch::readHwPins(plainDoctype, false).isSuccess());
+}
