@@ -9,7 +9,6 @@
 #include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -72,25 +71,18 @@ QString filled(QString pattern, int port, int pin)
     return filled(pattern, port).replace(QStringLiteral("%2"), QString::number(pin));
 }
 
-// Opens a view file of the device folder; cannotOpen is the failure when the system cannot open it. Anything
-// but a regular file within the size limit is refused with its path.
-KvError openViewFile(QFile &file, const QString &cannotOpen)
-{
-    QString openError;
-    const KvError opened = openRegularFile(file, KvDeviceDbLimits::current().maxFileSize, &openError);
-    if (!openError.isNull())
-        return KvError(cannotOpen);
-    return opened;
-}
-
-// The content of a view file of the device folder, refused when it declares XML entities.
+// The content of a view file of the device folder; cannotOpen is the failure when the system cannot open it.
+// Anything but a regular file within the size limit, read to that limit only, is refused with its path, and so
+// is content that declares XML entities.
 KvResultOrError<QByteArray> readViewFile(const QString &path, const QString &cannotOpen)
 {
-    QFile file(path);
-    const KvError opened = openViewFile(file, cannotOpen);
-    if (opened.isFailure())
-        return opened;
-    QByteArray content = file.readAll();
+    QString openError;
+    auto read = readRegularFile(path, KvDeviceDbLimits::current().maxFileSize, &openError);
+    if (!openError.isNull())
+        return KvError(cannotOpen);
+    if (read.isFailure())
+        return read.error();
+    const QByteArray &content = read.value();
     const KvError entities = xml_utils::refuseEntityDeclarations(path, content);
     if (entities.isFailure())
         return entities;

@@ -30,11 +30,14 @@ KvError validateWithSchema(QFileDevice &file, const QString &schemaPath)
 KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
 {
     const KvXmlSchema schema(schemaPath);
-    QFile file(path);
-    const KvError opened = devicedb::openRegularFileNamed(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
-    if (opened.isFailure())
-        return opened;
-    QByteArray content = file.readAll();
+    QString openError;
+    auto read = devicedb::readRegularFile(path, devicedb::KvDeviceDbLimits::current().maxFileSize, &openError);
+    if (!openError.isNull())
+        return KvError(QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlUtils", "%1: %2")
+                           .arg(path, openError));
+    if (read.isFailure())
+        return read.error();
+    QByteArray &content = read.value();
     const KvError entities = refuseEntityDeclarations(path, content);
     if (entities.isFailure())
         return entities;

@@ -74,6 +74,9 @@ TEST(KvDeviceDbLimits, OnlyRegularFilesWithinTheSizeLimitAreRead)
     const QString fitting = orvia::test::writeText(dir, QStringLiteral("fits.kvdata"), pinsWithPads(2));
     const QString linked = dir.filePath(QStringLiteral("linked.kvdata"));
     ASSERT_TRUE(QFile::link(fitting, linked));
+    // A system file reports no size and holds far more than the limit: it is read only to the limit.
+    const QString unsized = dir.filePath(QStringLiteral("unsized.kvdata"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/smaps"), unsized));
 
     const struct
     {
@@ -84,6 +87,7 @@ TEST(KvDeviceDbLimits, OnlyRegularFilesWithinTheSizeLimitAreRead)
         { zero, zero + QStringLiteral(": The file is not a regular file.") },
         { folder, folder + QStringLiteral(": The file is not a regular file.") },
         { large, large + QStringLiteral(": The file is larger than 4000 bytes.") },
+        { unsized, unsized + QStringLiteral(": The file is larger than 4000 bytes.") },
     };
     for (const auto &reader : kReaders) {
         SCOPED_TRACE(reader.name);
