@@ -240,3 +240,32 @@ TEST(KvDeviceDbLimits, EntityDeclarationsAreRefused)
     EXPECT_EQ(korpa_arch::readHwPins(hidden, false).message(), hidden + refusal);
     EXPECT_TRUE(korpa_arch::readHwPins(plainDoctype, false).isSuccess());
 }
+
+// A regular file is read whole in chunks, up to the limit and not a byte past it.
+TEST(KvDeviceDbLimits, RegularFileIsReadWholeUpToTheLimit)
+{
+    QTemporaryDir dir;
+    const qint64 limit = 200000;
+    const struct
+    {
+        int size;
+        bool fits;
+    } cases[] = {
+        { 0, true }, { 1, true }, { 65536, true }, { 65537, true }, { 200000, true }, { 200001, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        QByteArray bytes(c.size, '\0');
+        for (int i = 0; i < c.size; ++i)
+            bytes[i] = char('a' + i % 251);
+        const QString path = dir.filePath(QStringLiteral("file%1").arg(c.size));
+        orvia::test::writeFile(path, bytes);
+        const auto read = readRegularFile(path, limit);
+        if (c.fits) {
+            EXPECT_EQ(read.value(), bytes);
+        } else {
+            EXPECT_EQ(read.message(), path + QStringLiteral(": The file is larger than 200000 bytes."));
+            EXPECT_EQ(read.code, kLimitExceededCode);
+        }
+    }
+}
