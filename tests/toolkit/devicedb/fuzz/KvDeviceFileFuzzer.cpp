@@ -32,13 +32,6 @@ using namespace orvia::config_toolkit::devicedb;
 
 namespace {
 
-// A layout reader as the database's cache calls it: the database never checks layout files against their schemas.
-template<typename Record>
-void readLayout(KvResultOrError<std::shared_ptr<Record>> (*read)(const QString &, bool), const QString &path)
-{
-    read(path, false);
-}
-
 [[maybe_unused]] void readDataFile(const QString &path)
 {
     QFile file(path);
@@ -68,10 +61,11 @@ void readInput(Read read, const QString &path)
     read(path);
 }
 
+// A layout reader as the database's cache calls it: the database never checks layout files against their schemas.
 template<typename Record>
 void readInput(KvResultOrError<std::shared_ptr<Record>> (*read)(const QString &, bool), const QString &path)
 {
-    readLayout(read, path);
+    read(path, false);
 }
 
 } // namespace
