@@ -11,7 +11,18 @@ build="${FUZZ_BUILD_DIR:-build-fuzz}"
 # An absolute folder: the configuration reader makes the configuration's folder the current one.
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 jobs="${FUZZ_JOBS:-3}"
-programs="${*:-config_fuzzer header_migration_fuzzer design_file_fuzzer personality_template_fuzzer expressions_fuzzer migration_fuzzer shape_file_fuzzer block_info_fuzzer symbol_table_fuzzer ipc_records_fuzzer}"
+programs="${*:-config_fuzzer header_migration_fuzzer design_file_fuzzer personality_template_fuzzer expressions_fuzzer
+    devicedb_datafile_fuzzer devicedb_device_views_fuzzer devicedb_amux_bus_fuzzer devicedb_clocks_fuzzer
+    devicedb_interrupts_fuzzer devicedb_ip_blocks_fuzzer devicedb_wexel_die_view_fuzzer devicedb_pins_fuzzer
+    devicedb_triggers_fuzzer devicedb_udb_array_fuzzer devicedb_module_package_fuzzer devicedb_ip_connectivity_fuzzer
+    devicedb_studio_arch_view_fuzzer devicedb_studio_die_view_fuzzer devicedb_wounding_map_fuzzer
+    devicedb_device_fuzzer
+    migration_fuzzer shape_file_fuzzer block_info_fuzzer symbol_table_fuzzer ipc_records_fuzzer}"
+
+# device_files(pattern): the device library files of the examples and the tests' data that hold the pattern.
+device_files() {
+    grep -rl --include='*.xml' --include='*.kvdata' "$1" examples tests || true
+}
 
 # seeds(program): the files each program starts from.
 seeds() {
@@ -26,6 +37,22 @@ seeds() {
     block_info_fuzzer) find examples tests -name '*.sem' ;;
     symbol_table_fuzzer) find examples tests -name '*.ip' ;;
     ipc_records_fuzzer) find tests/toolkit/ipc/fuzz/seeds -type f ;;
+    devicedb_datafile_fuzzer) find examples tests -name '*.kvdata' ;;
+    devicedb_device_views_fuzzer) device_files '<Parameters\|<baseview' ;;
+    devicedb_amux_bus_fuzzer) device_files '<AmuxBus' ;;
+    devicedb_clocks_fuzzer) device_files '<ClockLayout' ;;
+    devicedb_interrupts_fuzzer) device_files '<InterruptLayout' ;;
+    devicedb_ip_blocks_fuzzer) device_files '<IpBlocks'; find examples tests -name 'ipblocks.kvdata' ;;
+    devicedb_wexel_die_view_fuzzer) device_files 'kvwexelviewdie' ;;
+    devicedb_pins_fuzzer) device_files '<Pins' ;;
+    devicedb_triggers_fuzzer) device_files '<TriggerLayout' ;;
+    devicedb_udb_array_fuzzer) device_files '<DSILayout' ;;
+    devicedb_module_package_fuzzer) device_files '<ModulePackage' ;;
+    devicedb_ip_connectivity_fuzzer) device_files '<ArchIP' ;;
+    devicedb_studio_arch_view_fuzzer) device_files 'kvstudiokorpaviewarch' ;;
+    devicedb_studio_die_view_fuzzer) device_files 'kvstudiokorpaviewdie' ;;
+    devicedb_wounding_map_fuzzer) device_files '<Woundings' ;;
+    devicedb_device_fuzzer) device_files '<Pins\|<ModulePackage\|<Woundings\|kvstudiokorpaview\|kvwexelviewdie\|<Parameters\|<ArchIP' ;;
     esac
 }
 

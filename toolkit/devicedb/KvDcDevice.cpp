@@ -6,9 +6,9 @@
 #include "toolkit/devicedb/KvLayoutValues.h"
 #include "toolkit/devicedb/KvModulePinPackage.h"
 #include "toolkit/devicedb/KvRegularFile.h"
+#include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -71,15 +71,22 @@ QString filled(QString pattern, int port, int pin)
     return filled(pattern, port).replace(QStringLiteral("%2"), QString::number(pin));
 }
 
-// Opens a view file of the device folder; cannotOpen is the failure when the system cannot open it. Anything
-// but a regular file within the size limit is refused with its path.
-KvError openViewFile(QFile &file, const QString &cannotOpen)
+// The content of a view file of the device folder; cannotOpen is the failure when the system cannot open it.
+// Anything but a regular file within the size limit, read to that limit only, is refused with its path, and so
+// is content that declares XML entities.
+KvResultOrError<QByteArray> readViewFile(const QString &path, const QString &cannotOpen)
 {
     QString openError;
-    const KvError opened = openRegularFile(file, KvDeviceDbLimits::current().maxFileSize, &openError);
+    auto read = readRegularFile(path, KvDeviceDbLimits::current().maxFileSize, &openError);
     if (!openError.isNull())
         return KvError(cannotOpen);
-    return opened;
+    if (read.isFailure())
+        return read.error();
+    const QByteArray &content = read.value();
+    const KvError entities = xml_utils::refuseEntityDeclarations(path, content);
+    if (entities.isFailure())
+        return entities;
+    return content;
 }
 
 } // namespace
@@ -120,12 +127,11 @@ QString KvDcDevice::studioArchViewPathOf(QDir folder)
 
 KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QString &path)
 {
-    QFile file(path);
-    const KvError opened = openViewFile(file, trDcDevice("Cannot open file '%1'").arg(path));
-    if (opened.isFailure())
-        return opened;
+    const auto content = readViewFile(path, trDcDevice("Cannot open file '%1'").arg(path));
+    if (content.isFailure())
+        return content.error();
     QHash<QString, QString> params;
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(content.value());
     while (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("Param"))
             continue;
@@ -141,11 +147,10 @@ KvResultOrError<QHash<QString, QString>> KvDcDevice::readDeviceParams(const QStr
 
 KvResultOrError<QString> KvDcDevice::readDeviceVendor(const QString &path)
 {
-    QFile file(path);
-    const KvError opened = openViewFile(file, trDcDevice("Cannot open file '%1'. Device vendor not loaded.").arg(path));
-    if (opened.isFailure())
-        return opened;
-    QXmlStreamReader reader(&file);
+    const auto content = readViewFile(path, trDcDevice("Cannot open file '%1'. Device vendor not loaded.").arg(path));
+    if (content.isFailure())
+        return content.error();
+    QXmlStreamReader reader(content.value());
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("vendor"))
             return reader.readElementText();

@@ -6,7 +6,7 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlUtils.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QObject>
 
 namespace orvia::config_toolkit::devicedb::layout {
@@ -76,13 +76,18 @@ KvError checkElements(const QString &path, const QByteArray &content, qint64 *el
 KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader, QString *openError,
                                         qint64 *elementBudget)
 {
-    QFile file(path);
-    const KvError opened = openRegularFile(file, KvDeviceDbLimits::current().maxFileSize, openError);
-    if (opened.isFailure())
-        return opened;
-    auto content = throughLoader ? loadDeviceDataFile(file) : KvResultOrError<QByteArray>(file.readAll());
+    // Read to the size limit only: a file may report a size below what it holds (a system file reports none).
+    auto stored = readRegularFile(path, KvDeviceDbLimits::current().maxFileSize, openError);
+    if (stored.isFailure())
+        return stored.error();
+    QBuffer buffer(&stored.value());
+    buffer.open(QIODevice::ReadOnly);
+    auto content = throughLoader ? loadDeviceDataFile(buffer) : stored;
     if (content.isFailure())
         return pathFailure(path, content.error());
+    const KvError entities = xml_utils::refuseEntityDeclarations(path, content.value());
+    if (entities.isFailure())
+        return entities;
     const KvError elements = checkElements(path, content.value(), elementBudget);
     if (elements.isFailure())
         return elements;

@@ -35,8 +35,8 @@ KvError positionFailure(const QString &path, const QXmlStreamReader &reader);
 KvError checkSchema(bool validate, const QString &path, const QString &schemaPath);
 // The content of a file, through the data-file loader when asked; a loader failure reads "%1: %2". When the
 // file cannot be opened, openError receives the reason. The limits of KvDeviceDbLimits apply: only a regular
-// file within the size limit is read, and content with more elements than a file may hold fails (code
-// kLimitExceededCode). An element budget, when given, is shared with other files: the content's elements are
+// file within the size limit is read, and content that declares XML entities or has more elements than a file
+// may hold fails (code kLimitExceededCode). An element budget, when given, is shared with other files: the content's elements are
 // taken from it and content with more than it has left fails.
 KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader, QString *openError,
                                         qint64 *elementBudget = nullptr);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,8 +88,17 @@ KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize,
     const KvError opened = openRegularFile(file, maxSize, openError);
     if (opened.isFailure())
         return opened;
-    // The file may have grown since it was looked at.
-    QByteArray content = file.read(maxSize + 1);
+    // The file may have grown since it was looked at, and a system file reports no size at all: read to the end or
+    // one byte past the limit, in chunks, so that only what the file holds is allocated.
+    QByteArray content;
+    content.reserve(int(file.size()));
+    char chunk[65536];
+    while (content.size() <= maxSize) {
+        const qint64 read = file.read(chunk, std::min<qint64>(sizeof chunk, maxSize + 1 - content.size()));
+        if (read <= 0)
+            break;
+        content.append(chunk, int(read));
+    }
     if (content.size() > maxSize)
         return limitExceeded(path, trRegularFile("The file is larger than %1 bytes.").arg(maxSize));
     return content;

@@ -4,7 +4,10 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
+#include <QXmlStreamReader>
 
 namespace orvia::config_toolkit::xml_utils {
 
@@ -27,11 +30,42 @@ KvError validateWithSchema(QFileDevice &file, const QString &schemaPath)
 KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
 {
     const KvXmlSchema schema(schemaPath);
-    QFile file(path);
-    const KvError opened = devicedb::openRegularFileNamed(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
-    if (opened.isFailure())
-        return opened;
-    return schema.validate(file, path);
+    QString openError;
+    auto read = devicedb::readRegularFile(path, devicedb::KvDeviceDbLimits::current().maxFileSize, &openError);
+    if (!openError.isNull())
+        return KvError(QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlUtils", "%1: %2")
+                           .arg(path, openError));
+    if (read.isFailure())
+        return read.error();
+    QByteArray &content = read.value();
+    const KvError entities = refuseEntityDeclarations(path, content);
+    if (entities.isFailure())
+        return entities;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    return schema.validate(buffer, path);
+}
+
+KvError refuseEntityDeclarations(const QString &path, const QByteArray &content)
+{
+    // Entities are declared only in the document type declaration, which comes before the root element.
+    QXmlStreamReader reader(content);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (reader.entityDeclarations().isEmpty() && !reader.text().contains(QLatin1String("<!ENTITY")))
+                return KvError::success();
+            return devicedb::limitExceeded(
+                path, QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlUtils",
+                                                  "The file declares XML entities, which library files do not use."));
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::Invalid:
+            return KvError::success();
+        default:
+            break;
+        }
+    }
+    return KvError::success();
 }
 
 } // namespace orvia::config_toolkit::xml_utils

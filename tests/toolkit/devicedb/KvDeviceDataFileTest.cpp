@@ -83,10 +83,17 @@ TEST(KvDeviceDataFile, ProtectedFormsDecodeOrFail)
     // Only the marker: empty content.
     EXPECT_TRUE(load(deviceDataFileMarker(), kKey).value().isEmpty());
 
+    // The gzip trailer ends with the content's checksum, then its length: either one lying fails the whole file.
+    QByteArray lyingLength = protectedBytes.value();
+    lyingLength[lyingLength.size() - 4] = char(lyingLength[lyingLength.size() - 4] + 1);
+    QByteArray lyingChecksum = protectedBytes.value();
+    lyingChecksum[lyingChecksum.size() - 8] = char(lyingChecksum[lyingChecksum.size() - 8] ^ 0x01);
     const QByteArray failures[] = {
         protectDeviceData(plain, QByteArray("another key")).value(),
         protectedBytes.value().left(protectedBytes.value().size() - 6),
         deviceDataFileMarker() + "xyz",
+        lyingLength,
+        lyingChecksum,
     };
     for (const QByteArray &bytes : failures) {
         const auto result = load(bytes, kKey);

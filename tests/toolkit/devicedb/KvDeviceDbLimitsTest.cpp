@@ -74,6 +74,9 @@ TEST(KvDeviceDbLimits, OnlyRegularFilesWithinTheSizeLimitAreRead)
     const QString fitting = orvia::test::writeText(dir, QStringLiteral("fits.kvdata"), pinsWithPads(2));
     const QString linked = dir.filePath(QStringLiteral("linked.kvdata"));
     ASSERT_TRUE(QFile::link(fitting, linked));
+    // A system file reports no size and holds far more than the limit: it is read only to the limit.
+    const QString unsized = dir.filePath(QStringLiteral("unsized.kvdata"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/smaps"), unsized));
 
     const struct
     {
@@ -84,6 +87,7 @@ TEST(KvDeviceDbLimits, OnlyRegularFilesWithinTheSizeLimitAreRead)
         { zero, zero + QStringLiteral(": The file is not a regular file.") },
         { folder, folder + QStringLiteral(": The file is not a regular file.") },
         { large, large + QStringLiteral(": The file is larger than 4000 bytes.") },
+        { unsized, unsized + QStringLiteral(": The file is larger than 4000 bytes.") },
     };
     for (const auto &reader : kReaders) {
         SCOPED_TRACE(reader.name);
@@ -197,4 +201,71 @@ TEST(KvDeviceDbLimits, DeviceNamesTheFileBeyondALimit)
     // The path as the arch view names the folder.
     EXPECT_EQ(device.value()->ipConnectivity(QStringLiteral("a"), 1).message(),
               dir.filePath(QStringLiteral("fam/studio/../conn/a.xml: The file holds more than 10 elements.")));
+}
+
+// Declared entities expand without bound: a 600 KB file of references to one 4000-character entity makes gigabytes
+// of attribute or element text. Library files declare none, so every reader refuses a declaration, naming the
+// file, before it expands anything; a document type declaration without entities is left to the reader.
+TEST(KvDeviceDbLimits, EntityDeclarationsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString references = QStringLiteral("&e;").repeated(2000);
+    const QString expanding = QStringLiteral("<!DOCTYPE Pins [<!ENTITY e \"%1\">]>").arg(QString(4000, QLatin1Char('A')));
+    const QString inAttribute = expanding + QStringLiteral("<Pins xml_version=\"1\"><Pads><Pad name=\"%1\" type=\"PWR\"/>"
+                                                           "</Pads></Pins>")
+                                                .arg(references);
+    const QString inText = expanding + QStringLiteral("<baseview><vendor>%1</vendor></baseview>").arg(references);
+    const QString small = QStringLiteral("<!DOCTYPE Pins [<!ENTITY e \"P1\">]>") + pinsWithPads(1);
+    const QString parameter = QStringLiteral("<!DOCTYPE Pins [<!ENTITY % p \"x\">]>") + pinsWithPads(1);
+    const QString attribute = orvia::test::writeText(dir, QStringLiteral("attribute.xml"), inAttribute);
+    const QString text = orvia::test::writeText(dir, QStringLiteral("text.xml"), inText);
+    const QString smallEntity = orvia::test::writeText(dir, QStringLiteral("small.xml"), small);
+    const QString parameterEntity = orvia::test::writeText(dir, QStringLiteral("parameter.xml"), parameter);
+    const QString hidden = dir.filePath(QStringLiteral("hidden.kvdata"));
+    orvia::test::writeFile(hidden, protectDeviceData(inAttribute.toUtf8(), deviceDataFileKey()).value());
+    const QString plainDoctype
+        = orvia::test::writeText(dir, QStringLiteral("doctype.xml"), QStringLiteral("<!DOCTYPE Pins>") + pinsWithPads(1));
+
+    const QString refusal = QStringLiteral(": The file declares XML entities, which library files do not use.");
+    for (const auto &reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        for (const QString &path : { attribute, text, smallEntity, parameterEntity }) {
+            SCOPED_TRACE(path.toStdString());
+            const KvError error = reader.read(path);
+            EXPECT_EQ(error.message(), path + refusal);
+            EXPECT_EQ(error.code, kLimitExceededCode);
+        }
+        EXPECT_FALSE(reader.read(plainDoctype).message().endsWith(refusal));
+    }
+    EXPECT_EQ(korpa_arch::readHwPins(hidden, false).message(), hidden + refusal);
+    EXPECT_TRUE(korpa_arch::readHwPins(plainDoctype, false).isSuccess());
+}
+
+// A regular file is read whole in chunks, up to the limit and not a byte past it.
+TEST(KvDeviceDbLimits, RegularFileIsReadWholeUpToTheLimit)
+{
+    QTemporaryDir dir;
+    const qint64 limit = 200000;
+    const struct
+    {
+        int size;
+        bool fits;
+    } cases[] = {
+        { 0, true }, { 1, true }, { 65536, true }, { 65537, true }, { 200000, true }, { 200001, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        QByteArray bytes(c.size, '\0');
+        for (int i = 0; i < c.size; ++i)
+            bytes[i] = char('a' + i % 251);
+        const QString path = dir.filePath(QStringLiteral("file%1").arg(c.size));
+        orvia::test::writeFile(path, bytes);
+        const auto read = readRegularFile(path, limit);
+        if (c.fits) {
+            EXPECT_EQ(read.value(), bytes);
+        } else {
+            EXPECT_EQ(read.message(), path + QStringLiteral(": The file is larger than 200000 bytes."));
+            EXPECT_EQ(read.code, kLimitExceededCode);
+        }
+    }
 }
