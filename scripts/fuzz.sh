@@ -57,7 +57,7 @@ seeds() {
 }
 
 [ -f "$build/build.ninja" ] || CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
-    -DKV_FUZZERS=ON -DKV_BUILD_BENCH=OFF >/dev/null
+    -DKV_FUZZERS=ON -DKV_BUILD_BENCH=OFF -DKV_NO_PCH=ON >/dev/null
 # The offscreen platform's screen is Qt's own one-time leak; see the suppressions file.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
