@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvExprContextExternalTool.h"
-#include "shell/KvSettingsStore.h"
 
+#include "shell/KvSettingsStore.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
@@ -104,7 +104,7 @@ std::optional<KvExprItem> KvExprContextExternalTool::lookupIdentifier(const KvEx
 }
 
 std::optional<expressions::KvExprValue> KvExprContextExternalTool::lookupValue(const KvExprTypeMgr &,
-                                                                              const expressions::KvExprName &name)
+                                                                               const expressions::KvExprName &name)
 {
     const auto found = m_identifiers.constFind(name.text());
     if (found == m_identifiers.constEnd())
@@ -112,8 +112,9 @@ std::optional<expressions::KvExprValue> KvExprContextExternalTool::lookupValue(c
     return expressions::KvExprValue::fromItem(*found);
 }
 
-std::optional<expressions::KvExprValue> KvExprContextExternalTool::callFunctionValue(
-    const KvExprTypeMgr &types, const expressions::KvExprName &name, const expressions::KvExprArguments &arguments)
+std::optional<expressions::KvExprValue>
+KvExprContextExternalTool::callFunctionValue(const KvExprTypeMgr &types, const expressions::KvExprName &name,
+                                             const expressions::KvExprArguments &arguments)
 {
     static const KvExprContextNames names(functionTable().keys());
     return names.callIfKnown(*this, types, name, arguments);

@@ -63,9 +63,9 @@ std::optional<expressions::KvExprValue> KvExprContextIpBlock::lookupValue(const 
     return expressions::KvExprValue(types.int64Type(), static_cast<qlonglong>(*parameter));
 }
 
-std::optional<expressions::KvExprValue> KvExprContextIpBlock::callFunctionValue(const expressions::KvExprTypeMgr &types,
-                                                                   const expressions::KvExprName &name,
-                                                                   const expressions::KvExprArguments &arguments)
+std::optional<expressions::KvExprValue>
+KvExprContextIpBlock::callFunctionValue(const expressions::KvExprTypeMgr &types, const expressions::KvExprName &name,
+                                        const expressions::KvExprArguments &arguments)
 {
     // The names callFunction answers; a function added there is added here.
     static const KvExprContextNames names({ QStringLiteral("getVersion"), QStringLiteral("lookupExpression") });

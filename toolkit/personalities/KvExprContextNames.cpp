@@ -16,10 +16,10 @@ bool KvExprContextNames::contains(const expressions::KvExprName &name) const
     return std::find(m_names.begin(), m_names.end(), name) != m_names.end();
 }
 
-std::optional<expressions::KvExprValue> KvExprContextNames::callIfKnown(expressions::IKvExprContext &context,
-                                                                       const expressions::KvExprTypeMgr &types,
-                                                                       const expressions::KvExprName &name,
-                                                                       const expressions::KvExprArguments &arguments) const
+std::optional<expressions::KvExprValue>
+KvExprContextNames::callIfKnown(expressions::IKvExprContext &context, const expressions::KvExprTypeMgr &types,
+                                const expressions::KvExprName &name,
+                                const expressions::KvExprArguments &arguments) const
 {
     if (!contains(name))
         return std::nullopt;

@@ -103,8 +103,8 @@ std::optional<KvExprValue> KvExprContextPersonality::lookupValue(const KvExprTyp
 }
 
 std::optional<KvExprValue> KvExprContextPersonality::callFunctionValue(const KvExprTypeMgr &types,
-                                                                      const KvExprName &name,
-                                                                      const KvExprArguments &arguments)
+                                                                       const KvExprName &name,
+                                                                       const KvExprArguments &arguments)
 {
     std::optional<KvExprItem> scratch;
     if (const KvExprItem *text = soleTextArgument(arguments, scratch)) {

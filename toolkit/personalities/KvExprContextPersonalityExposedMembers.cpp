@@ -134,7 +134,9 @@ KvExprItem KvExprContextPersonalityExposedMembers::defineNameFromSignal(const Kv
 
 const KvExprContextNames &KvExprContextPersonalityExposedMembers::functionNames() const
 {
-    static const KvExprContextNames names({ QStringLiteral("isBlockUsed"), QStringLiteral("hasBlock"), QStringLiteral("hasExposedMember"), QStringLiteral("getExposedMember"), QStringLiteral("getDefineNameFromSignal") });
+    static const KvExprContextNames names({ QStringLiteral("isBlockUsed"), QStringLiteral("hasBlock"),
+                                            QStringLiteral("hasExposedMember"), QStringLiteral("getExposedMember"),
+                                            QStringLiteral("getDefineNameFromSignal") });
     return names;
 }
 

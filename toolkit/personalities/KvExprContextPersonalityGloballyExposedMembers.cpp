@@ -127,7 +127,9 @@ KvExprItem KvExprContextPersonalityGloballyExposedMembers::byIdentifierName(cons
 
 const KvExprContextNames &KvExprContextPersonalityGloballyExposedMembers::functionNames() const
 {
-    static const KvExprContextNames names({ QStringLiteral("hasExposedMember"), QStringLiteral("getExposedMember"), QStringLiteral("hasExposedMemberFromIdentifierName"), QStringLiteral("getExposedMemberFromIdentifierName") });
+    static const KvExprContextNames names({ QStringLiteral("hasExposedMember"), QStringLiteral("getExposedMember"),
+                                            QStringLiteral("hasExposedMemberFromIdentifierName"),
+                                            QStringLiteral("getExposedMemberFromIdentifierName") });
     return names;
 }
 
