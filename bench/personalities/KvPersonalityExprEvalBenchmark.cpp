@@ -1,5 +1,7 @@
 // The personality evaluator over 200 personalities of 50 expression parameters each: a cold evaluation, a cached
-// one and one after markDirty (chains kept), and one edit of a Zedo-like personality as the tool makes it.
+// one and one after markDirty (chains kept), and one edit of a Zedo-like personality as the tool makes it. An
+// editable parameter evaluates its default once and keeps the value; computed (read-only) parameters with
+// visibility expressions, as real templates hold them, are evaluated again on every pass after markDirty.
 #include "bench/common/KvCoreBenchmarks.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -20,15 +22,30 @@ using personalities::KvPersonality;
 using personalities::KvPersonalityExprEval;
 using personalities::KvPersonalityTemplateInfo;
 
-std::unique_ptr<KvPersonalityTemplateInfo> templateOf(int parameters)
+enum class Params { Editable, Computed };
+
+// A computed parameter reads the one before it by name and a function of its location, and is shown only while
+// the one before it is not negative.
+std::unique_ptr<personalities::KvParamTemplateString> paramTemplate(int i, Params kind)
+{
+    const QString id = QStringLiteral("p%1").arg(i);
+    if (kind == Params::Editable)
+        return std::make_unique<personalities::KvParamTemplateString>(
+            id, QStringLiteral("P %1").arg(i), QStringLiteral("G"), QString(),
+            QStringLiteral("`${%1 * 2 + getInstNumber(\"cnt\")}`").arg(i), QStringLiteral("true"),
+            QStringLiteral("true"), QStringLiteral("false"));
+    const QString previous = i == 0 ? QStringLiteral("1") : QStringLiteral("p%1").arg(i - 1);
+    return std::make_unique<personalities::KvParamTemplateString>(
+        id, QStringLiteral("P %1").arg(i), QStringLiteral("G"), QString(),
+        QStringLiteral("`${%1 * 2 + getInstNumber(\"cnt\")}`").arg(previous),
+        QStringLiteral("`${%1 >= 0}`").arg(previous), QStringLiteral("false"), QStringLiteral("false"));
+}
+
+std::unique_ptr<KvPersonalityTemplateInfo> templateOf(int parameters, Params kind)
 {
     KvPersonalityTemplateInfo::ParamTemplates params;
-    for (int i = 0; i < parameters; ++i) {
-        params.push_back(std::make_unique<personalities::KvParamTemplateString>(
-            QStringLiteral("p%1").arg(i), QStringLiteral("P %1").arg(i), QStringLiteral("G"), QString(),
-            QStringLiteral("`${%1 * 2 + getInstNumber(\"cnt\")}`").arg(i), QStringLiteral("true"),
-            QStringLiteral("true"), QStringLiteral("false")));
-    }
+    for (int i = 0; i < parameters; ++i)
+        params.push_back(paramTemplate(i, kind));
     return std::make_unique<KvPersonalityTemplateInfo>(
         QStringLiteral("bench"), QStringLiteral("Bench"), QStringLiteral("Bench"), KvVersion { 1, 0, -1, -1 }, QString(),
         std::unordered_map<QString, KvVersion>(), personalities::KvPersonalityDependencies(),
@@ -39,8 +56,8 @@ std::unique_ptr<KvPersonalityTemplateInfo> templateOf(int parameters)
 // 200 timer personalities on the example device.
 struct Device
 {
-    explicit Device(int count = 200, int parameters = 50)
-        : info(templateOf(parameters))
+    explicit Device(int count = 200, int parameters = 50, Params kind = Params::Editable)
+        : info(templateOf(parameters, kind))
     {
         device = std::move(devicedb::KvDcDevice::open(
                                 QDir(QStringLiteral(KV_SOURCE_DIR
@@ -97,9 +114,9 @@ void BM_EvaluateAllCached(benchmark::State &state)
 }
 BENCHMARK(BM_EvaluateAllCached)->Unit(benchmark::kMillisecond);
 
-void BM_EvaluateAllAfterMarkDirty(benchmark::State &state)
+void BM_EvaluateAllAfterMarkDirty(benchmark::State &state, Params kind)
 {
-    Device device;
+    Device device(200, 50, kind);
     auto evaluator = device.evaluator();
     evaluator->evaluateAll();
     for (auto _ : state) {
@@ -107,7 +124,8 @@ void BM_EvaluateAllAfterMarkDirty(benchmark::State &state)
         benchmark::DoNotOptimize(evaluator->evaluateAll());
     }
 }
-BENCHMARK(BM_EvaluateAllAfterMarkDirty)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateAllAfterMarkDirty, editable, Params::Editable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateAllAfterMarkDirty, computed, Params::Computed)->Unit(benchmark::kMillisecond);
 
 // One personality of the Zedo template's size (about 40 parameters): the tool sets a value and evaluates again.
 void BM_ToolEditOfOnePersonality(benchmark::State &state)

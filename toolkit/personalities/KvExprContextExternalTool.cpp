@@ -1,10 +1,11 @@
 #include "toolkit/personalities/KvExprContextExternalTool.h"
-#include "shell/KvSettingsStore.h"
 
+#include "shell/KvSettingsStore.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
+#include "toolkit/personalities/KvExprContextNames.h"
 #include "toolkit/personalities/KvExternalToolProcess.h"
 
 #include <QFile>
@@ -100,6 +101,23 @@ std::optional<KvExprItem> KvExprContextExternalTool::lookupIdentifier(const KvEx
     if (found == m_identifiers.constEnd())
         return std::nullopt;
     return *found;
+}
+
+std::optional<expressions::KvExprValue> KvExprContextExternalTool::lookupValue(const KvExprTypeMgr &,
+                                                                               const expressions::KvExprName &name)
+{
+    const auto found = m_identifiers.constFind(name.text());
+    if (found == m_identifiers.constEnd())
+        return std::nullopt;
+    return expressions::KvExprValue::fromItem(*found);
+}
+
+std::optional<expressions::KvExprValue>
+KvExprContextExternalTool::callFunctionValue(const KvExprTypeMgr &types, const expressions::KvExprName &name,
+                                             const expressions::KvExprArguments &arguments)
+{
+    static const KvExprContextNames names(functionTable().keys());
+    return names.callIfKnown(*this, types, name, arguments);
 }
 
 std::optional<KvExprItem> KvExprContextExternalTool::callFunction(const KvExprTypeMgr &types, const QString &name,

@@ -36,6 +36,12 @@ public:
     // kv_libs_file with an argument throws KvExprException.
     std::optional<expressions::KvExprItem> callFunction(const expressions::KvExprTypeMgr &types, const QString &name,
                                                         const std::vector<expressions::KvExprItem> &arguments) override;
+    std::optional<expressions::KvExprValue> lookupValue(const expressions::KvExprTypeMgr &types,
+                                                        const expressions::KvExprName &name) override;
+    // Names it does not answer are told without making the arguments' items.
+    std::optional<expressions::KvExprValue> callFunctionValue(const expressions::KvExprTypeMgr &types,
+                                                              const expressions::KvExprName &name,
+                                                              const expressions::KvExprArguments &arguments) override;
 
     static int timeoutMs();
 

@@ -8,11 +8,6 @@ namespace orvia::config_toolkit::config_hw::eval {
 using expressions::KvExprItem;
 using expressions::KvExprKind;
 
-std::optional<KvExprItem> KvExprContextFitter::lookupIdentifier(const expressions::KvExprTypeMgr &, const QString &)
-{
-    return std::nullopt;
-}
-
 std::optional<KvExprItem> KvExprContextFitter::callFunction(const expressions::KvExprTypeMgr &types,
                                                             const QString &name,
                                                             const std::vector<KvExprItem> &arguments)
@@ -35,6 +30,12 @@ std::optional<KvExprItem> KvExprContextFitter::callFunction(const expressions::K
     }
     return KvExprItem(types.errorType(),
                       tr("%1: Cannot find hierarchy '%2' in '%3'").arg(name, segment.text(), locationText.text()));
+}
+
+const KvExprContextNames &KvExprContextFitter::functionNames() const
+{
+    static const KvExprContextNames names({ QStringLiteral("getInstFromLocation") });
+    return names;
 }
 
 } // namespace orvia::config_toolkit::config_hw::eval

@@ -2,6 +2,7 @@
 
 #include "toolkit/devicedb/KvHwIpBlocks.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
+#include "toolkit/personalities/KvExprContextNames.h"
 
 namespace orvia::config_toolkit::config_hw::eval {
 
@@ -51,6 +52,24 @@ KvExprItem KvExprContextIpBlock::lookupExpression(const expressions::KvExprTypeM
     if (arguments.size() == 2)
         return arguments[1];
     return KvExprItem(types.errorType(), tr("%1: Parameter \"%2\" not found").arg(name, identifier.text()));
+}
+
+std::optional<expressions::KvExprValue> KvExprContextIpBlock::lookupValue(const expressions::KvExprTypeMgr &types,
+                                                                          const expressions::KvExprName &name)
+{
+    const auto parameter = m_instance->parameters.constFind(name.text());
+    if (parameter == m_instance->parameters.constEnd())
+        return std::nullopt;
+    return expressions::KvExprValue(types.int64Type(), static_cast<qlonglong>(*parameter));
+}
+
+std::optional<expressions::KvExprValue>
+KvExprContextIpBlock::callFunctionValue(const expressions::KvExprTypeMgr &types, const expressions::KvExprName &name,
+                                        const expressions::KvExprArguments &arguments)
+{
+    // The names callFunction answers; a function added there is added here.
+    static const KvExprContextNames names({ QStringLiteral("getVersion"), QStringLiteral("lookupExpression") });
+    return names.callIfKnown(*this, types, name, arguments);
 }
 
 } // namespace orvia::config_toolkit::config_hw::eval

@@ -27,12 +27,6 @@ KvExprContextMpnCharacteristics::KvExprContextMpnCharacteristics(const devicedb:
 {
 }
 
-std::optional<KvExprItem> KvExprContextMpnCharacteristics::lookupIdentifier(const expressions::KvExprTypeMgr &,
-                                                                            const QString &)
-{
-    return std::nullopt;
-}
-
 std::optional<KvExprItem> KvExprContextMpnCharacteristics::callFunction(const expressions::KvExprTypeMgr &types,
                                                                         const QString &name,
                                                                         const std::vector<KvExprItem> &arguments)
@@ -48,6 +42,12 @@ std::optional<KvExprItem> KvExprContextMpnCharacteristics::callFunction(const ex
     if (parameter == attributeParameters().constEnd())
         return KvExprItem(types.errorType(), tr("%1: Attribute not found: %2").arg(name, key.text()));
     return KvExprItem(types.stringType(), m_device ? m_device->params.value(*parameter) : QString());
+}
+
+const KvExprContextNames &KvExprContextMpnCharacteristics::functionNames() const
+{
+    static const KvExprContextNames names({ QStringLiteral("getDeviceAttr") });
+    return names;
 }
 
 } // namespace orvia::config_toolkit::config_hw::eval

@@ -3,6 +3,7 @@
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
+#include "toolkit/personalities/KvExprContextNames.h"
 #include "toolkit/personalities/KvParamChoice.h"
 #include "toolkit/personalities/KvParamMux.h"
 #include "toolkit/personalities/KvParamMuxArm.h"
@@ -10,11 +11,53 @@
 
 namespace orvia::config_toolkit::config_hw::eval {
 
+using expressions::KvExprArguments;
 using expressions::KvExprItem;
 using expressions::KvExprKind;
+using expressions::KvExprName;
 using expressions::KvExprTypeMgr;
+using expressions::KvExprValue;
 
 namespace {
+
+const KvExprName &instanceNameName()
+{
+    static const KvExprName name(QStringLiteral("INST_NAME"));
+    return name;
+}
+
+const KvExprName &instNumberName()
+{
+    static const KvExprName name(QStringLiteral("getInstNumber"));
+    return name;
+}
+
+const KvExprName &paramValueName()
+{
+    static const KvExprName name(QStringLiteral("getParamValue"));
+    return name;
+}
+
+// The names callFunction answers; a function added there is added here.
+const KvExprContextNames &functionNames()
+{
+    static const KvExprContextNames names({ QStringLiteral("getDisplayName"), QStringLiteral("getParamValue"),
+                                            QStringLiteral("getInstNumber"), QStringLiteral("getBlockType"),
+                                            QStringLiteral("getMuxArmSignal"), QStringLiteral("getBlockFromSignal"),
+                                            QStringLiteral("getBlockFromSignalValue"),
+                                            QStringLiteral("hasVisibleOption"), QStringLiteral("hasConnection") });
+    return names;
+}
+
+// The lone argument when it is a text already, which the check of a text argument passes unchanged; null for
+// anything the check would convert or refuse.
+const KvExprItem *soleTextArgument(const KvExprArguments &arguments, std::optional<KvExprItem> &scratch)
+{
+    if (arguments.size() != 1 || arguments[0].isNumber())
+        return nullptr;
+    const KvExprItem &item = arguments[0].itemIn(scratch);
+    return item.kind() == KvExprKind::STRING ? &item : nullptr;
+}
 
 // The block of one signal text: the text up to its last "."; an ERROR when it has none.
 KvExprItem blockOfSignal(const KvExprTypeMgr &types, const QString &signal)
@@ -49,7 +92,34 @@ KvExprContextPersonality::KvExprContextPersonality(const fitter::fitlib::KvFitCh
 
 std::optional<KvExprItem> KvExprContextPersonality::lookupIdentifier(const KvExprTypeMgr &types, const QString &name)
 {
-    if (name == QLatin1String("INST_NAME"))
+    return identifier(types, name, name == instanceNameName().text());
+}
+
+std::optional<KvExprValue> KvExprContextPersonality::lookupValue(const KvExprTypeMgr &types, const KvExprName &name)
+{
+    if (auto answer = identifier(types, name.text(), name == instanceNameName()))
+        return KvExprValue::fromItem(std::move(*answer));
+    return std::nullopt;
+}
+
+std::optional<KvExprValue> KvExprContextPersonality::callFunctionValue(const KvExprTypeMgr &types,
+                                                                       const KvExprName &name,
+                                                                       const KvExprArguments &arguments)
+{
+    std::optional<KvExprItem> scratch;
+    if (const KvExprItem *text = soleTextArgument(arguments, scratch)) {
+        if (name == instNumberName())
+            return KvExprValue::fromItem(instNumber(types, text->text()));
+        if (name == paramValueName())
+            return KvExprValue::fromItem(paramValue(types, text->text()));
+    }
+    return functionNames().callIfKnown(*this, types, name, arguments);
+}
+
+std::optional<KvExprItem> KvExprContextPersonality::identifier(const KvExprTypeMgr &types, const QString &name,
+                                                               bool isInstanceName) const
+{
+    if (isInstanceName)
         return KvExprItem(types.stringType(), m_instanceName());
     if (m_choiceValues.contains(name))
         return KvExprItem(types.stringType(), name);

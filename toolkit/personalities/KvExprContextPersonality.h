@@ -36,11 +36,19 @@ public:
     // Arguments that do not convert to the declared kinds throw KvExprException.
     std::optional<expressions::KvExprItem> callFunction(const expressions::KvExprTypeMgr &types, const QString &name,
                                                         const std::vector<expressions::KvExprItem> &arguments) override;
+    // The same answers by interned name; getInstNumber and getParamValue of a text read it without items.
+    std::optional<expressions::KvExprValue> lookupValue(const expressions::KvExprTypeMgr &types,
+                                                        const expressions::KvExprName &name) override;
+    std::optional<expressions::KvExprValue> callFunctionValue(const expressions::KvExprTypeMgr &types,
+                                                              const expressions::KvExprName &name,
+                                                              const expressions::KvExprArguments &arguments) override;
 
     // The block of a ";"-joined list of signals when all lie in one block, an empty text when they do not.
     static expressions::KvExprItem blockFromSignalValue(const expressions::KvExprTypeMgr &types, const QString &text);
 
 private:
+    std::optional<expressions::KvExprItem> identifier(const expressions::KvExprTypeMgr &types, const QString &name,
+                                                      bool isInstanceName) const;
     expressions::KvExprItem paramValue(const expressions::KvExprTypeMgr &types, const QString &id) const;
     expressions::KvExprItem instNumber(const expressions::KvExprTypeMgr &types, const QString &segment) const;
     expressions::KvExprItem blockType(const expressions::KvExprTypeMgr &types, qlonglong level) const;

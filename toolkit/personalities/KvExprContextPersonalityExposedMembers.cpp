@@ -46,12 +46,6 @@ void KvExprContextPersonalityExposedMembers::removeMembers(const QString &locati
     m_members.remove(location);
 }
 
-std::optional<KvExprItem> KvExprContextPersonalityExposedMembers::lookupIdentifier(const KvExprTypeMgr &,
-                                                                                   const QString &)
-{
-    return std::nullopt;
-}
-
 std::optional<KvExprItem> KvExprContextPersonalityExposedMembers::callFunction(
     const KvExprTypeMgr &types, const QString &name, const std::vector<KvExprItem> &arguments)
 {
@@ -136,6 +130,14 @@ KvExprItem KvExprContextPersonalityExposedMembers::defineNameFromSignal(const Kv
     }
     return KvExprItem(types.errorType(),
                       fillPositional(tr("No personality found for location '%1$s'."), { location }));
+}
+
+const KvExprContextNames &KvExprContextPersonalityExposedMembers::functionNames() const
+{
+    static const KvExprContextNames names({ QStringLiteral("isBlockUsed"), QStringLiteral("hasBlock"),
+                                            QStringLiteral("hasExposedMember"), QStringLiteral("getExposedMember"),
+                                            QStringLiteral("getDefineNameFromSignal") });
+    return names;
 }
 
 } // namespace orvia::config_toolkit::config_hw::eval

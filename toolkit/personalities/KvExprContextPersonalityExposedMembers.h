@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/expressions/IKvExprContext.h"
+#include "toolkit/personalities/KvExprContextFunctionsOnly.h"
 #include "toolkit/personalities/KvParamResultLookup.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,7 @@ using KvStoredPersonalities = std::function<std::vector<const personalities::KvP
 // One device's exposed members: what its personalities' templates expose, by location and member key, with
 // the device's blocks and the define names of signals. A personality's members are registered when its
 // context chain is built.
-class KvExprContextPersonalityExposedMembers : public expressions::IKvExprContext
+class KvExprContextPersonalityExposedMembers : public KvExprContextFunctionsOnly
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::config_hw::eval::KvExprContextPersonalityExposedMembers)
 
@@ -38,13 +38,13 @@ public:
 
     const QString &deviceId() const { return m_deviceId; }
 
-    std::optional<expressions::KvExprItem> lookupIdentifier(const expressions::KvExprTypeMgr &types,
-                                                            const QString &name) override;
     // Arguments that do not convert to texts throw KvExprException.
     std::optional<expressions::KvExprItem> callFunction(const expressions::KvExprTypeMgr &types, const QString &name,
                                                         const std::vector<expressions::KvExprItem> &arguments) override;
 
 private:
+    const KvExprContextNames &functionNames() const override;
+
     struct MemberEntry
     {
         const personalities::KvPersonality *parameters = nullptr;

@@ -44,12 +44,6 @@ void KvExprContextPersonalityGloballyExposedMembers::removeDeviceContext(
     m_devices.erase(std::remove(m_devices.begin(), m_devices.end(), context), m_devices.end());
 }
 
-std::optional<KvExprItem> KvExprContextPersonalityGloballyExposedMembers::lookupIdentifier(const KvExprTypeMgr &,
-                                                                                           const QString &)
-{
-    return std::nullopt;
-}
-
 std::optional<KvExprItem> KvExprContextPersonalityGloballyExposedMembers::callFunction(
     const KvExprTypeMgr &types, const QString &name, const std::vector<KvExprItem> &arguments)
 {
@@ -129,6 +123,14 @@ KvExprItem KvExprContextPersonalityGloballyExposedMembers::byIdentifierName(cons
         return KvExprItem(types.errorType(),
                           tr("Unable to evaluate %1(%2, %3). Cannot find device.").arg(name, identifier, key));
     return KvExprItem(types.boolType(), false);
+}
+
+const KvExprContextNames &KvExprContextPersonalityGloballyExposedMembers::functionNames() const
+{
+    static const KvExprContextNames names({ QStringLiteral("hasExposedMember"), QStringLiteral("getExposedMember"),
+                                            QStringLiteral("hasExposedMemberFromIdentifierName"),
+                                            QStringLiteral("getExposedMemberFromIdentifierName") });
+    return names;
 }
 
 } // namespace orvia::config_toolkit::config_hw::eval

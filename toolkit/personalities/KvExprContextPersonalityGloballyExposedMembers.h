@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/expressions/IKvExprContext.h"
+#include "toolkit/personalities/KvExprContextFunctionsOnly.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +16,7 @@ class KvExprContextPersonalityExposedMembers;
 
 // The exposed members of the whole design: a member counts only when exactly one device has it, and members
 // can be reached through a personality's identifier name. Holds the device contexts without owning them.
-class KvExprContextPersonalityGloballyExposedMembers : public expressions::IKvExprContext
+class KvExprContextPersonalityGloballyExposedMembers : public KvExprContextFunctionsOnly
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::config_hw::eval::KvExprContextPersonalityGloballyExposedMembers)
 
@@ -26,12 +26,12 @@ public:
     void addDeviceContext(KvExprContextPersonalityExposedMembers *context);
     void removeDeviceContext(KvExprContextPersonalityExposedMembers *context);
 
-    std::optional<expressions::KvExprItem> lookupIdentifier(const expressions::KvExprTypeMgr &types,
-                                                            const QString &name) override;
     std::optional<expressions::KvExprItem> callFunction(const expressions::KvExprTypeMgr &types, const QString &name,
                                                         const std::vector<expressions::KvExprItem> &arguments) override;
 
 private:
+    const KvExprContextNames &functionNames() const override;
+
     expressions::KvExprItem hasExposedMember(const expressions::KvExprTypeMgr &types, const QString &name,
                                              const std::vector<expressions::KvExprItem> &arguments);
     expressions::KvExprItem exposedMember(const expressions::KvExprTypeMgr &types, const QString &name,

@@ -78,11 +78,11 @@ public:
     QStringList ensured;
 };
 
-QStringList debugLines;
+QStringList designContextDebugLines;
 
 void recordDebug(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    debugLines << message;
+    designContextDebugLines << message;
 }
 
 struct DesignFixture
@@ -211,12 +211,12 @@ TEST(KvPersonalityDesignContext, SignalConnectionsByDirection)
 TEST(KvPersonalityDesignContext, StoringConnectionsPlacesPersonalitiesAndMarksDirty)
 {
     DesignFixture f;
-    debugLines.clear();
+    designContextDebugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordDebug);
     f.context->setArmConnections(QStringLiteral("sense"), 1,
                                  { QStringLiteral("zedo[1].a[0]"), QStringLiteral("zedo[1].a[0]"), QStringLiteral("bad[]") });
     qInstallMessageHandler(previous);
-    EXPECT_EQ(debugLines, QStringList { QStringLiteral("Unable to parse connected port: bad[]") });
+    EXPECT_EQ(designContextDebugLines, QStringList { QStringLiteral("Unable to parse connected port: bad[]") });
     EXPECT_EQ(f.context->armConnections(QStringLiteral("sense"), 1), QStringList { QStringLiteral("zedo[1].a[0]") });
     EXPECT_EQ(f.context->armConnections(QStringLiteral("sense"), 0), QStringList());
     EXPECT_EQ(textsOfArm(f.netlist, "zedo[0]:sense", 1), QStringList { QStringLiteral("zedo[1].a[0]") });
