@@ -446,7 +446,7 @@ KvError KvConfigFileManager::readConfigurationFile(const QString &path)
 // Declared entities, referenced many times, would expand to gigabytes before the document is read at all.
 KvError KvConfigFileManager::entitiesRefused(const QString &path)
 {
-    return KvError::failure(tr("%1: The file declares XML entities, which this file type does not use."), path);
+    return KvError(xmlEntitiesRefusedMessage(path));
 }
 
 KvError KvConfigFileManager::readConfiguration(const QString &text)

@@ -1,6 +1,7 @@
 #include "shell/KvXmlEntityCheck.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QLatin1String>
 #include <QString>
@@ -70,6 +71,13 @@ bool declaresXmlEntities(QIODevice &device)
     const bool declares = scanProlog(reader) == PrologVerdict::DeclaresEntities;
     device.seek(position);
     return declares;
+}
+
+QString xmlEntitiesRefusedMessage(const QString &path)
+{
+    return QCoreApplication::translate("orvia::config_toolkit::KvXmlEntityCheck",
+                                       "%1: The file declares XML entities, which this file type does not use.")
+        .arg(path);
 }
 
 } // namespace orvia::config_toolkit

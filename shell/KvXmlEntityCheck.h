@@ -18,4 +18,7 @@ bool declaresXmlEntities(const QString &text);
 // whether its start names an entity declaration.
 bool declaresXmlEntities(QIODevice &device);
 
+// "<path>: The file declares XML entities, which this file type does not use."
+QString xmlEntitiesRefusedMessage(const QString &path);
+
 } // namespace orvia::config_toolkit
