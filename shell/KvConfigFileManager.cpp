@@ -4,6 +4,7 @@
 #include "shell/KvConfigurationBase.h"
 #include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
+#include "shell/KvXmlEntityCheck.h"
 #include "shell/KvXmlTextWriter.h"
 
 #include <QApplication>
@@ -416,7 +417,10 @@ KvError KvConfigFileManager::readObsoleteHeader(const QString &path)
     }
     if (lines.isEmpty())
         return KvError::failure(tr("There is no XML part in the file '%1'."), path);
-    return readConfiguration(lines.join(QLatin1Char('\n')));
+    const QString xml = lines.join(QLatin1Char('\n'));
+    if (declaresXmlEntities(xml))
+        return entitiesRefused(path);
+    return readConfiguration(xml);
 }
 
 KvError KvConfigFileManager::readConfigurationFile(const QString &path)
@@ -424,13 +428,25 @@ KvError KvConfigFileManager::readConfigurationFile(const QString &path)
     const QByteArray bytes = readTextFileBytes(path);
     if (bytes.isEmpty() || bytes == utf8ByteOrderMark())
         return KvError::failure(tr("Cannot read the configuration from the file '%1'."), path);
-    if (!readsAsUtf8(bytes))
-        return readConfiguration(QString::fromUtf8(bytes));
+    if (!readsAsUtf8(bytes)) {
+        const QString text = QString::fromUtf8(bytes);
+        if (declaresXmlEntities(text))
+            return entitiesRefused(path);
+        return readConfiguration(text);
+    }
+    if (declaresXmlEntities(bytes))
+        return entitiesRefused(path);
     // The reader takes the bytes as they are: a large file is neither decoded into a text first nor encoded back.
     return readConfigurationWith([&] {
         QXmlStreamReader reader(bytes);
         return readXmlDocument(reader);
     });
+}
+
+// Declared entities, referenced many times, would expand to gigabytes before the document is read at all.
+KvError KvConfigFileManager::entitiesRefused(const QString &path)
+{
+    return KvError(xmlEntitiesRefusedMessage(path));
 }
 
 KvError KvConfigFileManager::readConfiguration(const QString &text)

@@ -165,6 +165,7 @@ private:
     KvError readConfigurationFile(const QString &path);
     // The reset, the read and the failure handling of a configuration around one read of its document.
     KvError readConfigurationWith(const std::function<KvError()> &readDocument);
+    static KvError entitiesRefused(const QString &path);
     KvError readXmlDocument(QXmlStreamReader &reader);
     KvError checkVersion(int fileMajor) const;
     KvError makeDirectory(const QString &directory) const;

@@ -1009,3 +1009,55 @@ TEST_F(KvConfigFileManagerTest, FilesReadAsTheirUtf8TextReads)
         EXPECT_EQ(fileMessages, messages.texts);
     }
 }
+
+// Declared entities referenced many times expand to gigabytes; every road into the reader refuses them, naming
+// the file, while a document type declaration without entities still reads.
+TEST_F(KvConfigFileManagerTest, DeclaredEntitiesAreRefusedOnEveryReadRoad)
+{
+    const QByteArray declared = "<!DOCTYPE Configuration [<!ENTITY x \"xxxxxxxx\">]>\n";
+    const QByteArray parameter = "<!DOCTYPE Configuration [<!ENTITY % p \"\">]>\n";
+    const QByteArray plainType = "<!DOCTYPE Configuration>\n";
+    const QByteArray inAttribute
+        = "<Configuration app=\"Plexa\" major=\"2\" minor=\"0\"><Item name=\"&x;&x;&x;\"/></Configuration>\n";
+    const QByteArray inText
+        = "<Configuration app=\"Plexa\" major=\"2\" minor=\"0\"><Item name=\"a\">&x;&x;</Item></Configuration>\n";
+    const QByteArray plainBody = "<Configuration app=\"Plexa\" major=\"2\" minor=\"0\"><Item name=\"a\"/></Configuration>\n";
+    const auto header = [](const QByteArray &xml) {
+        return "/*\nPLEXA_CONFIG_START\n" + xml + "PLEXA_CONFIG_END\n*/\n";
+    };
+    const struct
+    {
+        const char *name;
+        const char *fileName;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        { "referenced in an attribute", "a.kvplexa", declared + inAttribute, true },
+        { "referenced in element text", "a.kvplexa", declared + inText, true },
+        { "declared and never referenced", "a.kvplexa", declared + plainBody, true },
+        { "a parameter entity", "a.kvplexa", parameter + plainBody, true },
+        { "after an XML declaration", "a.kvplexa", "<?xml version=\"1.0\"?>\n" + declared + inAttribute, true },
+        { "decoded text road (not UTF-8)", "a.kvplexa", declared + "<!-- \xE9 -->\n" + inAttribute, true },
+        { "obsolete header", "kvcfg_plexa.h", header(declared + inAttribute), true },
+        { "document type without entities", "a.kvplexa", plainType + plainBody, false },
+        { "obsolete header with a plain document type", "kvcfg_plexa.h", header(plainType + plainBody), false },
+        { "entity text in a comment after the root", "a.kvplexa", plainBody + "<!-- <!ENTITY x \"y\"> -->\n", false },
+    };
+    manager.setGenerateMode(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromUtf8(c.fileName));
+        writeFile(file, c.bytes);
+        const KvError result = manager.importFile(file);
+        if (!c.refused) {
+            EXPECT_EQ(result.code, 0) << result.message().toStdString();
+            EXPECT_EQ(configuration.items, QStringList({ "a" }));
+            continue;
+        }
+        EXPECT_TRUE(result.isFailure());
+        EXPECT_EQ(result.message(),
+                  file + QStringLiteral(": The file declares XML entities, which this file type does not use."));
+        EXPECT_TRUE(configuration.items.isEmpty());
+    }
+    EXPECT_TRUE(messages.texts.isEmpty());
+}

@@ -1,5 +1,6 @@
 #include "toolkit/devicedb/KvXmlSchema.h"
 
+#include "shell/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlMessageHandler.h"
@@ -144,6 +145,9 @@ KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
         return KvError(trXmlSchema("%1: file is not open").arg(name));
     if (!isValid())
         return KvError(trXmlSchema("Failed to load XML schema %1").arg(m_record ? m_record->path : QString()));
+    // The validator expands declared entities as the reader does, without a bound on the total.
+    if (declaresXmlEntities(device))
+        return KvError(xmlEntitiesRefusedMessage(name));
     KvXmlMessageHandler handler;
     if (m_record->compiled->validate(device, QUrl(name, QUrl::TolerantMode), handler))
         return KvError::success();

@@ -4,10 +4,11 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 
+#include "shell/KvXmlEntityCheck.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QXmlStreamReader>
 
 namespace orvia::config_toolkit::xml_utils {
 
@@ -48,24 +49,11 @@ KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
 
 KvError refuseEntityDeclarations(const QString &path, const QByteArray &content)
 {
-    // Entities are declared only in the document type declaration, which comes before the root element.
-    QXmlStreamReader reader(content);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            if (reader.entityDeclarations().isEmpty() && !reader.text().contains(QLatin1String("<!ENTITY")))
-                return KvError::success();
-            return devicedb::limitExceeded(
-                path, QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlUtils",
-                                                  "The file declares XML entities, which library files do not use."));
-        case QXmlStreamReader::StartElement:
-        case QXmlStreamReader::Invalid:
-            return KvError::success();
-        default:
-            break;
-        }
-    }
-    return KvError::success();
+    if (!declaresXmlEntities(content))
+        return KvError::success();
+    return devicedb::limitExceeded(
+        path, QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlUtils",
+                                          "The file declares XML entities, which library files do not use."));
 }
 
 } // namespace orvia::config_toolkit::xml_utils

@@ -1,5 +1,6 @@
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/devicedb/KvRegularFile.h"
+#include "shell/KvXmlEntityCheck.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -89,6 +90,10 @@ bool isPartFolder(const QDir &folder, const KvErrorSink *sink)
     QFile file(path);
     if (devicedb::openWithinLimits(file).isFailure()) {
         report(sink, trDeviceRegistry("Cannot open file '%1'.").arg(path));
+        return false;
+    }
+    if (declaresXmlEntities(file)) {
+        report(sink, xmlEntitiesRefusedMessage(path));
         return false;
     }
     QXmlStreamReader reader(&file);

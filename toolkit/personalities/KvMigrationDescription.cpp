@@ -2,6 +2,7 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 
+#include "shell/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlUtils.h"
 #include "toolkit/expressions/KvExprEval.h"
@@ -55,6 +56,8 @@ KvResultOrError<KvMigrationDescription> readMigrationDescription(const QString &
     const KvError opened = devicedb::openRegularFileNamed(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
     if (opened.isFailure())
         return opened;
+    if (declaresXmlEntities(file))
+        return KvError(xmlEntitiesRefusedMessage(path));
 
     KvMigrationDescription description;
     QXmlStreamReader reader(&file);

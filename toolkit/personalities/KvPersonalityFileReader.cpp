@@ -1,6 +1,7 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "shell/KvSettingsStore.h"
+#include "shell/KvXmlEntityCheck.h"
 
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
@@ -665,6 +666,8 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
     QFile device(file.filePath());
     if (devicedb::openWithinLimits(device).isFailure())
         fail(trPersonalityFileReader("Could not open file: %1").arg(file.absoluteFilePath()));
+    if (declaresXmlEntities(device))
+        fail(xmlEntitiesRefusedMessage(file.absoluteFilePath()));
     const QString xmlNamespace = personalityRootNamespace(device);
     initPersonalityResources();
     const xml_utils::KvXmlSchema *schema

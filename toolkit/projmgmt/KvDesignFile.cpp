@@ -2,6 +2,7 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 
 #include "shell/KvVersionInfo.h"
+#include "shell/KvXmlEntityCheck.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
@@ -118,6 +119,8 @@ void KvDesignFile::read()
     QFile file(m_fileInfo.filePath());
     if (devicedb::openWithinLimits(file).isFailure())
         throw KvXmlParseException(translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
+    if (declaresXmlEntities(file))
+        throw KvXmlParseException(xmlEntitiesRefusedMessage(m_fileInfo.absoluteFilePath()));
     QXmlStreamReader reader(&file);
     const int version = readDesignFileVersion(file, reader);
     if (version > currentVersion) {
@@ -203,6 +206,8 @@ KvError KvDesignFile::validate()
     QFile file(m_fileInfo.filePath());
     if (devicedb::openWithinLimits(file).isFailure())
         return KvError(-1, translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
+    if (declaresXmlEntities(file))
+        return KvError(-1, xmlEntitiesRefusedMessage(m_fileInfo.absoluteFilePath()));
     QXmlStreamReader reader(&file);
     int version = 0;
     try {

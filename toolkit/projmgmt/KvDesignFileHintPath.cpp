@@ -1,5 +1,6 @@
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 #include "toolkit/devicedb/KvRegularFile.h"
+#include "shell/KvXmlEntityCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,8 @@ QString resolveRelativePath(const QFileInfo &file, const QString &path)
 QString readLibraryHintPath(const QFileInfo &designFile)
 {
     QFile file(designFile.filePath());
-    if (devicedb::openWithinLimits(file).isFailure())
+    // A file that cannot be read is reported by the design file's own read.
+    if (devicedb::openWithinLimits(file).isFailure() || declaresXmlEntities(file))
         return QString();
     QXmlStreamReader reader(&file);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("Design"))

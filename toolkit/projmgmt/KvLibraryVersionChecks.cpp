@@ -1,6 +1,7 @@
 #include "toolkit/projmgmt/KvLibraryVersionChecks.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
+#include "shell/KvXmlEntityCheck.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,8 @@ KvResultOrError<KvVersion> readLibraryVersion(const QFileInfo &versionFile)
     QFile file(versionFile.filePath());
     if (devicedb::openWithinLimits(file).isFailure())
         return KvError(-1, QStringLiteral("Cannot open file, '%1'.").arg(versionFile.filePath()));
+    if (declaresXmlEntities(file))
+        return KvError(-1, xmlEntitiesRefusedMessage(versionFile.filePath()));
     QXmlStreamReader reader(&file);
     if (!reader.readNextStartElement() || reader.name() != QLatin1String("version"))
         return KvError(-1, QStringLiteral("Malformed file contents, '%1'.").arg(versionFile.filePath()));

@@ -1,6 +1,7 @@
 #include "toolkit/schematic/KvBlockInfo.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
+#include "shell/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,8 @@ KvBlockInfo parseBlockInfo(const QString &path)
     QFile file(path);
     if (devicedb::openWithinLimits(file).isFailure())
         throw KvXmlParseException(trBlockInfo("Could not open file: %1").arg(path));
+    if (declaresXmlEntities(file))
+        throw KvXmlParseException(xmlEntitiesRefusedMessage(path));
     KvBlockInfoParser parser;
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {

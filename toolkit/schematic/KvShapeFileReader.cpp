@@ -1,6 +1,7 @@
 #include "toolkit/schematic/KvShapeFileReader.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
+#include "shell/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/schematic/KvDrawingFilter.h"
 
@@ -118,6 +119,8 @@ KvSchematicDrawing readDrawing(const QString &fileName,
     QFile file(fileName);
     if (devicedb::openWithinLimits(file).isFailure())
         throw KvXmlParseException(trShapeFileReader("Could not open file: %1").arg(fileName));
+    if (declaresXmlEntities(file))
+        throw KvXmlParseException(xmlEntitiesRefusedMessage(fileName));
     KvShapeFileReader shapeReader(resourceNames, tooltips);
     QXmlStreamReader reader(&file);
     QString otherName;

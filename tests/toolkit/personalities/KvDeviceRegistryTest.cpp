@@ -105,6 +105,7 @@ TEST(KvDeviceRegistry, PartMarkerInsideAnInfoElement)
     {
         const char *text;
         bool part;
+        bool declaresEntities = false;
     } cases[] = {
         { "<device><info><part>True</part></info></device>", true },
         { "<device><other><part>true</part></other></device>", false },
@@ -113,6 +114,9 @@ TEST(KvDeviceRegistry, PartMarkerInsideAnInfoElement)
         { "<info><mpn>a</mpn><part>true</part></info>", true },
         { "", false },
         { "<info><part>true", false },
+        { "<!DOCTYPE info [<!ENTITY t \"true\">]><info><part>&t;</part></info>", false, true },
+        { "<!DOCTYPE info [<!ENTITY t \"true\">]><info a=\"&t;\"><part>true</part></info>", false, true },
+        { "<!DOCTYPE info><info><part>true</part></info>", true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -124,6 +128,11 @@ TEST(KvDeviceRegistry, PartMarkerInsideAnInfoElement)
         EXPECT_EQ(isPartFolder(QDir(root.path()), nullptr), c.part);
         if (QByteArray(c.text).isEmpty()) {
             EXPECT_EQ(errors.size(), 1);
+        }
+        if (c.declaresEntities) {
+            EXPECT_EQ(errors, QStringList({ root.filePath(QStringLiteral("info.xml"))
+                                            + QStringLiteral(": The file declares XML entities, which this file "
+                                                             "type does not use.") }));
         }
     }
 }

@@ -67,6 +67,11 @@ TEST(KvMigrationDescription, Failures)
         { "<Migration><Source id=\"a-1.0\">", "%1(1,30): Premature end of document." },
         { "", "%1(1,0): Premature end of document." },
         { "<Migration/>", nullptr },
+        { "<!DOCTYPE Migration [<!ENTITY x \"xxxxxxxx\">]><Migration><Source id=\"&x;&x;\"/></Migration>",
+          "%1: The file declares XML entities, which this file type does not use." },
+        { "<!DOCTYPE Migration [<!ENTITY x \"xxxxxxxx\">]><Migration>&x;&x;</Migration>",
+          "%1: The file declares XML entities, which this file type does not use." },
+        { "<!DOCTYPE Migration><Migration/>", nullptr },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -178,6 +178,14 @@ TEST(KvPersonalityFileReader, FailsWithEachMessage)
                                       "<Arm name=\"a\" desc=\"\" visible=\"true\" canBeEmpty=\"true\" "
                                       "repeatCount=\"100000\"/></ParamMux>")),
           QStringLiteral("The Arm element repeats 100000 times, more than the 4096 allowed.") },
+        { "entity referenced in an attribute",
+          QStringLiteral("<!DOCTYPE Personality [<!ENTITY x \"xxxxxxxx\">]>")
+              + templateText(boolParam).replace("name=\"T\"", "name=\"&x;&x;\""),
+          QStringLiteral("%1: The file declares XML entities, which this file type does not use.") },
+        { "entity referenced in element text",
+          QStringLiteral("<!DOCTYPE Personality [<!ENTITY x \"xxxxxxxx\">]>")
+              + templateText(boolParam).replace("<ConfigFirmware/>", "<ConfigFirmware>&x;</ConfigFirmware>"),
+          QStringLiteral("%1: The file declares XML entities, which this file type does not use.") },
     };
     ReaderEnvironment env;
     for (const auto &c : cases) {

@@ -95,6 +95,8 @@ TEST(KvDesignFile, BadFilesFailWithTheirOwnMessage)
         { "tool-version.orvia", "Error encountered during parsing at line ...Unable to parse 'new' as a tool version. "
                                 "Invalid version number: new" },
         { "custom-block-element.orvia", "Error encountered during parsing at line ..." },
+        { "entity-in-attribute.orvia", "%1: The file declares XML entities, which this file type does not use." },
+        { "entity-in-text.orvia", "%1: The file declares XML entities, which this file type does not use." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -103,7 +105,7 @@ TEST(KvDesignFile, BadFilesFailWithTheirOwnMessage)
         ASSERT_TRUE(opened.isFailure());
         EXPECT_EQ(opened.code, -1);
         EXPECT_FALSE(opened.hasValue());
-        const QString expected = QString::fromUtf8(c.message);
+        const QString expected = QString::fromUtf8(c.message).replace(QStringLiteral("%1"), bad(c.file));
         const int dots = expected.indexOf(QStringLiteral("..."));
         if (dots < 0) {
             EXPECT_EQ(opened.message(), expected);
@@ -267,4 +269,27 @@ TEST(KvDesignFile, WriteLibraryHintKeepsEverythingElseAndConfirmsTheLibrary)
     EXPECT_EQ(QString::fromUtf8(readFile(design)), expected);
     EXPECT_EQ(KvConfirmedLibrary::lastConfirmed(), QFileInfo(library).canonicalFilePath());
     EXPECT_TRUE(writeLibraryHint(QFileInfo(dir.filePath(QStringLiteral("none.orvia"))), library).isFailure());
+}
+
+// The schema check reads the file again from disk: a file replaced by one declaring entities is refused there too,
+// and a document type without entities keeps reading.
+TEST(KvDesignFile, DeclaredEntitiesAreRefusedByTheSchemaCheck)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("design.orvia"));
+    const QByteArray original = readFile(exampleDesign(QStringLiteral("touch.orvia")));
+    const int root = original.indexOf("<Design");
+    ASSERT_GE(root, 0);
+    const auto withPrologue = [&](const QByteArray &doctype) {
+        return original.left(root) + doctype + original.mid(root);
+    };
+    writeFile(path, withPrologue("<!DOCTYPE Design>\n"));
+    DesignEnvironment environment;
+    auto opened = openDesignFile(QFileInfo(path), environment.environment);
+    ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+
+    writeFile(path, withPrologue("<!DOCTYPE Design [<!ENTITY x \"xxxxxxxx\">]>\n"));
+    EXPECT_EQ(opened.value()->validate().message(),
+              QFileInfo(path).absoluteFilePath()
+                  + QStringLiteral(": The file declares XML entities, which this file type does not use."));
 }

@@ -175,6 +175,7 @@ TEST_F(FinderTree, HintOfFilesThatAreNotDesigns)
         { "<design version=\"12\" device_library_hint_path=\"x.xml\"/>" },
         { "<Design version=\"12\"/>" },
         { "not xml" },
+        { "<!DOCTYPE Design [<!ENTITY d \"../x\">]><Design device_library_hint_path=\"&d;.xml\"/>" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);
@@ -185,6 +186,9 @@ TEST_F(FinderTree, HintOfFilesThatAreNotDesigns)
     // A hint to something missing resolves to its absolute path.
     const QString design = touch(QStringLiteral("h/design.orvia"), "<Design device_library_hint_path=\"../no/x.xml\"/>");
     EXPECT_EQ(readLibraryHintPath(QFileInfo(design)), path(QStringLiteral("no/x.xml")));
+    const QString typed
+        = touch(QStringLiteral("h/typed.orvia"), "<!DOCTYPE Design><Design device_library_hint_path=\"../no/x.xml\"/>");
+    EXPECT_EQ(readLibraryHintPath(QFileInfo(typed)), path(QStringLiteral("no/x.xml")));
 }
 
 TEST_F(FinderTree, LibraryVersionsAgainstTheSupportedRange)
@@ -206,6 +210,11 @@ TEST_F(FinderTree, LibraryVersionsAgainstTheSupportedRange)
         { "<version>1.5<extra>9</extra></version>", &maximumPersonalitiesVersion(), false, nullptr },
         { "<version>one</version>", &maximumPersonalitiesVersion(), false, "Invalid version number: one" },
         { "<release>1.0</release>", &maximumPersonalitiesVersion(), false, "Malformed file contents, '%1'." },
+        { "<!DOCTYPE version [<!ENTITY v \"1.1.2\">]><version>&v;</version>", &maximumDeviceDatabaseVersion(), false,
+          "%1: The file declares XML entities, which this file type does not use." },
+        { "<!DOCTYPE version [<!ENTITY v \"1.1.2\">]><version a=\"&v;\">1.1.2</version>",
+          &maximumDeviceDatabaseVersion(), false, "%1: The file declares XML entities, which this file type does not use." },
+        { "<!DOCTYPE version><version>1.1.2</version>", &maximumDeviceDatabaseVersion(), false, nullptr },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content);

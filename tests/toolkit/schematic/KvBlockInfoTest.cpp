@@ -1,4 +1,5 @@
 #include "toolkit/schematic/KvBlockInfo.h"
+#include "toolkit/schematic/KvShapeFileReader.h"
 #include "toolkit/schematic/KvSymbolTable.h"
 
 #include "tests/common/KvTestSupport.h"
@@ -6,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace orvia::config_toolkit::schematic;
 
@@ -117,4 +121,40 @@ TEST(KvSymbolTable, ReadsLinesAndRefusesBadOnes)
     EXPECT_TRUE(readSymbolTableFile(fileWith(dir, "")).isSuccess());
     const QString missing = dir.filePath(QStringLiteral("missing.ip"));
     EXPECT_EQ(readSymbolTableFile(missing).message(), QStringLiteral("Cannot open file. ") + missing);
+}
+
+// Declared entities referenced many times would expand to gigabytes: both drawing-side readers refuse them, naming
+// the file, and read a document type without entities as before.
+TEST(KvBlockInfo, DeclaredEntitiesAreRefusedByBothReaders)
+{
+    using orvia::config_toolkit::KvError;
+    const QByteArray declared = "<!DOCTYPE R [<!ENTITY x \"xxxxxxxx\">]>";
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        { "referenced in an attribute", declared + "<R>" + instance("&x;&x;", "", "") + "</R>", true },
+        { "referenced in element text", declared + "<R>" + instance("a", "", parameter("Index", "&x;")) + "</R>", true },
+        { "document type without entities", "<!DOCTYPE R><R>" + instance("a", "", "") + "</R>", false },
+    };
+    const std::pair<const char *, std::function<KvError(const QString &)>> readers[] = {
+        { "block info", [](const QString &path) { return readBlockInfoFile(path).error(); } },
+        { "drawing", [](const QString &path) { return readShapeFile(path, {}, {}, {}).error(); } },
+    };
+    QTemporaryDir dir;
+    for (const auto &reader : readers) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(reader.first);
+            SCOPED_TRACE(c.name);
+            const QString path = fileWith(dir, c.bytes);
+            const KvError result = reader.second(path);
+            if (c.refused)
+                EXPECT_EQ(result.message(),
+                          path + QStringLiteral(": The file declares XML entities, which this file type does not use."));
+            else
+                EXPECT_EQ(result.code, 0) << result.message().toStdString();
+        }
+    }
 }

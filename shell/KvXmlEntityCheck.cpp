@@ -1,0 +1,83 @@
+#include "shell/KvXmlEntityCheck.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QLatin1String>
+#include <QString>
+#include <QXmlStreamReader>
+
+namespace orvia::config_toolkit {
+
+namespace {
+
+const QLatin1String entityDeclarationStart("<!ENTITY");
+
+// What a prolog scan found out; undecided when the text ended inside the prolog.
+enum class PrologVerdict { NoEntities, DeclaresEntities, Undecided };
+
+// Entities are declared only in the document type declaration, which comes before the root element.
+PrologVerdict scanProlog(QXmlStreamReader &reader)
+{
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Parameter entities are not listed among the declarations but are named in the text.
+            if (reader.entityDeclarations().isEmpty() && !reader.text().contains(entityDeclarationStart))
+                return PrologVerdict::NoEntities;
+            return PrologVerdict::DeclaresEntities;
+        case QXmlStreamReader::StartElement:
+            return PrologVerdict::NoEntities;
+        case QXmlStreamReader::Invalid:
+            // A malformed document fails in the reader itself before any entity is expanded.
+            return reader.error() == QXmlStreamReader::PrematureEndOfDocumentError ? PrologVerdict::Undecided
+                                                                                   : PrologVerdict::NoEntities;
+        default:
+            break;
+        }
+    }
+    return PrologVerdict::NoEntities;
+}
+
+// Enough for any prolog of this system's files; a device that cannot seek is peeked at no further.
+constexpr qint64 maxPeekedProlog = 1024 * 1024;
+
+} // namespace
+
+bool declaresXmlEntities(const QByteArray &content)
+{
+    QXmlStreamReader reader(content);
+    return scanProlog(reader) == PrologVerdict::DeclaresEntities;
+}
+
+bool declaresXmlEntities(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    return scanProlog(reader) == PrologVerdict::DeclaresEntities;
+}
+
+bool declaresXmlEntities(QIODevice &device)
+{
+    if (device.isSequential()) {
+        const QByteArray start = device.peek(maxPeekedProlog);
+        QXmlStreamReader reader(start);
+        const PrologVerdict verdict = scanProlog(reader);
+        if (verdict == PrologVerdict::Undecided)
+            return start.contains(entityDeclarationStart.data());
+        return verdict == PrologVerdict::DeclaresEntities;
+    }
+    const qint64 position = device.pos();
+    QXmlStreamReader reader(&device);
+    const bool declares = scanProlog(reader) == PrologVerdict::DeclaresEntities;
+    device.seek(position);
+    return declares;
+}
+
+QString xmlEntitiesRefusedMessage(const QString &path)
+{
+    return QCoreApplication::translate("orvia::config_toolkit::KvXmlEntityCheck",
+                                       "%1: The file declares XML entities, which this file type does not use.")
+        .arg(path);
+}
+
+} // namespace orvia::config_toolkit
