@@ -67,7 +67,6 @@ TEST(KvDesignFile, ExamplesValidateAndRoundTripInTheCurrentLayout)
         EXPECT_FALSE(design.isModified());
         EXPECT_FALSE(design.isChangedOnDisk());
         const QString golden = c.golden ? dataPath(QString::fromUtf8(c.golden)) : source;
-        QFile::copy(copy, QStringLiteral("/tmp/i15_golden_") + QString::fromUtf8(c.example));
         EXPECT_EQ(QString::fromUtf8(readFile(copy)), QString::fromUtf8(readFile(golden)));
         EXPECT_TRUE(design.validate().isSuccess()) << design.validate().message().toStdString();
     }
