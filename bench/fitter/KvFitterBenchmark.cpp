@@ -7,6 +7,7 @@
 #include "toolkit/devicedb/KvFitChipWire.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuild.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
@@ -149,6 +150,88 @@ BENCHMARK(routeSynthetic)
     ->Args({ 20000, 100 })
     ->Args({ 80000, 100 })
     ->Unit(benchmark::kMillisecond);
+
+// A chain of stages of two wires each; each wire of a stage reaches each wire of the next through a non-fixed mux of
+// its own, so every stage doubles the ways through the chain. The source drives the first stage's first wire and the
+// sink listens on the last stage's first wire.
+struct MuxChainChip
+{
+    explicit MuxChainChip(int stages)
+    {
+        root.name = QStringLiteral("chain");
+        root.location = KvFitChipLocation(root.name, 0);
+        std::vector<KvFitChipRoutingResource *> previous = stageWires(0);
+        for (int stage = 1; stage <= stages; ++stage) {
+            const std::vector<KvFitChipRoutingResource *> next = stageWires(stage);
+            for (int side = 0; side < 2; ++side)
+                root.muxes.push_back(std::make_unique<KvFitChipMux>(
+                    QStringLiteral("mux%1_%2").arg(stage).arg(side), QString(), true, false, 1, previous,
+                    std::vector<KvFitChipRoutingResource *> { next[side] }));
+            previous = next;
+        }
+        source = endpoint(QStringLiteral("src"), KvFitDirection::OUTPUT, firstWire);
+        sink = endpoint(QStringLiteral("snk"), KvFitDirection::INPUT, previous.front());
+        graph = makeRoutingGraph(root);
+    }
+
+    std::vector<KvFitChipRoutingResource *> stageWires(int stage)
+    {
+        std::vector<KvFitChipRoutingResource *> wires;
+        for (int side = 0; side < 2; ++side) {
+            root.wires.push_back(std::make_unique<KvFitChipWire>(QStringLiteral("w%1_%2").arg(stage).arg(side), QString()));
+            wires.push_back(root.wires.back().get());
+        }
+        if (!firstWire)
+            firstWire = wires.front();
+        return wires;
+    }
+
+    const KvFitChipPort *endpoint(const QString &type, KvFitDirection direction, KvFitChipRoutingResource *wire)
+    {
+        auto block = std::make_unique<KvLocationNode>();
+        block->name = type;
+        block->location = KvFitChipLocation(type, 0);
+        KvFitChipPort *port = block->addPort(std::make_unique<KvFitChipPort>(block->location, QStringLiteral("p"), 0,
+                                                                             QStringLiteral("p"), KvFitSignalType::DIGITAL,
+                                                                             direction, true),
+                                             QStringLiteral("p"), 0);
+        root.children.push_back(std::move(block));
+        root.wirePorts[wire].push_back(port);
+        return port;
+    }
+
+    KvLocationNode root;
+    KvFitChipRoutingResource *firstWire = nullptr;
+    const KvFitChipPort *source = nullptr;
+    const KvFitChipPort *sink = nullptr;
+    std::unique_ptr<KvRoutingGraph> graph;
+};
+
+// One connection from the start to the end of the chain: the search must stay polynomial in the stages.
+void routeMuxChain(benchmark::State &state)
+{
+    const MuxChainChip chip(int(state.range(0)));
+    KvRoutingNet net;
+    net.push_back(KvRoutingConnection { chip.source->name(), chip.source, {}, { chip.sink }, {} });
+    const std::vector<KvRoutingNet> nets { net };
+    const KvPortNameFunction portName = [](const KvFitChipPort *port) { return port->name(); };
+    for (auto _ : state) {
+        const KvRoutingResult result = KvRouter::routeNets(*chip.graph, nets, portName, 0.23, 0.8, 1.1, 200, nullptr);
+        if (result.status != 0)
+            state.SkipWithError("routing failed");
+    }
+    state.counters["nodes"] = double(chip.graph->nodes().size());
+}
+BENCHMARK(routeMuxChain)->ArgName("stages")->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The ports the start of the chain reaches.
+void reachableThroughMuxChain(benchmark::State &state)
+{
+    const MuxChainChip chip(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reachablePorts(*chip.graph, chip.source, QString()).size());
+}
+BENCHMARK(reachableThroughMuxChain)->ArgName("stages")->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 // The example part: chip build and routing graph from the device database (warm cache).
 void buildExampleChip(benchmark::State &state)

@@ -142,6 +142,54 @@ TEST(KvRouteSearch, MuxIsCrossedSideToSideAndKeepsItsWay)
     EXPECT_EQ(KvRouteSearch::reachablePorts(*graph, s, QString()).size(), 2u);
 }
 
+// Stages of two wires, each wire of a stage reaching each wire of the next through a non-fixed mux of its own: every
+// stage doubles the ways through the chain, and a search that opened a branch per way never ended at this length.
+TEST(KvRouteSearch, ChainedMuxesAreSearchedOncePerMuxAndSide)
+{
+    constexpr int stages = 30;
+    KvHandChip chip;
+    KvLocationNode &src = chip.block(QStringLiteral("src"));
+    KvLocationNode &dst = chip.block(QStringLiteral("dst"));
+    KvFitChipPort *s = chip.port(src, QStringLiteral("o"), 0, KvFitDirection::OUTPUT);
+    KvFitChipPort *t = chip.port(dst, QStringLiteral("i"), 0, KvFitDirection::INPUT);
+    KvFitChipPort *other = chip.port(dst, QStringLiteral("i"), 1, KvFitDirection::INPUT);
+    std::vector<KvFitChipRoutingResource *> previous { chip.wire(QStringLiteral("w0_0")), chip.wire(QStringLiteral("w0_1")) };
+    chip.attach(previous[0], s);
+    for (int stage = 1; stage <= stages; ++stage) {
+        std::vector<KvFitChipRoutingResource *> next;
+        for (int side = 0; side < 2; ++side) {
+            next.push_back(chip.wire(QStringLiteral("w%1_%2").arg(stage).arg(side)));
+            chip.mux(chip.root, QStringLiteral("m%1_%2").arg(stage).arg(side), false, 1, previous, { next.back() });
+        }
+        previous = next;
+    }
+    chip.attach(previous[0], t);
+    chip.attach(previous[1], other);
+    const auto graph = makeRoutingGraph(chip.root);
+    const auto anything = [](const KvRoutingNode *) { return true; };
+    const auto unit = [](const KvRoutingNode *) { return 1.0; };
+
+    const KvRoutingTree tree
+        = KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, { graph->nodeOf(t) }, anything, unit);
+    ASSERT_NE(tree.sourceNode, nullptr);
+    // Every way through the chain costs the same: the route crosses one mux of each stage.
+    std::set<QString> stagesCrossed;
+    int muxesUsed = 0;
+    for (const auto &[resource, followers] : tree.resourceChildren) {
+        if (!dynamic_cast<const KvFitChipMux *>(resource))
+            continue;
+        ++muxesUsed;
+        stagesCrossed.insert(resource->name().section(QLatin1Char('_'), 0, 0));
+    }
+    EXPECT_EQ(muxesUsed, stages);
+    EXPECT_EQ(int(stagesCrossed.size()), stages);
+
+    const auto reached = KvRouteSearch::reachablePorts(*graph, s, QString());
+    ASSERT_EQ(reached.size(), 2u);
+    EXPECT_EQ(reached.at(t), stages);
+    EXPECT_EQ(reached.at(other), stages);
+}
+
 TEST(KvRouter, NegotiatesASharedWire)
 {
     SharedWireChip fixture(true);

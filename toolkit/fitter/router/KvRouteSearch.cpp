@@ -64,7 +64,7 @@ KvRouteSearch::KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source,
 
 void KvRouteSearch::start()
 {
-    push({ m_sourceNode, nullptr, m_direction, &m_rootRecord, 0.0 });
+    push({ m_sourceNode, nullptr, m_direction, &m_rootRecord, nullptr, 0.0 });
     m_rootRecord.nodes = std::make_shared<KvRoutePathRecord::NodeSet>();
     m_rootRecord.nodes->insert(m_sourceNode);
     m_rootRecord.groupMembers[m_sourceNode->costOwner].insert(m_sourceNode);
@@ -114,9 +114,17 @@ KvRouteSearchEntry KvRouteSearch::pop()
 KvRoutingNode *KvRouteSearch::expandNext()
 {
     const KvRouteSearchEntry entry = pop();
-    m_recordOfNode[entry.node] = entry.pathRecord;
+    KvRoutePathRecord *branch = entry.pathRecord;
+    if (branch->sharedByAllWays && entry.node == branch->mux) {
+        // A later way into a shared branch may come from below it; taking that way would make the branch its own
+        // ancestor.
+        if (isWithin(entry.predecessorRecord, branch))
+            return entry.node;
+        branch->parent = entry.predecessorRecord;
+    }
+    m_recordOfNode[entry.node] = branch;
     m_costOfNode[entry.node] = entry.cost;
-    entry.pathRecord->predecessors[entry.node] = entry.predecessor;
+    branch->predecessors[entry.node] = { entry.predecessor, entry.predecessorRecord };
 
     for (const KvRoutingGraph::EdgeList *edges : m_graph->edgesOf(entry.node, entry.predecessor)) {
         for (const KvRoutingEdge *edge : *edges) {
@@ -128,7 +136,7 @@ KvRoutingNode *KvRouteSearch::expandNext()
             auto &members = record->groupMembers[next->costOwner];
             members.insert(next);
             const double step = members.size() == 1 ? m_cost(next) : 0.0;
-            push({ next, entry.node, direction, record, entry.cost + step });
+            push({ next, entry.node, direction, record, branch, entry.cost + step });
         }
     }
     return entry.node;
@@ -175,6 +183,8 @@ KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const
         return edge->from == current || edge->to == current;
     });
     const std::size_t sideCount = enteredByInput ? inputs.size() : next->muxOutputEdges.size();
+    if (sideCount >= 2)
+        return sharedBranchOf(next, enteredByInput);
     auto &children = enteredByInput ? record->childrenByInput : record->childrenByOutput;
     auto &child = children[next];
     if (!child) {
@@ -184,8 +194,31 @@ KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const
         child->parent = record;
     }
     if (!child->nodes)
-        child->nodes = sideCount < 2 ? record->nodes : std::make_shared<KvRoutePathRecord::NodeSet>();
+        child->nodes = record->nodes;
     return child.get();
+}
+
+KvRoutePathRecord *KvRouteSearch::sharedBranchOf(KvRoutingNode *mux, bool enteredByInput)
+{
+    auto &branch = m_sharedBranches[{ mux, enteredByInput }];
+    if (!branch) {
+        branch = std::make_unique<KvRoutePathRecord>();
+        branch->enteredByInput = enteredByInput;
+        branch->sharedByAllWays = true;
+        branch->mux = mux;
+    }
+    if (!branch->nodes)
+        branch->nodes = std::make_shared<KvRoutePathRecord::NodeSet>();
+    return branch.get();
+}
+
+bool KvRouteSearch::isWithin(const KvRoutePathRecord *record, const KvRoutePathRecord *ancestor)
+{
+    for (const KvRoutePathRecord *r = record; r; r = r->parent) {
+        if (r == ancestor)
+            return true;
+    }
+    return false;
 }
 
 void KvRouteSearch::addReachedTarget(KvRoutingNode *target)
@@ -216,9 +249,14 @@ void KvRouteSearch::restart()
     m_heap.clear();
     std::vector<KvRoutePathRecord *> records;
     collectRecords(m_rootRecord, records);
+    for (auto &entry : m_sharedBranches)
+        collectRecords(*entry.second, records);
     for (KvRoutePathRecord *record : records) {
         record->nodes.reset();
         record->groupMembers.clear();
+        // A shared branch takes the parent of the way that enters it in the new search.
+        if (record->sharedByAllWays)
+            record->parent = nullptr;
     }
     start();
 }
@@ -231,13 +269,11 @@ std::vector<KvRoutingNode *> KvRouteSearch::pathTo(KvRoutingNode *node) const
         path.push_back(node);
         if (node == m_sourceNode)
             return path;
-        KvRoutingNode *previous = record->predecessors.at(node);
-        if (m_graph->isMuxNode(node)) {
-            record = record->parent;
-            if (!record)
-                throw std::out_of_range("invalid unordered_map<K, T> key");
-        }
-        node = previous;
+        const KvRoutePathRecord::Step &step = record->predecessors.at(node);
+        if (!step.record)
+            throw std::out_of_range("invalid unordered_map<K, T> key");
+        node = step.node;
+        record = step.record;
     }
 }
 

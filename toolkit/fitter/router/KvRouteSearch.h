@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,22 +26,32 @@ struct KvRoutingEdge;
 // The ports a port can reach, each with the number of switching elements on the way.
 using KvReachablePorts = std::unordered_map<const fitlib::KvFitChipPort *, std::int32_t>;
 
-// A branch of the search tree, opened each time the search enters a non-fixed mux: alternative ways into a mux are
-// explored as branches that do not block each other.
+// A branch of the search, opened where the search enters a non-fixed mux: alternative ways into a mux are explored
+// as branches that do not block each other. A mux with two or more edges on the side it is entered from has one
+// branch per side for the whole search, whichever branch enters it, and its parent is the branch of the latest way
+// in (so the number of branches stays linear in the muxes however many ways lead to them, where a branch per way
+// made chained muxes exponential); a mux with one edge on that side continues its parent's node set.
 struct KvRoutePathRecord
 {
     using NodeSet = std::unordered_set<const KvRoutingNode *>;
+    // The node a node was reached from, and the branch that node was in.
+    struct Step
+    {
+        KvRoutingNode *node = nullptr;
+        KvRoutePathRecord *record = nullptr;
+    };
 
     bool enteredByInput = false;
+    bool sharedByAllWays = false;
     KvRoutingNode *mux = nullptr;
     KvRoutePathRecord *parent = nullptr;
     std::unordered_map<const KvRoutingNode *, std::unique_ptr<KvRoutePathRecord>> childrenByInput;
     std::unordered_map<const KvRoutingNode *, std::unique_ptr<KvRoutePathRecord>> childrenByOutput;
 
-    // The nodes claimed on this branch (possibly shared with the parent), the predecessor of each node popped in
+    // The nodes claimed on this branch (possibly shared with the parent), the latest step to each node popped in
     // it, and the members pushed of each cost-owner group.
     std::shared_ptr<NodeSet> nodes;
-    std::unordered_map<const KvRoutingNode *, KvRoutingNode *> predecessors;
+    std::unordered_map<const KvRoutingNode *, Step> predecessors;
     std::unordered_map<const KvRoutingNode *, NodeSet> groupMembers;
 };
 
@@ -50,6 +61,7 @@ struct KvRouteSearchEntry
     KvRoutingNode *predecessor = nullptr;
     std::int32_t direction = 0;
     KvRoutePathRecord *pathRecord = nullptr;
+    KvRoutePathRecord *predecessorRecord = nullptr;
     double cost = 0;
 };
 
@@ -72,6 +84,8 @@ public:
     KvRoutingNode *expandNext();
     bool canEnter(const KvRoutingNode *current, const KvRoutePathRecord *record, const KvRoutingNode *next) const;
     KvRoutePathRecord *pathRecordFor(KvRoutePathRecord *record, const KvRoutingNode *current, KvRoutingNode *next);
+    KvRoutePathRecord *sharedBranchOf(KvRoutingNode *mux, bool enteredByInput);
+    static bool isWithin(const KvRoutePathRecord *record, const KvRoutePathRecord *ancestor);
     void addReachedTarget(KvRoutingNode *target);
     void restart();
     std::vector<KvRoutingNode *> pathTo(KvRoutingNode *node) const;
@@ -98,6 +112,8 @@ private:
     KvRoutingNode *m_sourceNode;
     std::int32_t m_direction;
     KvRoutePathRecord m_rootRecord;
+    // The branches of muxes entered from a side with two or more edges, by mux and side (true: the inputs).
+    std::map<std::pair<const KvRoutingNode *, bool>, std::unique_ptr<KvRoutePathRecord>> m_sharedBranches;
     Filter m_filter;
     Cost m_cost;
     std::unordered_map<const KvRoutingNode *, KvRoutePathRecord *> m_recordOfNode;
