@@ -350,6 +350,18 @@ TEST(KvExampleDesignService, TextThatXmlCannotHoldIsRefusedWhereItEnters)
               return result;
           },
           "The aliases of zedo[0].zedo[0] were not stored: " + refusal },
+        { "locked route",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvRouteUpdate update;
+              update.__set_id("ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0]");
+              rpc::KvRouteResources locked;
+              locked.__set_switches({ "zedo_sense_a0", "zedo_sense\x0B" });
+              update.__set_locked(locked);
+              rpc::KvErr result;
+              backend.updateRoutes(result, update, serviceTouchDevice);
+              return result;
+          },
+          "The route ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0] was not stored: " + refusal },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
