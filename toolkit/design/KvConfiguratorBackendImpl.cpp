@@ -2,6 +2,7 @@
 
 #include "shell/KvStringUtils.h"
 #include "shell/KvVersionInfo.h"
+#include "shell/KvXmlCharacters.h"
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/IKvDesignManagerFactory.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
@@ -154,28 +155,12 @@ KvConfiguratorBackendImpl::~KvConfiguratorBackendImpl()
 
 QString KvConfiguratorBackendImpl::lockFilePath(const std::string &path)
 {
-    const QFileInfo file(fromUtf8(path));
-    QString canonical = file.canonicalFilePath();
-    if (canonical.isEmpty()) {
-        // Not written yet: the folder may still be reached through a link.
-        const QString folder = file.absoluteDir().canonicalPath();
-        canonical = folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
-    }
-    return canonical + QStringLiteral(".lock");
+    return KvDesignFileLock::lockFilePath(fromUtf8(path));
 }
 
 KvResultOrError<std::unique_ptr<QLockFile>> KvConfiguratorBackendImpl::acquireDesignLock(const QString &lockPath)
 {
-    auto lockFile = std::make_unique<QLockFile>(lockPath);
-    lockFile->setStaleLockTime(0);
-    if (lockFile->tryLock(500))
-        return lockFile;
-    lockFile.reset();
-    if (QFileInfo::exists(lockPath))
-        return KvError(-1, tr("A lock file exists on disk for this file indicating that the file is locked by another "
-                              "application. The file can only be loaded into one application at a time.\nLock file: %1")
-                               .arg(lockPath));
-    return KvError(-1, tr("Failed to create lock file: %1").arg(lockPath));
+    return KvDesignFileLock::acquireLockFile(lockPath);
 }
 
 rpc::KvErr KvConfiguratorBackendImpl::toKvErr(const KvError &error, rpc::KvErrType::type type)
@@ -239,7 +224,7 @@ void KvConfiguratorBackendImpl::openDesignUnlocked(rpc::KvErr &result, const std
         return;
     }
     if (!(m_readOnly & 1)) {
-        auto lockFile = acquireDesignLock(lockFilePath(path));
+        auto lockFile = KvDesignFileLock::acquire(fromUtf8(path));
         if (lockFile.isFailure()) {
             result = toKvErr(lockFile.error(), rpc::KvErrType::FILE_LOCKED);
             return;
@@ -321,11 +306,14 @@ void KvConfiguratorBackendImpl::saveDesign(rpc::KvErr &_return, const std::strin
         _return = errorRecord(tr("File %1 was opened read-only and cannot be saved").arg(fromUtf8(m_designPath)));
         return;
     }
-    if (path == m_designPath) {
+    // Another spelling of the open file's own path (a "./" path, a symbolic link) saves it in place.
+    if (path == m_designPath || (!m_designPath.empty() && m_lockFile->guardsPath(fromUtf8(path)))) {
         _return = guarded("saveDesign", [&] { return toKvErr(m_designManager->save(), rpc::KvErrType::UNSPECIFIED); });
+        if (_return.success && m_lockFile)
+            m_lockFile->followSave();
         return;
     }
-    auto lockFile = acquireDesignLock(lockFilePath(path));
+    auto lockFile = KvDesignFileLock::acquire(fromUtf8(path), m_lockFile.get());
     if (lockFile.isFailure()) {
         _return = toKvErr(lockFile.error(), rpc::KvErrType::FILE_LOCKED);
         return;
@@ -335,6 +323,8 @@ void KvConfiguratorBackendImpl::saveDesign(rpc::KvErr &_return, const std::strin
     _return = guarded("saveDesign", [&] {
         return toKvErr(m_designManager->saveAs(QFileInfo(fromUtf8(path))), rpc::KvErrType::UNSPECIFIED);
     });
+    if (_return.success)
+        m_lockFile->followSave();
 }
 
 void KvConfiguratorBackendImpl::closeDesign(rpc::KvErr &_return)
@@ -947,8 +937,14 @@ void KvConfiguratorBackendImpl::setAliases(rpc::KvErr &_return, const std::strin
         _return = noDesignOpenError();
         return;
     }
+    const QStringList texts = fromUtf8List(aliases);
+    const QString refused = KvXmlCharacters::refusal(texts);
+    if (!refused.isEmpty()) {
+        _return = errorRecord(tr("The aliases of %1 were not stored: %2").arg(fromUtf8(location), refused));
+        return;
+    }
     _return = guarded("setAliases", [&] {
-        m_designManager->setAliases(fromUtf8(deviceId), fromUtf8(location), fromUtf8List(aliases));
+        m_designManager->setAliases(fromUtf8(deviceId), fromUtf8(location), texts);
         return successRecord();
     });
 }

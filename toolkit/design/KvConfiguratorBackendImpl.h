@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/KvResultOrError.h"
+#include "toolkit/design/KvDesignFileLock.h"
 #include "toolkit/ipc/ConfiguratorBackend.h"
 
 #include <QCoreApplication>
@@ -114,8 +115,8 @@ public:
     void getAliases(std::vector<std::string> &_return, const std::string &location,
                     const std::string &deviceId) override;
 
-    // The lock file of a design file: its canonical path (for a file not yet written, its canonical folder and
-    // name) followed by ".lock", so that every name of one file meets the same lock.
+    // The lock file beside a design file: its canonical path (for a file not yet written, its canonical folder
+    // and name) followed by ".lock", so that every name of one file meets the same lock.
     static QString lockFilePath(const std::string &path);
     // Waits about 500 ms for the lock; a lock held by a live process is never taken over.
     static KvResultOrError<std::unique_ptr<QLockFile>> acquireDesignLock(const QString &lockPath);
@@ -135,7 +136,8 @@ private:
     config_hw::IKvDesignManagerFactory *m_designManagerFactory;
     migration::IKvMigrationManager *m_migrationManager;
     std::string m_designPath;
-    std::unique_ptr<QLockFile> m_lockFile;
+    // Beside the design and by the file's identity (hard links included); null when no lock is held.
+    std::unique_ptr<KvDesignFileLock> m_lockFile;
     std::unique_ptr<config_hw::IKvDesignManager> m_designManager;
     std::recursive_mutex m_mutex;
     int32_t m_readOnly;

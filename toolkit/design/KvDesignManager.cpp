@@ -1,5 +1,6 @@
 #include "toolkit/design/KvDesignManager.h"
 
+#include "shell/KvXmlCharacters.h"
 #include "toolkit/codegen/KvCodeGen.h"
 #include "toolkit/codegen/KvCodeGenerator.h"
 #include "toolkit/design/IKvFitterDevice.h"
@@ -437,8 +438,17 @@ KvError KvDesignManager::setPersonality(const QString &deviceId, const QString &
 {
     QMutexLocker locker(&m_mutex);
     KvPersonalityPlacer::ParamValues values;
-    for (const auto &value : parameterValues)
+    for (const auto &value : parameterValues) {
+        const QString refused = KvXmlCharacters::refusal(value.second);
+        if (!refused.isEmpty()) {
+            return KvError(-1, tr("The value of parameter '%1' at %2 was not stored: %3")
+                                   .arg(value.first, location, refused));
+        }
         values.insert(value.first, value.second);
+    }
+    const QString refusedReason = KvXmlCharacters::refusal(lockReason);
+    if (!refusedReason.isEmpty())
+        return KvError(-1, tr("The lock reason at %1 was not stored: %2").arg(location, refusedReason));
     return deviceContext(deviceId).placer->setPersonality(location, lockReason, templateId, values);
 }
 

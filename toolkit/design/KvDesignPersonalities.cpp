@@ -1,5 +1,6 @@
 #include "toolkit/design/KvDesignPersonalities.h"
 
+#include "shell/KvXmlCharacters.h"
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/IKvGlobalDesignContext.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
@@ -129,6 +130,9 @@ KvDesignPersonalities::personality(const QString &deviceId, const QString &locat
 KvError KvDesignPersonalities::setParameter(const QString &deviceId, const QString &location,
                                             const QString &paramName, const QString &value)
 {
+    const QString refused = KvXmlCharacters::refusal(value);
+    if (!refused.isEmpty())
+        return KvError(-1, tr("The value of parameter '%1' at %2 was not stored: %3").arg(paramName, location, refused));
     const auto found = m_design.getPersonality(deviceId, location, true);
     if (found.isFailure() || !found.value())
         return KvError(-1, tr("Unable to find personality for location: %1").arg(location));
@@ -149,6 +153,11 @@ std::map<QString, QString> KvDesignPersonalities::configuratorCustomData(const Q
 KvError KvDesignPersonalities::setConfiguratorParam(const QString &configurator, const QString &name,
                                                     const QString &value)
 {
+    const QString refused = KvXmlCharacters::refusal(QStringList { configurator, name, value });
+    if (!refused.isEmpty()) {
+        return KvError(-1, tr("The parameter '%1' of configurator '%2' was not stored: %3")
+                               .arg(name, configurator, refused));
+    }
     auto *configurators = m_file.configurators();
     const auto &params = configurators->params(configurator);
     const auto found = params.find(name);
@@ -165,6 +174,11 @@ KvError KvDesignPersonalities::setConfiguratorCustomData(const QString &configur
         return KvError(-1, tr("The custom data block '%1' of configurator '%2' was not stored: a block holds a name "
                               "and one text, and a third text was given.")
                                .arg(blockName, configurator));
+    const QString refused = KvXmlCharacters::refusal(QStringList { configurator, blockName, text });
+    if (!refused.isEmpty()) {
+        return KvError(-1, tr("The custom data block '%1' of configurator '%2' was not stored: %3")
+                               .arg(blockName, configurator, refused));
+    }
     m_file.configurators()->setCustomData(configurator, blockName, text);
     return KvError::success();
 }

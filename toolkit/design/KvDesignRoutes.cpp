@@ -1,5 +1,6 @@
 #include "toolkit/design/KvDesignRoutes.h"
 
+#include "shell/KvXmlCharacters.h"
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/design/KvDeviceRouting.h"
 #include "toolkit/design/KvPreplacedFitter.h"
@@ -106,6 +107,14 @@ KvError KvDesignRoutes::updateRoutes(KvDesignNetlist &netlist, fitter::KvPreplac
                                      const std::string &deviceId, const KvDesignRouteUpdate &update,
                                      const Notices &allNotices)
 {
+    QStringList names { update.id };
+    for (const QString &name : update.wires)
+        names << name;
+    for (const QString &name : update.switches)
+        names << name;
+    const QString refused = KvXmlCharacters::refusal(names);
+    if (!refused.isEmpty())
+        return KvError(-1, tr("The route %1 was not stored: %2").arg(update.id, refused));
     const Locations terminals = routeTerminals(update.id);
     netlist.applyRoute(terminals, lockedRoute(update));
     fitter.resetRoutes(deviceId);

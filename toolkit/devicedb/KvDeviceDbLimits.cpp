@@ -36,6 +36,11 @@ KvDeviceDbLimits &limitsInForce()
 
 } // namespace
 
+QString KvDeviceDbLimits::maxFileSizeSetting()
+{
+    return QStringLiteral("KvDeviceDatabase/maxFileSize");
+}
+
 const KvDeviceDbLimits &KvDeviceDbLimits::current()
 {
     return limitsInForce();

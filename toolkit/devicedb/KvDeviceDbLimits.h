@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 namespace orvia::config_toolkit::devicedb {
 
@@ -21,6 +21,9 @@ struct KvDeviceDbLimits
     qint64 maxConnectivityFiles = 2000;
     // "maxConnectivityElements": XML elements of all the files of one IP connectivity folder together.
     qint64 maxConnectivityElements = 5000000;
+
+    // "KvDeviceDatabase/maxFileSize", the setting's full name for messages.
+    static QString maxFileSizeSetting();
 
     // The limits in force: read from the settings on first use.
     static const KvDeviceDbLimits &current();

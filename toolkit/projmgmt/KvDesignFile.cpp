@@ -1,9 +1,12 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
+#include "shell/KvSafeFileWriter.h"
 #include "shell/KvVersionInfo.h"
+#include "shell/KvXmlCharacters.h"
 #include "shell/KvXmlEntityCheck.h"
 #include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
@@ -19,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -49,6 +51,18 @@ KvVersion toolVersionOf(const KvBackendEnvironment &environment)
 template<typename T> T *elementAs(const KvDesignFileElementTable &table, const QString &name)
 {
     return dynamic_cast<T *>(table.find(name));
+}
+
+// A file over the read limit says so and names the setting that raises the limit.
+QString designOpenFailure(const KvError &opened, const QString &path)
+{
+    if (opened.code != devicedb::kLimitExceededCode)
+        return translate("Could not open file: %1").arg(path);
+    const qint64 limit = devicedb::KvDeviceDbLimits::current().maxFileSize;
+    return translate("Could not open file: %1: The file is larger than %2 bytes, the limit set by the setting \"%3\".")
+        .arg(path)
+        .arg(limit)
+        .arg(devicedb::KvDeviceDbLimits::maxFileSizeSetting());
 }
 
 } // namespace
@@ -117,8 +131,9 @@ KvError KvDesignFile::load()
 void KvDesignFile::read()
 {
     QFile file(m_fileInfo.filePath());
-    if (devicedb::openWithinLimits(file).isFailure())
-        throw KvXmlParseException(translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
+    const KvError opened = devicedb::openWithinLimits(file);
+    if (opened.isFailure())
+        throw KvXmlParseException(designOpenFailure(opened, m_fileInfo.absoluteFilePath()));
     if (declaresXmlEntities(file))
         throw KvXmlParseException(xmlEntitiesRefusedMessage(m_fileInfo.absoluteFilePath()));
     QXmlStreamReader reader(&file);
@@ -152,7 +167,7 @@ void KvDesignFile::readLegacy(QXmlStreamReader &reader, int version)
     devices()->setFromLegacy(*device, blockConfig, netlist);
 }
 
-QByteArray KvDesignFile::text()
+KvResultOrError<QByteArray> KvDesignFile::text()
 {
     QByteArray bytes;
     QXmlStreamWriter writer(&bytes);
@@ -167,12 +182,30 @@ QByteArray KvDesignFile::text()
         m_table.elements.at(name)->writeXml(writer);
     writer.writeEndElement();
     writer.writeEndDocument();
+    // The stream writer refuses some such texts (it then has an error) and may pass others through: either way
+    // the file would not read again.
+    if (writer.hasError() || KvXmlCharacters::firstInvalid(bytes) >= 0) {
+        return KvError(-1, translate("Error saving file (%1): The design holds a text with a character that an XML "
+                                     "file cannot hold; the file was not changed.")
+                               .arg(m_fileInfo.absoluteFilePath()));
+    }
+    const qint64 readLimit = devicedb::KvDeviceDbLimits::current().maxFileSize;
+    if (bytes.size() > readLimit) {
+        return KvError(-1, translate("Error saving file (%1): The design would take %2 bytes, more than the %3 bytes "
+                                     "a design file may have to be opened again (setting \"%4\"); the file was not "
+                                     "changed.")
+                               .arg(m_fileInfo.absoluteFilePath())
+                               .arg(bytes.size())
+                               .arg(readLimit)
+                               .arg(devicedb::KvDeviceDbLimits::maxFileSizeSetting()));
+    }
     return bytes;
 }
 
 KvError KvDesignFile::save()
 {
-    const KvError result = writeFile(text());
+    auto bytes = text();
+    const KvError result = bytes.isSuccess() ? writeFile(bytes.value()) : bytes.error();
     if (result.isFailure()) {
         // The elements cleared their flags while writing; the document must still report unsaved changes.
         m_modified = true;
@@ -186,13 +219,16 @@ KvError KvDesignFile::save()
 // Written to a temporary file and put in place only when complete, so a failure never truncates the old file.
 KvError KvDesignFile::writeFile(const QByteArray &bytes)
 {
-    QSaveFile file(m_fileInfo.filePath());
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (written)
+    const auto written = KvSafeFileWriter::write(m_fileInfo.filePath(), bytes);
+    if (written.isSuccess())
         return KvError::success();
-    return KvError(-1, translate("Error saving file (%1): The file cannot be written to. It may be read-only or "
-                                 "locked by another process.")
-                           .arg(m_fileInfo.absoluteFilePath()));
+    if (written.failure == KvSafeFileWriter::Result::CannotOpen) {
+        return KvError(-1, translate("Error saving file (%1): The file cannot be written to. It may be read-only or "
+                                     "locked by another process.")
+                               .arg(m_fileInfo.absoluteFilePath()));
+    }
+    return KvError(-1, translate("Error saving file (%1): %2; the file was not changed.")
+                           .arg(m_fileInfo.absoluteFilePath(), written.reason));
 }
 
 KvError KvDesignFile::saveAs(const QFileInfo &file)
@@ -204,8 +240,9 @@ KvError KvDesignFile::saveAs(const QFileInfo &file)
 KvError KvDesignFile::validate()
 {
     QFile file(m_fileInfo.filePath());
-    if (devicedb::openWithinLimits(file).isFailure())
-        return KvError(-1, translate("Could not open file: %1").arg(m_fileInfo.absoluteFilePath()));
+    const KvError opened = devicedb::openWithinLimits(file);
+    if (opened.isFailure())
+        return KvError(-1, designOpenFailure(opened, m_fileInfo.absoluteFilePath()));
     if (declaresXmlEntities(file))
         return KvError(-1, xmlEntitiesRefusedMessage(m_fileInfo.absoluteFilePath()));
     QXmlStreamReader reader(&file);

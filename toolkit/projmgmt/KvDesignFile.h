@@ -71,7 +71,9 @@ public:
 private:
     void read();
     void readLegacy(QXmlStreamReader &reader, int version);
-    QByteArray text();
+    // The file's whole text; fails for a text that XML cannot hold or that would be larger than a design file
+    // may be to be read again.
+    KvResultOrError<QByteArray> text();
     KvError writeFile(const QByteArray &bytes);
     QDateTime fileTime() const;
 

@@ -2,9 +2,11 @@
 // design model, the handler's records.
 #include "toolkit/design/KvBackendAdapter.h"
 
+#include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
 #include <QDir>
@@ -15,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +39,8 @@ QString serviceExampleDesignPath(const QString &name)
 // source nothing is opened.
 struct ServiceExampleDesign
 {
-    explicit ServiceExampleDesign(const QString &source)
+    // The copy goes into the given folder, else into a temporary one of its own.
+    explicit ServiceExampleDesign(const QString &source, const QString &intoFolder = QString())
     {
         orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenNewFinderChain chain(serviceExampleLibrary, 2);
         auto created = orvia::config_toolkit::createBackendAdapter(chain, serviceExampleTools, false);
@@ -45,7 +51,7 @@ struct ServiceExampleDesign
         server = std::move(created.value());
         if (source.isEmpty())
             return;
-        path = folder.filePath(QFileInfo(source).fileName());
+        path = QDir(intoFolder.isEmpty() ? folder.path() : intoFolder).filePath(QFileInfo(source).fileName());
         QFile::copy(source, path);
         QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         rpc::KvErr opened;
@@ -203,6 +209,330 @@ TEST(KvExampleDesignService, NewDesignTakesTheCompanionBesideTheMcu)
         example.backend().getLocations(locations, device.id);
         EXPECT_FALSE(locations.empty());
     }
+}
+
+const std::string serviceTouchDevice = "TVK52A-32QFN[0]";
+const std::string serviceTouchBlock = "zedo[0].zedo[0]";
+
+// The value of a configurator parameter of the open design; empty when it has none.
+std::string serviceConfiguratorParam(ServiceExampleDesign &example, const std::string &name)
+{
+    std::map<std::string, rpc::KvTypedValue> params;
+    example.backend().getConfiguratorParams(params, "touch-tuner");
+    const auto found = params.find(name);
+    return found == params.end() ? std::string() : found->second.value;
+}
+
+// Closes the design and opens the file again through the same service, as the next session would.
+rpc::KvErr serviceReopen(ServiceExampleDesign &example, const QString &path)
+{
+    rpc::KvErr result;
+    example.backend().closeDesign(result);
+    example.backend().openDesign(result, path.toStdString());
+    return result;
+}
+
+// A save that fails at any byte (a full disk) fails with the file's name and the system's reason, leaves the old
+// file byte for byte and the design modified; the next save with room writes the change, and the file opens again.
+TEST(KvExampleDesignService, SaveThatCannotWriteEveryByteKeepsTheFileAndTheChange)
+{
+    for (const qint64 failAt : { qint64(0), qint64(1), qint64(1000), qint64(2619) }) {
+        SCOPED_TRACE(failAt);
+        ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        const QByteArray old = orvia::test::readFile(example.path);
+        rpc::KvErr set;
+        example.backend().setConfiguratorParam(set, "touch-tuner", "gain", "8");
+        ASSERT_TRUE(set.success) << set.message;
+
+        rpc::KvErr saved;
+        {
+            orvia::test::KvFileSizeLimit limit(failAt);
+            example.backend().saveDesign(saved, example.path.toStdString());
+        }
+        EXPECT_FALSE(saved.success);
+        EXPECT_EQ(saved.message, "Error saving file (" + QFileInfo(example.path).absoluteFilePath().toStdString()
+                                     + "): File too large; the file was not changed.");
+        EXPECT_EQ(orvia::test::readFile(example.path), old);
+        EXPECT_TRUE(example.backend().isModified());
+
+        example.backend().saveDesign(saved, example.path.toStdString());
+        ASSERT_TRUE(saved.success) << saved.message;
+        EXPECT_FALSE(example.backend().isModified());
+        const rpc::KvErr reopened = serviceReopen(example, example.path);
+        ASSERT_TRUE(reopened.success) << reopened.message;
+        EXPECT_EQ(serviceConfiguratorParam(example, "gain"), "8");
+    }
+}
+
+// The same on a real full file system, where one can be mounted.
+TEST(KvExampleDesignService, SaveOnAFullFileSystemKeepsTheFileAndTheChange)
+{
+    orvia::test::KvSmallTmpfs disk(256);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")), disk.path());
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const QByteArray old = orvia::test::readFile(example.path);
+    rpc::KvErr set;
+    example.backend().setConfiguratorParam(set, "touch-tuner", "gain", "8");
+    ASSERT_TRUE(set.success) << set.message;
+
+    disk.fill();
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    EXPECT_FALSE(saved.success);
+    EXPECT_EQ(saved.message, "Error saving file (" + QFileInfo(example.path).absoluteFilePath().toStdString()
+                                 + "): No space left on device; the file was not changed.");
+    EXPECT_EQ(orvia::test::readFile(example.path), old);
+    EXPECT_TRUE(example.backend().isModified());
+
+    disk.removeFiller();
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    const rpc::KvErr reopened = serviceReopen(example, example.path);
+    ASSERT_TRUE(reopened.success) << reopened.message;
+    EXPECT_EQ(serviceConfiguratorParam(example, "gain"), "8");
+}
+
+// A text that XML cannot hold is refused where it enters, naming what it was meant for; nothing changes and the
+// design still saves into a file that opens.
+TEST(KvExampleDesignService, TextThatXmlCannotHoldIsRefusedWhereItEnters)
+{
+    const std::string refusal = "The text holds the character U+000B, which an XML file cannot hold.";
+    const struct
+    {
+        const char *name;
+        std::function<rpc::KvErr(rpc::ConfiguratorBackendIf &)> change;
+        std::string message;
+    } cases[] = {
+        { "configurator custom data",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvErr result;
+              backend.setConfiguratorCustomData(result, "touch-tuner", "tuning", "raw\x0B", "");
+              return result;
+          },
+          "The custom data block 'tuning' of configurator 'touch-tuner' was not stored: " + refusal },
+        { "configurator parameter",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvErr result;
+              backend.setConfiguratorParam(result, "touch-tuner", "gain", "8\x0B");
+              return result;
+          },
+          "The parameter 'gain' of configurator 'touch-tuner' was not stored: " + refusal },
+        { "personality parameter",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvErr result;
+              backend.setParameter(result, serviceTouchBlock, "SensorName0", "button\x0B", serviceTouchDevice);
+              return result;
+          },
+          "The value of parameter 'SensorName0' at zedo[0].zedo[0] was not stored: " + refusal },
+        { "personality placed with values",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvPersonalityResult result;
+              backend.setPersonality(result, serviceTouchBlock, "", "", "tvk52zedo-1.0",
+                                     { { "SensorName0", "button\x0B" } }, serviceTouchDevice);
+              return result.error;
+          },
+          "The value of parameter 'SensorName0' at zedo[0].zedo[0] was not stored: " + refusal },
+        { "lock reason",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvPersonalityResult result;
+              backend.setPersonality(result, serviceTouchBlock, "", "board\x0B", "tvk52zedo-1.0", {},
+                                     serviceTouchDevice);
+              return result.error;
+          },
+          "The lock reason at zedo[0].zedo[0] was not stored: " + refusal },
+        { "aliases",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvErr result;
+              backend.setAliases(result, serviceTouchBlock, serviceTouchDevice, { "touch", "touch\x0B" });
+              return result;
+          },
+          "The aliases of zedo[0].zedo[0] were not stored: " + refusal },
+        { "locked route",
+          [](rpc::ConfiguratorBackendIf &backend) {
+              rpc::KvRouteUpdate update;
+              update.__set_id("ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0]");
+              rpc::KvRouteResources locked;
+              locked.__set_switches({ "zedo_sense_a0", "zedo_sense\x0B" });
+              update.__set_locked(locked);
+              rpc::KvErr result;
+              backend.updateRoutes(result, update, serviceTouchDevice);
+              return result;
+          },
+          "The route ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0] was not stored: " + refusal },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        const QByteArray old = orvia::test::readFile(example.path);
+
+        const rpc::KvErr result = c.change(example.backend());
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_FALSE(example.backend().isModified());
+
+        rpc::KvErr saved;
+        example.backend().saveDesign(saved, example.path.toStdString());
+        ASSERT_TRUE(saved.success) << saved.message;
+        EXPECT_EQ(orvia::test::readFile(example.path), old);
+        const rpc::KvErr reopened = serviceReopen(example, example.path);
+        EXPECT_TRUE(reopened.success) << reopened.message;
+    }
+}
+
+// The device-database limits in force for one test.
+struct ServiceReadLimit
+{
+    explicit ServiceReadLimit(qint64 maxFileSize)
+    {
+        auto limits = saved;
+        limits.maxFileSize = maxFileSize;
+        orvia::config_toolkit::devicedb::KvDeviceDbLimits::setCurrent(limits);
+    }
+    ~ServiceReadLimit() { orvia::config_toolkit::devicedb::KvDeviceDbLimits::setCurrent(saved); }
+
+    const orvia::config_toolkit::devicedb::KvDeviceDbLimits saved
+        = orvia::config_toolkit::devicedb::KvDeviceDbLimits::current();
+};
+
+// A save whose file would be larger than a design file may be to be opened again fails before the file is
+// replaced, and says which setting sets the limit; the refused open of a file over the limit says the same.
+TEST(KvExampleDesignService, SaveLargerThanTheReadLimitFailsAndKeepsTheFile)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const QByteArray old = orvia::test::readFile(example.path);
+    const std::string absolute = QFileInfo(example.path).absoluteFilePath().toStdString();
+    ServiceReadLimit limit(old.size() + 100);
+    rpc::KvErr set;
+    example.backend().setConfiguratorCustomData(set, "touch-tuner", "notes", std::string(200, 'n'), "");
+    ASSERT_TRUE(set.success) << set.message;
+
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    EXPECT_FALSE(saved.success);
+    const QString expected = QStringLiteral("Error saving file (%1): The design would take ... bytes, more than the %2 "
+                                            "bytes a design file may have to be opened again (setting "
+                                            "\"KvDeviceDatabase/maxFileSize\"); the file was not changed.")
+                                 .arg(QString::fromStdString(absolute))
+                                 .arg(old.size() + 100);
+    const QString message = QString::fromStdString(saved.message);
+    EXPECT_TRUE(message.startsWith(expected.section(QStringLiteral("..."), 0, 0))) << saved.message;
+    EXPECT_TRUE(message.endsWith(expected.section(QStringLiteral("..."), 1))) << saved.message;
+    EXPECT_EQ(orvia::test::readFile(example.path), old);
+    EXPECT_TRUE(example.backend().isModified());
+
+    // A file above the limit is refused with the limit and its setting.
+    ServiceReadLimit lower(old.size() - 1);
+    const rpc::KvErr reopened = serviceReopen(example, example.path);
+    EXPECT_FALSE(reopened.success);
+    EXPECT_EQ(reopened.type, rpc::KvErrType::INVALID_DESIGN_FILE);
+    EXPECT_EQ(reopened.message, "Could not open file: " + absolute + ": The file is larger than "
+                                    + std::to_string(old.size() - 1)
+                                    + " bytes, the limit set by the setting \"KvDeviceDatabase/maxFileSize\".");
+}
+
+// The holder of a design saves it under any spelling of its own path, in place and at once.
+TEST(KvExampleDesignService, SaveUnderAnotherSpellingOfItsOwnPathSavesInPlace)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const QDir folder(example.folder.path());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(example.path, folder.filePath(QStringLiteral("link.orvia"))));
+    ASSERT_TRUE(QFile::link(folder.path(), folder.filePath(QStringLiteral("folder-link"))));
+    const QString previousCurrent = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const QString spellings[] = {
+        QStringLiteral("./touch.orvia"),
+        folder.filePath(QStringLiteral("sub/../touch.orvia")),
+        folder.filePath(QStringLiteral("link.orvia")),
+        folder.filePath(QStringLiteral("folder-link/touch.orvia")),
+    };
+    int value = 10;
+    for (const QString &spelling : spellings) {
+        SCOPED_TRACE(spelling.toStdString());
+        rpc::KvErr set;
+        example.backend().setConfiguratorParam(set, "touch-tuner", "gain", std::to_string(++value));
+        ASSERT_TRUE(set.success) << set.message;
+        rpc::KvErr saved;
+        example.backend().saveDesign(saved, spelling.toStdString());
+        EXPECT_TRUE(saved.success) << saved.message;
+        EXPECT_EQ(saved.type, rpc::KvErrType::UNSPECIFIED);
+        EXPECT_FALSE(example.backend().isModified());
+        EXPECT_TRUE(orvia::test::readFile(example.path)
+                        .contains("<Param name=\"gain\" value=\"" + QByteArray::number(value) + "\""));
+        EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("link.orvia"))).isSymLink());
+    }
+    QDir::setCurrent(previousCurrent);
+    EXPECT_EQ(folder.entryList({ QStringLiteral("*.lock") }, QDir::Files | QDir::Hidden),
+              QStringList { QStringLiteral("touch.orvia.lock") });
+}
+
+// A hard link shares no path with the open design, yet another handler meets the lock through it, also once a save
+// has replaced the file; the holder saves through the link.
+TEST(KvExampleDesignService, AHardLinkToTheOpenDesignMeetsItsLock)
+{
+    ServiceExampleDesign holder(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_TRUE(holder.failure.empty()) << holder.failure;
+    ServiceExampleDesign other { QString() };
+    ASSERT_TRUE(other.failure.empty()) << other.failure;
+    const QDir folder(holder.folder.path());
+    const QString before = folder.filePath(QStringLiteral("hard-before.orvia"));
+    ASSERT_EQ(::link(QFile::encodeName(holder.path).constData(), QFile::encodeName(before).constData()), 0);
+
+    rpc::KvErr opened;
+    other.backend().openDesign(opened, before.toStdString());
+    EXPECT_FALSE(opened.success);
+    EXPECT_EQ(opened.type, rpc::KvErrType::FILE_LOCKED);
+    EXPECT_EQ(QString::fromStdString(opened.message).section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("A lock file exists on disk for this file indicating that the file is locked by another "
+                             "application. The file can only be loaded into one application at a time."));
+
+    // A save writes a new file in place of the old one; its lock goes with it.
+    rpc::KvErr set;
+    holder.backend().setConfiguratorParam(set, "touch-tuner", "gain", "8");
+    rpc::KvErr saved;
+    holder.backend().saveDesign(saved, holder.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    const QString after = folder.filePath(QStringLiteral("hard-after.orvia"));
+    ASSERT_EQ(::link(QFile::encodeName(holder.path).constData(), QFile::encodeName(after).constData()), 0);
+    other.backend().openDesign(opened, after.toStdString());
+    EXPECT_EQ(opened.type, rpc::KvErrType::FILE_LOCKED);
+
+    holder.backend().setConfiguratorParam(set, "touch-tuner", "gain", "9");
+    holder.backend().saveDesign(saved, after.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_TRUE(orvia::test::readFile(after).contains("<Param name=\"gain\" value=\"9\""));
+    other.backend().openDesign(opened, after.toStdString());
+    EXPECT_EQ(opened.type, rpc::KvErrType::FILE_LOCKED);
+
+    rpc::KvErr closed;
+    holder.backend().closeDesign(closed);
+    other.backend().openDesign(opened, after.toStdString());
+    EXPECT_TRUE(opened.success) << opened.message;
+}
+
+// A lock file that cannot be written whole (a full disk) is reported, and nothing is left of it.
+TEST(KvExampleDesignService, ALockThatCannotBeWrittenIsReported)
+{
+    ServiceExampleDesign example { QString() };
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const QString path = example.folder.filePath(QStringLiteral("touch.orvia"));
+    QFile::copy(serviceExampleDesignPath(QStringLiteral("touch.orvia")), path);
+    rpc::KvErr opened;
+    {
+        orvia::test::KvFileSizeLimit limit(0);
+        example.backend().openDesign(opened, path.toStdString());
+    }
+    EXPECT_FALSE(opened.success);
+    EXPECT_EQ(opened.type, rpc::KvErrType::FILE_LOCKED);
+    EXPECT_EQ(opened.message, "Failed to create lock file: " + QFileInfo(path).canonicalFilePath().toStdString()
+                                  + ".lock");
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
 }
 
 } // namespace

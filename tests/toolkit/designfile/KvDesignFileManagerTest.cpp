@@ -2,6 +2,7 @@
 
 #include "shell/KvSettingsStore.h"
 #include "shell/KvUserMessages.h"
+#include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/design/IKvBackendServer.h"
@@ -432,6 +433,35 @@ TEST_F(KvDesignFileManagerTest, FailedSaveShowsTheServicesMessageAndKeepsTheDesi
     EXPECT_FALSE(manager->recorded().errors.front().text.isEmpty());
     EXPECT_TRUE(manager->isFileModified());
     EXPECT_EQ(failures.count(), 0);
+}
+
+// A save that fails part way (a full disk) is a failed save: the user reads the file and the reason, the design
+// stays modified and the file as it was, and the next save writes the change.
+TEST_F(KvDesignFileManagerTest, SaveOnAFullDiskKeepsTheDesignModifiedUntilASaveWrites)
+{
+    auto manager = managerWithLibrary();
+    const QString path = folder.copyDesign(mgrTouchDesign);
+    ASSERT_TRUE(manager->openFile(path));
+    const QByteArray old = orvia::test::readFile(path);
+    manager->setConfiguratorParam(QStringLiteral("touch-tuner"), QStringLiteral("gain"), QStringLiteral("8"));
+    manager->undoStack()->push(new KvMgrNoOpCommand(QStringLiteral("edit")));
+
+    bool saved = true;
+    {
+        orvia::test::KvFileSizeLimit fullAfter(1000);
+        saved = manager->save();
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(manager->recorded().errors.size(), 1u);
+    EXPECT_EQ(manager->recorded().errors.front().text.toStdString(),
+              "Error saving file (" + QFileInfo(path).absoluteFilePath().toStdString()
+                  + "): File too large; the file was not changed.");
+    EXPECT_EQ(orvia::test::readFile(path), old);
+    EXPECT_TRUE(manager->isFileModified());
+
+    EXPECT_TRUE(manager->save());
+    EXPECT_FALSE(manager->isFileModified());
+    EXPECT_TRUE(orvia::test::readFile(path).contains("<Param name=\"gain\" value=\"8\""));
 }
 
 TEST_F(KvDesignFileManagerTest, WithoutAToolsFolderNothingOpensAndTheUserIsTold)

@@ -1,5 +1,6 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace orvia::config_toolkit;
@@ -252,6 +254,79 @@ TEST(KvDesignFile, FailedSaveLeavesTheOldFileWhole)
     EXPECT_TRUE(opened.value()->isModified());
     EXPECT_EQ(readFile(path), QByteArray("<Design version=\"12\"/>"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A text that reached the design without the checks where texts enter is still never written: the save fails, the
+// old file stays and the design keeps its changes.
+TEST(KvDesignFile, TextThatXmlCannotHoldIsNeverWritten)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(KvDesignFile &, const QString &folder)> change;
+    } cases[] = {
+        { "control character in a configurator parameter",
+          [](KvDesignFile &design, const QString &) {
+              design.configurators()->setParam(QStringLiteral("touch-tuner"), QStringLiteral("gain"),
+                                               QStringLiteral("8\x0B"), QStringLiteral("int"));
+          } },
+        { "control character in custom data, which is written as it is",
+          [](KvDesignFile &design, const QString &) {
+              design.configurators()->setCustomData(QStringLiteral("touch-tuner"), QStringLiteral("tuning"),
+                                                    QStringLiteral("raw\x0B"));
+          } },
+        { "lone surrogate in custom data",
+          [](KvDesignFile &design, const QString &) {
+              design.configurators()->setCustomData(QStringLiteral("touch-tuner"), QStringLiteral("notes"),
+                                                    QStringLiteral("a") + QChar(0xD800));
+          } },
+        { "control character in the library's path",
+          [](KvDesignFile &design, const QString &folder) {
+              design.setDeviceLibraryHintPath(folder + QStringLiteral("/lib\x01/devicesupport.xml"));
+          } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("touch.orvia"));
+        writeFile(path, readFile(exampleDesign(QStringLiteral("touch.orvia"))));
+        const QByteArray old = readFile(path);
+        DesignEnvironment environment;
+        auto opened = openDesignFile(QFileInfo(path), environment.environment);
+        ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+        KvDesignFile &design = *opened.value();
+        c.change(design, dir.path());
+
+        const KvError saved = design.save();
+        EXPECT_EQ(saved.message().toStdString(),
+                  QStringLiteral("Error saving file (%1): The design holds a text with a character that an XML file "
+                                 "cannot hold; the file was not changed.")
+                      .arg(QFileInfo(path).absoluteFilePath())
+                      .toStdString());
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_TRUE(design.isModified());
+    }
+}
+
+// A file over the read limit is refused with the limit and the setting that sets it, by the reader and the schema
+// check alike.
+TEST(KvDesignFile, FileOverTheReadLimitNamesTheSetting)
+{
+    const devicedb::KvDeviceDbLimits saved = devicedb::KvDeviceDbLimits::current();
+    devicedb::KvDeviceDbLimits limits = saved;
+    limits.maxFileSize = 100;
+    devicedb::KvDeviceDbLimits::setCurrent(limits);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("touch.orvia"));
+    writeFile(path, readFile(exampleDesign(QStringLiteral("touch.orvia"))));
+    DesignEnvironment environment;
+    const QString expected = QStringLiteral("Could not open file: %1: The file is larger than 100 bytes, the limit set "
+                                            "by the setting \"KvDeviceDatabase/maxFileSize\".")
+                                 .arg(QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(openDesignFile(QFileInfo(path), environment.environment).message(), expected);
+    KvDesignFile design(QFileInfo(path), {}, environment.environment);
+    EXPECT_EQ(design.validate().message(), expected);
+    devicedb::KvDeviceDbLimits::setCurrent(saved);
 }
 
 TEST(KvDesignFile, WriteLibraryHintKeepsEverythingElseAndConfirmsTheLibrary)

@@ -2,6 +2,7 @@
 //   kv_datafile_tool <plain input> <protected output>
 // The scramble key is the program's data-file key (the setting "KvDeviceDatabase/dataFileKey", else the built-in
 // key); it is never printed.
+#include "shell/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 
 using namespace orvia::config_toolkit;
@@ -44,9 +44,8 @@ int main(int argc, char *argv[])
     const auto protectedBytes = protectDeviceData(content.value(), deviceDataFileKey());
     if (protectedBytes.isFailure())
         return fail(protectedBytes.message());
-    QSaveFile output(arguments.at(2));
-    if (!output.open(QIODevice::WriteOnly) || output.write(protectedBytes.value()) != protectedBytes.value().size()
-        || !output.commit())
-        return fail(QStringLiteral("%1: %2").arg(output.fileName(), output.errorString()));
+    const auto written = KvSafeFileWriter::write(arguments.at(2), protectedBytes.value());
+    if (!written.isSuccess())
+        return fail(QStringLiteral("%1: %2").arg(arguments.at(2), written.reason));
     return 0;
 }

@@ -1,5 +1,6 @@
 // Writes every drawing of the devices under a device-library folder as JSON and PNG, once with no resource in use
 // and once with a few, so that a person can look at them.
+#include "shell/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/schematic/KvDeviceSchematics.h"
@@ -9,7 +10,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <QImage>
+#include <QBuffer>
 #include <QTextStream>
 
 using namespace orvia::config_toolkit;
@@ -28,13 +30,23 @@ const std::unordered_set<std::string> &sampleInUse()
     return names;
 }
 
+// Tells the file's name and the system's reason when the file was not written whole.
 bool save(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    const auto written = KvSafeFileWriter::write(path, bytes);
+    if (!written.isSuccess())
+        QTextStream(stderr) << written.error(path).message() << "\n";
+    return written.isSuccess();
+}
+
+// The picture encoded in memory, so that it is written as checked as the JSON files.
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return QByteArray();
+    return bytes;
 }
 
 QStringList deviceFolders(const QString &root)
@@ -91,7 +103,8 @@ int main(int argc, char **argv)
                                                                                  used ? QStringLiteral("-used") : QString()));
                 KvSchematicRenderer renderer(*data);
                 renderer.setScale(type.first == KvDeviceSchematics::PACKAGE ? 1 : 2);
-                const bool ok = renderer.render().save(base + QStringLiteral(".png"))
+                const QByteArray png = pngOf(renderer.render());
+                const bool ok = !png.isEmpty() && save(base + QStringLiteral(".png"), png)
                     && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
                     && save(base + QStringLiteral("-styles.json"), QByteArray::fromStdString(schematicStylesToJson(*data)));
                 if (!ok) {

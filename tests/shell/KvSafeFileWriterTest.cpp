@@ -1,0 +1,95 @@
+#include "shell/KvSafeFileWriter.h"
+
+#include "tests/common/KvFullDisk.h"
+#include "tests/common/KvTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvia::config_toolkit;
+using orvia::test::KvFileSizeLimit;
+using orvia::test::KvSmallTmpfs;
+using orvia::test::readFile;
+using orvia::test::writeFile;
+
+namespace {
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int index = 0; index < size; ++index)
+        bytes[index] = char('a' + index % 26);
+    return bytes;
+}
+
+} // namespace
+
+// A write that fails at any byte, in the buffered tail of a small file or the direct write of a large one, fails
+// with the file's name and the system's reason, and leaves the old file as it was and no temporary file beside it.
+TEST(KvSafeFileWriter, AWriteFailingAtAnyByteKeepsTheOldFile)
+{
+    const struct
+    {
+        int size;
+        qint64 failAt; // the file-size limit: the first byte that cannot be written
+        bool succeeds;
+    } cases[] = {
+        { 100, 0, false },       { 100, 1, false },       { 100, 99, false },     { 100, 100, true },
+        { 100000, 0, false },    { 100000, 65536, false }, { 100000, 99999, false }, { 100000, 100000, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes failing at " << c.failAt);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("file.txt"));
+        const QByteArray old = "the old content\n";
+        writeFile(path, old);
+        const QByteArray bytes = pattern(c.size);
+
+        KvSafeFileWriter::Result result;
+        {
+            KvFileSizeLimit limit(c.failAt);
+            result = KvSafeFileWriter::write(path, bytes);
+        }
+        EXPECT_EQ(result.isSuccess(), c.succeeds);
+        EXPECT_EQ(readFile(path), c.succeeds ? bytes : old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { QStringLiteral("file.txt") });
+        if (!c.succeeds) {
+            EXPECT_EQ(result.failure, KvSafeFileWriter::Result::CannotWrite);
+            EXPECT_EQ(result.error(path).message().toStdString(),
+                      QStringLiteral("Unable to write %1: File too large").arg(path).toStdString());
+        }
+    }
+}
+
+TEST(KvSafeFileWriter, APlaceThatCannotBeWrittenIsNamedWithTheReason)
+{
+    QTemporaryDir folder;
+    const QString missingFolder = folder.filePath(QStringLiteral("missing/file.txt"));
+    const auto result = KvSafeFileWriter::write(missingFolder, "x");
+    EXPECT_EQ(result.failure, KvSafeFileWriter::Result::CannotOpen);
+    EXPECT_TRUE(result.error(missingFolder).message().startsWith(QStringLiteral("Unable to write %1: ").arg(missingFolder)));
+    EXPECT_FALSE(result.reason.isEmpty());
+    EXPECT_EQ(KvSafeFileWriter::write(folder.path(), "x").failure, KvSafeFileWriter::Result::CannotOpen);
+}
+
+// On a real full file system: the old file stays and the reason is the system's; with room again the write works.
+TEST(KvSafeFileWriter, AFullFileSystemKeepsTheOldFile)
+{
+    KvSmallTmpfs disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = disk.filePath(QStringLiteral("file.txt"));
+    const QByteArray old = pattern(1000);
+    ASSERT_TRUE(KvSafeFileWriter::write(path, old).isSuccess());
+    disk.fill();
+    const QByteArray bytes = pattern(3000);
+    const auto result = KvSafeFileWriter::write(path, bytes);
+    EXPECT_EQ(result.error(path).message().toStdString(),
+              QStringLiteral("Unable to write %1: No space left on device").arg(path).toStdString());
+    EXPECT_EQ(readFile(path), old);
+    disk.removeFiller();
+    EXPECT_TRUE(KvSafeFileWriter::write(path, bytes).isSuccess());
+    EXPECT_EQ(readFile(path), bytes);
+}
