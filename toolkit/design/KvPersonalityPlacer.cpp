@@ -45,6 +45,21 @@ QMap<QString, QString> currentValues(const KvPersonality &personality)
     return values;
 }
 
+// Clients name a template by its key (id and version), as the service lists it, or by its bare id; either way the
+// personality of that template is kept with its values, and only another template or version replaces it.
+bool isSameTemplate(const KvPersonality &personality, const QString &templateId)
+{
+    const personalities::KvPersonalityTemplateInfo *info = personality.templateData();
+    return info && !templateId.isEmpty() && (info->id() == templateId || info->key() == templateId);
+}
+
+// The value given for the id when it differs from the current one, else null.
+const QString *changedValue(const KvPersonalityPlacer::ParamValues &values, const QString &id, const QString &current)
+{
+    const auto given = values.constFind(id);
+    return given == values.constEnd() || *given == current ? nullptr : &*given;
+}
+
 void clearConnections(KvParam &param)
 {
     if (param.kind() == KvParamKind::Mux) {
@@ -91,7 +106,7 @@ KvError KvPersonalityPlacer::setPersonality(const QString &location, const QStri
     if (!present)
         return templateId.isEmpty() ? KvError::success()
                                     : placePersonality(lockReason, templateId, location, nullptr, values);
-    if (present->templateData() && present->templateData()->id() == templateId) {
+    if (isSameTemplate(*present, templateId)) {
         present->setLockReason(lockReason);
         notify(*present);
         applyParameterValues(*present, values);
@@ -197,13 +212,36 @@ void KvPersonalityPlacer::applyParameterValues(KvPersonality &personality, const
 {
     evaluate();
     for (KvParam *param : personality.params()) {
-        const auto given = values.constFind(param->id());
-        if (!param->editable() || given == values.constEnd() || param->value() == *given)
+        if (!param->editable())
             continue;
-        param->applyValue(*given);
-        notify(personality);
-        evaluate();
+        if (param->kind() == KvParamKind::Mux) {
+            applyArmValues(personality, static_cast<parameters::KvParamMux &>(*param), values);
+            continue;
+        }
+        if (const QString *given = changedValue(values, param->id(), param->value())) {
+            param->applyValue(*given);
+            settle(personality);
+        }
     }
+}
+
+// A mux has no value of its own: its connections are given per arm, by the arm id, as the personality's records
+// list them, so that a personality put back from its records gets its pins again.
+void KvPersonalityPlacer::applyArmValues(KvPersonality &personality, parameters::KvParamMux &mux,
+                                         const ParamValues &values)
+{
+    for (const auto &arm : mux.arms()) {
+        if (const QString *given = changedValue(values, arm->armId(), arm->value())) {
+            arm->setValue(*given);
+            settle(personality);
+        }
+    }
+}
+
+void KvPersonalityPlacer::settle(const KvPersonality &changed)
+{
+    notify(changed);
+    evaluate();
 }
 
 void KvPersonalityPlacer::releaseSignals(KvPersonality &previous, const KvPersonality *replacement)

@@ -27,6 +27,10 @@ class IKvPersonalityTemplateMgr;
 class KvPersonality;
 } // namespace orvia::config_toolkit::personalities
 
+namespace orvia::config_toolkit::parameters {
+class KvParamMux;
+}
+
 namespace orvia::config_toolkit::config_hw {
 
 // Creates, replaces, changes and removes the personalities of one device, and keeps the device consistent around
@@ -56,9 +60,9 @@ public:
     // Where applyLocationConstraints asks for constraints; without a source no location is constrained.
     void setConstraintSource(ConstraintSource source) { m_constraints = std::move(source); }
 
-    // Puts the template's personality at the location: the same template only takes the lock reason and values,
-    // another one replaces the personality there, an empty id removes it. A replacement that cannot be created
-    // leaves the previous personality in place.
+    // Puts the template's personality at the location: the same template, named by its id or by its key (id and
+    // version), only takes the lock reason and values; another one replaces the personality there; an empty id
+    // removes it. A replacement that cannot be created leaves the previous personality in place.
     KvError setPersonality(const QString &location, const QString &lockReason, const QString &templateId,
                            const ParamValues &values);
     KvError placePersonality(const QString &lockReason, const QString &templateId, const QString &location,
@@ -80,7 +84,8 @@ public:
     void replaceParameterReferences(const QString &oldName, const QString &newName);
     std::unique_ptr<personalities::IKvPersonalityDesignContext>
     makeDesignContext(personalities::KvPersonality &personality);
-    // The given values of editable parameters that differ, in the personality's parameter order.
+    // The given values of editable parameters that differ, in the personality's parameter order; a mux takes the
+    // values of its arms by arm id (the mux id, "#MUX#" and the index).
     void applyParameterValues(personalities::KvPersonality &personality, const ParamValues &values);
     // Clears the previous personality's Signal and Mux parameters whose ids the replacement lacks.
     void releaseSignals(personalities::KvPersonality &previous, const personalities::KvPersonality *replacement);
@@ -93,6 +98,8 @@ private:
     using EnsureFunction = void (KvPersonalityPlacer::*)(const fitter::fitlib::KvFitChipLocation &);
 
     void placeSingleTemplate(const fitter::fitlib::KvFitChipLocation &location);
+    void applyArmValues(personalities::KvPersonality &personality, parameters::KvParamMux &mux,
+                        const ParamValues &values);
     KvError addCreated(const std::shared_ptr<personalities::KvPersonality> &created,
                        personalities::KvPersonality *previous, const ParamValues &values);
     KvError replacePersonality(personalities::KvPersonality &previous, const QString &lockReason,
@@ -101,6 +108,8 @@ private:
     void disconnectBlock(const fitter::fitlib::KvFitChipLocation &location);
     void evaluate();
     void notify(const personalities::KvPersonality &personality, bool removed = false);
+    // Notifies a change of one value and evaluates, before the next value is looked at.
+    void settle(const personalities::KvPersonality &changed);
 
     personalities::IKvPersonalityTemplateMgr *m_templateManager = nullptr;
     devicedb::KvDesignDeviceData *m_deviceData = nullptr;

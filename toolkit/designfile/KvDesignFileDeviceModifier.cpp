@@ -113,6 +113,12 @@ rpc::KvErr modifierFailure(const QString &message)
     return error;
 }
 
+// A mux arm's value is listed under the mux id, "#MUX#" and the arm index.
+bool isMuxArmId(const std::string &parameterId)
+{
+    return parameterId.find("#MUX#") != std::string::npos;
+}
+
 bool modifierHasPersonality(const rpc::KvPersonalityResult &result)
 {
     return result.error.success && result.__isset.personality;
@@ -309,7 +315,10 @@ QMimeData *KvDesignFileDeviceModifier::personalityData(const QString &location, 
 KvPersonalityState KvDesignFileDeviceModifier::currentState(const QString &location)
 {
     const std::unique_ptr<QMimeData> data(personalityData(location, true));
-    return KvPersonalitySnapshot::personalityStateFromMimeData(data.get());
+    KvPersonalityState state = KvPersonalitySnapshot::personalityStateFromMimeData(data.get());
+    if (!state.templateId.empty())
+        state.lockedRoutes = lockedRoutesAt(location);
+    return state;
 }
 
 void KvDesignFileDeviceModifier::pushLocationUpdate(const QString &title, UndoRedoCallback onUndoRedo,
@@ -366,6 +375,7 @@ void KvDesignFileDeviceModifier::changePersonality(UndoRedoCallback onUndoRedo, 
     KvPersonalityState newState = oldState;
     newState.templateId = modifierUtf8(templateId);
     newState.params.clear();
+    newState.lockedRoutes.clear();
     pushLocationUpdate(QObject::tr("'%1' Personality Changed").arg(displayName), std::move(onUndoRedo), location,
                        displayName, newState, oldState);
 }
@@ -448,6 +458,8 @@ KvDesignChangeSet KvDesignFileDeviceModifier::applyPersonalityState(const std::s
             service.disablePersonality(error, location, m_device.id);
         });
     }
+    if (outcome.success && !state.templateId.empty())
+        relockRoutes(modifierText(location), state.lockedRoutes);
     changes.locations.insert(modifierText(location));
     addBracketLocations(changes, before, usedLocations());
     if (!outcome.success)
@@ -691,6 +703,9 @@ void KvDesignFileDeviceModifier::dropPersonality(UndoRedoCallback onUndoRedo, co
         return;
     // A copy is not locked by the reason of its original.
     dropped->lockReason.clear();
+    // Nor does it take its original's pins: a pin is wired to one mux arm, so the copy would take them away.
+    for (auto value = dropped->params.begin(); value != dropped->params.end();)
+        value = isMuxArmId(value->first) ? dropped->params.erase(value) : std::next(value);
     pushLocationUpdate(title, std::move(onUndoRedo), location, displayName, *dropped, currentState(location));
 }
 
@@ -789,6 +804,57 @@ rpc::KvErr KvDesignFileDeviceModifier::applyRouteUpdate(const rpc::KvRouteUpdate
     return change([&](rpc::ConfiguratorBackendIf &service, rpc::KvErr &error) {
         service.updateRoutes(error, update, m_device.id);
     });
+}
+
+std::vector<rpc::KvRouteUpdate> KvDesignFileDeviceModifier::lockedRoutesAt(const QString &location)
+{
+    std::vector<rpc::KvRouteUpdate> locked;
+    if (location.isEmpty())
+        return locked;
+    const std::string at = modifierUtf8(location);
+    const std::string inside = at + '.';
+    const auto reaches = [&](const std::string &terminal) {
+        return terminal == at || terminal.compare(0, inside.size(), inside) == 0;
+    };
+    for (const rpc::KvRoute &route : routes().routes) {
+        const bool isLocked = !route.locked.switches.empty() || !route.locked.wires.empty()
+            || !route.lockedDynamicSwitches.empty();
+        if (route.reserved || !isLocked || std::none_of(route.terminals.begin(), route.terminals.end(), reaches))
+            continue;
+        rpc::KvRouteUpdate update;
+        update.__set_id(route.id);
+        update.__set_locked(route.locked);
+        if (!route.lockedDynamicSwitches.empty())
+            update.__set_lockedDynamicSwitches(route.lockedDynamicSwitches);
+        locked.push_back(std::move(update));
+    }
+    return locked;
+}
+
+void KvDesignFileDeviceModifier::relockRoutes(const QString &location,
+                                              const std::vector<rpc::KvRouteUpdate> &lockedRoutes)
+{
+    std::map<std::string, std::string> failures;
+    for (const rpc::KvRouteUpdate &update : lockedRoutes) {
+        const rpc::KvErr outcome = applyRouteUpdate(update);
+        if (!outcome.success)
+            failures[update.id] = outcome.message;
+    }
+    if (failures.empty())
+        return;
+    // The service keeps a lock before it routes the design again, and that routing fails in a design with errors
+    // although the lock is kept: only a lock that did not come back is reported.
+    const std::vector<rpc::KvRouteUpdate> now = lockedRoutesAt(location);
+    for (const rpc::KvRouteUpdate &wanted : lockedRoutes) {
+        const auto failed = failures.find(wanted.id);
+        if (failed == failures.end())
+            continue;
+        const bool back = std::any_of(now.begin(), now.end(), [&](const rpc::KvRouteUpdate &locked) {
+            return locked.id == wanted.id && locked.locked.switches == wanted.locked.switches;
+        });
+        if (!back)
+            showError(tr("Error updating route."), modifierText(failed->second));
+    }
 }
 
 void KvDesignFileDeviceModifier::setAliases(UndoRedoCallback onUndoRedo, const QString &location,

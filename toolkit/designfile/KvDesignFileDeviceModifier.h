@@ -111,6 +111,9 @@ public:
     std::vector<::orvia::config::ipc::KvHwResourceCategory> hwResourceCategories();
     QStringList aliases(const QString &location);
     ::orvia::config::ipc::KvRouteResult routes();
+    // The locked routes that reach the location (a terminal at it or inside it), as updates that lock them again:
+    // removing the location's personality drops them with its connections.
+    std::vector<::orvia::config::ipc::KvRouteUpdate> lockedRoutesAt(const QString &location);
     // Design-wide notices, then this device's own.
     std::vector<KvNotice> deviceNotices();
     // The notices of every location that offers a template matching the text.
@@ -151,7 +154,9 @@ private:
         const std::function<void(::orvia::config::ipc::ConfiguratorBackendIf &, ::orvia::config::ipc::KvErr &)> &call);
     // The location's personality as data; withLockReason adds its lock reason, as the capture for undo needs.
     QMimeData *personalityData(const QString &location, bool withLockReason);
-    // What the location holds now, lock reason included, as the old state of an edit.
+    // Locks the routes of the location again; a lock that does not come back is shown, the others are still made.
+    void relockRoutes(const QString &location, const std::vector<::orvia::config::ipc::KvRouteUpdate> &lockedRoutes);
+    // What the location holds now, lock reason and locked routes included, as the old state of an edit.
     KvPersonalityState currentState(const QString &location);
     void pushLocationUpdate(const QString &title, UndoRedoCallback onUndoRedo, const QString &location,
                             const QString &displayName, const KvPersonalityState &newState,

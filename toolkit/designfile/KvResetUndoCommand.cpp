@@ -40,6 +40,7 @@ KvResetUndoCommand::KvResetUndoCommand(KvDesignFileDeviceModifier *modifier, con
         return;
     }
     m_savedState = resetSavedState(read.personality);
+    m_savedState.lockedRoutes = m_modifier->lockedRoutesAt(m_location);
     m_savedParameters = read.personality.parameters;
 }
 
@@ -55,8 +56,11 @@ void KvResetUndoCommand::redo()
     const KvDesignUndoFrame frame;
     KvPersonalityState defaults = m_savedState;
     defaults.params.clear();
+    defaults.lockedRoutes.clear();
     const KvDesignChangeSet changes = recreate(defaults);
-    if (m_modifier->parameters(m_location) == m_savedParameters)
+    // A reset that dropped a locked route changed the design, even where every value is back at its default.
+    if (m_modifier->parameters(m_location) == m_savedParameters
+        && m_modifier->lockedRoutesAt(m_location) == m_savedState.lockedRoutes)
         setObsolete(true);
     else
         KvDesignUndoFrame::runCallback(m_onUndoRedo);

@@ -15,12 +15,13 @@ struct KvDesignChangeSet;
 class KvDesignFileDeviceModifier;
 
 // Puts a location's personality back to its template's default values by removing and re-creating it, with the
-// same owning core and lock reason. A reset that changes no value, or whose personality cannot be read, makes
-// itself obsolete, so the undo stack keeps no entry for it.
+// same owning core and lock reason; undo puts back every value and the routes locked on its connections. A reset
+// that changes no value and drops no locked route, or whose personality cannot be read, makes itself obsolete, so
+// the undo stack keeps no entry for it.
 class KvResetUndoCommand : public QUndoCommand
 {
 public:
-    // Reads the location's personality now: that is what undo restores.
+    // Reads the location's personality and its locked routes now: that is what undo restores.
     KvResetUndoCommand(KvDesignFileDeviceModifier *modifier, const QString &text, std::function<void()> onUndoRedo,
                        QString location, QString locationDisplayName);
 

@@ -414,6 +414,26 @@ TEST(KvPersonalityPlacer, SameTemplateKeepsThePersonalityAndAppliesValuesInDecla
     EXPECT_EQ(device.evaluator.seen, (QStringList { "1/a", "7/a", "7/z" }));
 }
 
+// A mux has no value of its own: its arms take their connections by arm id, as the personality's records list
+// them, whether the personality is placed anew or kept; a value under the mux's own id changes nothing.
+TEST(KvPersonalityPlacer, MuxArmsTakeTheirValuesByArmId)
+{
+    PlacerDevice device;
+    const auto arms = [&device] {
+        const auto *mux = static_cast<parameters::KvParamMux *>(device.at("blk[0]")->param("sense"));
+        return QStringList { mux->arms()[0]->value(), mux->arms()[1]->value() };
+    };
+    ASSERT_TRUE(device.placer()
+                    .setPersonality("blk[0]", QString(), "alpha",
+                                    Values { { "sense#MUX#1", "pin[1].pad[0]" }, { "sense", "pin[2].pad[0]" } })
+                    .isSuccess());
+    EXPECT_EQ(arms(), (QStringList { QString(), QStringLiteral("pin[1].pad[0]") }));
+
+    const Values kept { { "sense#MUX#0", "pin[2].pad[0]" }, { "sense#MUX#1", "pin[1].pad[0]" } };
+    ASSERT_TRUE(device.placer().setPersonality("blk[0]", QString(), "alpha", kept).isSuccess());
+    EXPECT_EQ(arms(), (QStringList { QStringLiteral("pin[2].pad[0]"), QStringLiteral("pin[1].pad[0]") }));
+}
+
 TEST(KvPersonalityPlacer, ReplacingReleasesOnlyTheConnectionsTheNewTemplateLacks)
 {
     PlacerDevice device;
@@ -623,6 +643,44 @@ TEST(KvPersonalityPlacer, PlacesAndRemovesTheExampleTouchBlock)
     EXPECT_FALSE(example.evaluator->personalityById("zedo[0].zedo[0]"));
     EXPECT_TRUE(example.netlist.armConnections("zedo[0].zedo[0]:sense", 0).empty());
     EXPECT_EQ(example.connectedTo("zedo[0].zedo[0].sense[1]"), QString());
+}
+
+// The service lists templates by key (id and version) and its clients hand the key back: the personality's own
+// template, by id or by key, keeps the personality and its values; another version of it replaces the personality.
+TEST(KvPersonalityPlacer, TheOwnTemplateByIdOrKeyKeepsThePersonalityAndItsValues)
+{
+    const struct
+    {
+        const char *templateId;
+        bool kept;
+        const char *version;
+        const char *runMode;
+    } cases[] = {
+        { "tvk5counter", true, "1.0", "oneshot" },
+        { "tvk5counter-1.0", true, "1.0", "oneshot" },
+        { "tvk5counter-2.0", false, "2.0", "continuous" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateId);
+        PlacerExampleDevice example;
+        const QString counter = QStringLiteral("tcpwm[0].cnt[0]");
+        ASSERT_TRUE(example.placer->setPersonality(counter, QString(), "tvk5counter-1.0",
+                                                   Values { { "RunMode", "oneshot" } })
+                        .isSuccess());
+        KvPersonality *placed = example.evaluator->personalityById(counter);
+        ASSERT_TRUE(placed);
+        ASSERT_EQ(placed->param("RunMode")->value(), QStringLiteral("oneshot"));
+
+        ASSERT_TRUE(example.placer->setPersonality(counter, QStringLiteral("Held"), QString::fromUtf8(c.templateId),
+                                                   Values())
+                        .isSuccess());
+        KvPersonality *now = example.evaluator->personalityById(counter);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now == placed, c.kept);
+        EXPECT_EQ(now->templateData()->version().toString(false), QString::fromUtf8(c.version));
+        EXPECT_EQ(now->param("RunMode")->value(), QString::fromUtf8(c.runMode));
+        EXPECT_EQ(now->lockReason(), QStringLiteral("Held"));
+    }
 }
 
 TEST(KvPersonalityPlacer, EnsurePlacesTheExampleCounterWhoseVersionsShareOneId)

@@ -2,6 +2,7 @@
 // given explicitly.
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 
+#include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"
 #include "toolkit/designfile/KvDesignNoticeConversion.h"
 #include "toolkit/designfile/KvPersonalitySnapshot.h"
@@ -12,6 +13,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -32,9 +34,21 @@ protected:
     {
         manager = std::make_unique<KvDfTestManager>(KvDfDesignFolder::exampleLibrary(), folder.tools());
         prompts = &manager->recorded();
-        ASSERT_TRUE(manager->openFile(folder.copyDesign(QStringLiteral("touch.orvia")))) << errorTexts().toStdString();
+        designPath = folder.copyDesign(designName());
+        ASSERT_TRUE(manager->openFile(designPath)) << errorTexts().toStdString();
         modifier = manager->deviceModifier(modServiceDevice);
         QObject::connect(modifier, &KvDesignFileDeviceModifier::locationChanged, [this] { ++locationSignals; });
+    }
+
+    virtual QString designName() const { return QStringLiteral("touch.orvia"); }
+
+    // The values of the location's personality by parameter id, mux arms included.
+    std::map<std::string, std::string> valuesAt(const QString &location)
+    {
+        std::map<std::string, std::string> values;
+        for (const auto &param : modifier->parameters(location))
+            values[param.id] = param.value;
+        return values;
     }
 
     QString errorTexts() const
@@ -46,6 +60,7 @@ protected:
     }
 
     KvDfDesignFolder folder;
+    QString designPath;
     std::unique_ptr<KvDfTestManager> manager;
     KvDfRecordingPrompts *prompts = nullptr;
     KvDesignFileDeviceModifier *modifier = nullptr;
@@ -261,3 +276,160 @@ TEST_F(KvModServiceFixture, ServiceNoticesAreGroupedUnderTheirDeviceAndLocation)
     }
     EXPECT_GT(ofDevice, 0u);
 }
+
+namespace {
+
+const QString boardTouch = QStringLiteral("zedo[0].zedo[0]");
+// A pin of the third sensor that the touch block reaches over the AMUX buses.
+const std::string boardThirdPin = "ioss[0].port[2].pin[1]";
+
+// The board example: its touch block has two pins, the first with a locked route.
+class KvModServiceBoardFixture : public KvModServiceFixture
+{
+protected:
+    QString designName() const override { return QStringLiteral("touch-board.orvia"); }
+
+    void SetUp() override
+    {
+        KvModServiceFixture::SetUp();
+        // Every edit of a test stays undoable.
+        manager->undoStack()->setUndoLimit(0);
+    }
+
+    std::string valueOf(const std::string &id)
+    {
+        const auto values = valuesAt(boardTouch);
+        const auto found = values.find(id);
+        return found == values.end() ? "<missing>" : found->second;
+    }
+
+    // The route whose terminals hold the text; a default record when there is none.
+    rpc::KvRoute routeWith(const std::string &terminal)
+    {
+        for (const rpc::KvRoute &route : modifier->routes().routes) {
+            if (std::find(route.terminals.begin(), route.terminals.end(), terminal) != route.terminals.end())
+                return route;
+        }
+        return rpc::KvRoute();
+    }
+
+    // A third sensor on its own pin, and the route the router chose for it locked, as the pin and route editors
+    // leave them.
+    void assignThirdPin()
+    {
+        modifier->setParameter({}, boardTouch, QStringLiteral("Zedo 0"), QStringLiteral("SensorCount"),
+                               QStringLiteral("Sensors"), QStringLiteral("3"));
+        modifier->setParameter({}, boardTouch, QStringLiteral("Zedo 0"), QStringLiteral("SensorName2"),
+                               QStringLiteral("Name 2"), QStringLiteral("button2"));
+        modifier->setParameter({}, boardTouch, QStringLiteral("Zedo 0"), QStringLiteral("sense#MUX#2"),
+                               QStringLiteral("Sensor 2"), QString::fromStdString(boardThirdPin));
+        ASSERT_EQ(valueOf("sense#MUX#2"), boardThirdPin);
+        const rpc::KvRoute route = routeWith(boardThirdPin);
+        ASSERT_FALSE(route.unlocked.switches.empty()) << route.id;
+        rpc::KvRouteUpdate lock;
+        lock.__set_id(route.id);
+        lock.__set_locked(route.unlocked);
+        ASSERT_TRUE(modifier->updateRoute({}, lock, true)) << errorTexts().toStdString();
+        ASSERT_FALSE(routeWith(boardThirdPin).locked.switches.empty());
+    }
+
+    QByteArray savedDesign()
+    {
+        EXPECT_TRUE(manager->saveFile(designPath, false)) << errorTexts().toStdString();
+        return orvia::test::readFile(designPath);
+    }
+};
+
+// Undo of a reset or of a disable puts back every value, every pin and every locked route: the design saved after
+// the undo is the one saved before the edit.
+TEST_F(KvModServiceBoardFixture, UndoOfAResetOrADisableBringsBackPinsAndLockedRoutes)
+{
+    assignThirdPin();
+    const QByteArray before = savedDesign();
+    ASSERT_EQ(before.count("<LockedRoute"), 2) << before.toStdString();
+    ASSERT_TRUE(before.contains(QByteArray("<Port name=\"") + boardThirdPin.c_str() + "\"/>"));
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> edit;
+    } cases[] = {
+        { "reset", [&] { modifier->resetParameters({}, boardTouch, QStringLiteral("Zedo 0")); } },
+        { "disable", [&] { modifier->disablePersonality({}, boardTouch, QStringLiteral("Zedo 0")); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int steps = manager->undoStack()->index();
+        c.edit();
+        ASSERT_EQ(manager->undoStack()->index(), steps + 1);
+        const QByteArray edited = savedDesign();
+        EXPECT_FALSE(edited.contains("<LockedRoute")) << edited.toStdString();
+
+        manager->undoStack()->undo();
+        EXPECT_EQ(valueOf("sense#MUX#0"), "ioss[0].port[1].pin[0]");
+        EXPECT_EQ(valueOf("sense#MUX#2"), boardThirdPin);
+        EXPECT_EQ(savedDesign().toStdString(), before.toStdString());
+
+        // Redone and undone again, the same design comes back.
+        manager->undoStack()->redo();
+        manager->undoStack()->undo();
+        EXPECT_EQ(savedDesign().toStdString(), before.toStdString());
+    }
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+// A drop copies the block's settings, not its pins: the pins stay with the block that holds them, and undo of the
+// drop leaves the design as it was.
+TEST_F(KvModServiceBoardFixture, ADroppedCopyTakesTheSettingsButNotThePins)
+{
+    const QString channel = QStringLiteral("zedo[0].zedo[1]");
+    assignThirdPin();
+    const QByteArray before = savedDesign();
+    const std::unique_ptr<QMimeData> dragged(modifier->mimeData(boardTouch));
+    ASSERT_TRUE(modifier->canDropPersonality(dragged.get(), channel));
+    modifier->dropPersonality({}, QStringLiteral("Drop"), channel, QStringLiteral("Zedo 1"), dragged.get());
+
+    std::map<std::string, std::string> copied = valuesAt(channel);
+    EXPECT_EQ(copied["SensorCount"], "3");
+    EXPECT_EQ(copied["SensorName2"], "button2");
+    for (const char *arm : { "sense#MUX#0", "sense#MUX#1", "sense#MUX#2" })
+        EXPECT_EQ(copied[arm], "") << arm;
+    EXPECT_EQ(valueOf("sense#MUX#0"), "ioss[0].port[1].pin[0]");
+    EXPECT_EQ(valueOf("sense#MUX#2"), boardThirdPin);
+
+    manager->undoStack()->undo();
+    EXPECT_EQ(savedDesign().toStdString(), before.toStdString());
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+// The service lists the touch block's template by key and the client hands that back: the block's own template, by
+// key or by id, keeps the block with its values and pins. Reset still puts every value back to its default.
+TEST_F(KvModServiceFixture, TheOwnTemplateKeepsTheTouchBlockAndResetStillResets)
+{
+    const QString zedo = QStringLiteral("zedo[0].zedo[0]");
+    const std::map<std::string, std::string> stored = valuesAt(zedo);
+    ASSERT_EQ(stored.at("SensorCount"), "2");
+    ASSERT_EQ(stored.at("periClkFreq"), "24000000");
+    ASSERT_EQ(stored.at("SensorName1"), "slider_left");
+    ASSERT_EQ(stored.at("sense#MUX#0"), "ioss[0].port[1].pin[0]");
+
+    for (const char *templateId : { "tvk52zedo-1.0", "tvk52zedo" }) {
+        SCOPED_TRACE(templateId);
+        KvPersonalityState same;
+        same.templateId = templateId;
+        modifier->applyPersonalityState(zedo.toStdString(), "Zedo", same);
+        EXPECT_EQ(valuesAt(zedo), stored);
+    }
+
+    modifier->resetParameters({}, zedo, QStringLiteral("Zedo"));
+    const std::map<std::string, std::string> reset = valuesAt(zedo);
+    EXPECT_EQ(reset.at("SensorCount"), "0");
+    EXPECT_EQ(reset.at("periClkFreq"), "48000000");
+    EXPECT_EQ(reset.at("SensorName1"), "");
+    EXPECT_EQ(reset.at("sense#MUX#0"), "");
+    manager->undoStack()->undo();
+    EXPECT_EQ(valuesAt(zedo), stored);
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+} // namespace

@@ -172,8 +172,14 @@ public:
     {
         changes.push_back("disable " + location);
         result.success = !refuseChanges;
-        if (!refuseChanges)
-            placed.erase(location);
+        if (refuseChanges)
+            return;
+        placed.erase(location);
+        // As in the design, a removed block's connections go, and the routes locked on them with them.
+        for (auto &[id, route] : pinRoutes) {
+            if (route.terminals.front().rfind(location + ".", 0) == 0)
+                route.switches.clear();
+        }
     }
 
     void getPersonality(ipc::KvPersonalityResult &result, const std::string &location, const std::string &) override
@@ -241,11 +247,25 @@ public:
             route.routeAlias = alias;
             result.routes.push_back(route);
         }
+        for (const auto &[id, pinRoute] : pinRoutes) {
+            ipc::KvRoute route;
+            route.id = id;
+            route.terminals = pinRoute.terminals;
+            route.locked.switches = pinRoute.switches;
+            result.routes.push_back(route);
+        }
     }
 
     void updateRoutes(ipc::KvErr &result, const ipc::KvRouteUpdate &update, const std::string &) override
     {
         changes.push_back("route " + update.id + (update.__isset.routeAlias ? " " + update.routeAlias : ""));
+        const auto pin = pinRoutes.find(update.id);
+        if (pin != pinRoutes.end()) {
+            result.success = true;
+            if (update.__isset.locked)
+                pin->second.switches = update.locked.switches;
+            return;
+        }
         const auto found = routeAliases.find(update.id);
         result.success = found != routeAliases.end();
         if (!result.success)
@@ -256,6 +276,13 @@ public:
 
     std::map<std::string, Placed> placed;
     std::map<std::string, std::string> routeAliases = { { "net[0]", "trigger" } };
+    // Routes from a terminal of a block to a pin, by id, with the switches locked on them.
+    struct PinRoute
+    {
+        std::vector<std::string> terminals;
+        std::vector<std::string> switches;
+    };
+    std::map<std::string, PinRoute> pinRoutes;
     std::vector<std::string> changes;
     std::string unreadable;
     bool refuseChanges = false;
@@ -534,6 +561,35 @@ TEST_F(KvDesignUndoCommandsOnFake, ResetThatChangesNothingOrCannotReadLeavesNoSt
         EXPECT_EQ(service.changes, c.changes);
         EXPECT_EQ(service.placed.count("cnt[0]"), c.placed ? 1u : 0u);
     }
+}
+
+// A reset whose values were already the defaults still dropped the routes locked on the block: it stays undoable,
+// and its undo locks them again. Routes of other blocks are left alone.
+TEST_F(KvDesignUndoCommandsOnFake, ResetThatDropsALockedRouteKeepsItsStepAndUndoLocksItAgain)
+{
+    placeCounter("counter-2.0", { { "PeriodCount", "65535" }, { "RunMode", "continuous" }, { "Internal", "a" } });
+    service.pinRoutes["cnt[0].tc[0];pin[3]"] = { { "cnt[0].tc[0]", "pin[3]" }, { "sw_tc_3" } };
+    service.pinRoutes["cnt[1].tc[0];pin[4]"] = { { "cnt[1].tc[0]", "pin[4]" }, { "sw_tc_4" } };
+
+    stack().push(new KvResetUndoCommand(modifier, QStringLiteral("Reset 'Counter 0' Parameters"), {}, fakeCounter,
+                                        QStringLiteral("Counter 0")));
+    ASSERT_EQ(stack().count(), 1);
+    EXPECT_TRUE(service.pinRoutes.at("cnt[0].tc[0];pin[3]").switches.empty());
+
+    service.changes.clear();
+    stack().undo();
+    EXPECT_EQ(service.pinRoutes.at("cnt[0].tc[0];pin[3]").switches, std::vector<std::string> { "sw_tc_3" });
+    EXPECT_EQ(service.pinRoutes.at("cnt[1].tc[0];pin[4]").switches, std::vector<std::string> { "sw_tc_4" });
+    // The route is locked again once the personality is back.
+    EXPECT_EQ(service.changes,
+              (std::vector<std::string> { "disable cnt[0]", "set cnt[0] counter-2.0", "route cnt[0].tc[0];pin[3]" }));
+    EXPECT_TRUE(prompts->errors.empty()) << shownErrors();
+
+    // A lock that cannot be made again is reported, not dropped in silence.
+    stack().redo();
+    service.pinRoutes.erase("cnt[0].tc[0];pin[3]");
+    stack().undo();
+    EXPECT_EQ(shownErrors(), "Error updating route.|No route cnt[0].tc[0];pin[3]\n");
 }
 
 TEST_F(KvDesignUndoCommandsOnFake, PersonalityUpdateMigratesAtPushAndStaysMigratedAtUndo)
