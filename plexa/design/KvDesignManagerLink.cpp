@@ -1,6 +1,7 @@
 #include "plexa/design/KvDesignManagerLink.h"
 
 #include "plexa/design/KvDesignManager.h"
+#include "shell/KvUserMessages.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
 #include <QFileInfo>
@@ -42,7 +43,9 @@ bool KvDesignManagerLink::openFile(const QString &path)
         m_manager->requestClose(true);
         m_openFailure = file.exists() ? tr("The design file '%1' is not a file.").arg(shownPath)
                                       : tr("The design file '%1' does not exist.").arg(shownPath);
-        m_manager->designPrompts()->showError(m_openFailure, tr("No design is open."), QString());
+        // A run without the window says it in its own summary.
+        if (!config_toolkit::KvUserMessages::isHeadless())
+            m_manager->designPrompts()->showError(m_openFailure, tr("No design is open."), QString());
         return false;
     }
     const bool opened = m_manager->openFile(file.absoluteFilePath()) && m_manager->isFileOpen();

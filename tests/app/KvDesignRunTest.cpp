@@ -179,6 +179,8 @@ TEST_F(KvDesignRunTest, DesignThatDoesNotOpenFailsTheRunAndWritesNothing)
         EXPECT_NE(failed.exitCode, 0);
         EXPECT_TRUE(failed.err.contains(QStringLiteral("the design is not open"))) << failed.err.toStdString();
         EXPECT_TRUE(failed.err.contains(QString::fromLatin1(c.reason))) << failed.err.toStdString();
+        // Said once, in the run's summary or before it.
+        EXPECT_EQ(failed.err.count(QString::fromLatin1(c.reason)), 1) << failed.err.toStdString();
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_plexa.c"))));
     }
 }
