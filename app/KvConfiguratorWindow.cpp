@@ -22,7 +22,7 @@ void KvConfiguratorWindow::generateFromCommandLine()
     if (link && !link->generationFailure().isEmpty()) {
         config_toolkit::KvUserMessages::critical(
             this, title,
-            tr("Error: the design's configuration code was not generated.\n%1").arg(link->generationFailure()));
+            tr("Error: generating the design's configuration code failed.\n%1").arg(link->generationFailure()));
         QCoreApplication::exit(1);
     }
 }

@@ -109,6 +109,17 @@ bool KvDesignManager::saveDesign()
 
 bool KvDesignManager::writePersonality()
 {
+    const int rows = m_configuration->pinModel()->rowCount();
+    if (!m_binding.fitsRows(rows)) {
+        designPrompts()->showError(tr("The configuration has %1 sensor rows, but the touch block takes at most %2 "
+                                      "sensor rows.")
+                                       .arg(rows)
+                                       .arg(m_binding.rowLimit()),
+                                   tr("Nothing was written into the design. Remove sensor rows from the "
+                                      "configuration, then save again."),
+                                   QString());
+        return false;
+    }
     return m_binding.write(*m_configuration->pinModel(), [this](const std::string &id, const std::string &value) {
         return writeParam(zedoLocation, id, value);
     });

@@ -1,6 +1,7 @@
 #include "plexa/design/KvDesignManagerLink.h"
 
 #include "plexa/design/KvDesignManager.h"
+#include "shell/KvUserMessages.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
 #include <QFileInfo>
@@ -19,13 +20,13 @@ KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager, const QDir &b
 
 KvDesignManagerLink::~KvDesignManagerLink() = default;
 
-tool::IKvDesignLink::Factory KvDesignManagerLink::factory(const QDir &baseDirectory)
+tool::IKvDesignLink::Factory KvDesignManagerLink::factory(const QDir &baseDirectory, PromptsMaker makePrompts)
 {
-    return [baseDirectory](KvConfiguration *configuration, const QString &library, const QString &tools,
-                           const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
-                           QObject *parent) -> tool::IKvDesignLink * {
-        auto *manager = new KvDesignManager(configuration, library, tools, expectedDevices, parent,
-                                            new config_toolkit::KvDesignFileUserPrompts());
+    return [baseDirectory, makePrompts](KvConfiguration *configuration, const QString &library, const QString &tools,
+                                        const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
+                                        QObject *parent) -> tool::IKvDesignLink * {
+        auto *prompts = makePrompts ? makePrompts() : new config_toolkit::KvDesignFileUserPrompts();
+        auto *manager = new KvDesignManager(configuration, library, tools, expectedDevices, parent, prompts);
         return new KvDesignManagerLink(manager, baseDirectory);
     };
 }
@@ -34,16 +35,23 @@ bool KvDesignManagerLink::openFile(const QString &path)
 {
     m_openFailure.clear();
     const QFileInfo file(m_baseDirectory.absoluteFilePath(path));
-    const bool existed = file.isFile();
+    const QString shownPath = file.absoluteFilePath();
+    // The tool works on the touch block of an existing board design, which a new design does not have: a path
+    // that names no file is reported, and no design is created in its place.
+    if (!file.isFile()) {
+        // As with any open, the design open before is closed first.
+        m_manager->requestClose(true);
+        m_openFailure = file.exists() ? tr("The design file '%1' is not a file.").arg(shownPath)
+                                      : tr("The design file '%1' does not exist.").arg(shownPath);
+        // A run without the window says it in its own summary.
+        if (!config_toolkit::KvUserMessages::isHeadless())
+            m_manager->designPrompts()->showError(m_openFailure, tr("No design is open."), QString());
+        return false;
+    }
     const bool opened = m_manager->openFile(file.absoluteFilePath()) && m_manager->isFileOpen();
     if (opened && m_manager->loadFailure().isEmpty())
         return true;
-    const QString shownPath = file.absoluteFilePath();
-    if (!existed && file.exists())
-        m_openFailure = tr("The design file '%1' is not a file.").arg(shownPath);
-    else if (!existed)
-        m_openFailure = tr("The design file '%1' does not exist.").arg(shownPath);
-    else if (!m_manager->loadFailure().isEmpty())
+    if (!m_manager->loadFailure().isEmpty())
         m_openFailure = tr("The design file '%1' cannot be used: %2").arg(shownPath, m_manager->loadFailure());
     else
         m_openFailure = tr("The design file '%1' could not be opened.").arg(shownPath);
@@ -58,6 +66,11 @@ QString KvDesignManagerLink::fileName() const
 bool KvDesignManagerLink::isFileModified()
 {
     return m_manager->isFileModified() || m_manager->hasUnsavedPins();
+}
+
+bool KvDesignManagerLink::hasUnsavedPins() const
+{
+    return m_manager->hasUnsavedPins();
 }
 
 bool KvDesignManagerLink::requestClose(bool withCancel)
@@ -76,14 +89,20 @@ std::vector<config_toolkit::KvNotice> KvDesignManagerLink::designNotices() const
     return m_manager->designNotices();
 }
 
-void KvDesignManagerLink::onCodeGenerationFailed(const QString &message, const QString &info, const QString &details)
+// The generation's errors are told in full: the manager's message, every root-cause error notice itself (a run
+// without the window has no notice list to point at, and in the window the box lists what the list shows), then
+// the service's account of what failed.
+void KvDesignManagerLink::onCodeGenerationFailed(const QString &message, const QString &, const QString &details)
 {
-    QStringList parts;
-    for (const QString &part : { message, info, details }) {
-        const QString plain = QTextDocumentFragment::fromHtml(part).toPlainText().trimmed();
-        if (!plain.isEmpty())
-            parts << plain;
+    QStringList parts { QTextDocumentFragment::fromHtml(message).toPlainText().trimmed() };
+    for (const config::ipc::KvNotice &notice : m_manager->generationNotices()) {
+        const QString text = QString::fromStdString(notice.message);
+        // The service's account often lists the design's errors itself.
+        if (notice.severity == config::ipc::KvNoticeSeverity::ERROR && notice.isRootCause && !details.contains(text))
+            parts << text;
     }
+    parts << details.trimmed();
+    parts.removeAll(QString());
     m_generationFailure = parts.join(QLatin1Char('\n'));
 }
 

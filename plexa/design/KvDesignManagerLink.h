@@ -6,6 +6,12 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+namespace orvia::config_toolkit {
+class KvDesignFileUserPrompts;
+}
+
 namespace orvia::plexa {
 
 class KvDesignManager;
@@ -22,12 +28,17 @@ public:
     explicit KvDesignManagerLink(KvDesignManager *manager, const QDir &baseDirectory = QDir::current());
     ~KvDesignManagerLink() override;
 
-    // Makes a design manager with the design-file prompts, as a child of the window, and its link.
-    static Factory factory(const QDir &baseDirectory = QDir::current());
+    // Makes the prompts a design manager asks the user with.
+    using PromptsMaker = std::function<config_toolkit::KvDesignFileUserPrompts *()>;
+
+    // Makes a design manager with the design-file prompts (or those the maker gives), as a child of the window,
+    // and its link.
+    static Factory factory(const QDir &baseDirectory = QDir::current(), PromptsMaker makePrompts = {});
 
     bool openFile(const QString &path) override;
     QString fileName() const override;
     bool isFileModified() override;
+    bool hasUnsavedPins() const override;
     bool requestClose(bool withCancel) override;
     bool saveDesign() override;
     std::vector<config_toolkit::KvNotice> designNotices() const override;
@@ -36,8 +47,7 @@ public:
     // Why the last open left no design open, or left one whose touch block could not be read; empty when it
     // opened and was read.
     const QString &openFailure() const { return m_openFailure; }
-    // The last generating save's code-generation failure (message and details as plain text); empty when none.
-    const QString &generationFailure() const { return m_generationFailure; }
+    QString generationFailure() const override { return m_generationFailure; }
 
 private:
     void onCodeGenerationFailed(const QString &message, const QString &info, const QString &details);

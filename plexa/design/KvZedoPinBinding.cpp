@@ -89,6 +89,9 @@ void KvZedoPinBinding::reset()
     m_channelValues.clear();
     m_paramValues.clear();
     m_rowValues.clear();
+    m_rowLimit = -1;
+    m_sensorCountMaximum = -1;
+    m_sensorNameCount = 0;
 }
 
 void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration)
@@ -98,6 +101,7 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
     for (const config::ipc::KvParam &param : params) {
         if (isMuxId(param.id))
             ++muxParamCount;
+        noteRowLimit(param);
         try {
             readParam(param, configuration);
         } catch (const std::exception &) {
@@ -105,10 +109,30 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
         }
     }
     keepChannelCount(muxParamCount);
+    // The kept channel values move behind the rows; empty ones up to the last value are written too, but empty
+    // ones after it need no mux parameter.
+    int keptChannels = m_channelValues.size();
+    while (keptChannels > 0 && m_channelValues.at(keptChannels - 1).isEmpty())
+        --keptChannels;
+    for (const int limit : { m_sensorCountMaximum, m_sensorNameCount > 0 ? m_sensorNameCount : -1,
+                             muxParamCount > 0 ? muxParamCount - keptChannels : -1 }) {
+        if (limit >= 0 && (m_rowLimit < 0 || limit < m_rowLimit))
+            m_rowLimit = limit;
+    }
     KvPinModel &pins = *configuration.pinModel();
     pins.assignLocations(m_locations);
     applyPinPathRows(pins);
     emit configuration.designLoaded();
+}
+
+void KvZedoPinBinding::noteRowLimit(const config::ipc::KvParam &param)
+{
+    if (param.id == sensorCountId && param.__isset.range && param.range.maximum >= 0
+        && param.range.maximum < double(INT_MAX))
+        m_sensorCountMaximum = static_cast<int>(param.range.maximum);
+    static const QRegularExpression sensorName(QStringLiteral("^SensorName[0-9]+$"));
+    if (sensorName.match(textOf(param.id)).hasMatch())
+        ++m_sensorNameCount;
 }
 
 void KvZedoPinBinding::readParam(const config::ipc::KvParam &param, KvConfiguration &configuration)
@@ -169,6 +193,23 @@ void KvZedoPinBinding::keepChannelCount(int muxParamCount)
 
 bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer)
 {
+    if (!fitsRows(pins.rowCount()))
+        return false;
+    const int sensorCount = m_sensorCount;
+    WriteJournal journal;
+    if (writeRows(pins, writer, journal))
+        return true;
+    // What the design took before the refusal goes back, so that it holds either all rows or the ones it had.
+    for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
+        if (writer(entry->first, entry->second))
+            m_paramValues[entry->first] = entry->second;
+    }
+    m_sensorCount = sensorCount;
+    return false;
+}
+
+bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal)
+{
     const int rows = pins.rowCount();
     std::map<long long, std::string> finalMuxValues;
     for (int i = 0; i < rows; ++i) {
@@ -191,38 +232,40 @@ bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer)
         const auto kept = finalMuxValues.find(i);
         if (kept != finalMuxValues.end() && kept->second == cachedValue(id))
             continue;
-        if (!writeParam(id, std::string(), writer))
+        if (!writeParam(id, std::string(), writer, journal))
             return false;
     }
 
     m_sensorCount = rows;
-    if (!writeParam(sensorCountId, std::to_string(rows), writer))
+    if (!writeParam(sensorCountId, std::to_string(rows), writer, journal))
         return false;
     int capacitors = 0;
     for (int i = 0; i < rows; ++i) {
         const KvPinRow &row = pins.row(i);
-        if (!writeParam(muxId(i), finalMuxValues[i], writer)
-            || !writeParam(sensorNameId(i), row.name().toStdString(), writer))
+        if (!writeParam(muxId(i), finalMuxValues[i], writer, journal)
+            || !writeParam(sensorNameId(i), row.name().toStdString(), writer, journal))
             return false;
         if (row.kind() == KvPinRow::Capacitor)
             ++capacitors;
     }
-    if (!writeParam(capacitorCountId, std::to_string(capacitors), writer))
+    if (!writeParam(capacitorCountId, std::to_string(capacitors), writer, journal))
         return false;
     for (int k = 0; k < m_channelCount; ++k) {
-        if (!writeParam(muxId(rows + k), m_channelValues.at(k).toStdString(), writer))
+        if (!writeParam(muxId(rows + k), m_channelValues.at(k).toStdString(), writer, journal))
             return false;
     }
     return true;
 }
 
-bool KvZedoPinBinding::writeParam(const std::string &id, const std::string &value, const ParamWriter &writer)
+bool KvZedoPinBinding::writeParam(const std::string &id, const std::string &value, const ParamWriter &writer,
+                                  WriteJournal &journal)
 {
     std::string &cached = m_paramValues[id];
     if (cached == value)
         return true;
     if (!writer(id, value))
         return false;
+    journal.emplace_back(id, cached);
     cached = value;
     return true;
 }

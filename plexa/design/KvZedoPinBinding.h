@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvia::plexa {
@@ -38,9 +39,16 @@ public:
     // design's data with the configuration's designLoaded. A parameter whose value cannot be read is skipped.
     void read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration);
     // Writes the pin model's rows into the design: every old pin cleared that does not end up with its current
-    // value, the counts, each row's pin and name, then the kept channel values behind the rows. Stops at the
-    // first value the design refuses, which keeps its last known value, and returns false.
+    // value, the counts, each row's pin and name, then the kept channel values behind the rows. Writes nothing
+    // when the rows do not fit the personality. Stops at the first value the design refuses, writes the values
+    // written before it back to what they were, newest first, and returns false: the design is never left half
+    // written.
     bool write(const KvPinModel &pins, const ParamWriter &writer);
+    // Whether the personality last read has room for that many rows.
+    bool fitsRows(int rows) const { return m_rowLimit < 0 || rows <= m_rowLimit; }
+    // The most rows the personality last read takes: the least of the largest "SensorCount" it allows, its sensor
+    // names and its mux parameters less those the kept channel values need; -1 when it says nothing about it.
+    int rowLimit() const { return m_rowLimit; }
 
     int sensorCount() const { return m_sensorCount; }
     const QVector<KvPinLocation> &locations() const { return m_locations; }
@@ -54,7 +62,11 @@ private:
     void readMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins);
     void keepChannelCount(int muxParamCount);
     void applyPinPathRows(KvPinModel &pins);
-    bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer);
+    // The values a write changed, each with the value it had before, in the order written.
+    using WriteJournal = std::vector<std::pair<std::string, std::string>>;
+    bool writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal);
+    bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer, WriteJournal &journal);
+    void noteRowLimit(const config::ipc::KvParam &param);
     const std::string &cachedValue(const std::string &id);
 
     int m_sensorCount = 0;
@@ -64,6 +76,10 @@ private:
     std::map<std::string, std::string> m_paramValues;
     // The stored pin of each row as read, until the offered pins are known.
     QVector<QPair<int, QString>> m_rowValues;
+    int m_rowLimit = -1;
+    // What the personality said about its room while it was read; -1 for what it did not say.
+    int m_sensorCountMaximum = -1;
+    int m_sensorNameCount = 0;
 };
 
 } // namespace orvia::plexa

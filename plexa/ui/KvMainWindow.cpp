@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QToolBar>
 
@@ -131,6 +132,11 @@ bool KvMainWindow::saveDesign()
     showStatusMessage(tr("Saving %1...").arg(m_designLink->fileName()));
     const bool saved = m_designLink->saveDesign();
     clearStatusMessage();
+    // The design is saved even when its code could not be generated; the user is told what failed. A generate
+    // run reports it on its own.
+    const QString failure = saved ? m_designLink->generationFailure() : QString();
+    if (!failure.isEmpty() && !configFileManager->isGenerateMode())
+        config_toolkit::KvUserMessages::warning(this, QGuiApplication::applicationDisplayName(), failure);
     return saved;
 }
 
@@ -154,6 +160,28 @@ bool KvMainWindow::reopenLastFile()
     return false;
 }
 
+// Every question about unsaved work is asked here, while the window can still stay open: once it has closed the
+// program quits, and a Cancel could no longer keep anything. The configuration's question covers the pins too (a
+// Yes saves the configuration and writes the design); the design's own question follows only when the design still
+// holds unsaved changes, so each modified document is asked about once.
+void KvMainWindow::closeEvent(QCloseEvent *event)
+{
+    event->setAccepted(askToSaveConfiguration() && closeDesign());
+}
+
+bool KvMainWindow::askToSaveConfiguration()
+{
+    const bool unsaved = configFileManager->isModified() || (m_designLink && m_designLink->hasUnsavedPins());
+    return !unsaved || maybeSave();
+}
+
+bool KvMainWindow::closeDesign()
+{
+    return !m_designLink || m_designLink->requestClose(true);
+}
+
+// A quit that did not pass the window's close (a generate run) still offers to save the design; after the
+// window's close there is no design left to ask about.
 void KvMainWindow::aboutToQuit()
 {
     KvMainWindowExt::aboutToQuit();

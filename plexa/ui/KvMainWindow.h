@@ -53,8 +53,16 @@ public slots:
     void exportConfigPdf();
     void onConfigLoaded();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void createTabs();
+    // The configuration's save question, asked when the configuration or its pins are unsaved; false on Cancel
+    // or a failed save.
+    bool askToSaveConfiguration();
+    // Closes the open design with its own save question; false when it stays open.
+    bool closeDesign();
     void createMenus();
 
     KvConfiguration *m_configuration;

@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +179,8 @@ TEST_F(KvDesignRunTest, DesignThatDoesNotOpenFailsTheRunAndWritesNothing)
         EXPECT_NE(failed.exitCode, 0);
         EXPECT_TRUE(failed.err.contains(QStringLiteral("the design is not open"))) << failed.err.toStdString();
         EXPECT_TRUE(failed.err.contains(QString::fromLatin1(c.reason))) << failed.err.toStdString();
+        // Said once, in the run's summary or before it.
+        EXPECT_EQ(failed.err.count(QString::fromLatin1(c.reason)), 1) << failed.err.toStdString();
         EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_plexa.c"))));
     }
 }
@@ -204,7 +207,56 @@ TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
     const KvDesignRun refused = run(arguments);
     ASSERT_TRUE(refused.finished);
     EXPECT_NE(refused.exitCode, 0);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("Error setting parameter."))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("the touch block takes at most 32 sensor rows")))
+        << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("Error setting parameter."))) << refused.err.toStdString();
     EXPECT_EQ(orvia::test::readFile(path(QStringLiteral("board/touch.orvia"))), before);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
+}
+
+TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
+{
+    const QString personality
+        = path(QStringLiteral("lib/libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality"));
+    const QByteArray original = orvia::test::readFile(personality);
+    const struct
+    {
+        const char *name;
+        std::function<void()> spoil;
+        QStringList said;
+    } cases[] = {
+        { "a generated file cannot be written",
+          [this] { QDir().mkpath(path(QStringLiteral("board/GeneratedSource/kvcfg.h"))); },
+          { QStringLiteral("Unable to write %1: ").arg(path(QStringLiteral("board/GeneratedSource/kvcfg.h"))),
+            QStringLiteral("Generated files changed in "), QStringLiteral("kvcfg_zedo.c") } },
+        // Every source is written; only the tools cannot be started.
+        { "a tool argument names no parameter",
+          [&] {
+              QByteArray spoilt = original;
+              spoilt.replace("<Arg value=\"plexa.kvplexa\"/>", "<Arg value=\"`${NoSuchParameter}`\"/>");
+              ASSERT_NE(spoilt, original);
+              orvia::test::writeFile(personality, spoilt);
+          },
+          { QStringLiteral("The configuration code was generated, but no configuration tool was started: Undefined "
+                           "identifier \"NoSuchParameter\""),
+            QStringLiteral("kvcfg_zedo.c") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path(QStringLiteral("board/GeneratedSource"))).removeRecursively();
+        orvia::test::writeFile(personality, original);
+        c.spoil();
+        const KvDesignRun failed = run(designArguments() << QStringLiteral("--library") << library());
+        ASSERT_TRUE(failed.finished);
+        EXPECT_EQ(failed.exitCode, 1);
+        const QString said = failed.err.mid(failed.err.indexOf(QStringLiteral("Error: ")));
+        // The reason follows the saved-but-failed text; the run has no notice list to point at.
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("File successfully saved but there were errors generating the configuration code.\n")))
+            << failed.err.toStdString();
+        for (const QString &part : c.said)
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << "\n" << failed.err.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Notice List"))) << failed.err.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("was not generated"))) << failed.err.toStdString();
+    }
 }

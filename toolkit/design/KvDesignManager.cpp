@@ -334,8 +334,11 @@ KvError KvDesignManager::generateCode(bool waitForTools)
     for (auto &entry : m_deviceContexts) {
         KvDesignDeviceContext &context = *entry.second;
         const KvError collected = runs.collect(*context.codeGenerator, context.storedPersonalities());
+        // The sources are all written by now: the failure is the tools', and says so.
         if (collected.isFailure())
-            return collected;
+            return KvError(collected.code,
+                           tr("The configuration code was generated, but no configuration tool was started: %1")
+                               .arg(collected.message()));
     }
     runs.start(waitForTools);
     return generated;

@@ -21,13 +21,17 @@
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
 #include <QCollator>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QUndoStack>
 #include <QtDebug>
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <thrift/Thrift.h>
+#include <utility>
 
 namespace orvia::config_toolkit {
 
@@ -65,6 +69,31 @@ template<typename Call> rpc::KvErr callService(Call &&call)
         err.message = exception.what();
     }
     return err;
+}
+
+// The files of a folder by name, each with its modification time and size; an absent folder has none.
+using KvFolderFiles = std::map<QString, std::pair<qint64, qint64>>;
+
+KvFolderFiles folderFiles(const QString &folder)
+{
+    KvFolderFiles files;
+    if (folder.isEmpty())
+        return files;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        files[file.fileName()] = { file.lastModified().toMSecsSinceEpoch(), file.size() };
+    return files;
+}
+
+// The files that are new or changed since the earlier look at the folder, by name.
+QStringList writtenFiles(const KvFolderFiles &before, const KvFolderFiles &after)
+{
+    QStringList written;
+    for (const auto &[name, state] : after) {
+        const auto earlier = before.find(name);
+        if (earlier == before.end() || earlier->second != state)
+            written << name;
+    }
+    return written;
 }
 
 QString canonicalOrAbsolute(const QString &path)
@@ -172,9 +201,10 @@ bool KvDesignFileManager::retryWithChosenLibrary(const QString &path)
         m_prompts->showError(written.message(), QString(), QString());
         return false;
     }
-    // No file is open now, so this repeats the whole open with the new hint. Its outcome is this open's outcome:
-    // a design that did open must not be reported as a failure.
-    return openFile(path);
+    // No file is open now, so this repeats the open with the new hint. Its outcome is this open's outcome: a design
+    // that did open must not be reported as a failure. The open that asked takes the file as opened and announces
+    // it; announcing it here too would make every listener (a device choice among them) run twice.
+    return openExistingFile(path);
 }
 
 void KvDesignFileManager::confirmLibraryPrograms()
@@ -289,9 +319,16 @@ bool KvDesignFileManager::saveFile(const QString &path, bool generate)
     }
     rpc::KvErr saved = unfilledServiceError();
     rpc::KvErr generated = unfilledServiceError();
+    QString generatedFolder;
+    KvFolderFiles filesBefore;
     try {
         backend()->saveDesign(saved, toServiceText(path));
         if (saved.success && generate) {
+            std::string wrapperPath;
+            backend()->getGeneratedFilePath(wrapperPath, "kvcfg", "h");
+            if (!wrapperPath.empty())
+                generatedFolder = QFileInfo(fromServiceText(wrapperPath)).absolutePath();
+            filesBefore = folderFiles(generatedFolder);
             backend()->generateCode(generated, false);
             std::vector<rpc::KvNotice> all;
             backend()->getAllNotices(all);
@@ -305,10 +342,18 @@ bool KvDesignFileManager::saveFile(const QString &path, bool generate)
         m_prompts->showError(fromServiceText(saved.message), QString(), QString());
         return false;
     }
+    // The service's message says what failed, in which file and why, and the folder tells what was written: both
+    // go with the notices as the details, so that no one is left with the notices alone when the reason was no
+    // notice at all (a file that could not be written, a tool that could not be started).
     if (generate && !generated.success) {
+        const QStringList written = writtenFiles(filesBefore, folderFiles(generatedFolder));
+        const QString account = written.isEmpty()
+            ? tr("No generated file was changed.")
+            : tr("Generated files changed in %1: %2; the others were left as they were.")
+                  .arg(QDir::toNativeSeparators(generatedFolder), written.join(QStringLiteral(", ")));
         emit codeGenerationFailed(
             tr("<p>File successfully saved but there were errors generating the configuration code.</p>"),
-            generationFailureInfo(), QString());
+            generationFailureInfo(), fromServiceText(generated.message).trimmed() + QLatin1Char('\n') + account);
     }
     return true;
 }

@@ -119,6 +119,8 @@ signals:
     void completeRefreshRequired();
     void locationChanged();
     void paramValueChanged();
+    // The message and the root-cause notices as rich text; the details, plain text, are the service's own account
+    // of what failed.
     void codeGenerationFailed(const QString &failureMsg, const QString &failureInfo, const QString &failureDetails);
 
 private:

@@ -158,7 +158,8 @@ TEST_F(KvPlexaDesignManagerTest, ChosenDeviceWithoutTheBlockIsNotRead)
     EXPECT_FALSE(link.openFile(m_folder.filePath(QStringLiteral("missing.orvia"))));
     EXPECT_TRUE(manager.fileName().isEmpty());
     EXPECT_TRUE(link.openFailure().contains(QStringLiteral("does not exist")));
-    EXPECT_EQ(m_prompts->dialogs, 1);
+    // The tool cannot use a new design, which has no touch block: none is offered.
+    EXPECT_EQ(m_prompts->dialogs, 0);
 }
 
 namespace {

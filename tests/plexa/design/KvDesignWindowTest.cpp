@@ -5,8 +5,10 @@
 #include "plexa/design/KvDesignManager.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
+#include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvWidgetSet.h"
 #include "plexa/ui/KvMainWindow.h"
 #include "plexa/ui/KvPinTab.h"
 #include "shell/KvCommandLineParser.h"
@@ -15,17 +17,20 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
+#include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <deque>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace orvia;
@@ -34,6 +39,27 @@ namespace {
 
 const QString designWindowLibrary = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml");
 const QString designWindowTools = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools");
+
+// The design's own dialogs (the new-design prompt, the device choice) are recorded by title and rejected; its
+// message boxes and file dialogs go to the recording message handler.
+class KvWindowTestPrompts : public config_toolkit::KvDesignFileUserPrompts
+{
+public:
+    explicit KvWindowTestPrompts(QStringList *dialogs)
+        : m_dialogs(dialogs)
+    {
+    }
+
+protected:
+    int runDialog(QDialog &dialog) override
+    {
+        *m_dialogs << dialog.windowTitle();
+        return QDialog::Rejected;
+    }
+
+private:
+    QStringList *m_dialogs;
+};
 
 class KvDesignWindowTest : public ::testing::Test
 {
@@ -70,10 +96,13 @@ protected:
     // empty) and the example tools.
     plexa::tool::KvMainWindow &startWindow(const QString &design, const QString &library)
     {
-        plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory());
+        plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory(
+            QDir::current(), [this] { return new KvWindowTestPrompts(&m_designDialogs); }));
         m_window = std::make_unique<plexa::tool::KvMainWindow>(&m_configuration);
-        QStringList arguments { QStringLiteral("program"), QStringLiteral("--config"), m_config,
-                                QStringLiteral("--design"), design, QStringLiteral("--tools"), designWindowTools };
+        QStringList arguments {
+            QStringLiteral("program"), QStringLiteral("--config"), m_config, QStringLiteral("--design"), design,
+            QStringLiteral("--tools"), designWindowTools
+        };
         if (!library.isEmpty())
             arguments << QStringLiteral("--library") << library;
         config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
@@ -108,7 +137,29 @@ protected:
         return rows;
     }
 
+    // A design parameter changed as the user changes it, so that the design itself is modified.
+    // (one the pin rows do not write).
+    void changeTheClockInTheDesign()
+    {
+        plexa::KvDesignManager &manager = *link()->manager();
+        const QString location = QStringLiteral("zedo[0].zedo[0]");
+        manager.deviceModifier(manager.deviceId())
+            ->setParameter({}, location, location, QStringLiteral("periClkFreq"), QStringLiteral("periClkFreq"),
+                           QStringLiteral("12000000"));
+    }
+    std::string designParam(const std::string &id)
+    {
+        plexa::KvDesignManager &manager = *link()->manager();
+        for (const auto &param :
+             manager.deviceModifier(manager.deviceId())->parameters(QStringLiteral("zedo[0].zedo[0]"))) {
+            if (param.id == id)
+                return param.value;
+        }
+        return "<absent>";
+    }
+
     test::KvRecordingMessages m_messages;
+    QStringList m_designDialogs;
     test::KvCurrentDirectoryGuard m_directory;
     QTemporaryDir m_folder;
     QString m_config;
@@ -279,4 +330,167 @@ TEST_F(KvDesignWindowTest, QuitAsksToSaveAModifiedDesign)
               QStringList { QStringLiteral("The document has been modified.\nDo you want to save your changes?") });
     EXPECT_TRUE(test::readFile(design).contains("<Param id=\"SensorName0\" value=\"renamed\"/>"));
     EXPECT_TRUE(link()->fileName().isEmpty());
+}
+
+TEST_F(KvDesignWindowTest, CloseAsksAboutEachModifiedDocumentOnceAndCancelKeepsBoth)
+{
+    const QString configurationQuestion
+        = QStringLiteral("The configuration has been modified.\nDo you want to save your changes?");
+    const QString designQuestion = QStringLiteral("The document has been modified.\nDo you want to save your changes?");
+    const struct
+    {
+        const char *name;
+        bool configurationChanged;
+        std::deque<QMessageBox::StandardButton> answers;
+        QStringList questions;
+        bool closes;
+        bool designSaved;
+    } cases[] = {
+        { "no then cancel",
+          true,
+          { QMessageBox::No, QMessageBox::Cancel },
+          { configurationQuestion, designQuestion },
+          false,
+          false },
+        { "cancel", true, { QMessageBox::Cancel }, { configurationQuestion }, false, false },
+        { "no then no",
+          true,
+          { QMessageBox::No, QMessageBox::No },
+          { configurationQuestion, designQuestion },
+          true,
+          false },
+        { "no then yes",
+          true,
+          { QMessageBox::No, QMessageBox::Yes },
+          { configurationQuestion, designQuestion },
+          true,
+          true },
+        // Saving the configuration writes and saves the design: nothing is left to ask about.
+        { "yes", true, { QMessageBox::Yes }, { configurationQuestion }, true, true },
+        { "design alone, cancel", false, { QMessageBox::Cancel }, { designQuestion }, false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.messages.clear();
+        m_config = copyExample(QStringLiteral("touch.kvplexa"));
+        const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+        const QByteArray configurationBefore = test::readFile(m_config);
+        const QByteArray designBefore = test::readFile(design);
+        startWindow(design, designWindowLibrary);
+        ASSERT_TRUE(link());
+        ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+        changeTheClockInTheDesign();
+        if (c.configurationChanged) {
+            m_configuration.widgetSet()->addWidget(plexa::KvEnum::WidgetType::ZEDO_BUTTON, QStringLiteral("Extra"));
+            m_configuration.updateLayout();
+        }
+        ASSERT_TRUE(link()->manager()->isFileModified());
+        ASSERT_EQ(m_window->configManager()->isModified(), c.configurationChanged);
+
+        m_messages.answers = c.answers;
+        EXPECT_EQ(m_window->close(), c.closes);
+        EXPECT_EQ(m_messages.texts(), c.questions);
+        if (!c.closes) {
+            // Both documents stay open with their changes.
+            EXPECT_FALSE(link()->fileName().isEmpty());
+            EXPECT_TRUE(link()->manager()->isFileModified());
+            EXPECT_EQ(designParam("periClkFreq"), "12000000");
+            EXPECT_EQ(m_window->configManager()->isModified(), c.configurationChanged);
+        } else {
+            // The quit that follows has nothing left to ask.
+            m_window->aboutToQuit();
+            EXPECT_EQ(m_messages.texts(), c.questions);
+        }
+        EXPECT_EQ(test::readFile(design).contains("<Param id=\"periClkFreq\" value=\"12000000\"/>"), c.designSaved);
+        if (!c.designSaved) {
+            EXPECT_EQ(test::readFile(design), designBefore);
+        }
+        if (c.answers.front() != QMessageBox::Yes) {
+            EXPECT_EQ(test::readFile(m_config), configurationBefore);
+        }
+        m_window.reset();
+    }
+}
+
+TEST_F(KvDesignWindowTest, RowsBeyondTheTouchBlockLeaveTheDesignAsItWas)
+{
+    // The full example board has more sensor rows than the touch block takes.
+    m_config = m_folder.filePath(QStringLiteral("board.kvplexa"));
+    test::writeFile(m_config, test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa")));
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    const QByteArray before = test::readFile(design);
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    ASSERT_GT(m_configuration.pinModel()->rowCount(), 32);
+
+    // The example board has findings of its own; the user saves anyway.
+    m_messages.answers = { QMessageBox::Yes };
+    ASSERT_TRUE(windowAction(QStringLiteral("SaveConfig"))->isEnabled());
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    const QStringList refusals
+        = m_messages.texts().filter(QStringLiteral("the touch block takes at most 32 sensor rows"));
+    EXPECT_EQ(refusals.size(), 1) << m_messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_messages.texts().filter(QStringLiteral("Error setting parameter")).isEmpty());
+    EXPECT_EQ(designParam("SensorCount"), "2");
+    EXPECT_EQ(designParam("SensorName0"), "button0");
+    EXPECT_FALSE(link()->manager()->isFileModified());
+    EXPECT_EQ(test::readFile(design), before);
+
+    // The configuration file holds the rows; the design has no half-written state that a question at the quit
+    // could save, even when every question is answered Yes.
+    m_messages.messages.clear();
+    m_messages.answers = { QMessageBox::Yes, QMessageBox::Yes };
+    EXPECT_TRUE(m_window->close());
+    m_window->aboutToQuit();
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(test::readFile(design), before);
+}
+
+TEST_F(KvDesignWindowTest, MissingDesignIsReportedAndNoneIsCreated)
+{
+    const QString design = m_folder.filePath(QStringLiteral("absent.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    EXPECT_TRUE(m_designDialogs.isEmpty()) << m_designDialogs.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(link()->fileName().isEmpty());
+    EXPECT_EQ(link()->openFailure(), QStringLiteral("The design file '%1' does not exist.").arg(design));
+    ASSERT_EQ(m_messages.texts().size(), 1) << m_messages.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_messages.texts().front().startsWith(link()->openFailure()));
+    EXPECT_FALSE(QFile::exists(design));
+}
+
+TEST_F(KvDesignWindowTest, DesignOpenedAfterChoosingItsLibraryIsReadOnce)
+{
+    // The copy's relative hint names a library that is not there; the user picks the example library.
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    m_messages.fileNames = { designWindowLibrary };
+    QSignalSpy read(&m_configuration, &plexa::KvConfiguration::designLoaded);
+    startWindow(design, QString());
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    EXPECT_EQ(m_messages.dialogs.size(), 1u);
+    EXPECT_EQ(read.count(), 1);
+}
+
+TEST_F(KvDesignWindowTest, FailedGenerationAtSaveTellsWhatFailedAndWhy)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    ASSERT_TRUE(QDir().mkpath(generated(QStringLiteral("kvcfg.h"))));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    ASSERT_EQ(m_messages.messages.size(), 1u) << m_messages.texts().join(QLatin1Char('|')).toStdString();
+    const test::KvRecordingMessages::Message &shown = m_messages.messages.front();
+    EXPECT_EQ(shown.icon, QMessageBox::Warning);
+    const QStringList lines = shown.text.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.front(),
+              QStringLiteral("File successfully saved but there were errors generating the configuration code."));
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("Unable to write %1: ").arg(generated(QStringLiteral("kvcfg.h")))))
+        << shown.text.toStdString();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Generated files changed in "))) << shown.text.toStdString();
+    // The save itself counts.
+    EXPECT_FALSE(m_window->isModified());
 }

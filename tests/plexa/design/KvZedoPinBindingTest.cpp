@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -284,12 +285,92 @@ TEST(KvZedoPinBinding, WritesOnlyValuesThatDiffer)
         = { "SensorCount=2", "SensorName0=Cmod", "SensorName1=Button0_Sns0", "CapacitorCount=1" };
     EXPECT_EQ(personality.writes, expected);
 
-    // A damaged count cannot make a write touch parameters the personality does not have.
+    // A damaged count cannot make a write touch parameters the personality does not have: its one mux parameter
+    // has no room for two rows, so nothing is written.
     personality.params = { zedoParam("SensorCount", "2000000000"), zedoParam("sense#MUX#0", zedoPinA) };
     binding.read(personality.params, configuration);
     personality.writes.clear();
     personality.refused = { "SensorName0", "SensorName1", "CapacitorCount" };
     EXPECT_FALSE(binding.write(*configuration.pinModel(), personality.writer()));
-    const std::vector<std::string> bounded = { "SensorCount=2", "SensorName0=Cmod" };
-    EXPECT_EQ(personality.writes, bounded);
+    EXPECT_TRUE(personality.writes.empty());
+}
+
+TEST(KvZedoPinBinding, RowsBeyondThePersonalitysRoomWriteNothing)
+{
+    // The three-row personality has eight mux parameters, two of them kept for channels, and eight sensor names.
+    const struct
+    {
+        const char *name;
+        std::function<void(KvZedoFakePersonality &)> change;
+        int buttons;
+        int limit;
+    } cases[] = {
+        { "mux parameters less the kept channels", {}, 6, 6 },
+        { "empty channel values at the end need none",
+          [](KvZedoFakePersonality &personality) { personality.params.at(8).value.clear(); }, 7, 7 },
+        { "largest count the personality allows",
+          [](KvZedoFakePersonality &personality) {
+              personality.params.front().__set_range({});
+              personality.params.front().range.maximum = 4;
+          },
+          4, 4 },
+        { "sensor names",
+          [](KvZedoFakePersonality &personality) { personality.params.resize(personality.params.size() - 3); }, 5, 5 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvZedoFakePersonality personality = zedoThreeRowPersonality();
+        if (c.change)
+            c.change(personality);
+        const std::vector<ipc::KvParam> before = personality.params;
+        KvConfiguration configuration(2, 0);
+        zedoAddButtons(configuration, 0, c.buttons);
+        KvZedoPinBinding binding;
+        binding.read(personality.params, configuration);
+        EXPECT_EQ(binding.rowLimit(), c.limit);
+
+        // One row more than the room (the Cmod row besides the buttons) writes nothing at all.
+        KvPinModel &pins = *configuration.pinModel();
+        ASSERT_EQ(pins.rowCount(), c.limit + 1);
+        EXPECT_FALSE(binding.fitsRows(pins.rowCount()));
+        EXPECT_FALSE(binding.write(pins, personality.writer()));
+        EXPECT_TRUE(personality.writes.empty());
+        EXPECT_EQ(personality.params, before);
+
+        // As many rows as there is room for are written.
+        KvConfiguration fitting(2, 0);
+        zedoAddButtons(fitting, 0, c.buttons - 1);
+        binding.read(personality.params, fitting);
+        ASSERT_EQ(fitting.pinModel()->rowCount(), c.limit);
+        EXPECT_TRUE(binding.write(*fitting.pinModel(), personality.writer()));
+        EXPECT_EQ(personality.value("SensorCount"), std::to_string(c.limit));
+    }
+}
+
+TEST(KvZedoPinBinding, RefusedValuePutsBackWhatTheWriteChanged)
+{
+    KvConfiguration configuration(2, 0);
+    zedoAddButtons(configuration, 0, 3);
+    KvZedoFakePersonality personality = zedoThreeRowPersonality();
+    const std::vector<ipc::KvParam> before = personality.params;
+    KvZedoPinBinding binding;
+    binding.read(personality.params, configuration);
+    const auto cached = binding.paramValues();
+    KvPinModel &pins = *configuration.pinModel();
+    pins.setData(pins.index(2, 1), QString::fromStdString(zedoPinC), Qt::EditRole);
+
+    // The third row's name comes after the count, the first rows and the cleared channels were written.
+    personality.refused = { "SensorName2" };
+    EXPECT_FALSE(binding.write(pins, personality.writer()));
+    EXPECT_EQ(personality.params, before);
+    EXPECT_EQ(binding.paramValues(), cached);
+    EXPECT_EQ(binding.sensorCount(), 3);
+    EXPECT_EQ(personality.writes.back(), "sense#MUX#3=channel3");
+
+    // Once the design takes the value, the whole write goes through.
+    personality.refused.clear();
+    EXPECT_TRUE(binding.write(pins, personality.writer()));
+    EXPECT_EQ(personality.value("SensorCount"), "4");
+    EXPECT_EQ(personality.value("SensorName2"), "Button1_Sns0");
+    EXPECT_EQ(personality.value("sense#MUX#2"), zedoPinC);
 }

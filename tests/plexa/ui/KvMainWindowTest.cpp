@@ -166,6 +166,7 @@ TEST(PlexaToolWindow, UsesTheDesignLinkWhenADesignIsNamed)
         }
         QString fileName() const override { return file; }
         bool isFileModified() override { return modified; }
+        bool hasUnsavedPins() const override { return false; }
         bool requestClose(bool) override
         {
             ++closes;
@@ -177,6 +178,7 @@ TEST(PlexaToolWindow, UsesTheDesignLinkWhenADesignIsNamed)
             return saveResult;
         }
         std::vector<config_toolkit::KvNotice> designNotices() const override { return {}; }
+        QString generationFailure() const override { return {}; }
 
         QStringList opened;
         QString file;

@@ -242,8 +242,11 @@ TEST_F(KvDesignFileManagerTest, LibraryRetryWritesTheHintAndOpensWithIt)
         const QString path = folder.copyDesignAway(mgrTouchDesign);
         auto manager = managerThroughHint();
         manager->recorded().libraryFile = c.chosen;
+        QSignalSpy announced(manager.get(), &KvFileManager::filenameChanged);
         EXPECT_EQ(manager->openFile(path), c.opens);
         EXPECT_EQ(manager->isFileOpen(), c.opens);
+        // The design is announced once, as any open announces it.
+        EXPECT_EQ(announced.count(), c.opens ? 1 : 0);
         ASSERT_GE(manager->recorded().errors.size(), 1u);
         EXPECT_EQ(manager->recorded().errors.front().informativeText,
                   QStringLiteral("After clicking OK, a dialog will open allowing you to change the device support "
@@ -403,7 +406,9 @@ TEST_F(KvDesignFileManagerTest, RootCauseErrorsAreTasksUntilAGeneratingSaveThenE
     const QString info = failures.front().at(1).toString();
     EXPECT_TRUE(info.contains(tasks.front().toHtmlEscaped()) || info.contains(tasks.front())) << info.toStdString();
     EXPECT_TRUE(info.endsWith(QStringLiteral("See the 'Notice List' for a detailed list.")));
-    EXPECT_TRUE(failures.front().at(2).toString().isEmpty());
+    // The details are the service's own account of what failed, as plain text.
+    const QString details = failures.front().at(2).toString();
+    EXPECT_TRUE(details.contains(tasks.front())) << details.toStdString();
     EXPECT_FALSE(manager->isFileModified());
     EXPECT_TRUE(manager->recorded().errors.empty());
 
