@@ -362,8 +362,8 @@ QString KvCodeGenerator::commonConfig() const
     line(".zedoVref = %1u,", zedo.vrefCustom()->get() ? zedo.vref()->get() : 0u);
     line(".zedoRConst = %1,", zedo.rConst()->codeText());
     line(".zedoCTankShieldEn = %1,", s ? zedo.shieldTankEn()->codeText() : QString::fromLatin1(flag(false)));
-    line(".zedoShieldNumPin = %1,",
-         z && zedo.shieldEn()->get() ? zedo.totalShieldCount()->codeText() : QStringLiteral("0u"));
+    // The count of the shield table, which the pin model may have capped below the configured total.
+    line(".zedoShieldNumPin = %1u,", z && zedo.shieldEn()->get() ? uint(m_data->shieldPinNames.size()) : 0u);
     line(".zedoShieldSwRes = %1,", zedo.shieldSwitchRes()->codeText());
     line(".zedoInitSwRes = %1,", zedo.initSwitchRes()->codeText());
     line(".zedoChargeTransfer = %1,", zedo.chargeTransfer()->codeText());

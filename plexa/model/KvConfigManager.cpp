@@ -116,6 +116,11 @@ config_toolkit::KvError KvConfigManager::exportRegisterMapPdf(const QString &pat
         return config_toolkit::KvError(1, tr("No report generator is installed; the register map is not exported."));
     const QString html = generators->registerMapHtml(*m_configuration, generatedFileBaseName());
     QTextDocument document;
+    // Names are copied from the report into code: no shaping, so that "fi" and the like are never drawn as one
+    // ligature glyph, which a copy would bring along as a ligature character.
+    QFont font = document.defaultFont();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    document.setDefaultFont(font);
     document.setHtml(html);
 
     // The PDF writer cannot tell whether its file was written: the report is printed into memory and saved

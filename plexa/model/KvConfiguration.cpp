@@ -145,6 +145,22 @@ void KvConfiguration::collectNotices(std::vector<KvNotice> &notices)
                       { m_mibo->modClkDivider() });
     }
     checkFingerCapacitance(notices);
+    checkShieldCount(notices);
+}
+
+// More shields than the editor offers cannot exist on a chip, and a damaged file must not build millions of rows:
+// the pin table stops at its maximum, and the generated count follows the table.
+void KvConfiguration::checkShieldCount(std::vector<KvNotice> &notices)
+{
+    const unsigned shields = m_zedo->totalShieldCount()->get();
+    if (!m_widgets->hasZedoWidgets() || !m_zedo->shieldEn()->get() || shields <= KvPinModel::maximumShieldRows)
+        return;
+    notices.emplace_back(config_toolkit::warningNoticeStyle(),
+                         std::make_shared<config_toolkit::KvApplicationLocation>(),
+                         tr("The total shield count %1 is more than the %2 shield pins a configuration can have: "
+                            "%2 shield pins are used.")
+                             .arg(shields)
+                             .arg(KvPinModel::maximumShieldRows));
 }
 
 void KvConfiguration::checkFingerCapacitance(std::vector<KvNotice> &notices)

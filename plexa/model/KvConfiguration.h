@@ -103,6 +103,7 @@ public slots:
 
 private:
     void checkFingerCapacitance(std::vector<config_toolkit::KvNotice> &notices);
+    void checkShieldCount(std::vector<config_toolkit::KvNotice> &notices);
 
     template<typename Writer> void writeBody(Writer &writer) const;
     template<typename Writer> static void writeSet(Writer &writer, const common::KvProperties &set);

@@ -14,8 +14,6 @@ using common::KvEnumItem;
 namespace {
 
 constexpr int locationChoicesRole = Qt::UserRole;
-// More shields than the editor offers cannot exist on a chip; a damaged file must not build millions of rows.
-constexpr unsigned maximumShieldRows = 99;
 
 QVariant choiceOf(const KvPinLocation &location)
 {

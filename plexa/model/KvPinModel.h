@@ -36,6 +36,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // The most shield rows a configuration gets, whatever its total shield count says.
+    static constexpr unsigned maximumShieldRows = 99;
+
     // Offers the 128 pins of ports 0 to 15, pins 0 to 7.
     void setDefaultLocations();
     // Replaces the pins that may be chosen (valid locations only) and applies the pending assignments.

@@ -7,6 +7,7 @@
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
+#include "shell/KvNoticeType.h"
 #include "tests/plexa/generation/KvGenerationTestSupport.h"
 
 #include <QRegularExpression>
@@ -189,6 +190,23 @@ TEST(KvCodeGenerator, CommonConfigurationFollowsSensingMethodsAndShield)
         EXPECT_EQ(member(generator.context(), "ptrShieldPinConfig"), QStringLiteral("&kv_plexa_shieldPinConfig[0u]"));
         EXPECT_EQ(linesOf(generator.shieldPinConfig()).size(), 12);
         EXPECT_EQ(define(generator.cMacros(), QStringLiteral("SHIELD_PIN_COUNT")), QStringLiteral("(3u)"));
+    }
+    {
+        SCOPED_TRACE("shield count beyond the pin table, as a hand-edited file may give");
+        auto configuration = newConfiguration();
+        configuration->zedoProperties()->shieldEn()->setValue(true);
+        configuration->zedoProperties()->totalShieldCount()->setValue(2147483647u);
+        addWidget(*configuration, Type::ZEDO_BUTTON);
+        KvCodeGenerator generator(*configuration);
+        EXPECT_EQ(member(generator.commonConfig(), "zedoShieldNumPin"), QStringLiteral("99u"));
+        EXPECT_EQ(define(generator.cMacros(), QStringLiteral("SHIELD_PIN_COUNT")), QStringLiteral("(99u)"));
+        std::vector<orvia::config_toolkit::KvNotice> notices;
+        configuration->collectNotices(notices);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices.front().type, orvia::config_toolkit::warningNoticeStyle());
+        EXPECT_EQ(notices.front().message,
+                  QStringLiteral("The total shield count 2147483647 is more than the 99 shield pins a configuration "
+                                 "can have: 99 shield pins are used."));
     }
     auto configuration = newConfiguration();
     addWidget(*configuration, Type::ZEDO_BUTTON);

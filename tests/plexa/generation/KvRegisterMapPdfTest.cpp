@@ -4,6 +4,7 @@
 #include "plexa/model/KvGeneralProperties.h"
 #include "tests/plexa/generation/KvGenerationTestSupport.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -120,6 +121,47 @@ TEST_F(RegisterMapPdfTest, ListsEveryRegisterUnderTheTitlePage)
     EXPECT_TRUE(page(1).contains(QStringLiteral("Plexa Register Map")));
     EXPECT_TRUE(page(2).contains(QStringLiteral("Trademarks")));
     EXPECT_TRUE(page(3).contains(QStringLiteral("kv_plexa_tuner.commonContext.configId")));
+}
+
+namespace {
+
+// The text a reader copies out of the PDF: the Unicode values the fonts' ToUnicode maps give their glyphs, as
+// hexadecimal code units (text extraction tools decompose ligatures themselves, so they cannot show this).
+QStringList glyphTexts(const QByteArray &pdf)
+{
+    QStringList texts;
+    static const QRegularExpression unicode(QStringLiteral("<([0-9A-Fa-f]{4,})>"));
+    for (int start = pdf.indexOf("stream"); start >= 0; start = pdf.indexOf("stream", start + 1)) {
+        const int begin = pdf.indexOf('\n', start) + 1;
+        const int end = pdf.indexOf("endstream", begin);
+        if (begin <= 0 || end < 0)
+            break;
+        const QByteArray content = pdf.mid(begin, end - begin);
+        const QByteArray inflated = qUncompress(QByteArray("\x00\x10\x00\x00", 4) + content);
+        const QString map = QString::fromLatin1(inflated.isEmpty() ? content : inflated);
+        if (!map.contains(QStringLiteral("beginbfrange")) && !map.contains(QStringLiteral("beginbfchar")))
+            continue;
+        for (auto match = unicode.globalMatch(map); match.hasNext();)
+            texts << match.next().captured(1).toUpper();
+        start = end;
+    }
+    return texts;
+}
+
+} // namespace
+
+// Register and field names are copied from the report into code: no glyph copies as a ligature character (such as
+// "fi" drawn as one glyph, which pastes as U+FB01).
+TEST_F(RegisterMapPdfTest, TextCopiesWithoutLigatures)
+{
+    addWidget(*configuration, Type::ZEDO_BUTTON);
+    EXPECT_TRUE(exportText(QStringLiteral("ligatures.pdf")).contains(QStringLiteral("commonContext.configId")));
+    QFile pdf(directory.filePath(QStringLiteral("ligatures.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QStringList texts = glyphTexts(pdf.readAll());
+    ASSERT_TRUE(texts.contains(QStringLiteral("0066"))) << "the fonts map their glyphs to text";
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("FB0"))) << text.toStdString();
 }
 
 TEST_F(RegisterMapPdfTest, EmptyConfigurationListsTheCommonContext)
