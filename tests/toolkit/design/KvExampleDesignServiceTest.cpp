@@ -304,9 +304,9 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
     }
 }
 
-// A signal parameter whose port text names no location (the example counter's "tr_start") offers no choice; it
-// neither stops the notices nor the personality from being read, on the first call as on every later one.
-TEST(KvExampleDesignService, SignalPortThatNamesNoLocationOffersNothing)
+// The example counter's start trigger is a port of its own: the counter offers the trigger lines that reach it, and
+// reading the design's notices gives the same list on the first call as on every later one.
+TEST(KvExampleDesignService, CounterOffersTheTriggersThatReachItsStart)
 {
     QTemporaryDir source;
     const QString design = source.filePath(QStringLiteral("counter.orvia"));
@@ -326,16 +326,17 @@ TEST(KvExampleDesignService, SignalPortThatNamesNoLocationOffersNothing)
     example.backend().getAllNotices(second);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first, second);
-    for (const rpc::KvNotice &notice : first)
-        EXPECT_FALSE(QString::fromStdString(notice.message).contains(QStringLiteral("tr_start"))) << notice.message;
 
     rpc::KvPersonalityResult result;
     example.backend().getPersonality(result, "tcpwm[0].cnt[0]", "TVK52A-32QFN[0]");
     ASSERT_TRUE(result.error.success) << result.error.message;
-    const rpc::KvParam *start = serviceParam(result.personality, "tr_start");
+    const rpc::KvParam *start = serviceParam(result.personality, "tr_start[0]");
     ASSERT_TRUE(start);
     EXPECT_TRUE(start->value.empty());
-    EXPECT_TRUE(start->choices.empty());
+    std::vector<std::string> offered;
+    for (const rpc::KvParamChoice &choice : start->choices)
+        offered.push_back(choice.id);
+    EXPECT_EQ(offered, std::vector<std::string> { "tcpwm[0].tr_overflow[0]" });
 }
 
 } // namespace
