@@ -5,13 +5,19 @@ BUILD_DIR ?= build
 ARGS ?=
 JOBS ?= $(shell nproc)
 EXAMPLE ?= examples/board.kvplexa
-# The design road of `make run`: the touch board's configuration and design, with the example library chosen on the
-# command line (so its tool programs may run) and its evaluation-kit parts enabled.
+# The design road of `make run` and `make firmware`: the touch board's configuration and design, with the example
+# library chosen on the command line (so its tool programs may run).
 DESIGN_CONFIG ?= examples/designs/touch.kvplexa
 DESIGN ?= examples/designs/touch-board.orvia
 DESIGN_LIBRARY ?= $(CURDIR)/examples/devicesupport/libraries/devicesupport.xml
 DESIGN_TOOLS ?= $(CURDIR)/examples/devicesupport/tools
-DESIGN_KITS ?= TVK5-EVK
+# The board's firmware build: the example library's device headers and the middleware stand-in with the board program.
+DEVICE_HEADERS ?= examples/devicesupport/libraries/korpa-1.0/include
+FIRMWARE_SOURCES ?= examples/firmware
+FIRMWARE_DIR := $(BUILD_DIR)/firmware
+ARM_CC ?= arm-none-eabi-gcc
+ARM_SIZE ?= arm-none-eabi-size
+ARM_CFLAGS ?= -mcpu=cortex-m0plus -mthumb -std=c99 -Os -Wall -Wextra -Werror
 
 PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
 	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
@@ -19,10 +25,12 @@ PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboo
 
 SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps netpbm
 
+FIRMWARE_PACKAGES := gcc-arm-none-eabi libnewlib-arm-none-eabi
+
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run
 
-.PHONY: all deps configure build run test check-headers bench screenshots drawings clean check-sanitizers fuzz
+.PHONY: all deps configure build run firmware test check-headers bench screenshots drawings clean check-sanitizers fuzz
 
 all: build
 
@@ -48,9 +56,18 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The main job: a headless generate of the bundled example, then the design road (the touch board's configuration
-# with its design: pins written back into the design, the design saved and its hardware sources generated), all on
-# copies under the build folder so that the examples are never rewritten. ARGS="..." replaces the default arguments.
+# design-road(folder): copies the touch board's configuration and design (under its own name) into the folder and
+# runs the design road there: the Plexa sources, the pins written back into the design, the design saved and its
+# hardware sources generated, all into the folder's GeneratedSource.
+define design-road
+	mkdir -p $(1) && cp $(DESIGN_CONFIG) $(DESIGN) $(1)/ && \
+	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
+		$(PROGRAM) --generate --config $(1)/$(notdir $(DESIGN_CONFIG)) \
+		--design $(1)/$(notdir $(DESIGN)) --library $(DESIGN_LIBRARY) --tools $(DESIGN_TOOLS)
+endef
+
+# The main job: a headless generate of the bundled example, then the design road, all on copies under the build
+# folder so that the examples are never rewritten. ARGS="..." replaces the default arguments.
 run: build
 	@if [ -n "$(ARGS)" ]; then \
 		$(PROGRAM) $(ARGS); \
@@ -58,13 +75,22 @@ run: build
 		rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp $(EXAMPLE) $(RUN_DIR)/ && \
 		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 			$(PROGRAM) --generate --config $(RUN_DIR)/$(notdir $(EXAMPLE)) && \
-		mkdir -p $(RUN_DIR)/design && cp $(DESIGN_CONFIG) $(RUN_DIR)/design/ && \
-		cp $(DESIGN) $(RUN_DIR)/design/design.orvia && \
-		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} KV_SUPPORTED_KITS=$(DESIGN_KITS) \
-			$(PROGRAM) --generate --config $(RUN_DIR)/design/$(notdir $(DESIGN_CONFIG)) \
-			--design $(RUN_DIR)/design/design.orvia --library $(DESIGN_LIBRARY) --tools $(DESIGN_TOOLS) && \
+		$(call design-road,$(RUN_DIR)/design) && \
 		echo "Wrote:" && find $(RUN_DIR) -type f | sort | sed 's/^/  /'; \
 	fi
+
+# The board's firmware configuration from one design road (on copies in $(FIRMWARE_DIR)/design): every generated
+# source of both sets and the board program compiled for the Cortex-M0+, with the size of each object.
+firmware: build
+	$(call install-missing,$(FIRMWARE_PACKAGES))
+	@rm -rf $(FIRMWARE_DIR) && $(call design-road,$(FIRMWARE_DIR)/design) && \
+	mkdir -p $(FIRMWARE_DIR)/obj && \
+	for source in $(FIRMWARE_DIR)/design/GeneratedSource/*.c $(FIRMWARE_SOURCES)/main.c; do \
+		object=$(FIRMWARE_DIR)/obj/$$(basename $$source .c).o; \
+		$(ARM_CC) $(ARM_CFLAGS) -I $(FIRMWARE_DIR)/design/GeneratedSource -I $(DEVICE_HEADERS) \
+			-I $(FIRMWARE_SOURCES) -c $$source -o $$object || exit 1; \
+	done && \
+	$(ARM_SIZE) $(FIRMWARE_DIR)/obj/*.o
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

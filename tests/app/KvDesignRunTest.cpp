@@ -27,9 +27,7 @@ protected:
     {
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_work.isValid());
-        ASSERT_TRUE(QDir().mkpath(m_home.path() + QStringLiteral("/runtime")));
-        QFile::setPermissions(m_home.path() + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_FALSE(orvia::test::makeRuntimeDirectory(m_home.path()).isEmpty());
         const QString examples = QStringLiteral(KV_SOURCE_DIR "/examples/");
         copyTree(examples + QStringLiteral("devicesupport"), path(QStringLiteral("lib")));
         const QString tool = path(QStringLiteral("lib/tools/zedocalc-1.0/zedocalc.sh"));
@@ -79,11 +77,11 @@ protected:
 
     KvDesignRun run(const QStringList &arguments, const QString &workingDirectory = QStringLiteral("board"))
     {
-        QProcessEnvironment kits;
-        // The example parts belong to the evaluation kit.
-        kits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QStringLiteral("TVK5-EVK"));
+        // The example parts need no kit: none is enabled.
+        QProcessEnvironment noKits;
+        noKits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
         return orvia::test::runProgram(arguments, m_home.path(), path(workingDirectory),
-                                       m_home.path() + QStringLiteral("/runtime"), kits, 120000);
+                                       m_home.path() + QStringLiteral("/runtime"), noKits, 120000);
     }
     QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
     {
@@ -126,9 +124,8 @@ TEST_F(KvDesignRunTest, GeneratesBothFileSetsAndASecondRunChangesNothing)
     EXPECT_TRUE(design.contains("<Param id=\"CapacitorCount\" value=\"1\"/>"));
     // The route locked on the touch block's mux stays.
     EXPECT_TRUE(design.contains("<LockedRoute common=\"zedo[0].zedo[0].sense[0]\">"));
-    // The library's scan-time tool ran for the design as opened and as written.
+    // The library's scan-time tool ran for the design's eight rows.
     const QStringList firstRuns = toolRuns();
-    EXPECT_TRUE(firstRuns.contains(QStringLiteral("2 24000000"))) << firstRuns.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(firstRuns.contains(QStringLiteral("8 24000000"))) << firstRuns.join(QLatin1Char(',')).toStdString();
 
     const KvDesignRun second = run(designArguments() << QStringLiteral("--library") << library());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,6 +16,16 @@ struct KvRun
     QString out;
     QString err;
 };
+
+// The private runtime folder of a run, made below its home folder; empty when it cannot be made.
+inline QString makeRuntimeDirectory(const QString &home)
+{
+    const QString runtime = home + QStringLiteral("/runtime");
+    if (!QDir().mkpath(runtime))
+        return QString();
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return runtime;
+}
 
 #ifdef KV_PROGRAM
 // Runs the real program with no display, as a build server does (the platform is chosen by the program itself),

@@ -41,8 +41,12 @@ void collectPortDefines(const KvDeviceRoutes &routes, const KvFitChipData &table
             const auto entry = port ? tables.pinFunctions.find(port) : tables.pinFunctions.end();
             if (entry == tables.pinFunctions.end())
                 continue;
-            defines.emplace(KvPinCodeGen::portDefineName(entry->second.location, entry->second.function),
-                            entry->second.define);
+            // The routes come in no fixed order: of two values for one define the smaller text wins, so that an
+            // unchanged design gives the same text on every run.
+            const auto [define, added] = defines.emplace(
+                KvPinCodeGen::portDefineName(entry->second.location, entry->second.function), entry->second.define);
+            if (!added && entry->second.define < define->second)
+                define->second = entry->second.define;
         }
     }
 }

@@ -33,6 +33,7 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
+#include "toolkit/projmgmt/KvLibraryVersionChecks.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -154,13 +155,21 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
     for (KvDesignDeviceContext *context : ordered)
         connect(context->evaluator.get(), &personalities::IKvPersonalityEvaluator::markedDirty, this,
                 &KvDesignManager::markAllEvalsDirty);
+    // What was evaluated while the contexts were being built could not search the design's personalities (a block
+    // parameter's choices came out empty): everything is evaluated again against the whole design.
+    markAllEvalsDirty();
     std::vector<codegen::IKvCodeGenDevice *> codeGenDevices(ordered.begin(), ordered.end());
     std::vector<fitter::IKvFitterDevice *> fitterDevices;
     for (KvDesignDeviceContext *context : ordered)
         fitterDevices.push_back(&context->fitterDevice());
     content::IKvLocalPathUtils *pathUtils = m_environment->pathUtils;
     const codegen::KvCodeGen::KvLibraryLine libraryLine = [pathUtils] {
-        return std::make_pair(pathUtils ? pathUtils->librariesDir().absolutePath() : QString(), QString());
+        if (!pathUtils)
+            return std::make_pair(QString(), QString());
+        // A version that cannot be read only drops the headers' library line.
+        const KvResultOrError<KvVersion> version = projmgmt::libraryVersionOf(*pathUtils);
+        return std::make_pair(pathUtils->librariesDir().absolutePath(),
+                              version.isSuccess() ? version.value().toString() : QString());
     };
     auto codeGen = std::make_unique<codegen::KvCodeGen>(codeGenDevices, libraryLine, m_environment->outputDir);
     m_fitter = std::make_unique<fitter::KvPreplacedFitter>(fitterDevices, std::move(codeGen), nullptr);

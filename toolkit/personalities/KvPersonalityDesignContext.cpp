@@ -4,9 +4,9 @@
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
-#include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/personalities/KvEmptyDesignContext.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/personalities/KvPersonality.h"
 
@@ -134,9 +134,10 @@ KvResultOrError<KvFitChipLocation> KvPersonalityDesignContext::resolveLocation(c
 const devicedb::KvSignalTargets &KvPersonalityDesignContext::deviceResource(const QString &location,
                                                                             const QString &allowedIp)
 {
+    // A port text that names no location reaches nothing; the parameter then simply offers no choice.
     const auto resolved = resolveLocation(location);
     if (resolved.isFailure())
-        throw fitter::fitlib::KvFitChipLocationParseException(resolved.message());
+        return KvEmptyDesignContext::emptyTargets();
     return m_deviceData->signalTargets(resolved.value().text, allowedIp);
 }
 

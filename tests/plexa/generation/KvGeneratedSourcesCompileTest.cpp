@@ -1,5 +1,5 @@
-// The generated sources compile with the system C compiler against a stand-in of the middleware's header,
-// for a table of configurations; a few of them match golden files of our own line for line.
+// The generated sources compile with the system C compiler against the example board's stand-in of the middleware's
+// header, for a table of configurations; a few of them match golden files of our own line for line.
 #include "plexa/generation/KvCText.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
@@ -23,6 +23,17 @@ using orvia::test::readFile;
 using orvia::test::writeFile;
 
 namespace {
+
+// The example board program's stand-in of the middleware's header and the example library's device headers.
+QString middlewareStandIn()
+{
+    return QStringLiteral(KV_SOURCE_DIR "/examples/firmware");
+}
+
+QString deviceHeaders()
+{
+    return QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include");
+}
 
 // What the board's generated peripheral configuration would give: a port and pin per pin row, the clocks,
 // the supply and the peripheral divider.
@@ -62,7 +73,7 @@ CompileResult compile(KvConfiguration &configuration, const QString &folder)
     compiler.start(QStringLiteral(KV_C_COMPILER),
                    { QStringLiteral("-std=c99"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
                      QStringLiteral("-Wextra"), QStringLiteral("-Werror"), QStringLiteral("-I") + folder,
-                     QStringLiteral("-I") + dataPath(QStringLiteral("middleware")),
+                     QStringLiteral("-I") + middlewareStandIn(), QStringLiteral("-I") + deviceHeaders(),
                      folder + QStringLiteral("/kvcfg_plexa.c") });
     CompileResult result;
     if (!compiler.waitForFinished(60000)) {
@@ -107,7 +118,7 @@ TEST_F(GeneratedSourcesCompileTest, MissingBoardDataStopsTheCompilerWithItsMessa
     compiler.setProcessChannelMode(QProcess::MergedChannels);
     compiler.start(QStringLiteral(KV_C_COMPILER),
                    { QStringLiteral("-std=c99"), QStringLiteral("-fsyntax-only"), QStringLiteral("-I") + folder,
-                     QStringLiteral("-I") + dataPath(QStringLiteral("middleware")),
+                     QStringLiteral("-I") + middlewareStandIn(), QStringLiteral("-I") + deviceHeaders(),
                      folder + QStringLiteral("/kvcfg_plexa.h") });
     ASSERT_TRUE(compiler.waitForFinished(60000));
     const QString output = QString::fromLocal8Bit(compiler.readAll());

@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                         { { "kvcfg_tcpwm.h", "#define ticker_TEMPLATE \"tvk5counter\"" },
                           { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
                           { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
-                          { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT tcpwm_0_tr_start_1_TRIGGER_OUT\n" } } }),
+                          // The timer block's personality carries the block's alias as its instance name.
+                          { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" } } }),
     [](const ::testing::TestParamInfo<ExampleDesign> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -114,4 +114,24 @@ TEST_F(PinCodeGenRoutesTest, PinReachedByTwoConnectionsIsNamedByTheFirstByName)
     }
 }
 
+// Two pins whose functions name one define with different values (a pad reached over either analog bus): the
+// smaller value is written, whichever route is stored first, so an unchanged design gives the same text every run.
+TEST_F(PinCodeGenRoutesTest, OneDefineWithTwoValuesTakesTheSmallerWhateverTheRouteOrder)
+{
+    for (const bool busBFirst : { true, false }) {
+        SCOPED_TRACE(busBFirst ? "bus B first" : "bus A first");
+        resources.routes.clear();
+        auto *source = resources.port("blk", 0, "out");
+        auto *viaA = resources.port("io", 0, "amuxa");
+        auto *viaB = resources.port("io", 0, "amuxb");
+        tables.pinFunctions[viaA] = { "AMUX_A_0", "io[0].pad[1]", Kind::HSIOM };
+        tables.pinFunctions[viaB] = { "AMUX_B_0", "io[0].pad[1]", Kind::HSIOM };
+        auto *first = busBFirst ? viaB : viaA;
+        auto *second = busBFirst ? viaA : viaB;
+        resources.route(source, { first }, { source, first });
+        resources.route(source, { second }, { source, second });
+        EXPECT_EQ(generate(), std::vector<QString> { "#define io_0_pad_1_HSIOM AMUX_A_0" });
+    }
+}
+
 } // namespace

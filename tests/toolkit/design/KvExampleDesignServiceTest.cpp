@@ -4,6 +4,7 @@
 
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvCCompiler.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
@@ -533,6 +534,139 @@ TEST(KvExampleDesignService, ALockThatCannotBeWrittenIsReported)
     EXPECT_EQ(opened.message, "Failed to create lock file: " + QFileInfo(path).canonicalFilePath().toStdString()
                                   + ".lock");
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+}
+
+// Every example design through the service's generation with validation, as the design-file client runs it: a
+// design that generates has no root-cause error and its sources hold what its personalities and routes call for
+// (the firmware items of the example templates and the routing of the example library); an error fixture fails with
+// exactly its expected notices. A design added to the examples must join the table.
+TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
+{
+    const std::string errors = "Errors exist in the project's configuration:\n    ";
+    const std::string blockNotice = "Block '%1' must be enabled for '%2' to be connected as part of a net.";
+    auto disabled = [&blockNotice](const char *block, const char *terminal) {
+        return QString::fromStdString(blockNotice).arg(QString::fromLatin1(block), QString::fromLatin1(terminal)).toStdString();
+    };
+    const struct
+    {
+        const char *design;
+        std::string message;
+        std::vector<std::pair<QString, QString>> expected;
+        // Sources that need nothing but the example library's headers are compiled too; the touch block's include
+        // the Plexa sources, which only the design road writes.
+        bool compiles;
+    } cases[] = {
+        { "same-part-twice.orvia", "Success!", { { "kvcfg.h", "void init_kvcfg_all(void);\n" } }, true },
+        { "touch-board.orvia",
+          "Success!",
+          { { "kvcfg_peripherals.h", "#define KV_PLEXA_PERI_CLK (24000000UL)\n" },
+            { "kvcfg_peripherals.h", "#define Cmod_PORT GPIO_PRT1\n" },
+            { "kvcfg_peripherals.h", "#define Proximity0_Sns0_PIN (5U)\n" },
+            { "kvcfg_zedo.h", "#define touch_SENSORS 8\n" },
+            { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = " } },
+          false },
+        { "touch-v10.orvia",
+          errors + "Personality 'ioss[0].port[1].pin[0] (button0)' uses 'ioss[0].port[1].pin[0]' which does not exist "
+                   "on the device.",
+          {},
+          false },
+        { "touch-v11.orvia",
+          errors + "The personality 'counter-2.1', instantiated at 'Counter 1', is not available.", {}, false },
+        { "touch.orvia",
+          errors + disabled("GPIO port", "ioss[0].port[2].pin[1]") + "\n    "
+              + disabled("Zedo channel", "zedo[0].zedo[1].sense[0]") + "\n    "
+              + disabled("GPIO port", "ioss[0].port[1].pin[0]") + "\n    "
+              + disabled("GPIO port", "ioss[0].port[1].pin[2]"),
+          {},
+          false },
+        { "triggers-dsi.orvia",
+          "Success!",
+          { { "kvcfg_routing.c",
+              "\tKv_TrigMux_Connect(TRIG0_IN_TCPWM0_OVF, TRIG0_OUT_TCPWM0_START, false, TRIGGER_TYPE_EDGE);\n" },
+            { "kvcfg_routing.c", "\tKv_TrigMux_Connect(TRIG0_IN_ZEDO_DONE, TRIG0_OUT_ONE2ONE, false, "
+                                 "TRIGGER_TYPE_LEVEL);\n" },
+            { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
+            { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
+            { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" },
+            { "kvcfg_tcpwm.h", "#include \"kv_tcpwm.h\"\n" },
+            { "kvcfg_tcpwm.c", "\tticker_start();\n" },
+            { "kvcfg_clocks.h", "#define clock_DIVIDER 4UL\n" } },
+          true },
+        { "two-devices.orvia",
+          errors + disabled("GPIO port", "ioss[0].port[0].pin[3]") + "\n    "
+              + disabled("Zedo channel", "zedo[0].zedo[0].sense[0]"),
+          {},
+          false },
+        { "two-touch-devices.orvia",
+          "Success!",
+          { { "kvcfg_zedo.h", "#define front_touch_SENSORS 1\n" }, { "kvcfg_zedo.h", "#define rear_touch_SENSORS 1\n" } },
+          false },
+    };
+    QStringList listed;
+    for (const auto &c : cases)
+        listed << QString::fromLatin1(c.design);
+    listed.sort();
+    EXPECT_EQ(QDir(QStringLiteral(KV_SOURCE_DIR "/examples/designs")).entryList({ QStringLiteral("*.orvia") }, QDir::Files, QDir::Name),
+              listed);
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.design);
+        ServiceExampleDesign example(serviceExampleDesignPath(QString::fromLatin1(c.design)));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        rpc::KvErr generated;
+        example.backend().generateCode(generated, true);
+        EXPECT_EQ(generated.message, c.message);
+        EXPECT_EQ(generated.success, c.message == "Success!");
+        const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+        for (const auto &[file, text] : c.expected)
+            EXPECT_TRUE(QString::fromUtf8(orvia::test::readFile(output.filePath(file))).contains(text))
+                << file.toStdString() << " lacks " << text.toStdString();
+        if (!c.compiles)
+            continue;
+        for (const QString &source : output.entryList({ QStringLiteral("*.c") }, QDir::Files)) {
+            const orvia::test::KvCompileResult compiled = orvia::test::compileC(
+                output.filePath(source),
+                { output.path(),
+                  QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include") },
+                { QStringLiteral("-Wextra") });
+            EXPECT_TRUE(compiled.passed) << source.toStdString() << "\n" << compiled.output.toStdString();
+        }
+    }
+}
+
+// The example counter's start trigger is a port of its own: the counter offers the trigger lines that reach it, and
+// reading the design's notices gives the same list on the first call as on every later one.
+TEST(KvExampleDesignService, CounterOffersTheTriggersThatReachItsStart)
+{
+    QTemporaryDir source;
+    const QString design = source.filePath(QStringLiteral("counter.orvia"));
+    orvia::test::writeFile(
+        design,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Design version=\"12\" xmlns=\"urn:orvia:config-toolkit:schemas:/xsd/kvdesignfile_v3\">\n"
+        "<ToolInfo version=\"1.0.0\"/><Devices><Device mpn=\"TVK52A-32QFN\"><BlockConfig>\n"
+        "<Block location=\"tcpwm[0].cnt[0]\"><Personality template=\"tvk5counter\" version=\"2.0\"/></Block>\n"
+        "</BlockConfig><Netlist/></Device></Devices><Libraries/><ConfiguratorData/></Design>\n");
+    ServiceExampleDesign example(design);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+
+    std::vector<rpc::KvNotice> first;
+    example.backend().getAllNotices(first);
+    std::vector<rpc::KvNotice> second;
+    example.backend().getAllNotices(second);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+
+    rpc::KvPersonalityResult result;
+    example.backend().getPersonality(result, "tcpwm[0].cnt[0]", "TVK52A-32QFN[0]");
+    ASSERT_TRUE(result.error.success) << result.error.message;
+    const rpc::KvParam *start = serviceParam(result.personality, "tr_start[0]");
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->value.empty());
+    std::vector<std::string> offered;
+    for (const rpc::KvParamChoice &choice : start->choices)
+        offered.push_back(choice.id);
+    EXPECT_EQ(offered, std::vector<std::string> { "tcpwm[0].tr_overflow[0]" });
 }
 
 } // namespace

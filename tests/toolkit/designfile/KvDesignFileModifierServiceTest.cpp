@@ -90,7 +90,8 @@ TEST_F(KvModServiceFixture, ReadsTheExampleDesign)
     EXPECT_EQ(modifier->aliases(QStringLiteral("ioss[0].port[1].pin[2]")),
               (QStringList { QStringLiteral("button1"), QStringLiteral("slider_left") }));
     EXPECT_TRUE(modifier->isConfigurable(QStringLiteral("tcpwm[0].cnt[0]")));
-    EXPECT_FALSE(modifier->isConfigurable(QStringLiteral("peri[0]")));
+    // No template of the library fits the system resources block.
+    EXPECT_FALSE(modifier->isConfigurable(QStringLiteral("srss[0]")));
 
     // Two versions of one counter: the choice offers the newer, the full list both, newer first.
     const auto choices = modifier->personalityChoices(QStringLiteral("tcpwm[0].cnt[0]"));

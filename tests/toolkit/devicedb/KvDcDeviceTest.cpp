@@ -276,7 +276,9 @@ TEST(KvDcDevice, IpConnectivityAndProfiles)
     QList<KvHwBlockProfile> profiles;
     appendArchViewProfiles(profiles, *a);
     appendArchViewProfiles(profiles, *openExample("TVK52B-24QFN", cache));
-    EXPECT_EQ(profiles.size(), 5);
+    EXPECT_EQ(profiles.size(), 6);
+    // The CPU subsystem writes the board's peripheral configuration.
+    EXPECT_EQ(findHwBlockProfile(*a, QStringLiteral("cpuss[0]")).value().fileName, QStringLiteral("peripherals"));
 }
 
 TEST(KvDcDevice, ConnectivityTableSkipsBrokenFiles)

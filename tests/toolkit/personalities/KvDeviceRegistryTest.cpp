@@ -233,7 +233,8 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
         const char *variable;
         QStringList supported;
     } cases[] = {
-        { nullptr, { "TVK52B-24QFN" } },
+        // The parts of the example designs need no kit; the others keep theirs, so the rule stays exercised.
+        { nullptr, { "TVK52A-32QFN", "TVK52B-24QFN" } },
         { "TVK5-EVK", { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC", "TVK53C-24QFN" } },
         { "tvk5-evk,TVK5-MOD-KIT",
           { "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA", "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20", "TVK53C-24QFN" } },

@@ -4,7 +4,6 @@
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
 #include "toolkit/devicedb/KvDesignDeviceData.h"
-#include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
@@ -157,8 +156,8 @@ TEST(KvPersonalityDesignContext, ResolvesTheLastSegmentBelowThePersonality)
             EXPECT_EQ(resolved.value().text, QString::fromUtf8(c.expected));
         } else {
             EXPECT_TRUE(resolved.isFailure());
-            EXPECT_THROW(f.context->deviceResource(QString::fromUtf8(c.text), QString()),
-                         orvia::config_toolkit::fitter::fitlib::KvFitChipLocationParseException);
+            // A port text that names no location reaches nothing, so that the parameter offers no choice.
+            EXPECT_TRUE(f.context->deviceResource(QString::fromUtf8(c.text), QString()).targets.empty());
         }
     }
     // A port without a node answers the shared empty record.

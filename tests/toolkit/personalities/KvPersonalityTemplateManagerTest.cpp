@@ -124,7 +124,7 @@ TEST_F(ExampleDevice, ExampleLibraryTemplatesByLocation)
 {
     KvExplicitLocationPathUtils paths { QDir(orvia::test::exampleLibraryRoot()) };
     loadPersonalityTemplates(manager, paths, environment);
-    EXPECT_EQ(keysOf(manager.allTemplates()).size(), 5);
+    EXPECT_EQ(keysOf(manager.allTemplates()).size(), 11);
     auto data = deviceData();
 
     QStringList channel = keysOf(usableAt("zedo[0].zedo[0]"));
@@ -134,7 +134,8 @@ TEST_F(ExampleDevice, ExampleLibraryTemplatesByLocation)
     QStringList counters = keysOf(usableAt("tcpwm[0].cnt[0]"));
     counters.sort();
     EXPECT_EQ(counters, QStringList({ "tvk5counter-1.0", "tvk5counter-2.0" }));
-    EXPECT_TRUE(usableAt("ioss[0]").empty());
+    EXPECT_EQ(keysOf(usableAt("ioss[0]")), QStringList({ "tvk5ioss-1.0" }));
+    EXPECT_TRUE(usableAt("ioss[0].port[1].pin[0]").empty());
     // The device itself, which the device data asks about first, holds no block to configure.
     EXPECT_TRUE(manager.templatesForLocation(*data, root, *device, KvFitChipLocation()).empty());
     EXPECT_EQ(&usableAt("tcpwm[0].cnt[0]"), &usableAt("tcpwm[0].cnt[0]"));

@@ -1,15 +1,11 @@
-/* Stand-in for the touch middleware's header: the types, members, functions and macros that the generated
- * Plexa sources name, with member types wide enough for every value a configuration can hold. Written for
- * the compile tests of the generator. */
+/* Stand-in for the touch middleware's header, for building the example board's firmware configuration: the types,
+ * members, functions and macros that the generated Plexa sources and the board program name. Not the middleware
+ * itself: the functions are declared only, so the objects compile but are not linked into a program. */
 #ifndef KV_PLEXA_H
 #define KV_PLEXA_H
 
 #include <stddef.h>
 #include <stdint.h>
-
-#ifndef KV_PLEXA_CORE
-#define KV_PLEXA_CORE __CORTEX_M
-#endif
 
 typedef uint16_t uint16;
 
@@ -445,5 +441,14 @@ typedef struct
     kv_stc_active_scan_sns_t *ptrActiveScanSns;
     const void *ptrFptrConfig;
 } kv_stc_plexa_context_t;
+
+/* The middleware's run-time interface as the board program uses it. */
+#define KV_PLEXA_SUCCESS (0u)
+
+uint32_t Kv_Plexa_Start(kv_stc_plexa_context_t *context);
+uint32_t Kv_Plexa_ScanAllWidgets(kv_stc_plexa_context_t *context);
+uint32_t Kv_Plexa_IsBusy(const kv_stc_plexa_context_t *context);
+uint32_t Kv_Plexa_ProcessAllWidgets(kv_stc_plexa_context_t *context);
+uint32_t Kv_Plexa_IsAnyWidgetActive(const kv_stc_plexa_context_t *context);
 
 #endif
