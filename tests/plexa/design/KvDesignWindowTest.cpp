@@ -423,6 +423,8 @@ TEST_F(KvDesignWindowTest, RowsBeyondTheTouchBlockLeaveTheDesignAsItWas)
     ASSERT_TRUE(link());
     ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
     ASSERT_GT(m_configuration.pinModel()->rowCount(), 32);
+    const std::string sensorCount = designParam("SensorCount");
+    const std::string firstName = designParam("SensorName0");
 
     // The example board has findings of its own; the user saves anyway.
     m_messages.answers = { QMessageBox::Yes };
@@ -432,8 +434,8 @@ TEST_F(KvDesignWindowTest, RowsBeyondTheTouchBlockLeaveTheDesignAsItWas)
         = m_messages.texts().filter(QStringLiteral("the touch block takes at most 32 sensor rows"));
     EXPECT_EQ(refusals.size(), 1) << m_messages.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(m_messages.texts().filter(QStringLiteral("Error setting parameter")).isEmpty());
-    EXPECT_EQ(designParam("SensorCount"), "2");
-    EXPECT_EQ(designParam("SensorName0"), "button0");
+    EXPECT_EQ(designParam("SensorCount"), sensorCount);
+    EXPECT_EQ(designParam("SensorName0"), firstName);
     EXPECT_FALSE(link()->manager()->isFileModified());
     EXPECT_EQ(test::readFile(design), before);
 

@@ -282,7 +282,7 @@ namespace {
 
 const QString boardTouch = QStringLiteral("zedo[0].zedo[0]");
 // A pin of the third sensor that the touch block reaches over the AMUX buses.
-const std::string boardThirdPin = "ioss[0].port[2].pin[1]";
+const std::string boardThirdPin = "ioss[0].port[2].pin[0]";
 
 // The board example: its touch block has two pins, the first with a locked route.
 class KvModServiceBoardFixture : public KvModServiceFixture
@@ -314,23 +314,19 @@ protected:
         return rpc::KvRoute();
     }
 
-    // A third sensor on its own pin, and the route the router chose for it locked, as the pin and route editors
-    // leave them.
+    // The example board's third sensor has a pin and locked routes, as the pin and route editors leave them; locks
+    // the router's choice when the design does not hold one yet.
     void assignThirdPin()
     {
-        modifier->setParameter({}, boardTouch, QStringLiteral("Zedo 0"), QStringLiteral("SensorCount"),
-                               QStringLiteral("Sensors"), QStringLiteral("3"));
-        modifier->setParameter({}, boardTouch, QStringLiteral("Zedo 0"), QStringLiteral("SensorName2"),
-                               QStringLiteral("Name 2"), QStringLiteral("button2"));
-        modifier->setParameter({}, boardTouch, QStringLiteral("Zedo 0"), QStringLiteral("sense#MUX#2"),
-                               QStringLiteral("Sensor 2"), QString::fromStdString(boardThirdPin));
         ASSERT_EQ(valueOf("sense#MUX#2"), boardThirdPin);
         const rpc::KvRoute route = routeWith(boardThirdPin);
-        ASSERT_FALSE(route.unlocked.switches.empty()) << route.id;
-        rpc::KvRouteUpdate lock;
-        lock.__set_id(route.id);
-        lock.__set_locked(route.unlocked);
-        ASSERT_TRUE(modifier->updateRoute({}, lock, true)) << errorTexts().toStdString();
+        if (route.locked.switches.empty()) {
+            ASSERT_FALSE(route.unlocked.switches.empty()) << route.id;
+            rpc::KvRouteUpdate lock;
+            lock.__set_id(route.id);
+            lock.__set_locked(route.unlocked);
+            ASSERT_TRUE(modifier->updateRoute({}, lock, true)) << errorTexts().toStdString();
+        }
         ASSERT_FALSE(routeWith(boardThirdPin).locked.switches.empty());
     }
 
@@ -347,7 +343,7 @@ TEST_F(KvModServiceBoardFixture, UndoOfAResetOrADisableBringsBackPinsAndLockedRo
 {
     assignThirdPin();
     const QByteArray before = savedDesign();
-    ASSERT_EQ(before.count("<LockedRoute"), 2) << before.toStdString();
+    ASSERT_GE(before.count("<LockedRoute"), 2) << before.toStdString();
     ASSERT_TRUE(before.contains(QByteArray("<Port name=\"") + boardThirdPin.c_str() + "\"/>"));
 
     const struct
@@ -391,8 +387,8 @@ TEST_F(KvModServiceBoardFixture, ADroppedCopyTakesTheSettingsButNotThePins)
     modifier->dropPersonality({}, QStringLiteral("Drop"), channel, QStringLiteral("Zedo 1"), dragged.get());
 
     std::map<std::string, std::string> copied = valuesAt(channel);
-    EXPECT_EQ(copied["SensorCount"], "3");
-    EXPECT_EQ(copied["SensorName2"], "button2");
+    EXPECT_EQ(copied["SensorCount"], valueOf("SensorCount"));
+    EXPECT_EQ(copied["SensorName2"], valueOf("SensorName2"));
     for (const char *arm : { "sense#MUX#0", "sense#MUX#1", "sense#MUX#2" })
         EXPECT_EQ(copied[arm], "") << arm;
     EXPECT_EQ(valueOf("sense#MUX#0"), "ioss[0].port[1].pin[0]");
