@@ -23,8 +23,8 @@ void KvGroupedProcess::killGroup()
 {
     if (state() == QProcess::NotRunning)
         return;
-    // The program is not reaped yet, so its id still names its own group and no unrelated one.
 #ifdef Q_OS_UNIX
+    // The program is not reaped yet, so its id still names its own group and no unrelated one.
     const qint64 leader = processId();
     if (leader > 0)
         ::kill(-static_cast<pid_t>(leader), SIGKILL);

@@ -162,10 +162,11 @@ KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvG
     const QString baseName = generatedFileName(group.front());
     // The base name also names the pair's init function and include guard.
     if (!isCIdentifier(baseName))
-        return pairFailure(baseName, QCoreApplication::translate("codegen",
-                                                                 "the file name \"%1\" of the profile \"%2\" does "
-                                                                 "not make a C identifier")
-                                         .arg(group.front().fileName, group.front().displayName));
+        return pairFailure(baseName,
+                           QCoreApplication::translate("codegen",
+                                                       "the file name \"%1\" of the profile \"%2\" does "
+                                                       "not make a C identifier")
+                               .arg(group.front().fileName, group.front().displayName));
     return guardedPairStep(baseName, [&] { return writeGroupFiles(group, files, routing, info); });
 }
 
@@ -221,10 +222,10 @@ KvResultOrError<std::vector<QFileInfo>> KvCodeGen::generate(const KvDesignRoutin
     for (const std::vector<KvHwBlockProfile> &group : groupByFileName(sortedProfiles())) {
         results.push_back(generateGroup(group, files, routing, info));
     }
-    results.push_back(guardedFileStep(wrapperBaseName() + QStringLiteral(".h"),
-                                      [&] { return writeWrapperHeader(files, info); }));
-    results.push_back(guardedFileStep(wrapperBaseName() + QStringLiteral(".c"),
-                                      [&] { return writeWrapperSource(files, info); }));
+    results.push_back(
+        guardedFileStep(wrapperBaseName() + QStringLiteral(".h"), [&] { return writeWrapperHeader(files, info); }));
+    results.push_back(
+        guardedFileStep(wrapperBaseName() + QStringLiteral(".c"), [&] { return writeWrapperSource(files, info); }));
     const QString sentinel = QDir(directory).filePath(wrapperBaseName() + QStringLiteral(".timestamp"));
     if (std::any_of(results.begin(), results.end(), [](const KvError &result) { return result.isFailure(); })) {
         results.push_back(removeGeneratedFile(sentinel));

@@ -5,7 +5,6 @@
 #include "shell/KvVersionInfo.h"
 
 #include <QCoreApplication>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +35,8 @@ QString timestampDescription()
 
 KvError writeFailure(const QString &path, const QString &reason)
 {
-    return KvError(QCoreApplication::translate("codegen", "Unable to write %1: %2")
-                       .arg(QDir::toNativeSeparators(path), reason));
+    return KvError(
+        QCoreApplication::translate("codegen", "Unable to write %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 // One file being replaced: its new content goes to a temporary file that is written and flushed in full before it
@@ -223,7 +222,8 @@ KvError writeAllBytes(QIODevice &device, const QByteArray &bytes, const QString 
 
 KvError pairFailure(const QString &baseName, const QString &reason)
 {
-    return KvError(QCoreApplication::translate("codegen", "Unable to generate %1.c and %1.h: %2").arg(baseName, reason));
+    return KvError(
+        QCoreApplication::translate("codegen", "Unable to generate %1.c and %1.h: %2").arg(baseName, reason));
 }
 
 KvError removeGeneratedFile(const QString &path)
@@ -235,7 +235,8 @@ KvError removeGeneratedFile(const QString &path)
         return KvError(QCoreApplication::translate("codegen", "%1 is not a generated file; it was left in place.")
                            .arg(QDir::toNativeSeparators(path)));
     if (!QFile::remove(path))
-        return KvError(QCoreApplication::translate("codegen", "Unable to remove %1.").arg(QDir::toNativeSeparators(path)));
+        return KvError(
+            QCoreApplication::translate("codegen", "Unable to remove %1.").arg(QDir::toNativeSeparators(path)));
     return KvError::success();
 }
 

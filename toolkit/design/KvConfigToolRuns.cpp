@@ -64,8 +64,7 @@ std::optional<std::string> KvConfigToolRuns::permittedProgram(const std::string 
 {
     const QString text = QString::fromUtf8(program.c_str());
     if (!m_environment.toolProgramsAllowed) {
-        warn(tr("The configuration tool '%1' was not started: its device support library is not confirmed")
-                 .arg(text));
+        warn(tr("The configuration tool '%1' was not started: its device support library is not confirmed").arg(text));
         return std::nullopt;
     }
     if (m_literalPrograms.count(program))
@@ -119,7 +118,8 @@ void KvConfigToolRuns::startAndWait(std::vector<KvConfigToolProcess> &records)
                      .arg(record.program())
                      .arg(m_waitMs));
         } else if (process.error() == QProcess::FailedToStart) {
-            warn(tr("The configuration tool '%1' could not be started: %2").arg(record.program(), process.errorString()));
+            warn(tr("The configuration tool '%1' could not be started: %2")
+                     .arg(record.program(), process.errorString()));
         } else if (process.exitStatus() != QProcess::NormalExit) {
             warn(tr("The configuration tool '%1' crashed").arg(record.program()));
         } else if (process.exitCode() != 0) {

@@ -492,7 +492,8 @@ std::vector<personalities::KvDesignNotice> KvDesignManager::getAllNotices()
     std::vector<KvDesignNotices::Notices> routing;
     for (auto &entry : m_deviceContexts)
         routing.push_back(m_fitter->deviceRouting(entry.second->fitterDevice()).notices);
-    std::vector<personalities::KvDesignNotice> notices = KvDesignNotices::allNotices(m_validator->getNotices(), routing);
+    std::vector<personalities::KvDesignNotice> notices
+        = KvDesignNotices::allNotices(m_validator->getNotices(), routing);
     notices.insert(notices.end(), m_toolNotices.begin(), m_toolNotices.end());
     return notices;
 }

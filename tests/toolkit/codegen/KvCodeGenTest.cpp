@@ -367,10 +367,12 @@ TEST_F(KvCodeGenTest, AGroupThatFailsToEvaluateIsAFailedStepAndTheSentinelClaims
     KvResultOrError<std::vector<QFileInfo>> result = KvError::success();
     EXPECT_NO_THROW(result = KvCodeGen({ &failing }, {}, out()).generate(routes, { warning }));
     ASSERT_TRUE(result.isFailure());
-    EXPECT_EQ(result.message(), QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_timers.c and "
-                                               "kvcfg_timers.h: Undefined identifier \"NoSuchParameter\"\n"));
-    EXPECT_EQ(filesIn(out()), QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_routing.c",
-                                            "kvcfg_routing.h", "kvcfg_timers.c", "kvcfg_timers.h" }));
+    EXPECT_EQ(result.message(),
+              QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_timers.c and "
+                             "kvcfg_timers.h: Undefined identifier \"NoSuchParameter\"\n"));
+    EXPECT_EQ(filesIn(out()),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_routing.c", "kvcfg_routing.h",
+                            "kvcfg_timers.c", "kvcfg_timers.h" }));
     EXPECT_TRUE(read(out(), "kvcfg_notices.h").contains("#warning \"late (dev0)\""));
     EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_timers.c")), timersSource);
     EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_timers.h")), timersHeader);
@@ -394,7 +396,7 @@ TEST_F(KvCodeGenTest, APairWhoseSecondFileFailsKeepsItsFirstFile)
         const char *second;
     } pairs[] = {
         { "kvcfg_routing.h", "kvcfg_routing.c" }, // the connectivity pair writes its header first
-        { "kvcfg_timers.c", "kvcfg_timers.h" },   // a personality pair its source first
+        { "kvcfg_timers.c", "kvcfg_timers.h" }, // a personality pair its source first
     };
     KvDesignRoutingData routes;
     routes["dev0"];
@@ -432,10 +434,12 @@ TEST_F(KvCodeGenTest, AProfileFileNameThatIsNoCIdentifierFailsItsGroup)
     FakeDevice device("dev0", { pins, timers }, { { "ioss[0]", "P", {}, pins }, { "tcpwm[0]", "A", {}, timers } });
     const auto result = KvCodeGen({ &device }, {}, out()).generate({}, {});
     ASSERT_TRUE(result.isFailure());
-    EXPECT_EQ(result.message(),
-              QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_gpio-pins.c and kvcfg_gpio-pins.h: "
-                             "the file name \"gpio-pins\" of the profile \"GPIO pins\" does not make a C identifier\n"));
-    EXPECT_EQ(filesIn(out()), QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_timers.c", "kvcfg_timers.h" }));
+    EXPECT_EQ(
+        result.message(),
+        QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_gpio-pins.c and kvcfg_gpio-pins.h: "
+                       "the file name \"gpio-pins\" of the profile \"GPIO pins\" does not make a C identifier\n"));
+    EXPECT_EQ(filesIn(out()),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_timers.c", "kvcfg_timers.h" }));
     EXPECT_FALSE(read(out(), "kvcfg.c").contains("gpio"));
 }
 

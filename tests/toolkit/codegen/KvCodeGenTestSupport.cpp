@@ -73,11 +73,9 @@ void KvSmallTmpfs::fill(const QString &fillerName)
     QFile filler(m_folder + QLatin1Char('/') + fillerName);
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(512, 'x');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) { }
     // The last partial block too, byte by byte.
-    while (filler.write("x", 1) == 1) {
-    }
+    while (filler.write("x", 1) == 1) { }
 }
 
 QString generatedBodyOf(const QString &path)

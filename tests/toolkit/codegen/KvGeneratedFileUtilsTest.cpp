@@ -244,7 +244,7 @@ TEST(KvGeneratedFileUtils, WritesEveryByteOrNamesTheFileWithTheDevicesReason)
         qint64 chunk;
         bool succeeds;
     } cases[] = {
-        { 0, 64, false }, { 7, 64, false }, { size - 1, 64, false }, { 10, 3, false },
+        { 0, 64, false },   { 7, 64, false },  { size - 1, 64, false }, { 10, 3, false },
         { size, 64, true }, { size, 3, true }, { size, 1, true },
     };
     for (const auto &c : cases) {
@@ -275,7 +275,9 @@ TEST(KvGeneratedFileUtils, AWriteThatFailsAtAChosenByteKeepsTheOldFile)
               return writeUtf8File(QDir(directory).filePath(QStringLiteral("kvcfg_pins.h")), newText).error();
           } },
         { "sentinel", QStringLiteral("kvcfg.timestamp"),
-          [](const QString &directory) { return writeTimestampFile(directory, applicationOnly, QStringLiteral("kvcfg")); } },
+          [](const QString &directory) {
+              return writeTimestampFile(directory, applicationOnly, QStringLiteral("kvcfg"));
+          } },
     };
     const QByteArray old("old content of the previous run\n");
     for (const auto &writer : writers) {

@@ -281,8 +281,9 @@ TEST_F(KvConfigToolRunsTest, ToolFailuresAreWarningsNamingTheProgram)
     const QString fine = writeScript(toolFolder, QStringLiteral("fine.sh"), "exit 0\n");
     KvConfigToolRuns runs(environment);
     runs.setWaitMs(1500);
-    ASSERT_TRUE(runs.collect(generator, { place({ toolItem(missing, {}), toolItem(exits, {}), toolItem(crashes, {}),
-                                                  toolItem(sleeps, {}), toolItem(fine, {}) }) })
+    ASSERT_TRUE(runs.collect(generator,
+                             { place({ toolItem(missing, {}), toolItem(exits, {}), toolItem(crashes, {}),
+                                       toolItem(sleeps, {}), toolItem(fine, {}) }) })
                     .isSuccess());
     runs.start(true);
     // In run-list order: by program.
@@ -307,7 +308,8 @@ TEST_F(KvConfigToolRunsTest, ToolFailuresAreWarningsNamingTheProgram)
     ASSERT_TRUE(detached.collect(generator, { place({ toolItem(missing, {}), toolItem(fine, {}) }) }).isSuccess());
     detached.start(false);
     ASSERT_EQ(toolRunWarnings.size(), 1) << toolRunWarnings.join('\n').toStdString();
-    EXPECT_TRUE(toolRunWarnings[0].startsWith(QStringLiteral("The configuration tool '%1' could not be started: ").arg(missing)))
+    EXPECT_TRUE(toolRunWarnings[0].startsWith(
+        QStringLiteral("The configuration tool '%1' could not be started: ").arg(missing)))
         << toolRunWarnings[0].toStdString();
     EXPECT_EQ(detached.notices().size(), 1u);
 }

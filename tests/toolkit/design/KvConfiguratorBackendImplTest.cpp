@@ -317,8 +317,9 @@ TEST(KvConfiguratorBackendImpl, GeneratedFilePathsStayInTheOutputFolder)
     KvBackendTestBed bed;
     auto handler = openedCopy(bed, "touch.orvia");
     ASSERT_FALSE(HasFailure());
-    const QDir output(QFileInfo(bed.folder.filePath(QStringLiteral("touch.orvia"))).absoluteDir().filePath(
-        QStringLiteral("GeneratedSource")));
+    const QDir output(QFileInfo(bed.folder.filePath(QStringLiteral("touch.orvia")))
+                          .absoluteDir()
+                          .filePath(QStringLiteral("GeneratedSource")));
     const struct
     {
         const char *baseName;

@@ -331,8 +331,8 @@ public:
     void setExitCode(int code)
     {
         const QString program = m_bin.filePath("plexa-configurator");
-        orvia::test::writeFile(program, "#!/bin/sh\necho \"$*\" >> \"$KV_TEST_TOOL_LOG\"\nexit "
-                                            + QByteArray::number(code) + "\n");
+        orvia::test::writeFile(
+            program, "#!/bin/sh\necho \"$*\" >> \"$KV_TEST_TOOL_LOG\"\nexit " + QByteArray::number(code) + "\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~ManagerToolLog() { qputenv("PATH", m_path); }
