@@ -1,8 +1,10 @@
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,25 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+bool processStillRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int end = text.lastIndexOf(')');
+    return end > 0 && end + 2 < text.size() && text.at(end + 2) != 'Z' && text.at(end + 2) != 'X';
+}
+
+bool processEndsSoon(qint64 pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (processStillRuns(pid) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    return !processStillRuns(pid);
 }
 
 } // namespace orvia::test

@@ -19,4 +19,10 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // The whole content of a file, or an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// Whether the process still runs: one that has ended but that nobody has reaped yet counts as gone.
+bool processStillRuns(qint64 pid);
+
+// Waits up to a few seconds for a process that was just killed to end; false when it still runs.
+bool processEndsSoon(qint64 pid);
+
 } // namespace orvia::test

@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -49,6 +52,39 @@ QString summaryOf(const std::vector<KvError> &results)
             text += QStringLiteral("\t- ") + result.message() + QLatin1Char('\n');
     }
     return text;
+}
+
+// Runs one step of the generation; an exception out of it (an evaluation fault in a template or in the device
+// data) becomes that step's failure, so that the other steps still run.
+KvError guarded(const std::function<KvError()> &step, const std::function<KvError(const QString &)> &failure)
+{
+    try {
+        return step();
+    } catch (const std::exception &exception) {
+        return failure(QString::fromUtf8(exception.what()));
+    } catch (...) {
+        return failure(QCoreApplication::translate("codegen", "an unexpected error occurred"));
+    }
+}
+
+KvError guardedFileStep(const QString &fileName, const std::function<KvError()> &step)
+{
+    return guarded(step, [&](const QString &reason) {
+        return KvError(QCoreApplication::translate("codegen", "Unable to generate %1: %2").arg(fileName, reason));
+    });
+}
+
+// A pair's failure, returned or thrown, names both files of the pair.
+KvError guardedPairStep(const QString &baseName, const std::function<KvError()> &step)
+{
+    const KvError result = guarded(step, [](const QString &reason) { return KvError(reason); });
+    return result.isFailure() ? pairFailure(baseName, result.message()) : result;
+}
+
+bool isCIdentifier(const QString &text)
+{
+    static const QRegularExpression identifier(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
+    return identifier.match(text).hasMatch();
 }
 
 bool isOwnFileName(const QString &name)
@@ -123,6 +159,20 @@ KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvG
     const KvError safeName = checkGeneratedFileName(group.front().fileName);
     if (safeName.isFailure())
         return safeName;
+    const QString baseName = generatedFileName(group.front());
+    // The base name also names the pair's init function and include guard.
+    if (!isCIdentifier(baseName))
+        return pairFailure(baseName,
+                           QCoreApplication::translate("codegen",
+                                                       "the file name \"%1\" of the profile \"%2\" does "
+                                                       "not make a C identifier")
+                               .arg(group.front().fileName, group.front().displayName));
+    return guardedPairStep(baseName, [&] { return writeGroupFiles(group, files, routing, info); });
+}
+
+KvError KvCodeGen::writeGroupFiles(const std::vector<KvHwBlockProfile> &group, KvGeneratedFiles &files,
+                                   const KvDesignRoutingData &routing, const KvFileHeaderInfo &info)
+{
     const auto routingProfile = std::find_if(group.begin(), group.end(), [](const KvHwBlockProfile &profile) {
         return profile.purpose == routingPurpose;
     });
@@ -152,25 +202,38 @@ KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvG
                                  files, info);
 }
 
+// The sentinel is written last and only after a run in which every step succeeded, so that it never claims fresh
+// sources beside stale or missing ones; a failed run removes the sentinel of an earlier run for the same reason.
 KvResultOrError<std::vector<QFileInfo>> KvCodeGen::generate(const KvDesignRoutingData &routing,
                                                             const std::vector<personalities::KvDesignNotice> &notices)
 {
     const KvFileHeaderInfo info = headerLibraryLines();
     const QString directory = m_outputDirectory.path();
+    const KvError created = createOutputDirectory(directory);
+    if (created.isFailure()) {
+        // The sentinel step needs the directory too and fails the same way; nothing is written.
+        return KvError(-1, summaryOf({ created, created }));
+    }
     std::vector<KvError> results;
-    results.push_back(createOutputDirectory(directory));
-    results.push_back(writeTimestampFile(directory, info, wrapperBaseName()));
     KvGeneratedFiles files;
     files.outputDirectory = m_outputDirectory;
-    if (results.back().isSuccess()) {
-        results.push_back(writeNoticesFile(files, notices, directory, info));
-        for (const std::vector<KvHwBlockProfile> &group : groupByFileName(sortedProfiles()))
-            results.push_back(generateGroup(group, files, routing, info));
-        results.push_back(writeWrapperHeader(files, info));
-        results.push_back(writeWrapperSource(files, info));
+    results.push_back(guardedFileStep(noticesFileBaseName() + QStringLiteral(".h"),
+                                      [&] { return writeNoticesFile(files, notices, directory, info); }));
+    for (const std::vector<KvHwBlockProfile> &group : groupByFileName(sortedProfiles())) {
+        results.push_back(generateGroup(group, files, routing, info));
     }
-    if (std::any_of(results.begin(), results.end(), [](const KvError &result) { return result.isFailure(); }))
+    results.push_back(
+        guardedFileStep(wrapperBaseName() + QStringLiteral(".h"), [&] { return writeWrapperHeader(files, info); }));
+    results.push_back(
+        guardedFileStep(wrapperBaseName() + QStringLiteral(".c"), [&] { return writeWrapperSource(files, info); }));
+    const QString sentinel = QDir(directory).filePath(wrapperBaseName() + QStringLiteral(".timestamp"));
+    if (std::any_of(results.begin(), results.end(), [](const KvError &result) { return result.isFailure(); })) {
+        results.push_back(removeGeneratedFile(sentinel));
         return KvError(-1, summaryOf(results));
+    }
+    const KvError stamped = writeTimestampFile(directory, info, wrapperBaseName());
+    if (stamped.isFailure())
+        return KvError(-1, summaryOf({ stamped }));
     return files.files;
 }
 

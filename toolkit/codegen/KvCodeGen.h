@@ -55,6 +55,8 @@ private:
     std::vector<devicedb::KvHwBlockProfile> sortedProfiles() const;
     KvError generateGroup(const std::vector<devicedb::KvHwBlockProfile> &group, KvGeneratedFiles &files,
                           const KvDesignRoutingData &routing, const KvFileHeaderInfo &info);
+    KvError writeGroupFiles(const std::vector<devicedb::KvHwBlockProfile> &group, KvGeneratedFiles &files,
+                            const KvDesignRoutingData &routing, const KvFileHeaderInfo &info);
 
     QDir m_outputDirectory;
     std::vector<IKvCodeGenDevice *> m_devices;

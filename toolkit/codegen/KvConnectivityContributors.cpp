@@ -122,11 +122,9 @@ KvError KvConnectivityContributors::writeConnectivityFiles(const QString &partNa
         return created;
     const QString headerPath = files.outputDirectory.filePath(baseName + QStringLiteral(".h"));
     const QString sourcePath = files.outputDirectory.filePath(baseName + QStringLiteral(".c"));
-    for (const auto &[path, text] : { std::pair { headerPath, header }, std::pair { sourcePath, source } }) {
-        const KvResultOrError<bool> written = writeUtf8File(path, text);
-        if (written.isFailure())
-            return written.error();
-    }
+    const KvResultOrError<bool> written = writeUtf8Files({ { headerPath, header }, { sourcePath, source } });
+    if (written.isFailure())
+        return written.error();
     files.addInitFunction(initFunctionName(baseName));
     files.addFile(QFileInfo(sourcePath));
     files.addFile(QFileInfo(headerPath));

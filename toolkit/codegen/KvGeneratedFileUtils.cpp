@@ -5,14 +5,13 @@
 #include "shell/KvVersionInfo.h"
 
 #include <QCoreApplication>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -33,6 +32,68 @@ QString timestampDescription()
 {
     return QStringLiteral("Sentinel file for determining if generated source is up to date.");
 }
+
+KvError writeFailure(const QString &path, const QString &reason)
+{
+    return KvError(
+        QCoreApplication::translate("codegen", "Unable to write %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+// One file being replaced: its new content goes to a temporary file that is written and flushed in full before it
+// takes the file's place, so that a full disk or a failing device never leaves the file short. The old content is
+// kept for putting it back when a later file of the same set cannot be replaced.
+class KvPendingFile
+{
+public:
+    explicit KvPendingFile(const QString &path)
+        : m_path(path)
+        , m_file(path)
+    {
+        QFile old(path);
+        m_existed = QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly);
+        if (m_existed)
+            m_previous = old.readAll();
+    }
+
+    KvError write(const QByteArray &bytes)
+    {
+        // Unbuffered, so that every write reaches the system at once and a full disk is reported with its reason
+        // (a buffered write would meet it only in the commit, which does not report it).
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
+            return writeFailure(m_path, m_file.errorString());
+        const KvError written = writeAllBytes(m_file, bytes, m_path);
+        if (written.isFailure())
+            return written;
+        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+            return writeFailure(m_path, m_file.errorString());
+        return KvError::success();
+    }
+
+    KvError commit()
+    {
+        if (!m_file.commit())
+            return writeFailure(m_path, m_file.errorString());
+        return KvError::success();
+    }
+
+    // Puts the old content back after the file was replaced (or removes a file that did not exist before).
+    void restore()
+    {
+        if (!m_existed) {
+            QFile::remove(m_path);
+            return;
+        }
+        KvPendingFile previous(m_path);
+        if (previous.write(m_previous).isSuccess())
+            previous.commit();
+    }
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    QByteArray m_previous;
+    bool m_existed = false;
+};
 
 } // namespace
 
@@ -121,19 +182,62 @@ QString toCStringContent(const QString &text)
 
 KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text)
 {
-    if (readTextFile(path) == text && (QFileInfo::exists(path) || text.isEmpty()))
-        return false;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        stream << text;
-        stream.flush();
-        if (file.commit())
-            return true;
+    return writeUtf8Files({ { path, text } });
+}
+
+KvResultOrError<bool> writeUtf8Files(const std::vector<std::pair<QString, QString>> &pathsAndTexts)
+{
+    std::vector<std::unique_ptr<KvPendingFile>> pending;
+    for (const auto &[path, text] : pathsAndTexts) {
+        if (readTextFile(path) == text && (QFileInfo::exists(path) || text.isEmpty()))
+            continue;
+        auto file = std::make_unique<KvPendingFile>(path);
+        const KvError written = file->write(text.toUtf8());
+        if (written.isFailure())
+            return written;
+        pending.push_back(std::move(file));
     }
-    return KvError(QCoreApplication::translate("codegen", "Unable to write %1: %2")
-                       .arg(QDir::toNativeSeparators(path), file.errorString()));
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const KvError committed = pending[i]->commit();
+        if (committed.isFailure()) {
+            for (std::size_t done = 0; done < i; ++done)
+                pending[done]->restore();
+            return committed;
+        }
+    }
+    return !pending.empty();
+}
+
+KvError writeAllBytes(QIODevice &device, const QByteArray &bytes, const QString &path)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return writeFailure(path, device.errorString());
+        done += written;
+    }
+    return KvError::success();
+}
+
+KvError pairFailure(const QString &baseName, const QString &reason)
+{
+    return KvError(
+        QCoreApplication::translate("codegen", "Unable to generate %1.c and %1.h: %2").arg(baseName, reason));
+}
+
+KvError removeGeneratedFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return KvError::success();
+    if (file.isSymLink() || !file.isFile())
+        return KvError(QCoreApplication::translate("codegen", "%1 is not a generated file; it was left in place.")
+                           .arg(QDir::toNativeSeparators(path)));
+    if (!QFile::remove(path))
+        return KvError(
+            QCoreApplication::translate("codegen", "Unable to remove %1.").arg(QDir::toNativeSeparators(path)));
+    return KvError::success();
 }
 
 QString wrapperBaseName()
@@ -176,16 +280,9 @@ KvError writeTimestampFile(const QString &directory, const KvFileHeaderInfo &hea
     QString text;
     makeFileHeader(text, QFileInfo(path).fileName(), timestampDescription(), header);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return KvError(file.errorString());
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream << text;
-    stream.flush();
-    if (!file.commit())
-        return KvError(file.errorString());
-    return KvError::success();
+    KvPendingFile file(path);
+    const KvError written = file.write(text.toUtf8());
+    return written.isFailure() ? written : file.commit();
 }
 
 } // namespace orvia::config_toolkit::config_hw::codegen

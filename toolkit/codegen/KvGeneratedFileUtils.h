@@ -5,7 +5,12 @@
 #include "toolkit/codegen/KvFileHeaderInfo.h"
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -32,8 +37,23 @@ void wrapIncludeGuard(QString &text, const QString &baseName);
 QString toCStringContent(const QString &text);
 
 // Writes the text as UTF-8 (platform line ends) unless the file already holds it. The value tells whether the
-// file was (re)written; a file that cannot be written is a failure naming it.
+// file was (re)written; a file that cannot be written is a failure naming it, and the old file stays as it was.
 KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text);
+
+// Writes the files of a pair (or any set) all or nothing, each unless it already holds its text: every new text is
+// written and flushed to a temporary file before any file is replaced, and should a replacement fail, the files
+// already replaced get their old content back. The value tells whether any file was (re)written.
+KvResultOrError<bool> writeUtf8Files(const std::vector<std::pair<QString, QString>> &pathsAndTexts);
+
+// Writes all the bytes to the open device, checking every write; a failed or stalled write is a failure naming
+// the path with the device's reason.
+KvError writeAllBytes(QIODevice &device, const QByteArray &bytes, const QString &path);
+
+// The failure of a file pair whose text could not be made: it names both files and gives the reason.
+KvError pairFailure(const QString &baseName, const QString &reason);
+
+// Removes a generated file left from an earlier run; a missing file is fine, a link or a folder is left in place.
+KvError removeGeneratedFile(const QString &path);
 
 // "kvcfg": the base name of the wrapper pair and of the timestamp file.
 QString wrapperBaseName();
@@ -49,7 +69,8 @@ KvError checkGeneratedFileName(const QString &fileName);
 KvError createOutputDirectory(const QString &path);
 
 // Writes "<prefix>.timestamp" into the directory, creating it first: a comment header only, rewritten on every
-// call so that its modification time marks the last generation.
+// call so that its modification time marks the last generation. A file that cannot be written is a failure
+// naming it with the system's reason.
 KvError writeTimestampFile(const QString &directory, const KvFileHeaderInfo &header, const QString &prefix);
 
 } // namespace orvia::config_toolkit::config_hw::codegen

@@ -29,19 +29,6 @@ KvConditionalFirmware<KvPersonalityFwDefine> versionDefine(const QString &name, 
              boolToString(true) };
 }
 
-KvError removePlainFile(const QString &path)
-{
-    const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink())
-        return KvError::success();
-    if (file.isSymLink() || !file.isFile())
-        return KvError(QCoreApplication::translate("codegen", "%1 is not a generated file; it was left in place.")
-                           .arg(QDir::toNativeSeparators(path)));
-    if (!QFile::remove(path))
-        return KvError(QCoreApplication::translate("codegen", "Unable to remove %1.").arg(QDir::toNativeSeparators(path)));
-    return KvError::success();
-}
-
 } // namespace
 
 void requireVersion(KvRequiredVersions &required, const QString &libraryId, const KvVersion &version)
@@ -164,12 +151,11 @@ KvError writePersonalityFiles(const std::vector<KvFirmwareRecord> &records, cons
 
     const QString sourcePath = files.outputDirectory.filePath(baseName + QStringLiteral(".c"));
     const QString headerPath = files.outputDirectory.filePath(baseName + QStringLiteral(".h"));
-    for (const auto &[path, text] : { std::pair { sourcePath, source }, std::pair { headerPath, header } }) {
-        const KvResultOrError<bool> written = writeUtf8File(path, text);
-        if (written.isFailure())
-            return written.error();
-        files.addFile(QFileInfo(path));
-    }
+    const KvResultOrError<bool> written = writeUtf8Files({ { sourcePath, source }, { headerPath, header } });
+    if (written.isFailure())
+        return written.error();
+    files.addFile(QFileInfo(sourcePath));
+    files.addFile(QFileInfo(headerPath));
     for (const QString &name : initFunctions)
         files.addInitFunction(name);
     return KvError::success();
@@ -177,8 +163,8 @@ KvError writePersonalityFiles(const std::vector<KvFirmwareRecord> &records, cons
 
 KvError removeGeneratedPair(const QDir &directory, const QString &baseName)
 {
-    const KvError source = removePlainFile(directory.filePath(baseName + QStringLiteral(".c")));
-    const KvError header = removePlainFile(directory.filePath(baseName + QStringLiteral(".h")));
+    const KvError source = removeGeneratedFile(directory.filePath(baseName + QStringLiteral(".c")));
+    const KvError header = removeGeneratedFile(directory.filePath(baseName + QStringLiteral(".h")));
     return source.isFailure() ? source : header;
 }
 

@@ -12,7 +12,7 @@ QString untilNul(const std::string &text)
 } // namespace
 
 KvConfigToolProcess::KvConfigToolProcess(const std::string &program, const std::vector<std::string> &arguments)
-    : m_process(std::make_unique<QProcess>())
+    : m_process(std::make_unique<KvGroupedProcess>())
     , m_program(untilNul(program))
 {
     for (const std::string &argument : arguments)
@@ -29,10 +29,8 @@ KvConfigToolProcess &KvConfigToolProcess::operator=(KvConfigToolProcess &&other)
 
 KvConfigToolProcess::~KvConfigToolProcess()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->kill();
-        m_process->waitForFinished();
-    }
+    if (m_process)
+        m_process->killGroup();
 }
 
 } // namespace orvia::config_toolkit::config_hw

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/KvGroupedProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,7 @@ namespace orvia::config_toolkit::config_hw {
 // One configuration tool to start: its own process (no parent), the program and its arguments decoded from
 // UTF-8, each up to its first NUL. The process reads nothing and its output goes to the null device, so that a
 // chatty tool never reaches the application nor blocks on a full pipe. Nothing starts on construction;
-// destroying a record whose tool still runs kills the tool and reaps it.
+// destroying a record whose tool still runs kills the tool together with everything it started, and reaps it.
 class KvConfigToolProcess
 {
 public:
@@ -23,12 +25,12 @@ public:
     ~KvConfigToolProcess();
 
     // Null after the record was moved from.
-    QProcess *process() const { return m_process.get(); }
+    KvGroupedProcess *process() const { return m_process.get(); }
     const QString &program() const { return m_program; }
     const QStringList &arguments() const { return m_arguments; }
 
 private:
-    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<KvGroupedProcess> m_process;
     QString m_program;
     QStringList m_arguments;
 };

@@ -60,13 +60,11 @@ std::vector<KvToolInvocation> KvConfigToolRuns::runList() const
     return list;
 }
 
-std::optional<std::string> KvConfigToolRuns::permittedProgram(const std::string &program) const
+std::optional<std::string> KvConfigToolRuns::permittedProgram(const std::string &program)
 {
     const QString text = QString::fromUtf8(program.c_str());
     if (!m_environment.toolProgramsAllowed) {
-        qWarning().noquote() << tr("The configuration tool '%1' was not started: its device support library is not "
-                                   "confirmed")
-                                    .arg(text);
+        warn(tr("The configuration tool '%1' was not started: its device support library is not confirmed").arg(text));
         return std::nullopt;
     }
     if (m_literalPrograms.count(program))
@@ -86,9 +84,9 @@ std::optional<std::string> KvConfigToolRuns::permittedProgram(const std::string 
                 return resolved.toStdString();
         }
     }
-    qWarning().noquote() << tr("The configuration tool '%1' was not started: it is not a program inside the "
-                               "libraries, tools or Java runtime folder")
-                                .arg(text);
+    warn(tr("The configuration tool '%1' was not started: it is not a program inside the libraries, tools or Java "
+            "runtime folder")
+             .arg(text));
     return std::nullopt;
 }
 
@@ -99,15 +97,55 @@ void KvConfigToolRuns::start(bool waitForTools)
         if (const std::optional<std::string> program = permittedProgram(invocation.first))
             records.emplace_back(*program, invocation.second);
     }
-    if (waitForTools) {
-        for (KvConfigToolProcess &record : records)
-            record.process()->start(QIODevice::ReadWrite);
-        for (KvConfigToolProcess &record : records)
-            record.process()->waitForFinished(m_waitMs);
-    } else {
-        for (KvConfigToolProcess &record : records)
-            record.process()->startDetached();
+    if (waitForTools)
+        startAndWait(records);
+    else
+        startDetached(records);
+}
+
+// All start first and run side by side; then each is waited for in turn. One that outlives its wait is ended
+// with its whole process group, so that nothing it started keeps running.
+void KvConfigToolRuns::startAndWait(std::vector<KvConfigToolProcess> &records)
+{
+    for (KvConfigToolProcess &record : records)
+        record.process()->start(QIODevice::ReadWrite);
+    for (KvConfigToolProcess &record : records) {
+        KvGroupedProcess &process = *record.process();
+        process.waitForFinished(m_waitMs);
+        if (process.state() != QProcess::NotRunning) {
+            process.killGroup();
+            warn(tr("The configuration tool '%1' did not finish within %2 ms and was stopped")
+                     .arg(record.program())
+                     .arg(m_waitMs));
+        } else if (process.error() == QProcess::FailedToStart) {
+            warn(tr("The configuration tool '%1' could not be started: %2")
+                     .arg(record.program(), process.errorString()));
+        } else if (process.exitStatus() != QProcess::NormalExit) {
+            warn(tr("The configuration tool '%1' crashed").arg(record.program()));
+        } else if (process.exitCode() != 0) {
+            warn(tr("The configuration tool '%1' exited with code %2").arg(record.program()).arg(process.exitCode()));
+        }
     }
+}
+
+// Detached tools run on their own; only a failure to start them can be known.
+void KvConfigToolRuns::startDetached(std::vector<KvConfigToolProcess> &records)
+{
+    for (KvConfigToolProcess &record : records) {
+        if (!record.process()->startDetached())
+            warn(tr("The configuration tool '%1' could not be started: %2")
+                     .arg(record.program(), record.process()->errorString()));
+    }
+}
+
+void KvConfigToolRuns::warn(const QString &text)
+{
+    qWarning().noquote() << text;
+    personalities::KvDesignNotice notice;
+    notice.ownerPathDisplay = tr("Configuration tools");
+    notice.severity = 1;
+    notice.message = text;
+    m_notices.push_back(notice);
 }
 
 } // namespace orvia::config_toolkit::config_hw

@@ -2,6 +2,7 @@
 
 #include "shell/KvError.h"
 #include "toolkit/codegen/KvFirmwareRecord.h"
+#include "toolkit/personalities/KvDesignNotice.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -22,6 +23,8 @@ class KvPersonality;
 
 namespace orvia::config_toolkit::config_hw {
 
+class KvConfigToolProcess;
+
 // The configuration tools started after a successful code generation: every distinct tool invocation of every
 // device's placed personalities, once, in order of program and then argument list.
 //
@@ -29,7 +32,9 @@ namespace orvia::config_toolkit::config_hw {
 // support library that is not confirmed (the environment allows no tool programs): each tool is named in a
 // warning instead. Otherwise a program that a template names literally starts as named; a program computed by an
 // expression starts only when it is a file inside the libraries, tools or Java runtime folder (links resolved),
-// else a warning names it. What the tools do is never reported.
+// else a warning names it. A tool that does not start is a warning naming it; in the waiting mode so is one that
+// exits with a non-zero code, crashes or outlives its wait (it is then ended with everything it started). The
+// warnings are notices of the run; they never make the generation fail.
 //
 //     KvConfigToolRuns runs(environment);
 //     for each device: if (KvError e = runs.collect(generator, personalities); e.isFailure()) return e;
@@ -58,15 +63,22 @@ public:
     // How long each tool is waited for in the waiting mode.
     void setWaitMs(int milliseconds) { m_waitMs = milliseconds; }
 
+    // The warnings of the run so far, each naming its program.
+    const std::vector<personalities::KvDesignNotice> &notices() const { return m_notices; }
+
 private:
     // The program to start for the invocation, or none when it may not start (a warning names it then).
-    std::optional<std::string> permittedProgram(const std::string &program) const;
+    std::optional<std::string> permittedProgram(const std::string &program);
+    void startAndWait(std::vector<KvConfigToolProcess> &records);
+    void startDetached(std::vector<KvConfigToolProcess> &records);
+    void warn(const QString &text);
 
     const KvBackendEnvironment &m_environment;
     std::vector<config_hw::codegen::KvToolInvocation> m_invocations;
     // The programs that the collected personalities' templates name without an expression.
     std::set<std::string> m_literalPrograms;
     int m_waitMs = defaultWaitMs;
+    std::vector<personalities::KvDesignNotice> m_notices;
 };
 
 } // namespace orvia::config_toolkit::config_hw

@@ -818,6 +818,13 @@ void KvConfiguratorBackendImpl::getGeneratedFilePath(std::string &_return, const
     if (!m_designManager || !m_environment)
         return;
     const QString name = fromUtf8(baseName) + QLatin1Char('.') + fromUtf8(extension);
+    // Only a name that stays inside the output folder has a path there; any other gets none.
+    const QString folder = QDir::cleanPath(m_environment->outputDir.absolutePath());
+    const QString path = QDir::cleanPath(m_environment->outputDir.absoluteFilePath(name));
+    if (QDir::isAbsolutePath(name) || !path.startsWith(folder + QLatin1Char('/'))) {
+        _return.clear();
+        return;
+    }
     _return = toUtf8(m_environment->outputDir.absoluteFilePath(name));
 }
 

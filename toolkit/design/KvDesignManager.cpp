@@ -336,6 +336,7 @@ void KvDesignManager::markAllEvalsDirty()
 KvError KvDesignManager::generateCode(bool waitForTools)
 {
     QMutexLocker locker(&m_mutex);
+    m_toolNotices.clear();
     const KvError generated = m_fitter->generate(getAllNotices());
     if (generated.isFailure())
         return generated;
@@ -350,6 +351,7 @@ KvError KvDesignManager::generateCode(bool waitForTools)
                                .arg(collected.message()));
     }
     runs.start(waitForTools);
+    m_toolNotices = runs.notices();
     return generated;
 }
 
@@ -512,7 +514,10 @@ std::vector<personalities::KvDesignNotice> KvDesignManager::getAllNotices()
     std::vector<KvDesignNotices::Notices> routing;
     for (auto &entry : m_deviceContexts)
         routing.push_back(m_fitter->deviceRouting(entry.second->fitterDevice()).notices);
-    return KvDesignNotices::allNotices(m_validator->getNotices(), routing);
+    std::vector<personalities::KvDesignNotice> notices
+        = KvDesignNotices::allNotices(m_validator->getNotices(), routing);
+    notices.insert(notices.end(), m_toolNotices.begin(), m_toolNotices.end());
+    return notices;
 }
 
 QString KvDesignManager::getCodePreview(const QString &deviceId, const QString &location)

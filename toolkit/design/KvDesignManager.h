@@ -140,6 +140,9 @@ private:
     std::optional<QDir> m_codeGenOverride;
     std::unordered_map<std::string, std::unique_ptr<KvDesignDeviceContext>> m_deviceContexts;
     std::unique_ptr<fitter::KvPreplacedFitter> m_fitter;
+    // The warnings of the configuration tools of the last generation; reported with the design's notices until
+    // the next generation, never written into the generated notices header.
+    std::vector<personalities::KvDesignNotice> m_toolNotices;
     std::unique_ptr<validation::KvDesignValidator> m_validator;
     std::unique_ptr<eval::KvExprContextPersonalityGloballyExposedMembers> m_exposedMembersContext;
     std::unique_ptr<IKvLockedResourcesManager> m_lockedResources;

@@ -24,10 +24,7 @@ KvExternalToolProcess::KvExternalToolProcess(const QString &workingFolder, const
 
 KvExternalToolProcess::~KvExternalToolProcess()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(-1);
-    }
+    m_process.killGroup();
 }
 
 int KvExternalToolProcess::run(int timeoutMs)
@@ -44,10 +41,8 @@ int KvExternalToolProcess::run(int timeoutMs)
     m_pid = m_process.processId();
     m_process.closeWriteChannel();
     const bool finished = m_process.waitForFinished(timeoutMs);
-    if (!finished) {
-        m_process.kill();
-        m_process.waitForFinished(-1);
-    }
+    if (!finished)
+        m_process.killGroup();
     readStdout();
     readStderr();
     if (!finished) {

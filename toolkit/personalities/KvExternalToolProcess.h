@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/KvGroupedProcess.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
@@ -9,8 +11,8 @@
 namespace orvia::config_toolkit::config_hw::eval::impl {
 
 // One run of an external program: started without a shell with an argument list and an empty standard input,
-// waited for a bounded time, then killed and reaped. Each output stream keeps at most `cap` bytes; the rest is
-// read and dropped so that a chatty program never stalls on a full pipe.
+// waited for a bounded time, then killed together with everything it started, and reaped. Each output stream keeps at
+// most `cap` bytes; the rest is read and dropped so that a chatty program never stalls on a full pipe.
 class KvExternalToolProcess : public QObject
 {
     Q_OBJECT
@@ -42,7 +44,7 @@ private:
     QString m_workingFolder;
     QString m_program;
     QStringList m_arguments;
-    QProcess m_process;
+    KvGroupedProcess m_process;
     QByteArray m_stdout;
     QByteArray m_stderr;
     Outcome m_outcome = Outcome::Finished;

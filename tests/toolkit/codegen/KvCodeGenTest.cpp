@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stdexcept>
+
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::config_hw::codegen;
 using namespace orvia::config_toolkit::personalities;
@@ -319,6 +322,163 @@ TEST_F(KvCodeGenTest, RoutingGroupWithoutRoutedDevicesWritesNothing)
     ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
     EXPECT_EQ(fileNames(result.value()), QStringList({ "kvcfg_notices.h", "kvcfg.h", "kvcfg.c" }));
     EXPECT_FALSE(read(out(), "kvcfg.c").contains("init_kvcfg_routing"));
+}
+
+} // namespace
+
+namespace {
+
+// A device whose personalities cannot be evaluated: asking for them throws, as a template's evaluation fault does.
+class UnevaluableDevice : public FakeDevice
+{
+public:
+    using FakeDevice::FakeDevice;
+    std::vector<KvCodeGenPersonality> personalities() override
+    {
+        throw std::runtime_error("Undefined identifier \"NoSuchParameter\"");
+    }
+};
+
+QStringList filesIn(const QDir &dir)
+{
+    return dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// One group that cannot be generated is a failed step of its own: the other groups, the notices header and the
+// wrapper pair are written, the group's earlier pair stays as it was, and no sentinel claims fresh sources.
+TEST_F(KvCodeGenTest, AGroupThatFailsToEvaluateIsAFailedStepAndTheSentinelClaimsNothing)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    const KvHwBlockProfile routingProfile = profile("routing", 1, 1, "Routing configuration.");
+    KvDesignRoutingData routes;
+    routes["dev0"];
+    FakeDevice good("dev0", { timers, routingProfile }, { { "tcpwm[0]", "A", {}, timers } });
+    ASSERT_TRUE(KvCodeGen({ &good }, {}, out()).generate(routes, {}).isSuccess());
+    const QByteArray timersSource = orvia::test::readFile(out().filePath("kvcfg_timers.c"));
+    const QByteArray timersHeader = orvia::test::readFile(out().filePath("kvcfg_timers.h"));
+    QFile::remove(out().filePath("kvcfg_routing.h"));
+    QFile::remove(out().filePath("kvcfg.c"));
+
+    UnevaluableDevice failing("dev0", { timers, routingProfile }, { { "tcpwm[0]", "A", {}, timers } });
+    KvDesignNotice warning;
+    warning.severity = 1;
+    warning.message = "late";
+    warning.ownerPathDisplay = "dev0";
+    KvResultOrError<std::vector<QFileInfo>> result = KvError::success();
+    EXPECT_NO_THROW(result = KvCodeGen({ &failing }, {}, out()).generate(routes, { warning }));
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.message(),
+              QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_timers.c and "
+                             "kvcfg_timers.h: Undefined identifier \"NoSuchParameter\"\n"));
+    EXPECT_EQ(filesIn(out()),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_routing.c", "kvcfg_routing.h",
+                            "kvcfg_timers.c", "kvcfg_timers.h" }));
+    EXPECT_TRUE(read(out(), "kvcfg_notices.h").contains("#warning \"late (dev0)\""));
+    EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_timers.c")), timersSource);
+    EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_timers.h")), timersHeader);
+    // The wrapper pair holds what this run wrote, not the pair that failed.
+    EXPECT_TRUE(read(out(), "kvcfg.h").contains("#include \"kvcfg_routing.h\""));
+    EXPECT_FALSE(read(out(), "kvcfg.h").contains("kvcfg_timers.h"));
+    EXPECT_TRUE(read(out(), "kvcfg.c").contains("init_kvcfg_routing();"));
+    EXPECT_FALSE(read(out(), "kvcfg.c").contains("init_kvcfg_timers"));
+
+    ASSERT_TRUE(KvCodeGen({ &good }, {}, out()).generate(routes, {}).isSuccess());
+    EXPECT_TRUE(QFileInfo::exists(out().filePath("kvcfg.timestamp")));
+}
+
+// The second file of a pair cannot be written: the first keeps the text of the earlier run, the failure names the
+// file that could not be written with the system's reason.
+TEST_F(KvCodeGenTest, APairWhoseSecondFileFailsKeepsItsFirstFile)
+{
+    const struct
+    {
+        const char *first;
+        const char *second;
+    } pairs[] = {
+        { "kvcfg_routing.h", "kvcfg_routing.c" }, // the connectivity pair writes its header first
+        { "kvcfg_timers.c", "kvcfg_timers.h" }, // a personality pair its source first
+    };
+    KvDesignRoutingData routes;
+    routes["dev0"];
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.second);
+        const QDir output(dir.filePath(pair.second));
+        const auto run = [&](const QString &description) {
+            const KvHwBlockProfile timers = profile("timers", 2, 0, description);
+            FakeDevice device("dev0", { timers, profile("routing", 1, 1, description) },
+                              { { "tcpwm[0]", "A", {}, timers } });
+            return KvCodeGen({ &device }, {}, output).generate(routes, {});
+        };
+        ASSERT_TRUE(run("First description.").isSuccess());
+        const QByteArray first = orvia::test::readFile(output.filePath(pair.first));
+        ASSERT_TRUE(QFile::remove(output.filePath(pair.second)));
+        ASSERT_TRUE(output.mkdir(pair.second));
+
+        const auto result = run("Second description.");
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_TRUE(result.message().contains(
+            QStringLiteral("Unable to write %1: ").arg(QDir::toNativeSeparators(output.filePath(pair.second)))))
+            << result.message().toStdString();
+        EXPECT_EQ(orvia::test::readFile(output.filePath(pair.first)), first);
+        EXPECT_FALSE(QFileInfo::exists(output.filePath("kvcfg.timestamp")));
+    }
+}
+
+// A profile whose file name cannot name an init function fails its own group, naming the profile; nothing calls
+// an init function that is not a C identifier.
+TEST_F(KvCodeGenTest, AProfileFileNameThatIsNoCIdentifierFailsItsGroup)
+{
+    KvHwBlockProfile pins = profile("gpio-pins", 2);
+    pins.displayName = "GPIO pins";
+    const KvHwBlockProfile timers = profile("timers", 3);
+    FakeDevice device("dev0", { pins, timers }, { { "ioss[0]", "P", {}, pins }, { "tcpwm[0]", "A", {}, timers } });
+    const auto result = KvCodeGen({ &device }, {}, out()).generate({}, {});
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(
+        result.message(),
+        QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_gpio-pins.c and kvcfg_gpio-pins.h: "
+                       "the file name \"gpio-pins\" of the profile \"GPIO pins\" does not make a C identifier\n"));
+    EXPECT_EQ(filesIn(out()),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_timers.c", "kvcfg_timers.h" }));
+    EXPECT_FALSE(read(out(), "kvcfg.c").contains("gpio"));
+}
+
+// A full disk: the run fails naming the file and the reason, and every generated file keeps its old content.
+TEST_F(KvCodeGenTest, AFullDiskKeepsEveryOldFile)
+{
+    ASSERT_TRUE(QDir().mkpath(out().path()));
+    orvia::test::KvSmallTmpfs disk(out().path(), 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small tmpfs can be mounted here";
+    const KvHwBlockProfile timers = profile("timers", 2);
+    FakeDevice device("dev0", { timers }, { { "tcpwm[0]", "A", {}, timers } });
+    KvCodeGen codeGen({ &device }, {}, out());
+    ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
+    std::map<QString, QByteArray> before;
+    for (const QString &name : filesIn(out()))
+        before[name] = orvia::test::readFile(out().filePath(name));
+
+    disk.fill("filler");
+    KvDesignNotice error;
+    error.message = "changed";
+    error.ownerPathDisplay = "dev0";
+    const auto result = codeGen.generate({}, { error });
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_TRUE(result.message().contains(
+        QStringLiteral("Unable to write %1: ").arg(QDir::toNativeSeparators(out().filePath("kvcfg_notices.h")))))
+        << result.message().toStdString();
+    EXPECT_TRUE(result.message().contains("No space left on device")) << result.message().toStdString();
+    for (const auto &[name, content] : before) {
+        if (name == "kvcfg.timestamp")
+            EXPECT_FALSE(QFileInfo::exists(out().filePath(name)));
+        else
+            EXPECT_EQ(orvia::test::readFile(out().filePath(name)), content) << name.toStdString();
+    }
+
+    ASSERT_TRUE(QFile::remove(out().filePath("filler")));
+    ASSERT_TRUE(codeGen.generate({}, { error }).isSuccess());
+    EXPECT_TRUE(read(out(), "kvcfg_notices.h").contains("changed"));
+    EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg.timestamp")), before["kvcfg.timestamp"]);
 }
 
 } // namespace

@@ -4,7 +4,14 @@
 #include "tests/toolkit/codegen/KvCCompiler.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace orvia::test {
 
@@ -26,6 +33,49 @@ std::optional<KvExprItem> KvInstanceContext::callFunction(const KvExprTypeMgr &,
                                                           const std::vector<KvExprItem> &)
 {
     return std::nullopt;
+}
+
+KvFileSizeLimit::KvFileSizeLimit(unsigned long bytes)
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_previous = limit.rlim_cur;
+    // The write past the limit then fails with EFBIG instead of ending the process.
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+KvFileSizeLimit::~KvFileSizeLimit()
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_previous;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previousHandler);
+}
+
+KvSmallTmpfs::KvSmallTmpfs(const QString &folder, int kilobytes)
+    : m_folder(folder)
+{
+    const QByteArray options = QByteArray("size=") + QByteArray::number(kilobytes) + "k";
+    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+KvSmallTmpfs::~KvSmallTmpfs()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+void KvSmallTmpfs::fill(const QString &fillerName)
+{
+    QFile filler(m_folder + QLatin1Char('/') + fillerName);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(512, 'x');
+    while (filler.write(block) == block.size()) { }
+    // The last partial block too, byte by byte.
+    while (filler.write("x", 1) == 1) { }
 }
 
 QString generatedBodyOf(const QString &path)

@@ -28,6 +28,40 @@ private:
     QString m_name;
 };
 
+// While it lives, a file written by this process cannot grow beyond the given number of bytes: the write that
+// would pass the limit fails as on a full disk ("File too large"), at the chosen byte.
+class KvFileSizeLimit
+{
+public:
+    explicit KvFileSizeLimit(unsigned long bytes);
+    ~KvFileSizeLimit();
+    KvFileSizeLimit(const KvFileSizeLimit &) = delete;
+    KvFileSizeLimit &operator=(const KvFileSizeLimit &) = delete;
+
+private:
+    unsigned long m_previous = 0;
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+// A small tmpfs mounted over a folder while it lives; mounted() is false where mounting is not possible (no
+// privilege, no tmpfs), and the test then skips.
+class KvSmallTmpfs
+{
+public:
+    KvSmallTmpfs(const QString &folder, int kilobytes);
+    ~KvSmallTmpfs();
+    KvSmallTmpfs(const KvSmallTmpfs &) = delete;
+    KvSmallTmpfs &operator=(const KvSmallTmpfs &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    // Fills the file system up with one file in the folder, so that the next write finds no room.
+    void fill(const QString &fillerName);
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
 // The text of a generated file after its comment header.
 QString generatedBodyOf(const QString &path);
 

@@ -1,6 +1,7 @@
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::config_hw::codegen;
@@ -193,4 +197,134 @@ TEST(KvGeneratedFileUtils, ReportsWhatCannotBeWritten)
     EXPECT_EQ(noFile.code, -1);
     EXPECT_FALSE(noFile.message().isEmpty());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("kvcfg.timestamp"))).isDir());
+}
+
+namespace {
+
+// Takes at most `room` bytes, at most `chunk` at a time, then fails as a full disk would.
+class FailingDevice : public QIODevice
+{
+public:
+    FailingDevice(qint64 room, qint64 chunk)
+        : m_room(room)
+        , m_chunk(chunk)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    QByteArray received;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        const qint64 taken = std::min({ length, m_chunk, m_room - received.size() });
+        if (taken <= 0) {
+            setErrorString(QStringLiteral("injected failure"));
+            return -1;
+        }
+        received.append(data, static_cast<int>(taken));
+        return taken;
+    }
+
+private:
+    qint64 m_room;
+    qint64 m_chunk;
+};
+
+} // namespace
+
+TEST(KvGeneratedFileUtils, WritesEveryByteOrNamesTheFileWithTheDevicesReason)
+{
+    const QByteArray bytes("#define A 1U\n#define B 2U\n");
+    const qint64 size = bytes.size();
+    const struct
+    {
+        qint64 room;
+        qint64 chunk;
+        bool succeeds;
+    } cases[] = {
+        { 0, 64, false },   { 7, 64, false },  { size - 1, 64, false }, { 10, 3, false },
+        { size, 64, true }, { size, 3, true }, { size, 1, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << ", chunk " << c.chunk);
+        FailingDevice device(c.room, c.chunk);
+        const KvError result = writeAllBytes(device, bytes, QStringLiteral("/out/kvcfg.h"));
+        EXPECT_EQ(result.isSuccess(), c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_EQ(result.message(), QStringLiteral("Unable to write /out/kvcfg.h: injected failure"));
+        }
+        EXPECT_EQ(device.received, bytes.left(static_cast<int>(std::min(c.room, size))));
+    }
+}
+
+// A disk that fills up at a chosen byte of the new text: the write fails naming the file and the system's reason,
+// and the old file stays byte for byte (no short or empty file, no temporary file left behind).
+TEST(KvGeneratedFileUtils, AWriteThatFailsAtAChosenByteKeepsTheOldFile)
+{
+    const QString newText = QStringLiteral("#define PINS 1U\n").repeated(200);
+    const struct
+    {
+        const char *name;
+        QString fileName;
+        std::function<KvError(const QString &directory)> write;
+    } writers[] = {
+        { "generated file", QStringLiteral("kvcfg_pins.h"),
+          [&](const QString &directory) {
+              return writeUtf8File(QDir(directory).filePath(QStringLiteral("kvcfg_pins.h")), newText).error();
+          } },
+        { "sentinel", QStringLiteral("kvcfg.timestamp"),
+          [](const QString &directory) {
+              return writeTimestampFile(directory, applicationOnly, QStringLiteral("kvcfg"));
+          } },
+    };
+    const QByteArray old("old content of the previous run\n");
+    for (const auto &writer : writers) {
+        for (const unsigned long limit : { 0ul, 1ul, 100ul, 1000ul }) {
+            SCOPED_TRACE(testing::Message() << writer.name << " failing at byte " << limit);
+            QTemporaryDir dir;
+            const QString path = dir.filePath(writer.fileName);
+            orvia::test::writeFile(path, old);
+            KvError result;
+            {
+                orvia::test::KvFileSizeLimit full(limit);
+                result = writer.write(dir.path());
+            }
+            EXPECT_TRUE(result.isFailure());
+            EXPECT_TRUE(result.message().contains(QDir::toNativeSeparators(path))) << result.message().toStdString();
+            EXPECT_TRUE(result.message().contains(QStringLiteral("File too large"))) << result.message().toStdString();
+            EXPECT_EQ(orvia::test::readFile(path), old);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { writer.fileName });
+        }
+    }
+}
+
+// The files of a pair are replaced together: when the second cannot be written, the first keeps its old text.
+TEST(KvGeneratedFileUtils, APairIsWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("kvcfg_x.c"));
+    const QString second = dir.filePath(QStringLiteral("kvcfg_x.h"));
+    orvia::test::writeFile(first, "old source\n");
+    orvia::test::writeFile(second, "old header\n");
+    const QString bigHeader = QStringLiteral("#define X 1U\n").repeated(100);
+    KvResultOrError<bool> result = KvError::success();
+    {
+        orvia::test::KvFileSizeLimit full(200);
+        result = writeUtf8Files({ { first, QStringLiteral("new source\n") }, { second, bigHeader } });
+    }
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_TRUE(result.message().contains(QDir::toNativeSeparators(second))) << result.message().toStdString();
+    EXPECT_EQ(orvia::test::readFile(first), QByteArray("old source\n"));
+    EXPECT_EQ(orvia::test::readFile(second), QByteArray("old header\n"));
+
+    const auto written = writeUtf8Files({ { first, QStringLiteral("new source\n") }, { second, bigHeader } });
+    ASSERT_TRUE(written.isSuccess()) << written.message().toStdString();
+    EXPECT_TRUE(written.value());
+    EXPECT_EQ(orvia::test::readFile(first), QByteArray("new source\n"));
+    EXPECT_EQ(orvia::test::readFile(second), bigHeader.toUtf8());
+    const auto unchanged = writeUtf8Files({ { first, QStringLiteral("new source\n") }, { second, bigHeader } });
+    ASSERT_TRUE(unchanged.isSuccess());
+    EXPECT_FALSE(unchanged.value());
 }

@@ -240,6 +240,80 @@ TEST_F(KvConfigToolRunsTest, WaitingKillsAnOverdueToolAndDetachedLeavesItRunning
     ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
+namespace {
+
+QString writeScript(const QString &folder, const QString &name, const QByteArray &text)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    writeFile(path, "#!/bin/sh\n" + text);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+// Waiting for a tool that outlives its time bound ends the tool and everything it started.
+TEST_F(KvConfigToolRunsTest, AToolOutlivingItsWaitIsEndedWithEverythingItStarted)
+{
+    const QString program = writeScript(toolFolder, QStringLiteral("grandparent.sh"),
+                                        "sleep 60 &\necho $! > \"$KV_TOOLRUN_LOG.tmp\"\n"
+                                        "mv \"$KV_TOOLRUN_LOG.tmp\" \"$KV_TOOLRUN_LOG\"\nsleep 60\n");
+    KvConfigToolRuns runs(environment);
+    runs.setWaitMs(1500);
+    ASSERT_TRUE(runs.collect(generator, { place({ toolItem(program, {}) }) }).isSuccess());
+    runs.start(true);
+    const qint64 child = sleeperPid(logPath);
+    ASSERT_GT(child, 0) << "the tool did not start its child within its wait";
+    const bool ended = processEndsSoon(child);
+    EXPECT_TRUE(ended);
+    if (!ended)
+        ::kill(static_cast<pid_t>(child), SIGKILL);
+}
+
+// A tool that cannot start, exits with a code other than 0, crashes or outlives its wait is a warning naming the
+// program; a detached tool can only be known not to start.
+TEST_F(KvConfigToolRunsTest, ToolFailuresAreWarningsNamingTheProgram)
+{
+    const QString missing = toolFolder + QStringLiteral("/missing.sh");
+    const QString exits = writeScript(toolFolder, QStringLiteral("exit3.sh"), "exit 3\n");
+    const QString crashes = writeScript(toolFolder, QStringLiteral("segv.sh"), "kill -SEGV $$\n");
+    const QString sleeps = writeScript(toolFolder, QStringLiteral("sleeps.sh"), "sleep 60\n");
+    const QString fine = writeScript(toolFolder, QStringLiteral("fine.sh"), "exit 0\n");
+    KvConfigToolRuns runs(environment);
+    runs.setWaitMs(1500);
+    ASSERT_TRUE(runs.collect(generator,
+                             { place({ toolItem(missing, {}), toolItem(exits, {}), toolItem(crashes, {}),
+                                       toolItem(sleeps, {}), toolItem(fine, {}) }) })
+                    .isSuccess());
+    runs.start(true);
+    // In run-list order: by program.
+    const QStringList expected {
+        QStringLiteral("The configuration tool '%1' exited with code 3").arg(exits),
+        QStringLiteral("The configuration tool '%1' could not be started: ").arg(missing),
+        QStringLiteral("The configuration tool '%1' crashed").arg(crashes),
+        QStringLiteral("The configuration tool '%1' did not finish within 1500 ms and was stopped").arg(sleeps),
+    };
+    ASSERT_EQ(toolRunWarnings.size(), expected.size()) << toolRunWarnings.join('\n').toStdString();
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(toolRunWarnings[i].startsWith(expected[i])) << toolRunWarnings[i].toStdString();
+    ASSERT_EQ(runs.notices().size(), static_cast<std::size_t>(expected.size()));
+    for (const personalities::KvDesignNotice &notice : runs.notices()) {
+        EXPECT_EQ(notice.severity, 1);
+        EXPECT_TRUE(notice.isRootCause);
+        EXPECT_TRUE(toolRunWarnings.contains(notice.message)) << notice.message.toStdString();
+    }
+
+    toolRunWarnings.clear();
+    KvConfigToolRuns detached(environment);
+    ASSERT_TRUE(detached.collect(generator, { place({ toolItem(missing, {}), toolItem(fine, {}) }) }).isSuccess());
+    detached.start(false);
+    ASSERT_EQ(toolRunWarnings.size(), 1) << toolRunWarnings.join('\n').toStdString();
+    EXPECT_TRUE(toolRunWarnings[0].startsWith(
+        QStringLiteral("The configuration tool '%1' could not be started: ").arg(missing)))
+        << toolRunWarnings[0].toStdString();
+    EXPECT_EQ(detached.notices().size(), 1u);
+}
+
 TEST(KvConfigToolProcess, TextsEndAtTheirFirstNulAndAMovedRecordKeepsTheProcess)
 {
     using namespace std::string_literals;

@@ -311,6 +311,37 @@ TEST(KvConfiguratorBackendImpl, SaveAsMovesTheLockAndCloseRemovesIt)
     EXPECT_FALSE(QFileInfo::exists(lockOf(moved)));
 }
 
+// A generated file's path lies inside the output folder; a name that would leave it gets no path.
+TEST(KvConfiguratorBackendImpl, GeneratedFilePathsStayInTheOutputFolder)
+{
+    KvBackendTestBed bed;
+    auto handler = openedCopy(bed, "touch.orvia");
+    ASSERT_FALSE(HasFailure());
+    const QDir output(QFileInfo(bed.folder.filePath(QStringLiteral("touch.orvia")))
+                          .absoluteDir()
+                          .filePath(QStringLiteral("GeneratedSource")));
+    const struct
+    {
+        const char *baseName;
+        const char *extension;
+        QString expected;
+    } cases[] = {
+        { "kvcfg_pins", "h", output.absoluteFilePath(QStringLiteral("kvcfg_pins.h")) },
+        { "kvcfg..x", "c", output.absoluteFilePath(QStringLiteral("kvcfg..x.c")) },
+        { "../../outside.h", "", QString() },
+        { "../GeneratedSource", "h", QString() },
+        { "sub/../../outside", "h", QString() },
+        { "/etc/passwd", "", QString() },
+        { "../GeneratedSourceX", "h", QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.baseName);
+        std::string generated = "stale";
+        handler->getGeneratedFilePath(generated, c.baseName, c.extension);
+        EXPECT_EQ(QString::fromStdString(generated), c.expected);
+    }
+}
+
 TEST(KvConfiguratorBackendImpl, CreateWithUnknownDeviceLeavesNothing)
 {
     KvBackendTestBed bed;

@@ -323,11 +323,17 @@ public:
     ManagerToolLog()
         : m_path(qgetenv("PATH"))
     {
-        const QString program = m_bin.filePath("plexa-configurator");
-        orvia::test::writeFile(program, "#!/bin/sh\necho \"$*\" >> \"$KV_TEST_TOOL_LOG\"\n");
-        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setExitCode(0);
         qputenv("PATH", m_bin.path().toUtf8() + ":" + m_path);
         qputenv("KV_TEST_TOOL_LOG", log().toUtf8());
+    }
+    // The code the program exits with after it logged its arguments.
+    void setExitCode(int code)
+    {
+        const QString program = m_bin.filePath("plexa-configurator");
+        orvia::test::writeFile(
+            program, "#!/bin/sh\necho \"$*\" >> \"$KV_TEST_TOOL_LOG\"\nexit " + QByteArray::number(code) + "\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~ManagerToolLog() { qputenv("PATH", m_path); }
 
@@ -392,6 +398,40 @@ TEST(KvDesignManagerTools, GenerateCodeWritesBesideTheDesignAndStartsEachToolOnc
     QStringList lines = tools.lines();
     lines.sort();
     EXPECT_EQ(lines, QStringList({ "--counter 10", "--counter 20" }));
+}
+
+// A tool that fails is a warning of the design naming the program until the next generation; it changes neither
+// the result of the generation nor the generated notices header.
+TEST(KvDesignManagerTools, AFailingToolIsAWarningUntilTheNextGeneration)
+{
+    ManagerToolLog tools;
+    tools.setExitCode(3);
+    ManagerToolLibrary tooled;
+    KvManagerLibrary &library = *tooled.library;
+    const QByteArray device = "        <Device mpn=\"TVK52A-32QFN\"><BlockConfig>\n"
+        + managerCounterBlock("tcpwm[0].cnt[0]", "10") + "        </BlockConfig><Netlist/></Device>\n";
+    KvDesignManager manager(library.openText("design.orvia", managerDesignText(device)), &library.environment);
+    const auto toolWarnings = [&manager] {
+        QStringList warnings;
+        for (const personalities::KvDesignNotice &notice : manager.getAllNotices()) {
+            if (notice.message.startsWith("The configuration tool"))
+                warnings << QString::number(notice.severity) + " " + notice.message;
+        }
+        return warnings;
+    };
+    const QString warning = "1 The configuration tool 'plexa-configurator' exited with code 3";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const KvError result = manager.generateCode(true);
+        EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+        EXPECT_EQ(toolWarnings(), QStringList { warning });
+        EXPECT_FALSE(orvia::test::readFile(library.folder.filePath("GeneratedSource/kvcfg_notices.h"))
+                         .contains("configuration tool"));
+    }
+    tools.setExitCode(0);
+    ASSERT_TRUE(manager.generateCode(true).isSuccess());
+    EXPECT_TRUE(toolWarnings().isEmpty());
+    EXPECT_EQ(tools.lines().size(), 3);
 }
 
 TEST(KvDesignManagerTools, RootCauseErrorsWriteTheSourcesAndStartNoTool)

@@ -187,6 +187,23 @@ TEST(KvExprContextExternalTool, TimeoutStopsAndReapsTheProgram)
     EXPECT_EQ(errno, ESRCH);
 }
 
+// At the time bound everything the program started ends with it: no sleep of a script stays behind as an orphan.
+TEST(KvExprContextExternalTool, TimeoutEndsWhatTheProgramStarted)
+{
+    ToolFixture tool(toolRoot, true, 500);
+    EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("grandparent.sh"))),
+              QStringLiteral("ERROR runTool: The program '%1' did not finish within 500 ms and was stopped")
+                  .arg(misbehaving("grandparent.sh")));
+    const auto child = tool.context.lookupIdentifier(exprTypes(), QStringLiteral("child"));
+    ASSERT_TRUE(child);
+    const pid_t id = static_cast<pid_t>(child->text().toLongLong());
+    ASSERT_GT(id, 0);
+    const bool ended = processEndsSoon(id);
+    EXPECT_TRUE(ended);
+    if (!ended)
+        ::kill(id, SIGKILL);
+}
+
 TEST(KvExprContextExternalTool, OutputBeyondTheCapIsDropped)
 {
     ToolFixture tool;
