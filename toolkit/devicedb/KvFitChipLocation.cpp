@@ -13,9 +13,44 @@ QString trFitChipLocation(const char *text)
     return QCoreApplication::translate("orvia::config_toolkit::fitter::fitlib::KvFitChipLocation", text);
 }
 
-QHash<QString, KvFitChipLocation> &memoTable()
+// Parsed locations in two generations. A text found in the older one moves to the newer one; when the newer one
+// is full it becomes the older one and the previous older one is dropped. The texts a design and its device use
+// again and again stay, while a stream of distinct texts (a design with very many ports, or designs opened one
+// after another) never holds more than two generations.
+class LocationMemo
 {
-    static QHash<QString, KvFitChipLocation> table;
+public:
+    const KvFitChipLocation *find(const QString &text)
+    {
+        const auto recent = m_recent.constFind(text);
+        if (recent != m_recent.constEnd())
+            return &*recent;
+        const auto older = m_older.constFind(text);
+        if (older == m_older.constEnd())
+            return nullptr;
+        // A copy: moving to a new generation may drop the older one.
+        return &*insert(text, KvFitChipLocation(*older));
+    }
+
+    QHash<QString, KvFitChipLocation>::const_iterator insert(const QString &text, KvFitChipLocation location)
+    {
+        if (m_recent.size() >= KvFitChipLocation::memoGenerationSize) {
+            m_older.swap(m_recent);
+            m_recent.clear();
+        }
+        return m_recent.insert(text, std::move(location));
+    }
+
+    int size() const { return m_recent.size() + m_older.size(); }
+
+private:
+    QHash<QString, KvFitChipLocation> m_recent;
+    QHash<QString, KvFitChipLocation> m_older;
+};
+
+LocationMemo &memoTable()
+{
+    static LocationMemo table;
     return table;
 }
 
@@ -72,12 +107,16 @@ KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
 KvFitChipLocation KvFitChipLocation::fromString(const QString &text)
 {
     auto &table = memoTable();
-    const auto found = table.constFind(text);
-    if (found != table.constEnd())
+    if (const KvFitChipLocation *found = table.find(text))
         return *found;
     KvFitChipLocation location(text);
     table.insert(text, location);
     return location;
+}
+
+int KvFitChipLocation::memoEntries()
+{
+    return memoTable().size();
 }
 
 KvFitChipLocation KvFitChipLocation::parent() const

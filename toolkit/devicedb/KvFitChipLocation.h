@@ -23,7 +23,10 @@ public:
 
     static KvResultOrError<KvFitChipLocation> parse(const QString &text);
     // The location of a text through the process-wide memo of parsed texts; throws when the text does not parse.
+    // The memo keeps the texts in recent use only: it never holds more than twice memoGenerationSize entries.
     static KvFitChipLocation fromString(const QString &text);
+    static constexpr int memoGenerationSize = 65536;
+    static int memoEntries();
 
     KvFitChipLocation parent() const;
     QString typePath() const;

@@ -105,3 +105,25 @@ TEST(KvFitChipLocation, MemoStoresOnlySuccesses)
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_THROW(KvFitChipLocation::fromString(QStringLiteral("memo")), KvFitChipLocationParseException);
 }
+
+// Distinct texts beyond the memo's bound (a design of very many ports, or one design after another) drop the texts
+// not in use: the memo stays within two generations, and every text, dropped or not, still reads as it parses.
+TEST(KvFitChipLocation, MemoStaysWithinItsBound)
+{
+    const int generation = KvFitChipLocation::memoGenerationSize;
+    const QString steady = QStringLiteral("steady[1].unit[2]");
+    for (int i = 0; i < 3 * generation; ++i) {
+        const QString text = QStringLiteral("bound[%1].port[%2]").arg(i).arg(i % 8);
+        const KvFitChipLocation location = KvFitChipLocation::fromString(text);
+        ASSERT_EQ(location.text, text);
+        ASSERT_EQ(location.indices, (std::vector<std::int32_t> { i, i % 8 }));
+        if (i % 1000 == 0)
+            KvFitChipLocation::fromString(steady);
+    }
+    EXPECT_LE(KvFitChipLocation::memoEntries(), 2 * generation);
+    EXPECT_GE(KvFitChipLocation::memoEntries(), generation);
+    EXPECT_EQ(KvFitChipLocation::fromString(steady).indices, (std::vector<std::int32_t> { 1, 2 }));
+    const KvFitChipLocation first = KvFitChipLocation::fromString(QStringLiteral("bound[0].port[0]"));
+    EXPECT_EQ(first.names, (std::vector<QString> { QStringLiteral("bound"), QStringLiteral("port") }));
+    EXPECT_EQ(first.indices, (std::vector<std::int32_t> { 0, 0 }));
+}
