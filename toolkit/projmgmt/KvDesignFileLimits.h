@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/KvError.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class QIODevice;
+
+namespace orvia::config_toolkit::projmgmt {
+
+// How many elements of each costly kind one design file may hold, so that a damaged or hostile file fails with a
+// message before anything of it is built instead of taking the program's time and memory. Each limit is a setting
+// of the group "KvDesignFile" (the key is given with each); a missing, non-numeric or non-positive setting keeps
+// the default. The defaults lie far above any real board: a device has some thousands of locations at the most,
+// and a personality some hundreds of parameters.
+struct KvDesignFileLimits
+{
+    // "maxBlocks": Block elements, all devices together.
+    qint64 maxBlocks = 20000;
+    // "maxPersonalities": Personality elements.
+    qint64 maxPersonalities = 20000;
+    // "maxParameters": Param elements, of personalities and of configurator data.
+    qint64 maxParameters = 500000;
+    // "maxNets": Net elements.
+    qint64 maxNets = 100000;
+    // "maxPorts": Port elements of nets and mux arms, and the Arm elements (an old file's arm names its port).
+    qint64 maxPorts = 200000;
+    // "maxMuxes": Mux elements.
+    qint64 maxMuxes = 20000;
+
+    // Counts the elements of the XML text from the device's current position and fails, naming the file, the
+    // element and the setting, as soon as a count passes its limit. A text that is not well formed ends the count
+    // without failing: the reading proper reports that.
+    KvError checkCounts(QIODevice &device, const QString &path) const;
+
+    // The limits the settings give now.
+    static KvDesignFileLimits fromSettings();
+    // The limits in force: read from the settings on first use.
+    static const KvDesignFileLimits &current();
+    // Replaces the limits in force, for tools and tests; not while a read runs on another thread.
+    static void setCurrent(const KvDesignFileLimits &limits);
+};
+
+} // namespace orvia::config_toolkit::projmgmt
