@@ -419,14 +419,19 @@ void KvDesignDeviceValidator::addBlockNotice(const KvFitChipLocation &terminal, 
         = m_deviceData->locationRoot ? KvLocationNode::find(*m_deviceData->locationRoot, block) : nullptr;
     if (!node)
         return;
-    if (KvFitChipLocation::parse(block.text).isFailure() && m_unparsedFixitLocations++ == 0)
+    // A location that does not parse is shown as it is and gets no fix-up; it is logged once for all, below.
+    const bool parsed = KvFitChipLocation::parse(block.text).isSuccess();
+    if (!parsed && m_unparsedFixitLocations++ == 0)
         m_firstUnparsedFixitLocation = block.text;
-    notices.push_back(makeNotice(deviceSeverityError,
-                                 tr("Block '%1' must be enabled for '%2' to be connected as part of a net.")
-                                     .arg(node->displayName, terminal.text),
-                                 personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
-                                 personalities::formatOwnerDisplay(mpn(), locationDisplay(block.text), QString()),
-                                 makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))));
+    notices.push_back(
+        makeNotice(deviceSeverityError,
+                   tr("Block '%1' must be enabled for '%2' to be connected as part of a net.")
+                       .arg(node->displayName, terminal.text),
+                   personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
+                   personalities::formatOwnerDisplay(mpn(), parsed ? locationDisplay(block.text) : block.text,
+                                                     QString()),
+                   parsed ? makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))
+                          : QList<KvFixupRecord>()));
 }
 
 void KvDesignDeviceValidator::addPortNotice(KvPersonality &personality, const KvFitChipLocation &terminal,

@@ -357,7 +357,7 @@ TEST(KvDesignDeviceValidator, RepeatedNoticesAreListedOnce)
 }
 
 // Ports whose block has no location of its own (a port at the top of the location tree) cannot be offered an
-// ENABLE_BLOCK fix-up: each validation logs that once for all of them, not once per port.
+// ENABLE_BLOCK fix-up: each validation logs that once for all of them, not once or twice per port.
 TEST(KvDesignDeviceValidator, UnparsedFixitLocationsAreLoggedOncePerValidation)
 {
     const struct
@@ -379,6 +379,9 @@ TEST(KvDesignDeviceValidator, UnparsedFixitLocationsAreLoggedOncePerValidation)
         device.validator().getNotices();
         const QStringList logged = log.debugLines().filter(QStringLiteral("block enable fixits"));
         EXPECT_EQ(logged, c.line ? QStringList { QString::fromUtf8(c.line) } : QStringList());
+        EXPECT_EQ(log.debugLines().size(), logged.size()) << log.debugLines().mid(0, 3).join('\n').toStdString();
+        // Every port still has its notice.
+        EXPECT_EQ(int(device.validator().getNotices().size()), c.nets);
     }
 }
 
