@@ -13,39 +13,29 @@ QString trFitChipLocation(const char *text)
     return QCoreApplication::translate("orvia::config_toolkit::fitter::fitlib::KvFitChipLocation", text);
 }
 
-// Parsed locations in two generations. A text found in the older one moves to the newer one; when the newer one
-// is full it becomes the older one and the previous older one is dropped. The texts a design and its device use
-// again and again stay, while a stream of distinct texts (a design with very many ports, or designs opened one
-// after another) never holds more than two generations.
+// Parsed locations by their text. The table is emptied when it is full: the texts a design and its device use are
+// parsed again at little cost, while a stream of distinct texts (a design with very many ports, or designs opened
+// one after another in one process) never holds more than the capacity.
 class LocationMemo
 {
 public:
-    const KvFitChipLocation *find(const QString &text)
+    const KvFitChipLocation *find(const QString &text) const
     {
-        const auto recent = m_recent.constFind(text);
-        if (recent != m_recent.constEnd())
-            return &*recent;
-        const auto older = m_older.constFind(text);
-        if (older == m_older.constEnd())
-            return nullptr;
-        // A copy: moving to a new generation may drop the older one.
-        return &*insert(text, KvFitChipLocation(*older));
+        const auto found = m_table.constFind(text);
+        return found == m_table.constEnd() ? nullptr : &*found;
     }
 
-    QHash<QString, KvFitChipLocation>::const_iterator insert(const QString &text, KvFitChipLocation location)
+    void insert(const QString &text, const KvFitChipLocation &location)
     {
-        if (m_recent.size() >= KvFitChipLocation::memoGenerationSize) {
-            m_older.swap(m_recent);
-            m_recent.clear();
-        }
-        return m_recent.insert(text, std::move(location));
+        if (m_table.size() >= KvFitChipLocation::memoCapacity)
+            m_table.clear();
+        m_table.insert(text, location);
     }
 
-    int size() const { return m_recent.size() + m_older.size(); }
+    int size() const { return m_table.size(); }
 
 private:
-    QHash<QString, KvFitChipLocation> m_recent;
-    QHash<QString, KvFitChipLocation> m_older;
+    QHash<QString, KvFitChipLocation> m_table;
 };
 
 LocationMemo &memoTable()

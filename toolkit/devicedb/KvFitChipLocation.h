@@ -23,9 +23,9 @@ public:
 
     static KvResultOrError<KvFitChipLocation> parse(const QString &text);
     // The location of a text through the process-wide memo of parsed texts; throws when the text does not parse.
-    // The memo keeps the texts in recent use only: it never holds more than twice memoGenerationSize entries.
+    // The memo never holds more than memoCapacity texts: it starts again empty when it is full.
     static KvFitChipLocation fromString(const QString &text);
-    static constexpr int memoGenerationSize = 65536;
+    static constexpr int memoCapacity = 131072;
     static int memoEntries();
 
     KvFitChipLocation parent() const;

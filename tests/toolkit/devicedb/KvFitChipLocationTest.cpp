@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using orvia::config_toolkit::fitter::fitlib::KvFitChipLocation;
@@ -106,24 +108,24 @@ TEST(KvFitChipLocation, MemoStoresOnlySuccesses)
         EXPECT_THROW(KvFitChipLocation::fromString(QStringLiteral("memo")), KvFitChipLocationParseException);
 }
 
-// Distinct texts beyond the memo's bound (a design of very many ports, or one design after another) drop the texts
-// not in use: the memo stays within two generations, and every text, dropped or not, still reads as it parses.
+// Distinct texts beyond the memo's bound (a design of very many ports, or one design after another) do not make it
+// grow past its capacity, and every text, memoised, dropped or never seen, still reads as it parses.
 TEST(KvFitChipLocation, MemoStaysWithinItsBound)
 {
-    const int generation = KvFitChipLocation::memoGenerationSize;
-    const QString steady = QStringLiteral("steady[1].unit[2]");
-    for (int i = 0; i < 3 * generation; ++i) {
-        const QString text = QStringLiteral("bound[%1].port[%2]").arg(i).arg(i % 8);
-        const KvFitChipLocation location = KvFitChipLocation::fromString(text);
-        ASSERT_EQ(location.text, text);
+    const int capacity = KvFitChipLocation::memoCapacity;
+    const auto text = [](int i) { return QStringLiteral("bound[%1].port[%2]").arg(i).arg(i % 8); };
+    int largest = 0;
+    for (int i = 0; i < capacity + capacity / 4; ++i) {
+        const KvFitChipLocation location = KvFitChipLocation::fromString(text(i));
+        ASSERT_EQ(location.text, text(i));
         ASSERT_EQ(location.indices, (std::vector<std::int32_t> { i, i % 8 }));
-        if (i % 1000 == 0)
-            KvFitChipLocation::fromString(steady);
+        largest = std::max(largest, KvFitChipLocation::memoEntries());
     }
-    EXPECT_LE(KvFitChipLocation::memoEntries(), 2 * generation);
-    EXPECT_GE(KvFitChipLocation::memoEntries(), generation);
-    EXPECT_EQ(KvFitChipLocation::fromString(steady).indices, (std::vector<std::int32_t> { 1, 2 }));
-    const KvFitChipLocation first = KvFitChipLocation::fromString(QStringLiteral("bound[0].port[0]"));
-    EXPECT_EQ(first.names, (std::vector<QString> { QStringLiteral("bound"), QStringLiteral("port") }));
-    EXPECT_EQ(first.indices, (std::vector<std::int32_t> { 0, 0 }));
+    EXPECT_EQ(largest, capacity);
+    EXPECT_LT(KvFitChipLocation::memoEntries(), capacity);
+    for (const int i : { 0, capacity - 1, capacity, capacity + 7 }) {
+        const KvFitChipLocation again = KvFitChipLocation::fromString(text(i));
+        EXPECT_EQ(again.names, (std::vector<QString> { QStringLiteral("bound"), QStringLiteral("port") }));
+        EXPECT_EQ(again.indices, (std::vector<std::int32_t> { i, i % 8 }));
+    }
 }
