@@ -12,8 +12,9 @@ namespace orvia::config_toolkit::projmgmt {
 // How many elements of each costly kind one design file may hold, so that a damaged or hostile file fails with a
 // message before anything of it is built instead of taking the program's time and memory. Each limit is a setting
 // of the group "KvDesignFile" (the key is given with each); a missing, non-numeric or non-positive setting keeps
-// the default. The defaults lie far above any real board: a device has some thousands of locations at the most,
-// and a personality some hundreds of parameters.
+// the default. The defaults lie far above any real board (a large design holds 2,000 personalities with 12,000
+// parameters, 10,000 nets of two ports and 500 muxes), yet low enough that a file past one fails in well under a
+// second.
 struct KvDesignFileLimits
 {
     // "maxBlocks": Block elements, all devices together.
@@ -21,13 +22,13 @@ struct KvDesignFileLimits
     // "maxPersonalities": Personality elements.
     qint64 maxPersonalities = 20000;
     // "maxParameters": Param elements, of personalities and of configurator data.
-    qint64 maxParameters = 500000;
+    qint64 maxParameters = 200000;
     // "maxNets": Net elements.
-    qint64 maxNets = 100000;
+    qint64 maxNets = 20000;
     // "maxPorts": Port elements of nets and mux arms, and the Arm elements (an old file's arm names its port).
-    qint64 maxPorts = 200000;
+    qint64 maxPorts = 50000;
     // "maxMuxes": Mux elements.
-    qint64 maxMuxes = 20000;
+    qint64 maxMuxes = 5000;
 
     // Counts the elements of the XML text from the device's current position and fails, naming the file, the
     // element and the setting, as soon as a count passes its limit. A text that is not well formed ends the count
