@@ -12,15 +12,15 @@ namespace orvia::config_toolkit::projmgmt {
 // How many elements of each costly kind one design file may hold, so that a damaged or hostile file fails with a
 // message before anything of it is built instead of taking the program's time and memory. Each limit is a setting
 // of the group "KvDesignFile" (the key is given with each); a missing, non-numeric or non-positive setting keeps
-// the default. The defaults lie far above any real board (a large design holds 2,000 personalities with 12,000
-// parameters, 10,000 nets of two ports and 500 muxes), yet low enough that a file past one fails in well under a
-// second.
+// the default. The defaults lie above the largest real boards (a large design holds 2,000 personalities with
+// 12,000 parameters, 10,000 nets of two ports and 500 muxes), and low enough that a file past one fails in well
+// under a second and a design at one still opens in a few hundred megabytes.
 struct KvDesignFileLimits
 {
     // "maxBlocks": Block elements, all devices together.
-    qint64 maxBlocks = 20000;
+    qint64 maxBlocks = 5000;
     // "maxPersonalities": Personality elements.
-    qint64 maxPersonalities = 20000;
+    qint64 maxPersonalities = 5000;
     // "maxParameters": Param elements, of personalities and of configurator data.
     qint64 maxParameters = 200000;
     // "maxNets": Net elements.
