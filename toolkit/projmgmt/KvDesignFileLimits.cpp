@@ -13,7 +13,8 @@ namespace {
 
 const char settingsGroup[] = "KvDesignFile/";
 
-// One counted kind: the elements that count, how the message names them, the setting's key and its member.
+// One counted kind: the elements that count (every element when none is named), how the message names them, the
+// setting's key and its member.
 struct Kind
 {
     std::vector<const char *> elements;
@@ -25,27 +26,27 @@ struct Kind
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> all {
+        { { "Device" }, "Device", "maxDevices", &KvDesignFileLimits::maxDevices },
         { { "Block" }, "Block", "maxBlocks", &KvDesignFileLimits::maxBlocks },
         { { "Personality" }, "Personality", "maxPersonalities", &KvDesignFileLimits::maxPersonalities },
         { { "Param" }, "Param", "maxParameters", &KvDesignFileLimits::maxParameters },
         { { "Net" }, "Net", "maxNets", &KvDesignFileLimits::maxNets },
         { { "Port", "Arm" }, "Port and Arm", "maxPorts", &KvDesignFileLimits::maxPorts },
         { { "Mux" }, "Mux", "maxMuxes", &KvDesignFileLimits::maxMuxes },
+        { {}, "XML", "maxElements", &KvDesignFileLimits::maxElements },
     };
     return all;
 }
 
-// The index of the kind an element counts for, or -1.
-int kindOf(const QStringRef &name)
+bool counts(const Kind &kind, const QStringRef &name)
 {
-    const std::vector<Kind> &all = kinds();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        for (const char *element : all[i].elements) {
-            if (name == QLatin1String(element))
-                return int(i);
-        }
+    if (kind.elements.empty())
+        return true;
+    for (const char *element : kind.elements) {
+        if (name == QLatin1String(element))
+            return true;
     }
-    return -1;
+    return false;
 }
 
 QString settingKey(const Kind &kind)
@@ -63,22 +64,22 @@ KvDesignFileLimits &limitsInForce()
 
 KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) const
 {
-    std::vector<qint64> counts(kinds().size(), 0);
+    const std::vector<Kind> &all = kinds();
+    std::vector<qint64> seen(all.size(), 0);
     QXmlStreamReader reader(&device);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
-        const int index = kindOf(reader.name());
-        if (index < 0)
-            continue;
-        const Kind &kind = kinds()[std::size_t(index)];
-        if (++counts[std::size_t(index)] <= this->*kind.limit)
-            continue;
-        return KvError(-1, QCoreApplication::translate("KvDesignFileLimits",
-                                                       "%1: The design file holds more than %2 %3 elements, the "
-                                                       "limit set by \"%4\".")
-                               .arg(path, QString::number(this->*kind.limit), QLatin1String(kind.label),
-                                    settingKey(kind)));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Kind &kind = all[i];
+            if (!counts(kind, reader.name()) || ++seen[i] <= this->*kind.limit)
+                continue;
+            return KvError(-1, QCoreApplication::translate("KvDesignFileLimits",
+                                                           "%1: The design file holds more than %2 %3 elements, the "
+                                                           "limit set by \"%4\".")
+                                   .arg(path, QString::number(this->*kind.limit), QLatin1String(kind.label),
+                                        settingKey(kind)));
+        }
     }
     return KvError::success();
 }

@@ -64,6 +64,11 @@ struct KindCase
 
 const KindCase kKinds[] = {
     { "maxBlocks", "Block", [](int n) { return design(repeated("<Block location=\"b[%1]\"/>", n), {}); } },
+    { "maxDevices", "Device",
+      [](int n) {
+          return "<?xml version=\"1.0\"?>\n<Design version=\"12\"><Devices>" + repeated("<Device mpn=\"A%1\"/>", n)
+              + "</Devices></Design>\n";
+      } },
     { "maxPersonalities", "Personality",
       [](int n) {
           return design("<Block location=\"z[0]\">" + repeated("<Personality template=\"t%1\" version=\"1\"/>", n)
@@ -93,6 +98,13 @@ const KindCase kKinds[] = {
       } },
     { "maxMuxes", "Mux",
       [](int n) { return design({}, repeated("<Mux name=\"m%1\" location=\"z[0]\"><Arm/></Mux>", n)); } },
+    // Every element counts towards the whole: the file's other elements are the root and its Devices.
+    { "maxElements", "XML",
+      [](int n) {
+          return "<?xml version=\"1.0\"?>\n<Design version=\"12\"><Devices><Device mpn=\"A\"><BlockConfig>"
+                 "<Block location=\"a[0]\">"
+              + repeated("<Alias value=\"a%1\"/>", n - 5) + "</Block></BlockConfig></Device></Devices></Design>\n";
+      } },
 };
 
 QString overLimitMessage(const QString &path, qint64 limit, const char *label, const char *key)
