@@ -12,4 +12,11 @@ std::unique_ptr<QSettings> openSettingsStore()
                                        QGuiApplication::applicationDisplayName());
 }
 
+qint64 positiveSetting(const QSettings &settings, const QString &key, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = settings.value(key).toLongLong(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace orvia::config_toolkit

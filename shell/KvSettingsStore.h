@@ -11,4 +11,7 @@ namespace orvia::config_toolkit {
 // part reads.
 std::unique_ptr<QSettings> openSettingsStore();
 
+// A limit read from the settings: a missing, non-numeric or non-positive value keeps the fallback.
+qint64 positiveSetting(const QSettings &settings, const QString &key, qint64 fallback);
+
 } // namespace orvia::config_toolkit

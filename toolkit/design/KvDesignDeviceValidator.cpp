@@ -312,10 +312,8 @@ QList<KvFixupRecord> KvDesignDeviceValidator::makeEnableBlockFixups(devicedb::Kv
                                                                     const QString &location, const QString &needed)
 {
     const auto parsed = KvFitChipLocation::parse(location);
-    if (parsed.isFailure()) {
-        qDebug().noquote() << QStringLiteral("Failed to parse location when creating block enable fixits: ") + location;
+    if (parsed.isFailure())
         return {};
-    }
     auto *manager = deviceData.environment ? deviceData.environment->templateManager : nullptr;
     if (!manager || !deviceData.device || !deviceData.locationRoot)
         return {};
@@ -345,15 +343,35 @@ void KvDesignDeviceValidator::checkConnections(std::vector<KvDesignNotice> &noti
     config_hw::KvDesignNetlist *netlist = m_deviceData->netlist;
     if (!netlist || !m_evaluator)
         return;
+    m_unparsedFixitLocations = 0;
+    checkTerminals(*netlist, notices);
+    logUnparsedFixitLocations();
+}
+
+// One line for all the blocks whose location did not parse: a design may hold such a port on every net.
+void KvDesignDeviceValidator::logUnparsedFixitLocations()
+{
+    if (m_unparsedFixitLocations == 0)
+        return;
+    QString line
+        = QStringLiteral("Failed to parse location when creating block enable fixits: ") + m_firstUnparsedFixitLocation;
+    if (m_unparsedFixitLocations > 1)
+        line += QStringLiteral(" (and %1 more)").arg(m_unparsedFixitLocations - 1);
+    qDebug().noquote() << line;
+}
+
+void KvDesignDeviceValidator::checkTerminals(config_hw::KvDesignNetlist &netlist,
+                                             std::vector<KvDesignNotice> &notices)
+{
     // Nets and muxes in a stable order, so that the same design always lists its notices alike.
-    const auto netSet = netlist->netRecords();
+    const auto netSet = netlist.netRecords();
     std::vector<projmgmt::KvDesignFileNetData *> nets(netSet.begin(), netSet.end());
     std::sort(nets.begin(), nets.end(), [](const auto *a, const auto *b) { return a->ports < b->ports; });
     for (const projmgmt::KvDesignFileNetData *net : nets) {
         for (const KvFitChipLocation &port : net->ports)
             checkTerminal(port, Visit::NetPort, net, notices);
     }
-    const auto muxSet = netlist->muxRecords();
+    const auto muxSet = netlist.muxRecords();
     std::vector<projmgmt::KvDesignFileMuxData *> muxes(muxSet.begin(), muxSet.end());
     std::sort(muxes.begin(), muxes.end(), [](const auto *a, const auto *b) { return a->name < b->name; });
     for (const projmgmt::KvDesignFileMuxData *mux : muxes) {
@@ -401,12 +419,19 @@ void KvDesignDeviceValidator::addBlockNotice(const KvFitChipLocation &terminal, 
         = m_deviceData->locationRoot ? KvLocationNode::find(*m_deviceData->locationRoot, block) : nullptr;
     if (!node)
         return;
-    notices.push_back(makeNotice(deviceSeverityError,
-                                 tr("Block '%1' must be enabled for '%2' to be connected as part of a net.")
-                                     .arg(node->displayName, terminal.text),
-                                 personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
-                                 personalities::formatOwnerDisplay(mpn(), locationDisplay(block.text), QString()),
-                                 makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))));
+    // A location that does not parse is shown as it is and gets no fix-up; it is logged once for all, below.
+    const bool parsed = KvFitChipLocation::parse(block.text).isSuccess();
+    if (!parsed && m_unparsedFixitLocations++ == 0)
+        m_firstUnparsedFixitLocation = block.text;
+    notices.push_back(
+        makeNotice(deviceSeverityError,
+                   tr("Block '%1' must be enabled for '%2' to be connected as part of a net.")
+                       .arg(node->displayName, terminal.text),
+                   personalities::makeNoticeOwnerPath(deviceId(), block.text, QString()),
+                   personalities::formatOwnerDisplay(mpn(), parsed ? locationDisplay(block.text) : block.text,
+                                                     QString()),
+                   parsed ? makeEnableBlockFixups(*m_deviceData, block.text, lastSegmentText(terminal))
+                          : QList<KvFixupRecord>()));
 }
 
 void KvDesignDeviceValidator::addPortNotice(KvPersonality &personality, const KvFitChipLocation &terminal,

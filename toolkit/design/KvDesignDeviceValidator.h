@@ -13,6 +13,10 @@ namespace orvia::config_toolkit::devicedb {
 class KvDesignDeviceData;
 }
 
+namespace orvia::config_toolkit::config_hw {
+class KvDesignNetlist;
+}
+
 namespace orvia::config_toolkit::fitter::fitlib {
 class KvFitChipLocation;
 }
@@ -77,6 +81,8 @@ private:
     void checkEvaluationNotices(std::vector<KvDesignNotice> &notices);
 
     void checkConnections(std::vector<KvDesignNotice> &notices);
+    void checkTerminals(config_hw::KvDesignNetlist &netlist, std::vector<KvDesignNotice> &notices);
+    void logUnparsedFixitLocations();
     void checkTerminal(const fitter::fitlib::KvFitChipLocation &terminal, Visit visit,
                        const projmgmt::KvDesignFileNetData *net, std::vector<KvDesignNotice> &notices);
     void addBlockNotice(const fitter::fitlib::KvFitChipLocation &terminal, std::vector<KvDesignNotice> &notices);
@@ -108,6 +114,9 @@ private:
     projmgmt::KvDesignFileElementPersonalities *m_personalities;
     bool m_dirty = true;
     std::vector<KvDesignNotice> m_results;
+    // Block locations met while checking connections that did not parse, for one summary line in the log.
+    int m_unparsedFixitLocations = 0;
+    QString m_firstUnparsedFixitLocation;
 };
 
 } // namespace orvia::config_toolkit::validation

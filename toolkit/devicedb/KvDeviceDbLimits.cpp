@@ -9,9 +9,7 @@ namespace {
 
 qint64 positiveSetting(const QSettings &settings, const char *key, qint64 fallback)
 {
-    bool ok = false;
-    const qint64 value = settings.value(QLatin1String("KvDeviceDatabase/") + QLatin1String(key)).toLongLong(&ok);
-    return ok && value > 0 ? value : fallback;
+    return config_toolkit::positiveSetting(settings, QLatin1String("KvDeviceDatabase/") + QLatin1String(key), fallback);
 }
 
 KvDeviceDbLimits configuredLimits()

@@ -13,9 +13,34 @@ QString trFitChipLocation(const char *text)
     return QCoreApplication::translate("orvia::config_toolkit::fitter::fitlib::KvFitChipLocation", text);
 }
 
-QHash<QString, KvFitChipLocation> &memoTable()
+// Parsed locations by their text. The table is emptied when it is full: the texts a design and its device use are
+// parsed again at little cost, while a stream of distinct texts (a design with very many ports, or designs opened
+// one after another in one process) never holds more than the capacity.
+class LocationMemo
 {
-    static QHash<QString, KvFitChipLocation> table;
+public:
+    const KvFitChipLocation *find(const QString &text) const
+    {
+        const auto found = m_table.constFind(text);
+        return found == m_table.constEnd() ? nullptr : &*found;
+    }
+
+    void insert(const QString &text, const KvFitChipLocation &location)
+    {
+        if (m_table.size() >= KvFitChipLocation::memoCapacity)
+            m_table.clear();
+        m_table.insert(text, location);
+    }
+
+    int size() const { return m_table.size(); }
+
+private:
+    QHash<QString, KvFitChipLocation> m_table;
+};
+
+LocationMemo &memoTable()
+{
+    static LocationMemo table;
     return table;
 }
 
@@ -72,12 +97,16 @@ KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
 KvFitChipLocation KvFitChipLocation::fromString(const QString &text)
 {
     auto &table = memoTable();
-    const auto found = table.constFind(text);
-    if (found != table.constEnd())
+    if (const KvFitChipLocation *found = table.find(text))
         return *found;
     KvFitChipLocation location(text);
     table.insert(text, location);
     return location;
+}
+
+int KvFitChipLocation::memoEntries()
+{
+    return memoTable().size();
 }
 
 KvFitChipLocation KvFitChipLocation::parent() const

@@ -23,7 +23,10 @@ public:
 
     static KvResultOrError<KvFitChipLocation> parse(const QString &text);
     // The location of a text through the process-wide memo of parsed texts; throws when the text does not parse.
+    // The memo never holds more than memoCapacity texts: it starts again empty when it is full.
     static KvFitChipLocation fromString(const QString &text);
+    static constexpr int memoCapacity = 131072;
+    static int memoEntries();
 
     KvFitChipLocation parent() const;
     QString typePath() const;

@@ -18,6 +18,7 @@
 #include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 #include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
 #include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
+#include "toolkit/projmgmt/KvDesignFileLimits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,31 @@ QString translate(const char *text)
 KvVersion toolVersionOf(const KvBackendEnvironment &environment)
 {
     return environment.versionInfo ? environment.versionInfo->version() : KvVersionInfo().version();
+}
+
+// Raises an error on the reader unless it stands on the root's end tag with no element after it: a section reader
+// that stopped inside its section would otherwise end every enclosing loop early, and the rest of the design would
+// be silently missing.
+void requireWholeDocument(QXmlStreamReader &reader, const QString &rootName)
+{
+    bool whole = reader.isEndElement() && reader.name() == rootName;
+    while (whole && !reader.atEnd()) {
+        const auto token = reader.readNext();
+        whole = token != QXmlStreamReader::StartElement && token != QXmlStreamReader::EndElement;
+    }
+    if (!whole && !reader.hasError())
+        reader.raiseError(translate("The design file could not be read whole: the reading of a section ended early."));
+}
+
+// Fails before anything of the design is built when the file holds more elements of a costly kind than the limits
+// allow; the reader starts again at the file's beginning afterwards.
+void checkElementCounts(QFile &file, QXmlStreamReader &reader, const QString &path)
+{
+    const KvError counted = KvDesignFileLimits::current().checkCounts(file, path);
+    if (counted.isFailure())
+        throw KvXmlParseException(counted.message());
+    file.seek(0);
+    reader.setDevice(&file);
 }
 
 template<typename T> T *elementAs(const KvDesignFileElementTable &table, const QString &name)
@@ -144,6 +170,7 @@ void KvDesignFile::read()
                                       .arg(version)
                                       .arg(currentVersion));
     }
+    checkElementCounts(file, reader, m_fileInfo.absoluteFilePath());
     if (version >= 11)
         readDesignElements(reader, m_deviceLibraryHintPath, m_table, QStringLiteral("Design"), version);
     else
@@ -350,6 +377,8 @@ void readDesignElements(QXmlStreamReader &reader, QString &hintPath, KvDesignFil
         seen.insert(name);
         element->readXml(reader, fileVersion);
     }
+    if (!reader.hasError())
+        requireWholeDocument(reader, rootName);
     if (reader.hasError()) {
         throw KvXmlParseException(translate("Error encountered during parsing at line %1 column %2: %3")
                                       .arg(reader.lineNumber())

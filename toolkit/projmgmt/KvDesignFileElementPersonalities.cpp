@@ -134,12 +134,18 @@ void KvDesignFileElementPersonalities::setAliasMap(const std::map<QString, QStri
 
 void KvDesignFileElementPersonalities::readXml(QXmlStreamReader &reader, int fileVersion)
 {
-    // Blocks are found at any depth, which also reads the group elements of old files.
+    // Blocks are found at any depth, which also reads the group elements of old files. The walk ends at the end tag
+    // of its own start tag: a group element may itself be named BlockConfig.
+    int depth = 0;
     for (auto token = reader.readNext();; token = reader.readNext()) {
-        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("BlockConfig"))
-            break;
-        if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Block")) {
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (token == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Block")) {
             readBlock(reader, fileVersion);
+        } else if (token == QXmlStreamReader::StartElement) {
+            ++depth;
         } else if (token == QXmlStreamReader::EndDocument) {
             reader.raiseError(tr("Unexpected end of document found attempting to find end of %1.")
                                   .arg(QStringLiteral("BlockConfig")));

@@ -1,6 +1,7 @@
 #include "toolkit/design/KvDesignDeviceContext.h"
 
 #include "tests/toolkit/design/KvDesignManagerTestSupport.h"
+#include "tests/toolkit/design/KvLogCapture.h"
 #include "toolkit/design/KvDesignManager.h"
 #include "toolkit/design/KvLockOwner.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -27,38 +28,7 @@ using orvia::test::managerDevice;
 
 namespace {
 
-// Collects the information and debug lines logged while it lives.
-class ContextLogCapture
-{
-public:
-    ContextLogCapture()
-    {
-        lines().clear();
-        debugLines().clear();
-        m_previous = qInstallMessageHandler(&ContextLogCapture::handle);
-    }
-    ~ContextLogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList &lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-    static QStringList &debugLines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtInfoMsg)
-            lines() << message;
-        else if (type == QtDebugMsg)
-            debugLines() << message;
-    }
-    QtMessageHandler m_previous;
-};
+using ContextLogCapture = orvia::test::LogCapture;
 
 // A copy of the example devices in which the test may break files.
 class ContextLibraryCopy

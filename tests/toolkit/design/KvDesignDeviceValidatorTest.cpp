@@ -1,3 +1,4 @@
+#include "tests/toolkit/design/KvLogCapture.h"
 #include "tests/toolkit/design/KvValidationTestFixture.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/expressions/KvExprEval.h"
@@ -353,6 +354,35 @@ TEST(KvDesignDeviceValidator, RepeatedNoticesAreListedOnce)
     EXPECT_EQ(describeNotices(device.validator().getNotices()),
               (std::vector<std::string> { "1|root|hw|D|same\n  1|Disable N|0=x,1=a[0],2=A", "2|root|||between",
                                           "1|root|hw|E|same\n  1|Disable N|0=x,1=a[0],2=A" }));
+}
+
+// Ports whose block has no location of its own (a port at the top of the location tree) cannot be offered an
+// ENABLE_BLOCK fix-up: each validation logs that once for all of them, not once or twice per port.
+TEST(KvDesignDeviceValidator, UnparsedFixitLocationsAreLoggedOncePerValidation)
+{
+    const struct
+    {
+        int nets;
+        const char *line; // the one line logged, or none
+    } cases[] = {
+        { 0, nullptr },
+        { 1, "Failed to parse location when creating block enable fixits: " },
+        { 3, "Failed to parse location when creating block enable fixits:  (and 2 more)" },
+        { 500, "Failed to parse location when creating block enable fixits:  (and 499 more)" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nets);
+        ValidationDevice device;
+        for (int i = 0; i < c.nets; ++i)
+            device.addNet({ QStringLiteral("top[%1]").arg(i) });
+        orvia::test::LogCapture log;
+        device.validator().getNotices();
+        const QStringList logged = log.debugLines().filter(QStringLiteral("block enable fixits"));
+        EXPECT_EQ(logged, c.line ? QStringList { QString::fromUtf8(c.line) } : QStringList());
+        EXPECT_EQ(log.debugLines().size(), logged.size()) << log.debugLines().mid(0, 3).join('\n').toStdString();
+        // Every port still has its notice.
+        EXPECT_EQ(int(device.validator().getNotices().size()), c.nets);
+    }
 }
 
 TEST(KvDesignDeviceValidator, DesignRulesOfATemplateFile)

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using orvia::config_toolkit::fitter::fitlib::KvFitChipLocation;
@@ -104,4 +106,26 @@ TEST(KvFitChipLocation, MemoStoresOnlySuccesses)
     EXPECT_EQ(KvFitChipLocation::fromString(QStringLiteral("memo[04]")).text, QStringLiteral("memo[04]"));
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_THROW(KvFitChipLocation::fromString(QStringLiteral("memo")), KvFitChipLocationParseException);
+}
+
+// Distinct texts beyond the memo's bound (a design of very many ports, or one design after another) do not make it
+// grow past its capacity, and every text, memoised, dropped or never seen, still reads as it parses.
+TEST(KvFitChipLocation, MemoStaysWithinItsBound)
+{
+    const int capacity = KvFitChipLocation::memoCapacity;
+    const auto text = [](int i) { return QStringLiteral("bound[%1].port[%2]").arg(i).arg(i % 8); };
+    int largest = 0;
+    for (int i = 0; i < capacity + capacity / 4; ++i) {
+        const KvFitChipLocation location = KvFitChipLocation::fromString(text(i));
+        ASSERT_EQ(location.text, text(i));
+        ASSERT_EQ(location.indices, (std::vector<std::int32_t> { i, i % 8 }));
+        largest = std::max(largest, KvFitChipLocation::memoEntries());
+    }
+    EXPECT_EQ(largest, capacity);
+    EXPECT_LT(KvFitChipLocation::memoEntries(), capacity);
+    for (const int i : { 0, capacity - 1, capacity, capacity + 7 }) {
+        const KvFitChipLocation again = KvFitChipLocation::fromString(text(i));
+        EXPECT_EQ(again.names, (std::vector<QString> { QStringLiteral("bound"), QStringLiteral("port") }));
+        EXPECT_EQ(again.indices, (std::vector<std::int32_t> { i, i % 8 }));
+    }
 }

@@ -138,6 +138,51 @@ TEST_F(Personalities, ReadErrors)
                  fitter::fitlib::KvFitChipLocationParseException);
 }
 
+// The reader must end on its own end tag whatever the section holds: group elements, empty elements and groups
+// named like the section itself. What follows the section is read by its caller.
+TEST_F(Personalities, ReadingEndsAtTheSectionsOwnEndTag)
+{
+    const struct
+    {
+        const char *section;
+        int fileVersion;
+        const char *locations; // the personalities' locations, in id order
+    } cases[] = {
+        { "<BlockConfig/>", 12, "" },
+        { "<BlockConfig></BlockConfig>", 12, "" },
+        { "<BlockConfig><Group><BlockConfig/></Group><Block location=\"a[0]\"><Personality template=\"t\" "
+          "version=\"1\"/></Block></BlockConfig>",
+          12, "a[0]" },
+        { "<BlockConfig><BlockConfig><Block location=\"a[0]\"><Personality template=\"t\" version=\"1\"/></Block>"
+          "</BlockConfig><Block location=\"b[0]\"><Personality template=\"t\" version=\"1\"/></Block></BlockConfig>",
+          12, "a[0] b[0]" },
+        { "<BlockConfig><Group/><Group><Inner/><BlockConfig></BlockConfig></Group><Block location=\"a[0]\">"
+          "<Personality template=\"t\" version=\"1\"/><BlockConfig/></Block></BlockConfig>",
+          12, "a[0]" },
+        { "<BlockConfig><Peripherals><BlockConfig/><Block location=\"a[0]\" template=\"t\" version=\"1\"/>"
+          "</Peripherals><Block location=\"b[0]\" template=\"t\" version=\"1\"><BlockConfig/></Block>"
+          "</BlockConfig>",
+          11, "a[0] b[0]" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.section);
+        KvDesignFileElementPersonalities element(m_environment.templateManager());
+        QXmlStreamReader reader(QStringLiteral("<Device>%1<After/></Device>").arg(QString::fromUtf8(c.section)));
+        ASSERT_TRUE(reader.readNextStartElement());
+        ASSERT_TRUE(reader.readNextStartElement());
+        element.readXml(reader, c.fileVersion);
+        ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        EXPECT_TRUE(reader.isEndElement());
+        EXPECT_EQ(reader.name(), QLatin1String("BlockConfig"));
+        ASSERT_TRUE(reader.readNextStartElement());
+        EXPECT_EQ(reader.name(), QLatin1String("After"));
+        QStringList locations;
+        for (const QString &id : ids(element))
+            locations.append(id.section(QLatin1Char(':'), 0, 0));
+        EXPECT_EQ(locations.join(QLatin1Char(' ')), QString::fromUtf8(c.locations));
+    }
+}
+
 TEST_F(Personalities, AliasesBecomeIdentifiers)
 {
     const QString location = QStringLiteral("zedo[0].zedo[0]");

@@ -1,6 +1,7 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -366,4 +368,91 @@ TEST(KvDesignFile, DeclaredEntitiesAreRefusedByTheSchemaCheck)
     EXPECT_EQ(opened.value()->validate().message(),
               QFileInfo(path).absoluteFilePath()
                   + QStringLiteral(": The file declares XML entities, which this file type does not use."));
+}
+
+// An empty BlockConfig inside a group of a device's BlockConfig: everything after it (the rest of the device, the
+// later device, the libraries and the configurator data) is read, and a save writes it all back.
+TEST(KvDesignFile, NestedEmptyBlockConfigLosesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nested.orvia"));
+    writeFile(path, "<?xml version=\"1.0\"?>\n<Design version=\"12\"><Devices>"
+                    "<Device mpn=\"A\"><BlockConfig><Group><BlockConfig/></Group>"
+                    "<Block location=\"z[0]\"><Personality template=\"t\" version=\"1.0\"/></Block></BlockConfig>"
+                    "<Netlist><Net><Port name=\"z[0].p[0]\"/><Port name=\"y[0].p[0]\"/></Net></Netlist></Device>"
+                    "<Device mpn=\"B\"/></Devices>"
+                    "<Libraries><Library name=\"korpa\" version=\"1.1.2\"/></Libraries>"
+                    "<ConfiguratorData><ConfiguratorSettings name=\"c\"><Params>"
+                    "<Param name=\"gain\" value=\"4\" type=\"int\"/></Params></ConfiguratorSettings></ConfiguratorData>"
+                    "</Design>\n");
+    DesignEnvironment environment;
+    auto opened = openDesignFile(QFileInfo(path), environment.environment);
+    ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+    KvDesignFile &design = *opened.value();
+    ASSERT_EQ(design.devices()->deviceList().size(), 2u);
+    EXPECT_EQ(design.devices()->deviceList()[1]->mpn(), QStringLiteral("B"));
+    EXPECT_EQ(design.libraries()->references().size(), 1u);
+    EXPECT_EQ(design.configurators()->params(QStringLiteral("c")).size(), 1u);
+    ASSERT_TRUE(design.save().isSuccess());
+    const QString saved = QString::fromUtf8(readFile(path));
+    for (const char *kept : { "<Personality template=\"t\" version=\"1.0\"/>", "<Port name=\"y[0].p[0]\"/>",
+                              "<Device mpn=\"B\">", "<Library name=\"korpa\"", "<Param name=\"gain\"" }) {
+        EXPECT_TRUE(saved.contains(QString::fromUtf8(kept))) << kept << "\n" << saved.toStdString();
+    }
+}
+
+namespace {
+
+// A section reader that stops inside its section: it leaves the reader on the first end tag it meets, whoever's.
+class StopsEarly : public IKvDesignFileElement
+{
+public:
+    QString elementName() const override { return QStringLiteral("Section"); }
+    void readXml(QXmlStreamReader &reader, int) override
+    {
+        while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::EndElement) {
+        }
+    }
+    void writeXml(QXmlStreamWriter &) override {}
+};
+
+} // namespace
+
+// Whatever a section reader does, a file that is not read whole up to the root's end tag fails to load; a reader
+// that ends on its own end tag reads on.
+TEST(KvDesignFile, AFileNotReadWholeFailsToLoad)
+{
+    const struct
+    {
+        const char *xml;
+        bool whole;
+    } cases[] = {
+        { "<Design><Section/><Libraries/></Design>", true },
+        { "<Design><Section></Section><Libraries/></Design>", true },
+        { "<Design><Section><Inner/></Section><Libraries/></Design>", false },
+        { "<Design><Section><A><B/></A></Section><Libraries/></Design>", false },
+        { "<Design><Section><Design/></Section></Design>", false },
+        { "<Design><Section/></Design><!-- a comment after the root -->", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.xml);
+        KvDesignFileElementTable table;
+        table.registerElement(QStringLiteral("Section"), std::make_shared<StopsEarly>());
+        table.registerElement(QStringLiteral("Libraries"), std::make_shared<KvDesignFileElementLibraries>());
+        QXmlStreamReader reader(QString::fromUtf8(c.xml));
+        QString hint;
+        if (c.whole) {
+            EXPECT_NO_THROW(readDesignElements(reader, hint, table, QStringLiteral("Design"), 12));
+            continue;
+        }
+        try {
+            readDesignElements(reader, hint, table, QStringLiteral("Design"), 12);
+            ADD_FAILURE() << "read as whole";
+        } catch (const xml_utils::KvXmlParseException &exception) {
+            EXPECT_TRUE(QString::fromUtf8(exception.what())
+                            .endsWith(QStringLiteral("The design file could not be read whole: the reading of a "
+                                                     "section ended early.")))
+                << exception.what();
+        }
+    }
 }

@@ -1,7 +1,8 @@
 // libFuzzer entry: every input is a design file opened as a design is opened; one that loads is written back to
 // text and validated against the schema of its version. Any crash, hang, sanitiser report or exception that leaves
-// the reader is a finding.
+// the reader is a finding. The element limits are lowered so that small inputs reach them.
 #include "toolkit/projmgmt/KvDesignFile.h"
+#include "toolkit/projmgmt/KvDesignFileLimits.h"
 
 #include "tests/common/KvFuzzSupport.h"
 #include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
@@ -11,9 +12,23 @@
 
 using namespace orvia::config_toolkit::projmgmt;
 
+namespace {
+
+void lowerElementLimits()
+{
+    KvDesignFileLimits limits;
+    limits.maxBlocks = limits.maxPersonalities = limits.maxParameters = 32;
+    limits.maxNets = limits.maxPorts = limits.maxMuxes = 32;
+    KvDesignFileLimits::setCurrent(limits);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     orvia::test::KvFuzzProcess &process = orvia::test::KvFuzzProcess::instance();
+    static const bool lowered = (lowerElementLimits(), true);
+    (void)lowered;
 
     const QString path = process.writeInput(QStringLiteral("fuzz.orvia"), data, size);
     if (path.isEmpty())

@@ -1,0 +1,192 @@
+#include "toolkit/projmgmt/KvDesignFileLimits.h"
+
+#include "shell/KvSettingsStore.h"
+#include "toolkit/projmgmt/KvDesignFile.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevices.h"
+
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orvia::config_toolkit;
+using namespace orvia::config_toolkit::projmgmt;
+using orvia::test::DesignEnvironment;
+using orvia::test::writeFile;
+
+namespace {
+
+// Puts limits in force for one test and restores the previous ones.
+class ScopedDesignFileLimits
+{
+public:
+    explicit ScopedDesignFileLimits(const KvDesignFileLimits &limits)
+        : m_saved(KvDesignFileLimits::current())
+    {
+        KvDesignFileLimits::setCurrent(limits);
+    }
+    ~ScopedDesignFileLimits() { KvDesignFileLimits::setCurrent(m_saved); }
+    ScopedDesignFileLimits(const ScopedDesignFileLimits &) = delete;
+    ScopedDesignFileLimits &operator=(const ScopedDesignFileLimits &) = delete;
+
+private:
+    KvDesignFileLimits m_saved;
+};
+
+// n repetitions of a pattern whose "%1" becomes the repetition's number.
+QByteArray repeated(const char *pattern, int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += QByteArray(pattern).replace("%1", QByteArray::number(i));
+    return out;
+}
+
+QByteArray design(const QByteArray &blocks, const QByteArray &netlist, const QByteArray &configurators = {})
+{
+    return "<?xml version=\"1.0\"?>\n<Design version=\"12\"><Devices><Device mpn=\"A\"><BlockConfig>" + blocks
+        + "</BlockConfig><Netlist>" + netlist + "</Netlist></Device></Devices><ConfiguratorData>" + configurators
+        + "</ConfiguratorData></Design>\n";
+}
+
+// A file of one kind's elements, n of them, and the setting that bounds them.
+struct KindCase
+{
+    const char *key;
+    const char *label;
+    std::function<QByteArray(int n)> file;
+};
+
+const KindCase kKinds[] = {
+    { "maxBlocks", "Block", [](int n) { return design(repeated("<Block location=\"b[%1]\"/>", n), {}); } },
+    { "maxDevices", "Device",
+      [](int n) {
+          return "<?xml version=\"1.0\"?>\n<Design version=\"12\"><Devices>" + repeated("<Device mpn=\"A%1\"/>", n)
+              + "</Devices></Design>\n";
+      } },
+    { "maxPersonalities", "Personality",
+      [](int n) {
+          return design("<Block location=\"z[0]\">" + repeated("<Personality template=\"t%1\" version=\"1\"/>", n)
+                            + "</Block>",
+                        {});
+      } },
+    { "maxParameters", "Param",
+      [](int n) {
+          return design("<Block location=\"z[0]\"><Personality template=\"t\" version=\"1\">"
+                            + repeated("<Param id=\"p%1\" value=\"1\"/>", n) + "</Personality></Block>",
+                        {});
+      } },
+    { "maxParameters", "Param",
+      [](int n) {
+          return design({}, {},
+                        "<ConfiguratorSettings name=\"c\"><Params>"
+                            + repeated("<Param name=\"p%1\" value=\"1\" type=\"int\"/>", n)
+                            + "</Params></ConfiguratorSettings>");
+      } },
+    { "maxNets", "Net", [](int n) { return design({}, repeated("<Net><Port name=\"a[%1].p[0]\"/></Net>", n)); } },
+    { "maxPorts", "Port and Arm",
+      [](int n) { return design({}, "<Net>" + repeated("<Port name=\"a[%1].p[0]\"/>", n) + "</Net>"); } },
+    { "maxPorts", "Port and Arm",
+      [](int n) {
+          return "<?xml version=\"1.0\"?>\n<Design version=\"10\"><Device mpn=\"A\"/><Netlist><Mux name=\"z[0]:p:m\">"
+              + repeated("<Arm location=\"a[%1].p[0]\"/>", n) + "</Mux></Netlist></Design>\n";
+      } },
+    { "maxMuxes", "Mux",
+      [](int n) { return design({}, repeated("<Mux name=\"m%1\" location=\"z[0]\"><Arm/></Mux>", n)); } },
+    // Every element counts towards the whole: the file's other elements are the root and its Devices.
+    { "maxElements", "XML",
+      [](int n) {
+          return "<?xml version=\"1.0\"?>\n<Design version=\"12\"><Devices><Device mpn=\"A\"><BlockConfig>"
+                 "<Block location=\"a[0]\">"
+              + repeated("<Alias value=\"a%1\"/>", n - 5) + "</Block></BlockConfig></Device></Devices></Design>\n";
+      } },
+};
+
+QString overLimitMessage(const QString &path, qint64 limit, const char *label, const char *key)
+{
+    return QStringLiteral("%1: The design file holds more than %2 %3 elements, the limit set by \"KvDesignFile/%4\".")
+        .arg(path, QString::number(limit), QString::fromUtf8(label), QString::fromUtf8(key));
+}
+
+} // namespace
+
+// Each kind's limit, lowered through its setting: a file at the limit opens, one element more fails before anything
+// is built, naming the file, the element and the setting. The other kinds keep their defaults.
+TEST(KvDesignFileLimits, EachKindFailsJustPastItsLimit)
+{
+    const int limit = 5;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const KindCase &kind : kKinds) {
+        SCOPED_TRACE(kind.key);
+        const QString key = QStringLiteral("KvDesignFile/") + QString::fromUtf8(kind.key);
+        openSettingsStore()->setValue(key, limit);
+        ScopedDesignFileLimits scoped(KvDesignFileLimits::fromSettings());
+        openSettingsStore()->remove(key);
+
+        const QString path = dir.filePath(QStringLiteral("%1%2.orvia").arg(QString::fromUtf8(kind.key)).arg(limit));
+        writeFile(path, kind.file(limit));
+        DesignEnvironment atLimit;
+        const auto opened = openDesignFile(QFileInfo(path), atLimit.environment);
+        EXPECT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+
+        writeFile(path, kind.file(limit + 1));
+        DesignEnvironment over;
+        const auto refused = openDesignFile(QFileInfo(path), over.environment);
+        ASSERT_TRUE(refused.isFailure());
+        EXPECT_FALSE(refused.hasValue());
+        EXPECT_EQ(refused.message(), overLimitMessage(QFileInfo(path).absoluteFilePath(), limit, kind.label, kind.key));
+    }
+}
+
+// At the defaults a real design is far below every limit, and a file past one fails all the same.
+TEST(KvDesignFileLimits, DefaultsHoldTheExamplesAndStopAFloodOfBlocks)
+{
+    const KvDesignFileLimits defaults;
+    ScopedDesignFileLimits scoped(defaults);
+    for (const char *example : { "touch.orvia", "touch-board.orvia", "two-devices.orvia", "touch-v10.orvia" }) {
+        SCOPED_TRACE(example);
+        DesignEnvironment environment;
+        const auto opened
+            = openDesignFile(QFileInfo(orvia::test::exampleDesign(QString::fromUtf8(example))), environment.environment);
+        EXPECT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blocks.orvia"));
+    writeFile(path, kKinds[0].file(int(defaults.maxBlocks) + 1));
+    DesignEnvironment environment;
+    const auto refused = openDesignFile(QFileInfo(path), environment.environment);
+    EXPECT_EQ(refused.message(), overLimitMessage(QFileInfo(path).absoluteFilePath(), defaults.maxBlocks, "Block",
+                                                  "maxBlocks"));
+}
+
+// A setting that is missing, not a number or not positive keeps the default.
+TEST(KvDesignFileLimits, SettingsReplaceOnlyWithPositiveNumbers)
+{
+    const KvDesignFileLimits defaults;
+    const struct
+    {
+        const char *value;
+        qint64 expected;
+    } cases[] = {
+        { "7", 7 },
+        { "123456789012", 123456789012 },
+        { "0", defaults.maxNets },
+        { "-3", defaults.maxNets },
+        { "many", defaults.maxNets },
+        { "", defaults.maxNets },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        openSettingsStore()->setValue(QStringLiteral("KvDesignFile/maxNets"), QString::fromUtf8(c.value));
+        const KvDesignFileLimits limits = KvDesignFileLimits::fromSettings();
+        EXPECT_EQ(limits.maxNets, c.expected);
+        EXPECT_EQ(limits.maxBlocks, defaults.maxBlocks);
+    }
+    openSettingsStore()->remove(QStringLiteral("KvDesignFile/maxNets"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "shell/KvError.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class QIODevice;
+
+namespace orvia::config_toolkit::projmgmt {
+
+// How many elements of each costly kind, and of all kinds together, one design file may hold, so that a damaged or
+// hostile file fails with a message before anything of it is built instead of taking the program's time and memory.
+// Each limit is a setting of the group "KvDesignFile" (the key is given with each); a missing, non-numeric or
+// non-positive setting keeps the default. The defaults lie above the largest real boards (a large design holds a few
+// devices, 2,000 personalities with 12,000 parameters, 10,000 nets of two ports and 500 muxes: some 65,000
+// elements), and low enough that a file past one fails in well under a second and a design at one still opens in a
+// few hundred megabytes.
+struct KvDesignFileLimits
+{
+    // "maxDevices": Device elements.
+    qint64 maxDevices = 256;
+    // "maxBlocks": Block elements, all devices together.
+    qint64 maxBlocks = 5000;
+    // "maxPersonalities": Personality elements.
+    qint64 maxPersonalities = 5000;
+    // "maxParameters": Param elements, of personalities and of configurator data.
+    qint64 maxParameters = 200000;
+    // "maxNets": Net elements.
+    qint64 maxNets = 20000;
+    // "maxPorts": Port elements of nets and mux arms, and the Arm elements (an old file's arm names its port).
+    qint64 maxPorts = 50000;
+    // "maxMuxes": Mux elements.
+    qint64 maxMuxes = 5000;
+    // "maxElements": all elements together, those of kinds not counted above (aliases, switches of locked routes
+    // and others) included.
+    qint64 maxElements = 500000;
+
+    // Counts the elements of the XML text from the device's current position and fails, naming the file, the
+    // element and the setting, as soon as a count passes its limit. A text that is not well formed ends the count
+    // without failing: the reading proper reports that.
+    KvError checkCounts(QIODevice &device, const QString &path) const;
+
+    // The limits the settings give now.
+    static KvDesignFileLimits fromSettings();
+    // The limits in force: read from the settings on first use.
+    static const KvDesignFileLimits &current();
+    // Replaces the limits in force, for tools and tests; not while a read runs on another thread.
+    static void setCurrent(const KvDesignFileLimits &limits);
+};
+
+} // namespace orvia::config_toolkit::projmgmt
