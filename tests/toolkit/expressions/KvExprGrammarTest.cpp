@@ -217,19 +217,17 @@ TEST(KvExprGrammar, NestingIsBoundedBeforeAnyWalkOfTheTree)
         { "unary plus", [](int n) { return repeatedText("+ ", n) + QStringLiteral("1"); }, "INT64 1" },
         { "parentheses", [](int n) { return repeatedText("(", n) + QStringLiteral("1") + repeatedText(")", n); },
           "INT64 1" },
-        { "right-nested sum",
-          [](int n) { return repeatedText("1+(", n) + QStringLiteral("1") + repeatedText(")", n); }, "INT64 201" },
-        { "conditional in the last branch",
-          [](int n) { return repeatedText("false ? 0 : ", n) + QStringLiteral("7"); }, "INT64 7" },
-        { "conditional in the middle branch",
-          [](int n) { return repeatedText("true ? ", n) + QStringLiteral("7") + repeatedText(" : 0", n); },
+        { "right-nested sum", [](int n) { return repeatedText("1+(", n) + QStringLiteral("1") + repeatedText(")", n); },
+          "INT64 201" },
+        { "conditional in the last branch", [](int n) { return repeatedText("false ? 0 : ", n) + QStringLiteral("7"); },
           "INT64 7" },
-        { "conditions chained with &&",
-          [](int n) { return QStringLiteral("true") + repeatedText(" && true", n); }, "BOOL true" },
+        { "conditional in the middle branch",
+          [](int n) { return repeatedText("true ? ", n) + QStringLiteral("7") + repeatedText(" : 0", n); }, "INT64 7" },
+        { "conditions chained with &&", [](int n) { return QStringLiteral("true") + repeatedText(" && true", n); },
+          "BOOL true" },
         { "calls", [](int n) { return repeatedText("abs(", n) + QStringLiteral("-1") + repeatedText(")", n); },
           "FLOAT 1" },
-        { "casts",
-          [](int n) { return repeatedText("cast(int64, ", n) + QStringLiteral("1") + repeatedText(")", n); },
+        { "casts", [](int n) { return repeatedText("cast(int64, ", n) + QStringLiteral("1") + repeatedText(")", n); },
           "INT64 1" },
     };
     KvExprTestChain context;
@@ -238,8 +236,7 @@ TEST(KvExprGrammar, NestingIsBoundedBeforeAnyWalkOfTheTree)
         EXPECT_EQ(describe(evaluateExpression(context.chain, c.text(200))), QLatin1String(c.within));
         for (const int depth : { 257, 15000, 20000 }) {
             SCOPED_TRACE(depth);
-            EXPECT_EQ(describe(evaluateExpression(context.chain, c.text(depth))),
-                      QStringLiteral("ERROR ") + tooDeep);
+            EXPECT_EQ(describe(evaluateExpression(context.chain, c.text(depth))), QStringLiteral("ERROR ") + tooDeep);
             EXPECT_EQ(printedTree(c.text(depth)), tooDeep);
         }
     }

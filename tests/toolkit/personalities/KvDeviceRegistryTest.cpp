@@ -5,9 +5,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
-#include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::content;
@@ -292,8 +292,8 @@ TEST(KvDeviceRegistry, FolderLinksAreFollowedOnceAndNeverBackIntoTheTree)
                 ? base.filePath(QString::fromUtf8(link))
                 : root.filePath(QString::fromUtf8(link));
             const QString targetText = QString::fromUtf8(target);
-            const QString resolved = targetText.startsWith(QLatin1String("outside/"))
-                    || targetText.startsWith(QLatin1String("root/"))
+            const QString resolved
+                = targetText.startsWith(QLatin1String("outside/")) || targetText.startsWith(QLatin1String("root/"))
                 ? base.filePath(targetText)
                 : targetText;
             ASSERT_TRUE(QFile::link(resolved, linkPath)) << link;

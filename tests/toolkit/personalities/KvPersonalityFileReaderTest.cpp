@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
-#include "shell/KvSettingsStore.h"
 
+#include "shell/KvSettingsStore.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
@@ -260,9 +260,9 @@ namespace {
 // A template with the given parameters, DRCs and firmware children.
 QString templateWith(const QString &parameters, const QString &drcs, const QString &firmware)
 {
-    return templateText(parameters).replace(
-        QStringLiteral("<ConfigFirmware/>"),
-        QStringLiteral("<DRCs>%1</DRCs><ConfigFirmware>%2</ConfigFirmware>").arg(drcs, firmware));
+    return templateText(parameters)
+        .replace(QStringLiteral("<ConfigFirmware/>"),
+                 QStringLiteral("<DRCs>%1</DRCs><ConfigFirmware>%2</ConfigFirmware>").arg(drcs, firmware));
 }
 
 QString repeated(const QString &text, int times)
@@ -287,12 +287,13 @@ TEST(KvPersonalityFileReader, BoundsTheWholeExpansionBeforeBuildingIt)
         = QStringLiteral("<ParamSignal port=\"p$idx\" name=\"S\" group=\"g\" desc=\"d\" visible=\"true\" "
                          "canBeEmpty=\"true\">%1</ParamSignal>")
               .arg(repeated(QStringLiteral("<Constraint type=\"ACCEPT\" targetLocation=\".*\" valid=\"true\"/>"), 30));
-    const QString countedStruct = QStringLiteral(
-        "<ConfigStruct name=\"s$idx\" type=\"t\" const=\"false\" public=\"false\" include=\"true\" "
-        "repeatCount=\"4096\"><Member name=\"m##\" value=\"0\" count=\"4096\"/></ConfigStruct>");
+    const QString countedStruct
+        = QStringLiteral("<ConfigStruct name=\"s$idx\" type=\"t\" const=\"false\" public=\"false\" include=\"true\" "
+                         "repeatCount=\"4096\"><Member name=\"m##\" value=\"0\" count=\"4096\"/></ConfigStruct>");
     const QString drcWithFixIts
         = QStringLiteral("<DRC type=\"ERROR\" text=\"t\" condition=\"true\" repeatCount=\"4096\">%1</DRC>")
-              .arg(repeated(QStringLiteral("<FixIt action=\"SET_PARAM\" target=\"b\" value=\"1\" valid=\"true\"/>"), 30));
+              .arg(repeated(QStringLiteral("<FixIt action=\"SET_PARAM\" target=\"b\" value=\"1\" valid=\"true\"/>"),
+                            30));
     const struct
     {
         const char *label;
@@ -303,8 +304,8 @@ TEST(KvPersonalityFileReader, BoundsTheWholeExpansionBeforeBuildingIt)
         // 1 parameter + 4096 structs of 1 + 4096 members.
         { "counted members in a counted struct", templateWith(boolParam, QString(), countedStruct), "16781313",
           "ConfigStruct" },
-        { "eight such structs: the first one stops the read", templateWith(boolParam, QString(), repeated(countedStruct, 8)),
-          "16781313", "ConfigStruct" },
+        { "eight such structs: the first one stops the read",
+          templateWith(boolParam, QString(), repeated(countedStruct, 8)), "16781313", "ConfigStruct" },
         { "counted entries in a Repeat group",
           templateText(QStringLiteral("<Repeat count=\"4096\">%1</Repeat>").arg(choiceWithCountedEntry)), "16781312",
           "Repeat" },
@@ -319,12 +320,11 @@ TEST(KvPersonalityFileReader, BoundsTheWholeExpansionBeforeBuildingIt)
           "Repeat" },
         { "fix-its of a counted DRC", templateWith(boolParam, drcWithFixIts, QString()), "126977", "DRC" },
         { "many counted exposed members add up",
-          templateText(boolParam)
-              .replace(QStringLiteral("<ExposedMembers/>"),
-                       QStringLiteral("<ExposedMembers>%1</ExposedMembers>")
-                           .arg(repeated(QStringLiteral("<ExposedMember key=\"k$idx\" paramId=\"b\" "
-                                                        "repeatCount=\"4096\"/>"),
-                                         25))),
+          templateText(boolParam).replace(QStringLiteral("<ExposedMembers/>"),
+                                          QStringLiteral("<ExposedMembers>%1</ExposedMembers>")
+                                              .arg(repeated(QStringLiteral("<ExposedMember key=\"k$idx\" paramId=\"b\" "
+                                                                           "repeatCount=\"4096\"/>"),
+                                                            25))),
           "102400", "ExposedMember" },
     };
     ReaderEnvironment env;
@@ -407,8 +407,7 @@ TEST(KvPersonalityFileReaderDeathTest, RunningOutOfMemoryIsAFailureNamingTheFile
             && error.message()
             == QFileInfo(path).absoluteFilePath() + QStringLiteral(": Not enough memory to read the template.");
     };
-    EXPECT_EXIT(std::_Exit(readStarved() ? 0 : 1),
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(readStarved() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
