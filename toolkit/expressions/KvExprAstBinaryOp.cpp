@@ -81,7 +81,8 @@ bool KvExprAstBinaryOp::shortCircuits(int op)
 
 KvExprItem KvExprAstBinaryOp::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
-    if (!shortCircuits(m_op))
+    const auto *leftBinary = dynamic_cast<const KvExprAstBinaryOp *>(m_left.get());
+    if (leftBinary && !shortCircuits(m_op) && !shortCircuits(leftBinary->m_op))
         return evaluateRun(context, types);
     const Function function = m_function;
     const KvExprItem left = m_left->evaluate(context, types);
