@@ -151,6 +151,15 @@ private:
     QXmlStreamAttributes m_attributes;
 };
 
+// A single element with its own repeat count, expanded once its copies are counted.
+template<typename T> std::vector<T> countedCopies(const T &item, const Attributes &attributes, const QString &element)
+{
+    countElement(element);
+    const int count = attributes.count("repeatCount", element);
+    budget.addCopies(count, 1, element);
+    return expandRepeatCount(item, count);
+}
+
 const QString &trueText()
 {
     static const QString text = QStringLiteral("true");
@@ -274,13 +283,9 @@ std::unordered_map<QString, QString> readExposedMembers(QXmlStreamReader &reader
     std::unordered_map<QString, QString> members;
     while (reader.readNextStartElement()) {
         if (isNamed(reader, "ExposedMember")) {
-            const QString element = QStringLiteral("ExposedMember");
-            countElement(element);
             const Attributes attributes(reader);
             const KvExposedMember member(attributes.text("key"), attributes.text("paramId"));
-            const int count = attributes.count("repeatCount", element);
-            budget.addCopies(count, 1, element);
-            for (auto &copy : expandRepeatCount(member, count))
+            for (auto &copy : countedCopies(member, attributes, QStringLiteral("ExposedMember")))
                 members.insert(std::move(copy));
         }
         reader.skipCurrentElement();
@@ -364,13 +369,9 @@ std::unique_ptr<KvParamTemplate> readParamChoice(QXmlStreamReader &reader)
     std::vector<KvParamTemplateChoiceEntry> entries;
     while (reader.readNextStartElement()) {
         if (isNamed(reader, "Entry")) {
-            const QString element = QStringLiteral("Entry");
-            countElement(element);
             const Attributes e(reader);
             const KvParamTemplateChoiceEntry entry { e.text("value"), e.text("name"), e.text("visible") };
-            const int count = e.count("repeatCount", element);
-            budget.addCopies(count, 1, element);
-            for (auto &copy : expandRepeatCount(entry, count))
+            for (auto &copy : countedCopies(entry, e, QStringLiteral("Entry")))
                 entries.push_back(std::move(copy));
         }
         reader.skipCurrentElement();
@@ -482,17 +483,13 @@ std::unique_ptr<KvParamTemplate> readParamMux(QXmlStreamReader &reader)
             countElement(QStringLiteral("Common"));
             commonPorts << child.text("port");
         } else if (isNamed(reader, "Arm")) {
-            const QString element = QStringLiteral("Arm");
-            countElement(element);
             const KvParamMuxArmTemplate arm { child.text("name"),
                                               child.text("desc"),
                                               child.text("group"),
                                               child.text("visible"),
                                               child.text("inSummary", falseText()),
                                               child.text("canBeEmpty") };
-            const int count = child.count("repeatCount", element);
-            budget.addCopies(count, 1, element);
-            for (auto &copy : expandRepeatCount(arm, count))
+            for (auto &copy : countedCopies(arm, child, QStringLiteral("Arm")))
                 arms.push_back(std::move(copy));
         }
         reader.skipCurrentElement();
