@@ -379,8 +379,13 @@ TEST(KvPersonalityFileReader, ElementCapComesFromTheSettings)
     orvia::config_toolkit::openSettingsStore()->remove(key);
 }
 
-// The address-space limit below would starve the sanitisers' shadow memory.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(KV_ADDRESS_SANITIZER)
+// The address-space limit below would starve the address sanitiser's shadow memory.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_TEST_ADDRESS_SANITIZER
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(KV_TEST_ADDRESS_SANITIZER)
 TEST(KvPersonalityFileReaderDeathTest, RunningOutOfMemoryIsAFailureNamingTheFile)
 {
     ReaderEnvironment env;
