@@ -31,7 +31,7 @@ seeds() {
     header_migration_fuzzer) grep -rl --include='*.h' 'Configuration app=' tests examples ;;
     design_file_fuzzer) find examples tests -name '*.orvia' ;;
     personality_template_fuzzer) find examples tests -name '*.kvpersonality' ;;
-    expressions_fuzzer) : ;;
+    expressions_fuzzer) find tests/toolkit/expressions/fuzz/seeds -type f ;;
     migration_fuzzer) find examples tests -name '*.kvmigration' ;;
     shape_file_fuzzer) find examples tests -name '*.vis' ;;
     block_info_fuzzer) find examples tests -name '*.sem' ;;

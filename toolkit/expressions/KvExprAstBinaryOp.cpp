@@ -5,6 +5,7 @@
 
 #include <map>
 #include <ostream>
+#include <vector>
 
 namespace orvia::config_toolkit::expressions {
 
@@ -58,13 +59,31 @@ KvExprAstBinaryOp::KvExprAstBinaryOp(int op, KvExprAstNodePtr left, KvExprAstNod
 {
 }
 
+KvExprAstBinaryOp::~KvExprAstBinaryOp()
+{
+    // Takes the left side apart node by node; each right side is shallow.
+    KvExprAstNodePtr next = std::move(m_left);
+    while (auto *binary = dynamic_cast<KvExprAstBinaryOp *>(next.get())) {
+        KvExprAstNodePtr below = std::move(binary->m_left);
+        next = std::move(below);
+    }
+}
+
 KvExprAstBinaryOp::Function KvExprAstBinaryOp::function(int op)
 {
     return binaryOperators().at(op).function;
 }
 
+bool KvExprAstBinaryOp::shortCircuits(int op)
+{
+    return op == LogicalAnd || op == LogicalOr;
+}
+
 KvExprItem KvExprAstBinaryOp::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
+    const auto *leftBinary = dynamic_cast<const KvExprAstBinaryOp *>(m_left.get());
+    if (leftBinary && !shortCircuits(m_op) && !shortCircuits(leftBinary->m_op))
+        return evaluateRun(context, types);
     const Function function = m_function;
     const KvExprItem left = m_left->evaluate(context, types);
     if (left.kind() == KvExprKind::ERROR)
@@ -80,11 +99,41 @@ KvExprItem KvExprAstBinaryOp::evaluate(IKvExprContext &context, const KvExprType
     return function(left, right);
 }
 
+KvExprItem KvExprAstBinaryOp::evaluateRun(IKvExprContext &context, const KvExprTypeMgr &types) const
+{
+    std::vector<const KvExprAstBinaryOp *> run;
+    const IKvExprAstNode *leftmost = this;
+    for (auto *binary = this; binary && !shortCircuits(binary->m_op);
+         binary = dynamic_cast<const KvExprAstBinaryOp *>(leftmost)) {
+        run.push_back(binary);
+        leftmost = binary->m_left.get();
+    }
+    KvExprItem value = leftmost->evaluate(context, types);
+    for (auto operation = run.rbegin(); operation != run.rend(); ++operation) {
+        if (value.kind() == KvExprKind::ERROR)
+            return value;
+        const KvExprItem right = (*operation)->m_right->evaluate(context, types);
+        if (right.kind() == KvExprKind::ERROR)
+            return right;
+        value = (*operation)->m_function(value, right);
+    }
+    return value;
+}
+
 std::ostream &KvExprAstBinaryOp::print(std::ostream &out) const
 {
-    out << '(' << binaryOperators().at(m_op).printName << ' ';
-    m_left->print(out) << ' ';
-    return m_right->print(out) << ')';
+    std::vector<const KvExprAstBinaryOp *> spine;
+    const IKvExprAstNode *leftmost = this;
+    for (auto *binary = this; binary; binary = dynamic_cast<const KvExprAstBinaryOp *>(leftmost)) {
+        spine.push_back(binary);
+        leftmost = binary->m_left.get();
+    }
+    for (const KvExprAstBinaryOp *binary : spine)
+        out << '(' << binaryOperators().at(binary->m_op).printName << ' ';
+    leftmost->print(out);
+    for (auto binary = spine.rbegin(); binary != spine.rend(); ++binary)
+        (*binary)->m_right->print(out << ' ') << ')';
+    return out;
 }
 
 } // namespace orvia::config_toolkit::expressions

@@ -6,6 +6,10 @@ namespace orvia::config_toolkit::expressions {
 
 // A binary operator. The left operand is evaluated first; "&&" and "||" skip the right operand when the left
 // one decides, and the operator then runs with BOOL false or true in its place.
+//
+// A long run of operators such as "1 + 2 + ... + n" makes a tree as deep as the run down its left side, so the
+// walks along that side (evaluation of a run without "&&" or "||", printing, destruction) loop instead of
+// recursing.
 class KvExprAstBinaryOp : public IKvExprAstNode
 {
 public:
@@ -40,6 +44,7 @@ public:
     using Function = KvExprItem (*)(const KvExprItem &, const KvExprItem &);
 
     KvExprAstBinaryOp(int op, KvExprAstNodePtr left, KvExprAstNodePtr right);
+    ~KvExprAstBinaryOp() override;
 
     KvExprItem evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override;
     std::ostream &print(std::ostream &out) const override;
@@ -49,8 +54,13 @@ public:
     const IKvExprAstNode &right() const { return *m_right; }
     // The operator function of an operation code.
     static Function function(int op);
+    // "&&" and "||", which may skip their right operand.
+    static bool shortCircuits(int op);
 
 private:
+    // A run of operators without "&&" or "||" down the left side, operand after operand.
+    KvExprItem evaluateRun(IKvExprContext &context, const KvExprTypeMgr &types) const;
+
     int m_op;
     Function m_function;
     KvExprAstNodePtr m_left;

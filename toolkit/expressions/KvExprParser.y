@@ -44,19 +44,68 @@ struct KvExprParseState;
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace orvia::config_toolkit::expressions::parser {
 namespace {
-
-KvExprParser::symbol_type yylex(KvExprParseState &state)
-{
-    return KvExprScanner::nextToken(state);
-}
 
 std::string translated(const char *text)
 {
     return QCoreApplication::translate("orvia::config_toolkit::expressions::parser::KvExprParser", text)
         .toUtf8()
         .toStdString();
+}
+
+[[noreturn]] void failTooDeep(const KvExprParser::location_type &location)
+{
+    const QString message = QCoreApplication::translate("orvia::config_toolkit::expressions::parser::KvExprParser",
+                                                        "Expression nested deeper than %1 levels")
+                                .arg(KvExprParseState::maxDepth);
+    throw KvExprParser::syntax_error(location, message.toUtf8().toStdString());
+}
+
+bool isPrefixOperator(KvExprParser::symbol_kind_type kind)
+{
+    using Kind = KvExprParser::symbol_kind;
+    return kind == Kind::S_NOT || kind == Kind::S_TILDE || kind == Kind::S_MINUS || kind == Kind::S_PLUS
+        || kind == Kind::S_INCREMENT || kind == Kind::S_DECREMENT;
+}
+
+// What the parser holds pending, open parentheses, open conditionals and a run of prefix operators, is bounded
+// as it arrives, so that its stack stays small whatever the text.
+KvExprParser::symbol_type yylex(KvExprParseState &state)
+{
+    KvExprParser::symbol_type token = KvExprScanner::nextToken(state);
+    const KvExprParser::symbol_kind_type kind = token.kind();
+    if (kind == KvExprParser::symbol_kind::S_LEFT_PAREN)
+        ++state.openParentheses;
+    else if (kind == KvExprParser::symbol_kind::S_RIGHT_PAREN)
+        --state.openParentheses;
+    else if (kind == KvExprParser::symbol_kind::S_QUESTION)
+        ++state.openConditionals;
+    state.prefixRun = isPrefixOperator(kind) ? state.prefixRun + 1 : 0;
+    if (std::max({ state.openParentheses, state.openConditionals, state.prefixRun }) > KvExprParseState::maxDepth)
+        failTooDeep(token.location);
+    return token;
+}
+
+int depthOf(const KvExprParseState &state, const KvExprAstNodePtr &node)
+{
+    const auto found = state.depths.find(node.get());
+    return found == state.depths.end() ? 1 : found->second;
+}
+
+// A node over the given operands, refused when it would make the tree deeper than the bound.
+template<typename Node, typename... Arguments>
+KvExprAstNodePtr nested(KvExprParseState &state, const KvExprParser::location_type &location, int operandDepth,
+                        Arguments &&...arguments)
+{
+    const int depth = operandDepth + 1;
+    if (depth > KvExprParseState::maxDepth)
+        failTooDeep(location);
+    KvExprAstNodePtr node = std::make_unique<Node>(std::forward<Arguments>(arguments)...);
+    state.depths.emplace(node.get(), depth);
+    return node;
 }
 
 // A literal converts its lexeme once, when the tree is built; a failed conversion stays in it as an ERROR.
@@ -76,14 +125,49 @@ KvExprAstNodePtr valueLiteral(const KvExprType *type, const QVariant &value)
     return std::make_unique<KvExprAstLiteral>(KvExprItem(type, value));
 }
 
-KvExprAstNodePtr binary(int op, KvExprAstNodePtr left, KvExprAstNodePtr right)
+KvExprAstNodePtr binary(KvExprParseState &state, const KvExprParser::location_type &location, int op,
+                        KvExprAstNodePtr left, KvExprAstNodePtr right)
 {
-    return std::make_unique<KvExprAstBinaryOp>(op, std::move(left), std::move(right));
+    // A run of operators without "&&" or "||" down the left side is walked in a loop, so it counts as one level.
+    const auto *leftBinary = dynamic_cast<const KvExprAstBinaryOp *>(left.get());
+    const bool continuesRun = leftBinary && !KvExprAstBinaryOp::shortCircuits(op)
+        && !KvExprAstBinaryOp::shortCircuits(leftBinary->op());
+    const int operandDepth = continuesRun ? std::max(depthOf(state, left) - 1, depthOf(state, right))
+                                          : std::max(depthOf(state, left), depthOf(state, right));
+    return nested<KvExprAstBinaryOp>(state, location, operandDepth, op, std::move(left), std::move(right));
 }
 
-KvExprAstNodePtr unary(int op, KvExprAstNodePtr operand)
+KvExprAstNodePtr unary(KvExprParseState &state, const KvExprParser::location_type &location, int op,
+                       KvExprAstNodePtr operand)
 {
-    return std::make_unique<KvExprAstUnaryOp>(op, std::move(operand));
+    const int operandDepth = depthOf(state, operand);
+    return nested<KvExprAstUnaryOp>(state, location, operandDepth, op, std::move(operand));
+}
+
+KvExprAstNodePtr ternary(KvExprParseState &state, const KvExprParser::location_type &location,
+                         KvExprAstNodePtr condition, KvExprAstNodePtr whenTrue, KvExprAstNodePtr whenFalse)
+{
+    --state.openConditionals;
+    const int operandDepth
+        = std::max({ depthOf(state, condition), depthOf(state, whenTrue), depthOf(state, whenFalse) });
+    return nested<KvExprAstTernaryOp>(state, location, operandDepth, std::move(condition), std::move(whenTrue),
+                                      std::move(whenFalse));
+}
+
+KvExprAstNodePtr call(KvExprParseState &state, const KvExprParser::location_type &location, const QString &name,
+                      std::vector<KvExprAstNodePtr> arguments)
+{
+    int operandDepth = 0;
+    for (const KvExprAstNodePtr &argument : arguments)
+        operandDepth = std::max(operandDepth, depthOf(state, argument));
+    return nested<KvExprAstFunctionCall>(state, location, operandDepth, name, std::move(arguments));
+}
+
+KvExprAstNodePtr cast(KvExprParseState &state, const KvExprParser::location_type &location, const QString &typeName,
+                      KvExprAstNodePtr operand)
+{
+    const int operandDepth = depthOf(state, operand);
+    return nested<KvExprAstTypeCast>(state, location, operandDepth, typeName, std::move(operand));
 }
 
 } // namespace
@@ -142,42 +226,42 @@ expr
     | "false"                   { $$ = valueLiteral(state.types->boolType(), false); }
     | IDENT                     { $$ = std::make_unique<KvExprAstIdentifier>($1); }
     | EXT_IDENT                 { $$ = std::make_unique<KvExprAstIdentifier>($1); }
-    | IDENT "(" expr_list ")"   { $$ = std::make_unique<KvExprAstFunctionCall>($1, $3); }
+    | IDENT "(" expr_list ")"   { $$ = call(state, @$, $1, $3); }
     | expr "++"                 { error(@2, translated("auto increment operator '++' is illegal.")); }
     | expr "--"                 { error(@2, translated("auto decrement operator '--' is illegal.")); }
     | "++" expr %prec NUM_INC_PRE { error(@1, translated("auto increment operator '++' is illegal.")); }
     | "--" expr %prec NUM_DEC_PRE { error(@1, translated("auto decrement operator '--' is illegal.")); }
-    | expr "?" expr ":" expr    { $$ = std::make_unique<KvExprAstTernaryOp>($1, $3, $5); }
-    | expr "&&" expr            { $$ = binary(Binary::LogicalAnd, $1, $3); }
-    | expr "||" expr            { $$ = binary(Binary::LogicalOr, $1, $3); }
-    | "!" expr %prec UNARY      { $$ = unary(Unary::LogicalNot, $2); }
-    | expr "&" expr             { $$ = binary(Binary::BitAnd, $1, $3); }
-    | expr "|" expr             { $$ = binary(Binary::BitOr, $1, $3); }
-    | expr "^" expr             { $$ = binary(Binary::BitXor, $1, $3); }
-    | "~" expr %prec UNARY      { $$ = unary(Unary::BitNot, $2); }
-    | expr "+" expr             { $$ = binary(Binary::Add, $1, $3); }
-    | expr "-" expr             { $$ = binary(Binary::Subtract, $1, $3); }
-    | expr "*" expr             { $$ = binary(Binary::Multiply, $1, $3); }
-    | expr "/" expr             { $$ = binary(Binary::Divide, $1, $3); }
-    | expr "%" expr             { $$ = binary(Binary::Modulo, $1, $3); }
-    | expr "<<" expr            { $$ = binary(Binary::ShiftLeft, $1, $3); }
-    | expr ">>" expr            { $$ = binary(Binary::ShiftRight, $1, $3); }
-    | expr "==" expr            { $$ = binary(Binary::Equal, $1, $3); }
-    | expr "!=" expr            { $$ = binary(Binary::NotEqual, $1, $3); }
-    | expr "eq" expr            { $$ = binary(Binary::StrEqual, $1, $3); }
-    | expr "ne" expr            { $$ = binary(Binary::StrNotEqual, $1, $3); }
-    | expr "<" expr             { $$ = binary(Binary::Less, $1, $3); }
-    | expr ">" expr             { $$ = binary(Binary::Greater, $1, $3); }
-    | expr "<=" expr            { $$ = binary(Binary::LessEqual, $1, $3); }
-    | expr ">=" expr            { $$ = binary(Binary::GreaterEqual, $1, $3); }
-    | expr "lt" expr            { $$ = binary(Binary::StrLess, $1, $3); }
-    | expr "gt" expr            { $$ = binary(Binary::StrGreater, $1, $3); }
-    | expr "le" expr            { $$ = binary(Binary::StrLessEqual, $1, $3); }
-    | expr "ge" expr            { $$ = binary(Binary::StrGreaterEqual, $1, $3); }
-    | expr "." expr             { $$ = binary(Binary::Concat, $1, $3); }
+    | expr "?" expr ":" expr    { $$ = ternary(state, @$, $1, $3, $5); }
+    | expr "&&" expr            { $$ = binary(state, @$, Binary::LogicalAnd, $1, $3); }
+    | expr "||" expr            { $$ = binary(state, @$, Binary::LogicalOr, $1, $3); }
+    | "!" expr %prec UNARY      { $$ = unary(state, @$, Unary::LogicalNot, $2); }
+    | expr "&" expr             { $$ = binary(state, @$, Binary::BitAnd, $1, $3); }
+    | expr "|" expr             { $$ = binary(state, @$, Binary::BitOr, $1, $3); }
+    | expr "^" expr             { $$ = binary(state, @$, Binary::BitXor, $1, $3); }
+    | "~" expr %prec UNARY      { $$ = unary(state, @$, Unary::BitNot, $2); }
+    | expr "+" expr             { $$ = binary(state, @$, Binary::Add, $1, $3); }
+    | expr "-" expr             { $$ = binary(state, @$, Binary::Subtract, $1, $3); }
+    | expr "*" expr             { $$ = binary(state, @$, Binary::Multiply, $1, $3); }
+    | expr "/" expr             { $$ = binary(state, @$, Binary::Divide, $1, $3); }
+    | expr "%" expr             { $$ = binary(state, @$, Binary::Modulo, $1, $3); }
+    | expr "<<" expr            { $$ = binary(state, @$, Binary::ShiftLeft, $1, $3); }
+    | expr ">>" expr            { $$ = binary(state, @$, Binary::ShiftRight, $1, $3); }
+    | expr "==" expr            { $$ = binary(state, @$, Binary::Equal, $1, $3); }
+    | expr "!=" expr            { $$ = binary(state, @$, Binary::NotEqual, $1, $3); }
+    | expr "eq" expr            { $$ = binary(state, @$, Binary::StrEqual, $1, $3); }
+    | expr "ne" expr            { $$ = binary(state, @$, Binary::StrNotEqual, $1, $3); }
+    | expr "<" expr             { $$ = binary(state, @$, Binary::Less, $1, $3); }
+    | expr ">" expr             { $$ = binary(state, @$, Binary::Greater, $1, $3); }
+    | expr "<=" expr            { $$ = binary(state, @$, Binary::LessEqual, $1, $3); }
+    | expr ">=" expr            { $$ = binary(state, @$, Binary::GreaterEqual, $1, $3); }
+    | expr "lt" expr            { $$ = binary(state, @$, Binary::StrLess, $1, $3); }
+    | expr "gt" expr            { $$ = binary(state, @$, Binary::StrGreater, $1, $3); }
+    | expr "le" expr            { $$ = binary(state, @$, Binary::StrLessEqual, $1, $3); }
+    | expr "ge" expr            { $$ = binary(state, @$, Binary::StrGreaterEqual, $1, $3); }
+    | expr "." expr             { $$ = binary(state, @$, Binary::Concat, $1, $3); }
     | "+" expr %prec UNARY      { $$ = $2; }
-    | "-" expr %prec UNARY      { $$ = unary(Unary::Negate, $2); }
-    | "cast" "(" IDENT "," expr ")" { $$ = std::make_unique<KvExprAstTypeCast>($3, $5); }
+    | "-" expr %prec UNARY      { $$ = unary(state, @$, Unary::Negate, $2); }
+    | "cast" "(" IDENT "," expr ")" { $$ = cast(state, @$, $3, $5); }
     | "(" expr ")"              { $$ = $2; }
     ;
 

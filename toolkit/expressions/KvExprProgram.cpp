@@ -411,11 +411,6 @@ BinaryApplier binaryApplier(int op)
     return appliers.at(static_cast<std::size_t>(op));
 }
 
-bool shortCircuits(int op)
-{
-    return op == Binary::LogicalAnd || op == Binary::LogicalOr;
-}
-
 template<int Op> class BinaryStep : public Node
 {
 public:
@@ -622,7 +617,7 @@ public:
             return folded(std::make_unique<UnaryStep>(unary->op(), std::move(operand)), foldable);
         }
         if (const auto *binary = dynamic_cast<const KvExprAstBinaryOp *>(&node)) {
-            if (!shortCircuits(binary->op()))
+            if (!Binary::shortCircuits(binary->op()))
                 return buildOperatorRun(*binary);
             NodePtr left = build(binary->left());
             NodePtr right = build(binary->right());
@@ -651,7 +646,7 @@ private:
     {
         std::vector<const KvExprAstBinaryOp *> run;
         const IKvExprAstNode *leftmost = &last;
-        for (auto *binary = &last; binary && !shortCircuits(binary->op());
+        for (auto *binary = &last; binary && !Binary::shortCircuits(binary->op());
              binary = dynamic_cast<const KvExprAstBinaryOp *>(leftmost)) {
             run.push_back(binary);
             leftmost = &binary->left();

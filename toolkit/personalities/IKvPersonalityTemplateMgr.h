@@ -59,7 +59,8 @@ public:
                       const fitter::fitlib::KvFitChipLocation &location, const QString &lockReason)
         = 0;
     // A stand-in for a personality whose template is missing: hidden string parameters holding the stored values
-    // and one ERROR check carrying the failure.
+    // as they stand (none is evaluated, so a save writes back what the design held) and one ERROR check carrying
+    // the failure.
     virtual std::shared_ptr<KvPersonality>
     createPlaceholderPersonality(const QString &id, const KvVersion &version, const KvStoredParamValues &values,
                                  const fitter::fitlib::KvFitChipLocation &location, const QString &lockReason,

@@ -35,7 +35,7 @@ QString spelled(const KvFitChipLocation &location)
 {
     QStringList parts;
     for (std::size_t i = 0; i < location.names.size(); ++i)
-        parts.append(QStringLiteral("%1[%2]").arg(location.names[i]).arg(location.indices[i]));
+        parts.append(QStringLiteral("%1[%2]").arg(location.names[i], QString::number(location.indices[i])));
     return parts.join(QLatin1Char('.'));
 }
 

@@ -6,7 +6,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QXmlStreamReader>
+
+#include <vector>
 
 namespace orvia::config_toolkit::content {
 
@@ -47,6 +50,63 @@ void registerDevice(KvDeviceRegistry &registry, const QString &name, std::shared
     registry.devices[name] = std::move(device);
 }
 
+// The folders one walk has entered, by the path they resolve to. Folder links could otherwise make the walk
+// endless or exponential (two links "a -> ." in a folder double it at every level): a folder is entered once,
+// and a link that resolves into the walked tree is not followed, since the folder it names is walked under its own
+// name; a link out of the tree is followed once.
+struct DeviceWalk
+{
+    explicit DeviceWalk(const QDir &root)
+        : rootPath(QFileInfo(root.absolutePath()).canonicalFilePath())
+    {
+    }
+    bool isInsideRoot(const QString &canonicalPath) const
+    {
+        return canonicalPath == rootPath || canonicalPath.startsWith(rootPath + QLatin1Char('/'));
+    }
+
+    QString rootPath;
+    QSet<QString> entered;
+};
+
+// The sub-folders holding an "info.xml" that the walk has yet to enter, in iterator order.
+std::vector<QDir> subfoldersToEnter(const QDir &folder, const DeviceWalk &walk)
+{
+    std::vector<QDir> subfolders;
+    QDirIterator entries(folder.absolutePath());
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo entry = entries.fileInfo();
+        if (entries.fileName() == QLatin1String(".") || entries.fileName() == QLatin1String("..") || !entry.isDir())
+            continue;
+        const QString target = entry.canonicalFilePath();
+        if (walk.entered.contains(target) || (entry.isSymLink() && walk.isInsideRoot(target)))
+            continue;
+        const QDir subfolder(entry.absoluteFilePath());
+        if (hasInfoFile(subfolder))
+            subfolders.push_back(subfolder);
+    }
+    return subfolders;
+}
+
+void scanFolder(KvDeviceRegistry &registry, const QDir &folder, const KvErrorSink *sink, DeviceWalk &walk)
+{
+    walk.entered.insert(QFileInfo(folder.absolutePath()).canonicalFilePath());
+    for (const QDir &subfolder : subfoldersToEnter(folder, walk)) {
+        // An earlier sibling's walk may have reached it through a link.
+        if (!walk.entered.contains(QFileInfo(subfolder.absolutePath()).canonicalFilePath()))
+            scanFolder(registry, subfolder, sink, walk);
+    }
+    if (!isPartFolder(folder, sink))
+        return;
+    auto device = devicedb::KvDcDevice::open(folder, &registry.cache);
+    if (device.isFailure()) {
+        report(sink, device.message());
+        return;
+    }
+    registerDevice(registry, folder.dirName(), std::shared_ptr<devicedb::KvDcDevice>(std::move(device.value())));
+}
+
 } // namespace
 
 void findSupportedKits(KvDeviceRegistry &registry, const QDir &root, const KvErrorSink *sink)
@@ -57,24 +117,8 @@ void findSupportedKits(KvDeviceRegistry &registry, const QDir &root, const KvErr
 
 void scanDeviceFolder(KvDeviceRegistry &registry, const QDir &folder, const KvErrorSink *sink)
 {
-    QDirIterator entries(folder.absolutePath());
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo entry = entries.fileInfo();
-        if (entries.fileName() == QLatin1String(".") || entries.fileName() == QLatin1String("..") || !entry.isDir())
-            continue;
-        const QDir subfolder(entry.absoluteFilePath());
-        if (hasInfoFile(subfolder))
-            scanDeviceFolder(registry, subfolder, sink);
-    }
-    if (!isPartFolder(folder, sink))
-        return;
-    auto device = devicedb::KvDcDevice::open(folder, &registry.cache);
-    if (device.isFailure()) {
-        report(sink, device.message());
-        return;
-    }
-    registerDevice(registry, folder.dirName(), std::shared_ptr<devicedb::KvDcDevice>(std::move(device.value())));
+    DeviceWalk walk(folder);
+    scanFolder(registry, folder, sink, walk);
 }
 
 bool hasInfoFile(const QDir &folder)

@@ -33,6 +33,8 @@ struct KvDeviceRegistry : private boost::noncopyable
 // Fills a fresh registry: the kits from the environment, then the depth-first walk of the folders that hold an
 // "info.xml", starting at root.
 void findSupportedKits(KvDeviceRegistry &registry, const QDir &root, const KvErrorSink *sink);
+// The walk from one folder. Each folder is entered once, and a folder link that resolves into the walked tree is
+// not followed, so links cannot make the walk loop or repeat itself.
 void scanDeviceFolder(KvDeviceRegistry &registry, const QDir &folder, const KvErrorSink *sink);
 bool hasInfoFile(const QDir &folder);
 // Whether the folder's "info.xml" says "part" is true, directly below its root or inside an "info" element.

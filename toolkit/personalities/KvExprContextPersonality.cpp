@@ -226,7 +226,7 @@ KvExprItem KvExprContextPersonality::hasVisibleOption(const KvExprTypeMgr &types
 KvExprItem KvExprContextPersonality::hasConnection(const KvExprTypeMgr &types, const QString &name,
                                                    qlonglong index) const
 {
-    const QString id = QStringLiteral("%1[%2]").arg(name).arg(index);
+    const QString id = QStringLiteral("%1[%2]").arg(name, QString::number(index));
     const parameters::KvParam *param = m_parameters->param(id);
     if (!param)
         return KvExprItem(types.errorType(), tr("Unable to find connection for %1").arg(id));

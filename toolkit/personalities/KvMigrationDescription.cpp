@@ -77,10 +77,8 @@ KvResultOrError<KvMigrationDescription> readMigrationDescription(const QString &
     }
     if (reader.hasError())
         return KvError(trMigrationDescription("%1(%2,%3): %4")
-                           .arg(path)
-                           .arg(reader.lineNumber())
-                           .arg(reader.columnNumber())
-                           .arg(reader.errorString()));
+                           .arg(path, QString::number(reader.lineNumber()), QString::number(reader.columnNumber()),
+                                reader.errorString()));
     return description;
 }
 

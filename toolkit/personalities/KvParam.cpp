@@ -39,6 +39,7 @@ KvParamEvaluationStep typedStep(const QString &text, KvExprKind kind, T (*conver
 
 KvParam::KvParam(const personalities::KvParamTemplate &paramTemplate, QObject *parent)
     : QObject(parent)
+    , m_verbatim(paramTemplate.isVerbatim())
     , m_ownedContext(std::make_unique<personalities::KvEmptyDesignContext>())
     , m_context(m_ownedContext.get())
 {
@@ -48,7 +49,7 @@ KvParam::KvParam(const personalities::KvParamTemplate &paramTemplate, QObject *p
     resolveFlag(paramTemplate.visible(), m_visible);
     resolveFlag(paramTemplate.editable(), m_editable, true);
     resolveFlag(paramTemplate.inSummary(), m_inSummary);
-    if (isExpression(paramTemplate.defaultValue()))
+    if (evaluates(paramTemplate.defaultValue()))
         appendStep(defaultStep(paramTemplate.defaultValue()));
     else
         m_value = paramTemplate.defaultValue();
@@ -129,6 +130,11 @@ bool KvParam::isExpression(const QString &text)
     return text.contains(QLatin1String("`${"));
 }
 
+bool KvParam::evaluates(const QString &text) const
+{
+    return !m_verbatim && isExpression(text);
+}
+
 void KvParam::appendStep(KvParamEvaluationStep step)
 {
     m_steps.push_back(std::move(step));
@@ -159,7 +165,7 @@ KvParamEvaluationStep KvParam::floatStep(const QString &text, std::function<void
 
 void KvParam::resolveText(const QString &text, QString &field)
 {
-    if (!isExpression(text)) {
+    if (!evaluates(text)) {
         field = text;
         return;
     }
@@ -169,7 +175,7 @@ void KvParam::resolveText(const QString &text, QString &field)
 
 void KvParam::resolveFlag(const QString &text, bool &field, bool pending)
 {
-    if (!isExpression(text)) {
+    if (!evaluates(text)) {
         field = stringToBool(text);
         return;
     }

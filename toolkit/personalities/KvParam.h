@@ -93,7 +93,10 @@ protected:
 
 private:
     KvParamEvaluationStep defaultStep(const QString &text);
+    // An expression text of a template whose texts are not taken verbatim.
+    bool evaluates(const QString &text) const;
 
+    bool m_verbatim = false;
     std::unique_ptr<personalities::IKvPersonalityDesignContext> m_ownedContext;
     personalities::IKvPersonalityDesignContext *m_context = nullptr;
     std::vector<KvParamEvaluationStep> m_steps;

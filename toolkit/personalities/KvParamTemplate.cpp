@@ -19,6 +19,11 @@ KvParamTemplate::KvParamTemplate(int kind, const QString &id, const QString &nam
 {
 }
 
+bool KvParamTemplate::isVerbatim() const
+{
+    return false;
+}
+
 KvParamTemplate::~KvParamTemplate() = default;
 
 bool KvParamTemplate::isSupported(const devicedb::KvDesignDeviceData &, const fitter::fitlib::KvFitChipLocation &) const

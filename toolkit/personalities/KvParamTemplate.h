@@ -29,6 +29,8 @@ public:
     // otherwise.
     virtual bool isSupported(const devicedb::KvDesignDeviceData &deviceData,
                              const fitter::fitlib::KvFitChipLocation &location) const;
+    // Whether every text is taken as it stands, never as an expression; false unless the kind says otherwise.
+    virtual bool isVerbatim() const;
     virtual ~KvParamTemplate();
 
     // The kind number (parameters::KvParamKind), fixed by the constructor of each kind.

@@ -30,6 +30,9 @@
 #include <QSettings>
 #include <QXmlStreamReader>
 
+#include <exception>
+#include <new>
+
 namespace orvia::config_toolkit::personalities {
 
 namespace {
@@ -39,8 +42,7 @@ using validation::KvConstraintTemplateList;
 using xml_utils::KvXmlParseException;
 
 constexpr int defaultMaxRepeatCount = 4096;
-// The cap of the file being read, taken from the settings once per file.
-thread_local int repeatCountCap = defaultMaxRepeatCount;
+constexpr qint64 defaultMaxTemplateElements = 100000;
 
 QString trPersonalityFileReader(const char *text)
 {
@@ -50,6 +52,58 @@ QString trPersonalityFileReader(const char *text)
 [[noreturn]] void fail(const QString &message)
 {
     throw KvXmlParseException(message);
+}
+
+// The limits of the file being read, taken from the settings once per file, and the elements built so far. Every
+// count is bounded on its own, but counts nest (a counted struct member inside a counted struct, a counted entry
+// inside a Repeat group) and groups add up, so the template's whole expansion is bounded too: each element read is
+// counted as it is built, and the copies an expansion is about to make are counted before they are made.
+struct FileBudget
+{
+    QString path;
+    int repeatCountCap = defaultMaxRepeatCount;
+    qint64 elementCap = defaultMaxTemplateElements;
+    qint64 elements = 0;
+
+    void add(qint64 count, const QString &element)
+    {
+        elements += count;
+        if (elements > elementCap)
+            fail(trPersonalityFileReader("%1: The template expands to %2 elements at its %3 element, more than the "
+                                         "%4 allowed.")
+                     .arg(path, QString::number(elements), element, QString::number(elementCap)));
+    }
+    // The copies beyond the first of a part that built `weight` elements, `count` times in all.
+    void addCopies(int count, qint64 weight, const QString &element)
+    {
+        if (count > 1)
+            add(qint64(count - 1) * weight, element);
+    }
+};
+thread_local FileBudget budget;
+
+// Counts the elements that the reading of one part builds, so that its copies can be counted before they exist.
+class CountedPart
+{
+public:
+    CountedPart()
+        : m_start(budget.elements)
+    {
+    }
+    // Counts the copies of the part beyond the one read.
+    void expand(int count, const QString &element) const
+    {
+        budget.addCopies(count, budget.elements - m_start, element);
+    }
+
+private:
+    qint64 m_start;
+};
+
+// One element built as read.
+void countElement(const QString &element)
+{
+    budget.add(1, element);
 }
 
 // The attributes of the element a reader stands on, read by name.
@@ -84,7 +138,7 @@ public:
         if (!has(name))
             return whenAbsent;
         const int value = text(name).toInt(nullptr, 10);
-        const int cap = repeatCountCap;
+        const int cap = budget.repeatCountCap;
         if (value > cap)
             fail(trPersonalityFileReader("The %1 element repeats %2 times, more than the %3 allowed.")
                      .arg(element)
@@ -96,6 +150,15 @@ public:
 private:
     QXmlStreamAttributes m_attributes;
 };
+
+// A single element with its own repeat count, expanded once its copies are counted.
+template<typename T> std::vector<T> countedCopies(const T &item, const Attributes &attributes, const QString &element)
+{
+    countElement(element);
+    const int count = attributes.count("repeatCount", element);
+    budget.addCopies(count, 1, element);
+    return expandRepeatCount(item, count);
+}
 
 const QString &trueText()
 {
@@ -222,8 +285,7 @@ std::unordered_map<QString, QString> readExposedMembers(QXmlStreamReader &reader
         if (isNamed(reader, "ExposedMember")) {
             const Attributes attributes(reader);
             const KvExposedMember member(attributes.text("key"), attributes.text("paramId"));
-            for (auto &copy :
-                 expandRepeatCount(member, attributes.count("repeatCount", QStringLiteral("ExposedMember"))))
+            for (auto &copy : countedCopies(member, attributes, QStringLiteral("ExposedMember")))
                 members.insert(std::move(copy));
         }
         reader.skipCurrentElement();
@@ -289,8 +351,10 @@ std::unique_ptr<KvParamTemplate> readParamCustom(QXmlStreamReader &reader)
     const CommonTexts c { a };
     QStringList arguments;
     while (reader.readNextStartElement()) {
-        if (isNamed(reader, "Arg"))
+        if (isNamed(reader, "Arg")) {
+            countElement(QStringLiteral("Arg"));
             arguments << Attributes(reader).text("value");
+        }
         reader.skipCurrentElement();
     }
     return std::make_unique<KvParamTemplateCustom>(c.id, c.name, c.group, c.description, c.defaultValue, c.visible,
@@ -307,7 +371,7 @@ std::unique_ptr<KvParamTemplate> readParamChoice(QXmlStreamReader &reader)
         if (isNamed(reader, "Entry")) {
             const Attributes e(reader);
             const KvParamTemplateChoiceEntry entry { e.text("value"), e.text("name"), e.text("visible") };
-            for (auto &copy : expandRepeatCount(entry, e.count("repeatCount", QStringLiteral("Entry"))))
+            for (auto &copy : countedCopies(entry, e, QStringLiteral("Entry")))
                 entries.push_back(std::move(copy));
         }
         reader.skipCurrentElement();
@@ -342,8 +406,10 @@ std::unique_ptr<validation::KvParamConstraintTemplate> readParameterConstraint(Q
         } else if (isNamed(reader, "Choice")) {
             QStringList options;
             while (reader.readNextStartElement()) {
-                if (isNamed(reader, "Option"))
+                if (isNamed(reader, "Option")) {
+                    countElement(QStringLiteral("Option"));
                     options << Attributes(reader).text("value");
+                }
                 reader.skipCurrentElement();
             }
             result = std::make_unique<validation::KvParamConstraintTemplateChoice>(id, severity, reason, valid,
@@ -361,6 +427,7 @@ std::unique_ptr<KvConstraintTemplate> readConstraint(QXmlStreamReader &reader)
     KvConstraintTemplate::ParamTemplates params;
     while (reader.readNextStartElement()) {
         if (isNamed(reader, "Parameter")) {
+            countElement(QStringLiteral("Parameter"));
             if (auto param = readParameterConstraint(reader))
                 params.push_back(std::move(param));
             continue;
@@ -378,6 +445,7 @@ KvConstraintTemplateList readConstraints(QXmlStreamReader &reader)
     forEachChildElement(reader, [&] {
         if (!isNamed(reader, "Constraint"))
             return false;
+        countElement(QStringLiteral("Constraint"));
         constraints.push_back(readConstraint(reader));
         return true;
     });
@@ -412,6 +480,7 @@ std::unique_ptr<KvParamTemplate> readParamMux(QXmlStreamReader &reader)
     while (reader.readNextStartElement()) {
         const Attributes child(reader);
         if (isNamed(reader, "Common")) {
+            countElement(QStringLiteral("Common"));
             commonPorts << child.text("port");
         } else if (isNamed(reader, "Arm")) {
             const KvParamMuxArmTemplate arm { child.text("name"),
@@ -420,7 +489,7 @@ std::unique_ptr<KvParamTemplate> readParamMux(QXmlStreamReader &reader)
                                               child.text("visible"),
                                               child.text("inSummary", falseText()),
                                               child.text("canBeEmpty") };
-            for (auto &copy : expandRepeatCount(arm, child.count("repeatCount", QStringLiteral("Arm"))))
+            for (auto &copy : countedCopies(arm, child, QStringLiteral("Arm")))
                 arms.push_back(std::move(copy));
         }
         reader.skipCurrentElement();
@@ -452,10 +521,15 @@ KvParamTemplateList readParameters(QXmlStreamReader &reader)
     KvParamTemplateList templates;
     forEachChildElement(reader, [&] {
         if (const ElementReader read = paramElementReader(reader.name())) {
+            countElement(reader.name().toString());
             templates.push_back(read(reader));
         } else if (isNamed(reader, "Repeat")) {
-            const int count = Attributes(reader).count("count", QStringLiteral("Repeat"));
-            for (auto &copy : expandRepeatedParamTemplates(readParameters(reader), count))
+            const QString element = QStringLiteral("Repeat");
+            const int count = Attributes(reader).count("count", element);
+            const CountedPart group;
+            KvParamTemplateList groupTemplates = readParameters(reader);
+            group.expand(count, element);
+            for (auto &copy : expandRepeatedParamTemplates(std::move(groupTemplates), count))
                 templates.push_back(std::move(copy));
         } else {
             return false;
@@ -480,6 +554,9 @@ std::vector<KvPersonalityDrc> readDrcs(QXmlStreamReader &reader)
             reader.skipCurrentElement();
             continue;
         }
+        const QString element = QStringLiteral("DRC");
+        const CountedPart part;
+        countElement(element);
         const Attributes a(reader);
         KvPersonalityDrc drc;
         drc.severity = parseDrcSeverity(a.text("type"));
@@ -487,24 +564,28 @@ std::vector<KvPersonalityDrc> readDrcs(QXmlStreamReader &reader)
         drc.text = a.text("text");
         drc.paramId = a.text("paramId");
         drc.location = a.text("location");
-        const int count = a.count("repeatCount", QStringLiteral("DRC"));
+        const int count = a.count("repeatCount", element);
         while (reader.readNextStartElement()) {
-            if (isNamed(reader, "FixIt"))
+            if (isNamed(reader, "FixIt")) {
+                countElement(QStringLiteral("FixIt"));
                 drc.fixIts.push_back(readFixIt(reader));
-            else
+            } else {
                 reader.skipCurrentElement();
+            }
         }
+        part.expand(count, element);
         for (auto &copy : expandRepeatCount(drc, count))
             drcs.push_back(std::move(copy));
     }
     return drcs;
 }
 
-// The ten attributes that every firmware element is asked for.
+// The ten attributes that every firmware element is asked for; the element itself is counted from here on.
 struct FirmwareTexts
 {
     FirmwareTexts(const Attributes &a, const QString &element)
-        : name(a.text("name"))
+        : elementName(element)
+        , name(a.text("name"))
         , type(a.text("type"))
         , value(a.text("value"))
         , isConst(a.text("const"))
@@ -515,7 +596,10 @@ struct FirmwareTexts
         , preventOverride(a.text("preventOverride"))
         , repeatCount(a.count("repeatCount", element))
     {
+        countElement(element);
     }
+    QString elementName;
+    CountedPart part;
     QString name, type, value, isConst, isPublic, include, guard, replicateForAliases, preventOverride;
     int repeatCount;
 
@@ -528,6 +612,7 @@ struct FirmwareTexts
 template<typename Item>
 void appendExpanded(std::vector<KvConditionalFirmware<Item>> &list, Item item, const FirmwareTexts &texts)
 {
+    texts.part.expand(texts.repeatCount, texts.elementName);
     for (auto &copy : expandRepeatCount(KvConditionalFirmware<Item>(std::move(item), texts.include), texts.repeatCount))
         list.push_back(std::move(copy));
 }
@@ -536,8 +621,10 @@ std::vector<QString> readToolArgs(QXmlStreamReader &reader)
 {
     std::vector<QString> args;
     while (reader.readNextStartElement()) {
-        if (isNamed(reader, "Arg"))
+        if (isNamed(reader, "Arg")) {
+            countElement(QStringLiteral("Arg"));
             args.push_back(Attributes(reader).text("value"));
+        }
         reader.skipCurrentElement();
     }
     return args;
@@ -552,7 +639,10 @@ std::vector<KvPersonalityFwStructMember> readStructMembers(QXmlStreamReader &rea
             const KvPersonalityFwStructMember member(a.text("name"), a.text("value"),
                                                      a.textOrAbsent("include", trueText()));
             // A member is always expanded: without a count it becomes the single copy for index 0.
-            const int count = a.count("count", QStringLiteral("Member"), 1);
+            const QString element = QStringLiteral("Member");
+            countElement(element);
+            const int count = a.count("count", element, 1);
+            budget.addCopies(count, 1, element);
             if (count <= 0) {
                 members.push_back(member);
             } else {
@@ -698,12 +788,21 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
 std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
 readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment)
 {
-    repeatCountCap = maxTemplateRepeatCount();
+    budget = FileBudget();
+    budget.path = file.absoluteFilePath();
+    budget.repeatCountCap = maxTemplateRepeatCount();
+    budget.elementCap = maxTemplateElements();
     try {
         auto record = readValidatedFile(file, environment);
         return { KvError::success(), std::move(record) };
     } catch (const KvXmlParseException &exception) {
         return { KvError::fromException(exception), nullptr };
+    } catch (const std::bad_alloc &) {
+        return { KvError(trPersonalityFileReader("%1: Not enough memory to read the template.").arg(budget.path)),
+                 nullptr };
+    } catch (const std::exception &exception) {
+        return { KvError(QStringLiteral("%1: %2").arg(budget.path, QString::fromLocal8Bit(exception.what()))),
+                 nullptr };
     }
 }
 
@@ -726,6 +825,14 @@ QString personalityRootNamespace(QIODevice &device)
 int maxTemplateRepeatCount()
 {
     return openSettingsStore()->value(QStringLiteral("Personalities/maxRepeatCount"), defaultMaxRepeatCount).toInt();
+}
+
+qint64 maxTemplateElements()
+{
+    bool ok = false;
+    const qint64 value
+        = openSettingsStore()->value(QStringLiteral("Personalities/maxTemplateElements")).toLongLong(&ok);
+    return ok && value > 0 ? value : defaultMaxTemplateElements;
 }
 
 } // namespace orvia::config_toolkit::personalities

@@ -31,4 +31,9 @@ QString personalityRootNamespace(QIODevice &device);
 // unset), so that a library that a received design picks cannot exhaust memory.
 int maxTemplateRepeatCount();
 
+// The most elements one template may hold once every count and Repeat group is expanded, from the settings
+// ("Personalities/maxTemplateElements", 100000 when unset, not a number or not positive); far above what a real
+// template holds.
+qint64 maxTemplateElements();
+
 } // namespace orvia::config_toolkit::personalities

@@ -45,6 +45,19 @@ KvResultOrError<const korpa_arch::KvHwIpBlocks *> ipBlocksOf(const devicedb::KvD
         korpa_arch::readHwKorpaWexelDieView, korpa_arch::readHwIpBlocks, emptyIpBlocks());
 }
 
+// A parameter of a placeholder: the value the design stored, shown and written back as it stands. The texts come
+// from the design, not from a library, so none of them is evaluated as an expression.
+class StoredValueTemplate : public personalities::KvParamTemplateString
+{
+public:
+    StoredValueTemplate(const QString &id, const QString &value)
+        : KvParamTemplateString(id, id, missingText(), missingText(), value, QStringLiteral("false"),
+                                QStringLiteral("true"), QStringLiteral("false"))
+    {
+    }
+    bool isVerbatim() const override { return true; }
+};
+
 std::shared_ptr<KvPersonality> personalityOf(const KvPersonalityTemplateInfo &templateInfo,
                                              const fitter::fitlib::KvFitChipLocation &location)
 {
@@ -157,9 +170,7 @@ std::shared_ptr<KvPersonality> KvPersonalityTemplateManager::createPlaceholderPe
 {
     KvPersonalityTemplateInfo::ParamTemplates params;
     for (const auto &[paramId, value] : values)
-        params.push_back(std::make_unique<personalities::KvParamTemplateString>(
-            paramId, paramId, missingText(), missingText(), value, QStringLiteral("false"), QStringLiteral("true"),
-            QStringLiteral("false")));
+        params.push_back(std::make_unique<StoredValueTemplate>(paramId, value));
     const auto named
         = std::find_if(m_templates.begin(), m_templates.end(), [&id](const auto &t) { return t->id() == id; });
     const QString name = named == m_templates.end() ? id : (*named)->name();

@@ -670,3 +670,68 @@ TEST(KvExampleDesignService, CounterOffersTheTriggersThatReachItsStart)
 }
 
 } // namespace
+
+// A design naming a template the library lacks keeps what it stored: the placeholder shows each stored value and
+// the missing template's name as they stand, runs none of them, and a save writes them back unchanged.
+TEST(KvExampleDesignService, MissingTemplateKeepsTheStoredTextsVerbatim)
+{
+    const struct
+    {
+        const char *id;
+        const char *value; // as the design file writes it
+        const char *text;
+    } stored[] = {
+        { "Sum", "`${1+2}`", "`${1+2}`" },
+        { "DesignFile", "`${kv_design_file()}`", "`${kv_design_file()}`" },
+        { "Plain", "plain", "plain" },
+    };
+    QString params;
+    for (const auto &s : stored)
+        params += QStringLiteral("<Param id=\"%1\" value=\"%2\"/>").arg(QLatin1String(s.id), QLatin1String(s.value));
+    QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    const QByteArray placed = "<Personality template=\"tvk5gpio\" version=\"1.0\"/>\n                </Block>\n"
+                              "                <Block location=\"zedo[0].zedo[0]\">";
+    ASSERT_TRUE(design.contains(placed));
+    design.replace(
+        placed,
+        "<Personality template=\"gone`${1+2}`\" version=\"1.0\">" + params.toUtf8()
+            + "</Personality>\n                </Block>\n                <Block location=\"zedo[0].zedo[0]\">");
+    QTemporaryDir source;
+    const QString sourcePath = source.filePath(QStringLiteral("missing-template.orvia"));
+    orvia::test::writeFile(sourcePath, design);
+
+    ServiceExampleDesign example(sourcePath);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    rpc::KvPersonalityResult result;
+    example.backend().getPersonality(result, "ioss[0].port[2]", "TVK52A-32QFN[0]");
+    ASSERT_TRUE(result.error.success) << result.error.message;
+    ASSERT_TRUE(result.__isset.personality);
+    for (const auto &s : stored) {
+        SCOPED_TRACE(s.id);
+        const rpc::KvParam *param = serviceParam(result.personality, s.id);
+        ASSERT_TRUE(param);
+        EXPECT_EQ(param->value, s.text);
+    }
+
+    std::vector<rpc::KvNotice> notices;
+    example.backend().getAllNotices(notices);
+    const auto missing = std::find_if(notices.begin(), notices.end(), [](const rpc::KvNotice &notice) {
+        return QString::fromStdString(notice.message).contains(QStringLiteral("is not available"));
+    });
+    ASSERT_NE(missing, notices.end());
+    EXPECT_EQ(missing->message, "The personality 'gone`${1+2}`-1.0', instantiated at 'GPIO port', is not available.");
+
+    const QString savedPath = example.folder.filePath(QStringLiteral("saved.orvia"));
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, savedPath.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    const QByteArray written = orvia::test::readFile(savedPath);
+    EXPECT_TRUE(written.contains("template=\"gone`${1+2}`\"")) << written.toStdString();
+    for (const auto &s : stored) {
+        SCOPED_TRACE(s.id);
+        EXPECT_TRUE(written.contains(QStringLiteral("<Param id=\"%1\" value=\"%2\"/>")
+                                         .arg(QLatin1String(s.id), QLatin1String(s.value))
+                                         .toUtf8()))
+            << written.toStdString();
+    }
+}

@@ -193,3 +193,60 @@ TEST(KvExprGrammar, NothingCarriesOverAfterAnUnfinishedString)
               QStringLiteral("syntax error, unexpected error, expecting end of input"));
     EXPECT_EQ(printedTree(QStringLiteral("2")), QStringLiteral("2"));
 }
+
+namespace {
+
+QString repeatedText(const char *text, int times)
+{
+    return QString::fromLatin1(text).repeated(times);
+}
+
+} // namespace
+
+TEST(KvExprGrammar, NestingIsBoundedBeforeAnyWalkOfTheTree)
+{
+    const QString tooDeep = QStringLiteral("Expression nested deeper than 256 levels");
+    const struct
+    {
+        const char *label;
+        QString (*text)(int depth);
+        const char *within; // the result 200 levels deep
+    } cases[] = {
+        { "not", [](int n) { return repeatedText("!", n) + QStringLiteral("true"); }, "BOOL true" },
+        { "negation", [](int n) { return repeatedText("- ", n) + QStringLiteral("1"); }, "INT64 1" },
+        { "unary plus", [](int n) { return repeatedText("+ ", n) + QStringLiteral("1"); }, "INT64 1" },
+        { "parentheses", [](int n) { return repeatedText("(", n) + QStringLiteral("1") + repeatedText(")", n); },
+          "INT64 1" },
+        { "right-nested sum", [](int n) { return repeatedText("1+(", n) + QStringLiteral("1") + repeatedText(")", n); },
+          "INT64 201" },
+        { "conditional in the last branch", [](int n) { return repeatedText("false ? 0 : ", n) + QStringLiteral("7"); },
+          "INT64 7" },
+        { "conditional in the middle branch",
+          [](int n) { return repeatedText("true ? ", n) + QStringLiteral("7") + repeatedText(" : 0", n); }, "INT64 7" },
+        { "conditions chained with &&", [](int n) { return QStringLiteral("true") + repeatedText(" && true", n); },
+          "BOOL true" },
+        { "calls", [](int n) { return repeatedText("abs(", n) + QStringLiteral("-1") + repeatedText(")", n); },
+          "FLOAT 1" },
+        { "casts", [](int n) { return repeatedText("cast(int64, ", n) + QStringLiteral("1") + repeatedText(")", n); },
+          "INT64 1" },
+    };
+    KvExprTestChain context;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(describe(evaluateExpression(context.chain, c.text(200))), QLatin1String(c.within));
+        for (const int depth : { 257, 15000, 20000 }) {
+            SCOPED_TRACE(depth);
+            EXPECT_EQ(describe(evaluateExpression(context.chain, c.text(depth))), QStringLiteral("ERROR ") + tooDeep);
+            EXPECT_EQ(printedTree(c.text(depth)), tooDeep);
+        }
+    }
+}
+
+TEST(KvExprGrammar, LongRunsOfOperatorsAreNotNesting)
+{
+    // 200,000 operands down the left side of the tree: evaluated, printed and freed without deep recursion.
+    const QString sum = QStringLiteral("1") + repeatedText(" + 1", 199999);
+    KvExprTestChain context;
+    EXPECT_EQ(describe(evaluateExpression(context.chain, sum)), QStringLiteral("INT64 200000"));
+    EXPECT_TRUE(printedTree(sum).startsWith(QStringLiteral("(+ (+ (+ ")));
+}

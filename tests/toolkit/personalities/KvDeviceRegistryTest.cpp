@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::content;
@@ -251,5 +253,55 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
         EXPECT_EQ(namesOf(registry, false), QStringList({ "TVK52A-32QFN", "TVK52B-24QFN", "TVK52G-25BGA",
                                                         "TVK52M-LBWA1UZ1GC", "TVK52M-MOD20", "TVK53C-24QFN" }));
         EXPECT_EQ(namesOf(registry, true), c.supported);
+    }
+}
+
+TEST(KvDeviceRegistry, FolderLinksAreFollowedOnceAndNeverBackIntoTheTree)
+{
+    const struct
+    {
+        const char *label;
+        // Links to make, as (link below the root, target); a target starting with "outside/" lies outside it.
+        std::vector<std::pair<const char *, const char *>> links;
+        QStringList devices;
+    } cases[] = {
+        { "links to the folder itself and to its parent",
+          { { "familyA/a", "." }, { "familyA/b", "." }, { "familyA/up", ".." } },
+          { "dev1", "dev2" } },
+        { "a link to a sibling device folder", { { "familyA/alias", "dev1" } }, { "dev1", "dev2" } },
+        { "a link to a folder elsewhere in the tree", { { "familyB/copy", "../familyA" } }, { "dev1", "dev2" } },
+        { "two links out of the tree to one folder",
+          { { "familyA/ext1", "outside/familyX" }, { "familyB/ext2", "outside/familyX" } },
+          { "dev1", "dev2", "devX" } },
+        { "a link out of the tree that links back in",
+          { { "familyA/ext", "outside/familyX" }, { "outside/familyX/back", "root/familyA" } },
+          { "dev1", "dev2", "devX" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir base;
+        const QDir root(base.filePath(QStringLiteral("root")));
+        writeText(base, QStringLiteral("root/info.xml"), infoFile("false"));
+        writeText(base, QStringLiteral("root/familyA/info.xml"), infoFile("false"));
+        writeDevice(base, QStringLiteral("root/familyA/dev1"), "true", "None");
+        writeText(base, QStringLiteral("root/familyB/info.xml"), infoFile("false"));
+        writeDevice(base, QStringLiteral("root/familyB/dev2"), "true", "None");
+        writeText(base, QStringLiteral("outside/familyX/info.xml"), infoFile("false"));
+        writeDevice(base, QStringLiteral("outside/familyX/devX"), "true", "None");
+        for (const auto &[link, target] : c.links) {
+            const QString linkPath = QString::fromUtf8(link).startsWith(QLatin1String("outside/"))
+                ? base.filePath(QString::fromUtf8(link))
+                : root.filePath(QString::fromUtf8(link));
+            const QString targetText = QString::fromUtf8(target);
+            const QString resolved
+                = targetText.startsWith(QLatin1String("outside/")) || targetText.startsWith(QLatin1String("root/"))
+                ? base.filePath(targetText)
+                : targetText;
+            ASSERT_TRUE(QFile::link(resolved, linkPath)) << link;
+        }
+        KitsVariable kits(nullptr);
+        KvDeviceRegistry registry;
+        findSupportedKits(registry, root, nullptr);
+        EXPECT_EQ(namesOf(registry, false), c.devices);
     }
 }

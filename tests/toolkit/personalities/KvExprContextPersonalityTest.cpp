@@ -91,6 +91,7 @@ TEST(KvExprContextPersonality, Functions)
         {"hasConnection(\"tx\", 0)", "BOOL true"},
         {"hasConnection(\"tx\", 1)", "BOOL false"},
         {"hasConnection(\"tx\", 2)", "ERROR Unable to find connection for tx[2]"},
+        {"hasConnection(\"t%2x\", 2)", "ERROR Unable to find connection for t%2x[2]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);

@@ -17,9 +17,10 @@ namespace {
 using Values = std::unordered_map<QString, QString>;
 
 KvResultOrError<KvMigrationDescription> readText(const QTemporaryDir &dir, const QString &text,
-                                                 const xml_utils::KvXmlSchema *schema = nullptr)
+                                                 const xml_utils::KvXmlSchema *schema = nullptr,
+                                                 const QString &name = QStringLiteral("m.kvmigration"))
 {
-    return readMigrationDescription(writeText(dir, QStringLiteral("m.kvmigration"), text), schema);
+    return readMigrationDescription(writeText(dir, name, text), schema);
 }
 
 } // namespace
@@ -73,18 +74,21 @@ TEST(KvMigrationDescription, Failures)
           "%1: The file declares XML entities, which this file type does not use." },
         { "<!DOCTYPE Migration><Migration/>", nullptr },
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        QTemporaryDir dir;
-        const auto read = readText(dir, QString::fromUtf8(c.text));
-        if (!c.message) {
-            ASSERT_TRUE(read.isSuccess()) << read.message().toStdString();
-            EXPECT_TRUE(read.value().sources.empty());
-            EXPECT_TRUE(read.value().middlewareTools.empty());
-            continue;
+    // A file name with place markers of its own is named as it is.
+    for (const QString &name : { QStringLiteral("m.kvmigration"), QStringLiteral("p%2q%1.kvmigration") }) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(name.toStdString() + " " + c.text);
+            QTemporaryDir dir;
+            const auto read = readText(dir, QString::fromUtf8(c.text), nullptr, name);
+            if (!c.message) {
+                ASSERT_TRUE(read.isSuccess()) << read.message().toStdString();
+                EXPECT_TRUE(read.value().sources.empty());
+                EXPECT_TRUE(read.value().middlewareTools.empty());
+                continue;
+            }
+            EXPECT_EQ(read.code, -1);
+            EXPECT_EQ(read.message(), QString::fromUtf8(c.message).replace(QLatin1String("%1"), dir.filePath(name)));
         }
-        EXPECT_EQ(read.code, -1);
-        EXPECT_EQ(read.message(), QString::fromUtf8(c.message).arg(dir.filePath("m.kvmigration")));
     }
     const QString missing = QStringLiteral("/nonexistent/m.kvmigration");
     EXPECT_TRUE(readMigrationDescription(missing, nullptr).message().startsWith(missing + QStringLiteral(": ")));

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
-#include "shell/KvSettingsStore.h"
 
+#include "shell/KvSettingsStore.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
@@ -23,8 +23,12 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::xml_utils;
@@ -250,6 +254,167 @@ TEST(KvPersonalityFileReader, RepeatCapComesFromTheSettings)
     ASSERT_NE(enough.second, nullptr);
     EXPECT_EQ(idsOf(*enough.second), QStringList({ "b", "b" }));
 }
+
+namespace {
+
+// A template with the given parameters, DRCs and firmware children.
+QString templateWith(const QString &parameters, const QString &drcs, const QString &firmware)
+{
+    return templateText(parameters)
+        .replace(QStringLiteral("<ConfigFirmware/>"),
+                 QStringLiteral("<DRCs>%1</DRCs><ConfigFirmware>%2</ConfigFirmware>").arg(drcs, firmware));
+}
+
+QString repeated(const QString &text, int times)
+{
+    QString result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+} // namespace
+
+TEST(KvPersonalityFileReader, BoundsTheWholeExpansionBeforeBuildingIt)
+{
+    const QString choiceWithCountedEntry = QStringLiteral(
+        "<ParamChoice id=\"c$idx\" name=\"C\" group=\"g\" desc=\"d\" default=\"a\" visible=\"true\" editable=\"true\">"
+        "<Entry name=\"e$idx\" value=\"v$idx\" visible=\"true\" repeatCount=\"4096\"/></ParamChoice>");
+    const QString muxWithCountedArm = QStringLiteral(
+        "<ParamMux id=\"m$idx\" name=\"M\" group=\"g\"><Common port=\"c\"/>"
+        "<Arm name=\"a$idx\" desc=\"\" visible=\"true\" canBeEmpty=\"true\" repeatCount=\"4096\"/></ParamMux>");
+    const QString signalWithConstraints
+        = QStringLiteral("<ParamSignal port=\"p$idx\" name=\"S\" group=\"g\" desc=\"d\" visible=\"true\" "
+                         "canBeEmpty=\"true\">%1</ParamSignal>")
+              .arg(repeated(QStringLiteral("<Constraint type=\"ACCEPT\" targetLocation=\".*\" valid=\"true\"/>"), 30));
+    const QString countedStruct
+        = QStringLiteral("<ConfigStruct name=\"s$idx\" type=\"t\" const=\"false\" public=\"false\" include=\"true\" "
+                         "repeatCount=\"4096\"><Member name=\"m##\" value=\"0\" count=\"4096\"/></ConfigStruct>");
+    const QString drcWithFixIts
+        = QStringLiteral("<DRC type=\"ERROR\" text=\"t\" condition=\"true\" repeatCount=\"4096\">%1</DRC>")
+              .arg(repeated(QStringLiteral("<FixIt action=\"SET_PARAM\" target=\"b\" value=\"1\" valid=\"true\"/>"),
+                            30));
+    const struct
+    {
+        const char *label;
+        QString text;
+        const char *total;
+        const char *element;
+    } cases[] = {
+        // 1 parameter + 4096 structs of 1 + 4096 members.
+        { "counted members in a counted struct", templateWith(boolParam, QString(), countedStruct), "16781313",
+          "ConfigStruct" },
+        { "eight such structs: the first one stops the read",
+          templateWith(boolParam, QString(), repeated(countedStruct, 8)), "16781313", "ConfigStruct" },
+        { "counted entries in a Repeat group",
+          templateText(QStringLiteral("<Repeat count=\"4096\">%1</Repeat>").arg(choiceWithCountedEntry)), "16781312",
+          "Repeat" },
+        { "counted arms in a Repeat group",
+          templateText(QStringLiteral("<Repeat count=\"4096\">%1</Repeat>").arg(muxWithCountedArm)), "16785408",
+          "Repeat" },
+        { "constraints in a Repeat group",
+          templateText(QStringLiteral("<Repeat count=\"4096\">%1</Repeat>").arg(signalWithConstraints)), "126976",
+          "Repeat" },
+        { "many Repeat groups add up",
+          templateText(repeated(QStringLiteral("<Repeat count=\"4096\">%1</Repeat>").arg(boolParam), 25)), "102400",
+          "Repeat" },
+        { "fix-its of a counted DRC", templateWith(boolParam, drcWithFixIts, QString()), "126977", "DRC" },
+        { "many counted exposed members add up",
+          templateText(boolParam).replace(QStringLiteral("<ExposedMembers/>"),
+                                          QStringLiteral("<ExposedMembers>%1</ExposedMembers>")
+                                              .arg(repeated(QStringLiteral("<ExposedMember key=\"k$idx\" paramId=\"b\" "
+                                                                           "repeatCount=\"4096\"/>"),
+                                                            25))),
+          "102400", "ExposedMember" },
+    };
+    ReaderEnvironment env;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString path = orvia::test::writeText(dir, QStringLiteral("hostile.kvpersonality"), c.text);
+        const auto [error, record] = readPersonalityFile(QFileInfo(path), env.environment);
+        EXPECT_EQ(record, nullptr);
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("%1: The template expands to %2 elements at its %3 element, more than the 100000 "
+                                 "allowed.")
+                      .arg(QFileInfo(path).absoluteFilePath(), QLatin1String(c.total), QLatin1String(c.element)));
+    }
+}
+
+TEST(KvPersonalityFileReader, ElementCapComesFromTheSettings)
+{
+    const struct
+    {
+        const char *setting; // null: unset
+        int count;
+        const char *error; // null: the template reads
+    } cases[] = {
+        { "10", 10, nullptr },
+        { "10", 11, "The template expands to 11 elements at its Repeat element, more than the 10 allowed." },
+        { "lots", 4096, nullptr },
+        { "0", 4096, nullptr },
+        { nullptr, 4096, nullptr },
+    };
+    const QString key = QStringLiteral("Personalities/maxTemplateElements");
+    ReaderEnvironment env;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.setting ? c.setting : "unset") + " " + std::to_string(c.count));
+        if (c.setting)
+            orvia::config_toolkit::openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
+        else
+            orvia::config_toolkit::openSettingsStore()->remove(key);
+        QTemporaryDir dir;
+        const QString path = orvia::test::writeText(
+            dir, QStringLiteral("t.kvpersonality"),
+            templateText(QStringLiteral("<Repeat count=\"%1\">%2</Repeat>").arg(c.count).arg(boolParam)));
+        const auto [error, record] = readPersonalityFile(QFileInfo(path), env.environment);
+        if (c.error) {
+            EXPECT_EQ(record, nullptr);
+            EXPECT_EQ(error.message(), QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + c.error);
+        } else {
+            ASSERT_NE(record, nullptr) << error.message().toStdString();
+            EXPECT_EQ(record->paramTemplates().size(), std::size_t(c.count));
+        }
+    }
+    orvia::config_toolkit::openSettingsStore()->remove(key);
+}
+
+// The address-space limit below would starve the address sanitiser's shadow memory.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_TEST_ADDRESS_SANITIZER
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(KV_TEST_ADDRESS_SANITIZER)
+TEST(KvPersonalityFileReaderDeathTest, RunningOutOfMemoryIsAFailureNamingTheFile)
+{
+    ReaderEnvironment env;
+    QTemporaryDir dir;
+    const QString path = orvia::test::writeText(
+        dir, QStringLiteral("huge.kvpersonality"),
+        templateWith(boolParam, QString(),
+                     QStringLiteral("<ConfigStruct name=\"s$idx\" type=\"t\" const=\"false\" public=\"false\" "
+                                    "include=\"true\" repeatCount=\"4096\"><Member name=\"m##\" value=\"0\" "
+                                    "count=\"4096\"/></ConfigStruct>")));
+    const QString key = QStringLiteral("Personalities/maxTemplateElements");
+    // In a child process: the element cap lifted and the address space a little above what is in use, so that
+    // the expansion runs out of memory part way.
+    const auto readStarved = [&] {
+        orvia::config_toolkit::openSettingsStore()->setValue(key, Q_INT64_C(1000000000000));
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+        const rlimit limited { limit, limit };
+        setrlimit(RLIMIT_AS, &limited);
+        const auto [error, record] = readPersonalityFile(QFileInfo(path), env.environment);
+        orvia::config_toolkit::openSettingsStore()->remove(key);
+        return record == nullptr
+            && error.message()
+            == QFileInfo(path).absoluteFilePath() + QStringLiteral(": Not enough memory to read the template.");
+    };
+    EXPECT_EXIT(std::_Exit(readStarved() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(KvPersonalityFileReader, ReadsEveryElementWithItsDefaults)
 {

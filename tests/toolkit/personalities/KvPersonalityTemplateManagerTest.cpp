@@ -6,14 +6,14 @@
 #include "toolkit/devicedb/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonality.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::content;
@@ -218,6 +218,10 @@ TEST(KvPersonalityTemplateManager, Placeholders)
     } cases[] = {
         { "timer", { { "Period", "5" }, { "Mode", "x" } }, "Timer" },
         { "unknown", {}, "unknown" },
+        // Texts of the design, never run: the stored values stay what the design held.
+        { "gone`${1+2}`",
+          { { "Sum", "`${1+2}`" }, { "File", "`${kv_design_file()}`" }, { "`${name}`", "x" } },
+          "gone`${1+2}`" },
     };
     KvPersonalityTemplateManager manager { personalities::KvTemplateUpgradeMap() };
     manager.addTemplate(makeTemplate("timer", KvVersion(1, 0, 0), "Timer"));
@@ -247,6 +251,19 @@ TEST(KvPersonalityTemplateManager, Placeholders)
             EXPECT_EQ(param.editable(), QStringLiteral("true"));
             EXPECT_EQ(param.group(), QStringLiteral("missing"));
             EXPECT_EQ(personality->param(c.values[i].first)->value(), c.values[i].second);
+        }
+        for (parameters::KvParam *param : personality->params()) {
+            SCOPED_TRACE(param->id().toStdString());
+            bool evaluated = false;
+            EXPECT_TRUE(param
+                            ->evaluate([&](const QString &, expressions::KvExprKind) {
+                                evaluated = true;
+                                return expressions::KvExprItem(expressions::KvExprEval::instance().types().stringType(),
+                                                               QString());
+                            })
+                            .isSuccess());
+            EXPECT_FALSE(evaluated);
+            EXPECT_EQ(param->name(), param->id());
         }
     }
     EXPECT_FALSE(manager.hasTemplate("unknown-1.0"));
