@@ -176,11 +176,10 @@ QString KvShapeFileReader::nextId()
     return QString::number(idCounter++);
 }
 
-void KvShapeFileReader::refuseOverflow(const KvShape &shape, const QString &what) const
+KvXmlParseException KvShapeFileReader::overflow(const QString &what) const
 {
-    if (!hasFiniteGeometry(shape))
-        throw KvXmlParseException(trShapeFileReader("Error encountered during parsing: %1")
-                                      .arg(trShapeFileReader("%1: %2").arg(fileName, what)));
+    return KvXmlParseException(
+        trShapeFileReader("Error encountered during parsing: %1").arg(trShapeFileReader("%1: %2").arg(fileName, what)));
 }
 
 KvShapeDescriptor *KvShapeFileReader::innermost()
@@ -313,8 +312,8 @@ void KvShapeFileReader::finishShape(const QString &name, qint64 line)
     }
     if (!shape)
         return;
-    refuseOverflow(*shape,
-                   trShapeFileReader("The coordinates of %1 at line %2 are too large to draw.").arg(name).arg(line));
+    if (!hasFiniteGeometry(*shape))
+        throw overflow(trShapeFileReader("The coordinates of %1 at line %2 are too large to draw.").arg(name).arg(line));
     KvShape *added = shape.get();
     const std::string shapeId = shape->id;
     addShape(std::move(shape), descriptor.styleSet());
@@ -387,9 +386,8 @@ void KvShapeFileReader::endDocument()
     if (minX != std::numeric_limits<double>::max() && minY != std::numeric_limits<double>::max()) {
         for (auto &shape : shapes) {
             shape->translate(-minX, -minY);
-            refuseOverflow(*shape,
-                           trShapeFileReader("The coordinates lie too far apart to move the drawing to "
-                                             "its origin."));
+            if (!hasFiniteGeometry(*shape))
+                throw overflow(trShapeFileReader("The coordinates lie too far apart to move the drawing to its origin."));
         }
     }
     std::stable_sort(shapes.begin(), shapes.end(),

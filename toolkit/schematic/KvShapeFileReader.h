@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/KvResultOrError.h"
+#include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/schematic/KvSchematicDrawing.h"
 #include "toolkit/schematic/KvShapeDescriptor.h"
 
@@ -50,7 +51,8 @@ private:
     std::shared_ptr<const KvShapeStyleSet> sharedSet(const KvShapeStyleSet &set);
     // Throws KvXmlParseException once the drawing has used up its ids.
     QString nextId();
-    void refuseOverflow(const KvShape &shape, const QString &what) const;
+    // The failure of a shape whose coordinates overflow, naming the file.
+    xml_utils::KvXmlParseException overflow(const QString &what) const;
     KvShapeDescriptor *innermost();
 
     QHash<QString, QString> resourceNames;
