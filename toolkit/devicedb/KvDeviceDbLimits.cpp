@@ -23,6 +23,9 @@ KvDeviceDbLimits configuredLimits()
     limits.maxConnectivityFiles = positiveSetting(settings, "maxConnectivityFiles", limits.maxConnectivityFiles);
     limits.maxConnectivityElements
         = positiveSetting(settings, "maxConnectivityElements", limits.maxConnectivityElements);
+    limits.maxElementDepth = positiveSetting(settings, "maxElementDepth", limits.maxElementDepth);
+    limits.maxDrawingShapes = positiveSetting(settings, "maxDrawingShapes", limits.maxDrawingShapes);
+    limits.maxPackageExtent = positiveSetting(settings, "maxPackageExtent", limits.maxPackageExtent);
     return limits;
 }
 

@@ -21,6 +21,13 @@ struct KvDeviceDbLimits
     qint64 maxConnectivityFiles = 2000;
     // "maxConnectivityElements": XML elements of all the files of one IP connectivity folder together.
     qint64 maxConnectivityElements = 5000000;
+    // "maxElementDepth": XML elements nested in one another in one drawing file.
+    qint64 maxElementDepth = 256;
+    // "maxDrawingShapes": shapes, components and wires of one drawing together (they share one id counter).
+    qint64 maxDrawingShapes = 100000;
+    // "maxPackageExtent": columns, rows or pins per side of a package, and the column or pin number of a pin's
+    // position, as a package drawing takes them.
+    qint64 maxPackageExtent = 10000;
 
     // "KvDeviceDatabase/maxFileSize", the setting's full name for messages.
     static QString maxFileSizeSetting();

@@ -1,8 +1,8 @@
 #include "toolkit/schematic/KvBlockInfo.h"
-#include "toolkit/devicedb/KvRegularFile.h"
 
 #include "shell/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
+#include "toolkit/schematic/KvDrawingFileLimits.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -94,8 +94,10 @@ private:
 KvBlockInfo parseBlockInfo(const QString &path)
 {
     QFile file(path);
-    if (devicedb::openWithinLimits(file).isFailure())
-        throw KvXmlParseException(trBlockInfo("Could not open file: %1").arg(path));
+    KvDrawingFileLimits limits(path);
+    QString openFailure;
+    if (!limits.open(file, &openFailure))
+        throw KvXmlParseException(trBlockInfo("Could not open file: %1").arg(openFailure));
     if (declaresXmlEntities(file))
         throw KvXmlParseException(xmlEntitiesRefusedMessage(path));
     KvBlockInfoParser parser;
@@ -103,9 +105,13 @@ KvBlockInfo parseBlockInfo(const QString &path)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
+            limits.enterElement();
+            if (reader.name() == QLatin1String("Instance"))
+                limits.countInstance();
             parser.startElement(reader.name(), reader.attributes());
             break;
         case QXmlStreamReader::EndElement:
+            limits.leaveElement();
             parser.endElement(reader.name());
             break;
         case QXmlStreamReader::Characters:

@@ -28,8 +28,9 @@ struct KvBlockInfo
     std::unordered_set<std::string> pinInstanceNames() const;
 };
 
-// Reads a block-info XML file; "Could not open file: %1" or "Error encountered during parsing: %1" on failure.
-// A file that ends early gives what was read up to there.
+// Reads a block-info XML file; "Could not open file: %1" or "Error encountered during parsing: %1" on failure,
+// or a message naming the file and the limit when it exceeds one of the device database's limits. A file that
+// ends early gives what was read up to there.
 KvResultOrError<KvBlockInfo> readBlockInfoFile(const QString &path);
 
 } // namespace orvia::config_toolkit::schematic

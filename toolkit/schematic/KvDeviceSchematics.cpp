@@ -6,6 +6,9 @@
 #include "toolkit/schematic/KvPinPackageGeneratorFactory.h"
 #include "toolkit/schematic/KvSchematicGenerator.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+
 namespace orvia::config_toolkit::schematic {
 
 using devicedb::KvDcDevice;
@@ -70,11 +73,23 @@ std::unique_ptr<IKvSchematicGenerator> KvDeviceSchematics::makePackageGenerator(
         return nullptr;
     const auto view = device.archView();
     const QString portPattern = view.isSuccess() ? view.value()->portResourceType : QString();
-    return makePinPackageGenerator(
+    QString failure;
+    auto made = makePinPackageGenerator(
         device.name.toStdString(), package.value(), [this](int port, int pin) { return pinResourceName(port, pin); },
-        [portPattern](int port) {
-            return portPattern.isEmpty() ? std::string() : portPattern.arg(port).toStdString();
-        });
+        [portPattern](int port) { return portPattern.isEmpty() ? std::string() : portPattern.arg(port).toStdString(); },
+        &failure);
+    if (!made && !failure.isEmpty())
+        reportFailure(PACKAGE, failure);
+    return made;
+}
+
+void KvDeviceSchematics::reportFailure(int type, const QString &reason) const
+{
+    // A drawing is made once per device and type, so a broken file is reported once, not on every request.
+    static const char *const names[] = { "analog", "package", "clocks" };
+    qWarning().noquote() << QCoreApplication::translate("orvia::config_toolkit::schematic::KvDeviceSchematics",
+                                                        "The device %1 has no %2 drawing: %3")
+                                .arg(device.name, QLatin1String(names[type]), reason);
 }
 
 std::unique_ptr<IKvSchematicGenerator> KvDeviceSchematics::makeDiagramGenerator(int type) const
@@ -89,8 +104,10 @@ std::unique_ptr<IKvSchematicGenerator> KvDeviceSchematics::makeDiagramGenerator(
     auto made = makeSchematicGenerator(
         paths.visPath, paths.semPath, paths.ipPath, [this](int port, int pin) { return pinResourceName(port, pin); },
         [this](std::string resource) { return isWounded(resource); });
-    if (made.isFailure())
+    if (made.isFailure()) {
+        reportFailure(type, made.error().message());
         return nullptr;
+    }
     return std::move(made.value());
 }
 

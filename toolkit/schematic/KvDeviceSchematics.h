@@ -3,6 +3,8 @@
 #include "toolkit/schematic/IKvSchematicGenerator.h"
 #include "toolkit/schematic/KvSchematicData.h"
 
+#include <QString>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +38,8 @@ private:
     std::unique_ptr<IKvSchematicGenerator> makeGenerator(int type) const;
     std::unique_ptr<IKvSchematicGenerator> makePackageGenerator() const;
     std::unique_ptr<IKvSchematicGenerator> makeDiagramGenerator(int type) const;
+    // Says on the console why the device's drawing of the type could not be made.
+    void reportFailure(int type, const QString &reason) const;
     bool isWounded(const std::string &resource) const;
     std::string pinResourceName(int port, int pin) const;
 

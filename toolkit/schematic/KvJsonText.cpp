@@ -81,12 +81,17 @@ void KvJsonText::number(double value)
         text += "null";
         return;
     }
-    // Whole numbers that fit a 64-bit integer are written as integers, as Qt stores them.
-    if (value == std::trunc(value) && value >= -9223372036854775808.0 && value < 9223372036854775808.0) {
+    // Qt keeps a whole number below 2^53 as an integer and writes its digits; a larger whole number below 2^64
+    // in its shortest digits padded with zeros (2^62 reads 4611686018427388000); anything else in the shorter of
+    // the plain and exponent forms.
+    const double magnitude = std::abs(value);
+    const bool whole = value == std::trunc(value);
+    if (whole && magnitude < 9007199254740992.0) {
         text += std::to_string(static_cast<long long>(value));
         return;
     }
-    text += QByteArray::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+    const char format = whole && magnitude < 18446744073709551616.0 ? 'f' : 'g';
+    text += QByteArray::number(value, format, QLocale::FloatingPointShortest).toStdString();
 }
 
 void KvJsonText::null()

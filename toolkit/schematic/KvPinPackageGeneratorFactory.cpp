@@ -27,13 +27,17 @@ std::unique_ptr<KvPinPackageSchematicGenerator> generatorFor(const KvPinPackage 
 std::unique_ptr<KvPinPackageSchematicGenerator>
 makePinPackageGenerator(const std::string &deviceName, const KvPinPackage *package,
                         std::function<std::string(int, int)> pinResourceName,
-                        std::function<std::string(int)> portResourceName)
+                        std::function<std::string(int)> portResourceName, QString *failure)
 {
     if (!package)
         return nullptr;
     auto generator = generatorFor(*package);
     try {
         generator->initialise(deviceName, package, std::move(pinResourceName), std::move(portResourceName));
+    } catch (const std::exception &exception) {
+        if (failure)
+            *failure = QString::fromUtf8(exception.what());
+        return nullptr;
     } catch (...) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "toolkit/schematic/KvPinPackageGeneratorGrid.h"
 
+#include <QObject>
 #include <QString>
 
 #include <algorithm>
@@ -84,8 +85,15 @@ double KvPinPackageGeneratorGrid::ballLabelFontSize(int n)
 std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorGrid::layout()
 {
     const auto size = pinPackage->size();
-    const int columns = size.first;
-    const int rows = size.second;
+    const QString package = pinPackage->name();
+    const int columns = withinExtent(size.first, [&](qint64 limit) {
+        return QObject::tr("The package '%1' has %2 columns; a drawing takes at most %3.")
+            .arg(package, QString::number(size.first), QString::number(limit));
+    });
+    const int rows = withinExtent(size.second, [&](qint64 limit) {
+        return QObject::tr("The package '%1' has %2 rows; a drawing takes at most %3.")
+            .arg(package, QString::number(size.second), QString::number(limit));
+    });
     const int width = pitch * columns + pinSpacing;
     const int height = pitch * rows + pinSpacing;
 
@@ -104,6 +112,11 @@ std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorGrid::layout()
         int column = position.mid(code.size()).toInt(&ok, 10);
         if (!ok)
             column = 0;
+        withinExtent(column, [&](qint64 limit) {
+            return QObject::tr("The pin position '%1' of the package '%2' names column %3; a drawing takes at most "
+                               "%4.")
+                .arg(position, package, QString::number(column), QString::number(limit));
+        });
         const double x = width - pitch * column + 40;
         const double y = pitch * row + 120;
 

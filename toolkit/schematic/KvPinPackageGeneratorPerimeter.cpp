@@ -1,5 +1,7 @@
 #include "toolkit/schematic/KvPinPackageGeneratorPerimeter.h"
 
+#include <QObject>
+
 namespace orvia::config_toolkit::schematic {
 
 namespace {
@@ -59,6 +61,13 @@ int KvPinPackageGeneratorPerimeter::bodyHeight() const
 
 std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorPerimeter::layout()
 {
+    const QString package = pinPackage->name();
+    for (const int side : { pinPackage->size().first, pinPackage->size().second }) {
+        withinExtent(side, [&](qint64 limit) {
+            return QObject::tr("The package '%1' has %2 pins along a side; a drawing takes at most %3.")
+                .arg(package, QString::number(side), QString::number(limit));
+        });
+    }
     const int d = bodyOffset();
     const int e = bodyWidth();
     const int f = bodyHeight();
@@ -86,6 +95,10 @@ std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorPerimeter::layout()
         int u = pin.position.toInt(&ok, 10);
         if (!ok)
             u = 0;
+        withinExtent(u, [&](qint64 limit) {
+            return QObject::tr("The pin position '%1' of the package '%2' names pin %3; a drawing takes at most %4.")
+                .arg(pin.position, package, QString::number(u), QString::number(limit));
+        });
         PinPlace p {};
         if (u < s1) {
             const int y = 350 + pinPitch * (u - 1);

@@ -1,10 +1,13 @@
 #include "toolkit/schematic/KvPinPackageSchematicGenerator.h"
 
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/schematic/KvSchematicStyles.h"
 
 #include <QObject>
 
+#include <cstdlib>
 #include <set>
+#include <stdexcept>
 
 namespace orvia::config_toolkit::schematic {
 
@@ -133,7 +136,23 @@ int KvPinPackageSchematicGenerator::padTypeRank(int padType)
 
 std::string KvPinPackageSchematicGenerator::nextShapeId()
 {
+    const qint64 limit = devicedb::KvDeviceDbLimits::current().maxDrawingShapes;
+    if (shapeIdCounter >= limit)
+        throw std::runtime_error(QObject::tr("The drawing of the package '%1' has more than %2 shapes, components "
+                                             "and wires.")
+                                     .arg(pinPackage ? pinPackage->name() : QString())
+                                     .arg(limit)
+                                     .toStdString());
     return std::to_string(shapeIdCounter++);
+}
+
+int KvPinPackageSchematicGenerator::withinExtent(int value, const std::function<QString(qint64)> &refusal)
+{
+    // Coordinates are products of these numbers and the pin pitch; bounded, none of them can overflow.
+    const qint64 limit = devicedb::KvDeviceDbLimits::current().maxPackageExtent;
+    if (std::llabs(qint64(value)) > limit)
+        throw std::runtime_error(refusal(limit).toStdString());
+    return value;
 }
 
 std::string KvPinPackageSchematicGenerator::pinTooltip(const KvPackagePin &pin) const

@@ -46,7 +46,11 @@ public:
 protected:
     virtual std::unique_ptr<KvSchematicDrawing> layout() = 0;
 
+    // Throws std::runtime_error once the drawing has used up the ids its limit allows.
     std::string nextShapeId();
+    // The count or number from the package file when it lies within the package extent limit; else throws
+    // std::runtime_error with the refusal's text for the limit.
+    static int withinExtent(int value, const std::function<QString(qint64 limit)> &refusal);
     std::string pinTooltip(const KvPackagePin &pin) const;
     std::vector<std::string> pinResourceNames(const KvPackagePin &pin) const;
     std::string pinColor(const KvPackagePin &pin) const;

@@ -11,9 +11,19 @@
 #include <QStringList>
 
 #include <cmath>
-#include <unordered_map>
 
 namespace orvia::config_toolkit::schematic {
+
+// Where and how a text is painted: its lines, font, measured size and the box it takes on the screen.
+struct KvRenderedText
+{
+    const KvShapeText *text = nullptr;
+    QString lines;
+    QFont font;
+    QSizeF size;
+    QRectF box;
+    QColor color;
+};
 
 namespace {
 
@@ -30,15 +40,17 @@ double alignedStart(int code, double anchor, double extent)
     return anchor;
 }
 
-// An estimate of the room a text takes (its box length when known, else 0.6 of the font size per character of
-// its longest line), so that the extent keeps headers and titles inside the picture.
+// An estimate of the room a text takes (0.6 of the font size per character of its longest line, never more than
+// its box length when that is known), so that the extent keeps headers and titles inside the picture and ends
+// where the letters end, not where a long empty box would.
 QRectF textBox(const KvShapeText &text)
 {
     const QStringList lines = QString::fromStdString(text.text).split(QLatin1Char('\n'));
     int longest = 0;
     for (const QString &line : lines)
         longest = std::max(longest, int(line.size()));
-    const double length = text.boxLength > 0 ? text.boxLength : 0.6 * text.fontSize * longest;
+    const double estimate = 0.6 * text.fontSize * longest;
+    const double length = text.boxLength > 0 ? std::min(text.boxLength, estimate) : estimate;
     const double thickness = 1.2 * text.fontSize * lines.size();
     const bool turned = text.orientation == KvShapeText::BOTTOM_UP || text.orientation == KvShapeText::TOP_DOWN;
     const double width = turned ? thickness : length;
@@ -100,38 +112,96 @@ Qt::Alignment lineAlignment(const KvShapeText &text)
     return text.horizontalAlignment == KvShapeText::RIGHT ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-// The text's box is aligned to the anchor along the screen's axes, also when the text is turned, so that a
-// bottom-aligned upward label ends at its anchor and grows up from it.
-void paintText(QPainter &painter, const KvShapeText &text, const KvShapeStyle &style)
+bool isTurned(const KvShapeText &text)
 {
-    const QColor color = schematicColor(style.brushColor);
-    if (!color.isValid() || text.fontSize <= 0)
-        return;
-    QFont font = painter.font();
-    font.setPixelSize(std::max(1, int(std::lround(text.fontSize))));
-    const QString lines = QString::fromStdString(text.text);
-    QSizeF size = QFontMetricsF(font).boundingRect(QRectF(0, 0, textBoxSize, textBoxSize), 0, lines).size();
-    // A label longer than its known box is drawn smaller so that it stays inside it.
-    if (text.boxLength > 0 && size.width() > text.boxLength) {
-        font.setPixelSize(std::max(1, int(font.pixelSize() * text.boxLength / size.width())));
-        size = QFontMetricsF(font).boundingRect(QRectF(0, 0, textBoxSize, textBoxSize), 0, lines).size();
-    }
-    const bool turned = text.orientation == KvShapeText::BOTTOM_UP || text.orientation == KvShapeText::TOP_DOWN;
-    const double screenWidth = turned ? size.height() : size.width();
-    const double screenHeight = turned ? size.width() : size.height();
-    const double left = alignedStart(text.horizontalAlignment, text.x, screenWidth);
-    const double top = alignedStart(text.verticalAlignment, text.y, screenHeight);
+    return text.orientation == KvShapeText::BOTTOM_UP || text.orientation == KvShapeText::TOP_DOWN;
+}
 
+void measure(KvRenderedText &layout, int pixelSize)
+{
+    layout.font.setPixelSize(std::max(1, pixelSize));
+    layout.size
+        = QFontMetricsF(layout.font).boundingRect(QRectF(0, 0, textBoxSize, textBoxSize), 0, layout.lines).size();
+    const bool turned = isTurned(*layout.text);
+    const double width = turned ? layout.size.height() : layout.size.width();
+    const double height = turned ? layout.size.width() : layout.size.height();
+    layout.box = QRectF(alignedStart(layout.text->horizontalAlignment, layout.text->x, width),
+                        alignedStart(layout.text->verticalAlignment, layout.text->y, height), width, height);
+}
+
+// Where to break a name in two lines: after the underscore that leaves the two lines closest in length.
+int balancedBreak(const QString &name)
+{
+    int best = -1;
+    for (int at = name.indexOf(QLatin1Char('_')); at >= 0; at = name.indexOf(QLatin1Char('_'), at + 1)) {
+        if (best < 0 || std::abs(name.size() - 2 * (at + 1)) < std::abs(name.size() - 2 * best))
+            best = at + 1;
+    }
+    return best;
+}
+
+// A label longer than its known box is drawn smaller so that it stays inside it, but not below the legible size:
+// there a name is broken after its underscores instead.
+KvRenderedText layoutText(const KvShapeText &text, const QFont &base, int legible)
+{
+    KvRenderedText layout;
+    layout.text = &text;
+    layout.lines = QString::fromStdString(text.text);
+    layout.font = base;
+    const int pixelSize = std::max(1, int(std::lround(text.fontSize)));
+    measure(layout, pixelSize);
+    if (text.boxLength <= 0 || layout.size.width() <= text.boxLength)
+        return layout;
+    const int shrunk = int(pixelSize * text.boxLength / layout.size.width());
+    const int smallest = std::min(pixelSize, legible);
+    if (shrunk >= smallest || !layout.lines.contains(QLatin1Char('_')) || layout.lines.contains(QLatin1Char('\n'))) {
+        measure(layout, std::max(shrunk, smallest));
+        return layout;
+    }
+    layout.lines.insert(balancedBreak(layout.lines), QLatin1Char('\n'));
+    measure(layout, smallest);
+    return layout;
+}
+
+// Relative luminance of a colour, as contrast between two colours is judged.
+double luminance(const QColor &color)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The letters' colour, or black or white, whichever reads better, where it is too faint on its background.
+QColor legibleColor(const QColor &color, const QColor &background)
+{
+    constexpr double minimumContrast = 3;
+    if (contrast(color, background) >= minimumContrast)
+        return color;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrast(black, background) >= contrast(white, background) ? black : white;
+}
+
+void paintText(QPainter &painter, const KvRenderedText &layout)
+{
+    const KvShapeText &text = *layout.text;
     painter.save();
-    painter.translate(left + screenWidth / 2, top + screenHeight / 2);
+    painter.translate(layout.box.center());
     if (text.orientation == KvShapeText::BOTTOM_UP)
         painter.rotate(-90);
     else if (text.orientation == KvShapeText::TOP_DOWN)
         painter.rotate(90);
-    painter.setFont(font);
-    painter.setPen(color);
+    painter.setFont(layout.font);
+    painter.setPen(layout.color);
+    const QSizeF &size = layout.size;
     painter.drawText(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()),
-                     int(lineAlignment(text) | Qt::AlignVCenter), lines);
+                     int(lineAlignment(text) | Qt::AlignVCenter), layout.lines);
     painter.restore();
 }
 
@@ -189,16 +259,150 @@ QPointF KvSchematicRenderer::imagePoint(double x, double y) const
     return QPointF((x - box.left() + margin) * scale, (y - box.top() + margin) * scale);
 }
 
+namespace {
+
+// A shape painted with a brush, and the brush's colour: what the letters over it are read against.
+struct Fill
+{
+    const KvShape *shape;
+    QColor color;
+};
+
+bool covers(const KvShape &shape, const QPointF &point)
+{
+    if (shape.type() == SHAPE_ELLIPSE) {
+        const auto &e = static_cast<const KvShapeEllipse &>(shape);
+        if (e.width <= 0 || e.height <= 0)
+            return false;
+        const double dx = (point.x() - (e.x + e.width / 2)) / (e.width / 2);
+        const double dy = (point.y() - (e.y + e.height / 2)) / (e.height / 2);
+        return dx * dx + dy * dy <= 1;
+    }
+    if (shape.type() == SHAPE_POLYGON)
+        return polygonOf(static_cast<const KvShapePolyline &>(shape).points).containsPoint(point, Qt::OddEvenFill);
+    return false;
+}
+
+// The colour under a point: the brush of the last filled shape painted there, else the white background.
+QColor backgroundAt(const std::vector<Fill> &fills, const QPointF &point)
+{
+    for (auto fill = fills.rbegin(); fill != fills.rend(); ++fill) {
+        if (covers(*fill->shape, point))
+            return fill->color;
+    }
+    return QColor(Qt::white);
+}
+
+// Whether the text, with a little room around it, runs over another text no larger than itself: of two texts in
+// each other's way, the larger gives way.
+bool overlapsAnother(const KvRenderedText &layout, const std::vector<KvRenderedText> &layouts)
+{
+    const double room = 0.3 * layout.font.pixelSize();
+    const QRectF padded = layout.box.adjusted(-room, -room, room, room);
+    for (const KvRenderedText &other : layouts) {
+        if (&other != &layout && other.font.pixelSize() <= layout.font.pixelSize() && padded.intersects(other.box))
+            return true;
+    }
+    return false;
+}
+
+void paintShape(QPainter &painter, const KvShape &shape, const KvShapeStyle &style)
+{
+    painter.setPen(penOf(style));
+    painter.setBrush(brushOf(style));
+    switch (shape.type()) {
+    case SHAPE_ELLIPSE:
+        painter.drawEllipse(shapeBox(shape));
+        break;
+    case SHAPE_ARC: {
+        const auto &arc = static_cast<const KvShapeArc &>(shape);
+        painter.drawArc(shapeBox(shape), int(std::lround(arc.startAngle * 16)), int(std::lround(arc.spanAngle * 16)));
+        break;
+    }
+    case SHAPE_POLYGON:
+        painter.drawPolygon(polygonOf(static_cast<const KvShapePolyline &>(shape).points));
+        break;
+    case SHAPE_POLYLINE:
+        painter.drawPolyline(polygonOf(static_cast<const KvShapePolyline &>(shape).points));
+        break;
+    case SHAPE_IMAGE:
+        painter.drawRect(shapeBox(shape));
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<KvRenderedText> layoutTexts(const std::vector<std::pair<const KvShapeText *, QColor>> &texts,
+                                        const std::vector<Fill> &fills, const QFont &base, double scale)
+{
+    // Letters below about fourteen pixels in the picture are hard to read.
+    const int legible = std::max(1, int(std::lround(14 / scale)));
+    std::vector<KvRenderedText> layouts;
+    layouts.reserve(texts.size());
+    for (const auto &entry : texts) {
+        layouts.push_back(layoutText(*entry.first, base, legible));
+        layouts.back().color = legibleColor(entry.second, backgroundAt(fills, layouts.back().box.center()));
+    }
+    // A text without a box of its own (a title) is made smaller until it no longer runs over other texts.
+    for (KvRenderedText &layout : layouts) {
+        if (layout.text->boxLength > 0)
+            continue;
+        while (layout.font.pixelSize() > legible && overlapsAnother(layout, layouts))
+            measure(layout, std::max(legible, int(layout.font.pixelSize() * 0.9)));
+    }
+    return layouts;
+}
+
+} // namespace
+
+const KvShapeStyle &KvSchematicRenderer::normalStyle(const std::string &shapeId) const
+{
+    const auto state = data.shapeStates.find(shapeId);
+    if (state == data.shapeStates.end())
+        return emptyStyle();
+    for (const KvNamedStyleSet &set : data.styleSets) {
+        if (set.name == state->second)
+            return set.styleNormal;
+    }
+    return emptyStyle();
+}
+
+std::vector<KvRenderedText> KvSchematicRenderer::layOutTexts(const QFont &base) const
+{
+    std::vector<Fill> fills;
+    std::vector<std::pair<const KvShapeText *, QColor>> texts;
+    for (const std::string &id : data.drawing.shapeOrder) {
+        const KvShape *shape = data.drawing.shape(id);
+        if (!shape)
+            continue;
+        const QColor color = schematicColor(normalStyle(id).brushColor);
+        if (!color.isValid())
+            continue;
+        if (shape->type() != SHAPE_TEXT)
+            fills.push_back(Fill { shape, color });
+        else if (static_cast<const KvShapeText *>(shape)->fontSize > 0)
+            texts.emplace_back(static_cast<const KvShapeText *>(shape), color);
+    }
+    return layoutTexts(texts, fills, base, scale);
+}
+
+std::map<std::string, QRectF> KvSchematicRenderer::textBoxes() const
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    std::map<std::string, QRectF> boxes;
+    for (const KvRenderedText &layout : layOutTexts(painter.font()))
+        boxes[layout.text->id] = layout.box;
+    return boxes;
+}
+
 QImage KvSchematicRenderer::render() const
 {
     const int width = int(std::ceil((box.width() + 2 * margin) * scale));
     const int height = int(std::ceil((box.height() + 2 * margin) * scale));
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(Qt::white);
-
-    std::unordered_map<std::string, const KvShapeStyleSet *> setsByName;
-    for (const KvNamedStyleSet &set : data.styleSets)
-        setsByName[set.name] = &set;
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -207,39 +411,13 @@ QImage KvSchematicRenderer::render() const
     painter.translate(margin - box.left(), margin - box.top());
     for (const std::string &id : data.drawing.shapeOrder) {
         const KvShape *shape = data.drawing.shape(id);
-        if (!shape)
-            continue;
-        const auto state = data.shapeStates.find(id);
-        const auto set = state == data.shapeStates.end() ? setsByName.end() : setsByName.find(state->second);
-        const KvShapeStyle &style = set == setsByName.end() ? emptyStyle() : set->second->styleNormal;
-        painter.setPen(penOf(style));
-        painter.setBrush(brushOf(style));
-        switch (shape->type()) {
-        case SHAPE_ELLIPSE:
-            painter.drawEllipse(shapeBox(*shape));
-            break;
-        case SHAPE_ARC: {
-            const auto &arc = static_cast<const KvShapeArc &>(*shape);
-            painter.drawArc(shapeBox(*shape), int(std::lround(arc.startAngle * 16)),
-                            int(std::lround(arc.spanAngle * 16)));
-            break;
-        }
-        case SHAPE_POLYGON:
-            painter.drawPolygon(polygonOf(static_cast<const KvShapePolyline &>(*shape).points));
-            break;
-        case SHAPE_POLYLINE:
-            painter.drawPolyline(polygonOf(static_cast<const KvShapePolyline &>(*shape).points));
-            break;
-        case SHAPE_TEXT:
-            if (drawTexts)
-                paintText(painter, static_cast<const KvShapeText &>(*shape), style);
-            break;
-        case SHAPE_IMAGE:
-            painter.drawRect(shapeBox(*shape));
-            break;
-        default:
-            break;
-        }
+        if (shape && shape->type() != SHAPE_TEXT)
+            paintShape(painter, *shape, normalStyle(id));
+    }
+    // Texts go above every shape, so that a label is never hidden under a filled frame drawn after it.
+    if (drawTexts) {
+        for (const KvRenderedText &layout : layOutTexts(painter.font()))
+            paintText(painter, layout);
     }
     return image;
 }

@@ -2,13 +2,22 @@
 
 #include "toolkit/schematic/KvSchematicData.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace orvia::config_toolkit::schematic {
 
+struct KvRenderedText;
+
 // Paints a drawing offscreen so that a person (or a test) can look at it: each shape in the normal style of the
-// set its state names, texts aligned and turned as the model says, on a white background.
+// set its state names, texts aligned and turned as the model says, on a white background. The picture is made
+// for reading: texts go above the shapes, in a colour that stands out from what lies under them, never smaller
+// than a legible size, and a text without a box of its own (a title) shrinks until it runs over no other text.
 class KvSchematicRenderer
 {
 public:
@@ -27,8 +36,13 @@ public:
     // Where a point of the drawing lands in the rendered image.
     QPointF imagePoint(double x, double y) const;
     QImage render() const;
+    // Where each text is painted, in drawing units, by shape id.
+    std::map<std::string, QRectF> textBoxes() const;
 
 private:
+    const KvShapeStyle &normalStyle(const std::string &shapeId) const;
+    std::vector<KvRenderedText> layOutTexts(const QFont &base) const;
+
     const KvSchematicData &data;
     QRectF box;
     bool drawTexts = true;

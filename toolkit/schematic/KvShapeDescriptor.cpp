@@ -124,7 +124,7 @@ QString KvShapeDescriptor::property(const QString &key) const
 
 double KvShapeDescriptor::numberProperty(const QString &key) const
 {
-    return property(key).toDouble();
+    return drawingNumber(property(key));
 }
 
 QString KvShapeDescriptor::name() const
@@ -143,11 +143,11 @@ KvShapeStyleSet KvShapeDescriptor::styleSet() const
     const QString weight = property(QStringLiteral("weight"));
     KvShapeStyle style = emptyStyle();
     if (!fill.isEmpty() && !outline.isEmpty() && !weight.isEmpty())
-        style = KvShapeStyle(fill.toStdString(), KvShapePen(outline.toStdString(), weight.toDouble()));
+        style = KvShapeStyle(fill.toStdString(), KvShapePen(outline.toStdString(), drawingNumber(weight)));
     else if (!fill.isEmpty())
         style = KvShapeStyle(fill.toStdString(), penNone());
     else if (!outline.isEmpty() && !weight.isEmpty())
-        style = KvShapeStyle(colorNone(), KvShapePen(outline.toStdString(), weight.toDouble()));
+        style = KvShapeStyle(colorNone(), KvShapePen(outline.toStdString(), drawingNumber(weight)));
     return KvShapeStyleSet::uniform(style);
 }
 
@@ -244,11 +244,18 @@ std::unique_ptr<KvShape> KvShapeDescriptor::buildText()
     KvPoint anchor = p;
     double boxLength = -1;
     if (!w.isEmpty() && !h.isEmpty()) {
-        anchor = textAnchor(p, isVertical, horizontal, vertical, h.toDouble(), w.toDouble());
-        boxLength = isVertical ? h.toDouble() : w.toDouble();
+        anchor = textAnchor(p, isVertical, horizontal, vertical, drawingNumber(h), drawingNumber(w));
+        boxLength = isVertical ? drawingNumber(h) : drawingNumber(w);
     }
     return std::make_unique<KvShapeText>(stdId(), stdOwner(), zOrder, stdTags(), anchor, text.toStdString(),
                                          horizontal, vertical, orientation, size, boxLength);
+}
+
+double drawingNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 KvRect arcBoundingRect(double x, double y, double w, double h, double start, double sweep)
@@ -288,7 +295,7 @@ double parseFontSize(const QString &font)
     for (const QString &part : font.split(QLatin1Char(','))) {
         const QString trimmed = part.trimmed();
         if (points.match(trimmed).hasMatch())
-            return trimmed.left(trimmed.size() - 2).toDouble();
+            return drawingNumber(trimmed.left(trimmed.size() - 2));
     }
     return 10;
 }

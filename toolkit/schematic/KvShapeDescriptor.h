@@ -69,6 +69,10 @@ private:
     std::string stdTags() const;
 };
 
+// A number as a drawing file writes it. A text that is not a number reads as 0, and so does one whose value is
+// not finite ("inf", "nan", "1e400"): the drawing holds finite numbers only.
+double drawingNumber(const QString &text);
+
 // The rectangle of the whole ellipse that an arc drawn in (x, y, w, h) from start over sweep lies on. An arc
 // whose angle range collapses (sweep 0 or 360) has no finite ellipse and keeps its drawn box.
 KvRect arcBoundingRect(double x, double y, double w, double h, double start, double sweep);

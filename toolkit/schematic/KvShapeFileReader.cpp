@@ -1,8 +1,10 @@
 #include "toolkit/schematic/KvShapeFileReader.h"
-#include "toolkit/devicedb/KvRegularFile.h"
 
 #include "shell/KvXmlEntityCheck.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
+#include "toolkit/schematic/KvDrawingFileLimits.h"
 #include "toolkit/schematic/KvDrawingFilter.h"
 
 #include <QCoreApplication>
@@ -13,7 +15,6 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace orvia::config_toolkit::schematic {
@@ -117,19 +118,23 @@ KvSchematicDrawing readDrawing(const QString &fileName,
                                const std::unordered_map<std::string, std::string> &tooltips)
 {
     QFile file(fileName);
-    if (devicedb::openWithinLimits(file).isFailure())
-        throw KvXmlParseException(trShapeFileReader("Could not open file: %1").arg(fileName));
+    KvDrawingFileLimits limits(fileName);
+    QString openFailure;
+    if (!limits.open(file, &openFailure))
+        throw KvXmlParseException(trShapeFileReader("Could not open file: %1").arg(openFailure));
     if (declaresXmlEntities(file))
         throw KvXmlParseException(xmlEntitiesRefusedMessage(fileName));
-    KvShapeFileReader shapeReader(resourceNames, tooltips);
+    KvShapeFileReader shapeReader(resourceNames, tooltips, fileName);
     QXmlStreamReader reader(&file);
     QString otherName;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
+            limits.enterElement();
             shapeReader.startElement(elementName(reader.name(), otherName), reader.attributes());
             break;
         case QXmlStreamReader::EndElement:
+            limits.leaveElement();
             shapeReader.endElement(elementName(reader.name(), otherName), reader.lineNumber());
             break;
         case QXmlStreamReader::Characters:
@@ -151,16 +156,30 @@ KvSchematicDrawing readDrawing(const QString &fileName,
 } // namespace
 
 KvShapeFileReader::KvShapeFileReader(const std::unordered_map<std::string, std::string> &resourceNames,
-                                     const std::unordered_map<std::string, std::string> &tooltips)
+                                     const std::unordered_map<std::string, std::string> &tooltips,
+                                     const QString &fileName)
     : resourceNames(toHash(resourceNames))
     , tooltips(toHash(tooltips))
+    , fileName(fileName)
+    , maxIds(devicedb::KvDeviceDbLimits::current().maxDrawingShapes)
 {
     shapeLists.emplace_back();
 }
 
 QString KvShapeFileReader::nextId()
 {
+    if (idCounter >= maxIds)
+        throw KvXmlParseException(
+            devicedb::limitExceeded(
+                fileName, trShapeFileReader("The drawing has more than %1 shapes, components and wires.").arg(maxIds))
+                .message());
     return QString::number(idCounter++);
+}
+
+KvXmlParseException KvShapeFileReader::overflow(const QString &what) const
+{
+    return KvXmlParseException(
+        trShapeFileReader("Error encountered during parsing: %1").arg(trShapeFileReader("%1: %2").arg(fileName, what)));
 }
 
 KvShapeDescriptor *KvShapeFileReader::innermost()
@@ -172,7 +191,8 @@ void KvShapeFileReader::startElement(const QString &name, const QXmlStreamAttrib
 {
     if (pointElements().contains(name)) {
         if (KvShapeDescriptor *open = innermost()) {
-            const KvPoint point { attribute(attributes, "x").toDouble(), attribute(attributes, "y").toDouble() };
+            const KvPoint point { drawingNumber(attribute(attributes, "x")),
+                                  drawingNumber(attribute(attributes, "y")) };
             open->addPoint(point, attribute(attributes, "solderDot").toUpper() == QLatin1String("TRUE"));
         }
     } else if (name == QLatin1String("Size") || name == QLatin1String("Angles") || name == QLatin1String("Outline")
@@ -292,6 +312,8 @@ void KvShapeFileReader::finishShape(const QString &name, qint64 line)
     }
     if (!shape)
         return;
+    if (!hasFiniteGeometry(*shape))
+        throw overflow(trShapeFileReader("The coordinates of %1 at line %2 are too large to draw.").arg(name).arg(line));
     KvShape *added = shape.get();
     const std::string shapeId = shape->id;
     addShape(std::move(shape), descriptor.styleSet());
@@ -302,11 +324,6 @@ void KvShapeFileReader::finishShape(const QString &name, qint64 line)
 
 std::shared_ptr<const KvShapeStyleSet> KvShapeFileReader::sharedSet(const KvShapeStyleSet &set)
 {
-    // A set with a width that is not a number is not ordered against others; it keeps a set of its own.
-    const bool ordered = !std::isnan(set.styleNormal.pen.width) && !std::isnan(set.styleSelected.pen.width)
-        && !std::isnan(set.styleError.pen.width) && !std::isnan(set.styleSelectable.pen.width);
-    if (!ordered)
-        return std::make_shared<const KvShapeStyleSet>(set);
     std::shared_ptr<const KvShapeStyleSet> &shared = parsedSets[set];
     if (!shared)
         shared = std::make_shared<const KvShapeStyleSet>(set);
@@ -367,8 +384,11 @@ void KvShapeFileReader::endDocument()
 {
     // A drawing in which no builder recorded a point has no origin to move to; it stays where it is.
     if (minX != std::numeric_limits<double>::max() && minY != std::numeric_limits<double>::max()) {
-        for (auto &shape : shapes)
+        for (auto &shape : shapes) {
             shape->translate(-minX, -minY);
+            if (!hasFiniteGeometry(*shape))
+                throw overflow(trShapeFileReader("The coordinates lie too far apart to move the drawing to its origin."));
+        }
     }
     std::stable_sort(shapes.begin(), shapes.end(),
                      [](const std::unique_ptr<KvShape> &a, const std::unique_ptr<KvShape> &b) {

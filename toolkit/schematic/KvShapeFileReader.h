@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/KvResultOrError.h"
+#include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/schematic/KvSchematicDrawing.h"
 #include "toolkit/schematic/KvShapeDescriptor.h"
 
@@ -23,15 +24,18 @@ namespace orvia::config_toolkit::schematic {
 class KvShapeFileReader
 {
 public:
+    // The file name, when given, goes into the messages of a drawing beyond the limits.
     KvShapeFileReader(const std::unordered_map<std::string, std::string> &resourceNames,
-                      const std::unordered_map<std::string, std::string> &tooltips);
+                      const std::unordered_map<std::string, std::string> &tooltips,
+                      const QString &fileName = QString());
 
     void startElement(const QString &name, const QXmlStreamAttributes &attributes);
-    // Throws KvXmlParseException when a shape that needs a point has none.
+    // Throws KvXmlParseException when a shape that needs a point has none, or its coordinates overflow.
     void endElement(const QString &name, qint64 line);
     // Whether characters() would keep text now; other text need not be handed over.
     bool takesCharacters() const;
     void characters(const QString &text);
+    // Throws KvXmlParseException when moving the drawing to its origin would overflow a coordinate.
     void endDocument();
     // The drawing of what was read; takes the components, wires and shapes.
     KvSchematicDrawing takeDrawing();
@@ -45,11 +49,16 @@ private:
     void addShape(std::unique_ptr<KvShape> shape, const KvShapeStyleSet &parsed);
     // The file's sets are few: shapes with equal ones share one.
     std::shared_ptr<const KvShapeStyleSet> sharedSet(const KvShapeStyleSet &set);
+    // Throws KvXmlParseException once the drawing has used up its ids.
     QString nextId();
+    // The failure of a shape whose coordinates overflow, naming the file.
+    xml_utils::KvXmlParseException overflow(const QString &what) const;
     KvShapeDescriptor *innermost();
 
     QHash<QString, QString> resourceNames;
     QHash<QString, QString> tooltips;
+    QString fileName;
+    qint64 maxIds;
     std::vector<KvSchematicComponent> components;
     std::vector<KvSchematicWire> wires;
     std::vector<std::unique_ptr<KvShape>> shapes;
@@ -65,8 +74,9 @@ private:
 };
 
 // Reads a shape file into a drawing, filters out what the device lacks and gives every shape its "used" and
-// "unused" looks. "Could not open file: %1" or "Error encountered during parsing: %1" on failure; a file that
-// ends early gives what was completed.
+// "unused" looks. "Could not open file: %1" or "Error encountered during parsing: %1" on failure, or a message
+// naming the file and the limit when it exceeds one of the device database's limits; a file that ends early
+// gives what was completed.
 KvResultOrError<KvSchematicDrawing> readShapeFile(const QString &fileName,
                                                   const std::unordered_map<std::string, std::string> &resourceNames,
                                                   const std::unordered_map<std::string, std::string> &tooltips,

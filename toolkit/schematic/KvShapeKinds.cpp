@@ -1,5 +1,8 @@
 #include "toolkit/schematic/KvShapeKinds.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace orvia::config_toolkit::schematic {
@@ -96,6 +99,32 @@ void KvShapeImage::translate(double dx, double dy)
 {
     x += dx;
     y += dy;
+}
+
+namespace {
+
+bool allFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
+}
+
+} // namespace
+
+bool hasFiniteGeometry(const KvShape &shape)
+{
+    if (const auto *ellipse = dynamic_cast<const KvShapeEllipse *>(&shape))
+        return allFinite({ ellipse->x, ellipse->y, ellipse->width, ellipse->height });
+    if (const auto *arc = dynamic_cast<const KvShapeArc *>(&shape))
+        return allFinite({ arc->x, arc->y, arc->width, arc->height, arc->startAngle, arc->spanAngle });
+    if (const auto *line = dynamic_cast<const KvShapePolyline *>(&shape))
+        return std::all_of(line->points.begin(), line->points.end(), [](const KvPoint &p) {
+            return allFinite({ p.x, p.y });
+        });
+    if (const auto *text = dynamic_cast<const KvShapeText *>(&shape))
+        return allFinite({ text->x, text->y, text->fontSize, text->boxLength });
+    if (const auto *image = dynamic_cast<const KvShapeImage *>(&shape))
+        return allFinite({ image->x, image->y, image->width, image->height });
+    return true;
 }
 
 } // namespace orvia::config_toolkit::schematic

@@ -100,4 +100,7 @@ public:
     double height = 0;
 };
 
+// Whether every coordinate, size, angle and font size of the shape is a finite number, as a client can draw it.
+bool hasFiniteGeometry(const KvShape &shape);
+
 } // namespace orvia::config_toolkit::schematic

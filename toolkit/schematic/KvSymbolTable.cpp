@@ -1,12 +1,13 @@
 #include "toolkit/schematic/KvSymbolTable.h"
-#include "toolkit/devicedb/KvRegularFile.h"
+
+#include "toolkit/schematic/KvDrawingFileLimits.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -69,13 +70,17 @@ void KvSymbolTable::addLine(const std::string &line)
 KvResultOrError<KvSymbolTable> readSymbolTableFile(const QString &path)
 {
     QFile file(path);
-    if (devicedb::openWithinLimits(file).isFailure())
-        return KvError(-1, QCoreApplication::translate("orvia::config_toolkit::schematic::KvSymbolTable",
-                                                       "Cannot open file. ")
-                               + path);
+    KvDrawingFileLimits limits(path);
+    QString openFailure;
+    if (!limits.open(file, &openFailure))
+        return KvError(
+            -1,
+            QCoreApplication::translate("orvia::config_toolkit::schematic::KvSymbolTable", "Cannot open file. ")
+                + openFailure);
     KvSymbolTable table;
     try {
         while (!file.atEnd()) {
+            limits.countLine();
             QByteArray bytes = file.readLine();
             const int nul = bytes.indexOf('\0');
             if (nul >= 0)

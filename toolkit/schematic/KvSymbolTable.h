@@ -22,7 +22,8 @@ public:
     std::unordered_map<std::string, std::unordered_map<int, std::string>> entries;
 };
 
-// "Cannot open file. <path>" when the file cannot be read; a bad line fails the whole read with its message.
+// "Cannot open file. <path>" when the file cannot be read (with the limit when it is too large); a bad line, or
+// more lines than the element budget, fails the whole read with its message.
 KvResultOrError<KvSymbolTable> readSymbolTableFile(const QString &path);
 
 } // namespace orvia::config_toolkit::schematic

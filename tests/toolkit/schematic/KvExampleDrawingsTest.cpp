@@ -7,6 +7,7 @@
 #include "toolkit/schematic/KvShapeKinds.h"
 
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/devicedb/KvDeviceDbTestSupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -211,4 +212,42 @@ TEST(KvExampleDrawings, RemovedResourcesLeaveBackground)
         EXPECT_EQ(shownColour, schematicColor(used(*shown, someInUse()) ? "0x72ED72" : "0xFFFFFF"));
         EXPECT_EQ(QColor(pixelAt(lackingRenderer, lackingRenderer.render(), x, y)), schematicColor(c.behind));
     }
+}
+
+namespace {
+
+QStringList warnings;
+
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+}
+
+} // namespace
+
+// A drawing refused for a limit is reported once, naming the device, the file and the limit, and later requests
+// do not read the file again.
+TEST(KvExampleDrawings, DrawingBeyondALimitIsReportedOnce)
+{
+    devicedb::KvDeviceDbLimits limits;
+    limits.maxPackageExtent = 2;
+    limits.maxElementDepth = 2;
+    const orvia::test::ScopedDeviceDbLimits scoped(limits);
+    ExampleDevice example("TVK52G-25BGA");
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    for (int request = 0; request < 2; ++request) {
+        EXPECT_FALSE(example.schematics->schematicData(KvDeviceSchematics::PACKAGE, {}));
+        EXPECT_FALSE(example.schematics->schematicData(KvDeviceSchematics::ANALOG, {}));
+    }
+    qInstallMessageHandler(previous);
+    const QString analog = QString::fromUtf8(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/"
+                                                           "tvk52/studio/schematics/analog.sem");
+    EXPECT_EQ(warnings,
+              QStringList({ QStringLiteral("The device TVK52G-25BGA has no package drawing: The package '25-BGA' has 5 "
+                                           "columns; a drawing takes at most 2."),
+                            QStringLiteral("The device TVK52G-25BGA has no analog drawing: %1: The file nests "
+                                           "elements more than 2 deep.")
+                                .arg(analog) }));
 }

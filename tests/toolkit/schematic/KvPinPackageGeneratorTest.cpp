@@ -4,6 +4,7 @@
 #include "toolkit/schematic/KvPinPackageGeneratorPerimeter.h"
 
 #include "KvSchematicTestSupport.h"
+#include "tests/toolkit/devicedb/KvDeviceDbTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,68 @@ TEST(KvPinPackageGenerator, RingModuleRefusesWrongPinCounts)
         }
         EXPECT_FALSE(generate(package));
     }
+}
+
+// Counts and numbers from the pins file are bounded before any coordinate is computed from them, and so are the
+// shapes of a drawing: a hostile package ends with a message naming it and the limit, not with gigabytes of
+// shapes or an integer overflow.
+TEST(KvPinPackageGenerator, PackagesBeyondTheLimitsAreRefused)
+{
+    orvia::config_toolkit::devicedb::KvDeviceDbLimits limits;
+    limits.maxPackageExtent = 40;
+    const orvia::test::ScopedDeviceDbLimits scoped(limits);
+    const struct
+    {
+        Layout layout;
+        int x, y;
+        const char *position;
+        const char *error;
+    } cases[] = {
+        { Layout::GRID, 40, 40, "A40", nullptr },
+        { Layout::GRID, -40, 1, "A1", nullptr },
+        { Layout::GRID, 41, 1, "A1", "The package 'PKG' has 41 columns; a drawing takes at most 40." },
+        { Layout::GRID, -41, 1, "A1", "The package 'PKG' has -41 columns; a drawing takes at most 40." },
+        { Layout::GRID, 2147483647, 1, "A1",
+          "The package 'PKG' has 2147483647 columns; a drawing takes at most 40." },
+        { Layout::GRID, 1, 41, "A1", "The package 'PKG' has 41 rows; a drawing takes at most 40." },
+        { Layout::GRID, 5, 5, "A-40", nullptr },
+        { Layout::GRID, 5, 5, "A41",
+          "The pin position 'A41' of the package 'PKG' names column 41; a drawing takes at most 40." },
+        { Layout::GRID, 5, 5, "AB-41",
+          "The pin position 'AB-41' of the package 'PKG' names column -41; a drawing takes at most 40." },
+        { Layout::GRID, 5, 5, "A2147483647",
+          "The pin position 'A2147483647' of the package 'PKG' names column 2147483647; a drawing takes at most "
+          "40." },
+        { Layout::PERIMETER_4_SIDE_OUTER, 40, 40, "40", nullptr },
+        { Layout::PERIMETER_4_SIDE_INNER, 41, 1, "1",
+          "The package 'PKG' has 41 pins along a side; a drawing takes at most 40." },
+        { Layout::PERIMETER_2_SIDE_OUTER, 1, -41, "1",
+          "The package 'PKG' has -41 pins along a side; a drawing takes at most 40." },
+        { Layout::PERIMETER_4_SIDE_OUTER, 10, 10, "2147483647",
+          "The pin position '2147483647' of the package 'PKG' names pin 2147483647; a drawing takes at most 40." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position);
+        SCOPED_TRACE(c.x);
+        TestPackage package("PKG", c.layout, c.x, c.y);
+        package.pin(QString::fromUtf8(c.position), QStringLiteral("P0.0"), 5, 0, 0);
+        QString failure;
+        const auto generator
+            = makePinPackageGenerator("DEV", package.package(), portPinName, [](int) { return std::string(); }, &failure);
+        EXPECT_EQ(failure, QString::fromUtf8(c.error ? c.error : ""));
+        EXPECT_EQ(bool(generator), !c.error);
+    }
+    // The last column of the largest grid is the first from the left.
+    TestPackage largest("PKG", Layout::GRID, 40, 1);
+    largest.pin("A40", "P0.0");
+    expectBox(pinBox(generate(largest)->schematic(), "P0.0"), 20, 80, 80, 80);
+
+    limits.maxDrawingShapes = 30;
+    const orvia::test::ScopedDeviceDbLimits fewShapes(limits);
+    TestPackage wide("PKG", Layout::GRID, 40, 1);
+    QString failure;
+    EXPECT_FALSE(makePinPackageGenerator("DEV", wide.package(), portPinName, {}, &failure));
+    EXPECT_EQ(failure, QStringLiteral("The drawing of the package 'PKG' has more than 30 shapes, components and wires."));
 }
 
 TEST(KvPinPackageGenerator, FactoryChoosesLayoutByTypeAndName)

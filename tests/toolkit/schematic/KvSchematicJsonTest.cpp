@@ -121,8 +121,14 @@ TEST(KvSchematicJson, NonAsciiTextIsUtf8Once)
 
 TEST(KvSchematicJson, NumbersAndTextsAsQtWritesThem)
 {
+    // Whole numbers from 2^53 up to 2^64 and past it take the forms Qt chooses for them: digits padded with zeros
+    // below 2^64, the shorter form above.
     const double numbers[] = { 0, -0.0, 120, -35, 12.5, 0.1, 1.0 / 3, 1e20, -1e300, 4.9e-324, 9007199254740993.0,
-                               std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity() };
+                               std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                               9007199254740991.0, 9007199254740994.0, 123456789012345678.0, 4611686018427387904.0,
+                               -4611686018427387904.0, 9223372036854775808.0, -9223372036854775808.0, 1e19, -1e19,
+                               18446744073709549568.0, 18446744073709551616.0, 2e19, 36893488147419103232.0, 9.9e19,
+                               99999999999999983616.0, 1e21, 1.7976931348623157e308 };
     const std::string texts[] = { "plain", "q\"uote", "back\\slash", "tab\tnew\nline\r", std::string("\x01\x1f", 2),
                                   "µA – ü", "<br>&" };
     QJsonArray expected;

@@ -215,3 +215,97 @@ TEST(KvShapeFileReader, SolderDotsWhereThreeWiresMeet)
     EXPECT_EQ(dot.zOrder, 4);
     EXPECT_EQ(d.shapeOrder.size(), 6u);
 }
+
+// A number that does not parse reads as 0, and so does one that parses to a value that is not finite: the
+// drawing and its JSON hold only numbers a client can draw.
+TEST(KvShapeFileReader, NumbersThatAreNotFiniteReadAsZero)
+{
+    for (const char *number : { "nan", "NaN", "inf", "-inf", "1e400", "-1e400", "x" }) {
+        SCOPED_TRACE(number);
+        const QByteArray n(number);
+        const QByteArray xml = "<D><Line><Point x=\"0\" y=\"0\"/></Line>"
+                               "<Rectangle><Location x=\"" + n + "\" y=\"" + n + "\"/><Size width=\"" + n
+            + "\" height=\"" + n + "\"/><Outline weight=\"" + n + "\"/><SolidBrush color=\"1,2,3\"/></Rectangle>"
+              "<Arc><Location x=\"0\" y=\"0\"/><Size width=\"" + n + "\" height=\"" + n + "\"/><Angles start=\"" + n
+            + "\" sweep=\"" + n + "\"/></Arc>"
+              "<Annotation><Location x=\"0\" y=\"0\"/><Size width=\"" + n + "\" height=\"" + n
+            + "\"/><Text>t</Text><Font value=\"Arial, " + n + "pt\"/><TextAlignment value=\"Right\"/></Annotation></D>";
+        const auto result = read(xml);
+        ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+        const KvSchematicDrawing &d = result.value();
+        for (const KvPoint &p : shapeAs<KvShapePolygon>(d, "1").points) {
+            EXPECT_EQ(p.x, 0);
+            EXPECT_EQ(p.y, 0);
+        }
+        EXPECT_EQ(d.shape("1")->styleSet("parsed motif").styleNormal.pen, KvShapePen("0x010203", 0));
+        const auto &arc = shapeAs<KvShapeArc>(d, "2");
+        EXPECT_EQ(arc.startAngle, 0);
+        EXPECT_EQ(arc.spanAngle, 0);
+        EXPECT_EQ(arc.width, 0);
+        const auto &text = shapeAs<KvShapeText>(d, "3");
+        EXPECT_EQ(text.x, 0);
+        EXPECT_EQ(text.boxLength, 0);
+        EXPECT_TRUE(text.fontSize == 0 || text.fontSize == 10) << text.fontSize;
+    }
+}
+
+// Pen weights that do not parse to a finite number are weight 0, so such shapes share the style set of weight 0
+// instead of one the style table cannot order.
+TEST(KvShapeFileReader, WeightThatIsNotANumberTakesTheSetOfWeightZero)
+{
+    const auto line = [](const char *weight, const char *color) {
+        return QByteArray("<Line><Point x=\"0\" y=\"0\"/><Outline weight=\"") + weight
+            + "\"/><SolidBrush color=\"" + color + "\"/></Line>";
+    };
+    const auto result = read("<D>" + line("nan", "1,2,3") + line("0", "1,2,3") + line("2", "4,5,6") + line("-nan", "1,2,3")
+                             + "</D>");
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    const KvSchematicDrawing &d = result.value();
+    const auto zero = d.shape("1")->sharedStyleSet("unused");
+    EXPECT_EQ(d.shape("0")->sharedStyleSet("unused"), zero);
+    EXPECT_EQ(d.shape("3")->sharedStyleSet("unused"), zero);
+    EXPECT_EQ(nameStyleSets(d).size(), 2u);
+}
+
+// Coordinates whose sum, or whose move to the drawing's origin, would overflow fail the drawing with an error
+// that names the file; the largest values that still add up are drawn.
+TEST(KvShapeFileReader, CoordinatesThatOverflowFailTheDrawing)
+{
+    const QByteArray most = "1.7e308";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        const char *error;
+    } cases[] = {
+        { "rectangle corner past the largest number",
+          "<Rectangle><Location x=\"" + most + "\" y=\"0\"/><Size width=\"" + most + "\" height=\"1\"/></Rectangle>",
+          "The coordinates of Rectangle at line 1 are too large to draw." },
+        { "text anchor past the largest number",
+          "<Annotation><Location x=\"0\" y=\"" + most + "\"/><Size width=\"1\" height=\"" + most
+              + "\"/><Text>t</Text><Font value=\"Arial, 8pt\"/><TextAlignment value=\"Bottom\"/></Annotation>",
+          "The coordinates of Annotation at line 1 are too large to draw." },
+        { "text anchor at the other end of its box",
+          "<Annotation><Location x=\"0\" y=\"-" + most + "\"/><Size width=\"1\" height=\"" + most
+              + "\"/><Text>t</Text><Font value=\"Arial, 8pt\"/><TextAlignment value=\"Bottom\"/></Annotation>",
+          nullptr },
+        { "ellipse far to the right alone", "<Ellipse><Location x=\"" + most + "\" y=\"0\"/></Ellipse>", nullptr },
+        { "points too far apart to move", "<Line><Point x=\"-" + most + "\" y=\"0\"/><Point x=\"" + most
+              + "\" y=\"0\"/></Line>",
+          "The coordinates lie too far apart to move the drawing to its origin." },
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.vis"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        orvia::test::writeFile(path, "<D>" + c.body + "</D>");
+        const auto result = readShapeFile(path, {}, {}, {});
+        if (!c.error) {
+            EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(result.code, -1);
+        EXPECT_EQ(result.message(),
+                  QStringLiteral("Error encountered during parsing: %1: %2").arg(path, QString::fromUtf8(c.error)));
+    }
+}

@@ -2,7 +2,9 @@
 // the symbol table. Each program takes one of them from the input (KV_FUZZ_SHAPE_FILE, KV_FUZZ_BLOCK_INFO or
 // KV_FUZZ_SYMBOL_TABLE) and the other two from the example library's analog diagram, makes the generator as the
 // device's diagram code does, and answers a request for the diagram with its JSON texts, as the backend does.
-// Any crash, hang, sanitiser report or exception that leaves the readers is a finding.
+// Any crash, hang, sanitiser report or exception that leaves the readers is a finding. Besides the example
+// diagrams, the hostile files under fuzz/seeds start the search: numbers that are not finite, coordinates that
+// overflow, deep or unclosed nesting, many instances, dots and lines.
 #include "toolkit/schematic/IKvSchematicGenerator.h"
 #include "toolkit/schematic/KvSchematicData.h"
 #include "toolkit/schematic/KvSchematicGenerator.h"
