@@ -2,6 +2,7 @@
 
 #include "resources/KvResources.h"
 #include "shell/KvStringUtils.h"
+#include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
 
 #include <QCoreApplication>
@@ -129,8 +130,10 @@ KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text)
         stream.setCodec("UTF-8");
         stream << text;
         stream.flush();
-        if (file.commit())
+        if (file.commit()) {
+            KvUserMessages::logSavedFile(path);
             return true;
+        }
     }
     return KvError(QCoreApplication::translate("codegen", "Unable to write %1: %2")
                        .arg(QDir::toNativeSeparators(path), file.errorString()));
@@ -185,6 +188,7 @@ KvError writeTimestampFile(const QString &directory, const KvFileHeaderInfo &hea
     stream.flush();
     if (!file.commit())
         return KvError(file.errorString());
+    KvUserMessages::logSavedFile(path);
     return KvError::success();
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
+#include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
 #include "shell/KvXmlEntityCheck.h"
 #include "toolkit/design/KvBackendEnvironment.h"
@@ -188,8 +189,10 @@ KvError KvDesignFile::writeFile(const QByteArray &bytes)
 {
     QSaveFile file(m_fileInfo.filePath());
     const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (written)
+    if (written) {
+        KvUserMessages::logSavedFile(m_fileInfo.filePath());
         return KvError::success();
+    }
     return KvError(-1, translate("Error saving file (%1): The file cannot be written to. It may be read-only or "
                                  "locked by another process.")
                            .arg(m_fileInfo.absoluteFilePath()));
