@@ -22,7 +22,7 @@ SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps netpbm
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run
 
-.PHONY: all deps configure build run test check-headers bench screenshots drawings clean check-sanitizers fuzz
+.PHONY: all deps configure build program run test check-headers bench screenshots drawings clean check-sanitizers fuzz
 
 all: build
 
@@ -48,22 +48,27 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The program and what it needs to run (its libraries and the user guide), without the tests and benchmarks.
+program: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target plexa-configurator kv_user_guide
+
 # The main job: a headless generate of the bundled example, then the design road (the touch board's configuration
 # with its design: pins written back into the design, the design saved and its hardware sources generated), all on
 # copies under the build folder so that the examples are never rewritten. ARGS="..." replaces the default arguments.
-run: build
+# "Wrote:" lists the files the runs wrote (newer than a mark set once the copies are made), not the copies left alone.
+run: program
 	@if [ -n "$(ARGS)" ]; then \
 		$(PROGRAM) $(ARGS); \
 	else \
-		rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp $(EXAMPLE) $(RUN_DIR)/ && \
+		rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)/design && cp $(EXAMPLE) $(RUN_DIR)/ && \
+		cp $(DESIGN_CONFIG) $(RUN_DIR)/design/ && cp $(DESIGN) $(RUN_DIR)/design/design.orvia && \
+		touch $(RUN_DIR)/.copied && \
 		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 			$(PROGRAM) --generate --config $(RUN_DIR)/$(notdir $(EXAMPLE)) && \
-		mkdir -p $(RUN_DIR)/design && cp $(DESIGN_CONFIG) $(RUN_DIR)/design/ && \
-		cp $(DESIGN) $(RUN_DIR)/design/design.orvia && \
 		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} KV_SUPPORTED_KITS=$(DESIGN_KITS) \
 			$(PROGRAM) --generate --config $(RUN_DIR)/design/$(notdir $(DESIGN_CONFIG)) \
 			--design $(RUN_DIR)/design/design.orvia --library $(DESIGN_LIBRARY) --tools $(DESIGN_TOOLS) && \
-		echo "Wrote:" && find $(RUN_DIR) -type f | sort | sed 's/^/  /'; \
+		echo "Wrote:" && find $(RUN_DIR) -type f -newer $(RUN_DIR)/.copied | sort | sed 's/^/  /'; \
 	fi
 
 test: build
@@ -73,8 +78,17 @@ test: build
 check-headers: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target check-headers
 
-bench: build
-	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done; true
+# The benchmark programs alone, built for speed in a folder of their own ($(BENCH_BUILD_DIR), Release, no tests),
+# run quietly with their figures in JSON files; a table of the ratios ends the run (scripts/bench-table.cmake).
+BENCH_BUILD_DIR ?= build-release
+
+bench: deps
+	@[ -f $(BENCH_BUILD_DIR)/build.ninja ] || \
+		cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF >/dev/null
+	@echo "Building the benchmarks (Release) in $(BENCH_BUILD_DIR) ..."
+	@cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target kv_benchmarks >$(BENCH_BUILD_DIR)/build.log 2>&1 || \
+		{ cat $(BENCH_BUILD_DIR)/build.log; exit 1; }
+	@scripts/bench.sh $(BENCH_BUILD_DIR)
 
 # A picture of each tab of the window on the bundled example, taken under a virtual display.
 screenshots: build
@@ -83,7 +97,7 @@ screenshots: build
 
 # The example library's package and block-diagram drawings as PNG and JSON, in $(BUILD_DIR)/drawings.
 drawings: configure
-	scripts/drawings.sh $(BUILD_DIR) $(BUILD_DIR)/drawings
+	JOBS=$(JOBS) scripts/drawings.sh $(BUILD_DIR) $(BUILD_DIR)/drawings
 
 clean:
 	rm -rf $(BUILD_DIR)
