@@ -30,7 +30,7 @@ FIRMWARE_PACKAGES := gcc-arm-none-eabi libnewlib-arm-none-eabi
 PROGRAM := $(BUILD_DIR)/bin/plexa-configurator
 RUN_DIR := $(BUILD_DIR)/run
 
-.PHONY: all deps configure build run firmware test check-headers bench screenshots drawings clean check-sanitizers fuzz
+.PHONY: all deps configure build program run firmware test check-headers bench screenshots drawings clean check-sanitizers fuzz
 
 all: build
 
@@ -56,34 +56,44 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# design-road(folder): copies the touch board's configuration and design (under its own name) into the folder and
-# runs the design road there: the Plexa sources, the pins written back into the design, the design saved and its
-# hardware sources generated, all into the folder's GeneratedSource.
+# design-copies(folder): copies the touch board's configuration and design (under its own name) into the folder.
+define design-copies
+	mkdir -p $(1) && cp $(DESIGN_CONFIG) $(DESIGN) $(1)/
+endef
+
+# design-road(folder): runs the design road on the copies in the folder: the Plexa sources, the pins written back
+# into the design, the design saved and its hardware sources generated, all into the folder's GeneratedSource.
 define design-road
-	mkdir -p $(1) && cp $(DESIGN_CONFIG) $(DESIGN) $(1)/ && \
 	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 		$(PROGRAM) --generate --config $(1)/$(notdir $(DESIGN_CONFIG)) \
 		--design $(1)/$(notdir $(DESIGN)) --library $(DESIGN_LIBRARY) --tools $(DESIGN_TOOLS)
 endef
 
+# The program and what it needs to run (its libraries and the user guide), without the tests and benchmarks.
+program: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target plexa-configurator kv_user_guide
+
 # The main job: a headless generate of the bundled example, then the design road, all on copies under the build
-# folder so that the examples are never rewritten. ARGS="..." replaces the default arguments.
-run: build
+# folder so that the examples are never rewritten. ARGS="..." replaces the default arguments. "Wrote:" lists the
+# files the runs wrote (newer than a mark set once the copies are made), not the copies left alone.
+run: program
 	@if [ -n "$(ARGS)" ]; then \
 		$(PROGRAM) $(ARGS); \
 	else \
 		rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR) && cp $(EXAMPLE) $(RUN_DIR)/ && \
+		$(call design-copies,$(RUN_DIR)/design) && touch $(RUN_DIR)/.copied && \
 		QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} \
 			$(PROGRAM) --generate --config $(RUN_DIR)/$(notdir $(EXAMPLE)) && \
 		$(call design-road,$(RUN_DIR)/design) && \
-		echo "Wrote:" && find $(RUN_DIR) -type f | sort | sed 's/^/  /'; \
+		echo "Wrote:" && find $(RUN_DIR) -type f -newer $(RUN_DIR)/.copied | sort | sed 's/^/  /'; \
 	fi
 
 # The board's firmware configuration from one design road (on copies in $(FIRMWARE_DIR)/design): every generated
 # source of both sets and the board program compiled for the Cortex-M0+, with the size of each object.
-firmware: build
+firmware: program
 	$(call install-missing,$(FIRMWARE_PACKAGES))
-	@rm -rf $(FIRMWARE_DIR) && $(call design-road,$(FIRMWARE_DIR)/design) && \
+	@rm -rf $(FIRMWARE_DIR) && $(call design-copies,$(FIRMWARE_DIR)/design) && \
+	$(call design-road,$(FIRMWARE_DIR)/design) && \
 	mkdir -p $(FIRMWARE_DIR)/obj && \
 	for source in $(FIRMWARE_DIR)/design/GeneratedSource/*.c $(FIRMWARE_SOURCES)/main.c; do \
 		object=$(FIRMWARE_DIR)/obj/$$(basename $$source .c).o; \
@@ -99,8 +109,17 @@ test: build
 check-headers: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target check-headers
 
-bench: build
-	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "$$b"; done; true
+# The benchmark programs alone, built for speed in a folder of their own ($(BENCH_BUILD_DIR), Release, no tests),
+# run quietly with their figures in JSON files; a table of the ratios ends the run (scripts/bench-table.cmake).
+BENCH_BUILD_DIR ?= build-release
+
+bench: deps
+	@[ -f $(BENCH_BUILD_DIR)/build.ninja ] || \
+		cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF >/dev/null
+	@echo "Building the benchmarks (Release) in $(BENCH_BUILD_DIR) ..."
+	@cmake --build $(BENCH_BUILD_DIR) -j $(JOBS) --target kv_benchmarks >$(BENCH_BUILD_DIR)/build.log 2>&1 || \
+		{ cat $(BENCH_BUILD_DIR)/build.log; exit 1; }
+	@scripts/bench.sh $(BENCH_BUILD_DIR)
 
 # A picture of each tab of the window on the bundled example, taken under a virtual display.
 screenshots: build
@@ -109,7 +128,7 @@ screenshots: build
 
 # The example library's package and block-diagram drawings as PNG and JSON, in $(BUILD_DIR)/drawings.
 drawings: configure
-	scripts/drawings.sh $(BUILD_DIR) $(BUILD_DIR)/drawings
+	JOBS=$(JOBS) scripts/drawings.sh $(BUILD_DIR) $(BUILD_DIR)/drawings
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -8,6 +8,7 @@
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -55,7 +56,30 @@ bool parseArguments(KvCommandLineParser &parser, const QStringList &arguments, Q
     return false;
 }
 
+QtMessageHandler &handlerBeforeQuietening()
+{
+    static QtMessageHandler previous = nullptr;
+    return previous;
+}
+
+void dropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (QtMessageHandler previous = handlerBeforeQuietening())
+        previous(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
+
+void quietenRuntimeFolderWarning()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(dropRuntimeFolderWarning);
+    if (previous != dropRuntimeFolderWarning)
+        handlerBeforeQuietening() = previous;
+}
 
 KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError)
 {

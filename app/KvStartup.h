@@ -33,6 +33,10 @@ KvGenerateRoad generateRoad(const QStringList &arguments);
 // Readies the heap for a run that builds a large model once, writes its files and exits; nothing visible changes.
 void prepareHeapForBatchRun();
 
+// For a run that never shows the window: drops Qt's warning that XDG_RUNTIME_DIR is not set (the runtime folder
+// serves a display session, which such a run has not) and passes every other message on unchanged.
+void quietenRuntimeFolderWarning();
+
 // True when the desktop offers no display to open a window on and no platform was chosen explicitly.
 bool lacksDisplay();
 

@@ -79,6 +79,8 @@ int main(int argc, char **argv)
         prepareHeapForBatchRun();
     if (!choosePlatform(arguments))
         return 1;
+    if (displayNeed(arguments) == KvDisplayNeed::None)
+        quietenRuntimeFolderWarning();
 
     initToolkitResources();
     initPlexaResources();

@@ -60,13 +60,17 @@ function(kv_add_precompiled_headers)
     target_precompile_headers(kv_pch PRIVATE ${KV_PCH_HEADERS})
 endfunction()
 
+# Libraries that use Qt Core only. The shared precompiled header is built with the Qt Widgets definitions
+# (QT_GUI_LIB, QT_WIDGETS_LIB), which the compiler requires of every source that uses it; these compile without it.
+set(KV_NO_SHARED_PCH_TARGETS kv_ipc)
+
 # kv_target_defaults(target): the project's warnings and precompiled headers for one target.
 function(kv_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if((KV_SANITIZERS OR KV_FUZZERS) AND target IN_LIST KV_NO_VPTR_CHECK_TARGETS)
         target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
     endif()
-    if(TARGET kv_pch)
+    if(TARGET kv_pch AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
         target_precompile_headers(${target} REUSE_FROM kv_pch)
     endif()
 endfunction()

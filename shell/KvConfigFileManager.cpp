@@ -651,7 +651,7 @@ KvError KvConfigFileManager::writeTextFile(const QString &text, const QString &p
         file.cancelWriting();
     if (!written || !file.commit())
         return KvError::failure(tr("There was an error during writing data to the file '%1'."), path);
-    logMessage(tr("Successfully saved file %1.").arg(path));
+    KvUserMessages::logSavedFile(path);
     return KvError::success();
 }
 
@@ -785,17 +785,7 @@ KvError KvConfigFileManager::saveConfiguration()
 
 void KvConfigFileManager::logMessage(const QString &text) const
 {
-    if (text.isEmpty())
-        return;
-    if (KvUserMessages::isWidgetsApplication()) {
-        qInfo() << text;
-        return;
-    }
-    QByteArray bytes = text.toUtf8();
-    if (!bytes.endsWith('\n'))
-        bytes += '\n';
-    std::fputs(bytes.constData(), stdout);
-    std::fflush(stdout);
+    KvUserMessages::logLine(text);
 }
 
 KvError KvConfigFileManager::writeTimestamp(const QString &prefix) const

@@ -1,6 +1,7 @@
 #include "shell/KvUserMessages.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileDialog>
 
 #include <cstdio>
@@ -91,6 +92,27 @@ void KvUserMessages::setHeadless(bool headless)
 bool KvUserMessages::isWidgetsApplication()
 {
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+void KvUserMessages::logLine(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (isWidgetsApplication()) {
+        // The text as the user reads it, without the quotes of a logged string.
+        qInfo().noquote() << text;
+        return;
+    }
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
+    std::fputs(bytes.constData(), stdout);
+    std::fflush(stdout);
+}
+
+void KvUserMessages::logSavedFile(const QString &path)
+{
+    logLine(QCoreApplication::translate("KvConfigFileManager", "Successfully saved file %1.").arg(path));
 }
 
 bool KvUserMessages::isHeadless()

@@ -8,6 +8,7 @@
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvPersonalityResources.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"

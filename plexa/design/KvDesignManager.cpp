@@ -45,7 +45,10 @@ bool KvDesignManager::loadPersonality()
     // without the block.
     if (device.isFailure() || device.value().isEmpty()) {
         m_deviceId.clear();
-        const QString reason = device.isFailure() ? device.message() : tr("No device was chosen for the touch block.");
+        const QString reason = device.isFailure()
+            ? device.message()
+            : tr("No device was chosen for the touch block. To choose one, start the configurator again with the "
+                 "design (--design <file>) and pick the device that holds the touch block when asked.");
         if (isFileOpen())
             requestClose(true);
         return failLoad(reason);

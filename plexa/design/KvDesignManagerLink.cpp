@@ -2,6 +2,8 @@
 
 #include "plexa/design/KvDesignManager.h"
 #include "shell/KvUserMessages.h"
+#include "shell/KvApplicationLocation.h"
+#include "shell/KvNoticeType.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
 #include <QFileInfo>
@@ -86,7 +88,13 @@ bool KvDesignManagerLink::saveDesign()
 
 std::vector<config_toolkit::KvNotice> KvDesignManagerLink::designNotices() const
 {
-    return m_manager->designNotices();
+    std::vector<config_toolkit::KvNotice> notices = m_manager->designNotices();
+    // A design that was given but could not be used (a cancelled device choice, a design without the touch block)
+    // leaves the Pins tab without pins: the Notice List says why and what to do.
+    if (!m_openFailure.isEmpty())
+        notices.emplace_back(config_toolkit::errorNoticeType(),
+                             std::make_shared<config_toolkit::KvApplicationLocation>(), m_openFailure);
+    return notices;
 }
 
 // The generation's errors are told in full: the manager's message, every root-cause error notice itself (a run

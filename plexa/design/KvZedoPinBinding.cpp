@@ -48,13 +48,23 @@ QString textOf(const std::string &value)
     return QString::fromStdString(value);
 }
 
+// The design shows a pin by its block ("GPIO port pin[0] [SHARED]"), the same for the pin of every port: the pad's
+// package name follows, as the drawings give it ("GPIO port pin[0] [SHARED] (P1[0])").
+QString withPadName(const QString &displayName, int port, int pin)
+{
+    const QString pad = KvPinLocation::padName(port, pin);
+    if (displayName.isEmpty() || displayName.contains(pad))
+        return displayName.isEmpty() ? pad : displayName;
+    return QStringLiteral("%1 (%2)").arg(displayName, pad);
+}
+
 // A pin offered by its analog connection ("ioss[0].port[1].pin[2].analog[0]") or, where the device's pins have no
 // analog sub-location, by the pin itself ("ioss[0].port[1].pin[2]"); the design's own text is kept either way.
 KvPinLocation pinLocationOf(const QString &text, const QString &displayName)
 {
     const KvPinLocation analog(text, displayName);
     if (analog.isValid())
-        return analog;
+        return KvPinLocation(analog.port(), analog.pin(), text, withPadName(displayName, analog.port(), analog.pin()));
     static const QRegularExpression pinPath(
         QStringLiteral("^ioss\\[[0-9]+\\]\\.port\\[([0-9]+)\\]\\.pin\\[([0-9]+)\\]$"));
     const QRegularExpressionMatch match = pinPath.match(text);
@@ -64,7 +74,7 @@ KvPinLocation pinLocationOf(const QString &text, const QString &displayName)
     const int pin = match.hasMatch() ? match.captured(2).toInt(&pinOk) : -1;
     if (!portOk || !pinOk)
         return analog;
-    return KvPinLocation(port, pin, text, displayName);
+    return KvPinLocation(port, pin, text, withPadName(displayName, port, pin));
 }
 
 } // namespace

@@ -14,11 +14,6 @@ const QRegularExpression &locationPattern()
     return pattern;
 }
 
-QString pinDisplayName(int port, int pin)
-{
-    return QStringLiteral("P%1[%2]").arg(QString::number(port), QString::number(pin));
-}
-
 } // namespace
 
 KvPinLocation::KvPinLocation() = default;
@@ -47,7 +42,7 @@ KvPinLocation::KvPinLocation(int port, int pin)
 }
 
 KvPinLocation::KvPinLocation(int port, int pin, const QString &location)
-    : KvPinLocation(port, pin, location, pinDisplayName(port, pin))
+    : KvPinLocation(port, pin, location, padName(port, pin))
 {
 }
 
@@ -57,6 +52,11 @@ KvPinLocation::KvPinLocation(int port, int pin, const QString &location, const Q
     , m_location(location)
     , m_displayName(displayName)
 {
+}
+
+QString KvPinLocation::padName(int port, int pin)
+{
+    return QStringLiteral("P%1[%2]").arg(QString::number(port), QString::number(pin));
 }
 
 KvPinLocation KvPinLocation::unassigned()

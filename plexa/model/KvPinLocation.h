@@ -16,6 +16,8 @@ public:
     KvPinLocation(int port, int pin, const QString &location);
     KvPinLocation(int port, int pin, const QString &location, const QString &displayName);
 
+    // The pad's package name, as the package drawings label it: "P1[2]" for port 1, pin 2.
+    static QString padName(int port, int pin);
     // The location of no pin, shown as "<unassigned>".
     static KvPinLocation unassigned();
 

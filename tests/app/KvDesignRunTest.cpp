@@ -134,8 +134,9 @@ TEST_F(KvDesignRunTest, GeneratesBothFileSetsAndASecondRunChangesNothing)
     const QMap<QString, QByteArray> rewritten = boardFiles();
     EXPECT_EQ(rewritten.keys(), written.keys());
     for (const QString &name : written.keys()) {
-        if (!name.endsWith(QStringLiteral(".timestamp")))
+        if (!name.endsWith(QStringLiteral(".timestamp"))) {
             EXPECT_EQ(rewritten.value(name), written.value(name)) << name.toStdString();
+        }
     }
     // The design as saved is what the tool sees from then on.
     const QStringList secondRuns = toolRuns().mid(firstRuns.size());

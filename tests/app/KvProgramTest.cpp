@@ -102,6 +102,25 @@ TEST_F(KvProgramTest, GenerateWritesSourcesBesideTheConfiguration)
     EXPECT_FALSE(QFileInfo::exists(settingsFile())) << "a generate run must not store window settings";
 }
 
+// A headless run names each file it writes in a plain line, and says nothing of the runtime folder a display
+// session would use when XDG_RUNTIME_DIR is not set.
+TEST_F(KvProgramTest, GenerateNamesEachFileWrittenPlainlyAndNothingElse)
+{
+    writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));
+    const KvRun result = orvia::test::runProgram({ QStringLiteral("--generate"), QStringLiteral("--config"),
+                                                   configPath() },
+                                                 m_home.path(), m_work.path(), QString());
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString output = result.out + result.err;
+    for (const char *name : { "kvcfg_plexa.c", "kvcfg_plexa.h" }) {
+        const QString line = QStringLiteral("Successfully saved file %1.").arg(generated(QString::fromUtf8(name)));
+        EXPECT_TRUE(output.split(QLatin1Char('\n')).contains(line)) << name << "\n" << output.toStdString();
+    }
+    EXPECT_FALSE(output.contains(QLatin1Char('"'))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << output.toStdString();
+}
+
 TEST_F(KvProgramTest, GenerateIntoAnOutputDirectory)
 {
     writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));

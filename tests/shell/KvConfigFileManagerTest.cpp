@@ -188,12 +188,10 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-// The information log quotes the text it is given (and escapes its line breaks).
+// The information log holds the text as the user reads it: no quotes, no escaped characters.
 QString logged(const QString &text)
 {
-    QString quoted;
-    QDebug(&quoted) << text;
-    return quoted.trimmed();
+    return text;
 }
 
 const QString goodXml = QStringLiteral(

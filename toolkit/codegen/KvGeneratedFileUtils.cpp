@@ -2,6 +2,7 @@
 
 #include "resources/KvResources.h"
 #include "shell/KvStringUtils.h"
+#include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,8 @@ public:
             return writeFailure(m_path, m_file.errorString());
         return KvError::success();
     }
+
+    const QString &path() const { return m_path; }
 
     // Puts the old content back after the file was replaced (or removes a file that did not exist before).
     void restore()
@@ -205,6 +208,8 @@ KvResultOrError<bool> writeUtf8Files(const std::vector<std::pair<QString, QStrin
             return committed;
         }
     }
+    for (const auto &file : pending)
+        KvUserMessages::logSavedFile(file->path());
     return !pending.empty();
 }
 
@@ -282,7 +287,10 @@ KvError writeTimestampFile(const QString &directory, const KvFileHeaderInfo &hea
 
     KvPendingFile file(path);
     const KvError written = file.write(text.toUtf8());
-    return written.isFailure() ? written : file.commit();
+    const KvError committed = written.isFailure() ? written : file.commit();
+    if (committed.isSuccess())
+        KvUserMessages::logSavedFile(path);
+    return committed;
 }
 
 } // namespace orvia::config_toolkit::config_hw::codegen

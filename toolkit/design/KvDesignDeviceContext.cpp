@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace orvia::config_toolkit::config_hw {
@@ -45,6 +46,9 @@ using fitter::fitlib::KvFitChip;
 using fitter::fitlib::KvFitChipLocation;
 using fitter::fitlib::KvFitChipRoutingResource;
 using personalities::KvPersonality;
+
+// The device data spells the router's reachable-port map out so that the device database needs no router header.
+static_assert(std::is_same_v<devicedb::KvDesignDeviceData::ReachablePorts, fitter::router::KvReachablePorts>);
 
 namespace {
 

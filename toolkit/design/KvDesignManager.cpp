@@ -58,6 +58,24 @@ QString noticeLines(const QString &heading, const std::vector<personalities::KvD
     return text;
 }
 
+// Why a part of the design is not among the supported devices. A part of the library whose kit is not enabled is
+// told apart from a part the library does not have: the user needs the kit's name and where kits are enabled.
+QString unsupportedDeviceMessage(const content::KvDeviceRegistry &registry, const QString &mpn)
+{
+    QString message = KvDesignManager::tr("Device '%1' is not supported").arg(mpn);
+    const auto known = registry.devices.find(mpn);
+    if (known == registry.devices.end() || !known->second->available)
+        return message;
+    const QString kit = known->second->params.value(QStringLiteral("REQUIRED_KITS"));
+    if (kit.isEmpty() || kit.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0
+        || registry.kits.contains(kit, Qt::CaseInsensitive))
+        return message;
+    return message
+        + KvDesignManager::tr(". The part belongs to the kit '%1', which is not enabled: set the environment variable "
+                              "KV_SUPPORTED_KITS to %1 (several kits separated by commas) and run again.")
+              .arg(kit);
+}
+
 } // namespace
 
 KvDesignManager::KvDesignManager(std::unique_ptr<projmgmt::KvDesignFile> &&designFile,
@@ -91,7 +109,8 @@ void KvDesignManager::reload()
     for (const projmgmt::KvDesignFileElementDevice_v2 *device : m_designFile->devices()->deviceList()) {
         const auto found = registry.find(device->mpn());
         if (found == registry.end())
-            throw std::runtime_error(tr("Device '%1' is not supported").arg(device->mpn()).toStdString());
+            throw std::runtime_error(
+                unsupportedDeviceMessage(*m_environment->supportedKits, device->mpn()).toStdString());
         devices.push_back(found->second);
     }
 

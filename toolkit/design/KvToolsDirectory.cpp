@@ -33,7 +33,10 @@ QString toolsDirectoryError()
                "The current executing tool is expected to be run from a sub-directory of 'tools_#.#'. The tools folder "
                "was not found above the currently executing path:\n%1\n\nThe most likely cause is a corrupt install. "
                "Either reinstall the tools or specify a custom path on the command line.")
-        .arg(QCoreApplication::applicationDirPath());
+               .arg(QCoreApplication::applicationDirPath())
+        // A program built from source sits in no installed tools folder: the option to give is named.
+        + QCoreApplication::translate("KvToolsDirectory",
+                                      "\nOn a program built from source, give the tools folder with --tools <folder>.");
 }
 
 } // namespace orvia::config_toolkit

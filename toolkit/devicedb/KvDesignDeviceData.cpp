@@ -91,7 +91,7 @@ const KvSignalTargets &KvDesignDeviceData::signalTargets(const QString &location
     if (!source)
         return emptyTargets();
 
-    const fitter::router::KvReachablePorts reachable = reachability(*routingGraph, source, allowedIp);
+    const ReachablePorts reachable = reachability(*routingGraph, source, allowedIp);
     int minimum = std::numeric_limits<int>::max();
     for (const auto &entry : reachable) {
         if (signalLocations.count(entry.first->name()))

@@ -3,11 +3,11 @@
 #include "shell/KvResultOrError.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/devicedb/KvSignalTargets.h"
-#include "toolkit/fitter/router/KvRouteSearch.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +15,9 @@
 
 namespace orvia::config_toolkit {
 struct KvBackendEnvironment;
+namespace fitter::router {
+class KvRoutingGraph;
+} // namespace fitter::router
 namespace config_hw {
 class IKvGlobalDesignContext;
 class IKvLockedResourcesManager;
@@ -33,8 +36,11 @@ class KvDesignDeviceData
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::devicedb::KvDesignDeviceData)
 
 public:
-    using Reachability = std::function<fitter::router::KvReachablePorts(
-        const fitter::router::KvRoutingGraph &, const KvFitChipPort *, const QString &allowedIp)>;
+    // The ports the signal of a port can reach, each with the number of switching elements on the way: the
+    // router's reachable-port map, spelt out so that the device database needs none of the router's headers.
+    using ReachablePorts = std::unordered_map<const KvFitChipPort *, std::int32_t>;
+    using Reachability = std::function<ReachablePorts(const fitter::router::KvRoutingGraph &, const KvFitChipPort *,
+                                                      const QString &allowedIp)>;
 
     // Collects the signal locations of every node's usable personality templates, so the tree must be complete.
     KvDesignDeviceData(const QString &id, const QString &mpn, const KvDcDevice *device, KvLocationNode *locationRoot,

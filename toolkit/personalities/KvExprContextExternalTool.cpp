@@ -232,7 +232,8 @@ KvExprItem KvExprContextExternalTool::runTool(const KvExprTypeMgr &types, const 
     if (!m_environment || !m_environment->toolProgramsAllowed)
         return errorItem(types,
                          tr("%1: Tool programs are not allowed for this device support library; confirm the "
-                            "library to run '%2'")
+                            "library to run '%2'. To confirm it, reopen the design and answer Yes when asked "
+                            "about the library, or give the library on the command line with --library <file>.")
                              .arg(name, texts.first()));
     QString program;
     if (const auto refusal = programRefusal(name, texts.first(), program))

@@ -2,6 +2,7 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 
 #include "shell/KvSafeFileWriter.h"
+#include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
 #include "shell/KvXmlCharacters.h"
 #include "shell/KvXmlEntityCheck.h"
@@ -247,8 +248,10 @@ KvError KvDesignFile::save()
 KvError KvDesignFile::writeFile(const QByteArray &bytes)
 {
     const auto written = KvSafeFileWriter::write(m_fileInfo.filePath(), bytes);
-    if (written.isSuccess())
+    if (written.isSuccess()) {
+        KvUserMessages::logSavedFile(m_fileInfo.filePath());
         return KvError::success();
+    }
     if (written.failure == KvSafeFileWriter::Result::CannotOpen) {
         return KvError(-1, translate("Error saving file (%1): The file cannot be written to. It may be read-only or "
                                      "locked by another process.")

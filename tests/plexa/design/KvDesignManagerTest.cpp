@@ -9,6 +9,7 @@
 #include "plexa/ui/KvPinTab.h"
 #include "plexa/ui/KvTabWidget.h"
 #include "shell/KvCommandLineParser.h"
+#include "shell/KvNoticeType.h"
 #include "tests/common/KvTestSupport.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
@@ -141,6 +142,30 @@ TEST_F(KvPlexaDesignManagerTest, CancelledDeviceChoiceClosesTheDesignWithoutThro
     EXPECT_TRUE(manager.saveDesign());
     EXPECT_TRUE(manager.designNotices().empty());
     EXPECT_EQ(orvia::test::readFile(path), before);
+}
+
+// The window's Notice List says that no device was chosen and how to choose one.
+TEST_F(KvPlexaDesignManagerTest, CancelledDeviceChoiceIsANoticeThatSaysHowToChoose)
+{
+    KvDesignManager &manager = *makeManager();
+    plexa::KvDesignManagerLink &link = *new plexa::KvDesignManagerLink(&manager);
+    const QString path = copyDesign(QStringLiteral("two-touch-devices.orvia"));
+
+    link.openFile(path);
+    const std::vector<config_toolkit::KvNotice> notices = link.designNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.front().type, config_toolkit::errorNoticeType());
+    EXPECT_EQ(notices.front().message,
+              QStringLiteral("The design file '%1' cannot be used: No device was chosen for the touch block. To "
+                             "choose one, start the configurator again with the design (--design <file>) and pick "
+                             "the device that holds the touch block when asked.")
+                  .arg(QFileInfo(path).absoluteFilePath()));
+
+    // A design that opens brings no such notice.
+    m_prompts->deviceAnswer = QStringLiteral("TVK52A-32QFN[0]");
+    ASSERT_TRUE(link.openFile(path));
+    for (const config_toolkit::KvNotice &notice : link.designNotices())
+        EXPECT_FALSE(notice.message.contains(QStringLiteral("cannot be used"))) << notice.message.toStdString();
 }
 
 TEST_F(KvPlexaDesignManagerTest, ChosenDeviceWithoutTheBlockIsNotRead)

@@ -129,7 +129,7 @@ TEST(KvZedoPinBinding, ReadsRowsAndKeptChannelsThenWritesFiveRowsInOrder)
     EXPECT_EQ(configuration.peripheralClock(), 24000000u);
     ASSERT_EQ(binding.locations().size(), 4);
     EXPECT_EQ(binding.locations().at(2).location().toStdString(), zedoPinC);
-    EXPECT_EQ(binding.locations().at(0).displayName().toStdString(), "pin " + zedoPinA);
+    EXPECT_EQ(binding.locations().at(0).displayName().toStdString(), "pin " + zedoPinA + " (P1[0])");
     EXPECT_EQ(pins.locationChoices().size(), 5);
     EXPECT_EQ(rowPin(configuration, 0), zedoPinA);
     EXPECT_EQ(rowPin(configuration, 1), zedoPinB);
@@ -166,6 +166,41 @@ TEST(KvZedoPinBinding, ReadsRowsAndKeptChannelsThenWritesFiveRowsInOrder)
     personality.writes.clear();
     EXPECT_TRUE(binding.write(pins, personality.writer()));
     EXPECT_TRUE(personality.writes.empty());
+}
+
+// The design's text of a pin names its block only, the same on every port: the pad's package name follows it.
+TEST(KvZedoPinBinding, OfferedPinsShowThePadsPackageName)
+{
+    const struct
+    {
+        const char *id;
+        const char *display;
+        const char *shown;
+    } cases[] = {
+        { "ioss[0].port[1].pin[0].analog[0]", "GPIO port pin[0]", "GPIO port pin[0] (P1[0])" },
+        { "ioss[0].port[2].pin[0].analog[0]", "GPIO port pin[0] [SHARED]", "GPIO port pin[0] [SHARED] (P2[0])" },
+        { "ioss[0].port[3].pin[0]", "GPIO port pin[0] [ENABLED]", "GPIO port pin[0] [ENABLED] (P3[0])" },
+        { "ioss[0].port[1].pin[5].analog[0]", "P1[5] sense", "P1[5] sense" },
+        { "ioss[0].port[0].pin[7].analog[0]", "", "P0[7]" },
+    };
+    ipc::KvParam mux;
+    mux.id = KvZedoPinBinding::muxId(0);
+    for (const auto &c : cases) {
+        ipc::KvParamChoice choice;
+        choice.id = c.id;
+        choice.displayName = c.display;
+        mux.choices.push_back(choice);
+    }
+    KvConfiguration configuration(2, 0);
+    KvZedoPinBinding binding;
+    binding.read({ zedoParam("SensorCount", "1"), mux }, configuration);
+
+    ASSERT_EQ(binding.locations().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_EQ(binding.locations().at(int(i)).location(), QString::fromUtf8(cases[i].id));
+        EXPECT_EQ(binding.locations().at(int(i)).displayName(), QString::fromUtf8(cases[i].shown));
+    }
 }
 
 TEST(KvZedoPinBinding, ReadsUnusualPersonalities)

@@ -300,7 +300,8 @@ TEST(KvProperties, GroupsBuiltOnFirstUseListAndAnnounceTheirProperties)
 
     EXPECT_EQ(groupTitles(set),
               QStringList({ "Sensing parameters:3", "Raw values:3", "Bsln values:3", "Runtime data:4" }));
-    EXPECT_EQ(set.groups(), set.findChildren<KvPropertyGroup *>().toVector().toStdVector());
+    const QList<KvPropertyGroup *> children = set.findChildren<KvPropertyGroup *>();
+    EXPECT_EQ(set.groups(), std::vector<KvPropertyGroup *>(children.begin(), children.end()));
     KvPropertyGroup *raw = set.groups()[1];
     EXPECT_EQ(raw->properties().front(), set.rawCount(0));
     QSignalSpy ownerChanged(&set, &KvProperties::propertyValueChanged);

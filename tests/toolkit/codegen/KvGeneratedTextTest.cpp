@@ -1,5 +1,6 @@
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
+#include "tests/common/KvInfoLogCapture.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDateTime>
@@ -119,6 +120,23 @@ TEST(KvGeneratedText, WritesOnlyWhatChanged)
     ASSERT_TRUE(changed.isSuccess());
     EXPECT_TRUE(changed.value());
     EXPECT_EQ(QString::fromUtf8(orvia::test::readFile(path)).remove(QLatin1Char('\r')), QStringLiteral("\u00e9t\u00e9\n"));
+}
+
+// A run names each file it writes, in one plain line, and nothing for a file it leaves as it was.
+TEST(KvGeneratedText, LogsEachFileWrittenAndNoneLeftAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.h"));
+    const QString failing = dir.filePath(QStringLiteral("missing/a.h"));
+    orvia::test::KvInfoLogCapture log;
+
+    ASSERT_TRUE(writeUtf8File(path, QStringLiteral("x\n")).isSuccess());
+    ASSERT_TRUE(writeUtf8File(path, QStringLiteral("x\n")).isSuccess());
+    ASSERT_TRUE(writeUtf8File(failing, QStringLiteral("x\n")).isFailure());
+    ASSERT_TRUE(writeTimestampFile(dir.path(), KvFileHeaderInfo(), QStringLiteral("kvcfg")).isSuccess());
+    EXPECT_EQ(log.lines(), QStringList({ QStringLiteral("Successfully saved file %1.").arg(path),
+                                         QStringLiteral("Successfully saved file %1.")
+                                             .arg(dir.filePath(QStringLiteral("kvcfg.timestamp"))) }));
 }
 
 TEST(KvGeneratedText, ReportsAFailedWrite)

@@ -137,6 +137,41 @@ TEST_F(DesignManagerTest, UnsupportedDeviceGivesNoManager)
     EXPECT_FALSE(file);
 }
 
+// A part of the library that needs a kit nobody enabled says which kit and how to enable it; a part that is
+// supported in spite of its kit, or that the library lacks, keeps the plain text.
+TEST_F(DesignManagerTest, UnsupportedPartNamesTheKitItNeeds)
+{
+    const struct
+    {
+        const char *name;
+        QStringList kits;
+        const char *message;
+    } cases[] = {
+        { "kit not enabled", {}, "Device 'TVK52G-25BGA' is not supported. The part belongs to the kit 'TVK5-EVK', "
+                                 "which is not enabled: set the environment variable KV_SUPPORTED_KITS to TVK5-EVK "
+                                 "(several kits separated by commas) and run again." },
+        { "another kit enabled", { "TVK5-MOD-KIT" }, "Device 'TVK52G-25BGA' is not supported. The part belongs to the "
+                                                     "kit 'TVK5-EVK', which is not enabled: set the environment "
+                                                     "variable KV_SUPPORTED_KITS to TVK5-EVK (several kits separated "
+                                                     "by commas) and run again." },
+        { "kit enabled", { "tvk5-evk" }, "Device 'TVK52G-25BGA' is not supported" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        library.registry.kits = c.kits;
+        library.registry.supportedDevices.erase("TVK52G-25BGA");
+        auto file = library.openText("design.orvia", managerDesignText(managerDevice("TVK52G-25BGA")));
+        ASSERT_TRUE(file);
+        KvDesignManagerFactory factory(&library.environment);
+        try {
+            factory.createDesignManager(std::move(file));
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromUtf8(c.message));
+        }
+    }
+}
+
 TEST_F(DesignManagerTest, UnchangedSaveWritesNothing)
 {
     auto manager = makeManager(managerDevice("TVK52B-24QFN"));

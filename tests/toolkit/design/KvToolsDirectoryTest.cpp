@@ -44,4 +44,16 @@ TEST(KvToolsDirectory, StartsAtTheProgramsOwnFolderAndNamesItInTheError)
     EXPECT_TRUE(orvia::config_toolkit::toolsDirectoryError().contains(QCoreApplication::applicationDirPath()));
 }
 
+// The fixed text stays as it is, and the option that gives the tools folder follows it.
+TEST(KvToolsDirectory, ErrorNamesTheToolsOptionAfterTheFixedText)
+{
+    const QString error = orvia::config_toolkit::toolsDirectoryError();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The current executing tool is expected to be run from a "
+                                                "sub-directory of 'tools_#.#'.")));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("Either reinstall the tools or specify a custom path on the command "
+                                              "line.\nOn a program built from source, give the tools folder with "
+                                              "--tools <folder>.")))
+        << error.toStdString();
+}
+
 } // namespace

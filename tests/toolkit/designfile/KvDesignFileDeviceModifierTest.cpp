@@ -326,8 +326,9 @@ TEST_F(KvModScriptedFixture, FixupsApplyByTheirAction)
         EXPECT_EQ(changes.locations, c.locations);
         EXPECT_EQ(changes.paramIds, c.params);
         EXPECT_EQ(std::count(design.calls.begin(), design.calls.end(), c.call ? c.call : "none"), c.call ? 1 : 0);
-        if (!c.call)
+        if (!c.call) {
             EXPECT_TRUE(design.calls.empty());
+        }
         EXPECT_TRUE(prompts->errors.isEmpty()) << prompts->errors.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(design.value("a", "Q"), "z");

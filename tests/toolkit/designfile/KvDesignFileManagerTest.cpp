@@ -650,8 +650,9 @@ TEST_F(KvDesignFileManagerTest, SelectDeviceForAsksOnlyWhenSeveralDevicesOfferTh
         } else {
             EXPECT_EQ(result.message(), QStringLiteral("No devices found that support this feature."));
         }
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(manager->recorded().offeredDevices.size(), devices.size());
+        }
         EXPECT_TRUE(manager->recorded().errors.empty());
         manager.reset();
         QFile::remove(folder.missingDesign(QStringLiteral("select.orvia")));

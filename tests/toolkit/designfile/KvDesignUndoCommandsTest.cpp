@@ -714,8 +714,9 @@ TEST_F(KvDesignUndoCommandsOnFake, NoticeFixupAppliesAsOneUndoStepOrNothing)
         EXPECT_EQ(service.changes, c.changes);
         EXPECT_EQ(stack().count(), c.undoText ? 1 : 0);
         EXPECT_EQ(calls, c.undoText ? 1 : 0);
-        if (c.undoText)
+        if (c.undoText) {
             EXPECT_EQ(stack().undoText(), QString::fromUtf8(c.undoText));
+        }
         EXPECT_EQ(prompts->errors.size(), c.errors) << shownErrors();
     }
 }

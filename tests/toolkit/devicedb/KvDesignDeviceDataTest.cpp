@@ -10,6 +10,7 @@
 #include "toolkit/personalities/KvParamTemplateSignal.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
 #include <gtest/gtest.h>

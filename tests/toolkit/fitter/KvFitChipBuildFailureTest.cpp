@@ -85,12 +85,14 @@ TEST(KvFitChipBuild, BrokenDataIsRefused)
             ADD_FAILURE() << "built";
         } catch (const KvFitChipBuilderException &error) {
             EXPECT_EQ(c.kind, Kind::Builder) << error.what();
-            if (c.message)
+            if (c.message) {
                 EXPECT_STREQ(error.what(), c.message);
+            }
         } catch (const std::out_of_range &error) {
             EXPECT_EQ(c.kind, Kind::OutOfRange) << error.what();
-            if (c.message)
+            if (c.message) {
                 EXPECT_STREQ(error.what(), c.message);
+            }
         }
     }
 }

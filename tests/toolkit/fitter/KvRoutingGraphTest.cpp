@@ -56,8 +56,9 @@ TEST(KvRoutingGraph, PortEdgesFollowTheSignal)
         const KvRoutingEdge *edge = edgeBetween(portNode, wireNode);
         ASSERT_TRUE(edge);
         EXPECT_EQ(edge->directed, c.directed);
-        if (c.directed)
+        if (c.directed) {
             EXPECT_EQ(edge->from, c.portDrives ? portNode : wireNode);
+        }
         EXPECT_TRUE(graph.terminalPorts().count(port));
         // Port and wire join without a switch: one group, owned by the wire.
         EXPECT_EQ(portNode->costOwner, wireNode);

@@ -147,7 +147,9 @@ TEST(KvExprContextExternalTool, RefusesProgramsOutsideTheLibraryFoldersAndWithou
     ToolFixture forbidden(toolRoot, false);
     EXPECT_EQ(evaluated(forbidden.context, runToolExpression(misbehaving("params.sh"))),
               QStringLiteral("ERROR runTool: Tool programs are not allowed for this device support library; "
-                             "confirm the library to run '%1'")
+                             "confirm the library to run '%1'. To confirm it, reopen the design and answer Yes when "
+                             "asked about the library, or give the library on the command line with --library "
+                             "<file>.")
                   .arg(misbehaving("params.sh")));
     EXPECT_FALSE(forbidden.context.lookupIdentifier(exprTypes(), QStringLiteral("count")));
     ToolFixture noLibrary;

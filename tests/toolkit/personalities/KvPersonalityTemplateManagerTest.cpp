@@ -10,6 +10,7 @@
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/personalities/KvPersonality.h"
 
 #include <algorithm>

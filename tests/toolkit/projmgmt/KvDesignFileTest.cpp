@@ -9,6 +9,7 @@
 #include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 
+#include "tests/common/KvInfoLogCapture.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
 
@@ -178,7 +179,9 @@ TEST(KvDesignFile, NewDesignsAndSaveFailures)
                         environment.environment);
     EXPECT_FALSE(design.isModified());
     design.configurators()->setParam(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("1"), QString());
+    orvia::test::KvInfoLogCapture log;
     const KvError failed = design.save();
+    EXPECT_TRUE(log.lines().isEmpty());
     EXPECT_EQ(failed.message(), QStringLiteral("Error saving file (%1): The file cannot be written to. It may be "
                                                "read-only or locked by another process.")
                                     .arg(QFileInfo(missingFolder).absoluteFilePath()));
@@ -187,6 +190,7 @@ TEST(KvDesignFile, NewDesignsAndSaveFailures)
 
     const QString target = dir.filePath(QStringLiteral("new.orvia"));
     ASSERT_TRUE(design.saveAs(QFileInfo(target)).isSuccess());
+    EXPECT_EQ(log.lines(), QStringList(QStringLiteral("Successfully saved file %1.").arg(target)));
     EXPECT_FALSE(design.isModified());
     const QString text = QString::fromUtf8(readFile(target));
     EXPECT_TRUE(text.contains(QStringLiteral("<Device mpn=\"TVK52A-32QFN\">\n"
