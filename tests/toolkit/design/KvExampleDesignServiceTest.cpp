@@ -126,6 +126,44 @@ TEST(KvExampleDesignService, TouchPersonalityOffersTheSensingPins)
             << notice.message;
 }
 
+// The "is not unique" warnings of the open design, each as its location and message.
+std::vector<std::string> serviceDuplicateNames(rpc::ConfiguratorBackendIf &backend)
+{
+    std::vector<rpc::KvNotice> notices;
+    backend.getAllNotices(notices);
+    std::vector<std::string> duplicates;
+    for (const rpc::KvNotice &notice : notices) {
+        if (QString::fromStdString(notice.message).endsWith(QStringLiteral("is not unique.")))
+            duplicates.push_back(notice.ownerPath.back() + ": " + notice.message);
+    }
+    return duplicates;
+}
+
+// An alias on a pin is a name like any other: the touch block aliased like the example's button pin gives a warning
+// at each of the two, and a counter with the same alias a third.
+TEST(KvExampleDesignService, AliasesOnPinsTakePartInTheUniqueNames)
+{
+    QTemporaryDir edited;
+    const QString source = edited.filePath(QStringLiteral("touch.orvia"));
+    QByteArray text = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_EQ(text.count("<Alias value=\"touch\"/>"), 1);
+    text.replace("<Alias value=\"touch\"/>", "<Alias value=\"button0\"/>");
+    orvia::test::writeFile(source, text);
+
+    ServiceExampleDesign example(source);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const std::string pin
+        = "ioss[0].port[1].pin[0]: The name 'button0' for location 'ioss[0].port[1].pin[0]', is not unique.";
+    const std::string touch = "zedo[0].zedo[0]: The name 'button0' for location 'Zedo channel', is not unique.";
+    EXPECT_EQ(serviceDuplicateNames(example.backend()), (std::vector<std::string> { pin, touch }));
+
+    rpc::KvErr set;
+    example.backend().setAliases(set, "tcpwm[0].cnt[0]", "TVK52A-32QFN[0]", { "button0" });
+    ASSERT_TRUE(set.success) << set.message;
+    const std::string counter = "tcpwm[0].cnt[0]: The name 'button0' for location 'Counter 0', is not unique.";
+    EXPECT_EQ(serviceDuplicateNames(example.backend()), (std::vector<std::string> { pin, counter, touch }));
+}
+
 // The library offers the companion die only as a companion, and both touch-channel templates at the channel.
 TEST(KvExampleDesignService, LibraryOffersACompanionAndTwoChannelTemplates)
 {
