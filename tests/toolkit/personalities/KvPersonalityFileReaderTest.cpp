@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
-#include "shell/KvSettingsStore.h"
 
+#include "shell/KvSettingsStore.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -226,6 +227,11 @@ TEST(KvPersonalityFileReader, SchemaRejectsBeforeReading)
         EXPECT_EQ(record, nullptr);
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("schema validation failed")))
             << error.message().toStdString();
+        // The messages name the template's file, in plain text.
+        EXPECT_TRUE(
+            error.message().contains(QStringLiteral("\nIn file %1, line ").arg(QUrl::fromLocalFile(path).toString())))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QLatin1Char('<'))) << error.message().toStdString();
     }
     const auto [error, record]
         = readPersonalityFile(QFileInfo(QStringLiteral("/nonexistent/t.kvpersonality")), env.environment);
