@@ -31,6 +31,12 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, caption, directory, filter);
     }
+    QString saveFileFromDialog(QFileDialog &dialog) override
+    {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
 };
 
 // Nobody can answer a dialog on the headless road: report on the error stream and take the safe answer.
@@ -82,6 +88,12 @@ KvUserMessages *KvUserMessages::install(KvUserMessages *handler)
     KvUserMessages *previous = installedHandler();
     installedHandler() = handler;
     return previous;
+}
+
+QString KvUserMessages::saveFileFromDialog(QFileDialog &dialog)
+{
+    return saveFileName(dialog.parentWidget(), dialog.windowTitle(), dialog.directory().absolutePath(),
+                        dialog.nameFilters().join(QStringLiteral(";;")));
 }
 
 void KvUserMessages::setHeadless(bool headless)

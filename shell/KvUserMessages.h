@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 namespace orvia::config_toolkit {
@@ -25,6 +26,10 @@ public:
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &directory,
                                  const QString &filter)
         = 0;
+    // Runs a save-file dialog the caller configured (labels, suffix, view) and returns its first selected file, or
+    // an empty text when it was cancelled. By default the plain question with the dialog's title, folder and
+    // filters, so that every handler answers it.
+    virtual QString saveFileFromDialog(QFileDialog &dialog);
 
     // The handler in use: the installed one, else the headless one when the run is headless, else real dialogs.
     static KvUserMessages &current();

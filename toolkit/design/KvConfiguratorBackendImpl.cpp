@@ -68,30 +68,60 @@ rpc::KvErr successRecord()
     return result;
 }
 
+// What a failed operation tells about the exception that stopped it.
+using FailureText = std::function<QString(const std::exception &)>;
+
+QString exceptionText(const std::exception &exception)
+{
+    return QString::fromUtf8(exception.what());
+}
+
+// The model only says that a lookup failed when it is given a device id the design does not hold: such an id is
+// named instead. Asked only after a failure, so that a working operation pays nothing for it.
+FailureText onDevice(config_hw::IKvDesignManager &design, const std::string &deviceId)
+{
+    return [&design, id = fromUtf8(deviceId)](const std::exception &exception) {
+        if (!design.getDeviceIds().contains(id))
+            return KvConfiguratorBackendImpl::tr("Unknown device id '%1'.").arg(id);
+        return exceptionText(exception);
+    };
+}
+
 // Runs a step of the design model. A standard exception (an unknown device id, a device the library lacks)
 // becomes a failure with its text, so that no exception of the model leaves the service.
-rpc::KvErr guarded(const char *operation, const std::function<rpc::KvErr()> &step)
+rpc::KvErr guarded(const char *operation, const FailureText &failureText, const std::function<rpc::KvErr()> &step)
 {
     try {
         return step();
     } catch (const std::exception &exception) {
-        qInfo() << "Backend operation" << operation << "failed:" << exception.what();
-        return errorRecord(QString::fromUtf8(exception.what()));
+        const QString text = failureText(exception);
+        qInfo().noquote() << "Backend operation" << operation << "failed:" << text;
+        return errorRecord(text);
     }
 }
 
 // Runs a read of the design model into a fresh value and hands it over only when the read completed: after an
 // exception the caller's output stays as it came.
 template<typename Output, typename Read>
-void guardedRead(const char *operation, Output &output, Read read)
+void guardedRead(const char *operation, const FailureText &failureText, Output &output, Read read)
 {
     try {
         Output fresh = output;
         read(fresh);
         output = std::move(fresh);
     } catch (const std::exception &exception) {
-        qInfo() << "Backend operation" << operation << "failed:" << exception.what();
+        qInfo().noquote() << "Backend operation" << operation << "failed:" << failureText(exception);
     }
+}
+
+rpc::KvErr guarded(const char *operation, const std::function<rpc::KvErr()> &step)
+{
+    return guarded(operation, exceptionText, step);
+}
+
+template<typename Output, typename Read> void guardedRead(const char *operation, Output &output, Read read)
+{
+    guardedRead(operation, exceptionText, output, std::move(read));
 }
 
 // Whether the device has a microcontroller the user programs: the family's answer unless the die says otherwise.
@@ -386,13 +416,14 @@ void KvConfiguratorBackendImpl::getHwResourceCategories(std::vector<rpc::KvHwRes
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("getHwResourceCategories", _return, [&](std::vector<rpc::KvHwResourceCategory> &out) {
-        for (const auto &profile : m_designManager->getHwResourceCategories(fromUtf8(deviceId))) {
-            const rpc::KvHwResourceCategory category = toIpcCategory(profile);
-            if (std::find(out.begin(), out.end(), category) == out.end())
-                out.push_back(category);
-        }
-    });
+    guardedRead("getHwResourceCategories", onDevice(*m_designManager, deviceId), _return,
+                [&](std::vector<rpc::KvHwResourceCategory> &out) {
+                    for (const auto &profile : m_designManager->getHwResourceCategories(fromUtf8(deviceId))) {
+                        const rpc::KvHwResourceCategory category = toIpcCategory(profile);
+                        if (std::find(out.begin(), out.end(), category) == out.end())
+                            out.push_back(category);
+                    }
+                });
 }
 
 void KvConfiguratorBackendImpl::getSupportedDevices(std::vector<std::string> &_return, const int32_t deviceType)
@@ -480,7 +511,7 @@ void KvConfiguratorBackendImpl::getSchematicJson(std::string &_return, const int
     _return = "{}";
     if (!m_designManager || diagramType < 0 || diagramType > 3)
         return;
-    guardedRead("getSchematicJson", _return, [&](std::string &out) {
+    guardedRead("getSchematicJson", onDevice(*m_designManager, deviceId), _return, [&](std::string &out) {
         if (const auto schematic = m_designManager->generateSchematic(fromUtf8(deviceId), diagramType))
             out = schematic::schematicToJson(*schematic);
     });
@@ -493,7 +524,7 @@ void KvConfiguratorBackendImpl::getSchematicStylesJson(std::string &_return, con
     _return = "[]";
     if (!m_designManager || diagramType < 0 || diagramType > 3)
         return;
-    guardedRead("getSchematicStylesJson", _return, [&](std::string &out) {
+    guardedRead("getSchematicStylesJson", onDevice(*m_designManager, deviceId), _return, [&](std::string &out) {
         if (const auto schematic = m_designManager->generateSchematic(fromUtf8(deviceId), diagramType))
             out = schematic::schematicStylesToJson(*schematic);
     });
@@ -505,10 +536,11 @@ void KvConfiguratorBackendImpl::getSchematicNames(std::map<std::string, std::str
     Lock lock(m_mutex);
     if (!m_designManager || diagramType < 0 || diagramType > 3)
         return;
-    guardedRead("getSchematicNames", _return, [&](std::map<std::string, std::string> &out) {
-        if (const auto schematic = m_designManager->generateSchematic(fromUtf8(deviceId), diagramType))
-            out.insert(schematic->shapeStates.begin(), schematic->shapeStates.end());
-    });
+    guardedRead("getSchematicNames", onDevice(*m_designManager, deviceId), _return,
+                [&](std::map<std::string, std::string> &out) {
+                    if (const auto schematic = m_designManager->generateSchematic(fromUtf8(deviceId), diagramType))
+                        out.insert(schematic->shapeStates.begin(), schematic->shapeStates.end());
+                });
 }
 
 void KvConfiguratorBackendImpl::queryNames(std::vector<std::string> &_return, const bool flag, const int8_t number,
@@ -517,7 +549,7 @@ void KvConfiguratorBackendImpl::queryNames(std::vector<std::string> &_return, co
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("queryNames", _return, [&](std::vector<std::string> &out) {
+    guardedRead("queryNames", onDevice(*m_designManager, deviceId), _return, [&](std::vector<std::string> &out) {
         for (const QString &name : m_designManager->queryNames(fromUtf8(deviceId), flag, number, fromUtf8(text)))
             out.push_back(toUtf8(name));
     });
@@ -553,15 +585,16 @@ void KvConfiguratorBackendImpl::getLocations(std::vector<rpc::KvLocationInfo> &_
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("getLocations", _return, [&](std::vector<rpc::KvLocationInfo> &out) {
-        const QString device = fromUtf8(deviceId);
-        for (const auto &profile : m_designManager->getHwResourceCategories(device)) {
-            const auto &items = m_designManager->getCategoryLocations(device, profile);
-            const auto records = toIpcLocationTree(items, toIpcCategory(profile), device,
-                                                   m_designManager->getLockedResourcesManager());
-            out.insert(out.end(), records.begin(), records.end());
-        }
-    });
+    guardedRead("getLocations", onDevice(*m_designManager, deviceId), _return,
+                [&](std::vector<rpc::KvLocationInfo> &out) {
+                    const QString device = fromUtf8(deviceId);
+                    for (const auto &profile : m_designManager->getHwResourceCategories(device)) {
+                        const auto &items = m_designManager->getCategoryLocations(device, profile);
+                        const auto records = toIpcLocationTree(items, toIpcCategory(profile), device,
+                                                               m_designManager->getLockedResourcesManager());
+                        out.insert(out.end(), records.begin(), records.end());
+                    }
+                });
 }
 
 void KvConfiguratorBackendImpl::getUsedLocations(std::set<std::string> &_return, const std::string &deviceId)
@@ -569,7 +602,7 @@ void KvConfiguratorBackendImpl::getUsedLocations(std::set<std::string> &_return,
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("getUsedLocations", _return, [&](std::set<std::string> &out) {
+    guardedRead("getUsedLocations", onDevice(*m_designManager, deviceId), _return, [&](std::set<std::string> &out) {
         for (const QString &location : m_designManager->getPersonalityLocations(fromUtf8(deviceId)))
             out.insert(toUtf8(location));
     });
@@ -581,13 +614,14 @@ void KvConfiguratorBackendImpl::getPersonalityTemplates(std::vector<rpc::KvPerso
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("getPersonalityTemplates", _return, [&](std::vector<rpc::KvPersonalityTemplate> &out) {
-        for (const auto *templateInfo :
-             m_designManager->getPersonalityTemplates(fromUtf8(deviceId), fromUtf8(location))) {
-            if (templateInfo)
-                out.push_back(toIpcPersonalityTemplate(*templateInfo));
-        }
-    });
+    guardedRead("getPersonalityTemplates", onDevice(*m_designManager, deviceId), _return,
+                [&](std::vector<rpc::KvPersonalityTemplate> &out) {
+                    for (const auto *templateInfo :
+                         m_designManager->getPersonalityTemplates(fromUtf8(deviceId), fromUtf8(location))) {
+                        if (templateInfo)
+                            out.push_back(toIpcPersonalityTemplate(*templateInfo));
+                    }
+                });
 }
 
 void KvConfiguratorBackendImpl::getDefaultIdentifier(std::string &_return, const std::string &,
@@ -611,7 +645,7 @@ void KvConfiguratorBackendImpl::setPersonality(rpc::KvPersonalityResult &_return
     }
     const QString device = fromUtf8(deviceId);
     const QString where = fromUtf8(location);
-    const rpc::KvErr placed = guarded("setPersonality", [&] {
+    const rpc::KvErr placed = guarded("setPersonality", onDevice(*m_designManager, deviceId), [&] {
         if (m_migrationManager) {
             const auto migrated
                 = m_migrationManager->migratePersonalityAt(*m_designManager, device, where, fromUtf8(templateId));
@@ -639,7 +673,7 @@ void KvConfiguratorBackendImpl::disablePersonality(rpc::KvErr &_return, const st
         _return = noDesignOpenError();
         return;
     }
-    _return = guarded("disablePersonality", [&] {
+    _return = guarded("disablePersonality", onDevice(*m_designManager, deviceId), [&] {
         return toKvErr(m_designManager->setPersonality(fromUtf8(deviceId), fromUtf8(location), {}, {}, {}),
                        rpc::KvErrType::UNSPECIFIED);
     });
@@ -651,7 +685,7 @@ void readPersonality(config_hw::IKvDesignManager &design, rpc::KvPersonalityResu
                      const std::string &location, const std::string &deviceId, bool full)
 {
     rpc::KvPersonalityResult fresh;
-    fresh.__set_error(guarded(full ? "getPersonality" : "getPersonalityInfo", [&] {
+    fresh.__set_error(guarded(full ? "getPersonality" : "getPersonalityInfo", onDevice(design, deviceId), [&] {
         const auto personality = design.getPersonality(fromUtf8(deviceId), fromUtf8(location), full);
         if (personality.isFailure())
             return KvConfiguratorBackendImpl::toKvErr(personality.error(), rpc::KvErrType::UNSPECIFIED);
@@ -697,7 +731,7 @@ void KvConfiguratorBackendImpl::setParameter(rpc::KvErr &_return, const std::str
         _return = noDesignOpenError();
         return;
     }
-    _return = guarded("setParameter", [&] {
+    _return = guarded("setParameter", onDevice(*m_designManager, deviceId), [&] {
         return toKvErr(m_designManager->setParameter(fromUtf8(deviceId), fromUtf8(location), fromUtf8(paramId),
                                                      fromUtf8(value)),
                        rpc::KvErrType::UNSPECIFIED);
@@ -710,12 +744,13 @@ void KvConfiguratorBackendImpl::getConstraints(std::vector<rpc::KvConstraint> &_
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("getConstraints", _return, [&](std::vector<rpc::KvConstraint> &out) {
-        for (const auto &constraint : m_designManager->getConstraints(fromUtf8(deviceId), fromUtf8(location))) {
-            if (constraint)
-                out.push_back(toIpcConstraint(*constraint));
-        }
-    });
+    guardedRead(
+        "getConstraints", onDevice(*m_designManager, deviceId), _return, [&](std::vector<rpc::KvConstraint> &out) {
+            for (const auto &constraint : m_designManager->getConstraints(fromUtf8(deviceId), fromUtf8(location))) {
+                if (constraint)
+                    out.push_back(toIpcConstraint(*constraint));
+            }
+        });
 }
 
 void KvConfiguratorBackendImpl::getConfiguratorParams(std::map<std::string, rpc::KvTypedValue> &_return,
@@ -794,7 +829,7 @@ void KvConfiguratorBackendImpl::getCodePreview(std::string &_return, const std::
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("getCodePreview", _return, [&](std::string &out) {
+    guardedRead("getCodePreview", onDevice(*m_designManager, deviceId), _return, [&](std::string &out) {
         out = toUtf8(m_designManager->getCodePreview(fromUtf8(deviceId), fromUtf8(location)));
     });
 }
@@ -836,7 +871,7 @@ void KvConfiguratorBackendImpl::getRoutes(rpc::KvRouteResult &_return, const std
         return;
     }
     rpc::KvRouteResult fresh;
-    fresh.__set_error(guarded("getRoutes", [&] {
+    fresh.__set_error(guarded("getRoutes", onDevice(*m_designManager, deviceId), [&] {
         const config_hw::KvDesignRouteResult routes = m_designManager->getRoutes(fromUtf8(deviceId));
         std::vector<rpc::KvRoute> records;
         for (const auto &route : routes.routes)
@@ -863,7 +898,7 @@ void KvConfiguratorBackendImpl::updateRoutes(rpc::KvErr &_return, const rpc::KvR
         for (const auto &routeSwitch : update.locked.switches)
             designUpdate.switches.insert(fromUtf8(routeSwitch));
     }
-    _return = guarded("updateRoutes", [&] {
+    _return = guarded("updateRoutes", onDevice(*m_designManager, deviceId), [&] {
         return toKvErr(m_designManager->updateRoutes(fromUtf8(deviceId), designUpdate), rpc::KvErrType::UNSPECIFIED);
     });
 }
@@ -950,7 +985,7 @@ void KvConfiguratorBackendImpl::setAliases(rpc::KvErr &_return, const std::strin
         _return = errorRecord(tr("The aliases of %1 were not stored: %2").arg(fromUtf8(location), refused));
         return;
     }
-    _return = guarded("setAliases", [&] {
+    _return = guarded("setAliases", onDevice(*m_designManager, deviceId), [&] {
         m_designManager->setAliases(fromUtf8(deviceId), fromUtf8(location), texts);
         return successRecord();
     });
@@ -962,7 +997,7 @@ void KvConfiguratorBackendImpl::getAliases(std::vector<std::string> &_return, co
     Lock lock(m_mutex);
     if (!m_designManager)
         return;
-    guardedRead("getAliases", _return, [&](std::vector<std::string> &out) {
+    guardedRead("getAliases", onDevice(*m_designManager, deviceId), _return, [&](std::vector<std::string> &out) {
         out.clear();
         for (const QString &alias : m_designManager->getAliases(fromUtf8(deviceId), fromUtf8(location)))
             out.push_back(toUtf8(alias));

@@ -89,10 +89,14 @@ void KvDesignPersonalities::setAliases(const QString &deviceId, const QString &l
     const auto found = m_design.getPersonality(deviceId, location, false);
     const std::shared_ptr<KvPersonality> personality = found.isSuccess() ? found.value() : nullptr;
     const QString oldName = personality ? personality->identifierName() : QString();
+    const QStringList oldAliases = personalities.aliases(location);
     personalities.setAliases(location, aliases);
     const QString newName = personality ? personality->identifierName() : QString();
+    // An alias of an empty location (a pin) is still a name of the design: the design-wide checks run again.
     if (personality)
         evaluator.notifyPersonalityChanged(personality.get(), true);
+    else if (personalities.aliases(location) != oldAliases)
+        evaluator.markDirty();
     if (oldName != newName && !oldName.isEmpty() && !newName.isEmpty())
         global.replaceParameterReferences(oldName, newName);
 }

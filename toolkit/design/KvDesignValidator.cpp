@@ -26,7 +26,6 @@
 
 namespace orvia::config_toolkit::validation {
 
-using devicedb::KvLocationNode;
 using fitter::fitlib::KvFitChipLocation;
 using parameters::KvParam;
 using personalities::KvFixupRecord;
@@ -49,16 +48,6 @@ bool isChoiceParameter(const KvParam &param)
     const int kind = param.kind();
     return kind == parameters::KvParamKind::Choice || kind == parameters::KvParamKind::Signal
         || kind == parameters::KvParamKind::Block;
-}
-
-// Every location of the tree below the node at the location, made from the nodes' names and indices.
-void collectTreeLocations(const KvLocationNode &node, const KvFitChipLocation &location, QStringList &locations)
-{
-    for (const auto &child : node.children) {
-        const KvFitChipLocation childLocation(child->name, child->index, location);
-        locations.push_back(childLocation.text);
-        collectTreeLocations(*child, childLocation, locations);
-    }
 }
 
 const QString &libraryLineSeparator()
@@ -193,14 +182,10 @@ void KvDesignValidator::checkUniqueNames(std::vector<KvDesignNotice> &notices)
         const auto displayOf = [&](const QString &location) {
             return data.locationRoot ? devicedb::locationDisplayName(*data.locationRoot, location) : location;
         };
-        // Aliases may name any location, placed or not: look at every location of the device and every placed one.
-        QStringList locations;
-        if (data.locationRoot)
-            collectTreeLocations(*data.locationRoot, KvFitChipLocation(), locations);
-        forEachPersonality(device, [&](KvPersonality &personality) { locations.push_back(personality.locationId()); });
-        const std::set<QString> ordered(locations.begin(), locations.end());
-        for (const QString &location : ordered) {
-            for (const QString &alias : device.personalities->aliases(location))
+        // Aliases may name any location the design holds, placed or not, in the location tree or not (a pin of a
+        // port): the alias table itself says where they are, in location text order.
+        for (const auto &[location, aliases] : device.personalities->aliasMap()) {
+            for (const QString &alias : aliases)
                 names[alias][location] = NameEntry { location, displayOf(location), data.id, data.mpn, QString() };
         }
         forEachPersonality(device, [&](KvPersonality &personality) {

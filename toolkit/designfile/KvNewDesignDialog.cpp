@@ -11,6 +11,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
@@ -274,10 +275,22 @@ void KvNewDesignDialog::refuse(const QString &message)
     KvUserMessages::critical(this, QApplication::applicationDisplayName(), message, QMessageBox::Ok);
 }
 
+std::unique_ptr<QFileDialog> KvNewDesignDialog::createFileNameBrowser()
+{
+    auto browser
+        = std::make_unique<QFileDialog>(this, tr("Create Design"), QDir::currentPath(), tr("Design files (*.orvia)"));
+    browser->setDefaultSuffix(QStringLiteral("orvia"));
+    browser->setAcceptMode(QFileDialog::AcceptSave);
+    browser->setFileMode(QFileDialog::AnyFile);
+    browser->setViewMode(QFileDialog::Detail);
+    // Set after the accept mode, which would otherwise bring back its own label.
+    browser->setLabelText(QFileDialog::Accept, tr("OK"));
+    return browser;
+}
+
 void KvNewDesignDialog::updateFileName()
 {
-    QString chosen = KvUserMessages::current().saveFileName(this, tr("Create Design"), QDir::currentPath(),
-                                                            tr("Design files (*.orvia)"));
+    QString chosen = KvUserMessages::current().saveFileFromDialog(*createFileNameBrowser());
     if (chosen.isEmpty())
         return;
     // A name typed without an extension gets the design extension, as a save dialog's default suffix would.

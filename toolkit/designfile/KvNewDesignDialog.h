@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QCompleter;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,6 +56,9 @@ public:
 
     // Replaces the offered devices and the library, keeping the MCU and companions the user chose himself.
     void applyUpdate(const KvNewDesignDataUpdate &update, const QString &mcuMpn, const QStringList &companionMpns);
+
+    // The file browser of the file-name row, configured and not yet shown.
+    std::unique_ptr<QFileDialog> createFileNameBrowser();
 
 signals:
     void fileNameChanged(QString fileName);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -81,6 +82,13 @@ bool isResource(const QString &path)
     return path.startsWith(QLatin1Char(':'));
 }
 
+// The validator resolves a document address that is not absolute against the program's own file, so the name, a
+// file path as every caller gives it, becomes the URL of that file.
+QUrl documentUrl(const QString &name)
+{
+    return QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath());
+}
+
 // The schemas compiled from resources, by resource path. Every compile keeps memory that Qt never returns, and a
 // resource cannot change while the process runs, so each is compiled once. A schema that failed to compile is not kept: its resource may be registered
 // later. Files on disk may change and are compiled for each schema object.
@@ -149,7 +157,7 @@ KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
     if (declaresXmlEntities(device))
         return KvError(xmlEntitiesRefusedMessage(name));
     KvXmlMessageHandler handler;
-    if (m_record->compiled->validate(device, QUrl(name, QUrl::TolerantMode), handler))
+    if (m_record->compiled->validate(device, documentUrl(name), handler))
         return KvError::success();
     return KvError(trXmlSchema("schema validation failed: \n%1").arg(handler.result().message()));
 }

@@ -1,5 +1,4 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
-#include "toolkit/devicedb/KvRegularFile.h"
 
 #include "shell/KvSafeFileWriter.h"
 #include "shell/KvUserMessages.h"
@@ -9,9 +8,10 @@
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
+#include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
-#include "toolkit/devicedb/KvXmlUtils.h"
 #include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevice_v1.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
@@ -287,7 +287,9 @@ KvError KvDesignFile::validate()
     if (!schemaFile.open(QIODevice::ReadOnly))
         return KvError(-1, translate("Could not open schema: %1").arg(schema.fileName()));
     file.seek(0);
-    return xml_utils::validateWithSchema(file, schema.filePath());
+    // A file opened from its descriptor (the regular-file check) has no name of its own: the messages name the
+    // design's path.
+    return xml_utils::KvXmlSchema(schema.filePath()).validate(file, m_fileInfo.filePath());
 }
 
 bool KvDesignFile::isModified() const

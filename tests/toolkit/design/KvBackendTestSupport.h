@@ -107,7 +107,10 @@ public:
     // Every call that names a device the design lacks throws, as the real model does.
     KvError setParameter(const QString &deviceId, const QString &, const QString &, const QString &) override
     {
-        return checkedDevice(deviceId);
+        checkedDevice(deviceId);
+        if (!parameterFailure.empty())
+            throw std::runtime_error(parameterFailure);
+        return KvError::success();
     }
     orvia::config_toolkit::KvResultOrError<std::shared_ptr<orvia::config_toolkit::personalities::KvPersonality>>
     getPersonality(const QString &deviceId, const QString &, bool) override
@@ -148,6 +151,8 @@ public:
     QList<orvia::config_toolkit::devicedb::KvHwBlockProfile> categories;
     QHash<QString, QList<orvia::config_toolkit::config_hw::KvLocationTreeItem>> trees;
     KvBackendFakeLockedResources lockedResources;
+    // When set, setParameter on a device the design holds throws this text.
+    std::string parameterFailure;
 
 private:
     KvError checkedDevice(const QString &deviceId)

@@ -433,7 +433,8 @@ TEST(KvConfiguratorBackendImpl, FailedOpenAddsTheFailingLibraryCheck)
     EXPECT_GT(message.size(), QStringLiteral("Device 'TVK99' is not supported\n\n").size());
 }
 
-// A device id that the design lacks makes the model throw; the service answers with the text or a neutral value.
+// A device id that the design lacks makes the model throw; the service answers naming the id, or with a neutral
+// value. Another exception of the model keeps its own text.
 TEST(KvConfiguratorBackendImpl, ModelExceptionsStayInsideTheService)
 {
     KvBackendTestBed bed;
@@ -444,7 +445,11 @@ TEST(KvConfiguratorBackendImpl, ModelExceptionsStayInsideTheService)
     rpc::KvErr parameter;
     handler->setParameter(parameter, "zedo[0].zedo[0]", "p", "1", "NOPE[0]");
     EXPECT_FALSE(parameter.success);
-    EXPECT_EQ(parameter.message, "invalid unordered_map<K, T> key");
+    EXPECT_EQ(parameter.message, "Unknown device id 'NOPE[0]'.");
+    bed.factory.last->parameterFailure = "Parameter store failed";
+    handler->setParameter(parameter, "zedo[0].zedo[0]", "p", "1", "TVK52A-32QFN[0]");
+    EXPECT_FALSE(parameter.success);
+    EXPECT_EQ(parameter.message, "Parameter store failed");
 
     rpc::KvPersonalityResult personality;
     handler->getPersonality(personality, "zedo[0].zedo[0]", "NOPE[0]");

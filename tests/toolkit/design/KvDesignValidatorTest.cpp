@@ -193,6 +193,15 @@ TEST(KvDesignValidator, UniqueNames)
           },
           { "1|root|MPN-A[0]/cnt[1]|MPN-A: Counter 1|The name 'cnt_1' for location 'Counter 1', is not unique.",
             "1|root|MPN-A[0]/pin[0]|MPN-A: Pin 0|The name 'cnt_1' for location 'Pin 0', is not unique." } },
+        { "an alias on a location outside the location tree (a pin of a port) counts too",
+          [](DesignValidatorFixture &f) {
+              f.first.place(validatorPlainTemplate(f.first), "zedo[0]");
+              f.first.element.setAliases(QStringLiteral("zedo[0]"), { QStringLiteral("button0") });
+              f.first.element.setAliases(QStringLiteral("ioss[0].port[1].pin[0]"), { QStringLiteral("button0") });
+          },
+          { "1|root|MPN-A[0]/ioss[0].port[1].pin[0]|MPN-A: ioss[0].port[1].pin[0]|The name 'button0' for location "
+            "'ioss[0].port[1].pin[0]', is not unique.",
+            "1|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The name 'button0' for location 'Zedo 0', is not unique." } },
         { "a location with aliases takes no part under its own default name",
           [](DesignValidatorFixture &f) {
               KvPersonality &placed = f.first.place(validatorPlainTemplate(f.first), "cnt[1]");

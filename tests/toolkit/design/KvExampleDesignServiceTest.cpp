@@ -127,6 +127,44 @@ TEST(KvExampleDesignService, TouchPersonalityOffersTheSensingPins)
             << notice.message;
 }
 
+// The "is not unique" warnings of the open design, each as its location and message.
+std::vector<std::string> serviceDuplicateNames(rpc::ConfiguratorBackendIf &backend)
+{
+    std::vector<rpc::KvNotice> notices;
+    backend.getAllNotices(notices);
+    std::vector<std::string> duplicates;
+    for (const rpc::KvNotice &notice : notices) {
+        if (QString::fromStdString(notice.message).endsWith(QStringLiteral("is not unique.")))
+            duplicates.push_back(notice.ownerPath.back() + ": " + notice.message);
+    }
+    return duplicates;
+}
+
+// An alias on a pin is a name like any other: the touch block aliased like the example's button pin gives a warning
+// at each of the two, and a counter with the same alias a third.
+TEST(KvExampleDesignService, AliasesOnPinsTakePartInTheUniqueNames)
+{
+    QTemporaryDir edited;
+    const QString source = edited.filePath(QStringLiteral("touch.orvia"));
+    QByteArray text = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_EQ(text.count("<Alias value=\"touch\"/>"), 1);
+    text.replace("<Alias value=\"touch\"/>", "<Alias value=\"button0\"/>");
+    orvia::test::writeFile(source, text);
+
+    ServiceExampleDesign example(source);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const std::string pin
+        = "ioss[0].port[1].pin[0]: The name 'button0' for location 'ioss[0].port[1].pin[0]', is not unique.";
+    const std::string touch = "zedo[0].zedo[0]: The name 'button0' for location 'Zedo channel', is not unique.";
+    EXPECT_EQ(serviceDuplicateNames(example.backend()), (std::vector<std::string> { pin, touch }));
+
+    rpc::KvErr set;
+    example.backend().setAliases(set, "tcpwm[0].cnt[0]", "TVK52A-32QFN[0]", { "button0" });
+    ASSERT_TRUE(set.success) << set.message;
+    const std::string counter = "tcpwm[0].cnt[0]: The name 'button0' for location 'Counter 0', is not unique.";
+    EXPECT_EQ(serviceDuplicateNames(example.backend()), (std::vector<std::string> { pin, counter, touch }));
+}
+
 // The library offers the companion die only as a companion, and both touch-channel templates at the channel.
 TEST(KvExampleDesignService, LibraryOffersACompanionAndTwoChannelTemplates)
 {
@@ -381,6 +419,168 @@ TEST(KvExampleDesignService, TextThatXmlCannotHoldIsRefusedWhereItEnters)
         EXPECT_EQ(orvia::test::readFile(example.path), old);
         const rpc::KvErr reopened = serviceReopen(example, example.path);
         EXPECT_TRUE(reopened.success) << reopened.message;
+    }
+}
+
+// An operation on a device id that the design does not hold says which id it is; a read without an error record
+// leaves its output as it came. Nothing changes either way.
+TEST(KvExampleDesignService, UnknownDeviceIdIsNamed)
+{
+    const std::string unknown = "TVK52A-32QFN[7]";
+    const std::string refusal = "failed: Unknown device id 'TVK52A-32QFN[7]'.";
+    const std::string kept = "kept";
+    const auto told
+        = [](const rpc::KvErr &error) { return std::string(error.success ? "ok: " : "failed: ") + error.message; };
+    // Each case answers its error record's text, or whether its output stayed as it came.
+    const auto keptWhen = [&](bool same) { return same ? kept : std::string("changed"); };
+    const struct
+    {
+        const char *operation;
+        std::function<std::string(rpc::ConfiguratorBackendIf &)> run;
+        std::string expected;
+    } cases[] = {
+        { "setPersonality",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvPersonalityResult r;
+              b.setPersonality(r, serviceTouchBlock, "", "", "tvk52zedo-1.0", {}, unknown);
+              return told(r.error) + (r.__isset.personality ? " +personality" : "");
+          },
+          refusal },
+        { "disablePersonality",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvErr r;
+              b.disablePersonality(r, serviceTouchBlock, unknown);
+              return told(r);
+          },
+          refusal },
+        { "getPersonality",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvPersonalityResult r;
+              b.getPersonality(r, serviceTouchBlock, unknown);
+              return told(r.error) + (r.__isset.personality ? " +personality" : "");
+          },
+          refusal },
+        { "getPersonalityInfo",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvPersonalityResult r;
+              b.getPersonalityInfo(r, serviceTouchBlock, unknown);
+              return told(r.error) + (r.__isset.personality ? " +personality" : "");
+          },
+          refusal },
+        { "setParameter",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvErr r;
+              b.setParameter(r, serviceTouchBlock, "SensorCount", "1", unknown);
+              return told(r);
+          },
+          refusal },
+        { "getRoutes",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvRouteResult r;
+              b.getRoutes(r, unknown);
+              return told(r.error) + (r.routes.empty() ? "" : " +routes");
+          },
+          refusal },
+        { "updateRoutes",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvRouteUpdate update;
+              update.__set_id("ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0]");
+              rpc::KvErr r;
+              b.updateRoutes(r, update, unknown);
+              return told(r);
+          },
+          refusal },
+        { "setAliases",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              rpc::KvErr r;
+              b.setAliases(r, serviceTouchBlock, unknown, { "other" });
+              return told(r);
+          },
+          refusal },
+        { "getHwResourceCategories",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::vector<rpc::KvHwResourceCategory> r(1);
+              b.getHwResourceCategories(r, unknown);
+              return keptWhen(r.size() == 1);
+          },
+          kept },
+        { "getSchematicJson",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::string r;
+              b.getSchematicJson(r, 0, unknown);
+              return keptWhen(r == "{}");
+          },
+          kept },
+        { "getSchematicStylesJson",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::string r;
+              b.getSchematicStylesJson(r, 0, unknown);
+              return keptWhen(r == "[]");
+          },
+          kept },
+        { "getSchematicNames",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::map<std::string, std::string> r { { "k", "v" } };
+              b.getSchematicNames(r, 0, unknown);
+              return keptWhen(r.size() == 1);
+          },
+          kept },
+        { "queryNames",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::vector<std::string> r { "k" };
+              b.queryNames(r, true, 1, "zedo", unknown);
+              return keptWhen(r.size() == 1);
+          },
+          kept },
+        { "getLocations",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::vector<rpc::KvLocationInfo> r(1);
+              b.getLocations(r, unknown);
+              return keptWhen(r.size() == 1);
+          },
+          kept },
+        { "getUsedLocations",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::set<std::string> r { "k" };
+              b.getUsedLocations(r, unknown);
+              return keptWhen(r.size() == 1);
+          },
+          kept },
+        { "getPersonalityTemplates",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::vector<rpc::KvPersonalityTemplate> r(1);
+              b.getPersonalityTemplates(r, serviceTouchBlock, unknown);
+              return keptWhen(r.size() == 1);
+          },
+          kept },
+        { "getConstraints",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::vector<rpc::KvConstraint> r(1);
+              b.getConstraints(r, serviceTouchBlock, unknown);
+              return keptWhen(r.size() == 1);
+          },
+          kept },
+        { "getCodePreview",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::string r = "k";
+              b.getCodePreview(r, serviceTouchBlock, unknown);
+              return keptWhen(r == "k");
+          },
+          kept },
+        { "getAliases",
+          [&](rpc::ConfiguratorBackendIf &b) {
+              std::vector<std::string> r { "k" };
+              b.getAliases(r, serviceTouchBlock, unknown);
+              return keptWhen(r == std::vector<std::string> { "k" });
+          },
+          kept },
+    };
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        EXPECT_EQ(c.run(example.backend()), c.expected);
+        EXPECT_FALSE(example.backend().isModified());
     }
 }
 

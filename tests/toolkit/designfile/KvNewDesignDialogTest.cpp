@@ -6,6 +6,8 @@
 #include "toolkit/projmgmt/KvDeviceSupportLibrarySource.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaMethod>
@@ -42,6 +44,11 @@ public:
         filters.append(filter);
         return saveAnswer;
     }
+    QString saveFileFromDialog(QFileDialog &dialog) override
+    {
+        acceptLabels.append(dialog.labelText(QFileDialog::Accept));
+        return KvUserMessages::saveFileFromDialog(dialog);
+    }
 
     QList<QMessageBox::Icon> icons;
     QStringList titles;
@@ -49,6 +56,7 @@ public:
     QList<QMessageBox::StandardButtons> buttonSets;
     QStringList captions;
     QStringList filters;
+    QStringList acceptLabels;
     QString saveAnswer;
 
 private:
@@ -143,6 +151,7 @@ TEST(KvNewDesignDialog, BrowsingSetsTheFileNameWithTheDesignExtension)
     dialogPushButton(dialog, "fileNameButton")->click();
     ASSERT_EQ(messages.captions, QStringList { QStringLiteral("Create Design") });
     EXPECT_EQ(messages.filters, QStringList { QStringLiteral("Design files (*.orvia)") });
+    EXPECT_EQ(messages.acceptLabels, QStringList { QStringLiteral("OK") });
     EXPECT_EQ(dialog.fileName(), QStringLiteral("/designs/board.orvia"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("/designs/board.orvia"));
@@ -157,6 +166,23 @@ TEST(KvNewDesignDialog, BrowsingSetsTheFileNameWithTheDesignExtension)
     dialog.setFileName(QStringLiteral("/designs/other.orvia"));
     EXPECT_EQ(dialog.fileName(), QStringLiteral("/designs/other.orvia"));
     EXPECT_EQ(changed.count(), 2) << "the same name again emits nothing";
+}
+
+// The file browser saves a design file from the current folder and accepts with "OK".
+TEST(KvNewDesignDialog, FileBrowserIsASaveDialogAcceptedWithOk)
+{
+    KvNewDesignDialog dialog;
+    const std::unique_ptr<QFileDialog> browser = dialog.createFileNameBrowser();
+    EXPECT_EQ(browser->parentWidget(), &dialog);
+    EXPECT_EQ(browser->windowTitle(), QStringLiteral("Create Design"));
+    EXPECT_EQ(browser->directory().absolutePath(), QDir::current().absolutePath());
+    EXPECT_EQ(browser->nameFilters(), QStringList { QStringLiteral("Design files (*.orvia)") });
+    EXPECT_EQ(browser->defaultSuffix(), QStringLiteral("orvia"));
+    EXPECT_EQ(browser->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(browser->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(browser->viewMode(), QFileDialog::Detail);
+    EXPECT_EQ(browser->labelText(QFileDialog::Accept), QStringLiteral("OK"));
+    EXPECT_FALSE(browser->isVisible());
 }
 
 TEST(KvNewDesignDialog, AcceptsOnlyAFileNameAndAnOfferedMcu)

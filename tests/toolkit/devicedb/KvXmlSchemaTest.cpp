@@ -4,20 +4,24 @@
 #include "shell/KvVersion.h"
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 #include "toolkit/devicedb/KvDeviceDbResources.h"
+#include "toolkit/devicedb/KvXmlMessageHandler.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSourceLocation>
+#include <QUrl>
 #include <QXmlStreamReader>
 
+#include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::xml_utils;
@@ -71,6 +75,93 @@ TEST(KvXmlSchema, ValidatesAndReportsMessages)
     QFile open(good);
     ASSERT_TRUE(open.open(QIODevice::ReadOnly));
     EXPECT_TRUE(validateWithSchema(open, schemaPath).isSuccess());
+}
+
+// Every way into a validation names the document's own file in its messages (a relative name as the file it names
+// from the current folder), and the messages are plain text, without the markup of the validator's descriptions.
+TEST(KvXmlSchema, MessagesNameTheFileInPlainText)
+{
+    QTemporaryDir dir;
+    const QString schemaPath = orvia::test::writeText(dir, QStringLiteral("s.xsd"), QString::fromUtf8(kSchema));
+    const QString bad
+        = orvia::test::writeText(dir, QStringLiteral("bad doc.xml"), QStringLiteral("<Root code=\"x1\"/>"));
+    const QString absent = orvia::test::writeText(dir, QStringLiteral("absent.xml"), QStringLiteral("<Root/>"));
+    const QString previousCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const char *pattern = "line 1, column 17: Content of attribute code does not match its type definition: String "
+                          "content does not match pattern facet..";
+    const char *missing = "line 1, column 7: Element Root is missing required attribute code.";
+    const struct
+    {
+        const char *name;
+        std::function<KvError()> validate;
+        QString file;
+        const char *message;
+    } cases[] = {
+        { "by path", [&] { return KvXmlSchema(schemaPath).validate(bad); }, bad, pattern },
+        { "by relative path", [&] { return KvXmlSchema(schemaPath).validate(QStringLiteral("bad doc.xml")); }, bad,
+          pattern },
+        { "open device and its name",
+          [&] {
+              QFile file(absent);
+              file.open(QIODevice::ReadOnly);
+              return KvXmlSchema(schemaPath).validate(file, absent);
+          },
+          absent, missing },
+        { "open file",
+          [&] {
+              QFile file(bad);
+              file.open(QIODevice::ReadOnly);
+              return validateWithSchema(file, schemaPath);
+          },
+          bad, pattern },
+        { "file by path", [&] { return validateFileWithSchema(absent, schemaPath); }, absent, missing },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KvError result = c.validate();
+        EXPECT_EQ(result.message(),
+                  QStringLiteral("schema validation failed: \nIn file %1, %2")
+                      .arg(QUrl::fromLocalFile(c.file).toString(), QString::fromUtf8(c.message)));
+    }
+    QDir::setCurrent(previousCurrent);
+}
+
+namespace {
+
+class DescriptionHandler : public KvXmlMessageHandler
+{
+public:
+    using KvXmlMessageHandler::handleMessage;
+};
+
+} // namespace
+
+// The validator's XHTML descriptions become their plain text, entities read; other descriptions stay as they are.
+TEST(KvXmlMessageHandler, DescriptionsArePlainText)
+{
+    const struct
+    {
+        const char *description;
+        const char *message;
+    } cases[] = {
+        { "<html xmlns='http://www.w3.org/1999/xhtml/'><body><p>Element <span class='XQuery-keyword'>Root</span> is "
+          "missing.</p></body></html>",
+          "Element Root is missing." },
+        { "<html xmlns='http://www.w3.org/1999/xhtml/'><body><p>Value <span>a&lt;b &amp;&gt; &quot;c&quot;</span> "
+          "&#65;&#x42;&apos;</p></body></html>",
+          "Value a<b &> \"c\" AB'" },
+        { "plain a < b & c", "plain a < b & c" },
+        { "<html><p>not closed &amp;", "<html><p>not closed &amp;" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.description);
+        DescriptionHandler handler;
+        handler.handleMessage(QtWarningMsg, QString::fromUtf8(c.description), QUrl(),
+                              QSourceLocation(QUrl::fromLocalFile(QStringLiteral("/d/f.xml")), 2, 9));
+        EXPECT_EQ(handler.result().message(),
+                  QStringLiteral("In file file:///d/f.xml, line 2, column 9: ") + QString::fromUtf8(c.message));
+    }
 }
 
 TEST(KvXmlSchema, ParseXmlBoolAndParseException)

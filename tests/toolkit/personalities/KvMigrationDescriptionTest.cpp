@@ -6,6 +6,8 @@
 #include "toolkit/personalities/KvMigrationEvalContext.h"
 #include "toolkit/personalities/KvPersonalityResources.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -100,7 +102,10 @@ TEST(KvMigrationDescription, SchemaRejectsBeforeReading)
     const xml_utils::KvXmlSchema schema(QStringLiteral(":/dtd/kvmigration_v1.xsd"));
     QTemporaryDir dir;
     const auto read = readText(dir, QStringLiteral("<Migration><Source id=\"bad\"/></Migration>"), &schema);
-    EXPECT_TRUE(read.message().startsWith(QStringLiteral("schema validation failed"))) << read.message().toStdString();
+    EXPECT_TRUE(read.message().startsWith(QStringLiteral("schema validation failed: \nIn file %1, line 1, column ")
+                                              .arg(QUrl::fromLocalFile(dir.filePath("m.kvmigration")).toString())))
+        << read.message().toStdString();
+    EXPECT_FALSE(read.message().contains(QLatin1Char('<'))) << read.message().toStdString();
     EXPECT_TRUE(readText(dir, QStringLiteral("<Migration/>"), &schema).isSuccess());
 }
 

@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -230,6 +231,11 @@ TEST(KvPersonalityFileReader, SchemaRejectsBeforeReading)
         EXPECT_EQ(record, nullptr);
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("schema validation failed")))
             << error.message().toStdString();
+        // The messages name the template's file, in plain text.
+        EXPECT_TRUE(
+            error.message().contains(QStringLiteral("\nIn file %1, line ").arg(QUrl::fromLocalFile(path).toString())))
+            << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QLatin1Char('<'))) << error.message().toStdString();
     }
     const auto [error, record]
         = readPersonalityFile(QFileInfo(QStringLiteral("/nonexistent/t.kvpersonality")), env.environment);

@@ -1,5 +1,7 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
@@ -16,10 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace orvia::config_toolkit;
@@ -312,6 +315,31 @@ TEST(KvDesignFile, TextThatXmlCannotHoldIsNeverWritten)
         EXPECT_EQ(readFile(path), old);
         EXPECT_TRUE(design.isModified());
     }
+}
+
+// The schema check of a design that reads but breaks the schema names the design's file, also when it was opened by
+// a name relative to the current folder, in plain text.
+TEST(KvDesignFile, SchemaCheckNamesTheFileInPlainText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("touch.orvia"));
+    QByteArray text = readFile(exampleDesign(QStringLiteral("touch.orvia")));
+    ASSERT_TRUE(text.contains("<ToolInfo version=\"1.0.0\"/>"));
+    writeFile(path, text.replace("<ToolInfo version=\"1.0.0\"/>", "<ToolInfo version=\"1.0.0\" extra=\"x\"/>"));
+    const QString previousCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    DesignEnvironment environment;
+    for (const QString &name : { path, QStringLiteral("touch.orvia") }) {
+        SCOPED_TRACE(name.toStdString());
+        auto opened = openDesignFile(QFileInfo(name), environment.environment);
+        ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+        EXPECT_EQ(opened.value()->validate().message(),
+                  QStringLiteral("schema validation failed: \nIn file %1, line 3, column 41: Element "
+                                 "{urn:orvia:config-toolkit:schemas:/xsd/kvdesignfile_v3}ToolInfo contains unknown "
+                                 "attribute extra.")
+                      .arg(QUrl::fromLocalFile(path).toString()));
+    }
+    QDir::setCurrent(previousCurrent);
 }
 
 // A file over the read limit is refused with the limit and the setting that sets it, by the reader and the schema
