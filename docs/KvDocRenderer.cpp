@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -55,7 +56,9 @@ int main(int argc, char **argv)
     if (!readHtml(inputPath, html))
         return fail(QStringLiteral("cannot read '%1'").arg(inputPath));
 
+    // Pictures are named relative to the HTML file, as a browser would take them.
     QTextDocument document;
+    document.setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(inputPath).toString());
     document.setHtml(html);
 
     // The PDF replaces the previous one only when it was written completely.

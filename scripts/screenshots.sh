@@ -49,8 +49,7 @@ cp "$example" "$work/"
 start_program() {
     local title=$1
     shift
-    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb KV_SUPPORTED_KITS=TVK5-EVK \
-        "$program" "$@" >"$work/program.log" 2>&1 &
+    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config QT_QPA_PLATFORM=xcb "$program" "$@" >"$work/program.log" 2>&1 &
     program_pid=$!
     window=""
     for _ in $(seq 100); do
@@ -94,13 +93,14 @@ shoot advanced-widget-details
 click 175 "$main_y"
 shoot pins
 
-# The Pins tab once more, with the example touch design open: the pins its touch block reaches.
+# The Pins tab once more, with the example touch design open (copied as the design road's runs lay it out): the
+# pins its touch block reaches.
 kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 mkdir -p "$work/design"
 cp "$root/examples/designs/touch.kvplexa" "$work/design/"
-cp "$root/examples/designs/touch-board.orvia" "$work/design/design.orvia"
-start_program touch.kvplexa --config "$work/design/touch.kvplexa" --design "$work/design/design.orvia" \
+cp "$root/examples/designs/touch-board.orvia" "$work/design/"
+start_program touch.kvplexa --config "$work/design/touch.kvplexa" --design "$work/design/touch-board.orvia" \
     --library "$root/examples/devicesupport/libraries/devicesupport.xml" --tools "$root/examples/devicesupport/tools"
 click 175 "$main_y"
 shoot pins-design
