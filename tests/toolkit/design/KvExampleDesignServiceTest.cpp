@@ -592,6 +592,7 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
             { "kvcfg_routing.c", "\tKv_TrigMux_Connect(TRIG0_IN_ZEDO_DONE, TRIG0_OUT_ONE2ONE, false, "
                                  "TRIGGER_TYPE_LEVEL);\n" },
             { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
+            { "kvcfg_routing.c", "\tHSIOM_AMUX_CTL |= HSIOM_AMUX_CTL_ENABLED_Msk;\n" },
             { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
             { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" },
             { "kvcfg_tcpwm.h", "#include \"kv_tcpwm.h\"\n" },
