@@ -38,7 +38,7 @@ public:
     KvResultOrError<config_hw::KvPersonalityRecord> getPersonalityByName(const QString &name) override;
     // The personality's location with the last segment of the text; a text that does not parse is a failure.
     KvResultOrError<fitter::fitlib::KvFitChipLocation> resolveLocation(const QString &location) override;
-    // Throws KvFitChipLocationParseException when the text does not parse.
+    // The targets of the resolved port; a text that does not parse reaches nothing.
     const devicedb::KvSignalTargets &deviceResource(const QString &location, const QString &allowedIp) override;
     QStringList signalConnections(const QString &location) override;
     void setSignalConnections(const QString &location, const QStringList &connections) override;

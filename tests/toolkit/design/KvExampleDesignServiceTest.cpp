@@ -11,6 +11,7 @@
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -40,11 +42,15 @@ QString serviceExampleDesignPath(const QString &name)
 // source nothing is opened.
 struct ServiceExampleDesign
 {
-    // The copy goes into the given folder, else into a temporary one of its own.
-    explicit ServiceExampleDesign(const QString &source, const QString &intoFolder = QString())
+    // The copy goes into the given folder, else into a temporary one of its own; the library is the example's
+    // unless another one is given.
+    explicit ServiceExampleDesign(const QString &source, const QString &intoFolder = QString(),
+                                  const QString &library = serviceExampleLibrary)
     {
-        orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenNewFinderChain chain(serviceExampleLibrary, 2);
-        auto created = orvia::config_toolkit::createBackendAdapter(chain, serviceExampleTools, false);
+        orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenNewFinderChain chain(library, 2);
+        // The library's tool programs live beside its libraries folder.
+        const QString tools = QFileInfo(library).dir().absoluteFilePath(QStringLiteral("../tools"));
+        auto created = orvia::config_toolkit::createBackendAdapter(chain, QDir::cleanPath(tools), false);
         if (created.isFailure()) {
             failure = created.message().toStdString();
             return;
@@ -786,6 +792,7 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
             { "kvcfg_routing.c", "\tKv_TrigMux_Connect(TRIG0_IN_ZEDO_DONE, TRIG0_OUT_ONE2ONE, false, "
                                  "TRIGGER_TYPE_LEVEL);\n" },
             { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
+            { "kvcfg_routing.c", "\tHSIOM_AMUX_CTL |= HSIOM_AMUX_CTL_ENABLED_Msk;\n" },
             { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
             { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" },
             { "kvcfg_tcpwm.h", "#include \"kv_tcpwm.h\"\n" },
@@ -935,3 +942,168 @@ TEST(KvExampleDesignService, MissingTemplateKeepsTheStoredTextsVerbatim)
             << written.toStdString();
     }
 }
+
+namespace {
+
+// A copy of the example library and its tools in the folder, with each (file, from, to) edit made to the copied
+// text; answers the copy's library file.
+QString serviceLibraryCopy(const QString &folder, const std::vector<std::array<QString, 3>> &edits)
+{
+    const QDir source(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"));
+    const QDir target(folder);
+    QDirIterator files(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString relative = source.relativeFilePath(file);
+        QByteArray bytes = orvia::test::readFile(file);
+        for (const auto &[name, from, to] : edits) {
+            if (name == relative) {
+                EXPECT_TRUE(bytes.contains(from.toUtf8())) << relative.toStdString();
+                bytes.replace(from.toUtf8(), to.toUtf8());
+            }
+        }
+        orvia::test::writeFile(target.filePath(relative), bytes);
+        QFile(target.filePath(relative)).setPermissions(QFile(file).permissions());
+    }
+    return target.filePath(QStringLiteral("libraries/devicesupport.xml"));
+}
+
+std::vector<std::string> serviceNoticeMessages(ServiceExampleDesign &example)
+{
+    std::vector<rpc::KvNotice> notices;
+    example.backend().getAllNotices(notices);
+    std::vector<std::string> messages;
+    for (const rpc::KvNotice &notice : notices)
+        messages.push_back(notice.message);
+    return messages;
+}
+
+// A location text of a template that does not parse fails no operation of the design: a signal port such a text
+// names reaches nothing, so its parameter offers no choice, and the personality is placed, migrated, read, checked
+// and generated like any other. A firmware item whose location does not parse fails its own group's step only: the
+// other groups and the wrapper are written, and the sentinel of an earlier run goes, so that nothing claims fresh
+// sources.
+TEST(KvExampleDesignService, LocationThatDoesNotParseFailsNoOperationOfTheDesign)
+{
+    const QString counterFile = QStringLiteral("libraries/personalities-1.0/personalities/timer/"
+                                               "tvk5counter-2.0.kvpersonality");
+    const std::array<QString, 3> bareStartPort { counterFile, QStringLiteral("port=\"tr_start[0]\""),
+                                                 QStringLiteral("port=\"tr_start\"") };
+    const std::array<QString, 3> unparsableFirmware {
+        counterFile, QStringLiteral("_PERIOD\" value=\"`${PeriodCount}`\""),
+        QStringLiteral("_PERIOD\" value=\"`${getInstFromLocation(&quot;tr_start&quot;, &quot;cnt&quot;)}`\"")
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<std::array<QString, 3>> edits;
+        const char *placed;
+        std::string port;
+        std::vector<std::string> offered;
+        std::string generated;
+    } cases[] = {
+        { "example counter", {}, "tvk5counter-2.0", "tr_start[0]", { "tcpwm[0].tr_overflow[0]" }, "Success!" },
+        { "signal port that names no location", { bareStartPort }, "tvk5counter-2.0", "tr_start", {}, "Success!" },
+        { "counter migrated onto such a port", { bareStartPort }, "tvk5counter-1.0", "tr_start", {}, "Success!" },
+        { "firmware location that does not parse",
+          { unparsableFirmware },
+          "tvk5counter-2.0",
+          "tr_start[0]",
+          { "tcpwm[0].tr_overflow[0]" },
+          "Code generation errors:\n\t- Unable to generate kvcfg_tcpwm.c and kvcfg_tcpwm.h: Failed to parse location "
+          "'tr_start'. symbol '[' is expected but was not found.\n" },
+    };
+    const std::string counter = "tcpwm[0].cnt[0]";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir libraryFolder;
+        const QString library = serviceLibraryCopy(libraryFolder.path(), c.edits);
+        ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")), QString(),
+                                     library);
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+
+        rpc::KvPersonalityResult placed;
+        example.backend().setPersonality(placed, "peri[0]", "", "", "tvk5clkdiv-1.0", {}, serviceTouchDevice);
+        ASSERT_TRUE(placed.error.success) << placed.error.message;
+        example.backend().setPersonality(placed, counter, "", "", c.placed, {}, serviceTouchDevice);
+        ASSERT_TRUE(placed.error.success) << placed.error.message;
+        if (QString::fromLatin1(c.placed).endsWith(QStringLiteral("-1.0"))) {
+            rpc::KvPersonalityUpdateReport report;
+            example.backend().migratePersonalities(report, false);
+            const auto migrated = std::find_if(report.items.begin(), report.items.end(),
+                                               [](const rpc::KvPersonalityUpdateItem &item) {
+                                                   return item.displayName == "Counter 0";
+                                               });
+            ASSERT_NE(migrated, report.items.end());
+            EXPECT_EQ(migrated->message, "The following parameters did not have migration values specified, and "
+                                         "were set to a default: Compare0, CompareEnable1, Compare1, clock");
+        }
+
+        // The first reading of the notices already holds them.
+        const std::vector<std::string> notices = serviceNoticeMessages(example);
+        EXPECT_EQ(notices, std::vector<std::string> { "The 'Clock' parameter must not be empty." });
+        EXPECT_EQ(serviceNoticeMessages(example), notices);
+
+        rpc::KvErr set;
+        example.backend().setParameter(set, counter, "clock", "peri_0", serviceTouchDevice);
+        ASSERT_TRUE(set.success) << set.message;
+        rpc::KvPersonalityResult read;
+        example.backend().getPersonality(read, counter, serviceTouchDevice);
+        ASSERT_TRUE(read.error.success) << read.error.message;
+        EXPECT_EQ(read.personality.templateData.id, "tvk5counter-2.0");
+        const rpc::KvParam *start = serviceParam(read.personality, c.port);
+        ASSERT_TRUE(start);
+        EXPECT_TRUE(start->value.empty());
+        std::vector<std::string> offered;
+        for (const rpc::KvParamChoice &choice : start->choices)
+            offered.push_back(choice.id);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(serviceNoticeMessages(example).empty());
+
+        const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+        const QString sentinel = output.filePath(QStringLiteral("kvcfg.timestamp"));
+        orvia::test::writeFile(sentinel, "an earlier run\n");
+        rpc::KvErr generated;
+        example.backend().generateCode(generated, true);
+        EXPECT_EQ(generated.message, c.generated);
+        const bool success = c.generated == "Success!";
+        EXPECT_EQ(generated.success, success);
+        EXPECT_EQ(QFileInfo::exists(sentinel), success);
+        EXPECT_NE(orvia::test::readFile(sentinel), QByteArray("an earlier run\n"));
+        EXPECT_EQ(QFileInfo::exists(output.filePath(QStringLiteral("kvcfg_tcpwm.h"))), success);
+        for (const char *written : { "kvcfg.h", "kvcfg.c", "kvcfg_clocks.c", "kvcfg_zedo.c", "kvcfg_peripherals.h" })
+            EXPECT_TRUE(QFileInfo::exists(output.filePath(QString::fromLatin1(written)))) << written;
+    }
+}
+
+// A common port of the touch block's sensing mux that names no location reaches nothing: every pin of the mux
+// becomes an invalid connection that the notices name, from their first reading on, and nothing fails to run.
+TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnections)
+{
+    QTemporaryDir libraryFolder;
+    const QString library = serviceLibraryCopy(
+        libraryFolder.path(),
+        { { QStringLiteral("libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality"),
+            QStringLiteral("<Common port=\"sense[1]\"/>"), QStringLiteral("<Common port=\"sense\"/>") } });
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")), QString(), library);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+
+    const std::vector<std::string> notices = serviceNoticeMessages(example);
+    ASSERT_EQ(notices.size(), 8u);
+    EXPECT_EQ(notices[0], "The connection \"ioss[0].port[1].pin[0]\" for signal \"Sensor pin 0\" is missing or invalid");
+    EXPECT_EQ(serviceNoticeMessages(example), notices);
+    rpc::KvPersonalityResult read;
+    example.backend().getPersonality(read, serviceTouchBlock, serviceTouchDevice);
+    EXPECT_TRUE(read.error.success) << read.error.message;
+    rpc::KvErr generated;
+    example.backend().generateCode(generated, true);
+    std::string expected = "Errors exist in the project's configuration:";
+    for (const std::string &notice : notices)
+        expected += "\n    " + notice;
+    EXPECT_EQ(generated.message, expected);
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    EXPECT_TRUE(saved.success) << saved.message;
+}
+
+} // namespace

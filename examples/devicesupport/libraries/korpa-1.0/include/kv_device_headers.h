@@ -53,6 +53,9 @@ typedef struct
 #define HSIOM_AMUX_SPLIT_CTL0 KV_REG32(KV_HSIOM_BASE + 0x2100UL)
 #define AMUX_SPLIT_CTL0 KV_REG32(KV_HSIOM_BASE + 0x2200UL)
 #define AMUX_SPLIT_CTL1 KV_REG32(KV_HSIOM_BASE + 0x2204UL)
+/* The analog buses reach the pads only while enabled. */
+#define HSIOM_AMUX_CTL KV_REG32(KV_HSIOM_BASE + 0x2300UL)
+#define HSIOM_AMUX_CTL_ENABLED_Msk (0x1UL)
 
 /* Pin function selects of the high-speed IO matrix, one field of 4 bits per pin in HSIOM_PRTn_PORT_SEL: the pin
  * driven by firmware (GPIO) or by the digital signal interconnect (DSI) for its output and output enable, or

@@ -33,4 +33,5 @@ void init_kvcfg_routing(void)
 		2;
 	ZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1) | (0 << 0);
 	ZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1) | (0 << 0);
+	HSIOM_AMUX_CTL |= HSIOM_AMUX_CTL_ENABLED_Msk;
 }
