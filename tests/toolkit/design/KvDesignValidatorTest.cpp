@@ -405,13 +405,17 @@ TEST(KvDesignValidator, GathersDevicesThenDesignChecksThenReservationsEachOnce)
     EXPECT_EQ(lockedCalls, 1);
     EXPECT_EQ(f.second.evaluator.evaluations, 1);
 
-    // A change that one evaluator reports makes the whole design and every device stale.
+    // A change that one evaluator reports makes the design-wide findings and that device stale; another device's
+    // findings stay until its own evaluator reports a change.
     f.first.evaluator.stored.clear();
     f.second.evaluator.markDirty();
+    EXPECT_EQ(describeNotices(validator.getNotices()), expected);
+    EXPECT_EQ(lockedCalls, 2);
+    f.first.evaluator.markDirty();
     EXPECT_EQ(describeNotices(validator.getNotices()),
               (std::vector<std::string> { "1|root|hw/b||second device", "1|root|hw/a||first device",
                                           "0|root|/|kvreservedresources.list|reserved" }));
-    EXPECT_EQ(lockedCalls, 2);
+    EXPECT_EQ(lockedCalls, 3);
 }
 
 TEST(KvDesignValidator, ReservedBlocksInUseComeFromTheReservationList)
