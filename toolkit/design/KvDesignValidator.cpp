@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QMap>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -142,6 +143,16 @@ void KvDesignValidator::reset()
     }
 }
 
+const QSet<QString> &KvDesignValidator::treeLocations(const KvLocationNode &root)
+{
+    const auto known = m_treeLocations.find(&root);
+    if (known != m_treeLocations.end())
+        return known->second;
+    QStringList locations;
+    collectTreeLocations(root, KvFitChipLocation(), locations);
+    return m_treeLocations[&root] = QSet<QString>(locations.begin(), locations.end());
+}
+
 void KvDesignValidator::resetDevice(std::size_t index)
 {
     m_results.clear();
@@ -205,14 +216,15 @@ void KvDesignValidator::checkUniqueNames(std::vector<KvDesignNotice> &notices)
         const auto displayOf = [&](const QString &location) {
             return data.locationRoot ? devicedb::locationDisplayName(*data.locationRoot, location) : location;
         };
-        // Aliases may name any location, placed or not: look at every location of the device and every placed one.
-        QStringList locations;
-        if (data.locationRoot)
-            collectTreeLocations(*data.locationRoot, KvFitChipLocation(), locations);
-        forEachPersonality(device, [&](KvPersonality &personality) { locations.push_back(personality.locationId()); });
-        const std::set<QString> ordered(locations.begin(), locations.end());
-        for (const QString &location : ordered) {
-            for (const QString &alias : device.personalities->aliases(location))
+        // Aliases may name any location, placed or not: an alias counts where it names a location of the device
+        // or a placed one.
+        const QSet<QString> *tree = data.locationRoot ? &treeLocations(*data.locationRoot) : nullptr;
+        std::set<QString> placed;
+        forEachPersonality(device, [&](KvPersonality &personality) { placed.insert(personality.locationId()); });
+        for (const auto &[location, aliases] : device.personalities->aliasMap()) {
+            if (!(tree && tree->contains(location)) && !placed.count(location))
+                continue;
+            for (const QString &alias : aliases)
                 names[alias][location] = NameEntry { location, displayOf(location), data.id, data.mpn, QString() };
         }
         forEachPersonality(device, [&](KvPersonality &personality) {

@@ -7,13 +7,19 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+namespace orvia::config_toolkit::devicedb {
+class KvLocationNode;
+}
 
 namespace orvia::config_toolkit::config_hw {
 class IKvLockedResourcesManager;
@@ -91,6 +97,8 @@ private:
     // The design-wide findings and the validator of the device at the index (and of every device without an
     // evaluator, which has no signal of its own) start again.
     void resetDevice(std::size_t index);
+    // Every location of a device's location tree; kept, since the tree stays as it is while the design is open.
+    const QSet<QString> &treeLocations(const devicedb::KvLocationNode &root);
     const KvDesignValidatorDevice *deviceById(const QString &id) const;
     static void forEachPersonality(const KvDesignValidatorDevice &device,
                                    const std::function<void(personalities::KvPersonality &)> &visit);
@@ -102,6 +110,7 @@ private:
     std::vector<KvDesignNotice> m_results;
     bool m_dirty = true;
     QHash<QString, QHash<QString, validation::KvConstraintList>> m_constraintIndex;
+    std::unordered_map<const devicedb::KvLocationNode *, QSet<QString>> m_treeLocations;
 };
 
 } // namespace orvia::config_toolkit::validation

@@ -206,6 +206,15 @@ TEST(KvDesignValidator, UniqueNames)
               f.second.place(validatorPlainTemplate(f.second), "cnt[0]");
           },
           {} },
+        { "an alias on a location the device lacks, with nothing placed there, takes no part",
+          [](DesignValidatorFixture &f) {
+              f.first.place(validatorPlainTemplate(f.first), "zedo[0]");
+              f.first.element.setAliases(QStringLiteral("zedo[0]"), { QStringLiteral("led") });
+              f.first.element.setAliases(QStringLiteral("nowhere[7]"), { QStringLiteral("led") });
+              f.second.element.setAliases(QStringLiteral("pin[0]"), { QStringLiteral("led") });
+          },
+          { "1|root|MPN-B[0]/pin[0]|MPN-B: Pin 0|The name 'led' for location 'Pin 0', is not unique.",
+            "1|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The name 'led' for location 'Zedo 0', is not unique." } },
     };
     runDesignValidatorCases(cases);
 }
