@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -240,8 +242,23 @@ void KvMainWindowExt::updateNotices()
     std::vector<KvNotice> notices;
     collectConfigurationNotices(notices);
     collectDesignNotices(notices);
-    if (noticeView)
+    if (!noticeView)
+        return;
+    // Rows, fix buttons and column widths of a list nobody sees would cost more than the whole run on a large
+    // design; a generate run keeps the notices until its window is shown.
+    noticesHeld = isGenerateRun() && !isVisible();
+    heldNotices = noticesHeld ? std::move(notices) : std::vector<KvNotice>();
+    if (!noticesHeld)
         noticeView->setNotices(notices);
+}
+
+void KvMainWindowExt::showEvent(QShowEvent *event)
+{
+    KvMainWindow::showEvent(event);
+    if (!noticesHeld || !noticeView)
+        return;
+    noticesHeld = false;
+    noticeView->setNotices(std::exchange(heldNotices, {}));
 }
 
 void KvMainWindowExt::collectConfigurationNotices(std::vector<KvNotice> &notices)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QDropEvent;
+class QShowEvent;
 class QToolBar;
 
 namespace orvia::config_toolkit {
@@ -132,6 +133,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    // Fills the notice list a generate run held back, should its window be shown after all.
+    void showEvent(QShowEvent *event) override;
 
     KvError openFileDialog(bool isImport);
     KvError saveFileDialog(bool isExport);
@@ -182,6 +185,9 @@ private:
 
     // A configuration named on the command line was refused; the run ends without its remaining steps.
     bool commandLineRefused = false;
+    // The notices of a generate run, kept for the list until the window is shown (a headless run never shows it).
+    std::vector<KvNotice> heldNotices;
+    bool noticesHeld = false;
 };
 
 } // namespace orvia::config_toolkit

@@ -1,7 +1,7 @@
 // Generation of the "kvcfg_plexa" sources for 128 widgets (large touchpads, multi-frequency scan on), and the
 // headless "--generate" run of the same configuration, of the bundled example and of the example's widgets repeated
 // 14 times, each against the program's "--version" run; the generate run with the example touch board's design
-// against the same configuration's run without it.
+// against the same configuration's run without it; the design run over 10,000 personalities against 1,000.
 #include "bench/common/KvBenchSupport.h"
 #include "plexa/generation/KvCodeGenerator.h"
 #include "plexa/model/KvConfigManager.h"
@@ -72,8 +72,8 @@ void BM_LoadConfiguration(benchmark::State &state)
 }
 BENCHMARK(BM_LoadConfiguration)->Unit(benchmark::kMillisecond);
 
-// Milliseconds of one run of the program, or -1 when it fails.
-double runProgram(const QStringList &arguments)
+// Milliseconds of one run of the program, or -1 when it fails (ends with another exit code than the one expected).
+double runProgram(const QStringList &arguments, int expectedExitCode = 0)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -84,7 +84,8 @@ double runProgram(const QStringList &arguments)
     QElapsedTimer timer;
     timer.start();
     process.start(QStringLiteral(KV_PROGRAM), arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != expectedExitCode)
         return -1;
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -158,13 +159,13 @@ const KvExampleConfigurations &examples()
 // Both runs alternate within one measurement, so that the machine's load weighs on both alike; the
 // counters give the medians of both and their ratio.
 void measureAgainst(benchmark::State &state, const QStringList &measured, const QStringList &reference,
-                    const char *measuredName, const char *referenceName)
+                    const char *measuredName, const char *referenceName, int expectedExitCode = 0)
 {
     std::vector<double> measuredTimes;
     std::vector<double> referenceTimes;
     for (auto _ : state) {
-        const double r = runProgram(reference);
-        const double m = runProgram(measured);
+        const double r = runProgram(reference, expectedExitCode);
+        const double m = runProgram(measured, expectedExitCode);
         if (r < 0 || m < 0) {
             state.SkipWithError("the program failed");
             return;
@@ -253,6 +254,82 @@ void BM_DesignGenerateAgainstPlainGenerate(benchmark::State &state)
     measureAgainst(state, withDesign, plain, "design_ms", "plain_ms");
 }
 BENCHMARK(BM_DesignGenerateAgainstPlainGenerate)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The example touch board's design with `count` personalities more, on blocks the device does not have: the run
+// reads, checks and saves them all, lists one notice for each and ends with exit code 1 (the sources cannot be made).
+QByteArray designWithPersonalities(int count)
+{
+    QFile file(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("Cannot read the example design");
+    QString text = QString::fromUtf8(file.readAll());
+    // The copy lies elsewhere; the library comes from the command line.
+    text.remove(QRegularExpression(QStringLiteral(" device_library_hint_path=\"[^\"]*\"")));
+    QString blocks;
+    for (int p = 0; p < count; ++p) {
+        blocks += QStringLiteral("<Block location=\"blk[%1].unit[%2]\"><Alias value=\"unit_%3\"/>"
+                                 "<Personality template=\"tmpl%4\" version=\"1.0\">")
+                      .arg(p / 8)
+                      .arg(p % 8)
+                      .arg(p)
+                      .arg(p % 7);
+        for (int v = 0; v < 6; ++v)
+            blocks += QStringLiteral("<Param id=\"param%1\" value=\"%2\"/>").arg(v).arg(p * 10 + v);
+        blocks += QStringLiteral("</Personality></Block>\n");
+    }
+    const int end = text.indexOf(QStringLiteral("</BlockConfig>"));
+    if (end < 0)
+        qFatal("The example design has no block list");
+    return text.insert(end, blocks).toUtf8();
+}
+
+// The touch board's configuration beside designs of 1,000 and of 10,000 personalities.
+class KvLargeDesigns
+{
+public:
+    KvLargeDesigns()
+    {
+        configurationPath = m_directory.filePath(QStringLiteral("touch.kvplexa"));
+        if (!QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.kvplexa"), configurationPath))
+            qFatal("Cannot copy the example configuration");
+        QFile::setPermissions(configurationPath, QFile::ReadOwner | QFile::WriteOwner);
+        smallPath = write(QStringLiteral("small.orvia"), designWithPersonalities(1000));
+        largePath = write(QStringLiteral("large.orvia"), designWithPersonalities(10000));
+    }
+
+    QStringList arguments(const QString &design) const
+    {
+        return generateArguments(configurationPath)
+            + QStringList { QStringLiteral("--design"), design, QStringLiteral("--library"),
+                            QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml"),
+                            QStringLiteral("--tools"), QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools") };
+    }
+
+    QString configurationPath;
+    QString smallPath;
+    QString largePath;
+
+private:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_directory.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("Cannot write a benchmark design");
+        return path;
+    }
+
+    QTemporaryDir m_directory;
+};
+
+// The headless design road over 10,000 personalities against the same over 1,000: linear growth is a ratio of 10.
+void BM_LargeDesignGenerateAgainstSmallDesign(benchmark::State &state)
+{
+    static const KvLargeDesigns designs;
+    measureAgainst(state, designs.arguments(designs.largePath), designs.arguments(designs.smallPath),
+                   "personalities_10000_ms", "personalities_1000_ms", 1);
+}
+BENCHMARK(BM_LargeDesignGenerateAgainstSmallDesign)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

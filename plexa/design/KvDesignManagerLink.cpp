@@ -7,6 +7,7 @@
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTextDocumentFragment>
 
 namespace orvia::plexa {
@@ -103,10 +104,16 @@ std::vector<config_toolkit::KvNotice> KvDesignManagerLink::designNotices() const
 void KvDesignManagerLink::onCodeGenerationFailed(const QString &message, const QString &, const QString &details)
 {
     QStringList parts { QTextDocumentFragment::fromHtml(message).toPlainText().trimmed() };
+    // The service's account often lists the design's errors itself, one to a line: a notice found as a line is in
+    // the account without a search through the whole text, which would cost a search per notice on a large design.
+    QSet<QString> accountLines;
+    for (const QString &line : details.split(QLatin1Char('\n')))
+        accountLines.insert(line.trimmed());
     for (const config::ipc::KvNotice &notice : m_manager->generationNotices()) {
+        if (notice.severity != config::ipc::KvNoticeSeverity::ERROR || !notice.isRootCause)
+            continue;
         const QString text = QString::fromStdString(notice.message);
-        // The service's account often lists the design's errors itself.
-        if (notice.severity == config::ipc::KvNoticeSeverity::ERROR && notice.isRootCause && !details.contains(text))
+        if (!accountLines.contains(text) && !details.contains(text))
             parts << text;
     }
     parts << details.trimmed();

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -631,6 +632,26 @@ TEST_F(KvMainWindowExtTest, GenerateWritesTheSourcesAndLeavesAnUnchangedConfigur
     EXPECT_TRUE(KvUserMessages::isHeadless());
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// A generate run never shows its window, so its notice list stays empty; shown after all, the window lists the
+// notices of the run.
+TEST_F(KvMainWindowExtTest, GenerateFillsTheNoticeListOnlyOnceTheWindowIsShown)
+{
+    configuration.errors = QStringList { QStringLiteral("first"), QStringLiteral("second") };
+    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("n"));
+    runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config }));
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("TEST_VIEW"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+
+    window.show();
+    QStringList shown;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        shown << list->topLevelItem(row)->text(2);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
+    window.hide();
 }
 
 TEST_F(KvMainWindowExtTest, GenerateHonoursTheOutputDirectory)

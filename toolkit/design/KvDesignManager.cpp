@@ -10,6 +10,7 @@
 #include "toolkit/design/KvDesignCodePreview.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvDesignExposedMembersContext.h"
 #include "toolkit/design/KvDesignNotices.h"
 #include "toolkit/design/KvDesignPersonalities.h"
 #include "toolkit/design/KvDesignRouteResult.h"
@@ -146,7 +147,8 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
     devicesElement.mapDeviceIds(devices, registry, false);
     const std::vector<KvDesignFileDeviceEntry> records = devicesElement.deviceIds(registry);
 
-    auto exposedMembers = std::make_unique<eval::KvExprContextPersonalityGloballyExposedMembers>(this);
+    std::unique_ptr<eval::KvExprContextPersonalityGloballyExposedMembers> exposedMembers
+        = std::make_unique<KvDesignExposedMembersContext>(this, [this] { m_readAcrossDevices = true; });
     std::swap(exposedMembers, m_exposedMembersContext);
     std::unordered_map<std::string, std::unique_ptr<KvDesignDeviceContext>> contexts;
     std::vector<KvDesignDeviceContext *> ordered;
@@ -342,9 +344,11 @@ eval::KvExprContextPersonalityGloballyExposedMembers *KvDesignManager::getGlobal
 
 void KvDesignManager::markAllEvalsDirty()
 {
-    if (m_evalsDirtyGuard)
+    if (m_evalsDirtyGuard || !m_readAcrossDevices)
         return;
     m_evalsDirtyGuard = true;
+    // No result will be left that an earlier read made; the reads of the evaluations to come count afresh.
+    m_readAcrossDevices = false;
     for (auto &entry : m_deviceContexts)
         entry.second->evaluator->markDirty();
     m_evalsDirtyGuard = false;
@@ -567,12 +571,14 @@ KvError KvDesignManager::importPersonalities(const std::vector<KvImportDeviceDat
 
 std::vector<KvPersonalityRecord> KvDesignManager::findPersonalities(const QString &pattern)
 {
+    m_readAcrossDevices = true;
     return KvDesignPersonalities::findPersonalities(KvDesignPersonalities::devices(*m_designFile, deviceContextList()),
                                                     pattern);
 }
 
 KvResultOrError<KvPersonalityRecord> KvDesignManager::getPersonalityByName(const QString &name)
 {
+    m_readAcrossDevices = true;
     return KvDesignPersonalities::personalityByName(KvDesignPersonalities::devices(*m_designFile, deviceContextList()),
                                                     name);
 }
@@ -580,6 +586,7 @@ KvResultOrError<KvPersonalityRecord> KvDesignManager::getPersonalityByName(const
 std::vector<std::shared_ptr<validation::KvConstraintBase>> KvDesignManager::constraintsAt(const QString &deviceId,
                                                                                           const QString &location)
 {
+    m_readAcrossDevices = true;
     return getConstraints(deviceId, location);
 }
 

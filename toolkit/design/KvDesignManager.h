@@ -124,8 +124,10 @@ public:
     fitter::KvPreplacedFitter &preplacedFitter() { return *m_fitter; }
 
 public slots:
-    // Every device's evaluations become stale when one device's do; the guard stops the echo of each device's
-    // own signal.
+    // Every device's evaluations become stale when one device's do, once an evaluation read across devices (an
+    // exposed member of the design, or a personality searched in the design) since the last time all became
+    // stale; before that, no device's results depend on another's and the device alone is stale. The guard stops
+    // the echo of each device's own signal.
     void markAllEvalsDirty();
 
 private:
@@ -134,6 +136,7 @@ private:
     std::unique_ptr<validation::KvDesignValidator> makeValidator(const std::vector<KvDesignDeviceContext *> &contexts);
 
     bool m_evalsDirtyGuard = false;
+    bool m_readAcrossDevices = false;
     KvBackendEnvironment *m_environment;
     QMutex m_mutex { QMutex::Recursive };
     std::unique_ptr<projmgmt::KvDesignFile> m_designFile;

@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QMap>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -70,10 +71,10 @@ KvDesignValidator::KvDesignValidator(std::vector<KvDesignValidatorDevice> device
     , m_pathUtils(pathUtils)
     , m_lockedResourceNotices(std::move(lockedResourceNotices))
 {
-    for (const KvDesignValidatorDevice &device : m_devices) {
-        if (device.evaluator)
-            connect(device.evaluator, &personalities::IKvPersonalityEvaluator::markedDirty, this,
-                    &KvDesignValidator::reset);
+    for (std::size_t index = 0; index < m_devices.size(); ++index) {
+        if (m_devices[index].evaluator)
+            connect(m_devices[index].evaluator, &personalities::IKvPersonalityEvaluator::markedDirty, this,
+                    [this, index] { resetDevice(index); });
     }
 }
 
@@ -127,6 +128,18 @@ void KvDesignValidator::reset()
     m_dirty = true;
     for (const KvDesignValidatorDevice &device : m_devices) {
         if (device.validator)
+            device.validator->reset();
+    }
+}
+
+void KvDesignValidator::resetDevice(std::size_t index)
+{
+    m_results.clear();
+    m_constraintIndex.clear();
+    m_dirty = true;
+    for (std::size_t other = 0; other < m_devices.size(); ++other) {
+        const KvDesignValidatorDevice &device = m_devices[other];
+        if (device.validator && (other == index || !device.evaluator))
             device.validator->reset();
     }
 }

@@ -7,12 +7,19 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+namespace orvia::config_toolkit::devicedb {
+class KvLocationNode;
+}
 
 namespace orvia::config_toolkit::config_hw {
 class IKvLockedResourcesManager;
@@ -47,7 +54,9 @@ public:
     using LockedResourceNotices = std::function<void(std::vector<KvDesignNotice> &)>;
 
     // The devices in the design's order; nothing is owned. Path utilities and the locked-resource notices may be
-    // absent. The markedDirty signal of every device's evaluator resets the validator.
+    // absent. The markedDirty signal of a device's evaluator resets the design-wide findings and that device's
+    // validator: another device's findings follow from its own evaluation, which the design makes stale in turn
+    // when one device's results may depend on another's.
     KvDesignValidator(std::vector<KvDesignValidatorDevice> devices, content::IKvLocalPathUtils *pathUtils,
                       LockedResourceNotices lockedResourceNotices);
     // The reserved-resource notices come from the manager (may be null) over the devices as it knows them.
@@ -85,6 +94,9 @@ private:
     void checkDeviceSupportLibrary(std::vector<KvDesignNotice> &notices);
     void checkLibraryVersions(std::vector<KvDesignNotice> &notices);
 
+    // The design-wide findings and the validator of the device at the index (and of every device without an
+    // evaluator, which has no signal of its own) start again.
+    void resetDevice(std::size_t index);
     const KvDesignValidatorDevice *deviceById(const QString &id) const;
     static void forEachPersonality(const KvDesignValidatorDevice &device,
                                    const std::function<void(personalities::KvPersonality &)> &visit);

@@ -3,6 +3,9 @@
 #include "toolkit/designfile/KvLocationInfoLocation.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 namespace orvia::config_toolkit {
 
@@ -24,11 +27,37 @@ std::shared_ptr<KvLocation> noticeOwner(const ipc::KvNotice &record)
                                                     QString::fromStdString(record.ownerPathDisplay));
 }
 
-bool containsNotice(const std::vector<ipc::KvNotice> &notices, const ipc::KvNotice &record)
+// The notices of a list by a hash of their owner path, severity and message, so that finding a notice compares it
+// with the few notices that share the hash instead of the whole list (a large design has thousands of notices).
+class KvNoticeIndex
 {
-    return std::any_of(notices.begin(), notices.end(),
-                       [&record](const ipc::KvNotice &notice) { return isSameDesignNotice(notice, record); });
-}
+public:
+    explicit KvNoticeIndex(const std::vector<ipc::KvNotice> &notices)
+    {
+        m_byKey.reserve(notices.size());
+        for (const ipc::KvNotice &notice : notices)
+            m_byKey.emplace(keyOf(notice), &notice);
+    }
+
+    bool contains(const ipc::KvNotice &record) const
+    {
+        const auto [first, last] = m_byKey.equal_range(keyOf(record));
+        return std::any_of(first, last,
+                           [&record](const auto &entry) { return isSameDesignNotice(*entry.second, record); });
+    }
+
+private:
+    static std::size_t keyOf(const ipc::KvNotice &notice)
+    {
+        const std::hash<std::string> hashText;
+        std::size_t key = hashText(notice.message) ^ std::size_t(notice.severity);
+        for (const std::string &entry : notice.ownerPath)
+            key = key * 31 + hashText(entry);
+        return key;
+    }
+
+    std::unordered_multimap<std::size_t, const ipc::KvNotice *> m_byKey;
+};
 
 // A severity the client does not know still shows as a finding of its own rather than failing the whole list;
 // the most severe type keeps it from being overlooked.
@@ -43,11 +72,11 @@ const KvNoticeType &severityType(ipc::KvNoticeSeverity::type severity)
     return KvNoticeType::fromSeverity(ipc::KvNoticeSeverity::ERROR);
 }
 
-KvNoticeType noticeType(const ipc::KvNotice &record, const std::vector<ipc::KvNotice> &generationNotices)
+KvNoticeType noticeType(const ipc::KvNotice &record, const KvNoticeIndex &generationNotices)
 {
     if (!record.isRootCause)
         return sideEffectNoticeStyle();
-    if (record.severity == ipc::KvNoticeSeverity::ERROR && !containsNotice(generationNotices, record))
+    if (record.severity == ipc::KvNoticeSeverity::ERROR && !generationNotices.contains(record))
         return taskNoticeStyle();
     return severityType(record.severity);
 }
@@ -89,9 +118,10 @@ bool isSameDesignNotice(const ipc::KvNotice &a, const ipc::KvNotice &b)
 std::vector<ipc::KvNotice> retainCurrentNotices(const std::vector<ipc::KvNotice> &generationNotices,
                                                 const std::vector<ipc::KvNotice> &current)
 {
+    const KvNoticeIndex currentIndex(current);
     std::vector<ipc::KvNotice> retained;
     std::copy_if(generationNotices.begin(), generationNotices.end(), std::back_inserter(retained),
-                 [&current](const ipc::KvNotice &notice) { return containsNotice(current, notice); });
+                 [&currentIndex](const ipc::KvNotice &notice) { return currentIndex.contains(notice); });
     return retained;
 }
 
@@ -99,7 +129,8 @@ std::vector<KvNotice> convertDesignNotices(const std::vector<ipc::KvNotice> &rec
                                            const std::vector<ipc::KvNotice> &generationNotices,
                                            const KvNoticeFixupFactory &makeFixup)
 {
-    const std::vector<ipc::KvNotice> stillPresent = retainCurrentNotices(generationNotices, records);
+    const std::vector<ipc::KvNotice> retained = retainCurrentNotices(generationNotices, records);
+    const KvNoticeIndex stillPresent(retained);
     std::vector<KvNotice> notices;
     notices.reserve(records.size());
     for (const auto &record : records) {

@@ -7,6 +7,9 @@
 #include "toolkit/design/KvDesignManagerFactory.h"
 #include "toolkit/design/KvDesignValidator.h"
 #include "toolkit/design/KvPreplacedFitter.h"
+#include "toolkit/expressions/KvExprItem.h"
+#include "toolkit/expressions/KvExprTypeMgr.h"
+#include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityExprEval.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
@@ -303,6 +306,8 @@ TEST_F(DesignManagerTest, ExpectedDevices)
     EXPECT_TRUE(manager->verifyExpectedDevices().isSuccess());
 }
 
+// A device's change makes every device stale once some evaluation read across the devices since they were last
+// all made stale (here a search of the design's personalities); otherwise the device alone.
 TEST_F(DesignManagerTest, DirtyMarkReachesEveryDeviceOnce)
 {
     auto manager
@@ -312,10 +317,40 @@ TEST_F(DesignManagerTest, DirtyMarkReachesEveryDeviceOnce)
         QObject::connect(manager->deviceContext(id).evaluator.get(),
                          &personalities::IKvPersonalityEvaluator::markedDirty, [&marks, id] { ++marks[id]; });
     }
-    manager->deviceContext("TVK52A-32QFN[0]").evaluator->markDirty();
-    EXPECT_EQ(
-        marks,
-        (std::map<QString, int> { { "TVK52A-32QFN[0]", 2 }, { "TVK52B-24QFN[0]", 1 }, { "TVK52B-24QFN[1]", 1 } }));
+    const expressions::KvExprTypeMgr types;
+    const std::vector<expressions::KvExprItem> member {
+        expressions::KvExprItem(types.stringType(), QStringLiteral("zedo[0].zedo[0]")),
+        expressions::KvExprItem(types.stringType(), QStringLiteral("sensorCount")),
+    };
+    enum class Read { None, Search, ExposedMember, OtherFunction };
+    const std::map<QString, int> everyDevice {
+        { "TVK52A-32QFN[0]", 2 },
+        { "TVK52B-24QFN[0]", 1 },
+        { "TVK52B-24QFN[1]", 1 },
+    };
+    const std::map<QString, int> deviceAlone { { "TVK52A-32QFN[0]", 1 } };
+    const struct
+    {
+        Read read;
+        std::map<QString, int> expected;
+    } cases[] = {
+        { Read::Search, everyDevice },       { Read::None, deviceAlone },          { Read::ExposedMember, everyDevice },
+        { Read::OtherFunction, deviceAlone }, { Read::ExposedMember, everyDevice }, { Read::None, deviceAlone },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.read));
+        marks.clear();
+        auto *exposed = manager->getGloballyExposedMembersContext();
+        if (c.read == Read::Search) {
+            manager->findPersonalities(QStringLiteral("zedo"));
+        } else if (c.read == Read::ExposedMember) {
+            EXPECT_TRUE(exposed->callFunction(types, QStringLiteral("hasExposedMember"), member));
+        } else if (c.read == Read::OtherFunction) {
+            EXPECT_FALSE(exposed->callFunction(types, QStringLiteral("notAFunctionOfTheDesign"), member));
+        }
+        manager->deviceContext("TVK52A-32QFN[0]").evaluator->markDirty();
+        EXPECT_EQ(marks, c.expected);
+    }
 }
 
 TEST_F(DesignManagerTest, TeardownOrder)

@@ -215,6 +215,16 @@ TEST(KvDesignValidator, UniqueNames)
               f.second.place(validatorPlainTemplate(f.second), "cnt[0]");
           },
           {} },
+        { "an alias counts wherever the design holds it, even on a location outside the chip tree",
+          [](DesignValidatorFixture &f) {
+              f.first.place(validatorPlainTemplate(f.first), "zedo[0]");
+              f.first.element.setAliases(QStringLiteral("zedo[0]"), { QStringLiteral("led") });
+              f.first.element.setAliases(QStringLiteral("nowhere[7]"), { QStringLiteral("led") });
+              f.second.element.setAliases(QStringLiteral("pin[0]"), { QStringLiteral("led") });
+          },
+          { "1|root|MPN-A[0]/nowhere[7]|MPN-A: nowhere[7]|The name 'led' for location 'nowhere[7]', is not unique.",
+            "1|root|MPN-B[0]/pin[0]|MPN-B: Pin 0|The name 'led' for location 'Pin 0', is not unique.",
+            "1|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The name 'led' for location 'Zedo 0', is not unique." } },
     };
     runDesignValidatorCases(cases);
 }
@@ -414,13 +424,17 @@ TEST(KvDesignValidator, GathersDevicesThenDesignChecksThenReservationsEachOnce)
     EXPECT_EQ(lockedCalls, 1);
     EXPECT_EQ(f.second.evaluator.evaluations, 1);
 
-    // A change that one evaluator reports makes the whole design and every device stale.
+    // A change that one evaluator reports makes the design-wide findings and that device stale; another device's
+    // findings stay until its own evaluator reports a change.
     f.first.evaluator.stored.clear();
     f.second.evaluator.markDirty();
+    EXPECT_EQ(describeNotices(validator.getNotices()), expected);
+    EXPECT_EQ(lockedCalls, 2);
+    f.first.evaluator.markDirty();
     EXPECT_EQ(describeNotices(validator.getNotices()),
               (std::vector<std::string> { "1|root|hw/b||second device", "1|root|hw/a||first device",
                                           "0|root|/|kvreservedresources.list|reserved" }));
-    EXPECT_EQ(lockedCalls, 2);
+    EXPECT_EQ(lockedCalls, 3);
 }
 
 TEST(KvDesignValidator, ReservedBlocksInUseComeFromTheReservationList)

@@ -180,3 +180,34 @@ TEST(KvRoutingGraph, CostsAndUsers)
     empty.updateCost(0.23, 0.8);
     EXPECT_EQ(empty.presentCost, 50);
 }
+
+// The graph resets what a run changed, through any of the changes, again after every reset.
+TEST(KvRoutingGraph, ResetNodesClearsEveryChangedNodeOnEachRound)
+{
+    KvRoutingGraph graph(QStringLiteral("g"));
+    KvRoutingNode *used = graph.addNode(QStringLiteral("used"), nullptr, 50, 1);
+    KvRoutingNode *priced = graph.addNode(QStringLiteral("priced"), nullptr, 7, 1);
+    KvRoutingNode *released = graph.addNode(QStringLiteral("released"), nullptr, 3, 1);
+    const KvRoutingNet nets[2];
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        used->addUser(&nets[0]);
+        used->addUser(&nets[1]);
+        used->history = 4;
+        priced->history = 1;
+        priced->updateCost(1.0, 0.5);
+        released->addUser(&nets[0]);
+        graph.resetNodes();
+        released->addUser(&nets[1]);
+        released->removeUser(&nets[1]);
+        released->history = 2;
+        released->updateCost(1.0, 0.5);
+        graph.resetNodes();
+        for (const KvRoutingNode *node : { used, priced, released }) {
+            SCOPED_TRACE(node->name.toStdString());
+            EXPECT_EQ(node->presentCost, node->baseCost);
+            EXPECT_TRUE(node->users.empty());
+            EXPECT_EQ(node->history, 0);
+        }
+    }
+}

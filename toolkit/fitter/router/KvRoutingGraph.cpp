@@ -128,6 +128,7 @@ KvRoutingNode *KvRoutingGraph::addNode(const QString &name, KvFitChipRoutingReso
                                        int capacity)
 {
     m_nodes.push_back(std::make_unique<KvRoutingNode>(name, resource, baseCost, capacity, int(m_nodes.size())));
+    m_nodes.back()->setTouchedList(&m_touchedNodes);
     KvRoutingNode *node = m_nodes.back().get();
     m_nodeOfResource[resource] = node;
     return node;
@@ -316,8 +317,9 @@ const KvRoutingGraph::EdgeList &KvRoutingGraph::muxOutputEdgesOf(const KvRouting
 
 void KvRoutingGraph::resetNodes()
 {
-    for (const auto &node : m_nodes)
+    for (KvRoutingNode *node : m_touchedNodes)
         node->reset();
+    m_touchedNodes.clear();
 }
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -61,6 +61,7 @@ public:
     const EdgeList &muxInputEdgesOf(const KvRoutingNode *node) const;
     const EdgeList &muxOutputEdgesOf(const KvRoutingNode *node) const;
 
+    // Resets the congestion state of the nodes whose state changed since the last reset, and only those.
     void resetNodes();
 
     // The node of the resource; throws std::out_of_range when it has none.
@@ -77,6 +78,7 @@ private:
     std::vector<std::unique_ptr<KvRoutingNode>> m_nodes;
     std::vector<std::unique_ptr<KvRoutingEdge>> m_edges;
     ResourceNodes m_nodeOfResource;
+    std::vector<KvRoutingNode *> m_touchedNodes;
     std::unordered_set<const fitlib::KvFitChipPort *> m_terminalPorts;
     const EdgeList m_noEdges;
 };

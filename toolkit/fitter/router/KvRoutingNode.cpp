@@ -19,10 +19,21 @@ void KvRoutingNode::reset()
     presentCost = baseCost;
     users.clear();
     history = 0;
+    touched = false;
+}
+
+void KvRoutingNode::markTouched()
+{
+    if (touched)
+        return;
+    touched = true;
+    if (touchedList)
+        touchedList->push_back(this);
 }
 
 void KvRoutingNode::addUser(const KvRoutingNet *net)
 {
+    markTouched();
     ++users[net];
 }
 
@@ -31,6 +42,7 @@ void KvRoutingNode::removeUser(const KvRoutingNet *net)
     const auto found = users.find(net);
     if (found == users.end())
         return;
+    markTouched();
     if (found->second <= 1)
         users.erase(found);
     else
@@ -39,6 +51,7 @@ void KvRoutingNode::removeUser(const KvRoutingNet *net)
 
 void KvRoutingNode::updateCost(double historyFactor, double presentFactor)
 {
+    markTouched();
     // A node without capacity (a trigger mux without outputs) is priced as if it had one, not by a division by 0.
     const double share = double(occupancy()) / double(capacity > 0 ? capacity : 1);
     presentCost = (1.0 + presentFactor * share) * (baseCost + historyFactor * double(history));

@@ -29,6 +29,9 @@ public:
     KvRoutingNode &operator=(const KvRoutingNode &) = delete;
 
     void reset();
+    // The list the node enters the first time its congestion state changes after a reset, so that the graph
+    // resets only what a run touched; none for a node on its own.
+    void setTouchedList(std::vector<KvRoutingNode *> *list) { touchedList = list; }
     void addUser(const KvRoutingNet *net);
     void removeUser(const KvRoutingNet *net);
     // presentCost = (1 + presentFactor * occupancy / capacity) * (baseCost + historyFactor * history).
@@ -56,6 +59,12 @@ public:
     EdgeList plainEdges;
     EdgeList muxInputEdges;
     EdgeList muxOutputEdges;
+
+private:
+    void markTouched();
+
+    std::vector<KvRoutingNode *> *touchedList = nullptr;
+    bool touched = false;
 };
 
 // A physical connection between two nodes; a directed edge carries the signal from `from` to `to` only. The `to`
