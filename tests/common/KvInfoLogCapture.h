@@ -6,13 +6,15 @@
 
 namespace orvia::test {
 
-// Collects the lines of the information log (qInfo) while it lives; other messages go on to the previous handler.
+// Collects the lines of the information log (qInfo) and of the debug log (qDebug) while it lives; other messages go
+// on to the previous handler.
 class KvInfoLogCapture
 {
 public:
     KvInfoLogCapture()
     {
         lines().clear();
+        debugLines().clear();
         previous() = qInstallMessageHandler(&KvInfoLogCapture::handle);
     }
     ~KvInfoLogCapture() { qInstallMessageHandler(previous()); }
@@ -20,6 +22,11 @@ public:
     KvInfoLogCapture &operator=(const KvInfoLogCapture &) = delete;
 
     static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static QStringList &debugLines()
     {
         static QStringList captured;
         return captured;
@@ -35,6 +42,8 @@ private:
     {
         if (type == QtInfoMsg)
             lines() << message;
+        else if (type == QtDebugMsg)
+            debugLines() << message;
         else if (previous())
             previous()(type, context, message);
     }

@@ -1,7 +1,7 @@
 #include "toolkit/design/KvDesignDeviceContext.h"
 
 #include "tests/toolkit/design/KvDesignManagerTestSupport.h"
-#include "tests/toolkit/design/KvLogCapture.h"
+#include "tests/common/KvInfoLogCapture.h"
 #include "toolkit/design/KvDesignManager.h"
 #include "toolkit/design/KvLockOwner.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -28,7 +28,7 @@ using orvia::test::managerDevice;
 
 namespace {
 
-using ContextLogCapture = orvia::test::LogCapture;
+using ContextLogCapture = orvia::test::KvInfoLogCapture;
 
 // A copy of the example devices in which the test may break files.
 class ContextLibraryCopy

@@ -1,4 +1,4 @@
-#include "tests/toolkit/design/KvLogCapture.h"
+#include "tests/common/KvInfoLogCapture.h"
 #include "tests/toolkit/design/KvValidationTestFixture.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/expressions/KvExprEval.h"
@@ -375,7 +375,7 @@ TEST(KvDesignDeviceValidator, UnparsedFixitLocationsAreLoggedOncePerValidation)
         ValidationDevice device;
         for (int i = 0; i < c.nets; ++i)
             device.addNet({ QStringLiteral("top[%1]").arg(i) });
-        orvia::test::LogCapture log;
+        orvia::test::KvInfoLogCapture log;
         device.validator().getNotices();
         const QStringList logged = log.debugLines().filter(QStringLiteral("block enable fixits"));
         EXPECT_EQ(logged, c.line ? QStringList { QString::fromUtf8(c.line) } : QStringList());
