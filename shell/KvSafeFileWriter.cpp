@@ -1,22 +1,10 @@
 #include "shell/KvSafeFileWriter.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cerrno>
 
 namespace orvia::config_toolkit {
-
-namespace {
-
-// A write that stops part way (the disk filled up during it) leaves the file device with no reason of its own,
-// only "Unknown error"; the system's error of the call that failed is the reason then.
-QString writeFailureReason(const QSaveFile &file, int systemError)
-{
-    return systemError != 0 ? qt_error_string(systemError) : file.errorString();
-}
-
-} // namespace
 
 KvError KvSafeFileWriter::Result::error(const QString &path) const
 {
@@ -25,17 +13,51 @@ KvError KvSafeFileWriter::Result::error(const QString &path) const
     return KvError(-1, QCoreApplication::translate("KvSafeFileWriter", "Unable to write %1: %2").arg(path, reason));
 }
 
+KvSafeFileWriter::KvSafeFileWriter(const QString &path)
+    : m_file(path)
+{
+}
+
+KvSafeFileWriter::Result KvSafeFileWriter::writeAll(const QByteArray &bytes)
+{
+    // Unbuffered, so that every write reaches the system at once and a full disk is reported by the write that
+    // met it, with its reason.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return { Result::CannotOpen, m_file.errorString() };
+    const Result written = writeAllTo(m_file, bytes);
+    if (!written.isSuccess())
+        return written;
+    if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+        return { Result::CannotWrite, m_file.errorString() };
+    return {};
+}
+
+KvSafeFileWriter::Result KvSafeFileWriter::commit()
+{
+    if (!m_file.commit())
+        return { Result::CannotWrite, m_file.errorString() };
+    return {};
+}
+
 KvSafeFileWriter::Result KvSafeFileWriter::write(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return { Result::CannotOpen, file.errorString() };
-    // An unfinished save file is removed, never put in place, when it goes out of scope uncommitted.
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return { Result::CannotWrite, writeFailureReason(file, errno) };
-    if (!file.commit())
-        return { Result::CannotWrite, file.errorString() };
+    KvSafeFileWriter writer(path);
+    const Result written = writer.writeAll(bytes);
+    return written.isSuccess() ? writer.commit() : written;
+}
+
+KvSafeFileWriter::Result KvSafeFileWriter::writeAllTo(QIODevice &device, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        // A file write that stops part way (the disk filled up) leaves the device with no reason of its own, only
+        // "Unknown error"; the system's error of the call that failed is the reason then.
+        errno = 0;
+        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return { Result::CannotWrite, errno != 0 ? qt_error_string(errno) : device.errorString() };
+        done += written;
+    }
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "plexa/model/IKvPlexaGenerators.h"
 #include "plexa/model/KvConfiguration.h"
+#include "shell/KvSafeFileWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <stdexcept>
@@ -134,10 +134,10 @@ config_toolkit::KvError KvConfigManager::exportRegisterMapPdf(const QString &pat
         writer.setPageOrientation(QPageLayout::Landscape);
         document.print(&writer);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf.data()) != pdf.data().size() || !file.commit())
+    const auto written = config_toolkit::KvSafeFileWriter::write(path, pdf.data());
+    if (!written.isSuccess())
         return config_toolkit::KvError(
-            1, tr("Cannot write the register map to %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            1, tr("Cannot write the register map to %1: %2").arg(QDir::toNativeSeparators(path), written.reason));
     return config_toolkit::KvError::success();
 }
 

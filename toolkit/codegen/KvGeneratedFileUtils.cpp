@@ -1,6 +1,7 @@
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
 #include "resources/KvResources.h"
+#include "shell/KvSafeFileWriter.h"
 #include "shell/KvStringUtils.h"
 #include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -48,7 +48,7 @@ class KvPendingFile
 public:
     explicit KvPendingFile(const QString &path)
         : m_path(path)
-        , m_file(path)
+        , m_writer(path)
     {
         QFile old(path);
         m_existed = QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly);
@@ -56,26 +56,8 @@ public:
             m_previous = old.readAll();
     }
 
-    KvError write(const QByteArray &bytes)
-    {
-        // Unbuffered, so that every write reaches the system at once and a full disk is reported with its reason
-        // (a buffered write would meet it only in the commit, which does not report it).
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered))
-            return writeFailure(m_path, m_file.errorString());
-        const KvError written = writeAllBytes(m_file, bytes, m_path);
-        if (written.isFailure())
-            return written;
-        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-            return writeFailure(m_path, m_file.errorString());
-        return KvError::success();
-    }
-
-    KvError commit()
-    {
-        if (!m_file.commit())
-            return writeFailure(m_path, m_file.errorString());
-        return KvError::success();
-    }
+    KvError write(const QByteArray &bytes) { return failureOf(m_writer.writeAll(bytes)); }
+    KvError commit() { return failureOf(m_writer.commit()); }
 
     const QString &path() const { return m_path; }
 
@@ -92,8 +74,13 @@ public:
     }
 
 private:
+    KvError failureOf(const KvSafeFileWriter::Result &result) const
+    {
+        return result.isSuccess() ? KvError::success() : writeFailure(m_path, result.reason);
+    }
+
     QString m_path;
-    QSaveFile m_file;
+    KvSafeFileWriter m_writer;
     QByteArray m_previous;
     bool m_existed = false;
 };
@@ -211,18 +198,6 @@ KvResultOrError<bool> writeUtf8Files(const std::vector<std::pair<QString, QStrin
     for (const auto &file : pending)
         KvUserMessages::logSavedFile(file->path());
     return !pending.empty();
-}
-
-KvError writeAllBytes(QIODevice &device, const QByteArray &bytes, const QString &path)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return writeFailure(path, device.errorString());
-        done += written;
-    }
-    return KvError::success();
 }
 
 KvError pairFailure(const QString &baseName, const QString &reason)

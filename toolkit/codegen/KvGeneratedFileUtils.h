@@ -6,7 +6,6 @@
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include <utility>
@@ -44,10 +43,6 @@ KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text);
 // written and flushed to a temporary file before any file is replaced, and should a replacement fail, the files
 // already replaced get their old content back. The value tells whether any file was (re)written.
 KvResultOrError<bool> writeUtf8Files(const std::vector<std::pair<QString, QString>> &pathsAndTexts);
-
-// Writes all the bytes to the open device, checking every write; a failed or stalled write is a failure naming
-// the path with the device's reason.
-KvError writeAllBytes(QIODevice &device, const QByteArray &bytes, const QString &path);
 
 // The failure of a file pair whose text could not be made: it names both files and gives the reason.
 KvError pairFailure(const QString &baseName, const QString &reason);

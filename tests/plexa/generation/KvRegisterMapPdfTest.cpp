@@ -2,8 +2,11 @@
 #include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvGeneralProperties.h"
+#include "tests/common/KvFullDisk.h"
+#include "tests/common/KvTestSupport.h"
 #include "tests/plexa/generation/KvGenerationTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -188,6 +191,27 @@ TEST_F(RegisterMapPdfTest, AFileThatCannotBeWrittenIsReported)
     EXPECT_TRUE(result.isFailure());
     EXPECT_TRUE(result.message().contains(QStringLiteral("map.pdf"))) << result.message().toStdString();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A disk that fills up while the report is written: the export fails naming the file and the system's reason, and
+// the report written before stays byte for byte.
+TEST_F(RegisterMapPdfTest, AFullDiskKeepsTheEarlierReport)
+{
+    KvConfigManager manager(configuration.get());
+    const QString path = directory.filePath(QStringLiteral("map.pdf"));
+    ASSERT_FALSE(manager.exportRegisterMapPdf(path).isFailure());
+    const QByteArray before = orvia::test::readFile(path);
+    addWidget(*configuration, Type::ZEDO_BUTTON);
+    orvia::config_toolkit::KvError result = orvia::config_toolkit::KvError::success();
+    {
+        orvia::test::KvFileSizeLimit limit(before.size() / 2);
+        result = manager.exportRegisterMapPdf(path);
+    }
+    EXPECT_TRUE(result.isFailure());
+    EXPECT_EQ(result.message().toStdString(),
+              QStringLiteral("Cannot write the register map to %1: File too large").arg(path).toStdString());
+    EXPECT_EQ(orvia::test::readFile(path), before);
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files), QStringList { QStringLiteral("map.pdf") });
 }
 
 TEST_F(RegisterMapPdfTest, ReportRowsFollowTheRegisterMap)

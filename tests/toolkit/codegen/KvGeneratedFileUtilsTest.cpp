@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 using namespace orvia::config_toolkit;
@@ -197,66 +196,6 @@ TEST(KvGeneratedFileUtils, ReportsWhatCannotBeWritten)
     EXPECT_EQ(noFile.code, -1);
     EXPECT_FALSE(noFile.message().isEmpty());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("kvcfg.timestamp"))).isDir());
-}
-
-namespace {
-
-// Takes at most `room` bytes, at most `chunk` at a time, then fails as a full disk would.
-class FailingDevice : public QIODevice
-{
-public:
-    FailingDevice(qint64 room, qint64 chunk)
-        : m_room(room)
-        , m_chunk(chunk)
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-
-    QByteArray received;
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 length) override
-    {
-        const qint64 taken = std::min({ length, m_chunk, m_room - received.size() });
-        if (taken <= 0) {
-            setErrorString(QStringLiteral("injected failure"));
-            return -1;
-        }
-        received.append(data, static_cast<int>(taken));
-        return taken;
-    }
-
-private:
-    qint64 m_room;
-    qint64 m_chunk;
-};
-
-} // namespace
-
-TEST(KvGeneratedFileUtils, WritesEveryByteOrNamesTheFileWithTheDevicesReason)
-{
-    const QByteArray bytes("#define A 1U\n#define B 2U\n");
-    const qint64 size = bytes.size();
-    const struct
-    {
-        qint64 room;
-        qint64 chunk;
-        bool succeeds;
-    } cases[] = {
-        { 0, 64, false },   { 7, 64, false },  { size - 1, 64, false }, { 10, 3, false },
-        { size, 64, true }, { size, 3, true }, { size, 1, true },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "room " << c.room << ", chunk " << c.chunk);
-        FailingDevice device(c.room, c.chunk);
-        const KvError result = writeAllBytes(device, bytes, QStringLiteral("/out/kvcfg.h"));
-        EXPECT_EQ(result.isSuccess(), c.succeeds);
-        if (!c.succeeds) {
-            EXPECT_EQ(result.message(), QStringLiteral("Unable to write /out/kvcfg.h: injected failure"));
-        }
-        EXPECT_EQ(device.received, bytes.left(static_cast<int>(std::min(c.room, size))));
-    }
 }
 
 // A disk that fills up at a chosen byte of the new text: the write fails naming the file and the system's reason,
