@@ -829,10 +829,8 @@ int maxTemplateRepeatCount()
 
 qint64 maxTemplateElements()
 {
-    bool ok = false;
-    const qint64 value
-        = openSettingsStore()->value(QStringLiteral("Personalities/maxTemplateElements")).toLongLong(&ok);
-    return ok && value > 0 ? value : defaultMaxTemplateElements;
+    return positiveSetting(*openSettingsStore(), QStringLiteral("Personalities/maxTemplateElements"),
+                           defaultMaxTemplateElements);
 }
 
 } // namespace orvia::config_toolkit::personalities
