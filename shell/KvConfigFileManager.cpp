@@ -2,6 +2,7 @@
 
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigurationBase.h"
+#include "shell/KvSafeFileWriter.h"
 #include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
 #include "shell/KvXmlEntityCheck.h"
@@ -640,17 +641,19 @@ KvError KvConfigFileManager::writeConfigurationFile(const QString &xml)
 KvError KvConfigFileManager::writeTextFile(const QString &text, const QString &path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered and checked write by write: a full disk is reported by the write that met it, with the system's
+    // reason, and the previous file stays as it was.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return KvError::failure(tr("Cannot open file '%1' for writing."), path);
     // The closing line end is written apart: appending it to a generated source would copy the whole text once more.
-    const QByteArray bytes = text.toUtf8();
-    // The flush is checked on its own: a short write of the buffered data (a full disk) would otherwise still
-    // be committed and replace the previous file with a truncated one.
-    const bool written = file.write(bytes) == bytes.size() && file.write("\n", 1) == 1 && file.flush();
-    if (!written)
-        file.cancelWriting();
-    if (!written || !file.commit())
-        return KvError::failure(tr("There was an error during writing data to the file '%1'."), path);
+    KvSafeFileWriter::Result written = KvSafeFileWriter::writeAllTo(file, text.toUtf8());
+    if (written.isSuccess())
+        written = KvSafeFileWriter::writeAllTo(file, QByteArray("\n", 1));
+    if (written.isSuccess() && !file.commit())
+        written = { KvSafeFileWriter::Result::CannotWrite, file.errorString() };
+    if (!written.isSuccess())
+        return KvError::failure(tr("There was an error during writing data to the file '%1'.") + QStringLiteral(" %2."),
+                                path, written.reason);
     KvUserMessages::logSavedFile(path);
     return KvError::success();
 }

@@ -16,6 +16,7 @@
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
 #include "shell/KvNotice.h"
+#include "shell/KvNoticeType.h"
 
 #include <QHash>
 
@@ -210,8 +211,11 @@ QString KvCodeGenerator::designMacros() const
     KvDefineWriter writer(writerCapacity);
     std::vector<config_toolkit::KvNotice> notices;
     m_configuration.collectNotices(notices);
-    for (const auto &notice : notices)
-        writer.writeFormattedLine("#error %1", KvCText::errorText(notice.message));
+    // Validation errors stop the compile; a warning (a value the model corrected) does not.
+    for (const auto &notice : notices) {
+        if (notice.type == config_toolkit::errorNoticeType())
+            writer.writeFormattedLine("#error %1", KvCText::errorText(notice.message));
+    }
     writer.writeLineEnd();
     const KvPinModel &pins = *m_configuration.pinModel();
     for (int i = 0; i < pins.rowCount(); ++i) {

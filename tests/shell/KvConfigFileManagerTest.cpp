@@ -767,7 +767,8 @@ TEST_F(KvConfigFileManagerTest, AWriteThatFailsHalfWayKeepsThePreviousFile)
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.message(), QStringLiteral("There was an error during writing data to the file '%1'.").arg(file));
+    EXPECT_EQ(result.message(),
+              QStringLiteral("There was an error during writing data to the file '%1'. File too large.").arg(file));
     EXPECT_EQ(readFile(file), original);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "good.kvplexa" }));
 }

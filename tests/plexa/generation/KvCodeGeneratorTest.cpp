@@ -207,6 +207,9 @@ TEST(KvCodeGenerator, CommonConfigurationFollowsSensingMethodsAndShield)
         EXPECT_EQ(notices.front().message,
                   QStringLiteral("The total shield count 2147483647 is more than the 99 shield pins a configuration "
                                  "can have: 99 shield pins are used."));
+        // A warning, not a validation error: the design checks start with their empty line, no "#error" before it.
+        EXPECT_FALSE(generator.designMacros().contains(QStringLiteral("#error The total shield count")));
+        EXPECT_TRUE(generator.designMacros().startsWith(QLatin1Char('\n')));
     }
     auto configuration = newConfiguration();
     addWidget(*configuration, Type::ZEDO_BUTTON);
