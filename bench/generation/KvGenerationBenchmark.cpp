@@ -72,22 +72,26 @@ void BM_LoadConfiguration(benchmark::State &state)
 }
 BENCHMARK(BM_LoadConfiguration)->Unit(benchmark::kMillisecond);
 
-// Milliseconds of one run of the program, or -1 when it fails (ends with another exit code than the one expected).
+// A design run that meets a count limit of the design file ends early and would measure nothing.
+const QByteArray countLimitRefusal = QByteArrayLiteral("the limit set by \"KvDesignFile/");
+
+// Milliseconds of one run of the program, or -1 when it fails (ends with another exit code than the one expected,
+// or refuses the design for its size).
 double runProgram(const QStringList &arguments, int expectedExitCode = 0)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The example library's evaluation-kit parts, as the design road of "make run" enables them.
-    environment.insert(QStringLiteral("KV_SUPPORTED_KITS"), QStringLiteral("TVK5-EVK"));
     process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer timer;
     timer.start();
     process.start(QStringLiteral(KV_PROGRAM), arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != expectedExitCode)
         return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double milliseconds = double(timer.nsecsElapsed()) / 1e6;
+    return process.readAll().contains(countLimitRefusal) ? -1 : milliseconds;
 }
 
 double median(std::vector<double> values)

@@ -14,16 +14,16 @@ namespace orvia::config_toolkit::projmgmt {
 // Each limit is a setting of the group "KvDesignFile" (the key is given with each); a missing, non-numeric or
 // non-positive setting keeps the default. The defaults lie above the largest real boards (a large design holds a few
 // devices, 2,000 personalities with 12,000 parameters, 10,000 nets of two ports and 500 muxes: some 65,000
-// elements), and low enough that a file past one fails in well under a second and a design at one still opens in a
-// few hundred megabytes.
+// elements; a design of 10,000 personalities stays within them), and low enough that a file past one fails in well
+// under a second and a design at one still opens in a few hundred megabytes.
 struct KvDesignFileLimits
 {
     // "maxDevices": Device elements.
     qint64 maxDevices = 256;
     // "maxBlocks": Block elements, all devices together.
-    qint64 maxBlocks = 5000;
+    qint64 maxBlocks = 20000;
     // "maxPersonalities": Personality elements.
-    qint64 maxPersonalities = 5000;
+    qint64 maxPersonalities = 20000;
     // "maxParameters": Param elements, of personalities and of configurator data.
     qint64 maxParameters = 200000;
     // "maxNets": Net elements.
