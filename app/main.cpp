@@ -88,8 +88,8 @@ int main(int argc, char **argv)
     plexa::KvPlexaGenerators::install();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     KvApplication application(argc, argv);
-    // Reading the icon's images is a good part of the start-up, wasted on a run that builds no window.
-    const QIcon icon = road == KvGenerateRoad::Windowless ? QIcon() : QIcon(QStringLiteral(":/images/plexa.ico"));
+    // Reading the icon's images is a good part of the start-up, wasted on a generate run: it shows no window.
+    const QIcon icon = road == KvGenerateRoad::None ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, icon);
 
     KvCommandLineParser parser(
