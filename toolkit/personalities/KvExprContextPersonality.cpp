@@ -7,6 +7,7 @@
 #include "toolkit/personalities/KvParamChoice.h"
 #include "toolkit/personalities/KvParamMux.h"
 #include "toolkit/personalities/KvParamMuxArm.h"
+#include "toolkit/personalities/KvParamSignal.h"
 #include "toolkit/personalities/KvPersonality.h"
 
 namespace orvia::config_toolkit::config_hw::eval {
@@ -81,7 +82,11 @@ KvExprContextPersonality::KvExprContextPersonality(const fitter::fitlib::KvFitCh
     , m_results(std::move(results))
 {
     for (const parameters::KvParam *param : m_parameters->params()) {
-        if (const auto *choice = qobject_cast<const parameters::KvParamChoice *>(param)) {
+        if (const auto *signal = qobject_cast<const parameters::KvParamSignal *>(param)) {
+            for (const QString &value : signal->connectedValues())
+                m_choiceValues.insert(value);
+            m_unreachedSignals.push_back(signal);
+        } else if (const auto *choice = qobject_cast<const parameters::KvParamChoice *>(param)) {
             // Kept in a local: values() refers into the choices, which must outlive the loop.
             const parameters::KvParamChoices choices = choice->choices();
             for (const QString &value : choices.values())
@@ -121,11 +126,22 @@ std::optional<KvExprItem> KvExprContextPersonality::identifier(const KvExprTypeM
 {
     if (isInstanceName)
         return KvExprItem(types.stringType(), m_instanceName());
-    if (m_choiceValues.contains(name))
+    if (choiceValues().contains(name))
         return KvExprItem(types.stringType(), name);
     if (const parameters::KvParam *param = m_parameters->param(name))
         return expressions::KvExprEval::paramResultToItem(types, m_results(param), *param, param->name());
     return std::nullopt;
+}
+
+const QSet<QString> &KvExprContextPersonality::choiceValues() const
+{
+    // Taken off the list one by one, so that a signal whose ports cannot be listed is asked again next time.
+    while (!m_unreachedSignals.empty()) {
+        for (const QString &value : m_unreachedSignals.front()->reachableValues())
+            m_choiceValues.insert(value);
+        m_unreachedSignals.erase(m_unreachedSignals.begin());
+    }
+    return m_choiceValues;
 }
 
 std::optional<KvExprItem> KvExprContextPersonality::callFunction(const KvExprTypeMgr &types, const QString &name,

@@ -8,10 +8,12 @@
 #include <QSet>
 
 #include <functional>
+#include <vector>
 
 namespace orvia::config_toolkit::parameters {
 class KvParam;
-}
+class KvParamSignal;
+} // namespace orvia::config_toolkit::parameters
 
 namespace orvia::config_toolkit::personalities {
 class KvPersonality;
@@ -21,7 +23,8 @@ namespace orvia::config_toolkit::config_hw::eval {
 
 // One personality as expressions see it: INST_NAME, the values of its choice-like parameters as their own
 // texts, its parameters by id, and functions over its location and parameters. The choice values are taken
-// when the context is made.
+// when the context is made; only the ports a signal reaches, which stay as they are while the device lives and
+// cost a search of the routing graph each, are asked for when a name is first looked up.
 class KvExprContextPersonality : public expressions::IKvExprContext
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::config_hw::eval::KvExprContextPersonality)
@@ -49,6 +52,7 @@ public:
 private:
     std::optional<expressions::KvExprItem> identifier(const expressions::KvExprTypeMgr &types, const QString &name,
                                                       bool isInstanceName) const;
+    const QSet<QString> &choiceValues() const;
     expressions::KvExprItem paramValue(const expressions::KvExprTypeMgr &types, const QString &id) const;
     expressions::KvExprItem instNumber(const expressions::KvExprTypeMgr &types, const QString &segment) const;
     expressions::KvExprItem blockType(const expressions::KvExprTypeMgr &types, qlonglong level) const;
@@ -60,7 +64,9 @@ private:
 
     fitter::fitlib::KvFitChipLocation m_location;
     const personalities::KvPersonality *m_parameters;
-    QSet<QString> m_choiceValues;
+    mutable QSet<QString> m_choiceValues;
+    // The signals whose reachable ports are not among the choice values yet.
+    mutable std::vector<const parameters::KvParamSignal *> m_unreachedSignals;
     std::function<QString()> m_instanceName;
     personalities::KvParamResultLookup m_results;
 };

@@ -79,8 +79,20 @@ KvError KvParamSignal::applyValue(const QString &value)
 
 KvParamChoices KvParamSignal::choices() const
 {
-    return m_resolver->choicesWithValues(*designContext(), targets().targets, true,
-                                         value().split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    return m_resolver->choicesWithValues(*designContext(), targets().targets, true, connectedValues());
+}
+
+QStringList KvParamSignal::connectedValues() const
+{
+    return value().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+QStringList KvParamSignal::reachableValues() const
+{
+    QStringList values;
+    for (const devicedb::KvSignalTarget &target : targets().targets)
+        values.append(target.resource);
+    return values;
 }
 
 bool KvParamSignal::isMultiSelect() const

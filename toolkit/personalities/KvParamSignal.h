@@ -44,6 +44,11 @@ public:
     // (name, display text) of each name of the text that is a visible choice.
     std::vector<std::pair<QString, QString>> selectableConnections(const QString &text) const;
 
+    // The values that choices() lists, without building its entries, in two parts: the current connections,
+    // which change with the design, and the ports the device reaches from the port, which do not.
+    QStringList connectedValues() const;
+    QStringList reachableValues() const;
+
     bool requirePreferred() const { return m_requirePreferred; }
     bool canBeEmpty() const { return m_canBeEmpty; }
 

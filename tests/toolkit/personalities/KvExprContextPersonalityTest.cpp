@@ -2,6 +2,7 @@
 #include "KvPersonalityFixture.h"
 #include "toolkit/expressions/KvExprException.h"
 #include "toolkit/personalities/KvExprContextPersonality.h"
+#include "toolkit/personalities/KvParamTemplateSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,50 @@ TEST(KvExprContextPersonality, Functions)
     EXPECT_THROW(f.context.callFunction(exprTypes(), QStringLiteral("getBlockType"), {}),
                  orvia::config_toolkit::expressions::KvExprException);
     EXPECT_FALSE(f.context.callFunction(exprTypes(), QStringLiteral("getVersion"), {}));
+}
+
+TEST(KvExprContextPersonality, SignalChoiceValuesAreThoseOfWhenItWasMade)
+{
+    using orvia::config_toolkit::personalities::KvParamTemplateSignal;
+    using orvia::config_toolkit::personalities::KvPersonalityTemplateInfo;
+    KvPersonalityTemplateInfo::ParamTemplates params;
+    params.push_back(std::make_unique<KvParamTemplateSignal>(
+        QStringLiteral("sig[0]"), QStringLiteral("Out"), QString(), QString(), QStringLiteral("true"),
+        QStringLiteral("false"), true, QStringLiteral("true"), QStringLiteral("ip"), QStringLiteral("false"), false,
+        orvia::config_toolkit::validation::KvConstraintTemplateList()));
+    const KvPersonalityTemplateInfo info(
+        QStringLiteral("port"), QStringLiteral("Port"), QStringLiteral("Test/Port"),
+        orvia::config_toolkit::KvVersion { 1, 0, -1, -1 }, QString(),
+        std::unordered_map<QString, orvia::config_toolkit::KvVersion>(),
+        orvia::config_toolkit::personalities::KvPersonalityDependencies(), std::unordered_map<QString, QString>(),
+        std::move(params), std::vector<orvia::config_toolkit::personalities::KvPersonalityDrc>(),
+        orvia::config_toolkit::personalities::KvPersonalityFirmware(), QFileInfo());
+    KvPersonality personality(&info, KvFitChipLocation::fromString(QStringLiteral("blk[0]")));
+    auto owned = std::make_unique<FakeDesignContext>();
+    FakeDesignContext &design = *owned;
+    design.addTarget(QStringLiteral("sig[0]"), QStringLiteral("p[0].pad[0]"), QStringLiteral("P0"));
+    design.signals_[QStringLiteral("blk[0].sig[0]")] = QStringList { QStringLiteral("q[0].pad[0]") };
+    personality.setDesignContext(std::move(owned));
+    KvResultTable results;
+    KvExprContextPersonality context(personality.location(), &personality, [] { return QStringLiteral("Port"); },
+                                     results.lookup());
+    // The reachable ports are asked for when a name is first looked up, not when the context is made.
+    EXPECT_FALSE(design.calls.contains(QStringLiteral("targets sig[0] ip")));
+
+    // The connections change after the context was made: its choice values stay those of that moment.
+    design.signals_[QStringLiteral("blk[0].sig[0]")] = QStringList { QStringLiteral("r[0].pad[0]") };
+    const struct { const char *name; bool answers; } cases[] = {
+        {"p[0].pad[0]", true},  // a reachable port
+        {"q[0].pad[0]", true},  // connected when the context was made
+        {"r[0].pad[0]", false}, // connected later
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = context.lookupIdentifier(exprTypes(), QString::fromUtf8(c.name));
+        ASSERT_EQ(bool(item), c.answers);
+        if (item) {
+            EXPECT_EQ(describeItem(*item), QStringLiteral("STRING %1").arg(QString::fromUtf8(c.name)));
+        }
+    }
+    EXPECT_EQ(design.calls.count(QStringLiteral("targets sig[0] ip")), 1);
 }
