@@ -1,11 +1,12 @@
 #include "toolkit/devicedb/KvXmlSchemaValidityCache.h"
 
+#include "shell/KvSafeFileWriter.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace orvia::config_toolkit::xml_utils {
@@ -170,9 +171,8 @@ void KvXmlSchemaValidityCache::save() const
     content.reserve(fileHeader().size() + int(m_order.size()) * keySize);
     for (const QByteArray &key : m_order)
         content.append(key);
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
-        file.commit();
+    // A failed write leaves the earlier file as it was; the keys it lacks are only validated again.
+    KvSafeFileWriter::write(m_path, content);
 }
 
 } // namespace orvia::config_toolkit::xml_utils

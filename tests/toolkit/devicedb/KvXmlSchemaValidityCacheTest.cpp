@@ -1,11 +1,14 @@
 #include "toolkit/devicedb/KvXmlSchemaValidityCache.h"
 
 #include "KvDeviceDbTestSupport.h"
+#include "tests/common/KvFullDisk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::xml_utils;
@@ -85,4 +88,38 @@ TEST(KvXmlSchemaValidityCache, KeepsKeysInItsFile)
     unwritable.rememberValid(first);
     EXPECT_TRUE(unwritable.isKnownValid(first));
     EXPECT_FALSE(KvXmlSchemaValidityCache(blocked + QStringLiteral("/validity")).isKnownValid(first));
+}
+
+// A write that fails, at a chosen byte or on a full file system, leaves the earlier file as it was.
+TEST(KvXmlSchemaValidityCache, AFailedWriteKeepsTheEarlierFile)
+{
+    const QByteArray schema = KvXmlSchemaValidityCache::schemaDigest("<xs:schema/>");
+    const QByteArray first = KvXmlSchemaValidityCache::documentKey(schema, "<Root code=\"1\"/>");
+    const QByteArray second = KvXmlSchemaValidityCache::documentKey(schema, "<Root code=\"2\"/>");
+    const auto check = [&](const QString &path, const std::function<void()> &failWrites) {
+        KvXmlSchemaValidityCache cache(path);
+        cache.rememberValid(first);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray before = written.readAll();
+        written.close();
+        failWrites();
+        cache.rememberValid(second);
+        EXPECT_TRUE(cache.isKnownValid(second));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), before);
+        KvXmlSchemaValidityCache next(path);
+        EXPECT_TRUE(next.isKnownValid(first));
+        EXPECT_FALSE(next.isKnownValid(second));
+    };
+    {
+        QTemporaryDir dir;
+        std::unique_ptr<orvia::test::KvFileSizeLimit> limit;
+        check(dir.filePath(QStringLiteral("validity")),
+              [&] { limit = std::make_unique<orvia::test::KvFileSizeLimit>(40); });
+    }
+    orvia::test::KvSmallTmpfs disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    check(disk.filePath(QStringLiteral("validity")), [&] { disk.fill(); });
 }
