@@ -4,7 +4,9 @@
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlMessageHandler.h"
+#include "toolkit/devicedb/KvXmlSchemaValidityCache.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -26,10 +28,10 @@ QString trXmlSchema(const char *text)
 }
 
 // The schema text with every "\$" read as "$", one line feed after each line.
-QByteArray schemaBytes(QFile &file)
+QByteArray schemaBytes(const QByteArray &file)
 {
     QByteArray bytes;
-    QTextStream stream(&file);
+    QTextStream stream(file);
     stream.setCodec("UTF-8");
     while (!stream.atEnd()) {
         QString line = stream.readLine();
@@ -40,26 +42,43 @@ QByteArray schemaBytes(QFile &file)
     return bytes;
 }
 
-// A compiled schema with the validator that checks documents against it. Compiling costs far more than most
-// documents' validation, and setting up a validator costs as much as validating a small document, so both are made
-// once. Qt does not promise that one compiled schema may serve validations at the same time: they take turns.
+// A schema with the validator that checks documents against it. Compiling costs far more than most documents'
+// validation, and setting up a validator costs as much as validating a small document, so both are made once, and
+// only when a document is to be validated: a document that the validity cache already knows needs neither. Qt
+// does not promise that one compiled schema may serve validations at the same time: they take turns.
 class CompiledSchema
 {
 public:
     explicit CompiledSchema(const QString &path)
     {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-            m_schema.load(schemaBytes(file), QUrl());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return;
+        m_file = file.readAll();
+        m_digest = KvXmlSchemaValidityCache::schemaDigest(m_file);
     }
 
-    bool isValid() const { return m_schema.isValid(); }
+    // Whether loading has failed for sure: the file could not be read, or its text does not compile.
+    bool failed()
+    {
+        QMutexLocker lock(&m_validating);
+        return m_digest.isEmpty() || (m_schema && !m_schema->isValid());
+    }
+
+    bool isValid()
+    {
+        QMutexLocker lock(&m_validating);
+        return compiledSchema().isValid();
+    }
+
+    // The digest of the schema's text for the validity cache; empty when the file could not be read.
+    const QByteArray &digest() const { return m_digest; }
 
     bool validate(QIODevice &device, const QUrl &name, QAbstractMessageHandler &handler)
     {
         QMutexLocker lock(&m_validating);
         if (!m_validator)
-            m_validator = std::make_unique<QXmlSchemaValidator>(m_schema);
+            m_validator = std::make_unique<QXmlSchemaValidator>(compiledSchema());
         m_validator->setMessageHandler(&handler);
         const bool valid = m_validator->validate(&device, name);
         m_validator->setMessageHandler(nullptr);
@@ -67,7 +86,21 @@ public:
     }
 
 private:
-    QXmlSchema m_schema;
+    const QXmlSchema &compiledSchema()
+    {
+        if (!m_schema) {
+            m_schema = std::make_unique<QXmlSchema>();
+            if (!m_digest.isEmpty())
+                m_schema->load(schemaBytes(m_file), QUrl());
+            m_file.clear();
+        }
+        return *m_schema;
+    }
+
+    // The schema file as read, until it is compiled.
+    QByteArray m_file;
+    QByteArray m_digest;
+    std::unique_ptr<QXmlSchema> m_schema;
     QMutex m_validating;
     std::unique_ptr<QXmlSchemaValidator> m_validator;
 };
@@ -90,8 +123,8 @@ QUrl documentUrl(const QString &name)
 }
 
 // The schemas compiled from resources, by resource path. Every compile keeps memory that Qt never returns, and a
-// resource cannot change while the process runs, so each is compiled once. A schema that failed to compile is not kept: its resource may be registered
-// later. Files on disk may change and are compiled for each schema object.
+// resource cannot change while the process runs, so each is compiled once. A schema that failed to compile is not kept:
+// its resource may be registered later. Files on disk may change and are compiled for each schema object.
 class CompiledSchemaCache
 {
 public:
@@ -108,7 +141,7 @@ public:
             return compile(path);
         QMutexLocker lock(&m_lock);
         std::shared_ptr<CompiledSchema> &stored = m_schemas[path];
-        if (!stored || !stored->isValid())
+        if (!stored || stored->failed())
             stored = compile(path);
         return stored;
     }
@@ -151,15 +184,25 @@ KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
 {
     if (!device.isOpen())
         return KvError(trXmlSchema("%1: file is not open").arg(name));
+    QByteArray document = device.readAll();
+    KvXmlSchemaValidityCache &cache = KvXmlSchemaValidityCache::instance();
+    const QByteArray key
+        = m_record ? KvXmlSchemaValidityCache::documentKey(m_record->compiled->digest(), document) : QByteArray();
+    // A document of these very bytes passed every check below against this very schema text before.
+    if (cache.isKnownValid(key))
+        return KvError::success();
     if (!isValid())
         return KvError(trXmlSchema("Failed to load XML schema %1").arg(m_record ? m_record->path : QString()));
+    QBuffer content(&document);
+    content.open(QIODevice::ReadOnly);
     // The validator expands declared entities as the reader does, without a bound on the total.
-    if (declaresXmlEntities(device))
+    if (declaresXmlEntities(content))
         return KvError(xmlEntitiesRefusedMessage(name));
     KvXmlMessageHandler handler;
-    if (m_record->compiled->validate(device, documentUrl(name), handler))
-        return KvError::success();
-    return KvError(trXmlSchema("schema validation failed: \n%1").arg(handler.result().message()));
+    if (!m_record->compiled->validate(content, documentUrl(name), handler))
+        return KvError(trXmlSchema("schema validation failed: \n%1").arg(handler.result().message()));
+    cache.rememberValid(key);
+    return KvError::success();
 }
 
 KvError KvXmlSchema::validate(const QString &path) const

@@ -24,6 +24,7 @@
 #include "toolkit/personalities/KvPersonalityResources.h"
 #include "toolkit/personalities/KvRepeatExpansion.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -753,9 +754,14 @@ std::unique_ptr<KvPersonalityTemplateInfo> readPersonalityElement(const QFileInf
 std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &file,
                                                              const KvBackendEnvironment &environment)
 {
-    QFile device(file.filePath());
-    if (devicedb::openWithinLimits(device).isFailure())
+    QFile source(file.filePath());
+    if (devicedb::openWithinLimits(source).isFailure())
         fail(trPersonalityFileReader("Could not open file: %1").arg(file.absoluteFilePath()));
+    // Every step below reads the file from its start; it is read from the disk once.
+    QByteArray content = source.readAll();
+    source.close();
+    QBuffer device(&content);
+    device.open(QIODevice::ReadOnly);
     if (declaresXmlEntities(device))
         fail(xmlEntitiesRefusedMessage(file.absoluteFilePath()));
     const QString xmlNamespace = personalityRootNamespace(device);
@@ -785,13 +791,24 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
 
 } // namespace
 
+KvTemplateLimits KvTemplateLimits::fromSettings()
+{
+    return { maxTemplateRepeatCount(), maxTemplateElements() };
+}
+
 std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
 readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment)
 {
+    return readPersonalityFile(file, environment, KvTemplateLimits::fromSettings());
+}
+
+std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
+readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment, const KvTemplateLimits &limits)
+{
     budget = FileBudget();
     budget.path = file.absoluteFilePath();
-    budget.repeatCountCap = maxTemplateRepeatCount();
-    budget.elementCap = maxTemplateElements();
+    budget.repeatCountCap = limits.maxRepeatCount;
+    budget.elementCap = limits.maxElements;
     try {
         auto record = readValidatedFile(file, environment);
         return { KvError::success(), std::move(record) };

@@ -23,6 +23,21 @@ namespace orvia::config_toolkit::personalities {
 std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
 readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment);
 
+// The bounds on a template's repeat counts and on its expanded size (see maxTemplateRepeatCount and
+// maxTemplateElements below).
+struct KvTemplateLimits
+{
+    int maxRepeatCount = 0;
+    qint64 maxElements = 0;
+
+    // The bounds the settings give now.
+    static KvTemplateLimits fromSettings();
+};
+
+// As above within the given bounds, for a caller that reads many files with the settings read once.
+std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
+readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment, const KvTemplateLimits &limits);
+
 // The default namespace declared on the root element of the device's document; empty when there is none. Throws
 // KvXmlParseException when the first element is not "Personality".
 QString personalityRootNamespace(QIODevice &device);

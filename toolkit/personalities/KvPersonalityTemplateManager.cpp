@@ -203,8 +203,9 @@ void KvPersonalityTemplateManager::addTemplate(std::unique_ptr<KvPersonalityTemp
 void loadPersonalityTemplates(KvPersonalityTemplateManager &manager, IKvLocalPathUtils &paths,
                               KvBackendEnvironment &environment)
 {
+    const auto limits = personalities::KvTemplateLimits::fromSettings();
     paths.forEachFile(QStringLiteral("personalities"), QStringLiteral("kvpersonality"), [&](const QFileInfo &file) {
-        auto [error, record] = personalities::readPersonalityFile(file, environment);
+        auto [error, record] = personalities::readPersonalityFile(file, environment, limits);
         if (error.isFailure()) {
             qWarning().noquote() << error.message();
             return;

@@ -397,3 +397,58 @@ TEST(KvXmlSchema, SchemaFileIsReadAnewForEachSchema)
     const KvError result = KvXmlSchema(schemaPath).validate(document);
     EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
 }
+
+// A document accepted once is not taken for valid after it changed, nor against a changed schema: each gets the
+// verdict and messages of a validation of its own.
+TEST(KvXmlSchema, AcceptedDocumentIsValidatedAgainAfterAnEdit)
+{
+    QTemporaryDir dir;
+    QString relaxed = QString::fromUtf8(kSchema);
+    relaxed.replace(QStringLiteral("[0-9]+\\$"), QStringLiteral("[0-9a-z]+\\$"));
+    const QString schemaPath = orvia::test::writeText(dir, QStringLiteral("s.xsd"), relaxed);
+    const QString document
+        = orvia::test::writeText(dir, QStringLiteral("doc.xml"), QStringLiteral("<Root code=\"x\"/>"));
+    ASSERT_TRUE(KvXmlSchema(schemaPath).validate(document).isSuccess());
+    ASSERT_TRUE(KvXmlSchema(schemaPath).validate(document).isSuccess());
+
+    orvia::test::writeText(dir, QStringLiteral("s.xsd"), QString::fromUtf8(kSchema));
+    const KvError strict = KvXmlSchema(schemaPath).validate(document);
+    EXPECT_TRUE(strict.message().startsWith(QStringLiteral("schema validation failed: \nIn file ")))
+        << strict.message().toStdString();
+
+    orvia::test::writeText(dir, QStringLiteral("s.xsd"), relaxed);
+    orvia::test::writeText(dir, QStringLiteral("doc.xml"), QStringLiteral("<Root code=\"X\"/>"));
+    const KvError edited = KvXmlSchema(schemaPath).validate(document);
+    EXPECT_TRUE(edited.message().startsWith(QStringLiteral("schema validation failed: \nIn file ")))
+        << edited.message().toStdString();
+}
+
+// A document that names a schema of its own is validated every time, as that schema may have changed: here the
+// root's child comes from another namespace and is checked strictly against the schema the document names.
+TEST(KvXmlSchema, SchemasTheDocumentNamesAreReadEveryTime)
+{
+    QTemporaryDir dir;
+    const QString schemaPath = orvia::test::writeText(
+        dir, QStringLiteral("s.xsd"),
+        QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"Root\">"
+                       "<xs:complexType><xs:sequence><xs:any namespace=\"##other\" processContents=\"strict\"/>"
+                       "</xs:sequence></xs:complexType></xs:element></xs:schema>"));
+    // The schema of the other namespace: its element Item with the attribute code of kSchema, digits only (the
+    // validator reads this file as it stands, so "\$" would stay two characters).
+    QString other = QString::fromUtf8(kSchema);
+    other.replace(QStringLiteral("[0-9]+\\$"), QStringLiteral("[0-9]+"));
+    other.replace(QStringLiteral("<xs:schema "),
+                  QStringLiteral("<xs:schema targetNamespace=\"urn:other\" elementFormDefault=\"qualified\" "));
+    other.replace(QStringLiteral("\"Root\""), QStringLiteral("\"Item\""));
+    orvia::test::writeText(dir, QStringLiteral("other.xsd"), other);
+    const QString document = orvia::test::writeText(
+        dir, QStringLiteral("doc.xml"),
+        QStringLiteral("<Root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xsi:schemaLocation=\"urn:other other.xsd\"><Item xmlns=\"urn:other\" code=\"12\"/></Root>"));
+    const KvError accepted = KvXmlSchema(schemaPath).validate(document);
+    ASSERT_TRUE(accepted.isSuccess()) << accepted.message().toStdString();
+
+    other.replace(QStringLiteral("[0-9]+"), QStringLiteral("[a-z]+"));
+    orvia::test::writeText(dir, QStringLiteral("other.xsd"), other);
+    EXPECT_TRUE(KvXmlSchema(schemaPath).validate(document).isFailure());
+}

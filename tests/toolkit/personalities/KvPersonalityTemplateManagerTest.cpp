@@ -285,3 +285,38 @@ TEST(KvPersonalityTemplateManager, UnreadableTemplateFilesAreSkippedWithAWarning
     EXPECT_TRUE(manager.allTemplates().empty());
     EXPECT_EQ(WarningCapture::lines(), QStringList({ "Expected 'Personality' element" }));
 }
+
+// A template read once and then edited so that the schema rejects it is read as it is now by the next scan: the
+// scan warns with the validator's message and the catalogue leaves it out.
+TEST(KvPersonalityTemplateManager, TemplateEditedBetweenScansIsValidatedAgain)
+{
+    QFile example(orvia::test::examplePersonalitiesPath(QStringLiteral("pins/tvk5gpio-1.0.kvpersonality")));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(example.readAll());
+    QTemporaryDir root;
+    const QString relative = QStringLiteral("libraries/lib-1.0/personalities/gpio.kvpersonality");
+    orvia::test::writeText(root, relative, text);
+    orvia::test::makeFolders(root, { "tools" });
+    KvExplicitLocationPathUtils paths { QDir(root.path()) };
+    xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    KvBackendEnvironment environment;
+    environment.schemaRegistry = &registry;
+
+    KvPersonalityTemplateManager first { personalities::KvTemplateUpgradeMap() };
+    loadPersonalityTemplates(first, paths, environment);
+    EXPECT_EQ(keysOf(first.allTemplates()), QStringList({ "tvk5gpio-1.0" }));
+
+    // The root loses its required name attribute.
+    QString broken = text;
+    broken.replace(QStringLiteral(" name=\"GPIO port\""), QString());
+    ASSERT_NE(broken, text);
+    orvia::test::writeText(root, relative, broken);
+    KvPersonalityTemplateManager second { personalities::KvTemplateUpgradeMap() };
+    WarningCapture warnings;
+    loadPersonalityTemplates(second, paths, environment);
+    EXPECT_TRUE(second.allTemplates().empty());
+    EXPECT_FALSE(second.hasTemplate(QStringLiteral("tvk5gpio-1.0")));
+    ASSERT_EQ(WarningCapture::lines().size(), 1);
+    EXPECT_TRUE(WarningCapture::lines().front().startsWith(QStringLiteral("schema validation failed: \nIn file ")))
+        << WarningCapture::lines().front().toStdString();
+}
