@@ -7,6 +7,7 @@
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/ui/KvAdvancedTab.h"
 #include "plexa/ui/KvBasicTab.h"
+#include "plexa/ui/KvExprViewWidget.h"
 #include "plexa/ui/KvPinTab.h"
 #include "plexa/ui/KvTabWidget.h"
 #include "plexa/ui/KvWidgetListModel.h"
@@ -25,7 +26,10 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,43 @@ TEST(PlexaToolWindow, MenusToolbarAndTabsInTheirOrder)
     EXPECT_TRUE(qobject_cast<plexa::tool::KvPinTab *>(tabs->widget(2)));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Pins"));
     EXPECT_FALSE(tabs->prepareContextMenu(tabs->tabBar()->tabRect(1).center()));
+}
+
+// The pages of a window that is not on screen are laid out when it is shown, as they would have been at once.
+TEST(PlexaToolWindow, PagesAreLaidOutWhenTheWindowIsShown)
+{
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    plexa::common::KvTabWidget *tabs = window.tabWidget();
+    auto *basic = qobject_cast<plexa::tool::KvBasicTab *>(tabs->widget(0));
+    auto *advanced = qobject_cast<plexa::tool::KvAdvancedTab *>(tabs->widget(1));
+    ASSERT_TRUE(basic && advanced);
+    auto *general = qobject_cast<plexa::common::KvExprViewWidget *>(advanced->tabWidget()->widget(0));
+    ASSERT_TRUE(general);
+
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The widget table spans the page, below the buttons.
+    const QRect table = basic->widgetTable()->geometry();
+    EXPECT_GT(table.width(), basic->width() / 2);
+    EXPECT_GT(table.top(), 0);
+    EXPECT_TRUE(basic->rect().contains(table));
+
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    QWidget *form = general->customView();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->size(), general->size());
+    int bottom = 0;
+    for (const QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible())
+            continue;
+        EXPECT_TRUE(form->rect().contains(child->geometry())) << child->objectName().toStdString();
+        bottom = std::max(bottom, child->geometry().bottom());
+    }
+    EXPECT_GT(bottom, form->height() / 2) << "the form's groups fill the page";
+    window.hide();
 }
 
 TEST(PlexaToolWindow, ExportIsEnabledWithAnOpenConfigurationOnly)
