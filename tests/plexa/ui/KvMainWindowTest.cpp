@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -116,8 +117,14 @@ TEST(PlexaToolWindow, MenusToolbarAndTabsInTheirOrder)
 // The pages of a window that is not on screen are laid out when it is shown, as they would have been at once.
 TEST(PlexaToolWindow, PagesAreLaidOutWhenTheWindowIsShown)
 {
+    const QString savedDirectory = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
+    // Loading while hidden shows and hides parts of the forms.
+    start(window, { QStringLiteral("--config"), path });
     plexa::common::KvTabWidget *tabs = window.tabWidget();
     auto *basic = qobject_cast<plexa::tool::KvBasicTab *>(tabs->widget(0));
     auto *advanced = qobject_cast<plexa::tool::KvAdvancedTab *>(tabs->widget(1));
@@ -147,7 +154,23 @@ TEST(PlexaToolWindow, PagesAreLaidOutWhenTheWindowIsShown)
         bottom = std::max(bottom, child->geometry().bottom());
     }
     EXPECT_GT(bottom, form->height() / 2) << "the form's groups fill the page";
+    int groups = 0;
+    for (const QGroupBox *group : form->findChildren<QGroupBox *>()) {
+        if (!group->isVisible() || !group->layout())
+            continue;
+        ++groups;
+        int groupBottom = 0;
+        for (const QWidget *child : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                EXPECT_TRUE(group->rect().contains(child->geometry())) << child->objectName().toStdString();
+                groupBottom = std::max(groupBottom, child->geometry().bottom());
+            }
+        }
+        EXPECT_GT(groupBottom, group->height() / 2) << group->objectName().toStdString();
+    }
+    EXPECT_GT(groups, 0);
     window.hide();
+    QDir::setCurrent(savedDirectory);
 }
 
 TEST(PlexaToolWindow, ExportIsEnabledWithAnOpenConfigurationOnly)
