@@ -112,7 +112,6 @@ KvMainWindow::KvMainWindow(QWidget *parent)
 {
     createActions();
     createMenus();
-    createStatusBar();
 }
 
 KvMainWindow::~KvMainWindow() = default;
@@ -152,7 +151,34 @@ void KvMainWindow::createMenus()
 
 void KvMainWindow::createStatusBar()
 {
-    statusBar()->addWidget(new QLabel(tr("Ready"), this), 0);
+    m_statusBarCreated = true;
+    QStatusBar *bar = QMainWindow::statusBar();
+    bar->addWidget(new QLabel(tr("Ready"), this), 0);
+    if (!m_pendingStatusMessage.isEmpty())
+        bar->showMessage(m_pendingStatusMessage);
+    m_pendingStatusMessage.clear();
+}
+
+QStatusBar *KvMainWindow::statusBar() const
+{
+    if (!m_statusBarCreated)
+        const_cast<KvMainWindow *>(this)->createStatusBar();
+    return QMainWindow::statusBar();
+}
+
+void KvMainWindow::setVisible(bool visible)
+{
+    if (visible)
+        statusBar();
+    QMainWindow::setVisible(visible);
+}
+
+void KvMainWindow::showStatusBarMessage(const QString &text)
+{
+    if (m_statusBarCreated)
+        statusBar()->showMessage(text);
+    else
+        m_pendingStatusMessage = text;
 }
 
 void KvMainWindow::insertFileMenuAction(QAction *action)

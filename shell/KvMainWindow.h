@@ -10,6 +10,7 @@ class QAction;
 class QApplication;
 class QMenu;
 class QSettings;
+class QStatusBar;
 
 namespace orvia::config_toolkit {
 
@@ -41,6 +42,11 @@ public:
     QAction *insertFileMenuSeparator();
     void insertHelpMenuAction(QAction *action);
     QMenu *insertMenu(const QString &title);
+    // The status bar with its "Ready" label. It is built when the window is first shown or when code first asks
+    // for it: laying out its label measures fonts, wasted on a run that never shows the window. Hides
+    // QMainWindow::statusBar, which would build a bare one.
+    QStatusBar *statusBar() const;
+    void setVisible(bool visible) override;
 
     static void showAboutBox(QWidget *parent, const QString &logLocation);
     static QString aboutBoxText(const QString &logLocation);
@@ -69,6 +75,9 @@ protected:
     static const QIcon &openIcon();
     static const QIcon &saveIcon();
     static const QIcon &saveAsIcon();
+    // Shows the text in the status bar with no timeout; before the bar is built the text is kept and shown once
+    // it is, so the bar reads the same whenever it is first looked at.
+    void showStatusBarMessage(const QString &text);
 
     QString logLocation;
     QMenu *fileMenu = nullptr;
@@ -84,6 +93,9 @@ private:
     void createActions();
     void createMenus();
     void createStatusBar();
+
+    bool m_statusBarCreated = false;
+    QString m_pendingStatusMessage;
     void runStartUpStep(const KvCommandLineParser &parser);
     void placeOnScreen();
 };

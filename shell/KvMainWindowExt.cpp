@@ -203,7 +203,7 @@ QMenu *KvMainWindowExt::createPopupMenu()
 
 void KvMainWindowExt::showStatusMessage(const QString &text)
 {
-    statusBar()->showMessage(text);
+    showStatusBarMessage(text);
 }
 
 void KvMainWindowExt::clearStatusMessage()

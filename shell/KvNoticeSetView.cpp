@@ -127,13 +127,25 @@ void KvNoticeSetView::setUpTree()
     QHeaderView *header = tree->header();
     header->setMinimumSectionSize(16);
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(TypeColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(FixColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(LocationColumn, QHeaderView::ResizeToContents);
     header->setDefaultAlignment(Qt::AlignLeft);
 
     tree->setSortingEnabled(true);
+}
+
+// Columns sized to their contents measure every row and the header texts, which a view that is never shown (the
+// notice list of a headless run) need not do; they take their modes when the view is first shown.
+void KvNoticeSetView::showEvent(QShowEvent *event)
+{
+    if (!columnModesSet) {
+        columnModesSet = true;
+        QHeaderView *header = tree->header();
+        header->setSectionResizeMode(TypeColumn, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(FixColumn, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
+        header->setSectionResizeMode(LocationColumn, QHeaderView::ResizeToContents);
+        updateWrapWidth();
+    }
+    QWidget::showEvent(event);
 }
 
 void KvNoticeSetView::setNotices(const std::vector<KvNotice> &newNotices)

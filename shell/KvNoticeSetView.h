@@ -66,6 +66,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setUpTree();
@@ -79,6 +80,7 @@ private:
     QTreeWidget *tree = nullptr;
     std::vector<QAction *> filterActions;
     KvWordWrapDelegate *delegate = nullptr;
+    bool columnModesSet = false;
 };
 
 } // namespace orvia::config_toolkit

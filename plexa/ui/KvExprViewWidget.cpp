@@ -1,6 +1,7 @@
 #include "plexa/ui/KvExprViewWidget.h"
 
 #include "plexa/model/KvProperties.h"
+#include "plexa/ui/KvDeferredLayout.h"
 #include "plexa/ui/KvPropertyGrid.h"
 
 #include <QStackedLayout>
@@ -11,21 +12,40 @@ KvExprViewWidget::KvExprViewWidget(QWidget *parent, QWidget *customView, KvPrope
     : QWidget(parent)
     , m_properties(properties)
     , m_customView(customView)
-    , m_grid(new KvPropertyGrid(this))
     , m_layout(new QStackedLayout(this))
 {
-    const QString name = customView->objectName();
-    m_grid->setObjectName(name + QStringLiteral("-ExprView"));
-    m_grid->setProperties(properties);
     m_layout->addWidget(customView);
-    m_layout->addWidget(m_grid);
     m_layout->setCurrentIndex(0);
-    setObjectName(name + QStringLiteral("-ExprViewWidget"));
-    connect(properties, &KvProperties::proValuesStored, m_grid, &KvPropertyGrid::refreshProperties);
+    setObjectName(customView->objectName() + QStringLiteral("-ExprViewWidget"));
+}
+
+void KvExprViewWidget::setVisible(bool visible)
+{
+    setVisibleDeferringLayout(this, visible, [this](bool shown) { QWidget::setVisible(shown); });
+}
+
+void KvExprViewWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layOutShownPage(this);
+}
+
+KvPropertyGrid *KvExprViewWidget::grid()
+{
+    if (!m_grid) {
+        m_grid = new KvPropertyGrid(this);
+        m_grid->setObjectName(m_customView->objectName() + QStringLiteral("-ExprView"));
+        m_grid->setProperties(m_properties);
+        m_layout->addWidget(m_grid);
+        connect(m_properties, &KvProperties::proValuesStored, m_grid, &KvPropertyGrid::refreshProperties);
+    }
+    return m_grid;
 }
 
 void KvExprViewWidget::setCurrentView(int index)
 {
+    if (index == 1)
+        grid();
     m_currentView = index;
     m_layout->setCurrentIndex(index);
 }

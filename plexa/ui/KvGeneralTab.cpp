@@ -5,6 +5,7 @@
 #include "plexa/model/KvProperty.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
+#include "plexa/ui/KvDeferredLayout.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -169,13 +170,16 @@ void KvGeneralTab::onWidgetLayoutChanged()
     const KvWidgetSet *widgets = configuration->widgetSet();
     const bool regular = widgets->hasNonProximityWidgets();
     const bool proximity = widgets->hasProximity();
-    groupBoxBaselineFilter->setVisible(regular || proximity);
-    groupBoxRegularFilter->setVisible(regular);
-    labelRegularBaselineCoeff->setVisible(regular);
-    lineEditRegularBaselineCoeff->setVisible(regular);
-    groupBoxProxFilter->setVisible(proximity);
-    labelProxBaselineCoeff->setVisible(proximity);
-    lineEditProxBaselineCoeff->setVisible(proximity);
+    const auto show = [](QWidget *widget, bool visible) {
+        common::setVisibleDeferringLayout(widget, visible, [widget](bool shown) { widget->setVisible(shown); });
+    };
+    show(groupBoxBaselineFilter, regular || proximity);
+    show(groupBoxRegularFilter, regular);
+    show(labelRegularBaselineCoeff, regular);
+    show(lineEditRegularBaselineCoeff, regular);
+    show(groupBoxProxFilter, proximity);
+    show(labelProxBaselineCoeff, proximity);
+    show(lineEditProxBaselineCoeff, proximity);
     onZedoTuningModeChanged();
 }
 

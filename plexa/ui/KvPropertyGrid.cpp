@@ -4,6 +4,7 @@
 #include "plexa/ui/KvPropertyDelegate.h"
 #include "plexa/ui/KvPropertyModel.h"
 #include "plexa/ui/KvPropertyTreeView.h"
+#include "plexa/ui/KvTreeExpansion.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -28,8 +29,6 @@ KvPropertyGrid::KvPropertyGrid(QWidget *parent)
 
     m_model = new KvPropertyModel(&palette(), this);
     m_view->setModel(m_model);
-    m_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     auto *treePage = new QWidget;
     auto *treeLayout = new QVBoxLayout(treePage);
@@ -58,7 +57,19 @@ void KvPropertyGrid::setProperties(KvProperties *set)
         return;
     }
     m_pages->setCurrentIndex(1);
-    m_view->expandAll();
+    expandAllItems(m_view);
+}
+
+// The name column sized to its contents measures every row; a grid that is never shown need not, so the columns
+// take their modes when the grid is first shown.
+void KvPropertyGrid::showEvent(QShowEvent *event)
+{
+    if (!m_columnModesSet) {
+        m_columnModesSet = true;
+        m_view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        m_view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    }
+    QWidget::showEvent(event);
 }
 
 int KvPropertyGrid::currentPage() const
@@ -73,7 +84,7 @@ void KvPropertyGrid::collapseAll()
 
 void KvPropertyGrid::expandAll()
 {
-    m_view->expandAll();
+    expandAllItems(m_view);
 }
 
 void KvPropertyGrid::refreshProperties()

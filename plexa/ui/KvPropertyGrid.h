@@ -35,10 +35,14 @@ public slots:
     void expandAll();
     void refreshProperties();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     KvPropertyTreeView *m_view;
     KvPropertyModel *m_model;
     QStackedLayout *m_pages;
+    bool m_columnModesSet = false;
 };
 
 } // namespace orvia::plexa::common

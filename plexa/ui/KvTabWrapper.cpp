@@ -2,6 +2,7 @@
 
 #include "plexa/model/KvProperty.h"
 #include "plexa/model/KvPropertyInt.h"
+#include "plexa/ui/KvDeferredLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,17 @@ private:
 KvTabWrapper::KvTabWrapper(QWidget *parent)
     : QWidget(parent)
 {
+}
+
+void KvTabWrapper::setVisible(bool visible)
+{
+    setVisibleDeferringLayout(this, visible, [this](bool shown) { QWidget::setVisible(shown); });
+}
+
+void KvTabWrapper::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layOutShownPage(this);
 }
 
 void KvTabWrapper::bindCheckBox(KvProperty *property, QCheckBox *box)

@@ -23,7 +23,12 @@ class KvTabWrapper : public QWidget
 public:
     explicit KvTabWrapper(QWidget *parent = nullptr);
 
+    // A form shown inside a window that is not on screen is laid out when the window is shown.
+    void setVisible(bool visible) override;
+
 protected:
+    void showEvent(QShowEvent *event) override;
+
     void bindCheckBox(KvProperty *property, QCheckBox *box);
     // The group box must be checkable.
     void bindGroupBox(KvProperty *property, QGroupBox *box);

@@ -7,6 +7,7 @@
 #include "plexa/model/KvProperty.h"
 #include "plexa/model/KvZedoProperties.h"
 #include "plexa/ui/KvPropertyGrid.h"
+#include "plexa/ui/KvTreeExpansion.h"
 #include "plexa/ui/KvWidgetTreeModel.h"
 
 #include <QSplitter>
@@ -56,7 +57,7 @@ void KvWidgetTab::clearProperties()
 void KvWidgetTab::onWidgetLayoutChanged()
 {
     m_treeModel->rebuild();
-    m_treeView->expandAll();
+    common::expandAllItems(m_treeView);
     const QModelIndex first = m_treeModel->index(0, 0);
     if (first.isValid())
         m_treeView->setCurrentIndex(first);

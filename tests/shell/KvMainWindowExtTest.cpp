@@ -15,11 +15,13 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -29,6 +31,7 @@
 #include <QXmlStreamWriter>
 
 #include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -652,6 +655,36 @@ TEST_F(KvMainWindowExtTest, GenerateFillsTheNoticeListOnlyOnceTheWindowIsShown)
     shown.sort();
     EXPECT_EQ(shown, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
     window.hide();
+}
+
+// The status bar is built when it is first shown or asked for; a message set before that is what it shows.
+TEST_F(KvMainWindowExtTest, StatusBarBuiltLateShowsTheLastMessageAndTheReadyLabel)
+{
+    EXPECT_EQ(window.findChild<QStatusBar *>(), nullptr) << "nothing has asked for the bar yet";
+    window.showStatusMessage(QStringLiteral("Loading board.orvia..."));
+    window.showStatusMessage(QStringLiteral("Saving board.orvia..."));
+    QStatusBar *bar = window.statusBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(window.findChild<QStatusBar *>(), bar);
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("Saving board.orvia..."));
+    const QList<QLabel *> labels = bar->findChildren<QLabel *>();
+    QStringList texts;
+    for (const QLabel *label : labels)
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ready")));
+    window.clearStatusMessage();
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+
+    // A message cleared before the bar exists leaves it empty; a shown window always has its bar.
+    KvFakeConfiguration otherConfiguration;
+    KvTestWindow other { &otherConfiguration };
+    other.showStatusMessage(QStringLiteral("Loading"));
+    other.clearStatusMessage();
+    other.show();
+    ASSERT_TRUE(other.findChild<QStatusBar *>());
+    EXPECT_TRUE(other.findChild<QStatusBar *>()->isVisible());
+    EXPECT_TRUE(other.statusBar()->currentMessage().isEmpty());
+    other.hide();
 }
 
 TEST_F(KvMainWindowExtTest, GenerateHonoursTheOutputDirectory)

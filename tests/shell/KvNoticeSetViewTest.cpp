@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -107,6 +108,27 @@ TEST_F(KvNoticeSetViewTest, StartsAsAnEmptyFourColumnTable)
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_EQ(view.filterActionText(errorNoticeType()), QStringLiteral("0 Errors"));
     EXPECT_FALSE(view.findChild<QToolBar *>()->isHidden());
+}
+
+// The column modes wait for the first show; rows set before it are sized by them once the view shows.
+TEST_F(KvNoticeSetViewTest, ColumnsTakeTheirModesWhenFirstShown)
+{
+    view.setNotices({ shownNotice(errorNoticeType(), QStringLiteral("a rather long description of an error"),
+                                  QStringLiteral("a location that needs some room")) });
+    view.resize(600, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QHeaderView *header = tree()->header();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::ResizeToContents);
+    EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Stretch);
+    EXPECT_EQ(header->sectionResizeMode(3), QHeaderView::ResizeToContents);
+    EXPECT_EQ(header->minimumSectionSize(), 16);
+    EXPECT_GE(header->sectionSize(3), QFontMetrics(tree()->font()).horizontalAdvance(QStringLiteral("a location")));
+    EXPECT_EQ(header->length(), tree()->viewport()->width());
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    view.hide();
 }
 
 TEST_F(KvNoticeSetViewTest, LeavesSideEffectsOut)

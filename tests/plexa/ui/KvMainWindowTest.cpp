@@ -7,6 +7,7 @@
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/ui/KvAdvancedTab.h"
 #include "plexa/ui/KvBasicTab.h"
+#include "plexa/ui/KvExprViewWidget.h"
 #include "plexa/ui/KvPinTab.h"
 #include "plexa/ui/KvTabWidget.h"
 #include "plexa/ui/KvWidgetListModel.h"
@@ -21,11 +22,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +112,65 @@ TEST(PlexaToolWindow, MenusToolbarAndTabsInTheirOrder)
     EXPECT_TRUE(qobject_cast<plexa::tool::KvPinTab *>(tabs->widget(2)));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Pins"));
     EXPECT_FALSE(tabs->prepareContextMenu(tabs->tabBar()->tabRect(1).center()));
+}
+
+// The pages of a window that is not on screen are laid out when it is shown, as they would have been at once.
+TEST(PlexaToolWindow, PagesAreLaidOutWhenTheWindowIsShown)
+{
+    const QString savedDirectory = QDir::currentPath();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    // Loading while hidden shows and hides parts of the forms.
+    start(window, { QStringLiteral("--config"), path });
+    plexa::common::KvTabWidget *tabs = window.tabWidget();
+    auto *basic = qobject_cast<plexa::tool::KvBasicTab *>(tabs->widget(0));
+    auto *advanced = qobject_cast<plexa::tool::KvAdvancedTab *>(tabs->widget(1));
+    ASSERT_TRUE(basic && advanced);
+    auto *general = qobject_cast<plexa::common::KvExprViewWidget *>(advanced->tabWidget()->widget(0));
+    ASSERT_TRUE(general);
+
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The widget table spans the page, below the buttons.
+    const QRect table = basic->widgetTable()->geometry();
+    EXPECT_GT(table.width(), basic->width() / 2);
+    EXPECT_GT(table.top(), 0);
+    EXPECT_TRUE(basic->rect().contains(table));
+
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    QWidget *form = general->customView();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->size(), general->size());
+    int bottom = 0;
+    for (const QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible())
+            continue;
+        EXPECT_TRUE(form->rect().contains(child->geometry())) << child->objectName().toStdString();
+        bottom = std::max(bottom, child->geometry().bottom());
+    }
+    EXPECT_GT(bottom, form->height() / 2) << "the form's groups fill the page";
+    int groups = 0;
+    for (const QGroupBox *group : form->findChildren<QGroupBox *>()) {
+        if (!group->isVisible() || !group->layout())
+            continue;
+        ++groups;
+        int groupBottom = 0;
+        for (const QWidget *child : group->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                EXPECT_TRUE(group->rect().contains(child->geometry())) << child->objectName().toStdString();
+                groupBottom = std::max(groupBottom, child->geometry().bottom());
+            }
+        }
+        EXPECT_GT(groupBottom, group->height() / 2) << group->objectName().toStdString();
+    }
+    EXPECT_GT(groups, 0);
+    window.hide();
+    QDir::setCurrent(savedDirectory);
 }
 
 TEST(PlexaToolWindow, ExportIsEnabledWithAnOpenConfigurationOnly)

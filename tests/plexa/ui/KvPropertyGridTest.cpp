@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -229,6 +230,35 @@ TEST(KvPropertyGrid, ListEditorsWriteTheChosenItems)
     grid.view()->itemDelegateForColumn(1)->setModelData(editor, grid.model(), pins);
     EXPECT_EQ(electrode.pinsProperty()->selectedItems(), QStringList { entries->item(last)->text() });
     delete editor;
+}
+
+// A grid set while hidden has its groups expanded at once and lays them out, with its column modes, when shown.
+TEST(KvPropertyGrid, AGridSetWhileHiddenIsExpandedAndLaidOutWhenShown)
+{
+    GridFixture f;
+    plexa::common::KvPropertyTreeView *view = f.grid.view();
+    const auto group = [&f] { return f.model()->index(0, 0); };
+    EXPECT_TRUE(view->isExpanded(group()));
+    f.set.number->setValue(42);
+    f.grid.setProperties(&f.set);
+    EXPECT_TRUE(view->isExpanded(group()));
+
+    f.grid.resize(400, 300);
+    f.grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.grid));
+    EXPECT_TRUE(view->isExpanded(group()));
+    EXPECT_TRUE(view->visualRect(f.row(1, 0)).isValid()) << "the rows under the group are laid out";
+    EXPECT_EQ(view->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    EXPECT_EQ(view->header()->sectionResizeMode(1), QHeaderView::Stretch);
+    EXPECT_GE(view->columnWidth(0), QFontMetrics(view->font()).horizontalAdvance(QStringLiteral("Number")));
+    EXPECT_EQ(f.data(0, 1, Qt::EditRole).toInt(), 42);
+
+    // Once shown, a new set is expanded and laid out at once.
+    f.grid.setProperties(nullptr);
+    f.grid.setProperties(&f.set);
+    EXPECT_TRUE(view->isExpanded(f.model()->index(0, 0)));
+    EXPECT_TRUE(view->visualRect(f.row(1, 0)).isValid());
+    f.grid.hide();
 }
 
 TEST(KvPropertyGrid, RightClickOnARestorableRowOpensItsMenuInsteadOfSelecting)

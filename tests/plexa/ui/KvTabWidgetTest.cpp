@@ -1,13 +1,20 @@
 #include "plexa/ui/KvTabWidget.h"
 
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvGeneralProperties.h"
+#include "plexa/model/KvProperty.h"
 #include "plexa/ui/KvAdvancedTab.h"
 #include "plexa/ui/KvExprViewWidget.h"
+#include "plexa/ui/KvGeneralTab.h"
 #include "plexa/ui/KvPropertyGrid.h"
+#include "plexa/ui/KvPropertyModel.h"
+#include "plexa/ui/KvPropertyTreeView.h"
 #include "plexa/ui/KvZedoTab.h"
 #include "tests/plexa/ui/KvUiTestSupport.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -32,6 +39,40 @@ TEST(KvExprViewWidget, NamesItsPagesAfterTheForm)
     EXPECT_FALSE(view.grid()->isHidden());
     view.setCurrentView(0);
     EXPECT_FALSE(form->isHidden());
+}
+
+// The parameter grid is built on first use, over the set as it is then, and follows later stored values.
+TEST(KvExprViewWidget, BuildsItsGridOnFirstUseOverTheSetAsItIsThen)
+{
+    auto configuration = makeConfiguration();
+    auto *form = new plexa::tool::KvGeneralTab(configuration.get());
+    KvExprViewWidget view(nullptr, form, configuration->generalProperties());
+    EXPECT_EQ(view.findChild<plexa::common::KvPropertyGrid *>(), nullptr);
+
+    plexa::common::KvProperty *multiFrequency
+        = configuration->generalProperties()->findProperty(QStringLiteral("MULTI_FREQ_SCAN_EN"));
+    ASSERT_TRUE(multiFrequency);
+    multiFrequency->setVariantValue(!multiFrequency->value().toBool());
+
+    plexa::common::KvPropertyGrid *grid = view.grid();
+    EXPECT_EQ(view.grid(), grid);
+    EXPECT_EQ(view.findChildren<plexa::common::KvPropertyGrid *>().size(), 1);
+    QModelIndex shown;
+    const QAbstractItemModel *model = grid->model();
+    for (int group = 0; group < model->rowCount() && !shown.isValid(); ++group) {
+        const QModelIndex parent = model->index(group, 0);
+        for (int row = 0; row < model->rowCount(parent) && !shown.isValid(); ++row) {
+            if (grid->model()->propertyAt(model->index(row, 1, parent)) == multiFrequency)
+                shown = model->index(row, 1, parent);
+        }
+    }
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_EQ(shown.data(Qt::EditRole), multiFrequency->value());
+    EXPECT_TRUE(grid->view()->isExpanded(shown.parent()));
+
+    QSignalSpy refreshed(model, &QAbstractItemModel::dataChanged);
+    configuration->generalProperties()->storeProjectValues();
+    EXPECT_GE(refreshed.count(), 1);
 }
 
 // One test, because the confirmation is remembered for the rest of the run.
