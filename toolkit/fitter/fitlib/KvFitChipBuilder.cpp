@@ -11,6 +11,7 @@
 #include "toolkit/expressions/KvExprContextFormatting.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
+#include "toolkit/fitter/fitlib/KvFitBitName.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuilderException.h"
 
 #include <QRegularExpression>
@@ -82,11 +83,6 @@ KvFitChipBuilder::IndexList prepended(int number, const KvFitChipBuilder::IndexL
     KvFitChipBuilder::IndexList result { number };
     result.insert(result.end(), list.begin(), list.end());
     return result;
-}
-
-QString bitName(const QString &name, int bit)
-{
-    return QStringLiteral("%1[%2]").arg(name).arg(bit);
 }
 
 template<typename Result> auto valueOrThrow(const Result &result)
@@ -230,9 +226,10 @@ void KvFitChipBuilder::addSizedPorts(const KvFitChipLocation &blockLocation, con
                                                            port.direction, port.routable));
         if (leaf)
             continue;
-        for (int bit = 0; bit < width; ++bit)
-            tables.wires.insert(bitName(port.name, bit),
-                                std::make_unique<KvFitChipWire>(bitName(port.name, bit), blockLocation.text));
+        for (int bit = 0; bit < width; ++bit) {
+            const QString name = bitName(port.name, bit);
+            tables.wires.insert(name, std::make_unique<KvFitChipWire>(name, blockLocation.text));
+        }
     }
 }
 
@@ -241,9 +238,10 @@ void KvFitChipBuilder::addWires(const QString &locationText, const std::vector<K
 {
     for (const KvIpConnWire &wire : wires) {
         const int width = evaluateInt(chain, wire.width, list);
-        for (int bit = 0; bit < width; ++bit)
-            tables.wires.insert(bitName(wire.name, bit),
-                                std::make_unique<KvFitChipWire>(bitName(wire.name, bit), locationText));
+        for (int bit = 0; bit < width; ++bit) {
+            const QString name = bitName(wire.name, bit);
+            tables.wires.insert(name, std::make_unique<KvFitChipWire>(name, locationText));
+        }
     }
 }
 
@@ -445,6 +443,11 @@ std::vector<QString> KvFitChipBuilder::expandBusName(Chain &chain, const IndexLi
     std::vector<QString> names;
     for (const QString &part : evaluateString(chain, text, list).split(QLatin1Char(','))) {
         const QString trimmed = part.trimmed();
+        // A range always holds ":"; a plain name is taken as it is without running the expression.
+        if (!trimmed.contains(QLatin1Char(':'))) {
+            names.push_back(trimmed);
+            continue;
+        }
         const QRegularExpressionMatch match = range.match(trimmed);
         if (!match.hasMatch()) {
             names.push_back(trimmed);
@@ -467,6 +470,9 @@ std::vector<QString> KvFitChipBuilder::expandBusName(Chain &chain, const IndexLi
 
 QString KvFitChipBuilder::substituteIndexPlaceholder(const QString &text, const IndexList &list)
 {
+    // Every placeholder starts with "$"; most texts hold none.
+    if (!text.contains(QLatin1Char('$')))
+        return text;
     QString result = text;
     for (std::size_t k = 0; k < list.size(); ++k)
         result.replace(QStringLiteral("$idx{%1}").arg(k), QString::number(list[k]));
