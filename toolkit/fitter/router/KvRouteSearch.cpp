@@ -6,6 +6,7 @@
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -35,6 +36,21 @@ std::pair<KvRoutingNode *, int> cross(const KvRoutingEdge &edge, const KvRouting
     if (edge.from == current)
         return { edge.to, kOutput };
     return { edge.from, kInput };
+}
+
+// The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
+// work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
+// per query.
+QRegularExpression compiledPattern(const QString &pattern)
+{
+    constexpr int kMaxPatterns = 256;
+    thread_local QHash<QString, QRegularExpression> patterns;
+    const auto known = patterns.constFind(pattern);
+    if (known != patterns.constEnd())
+        return *known;
+    if (patterns.size() >= kMaxPatterns)
+        patterns.clear();
+    return *patterns.insert(pattern, QRegularExpression(pattern));
 }
 
 bool compatible(KvFitDirection from, KvFitDirection reached)
@@ -410,7 +426,7 @@ KvRouteSearch::ReachablePorts KvRouteSearch::reachablePorts(const KvRoutingGraph
     KvRoutingNode *source = graph.nodeOf(port);
     std::vector<QRegularExpression> patterns;
     if (!pattern.isEmpty())
-        patterns.emplace_back(pattern);
+        patterns.push_back(compiledPattern(pattern));
     KvRouteSearch search(
         graph, source, int(port->direction), KvRoutingNets::nodeFilter(graph.name(), patterns),
         [](const KvRoutingNode *node) { return node->resource && node->resource->switchWeight() ? 1.0 : 0.0; });
