@@ -435,7 +435,7 @@ KvRouteSearch::ReachablePorts KvRouteSearch::reachablePorts(const KvRoutingGraph
     const auto &terminals = graph.terminalPorts();
     while (search.hasOpenEntries()) {
         const KvRoutingNode *node = search.expandNext();
-        const auto *reachedPort = dynamic_cast<const KvFitChipPort *>(node->resource);
+        const KvFitChipPort *reachedPort = node->port;
         if (!reachedPort || !terminals.count(reachedPort) || !compatible(port->direction, reachedPort->direction))
             continue;
         reached.emplace(reachedPort, std::int32_t(std::lround(search.costOf(node))));

@@ -131,6 +131,7 @@ KvRoutingNode *KvRoutingGraph::addNode(const QString &name, KvFitChipRoutingReso
     m_nodes.push_back(std::make_unique<KvRoutingNode>(name, resource, baseCost, capacity, int(m_nodes.size())));
     m_nodes.back()->setTouchedList(&m_touchedNodes);
     KvRoutingNode *node = m_nodes.back().get();
+    node->port = dynamic_cast<const KvFitChipPort *>(resource);
     m_nodeOfResource[resource] = node;
     return node;
 }
