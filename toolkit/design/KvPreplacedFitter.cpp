@@ -69,10 +69,23 @@ router::KvPortNameFunction portDisplay(devicedb::KvLocationNode &root)
 
 QString resourceKey(const QString &qualifiedName)
 {
-    QString key = qualifiedName;
-    key.replace(QLatin1Char('.'), QLatin1Char('_'));
-    key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return key.toLower();
+    // One pass over an ASCII name; a name with other characters takes Unicode's full lower-case mapping.
+    QString key(qualifiedName.size(), Qt::Uninitialized);
+    QChar *out = key.data();
+    for (const QChar c : qualifiedName) {
+        const ushort code = c.unicode();
+        if (code >= 0x80) {
+            key = qualifiedName;
+            key.replace(QLatin1Char('.'), QLatin1Char('_'));
+            key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            return key.toLower();
+        }
+        if (code == '[' || code == ']')
+            continue;
+        *out++ = code == '.' ? QChar(u'_') : code >= 'A' && code <= 'Z' ? QChar(ushort(code + ('a' - 'A'))) : c;
+    }
+    key.truncate(int(out - key.constData()));
+    return key;
 }
 
 router::KvResourceIndex buildResourceIndex(const devicedb::KvLocationNode &root)

@@ -38,6 +38,35 @@ private:
     QHash<QString, KvFitChipLocation> m_table;
 };
 
+// Decimal digits of a number, as QString::number writes them, without going through the locale code.
+void appendNumber(QString &text, int value)
+{
+    if (value < 0) {
+        text.append(QString::number(value));
+        return;
+    }
+    QChar digits[10];
+    int first = 10;
+    do {
+        digits[--first] = QChar(ushort(u'0' + value % 10));
+        value /= 10;
+    } while (value);
+    text.append(digits + first, 10 - first);
+}
+
+// "parent.name[index]", or "name[index]" without a parent text, built in one allocation.
+QString joinSegment(const QString *parentText, const QString &name, int index)
+{
+    QString text;
+    text.reserve((parentText ? parentText->size() + 1 : 0) + name.size() + 13);
+    if (parentText)
+        text.append(*parentText).append(QLatin1Char('.'));
+    text.append(name).append(QLatin1Char('['));
+    appendNumber(text, index);
+    text.append(QLatin1Char(']'));
+    return text;
+}
+
 LocationMemo &memoTable()
 {
     static LocationMemo table;
@@ -47,21 +76,26 @@ LocationMemo &memoTable()
 } // namespace
 
 KvFitChipLocation::KvFitChipLocation(const QString &name, int index)
-    : text(QStringLiteral("%1[%2]").arg(name, QString::number(index)))
+    : text(joinSegment(nullptr, name, index))
     , names { name }
     , indices { index }
 {
 }
 
 KvFitChipLocation::KvFitChipLocation(const QString &name, int index, const KvFitChipLocation &parent)
-    : names(parent.names)
-    , indices(parent.indices)
+    : text(joinSegment(parent.names.empty() ? nullptr : &parent.text, name, index))
 {
-    const QString number = QString::number(index);
-    text = parent.names.empty() ? QStringLiteral("%1[%2]").arg(name, number)
-                                : QStringLiteral("%1.%2[%3]").arg(parent.text, name, number);
+    names.reserve(parent.names.size() + 1);
+    names = parent.names;
     names.push_back(name);
+    indices.reserve(parent.indices.size() + 1);
+    indices = parent.indices;
     indices.push_back(index);
+}
+
+QString KvFitChipLocation::segmentText(const QString &name, int index)
+{
+    return joinSegment(nullptr, name, index);
 }
 
 KvFitChipLocation::KvFitChipLocation(const QString &text)

@@ -28,6 +28,9 @@ public:
     static constexpr int memoCapacity = 131072;
     static int memoEntries();
 
+    // "name[index]", the text of one segment.
+    static QString segmentText(const QString &name, int index);
+
     KvFitChipLocation parent() const;
     QString typePath() const;
 

@@ -2,9 +2,24 @@
 
 namespace orvia::config_toolkit::fitter::fitlib {
 
+namespace {
+
+// "locationText.name" in one allocation, or the name alone without a location.
+QString qualified(const QString &name, const QString &locationText)
+{
+    if (locationText.isEmpty())
+        return name;
+    QString text;
+    text.reserve(locationText.size() + 1 + name.size());
+    text.append(locationText).append(QLatin1Char('.')).append(name);
+    return text;
+}
+
+} // namespace
+
 KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QString &locationText)
     : m_name(name)
-    , m_qualifiedName(locationText.isEmpty() ? name : locationText + QLatin1Char('.') + name)
+    , m_qualifiedName(qualified(name, locationText))
 {
     if (!locationText.isEmpty())
         m_location = KvFitChipLocation::fromString(locationText);

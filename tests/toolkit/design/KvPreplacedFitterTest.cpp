@@ -188,6 +188,10 @@ TEST(KvPreplacedFitterKeys, ResourceKeysAndConfigurationErrors)
         { "a[1].b[2].c", "a1_b2_c" },
         { "P0_0", "p0_0" },
         { "ioss[0].pad_amuxa_2", "ioss0_pad_amuxa_2" },
+        { "", "" },
+        { "[].[]", "_" },
+        { "Z@[9]`{", "z@9`{" },
+        { "\xc3\x84rger[1].\xc4\xb0", "\xc3\xa4rger1_i\xcc\x87" },
     };
     for (const auto &c : keys)
         EXPECT_EQ(fitter::resourceKey(QString::fromUtf8(c.qualified)), QString::fromUtf8(c.key));

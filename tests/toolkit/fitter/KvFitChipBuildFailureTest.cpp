@@ -4,7 +4,9 @@
 #include "toolkit/fitter/fitlib/KvFitChipBuild.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuilder.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuilderException.h"
+#include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprContextChain.h"
+#include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/fitter/fitlib/KvIpBlockConnector.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,33 @@ using korpa_arch::KvHwSignalConnection;
 namespace {
 
 enum class Kind { Builder, OutOfRange, Runtime };
+
+// One identifier N with a fixed value.
+class CountContext : public expressions::IKvExprContext
+{
+public:
+    explicit CountContext(qlonglong value)
+        : m_value(value)
+    {
+    }
+
+    std::optional<expressions::KvExprItem> lookupIdentifier(const expressions::KvExprTypeMgr &types,
+                                                            const QString &name) override
+    {
+        if (name != QLatin1String("N"))
+            return std::nullopt;
+        return expressions::KvExprItem(types.int64Type(), QVariant(m_value));
+    }
+
+    std::optional<expressions::KvExprItem> callFunction(const expressions::KvExprTypeMgr &, const QString &,
+                                                        const std::vector<expressions::KvExprItem> &) override
+    {
+        return std::nullopt;
+    }
+
+private:
+    qlonglong m_value;
+};
 
 } // namespace
 
@@ -194,6 +223,11 @@ TEST(KvFitChipBuilder, IndexPlaceholdersAndBusNames)
         { "$inst", { 2 }, "-1" },
         { "$idx", {}, "-1" },
         { "$idx{1}$idx{0}", { 5, 6 }, "65" },
+        // Replacements run in order, so a filled placeholder may complete the next one.
+        { "$idx{$idx{0}}", { 1, 8 }, "8" },
+        { "$idx{3}", { 1, 8 }, "1{3}" },
+        { "a$b", { 3 }, "a$b" },
+        { "plain", { 3 }, "plain" },
     };
     for (const auto &c : placeholders)
         EXPECT_EQ(KvFitChipBuilder::substituteIndexPlaceholder(QString::fromUtf8(c.text), c.list),
@@ -216,11 +250,37 @@ TEST(KvFitChipBuilder, IndexPlaceholdersAndBusNames)
         { "a,,b", { "a", "", "b" } },
         { "", { "" } },
         { "d[`${$idx + 1}`:$idx]", { "d[3]", "d[4]" } },
+        { " c ", { "c" } },
+        { "x:y, a[0:1]", { "x:y", "a[0]", "a[1]" } },
     };
     for (const auto &c : buses) {
         std::vector<QString> expected;
         for (const char *name : c.names)
             expected.push_back(QString::fromUtf8(name));
         EXPECT_EQ(builder.expandBusName(chain, { 3 }, QString::fromUtf8(c.text)), expected) << c.text;
+    }
+}
+
+// The builder keeps the values of the texts it evaluated for the instance it was building; an evaluation in any
+// other context, after the build or between two, must read that context.
+TEST(KvFitChipBuilder, EvaluatesInTheContextItIsGiven)
+{
+    KvExampleLibrary library;
+    const auto device = library.open(QStringLiteral("TVK52A-32QFN"));
+    ASSERT_TRUE(device);
+    KvFitChipBuilder builder(*device);
+    CountContext two(2);
+    CountContext five(5);
+    expressions::KvExprContextChain first { &two };
+    expressions::KvExprContextChain second { &five };
+    const QString count = QStringLiteral("`${N}`");
+    const QString name = QStringLiteral("w`${N}`_$idx");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(builder.evaluateInt(first, count, {}), 2);
+        EXPECT_EQ(builder.evaluateInt(second, count, {}), 5);
+        EXPECT_EQ(builder.evaluateString(first, name, { 1 }), QStringLiteral("w2_1"));
+        EXPECT_EQ(builder.evaluateString(second, name, { 1 }), QStringLiteral("w5_1"));
+        EXPECT_TRUE(builder.evaluateBool(first, QStringLiteral("`${N == 2}`"), {}));
+        EXPECT_FALSE(builder.evaluateBool(second, QStringLiteral("`${N == 2}`"), {}));
     }
 }

@@ -1,6 +1,7 @@
 #include "KvFitterTestSupport.h"
 #include "toolkit/devicedb/KvFitEnums.h"
 #include "toolkit/devicedb/KvHwSignalConnection.h"
+#include "toolkit/fitter/fitlib/KvFitBitName.h"
 
 #include <QXmlStreamReader>
 
@@ -40,6 +41,35 @@ TEST(KvFitChipResources, NamesLocationsAndTexts)
     EXPECT_FALSE(mux.switchWeight());
 
     EXPECT_ANY_THROW(KvFitChipWire(QStringLiteral("w"), QStringLiteral("no location")));
+}
+
+// Segment and bit texts are built by hand; they must read exactly as the formatted texts they replace.
+TEST(KvFitChipResources, SegmentAndBitTexts)
+{
+    const struct
+    {
+        const char *name;
+        int index;
+        const char *text;
+    } cases[] = {
+        { "gpio", 0, "gpio[0]" },      { "gpio", 9, "gpio[9]" },
+        { "gpio", 10, "gpio[10]" },    { "w", 2147483647, "w[2147483647]" },
+        { "w", -12, "w[-12]" },        { "", 3, "[3]" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fitlib::bitName(QString::fromUtf8(c.name), c.index), QString::fromUtf8(c.text));
+        EXPECT_EQ(KvFitChipLocation(QString::fromUtf8(c.name), c.index).text, QString::fromUtf8(c.text));
+    }
+    // A name holding a placeholder reads as filling "%1[%2]" one argument at a time made it.
+    EXPECT_EQ(fitlib::bitName(QStringLiteral("n%1"), 2), QStringLiteral("n2[%2]"));
+
+    const KvFitChipLocation pin(QStringLiteral("pin"), 12,
+                                KvFitChipLocation(QStringLiteral("port"), 3, KvFitChipLocation(QStringLiteral("ioss"), 0)));
+    EXPECT_EQ(pin.text, QStringLiteral("ioss[0].port[3].pin[12]"));
+    EXPECT_EQ(pin.names, (std::vector<QString> { QStringLiteral("ioss"), QStringLiteral("port"), QStringLiteral("pin") }));
+    EXPECT_EQ(pin.indices, (std::vector<std::int32_t> { 0, 3, 12 }));
+    EXPECT_EQ(KvFitChipLocation(QStringLiteral("pin"), 1, KvFitChipLocation()).text, QStringLiteral("pin[1]"));
 }
 
 TEST(KvFitChipResources, EnumerationTexts)

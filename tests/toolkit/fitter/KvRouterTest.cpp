@@ -142,6 +142,60 @@ TEST(KvRouteSearch, MuxIsCrossedSideToSideAndKeepsItsWay)
     EXPECT_EQ(KvRouteSearch::reachablePorts(*graph, s, QString()).size(), 2u);
 }
 
+// Searches keep their bookkeeping between runs: a search must find exactly what it finds on a fresh graph, whatever
+// the searches before it fixed or claimed, and a search run from inside another (here from its node filter) must
+// leave the outer one undisturbed.
+TEST(KvRouteSearch, EachSearchStartsAfresh)
+{
+    KvHandChip chip;
+    KvLocationNode &src = chip.block(QStringLiteral("src"));
+    KvLocationNode &dst = chip.block(QStringLiteral("dst"));
+    KvFitChipPort *s = chip.port(src, QStringLiteral("o"), 0, KvFitDirection::OUTPUT);
+    KvFitChipPort *t1 = chip.port(dst, QStringLiteral("i"), 0, KvFitDirection::INPUT);
+    KvFitChipPort *t2 = chip.port(dst, QStringLiteral("i"), 1, KvFitDirection::INPUT);
+    KvFitChipWire *i1 = chip.wire(QStringLiteral("i1"));
+    KvFitChipWire *o1 = chip.wire(QStringLiteral("o1"));
+    KvFitChipWire *o2 = chip.wire(QStringLiteral("o2"));
+    chip.attach(i1, s);
+    chip.attach(o1, t1);
+    chip.attach(o2, t2);
+    chip.mux(chip.root, QStringLiteral("m"), false, 1, { i1 }, { o1, o2 });
+    const auto graph = makeRoutingGraph(chip.root);
+    const auto unit = [](const KvRoutingNode *) { return 1.0; };
+    const auto anything = [](const KvRoutingNode *) { return true; };
+    const auto route = [&](KvFitChipPort *target, const KvRouteSearch::Filter &filter) {
+        return KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, { graph->nodeOf(target) }, filter, unit);
+    };
+
+    const KvRoutingTree fresh = route(t2, anything);
+    ASSERT_NE(fresh.sourceNode, nullptr);
+    // Reaching t1 first fixes the mux's way to o1 within that search only.
+    EXPECT_EQ(KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, { graph->nodeOf(t1), graph->nodeOf(t2) },
+                                         anything, unit)
+                  .sourceNode,
+              nullptr);
+    const KvRoutingTree after = route(t2, anything);
+    ASSERT_NE(after.sourceNode, nullptr);
+    EXPECT_EQ(after.children, fresh.children);
+    const KvReachablePorts expected { { t1, 1 }, { t2, 1 } };
+    EXPECT_EQ(KvRouteSearch::reachablePorts(*graph, s, QString()), expected);
+
+    int inner = 0;
+    const KvRoutingTree nested = route(t2, [&](const KvRoutingNode *) {
+        ++inner;
+        EXPECT_EQ(KvRouteSearch::reachablePorts(*graph, s, QString()), expected);
+        return true;
+    });
+    EXPECT_GT(inner, 0);
+    EXPECT_EQ(nested.children, fresh.children);
+
+    // A smaller graph searched after a larger one, and the larger one again.
+    SharedWireChip small(false);
+    EXPECT_EQ(KvRouteSearch::reachablePorts(*small.graph, small.aOut, QString()),
+              (KvReachablePorts { { small.tIn0, 2 }, { small.tIn1, 2 } }));
+    EXPECT_EQ(route(t2, anything).children, fresh.children);
+}
+
 // Stages of two wires, each wire of a stage reaching each wire of the next through a non-fixed mux of its own: every
 // stage doubles the ways through the chain, and a search that opened a branch per way never ended at this length.
 TEST(KvRouteSearch, ChainedMuxesAreSearchedOncePerMuxAndSide)

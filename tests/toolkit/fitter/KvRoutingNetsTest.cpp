@@ -196,7 +196,24 @@ TEST(KvRoutingNets, NodeFilter)
         { graph->nodeOf(gpio), patterns({ "(" }), false },
         { graph->nodeOf(rooted), {}, true },
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(KvRoutingNets::isNodeAllowedForNet(graph->name(), c.patterns, c.node), c.allowed)
             << c.node->name.toStdString();
+        if (c.node == &chipNode)
+            continue;
+        // The bound filter answers the same, also when asked again.
+        const auto filter = KvRoutingNets::nodeFilter(graph->name(), c.patterns);
+        EXPECT_EQ(filter(c.node), c.allowed) << c.node->name.toStdString();
+        EXPECT_EQ(filter(c.node), c.allowed) << c.node->name.toStdString();
+    }
+    // One filter over every node of the graph, twice in opposite orders.
+    const auto gpioOnly = patterns({ "gpio" });
+    const auto filter = KvRoutingNets::nodeFilter(graph->name(), gpioOnly);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < graph->nodes().size(); ++i) {
+            const KvRoutingNode *node = graph->nodes()[pass ? graph->nodes().size() - 1 - i : i].get();
+            EXPECT_EQ(filter(node), KvRoutingNets::isNodeAllowedForNet(graph->name(), gpioOnly, node))
+                << node->name.toStdString();
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "toolkit/expressions/KvExprContextFormatting.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
+#include "toolkit/fitter/fitlib/KvFitBitName.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuilderException.h"
 
 #include <QRegularExpression>
@@ -84,9 +85,18 @@ KvFitChipBuilder::IndexList prepended(int number, const KvFitChipBuilder::IndexL
     return result;
 }
 
-QString bitName(const QString &name, int bit)
+// The value kept for the text, or the evaluation's, kept when it succeeds; without a memo, the evaluation's.
+template<typename Value, typename Evaluate>
+Value throughMemo(QHash<QString, Value> *memo, const QString &text, const Evaluate &evaluate)
 {
-    return QStringLiteral("%1[%2]").arg(name).arg(bit);
+    if (!memo)
+        return evaluate();
+    const auto known = memo->constFind(text);
+    if (known != memo->constEnd())
+        return *known;
+    const Value value = evaluate();
+    memo->insert(text, value);
+    return value;
 }
 
 template<typename Result> auto valueOrThrow(const Result &result)
@@ -122,7 +132,10 @@ void KvFitChipBuilder::build()
                 IpParameterContext parameters(entry);
                 expressions::KvExprContextFormatting formatting;
                 Chain chain { &parameters, &formatting };
+                m_memo = EvaluationMemo();
+                m_memo.chain = &chain;
                 std::unique_ptr<KvLocationNode> node = addBlock(QString(), *definition, chain, { instance });
+                m_memo = EvaluationMemo();
                 if (!node)
                     continue;
                 registerLocations(*node, &entry);
@@ -230,9 +243,10 @@ void KvFitChipBuilder::addSizedPorts(const KvFitChipLocation &blockLocation, con
                                                            port.direction, port.routable));
         if (leaf)
             continue;
-        for (int bit = 0; bit < width; ++bit)
-            tables.wires.insert(bitName(port.name, bit),
-                                std::make_unique<KvFitChipWire>(bitName(port.name, bit), blockLocation.text));
+        for (int bit = 0; bit < width; ++bit) {
+            const QString name = bitName(port.name, bit);
+            tables.wires.insert(name, std::make_unique<KvFitChipWire>(name, blockLocation.text));
+        }
     }
 }
 
@@ -241,9 +255,10 @@ void KvFitChipBuilder::addWires(const QString &locationText, const std::vector<K
 {
     for (const KvIpConnWire &wire : wires) {
         const int width = evaluateInt(chain, wire.width, list);
-        for (int bit = 0; bit < width; ++bit)
-            tables.wires.insert(bitName(wire.name, bit),
-                                std::make_unique<KvFitChipWire>(bitName(wire.name, bit), locationText));
+        for (int bit = 0; bit < width; ++bit) {
+            const QString name = bitName(wire.name, bit);
+            tables.wires.insert(name, std::make_unique<KvFitChipWire>(name, locationText));
+        }
     }
 }
 
@@ -445,6 +460,11 @@ std::vector<QString> KvFitChipBuilder::expandBusName(Chain &chain, const IndexLi
     std::vector<QString> names;
     for (const QString &part : evaluateString(chain, text, list).split(QLatin1Char(','))) {
         const QString trimmed = part.trimmed();
+        // A range always holds ":"; a plain name is taken as it is without running the expression.
+        if (!trimmed.contains(QLatin1Char(':'))) {
+            names.push_back(trimmed);
+            continue;
+        }
         const QRegularExpressionMatch match = range.match(trimmed);
         if (!match.hasMatch()) {
             names.push_back(trimmed);
@@ -467,35 +487,47 @@ std::vector<QString> KvFitChipBuilder::expandBusName(Chain &chain, const IndexLi
 
 QString KvFitChipBuilder::substituteIndexPlaceholder(const QString &text, const IndexList &list)
 {
+    // Every placeholder starts with "$"; most texts hold none.
+    if (!text.contains(QLatin1Char('$')))
+        return text;
     QString result = text;
-    for (std::size_t k = 0; k < list.size(); ++k)
-        result.replace(QStringLiteral("$idx{%1}").arg(k), QString::number(list[k]));
-    result.replace(QLatin1String("$inst"), QString::number(list.size() >= 2 ? list[1] : -1));
-    result.replace(QLatin1String("$idx"), QString::number(list.empty() ? -1 : list[0]));
+    // A replacement that finds nothing leaves the text as it was, so each one runs only where its placeholder is.
+    for (std::size_t k = 0; k < list.size() && result.contains(QLatin1String("$idx{")); ++k)
+        result.replace(QLatin1String("$idx{") + QString::number(k) + QLatin1Char('}'), QString::number(list[k]));
+    if (result.contains(QLatin1String("$inst")))
+        result.replace(QLatin1String("$inst"), QString::number(list.size() >= 2 ? list[1] : -1));
+    if (result.contains(QLatin1String("$idx")))
+        result.replace(QLatin1String("$idx"), QString::number(list.empty() ? -1 : list[0]));
     return result;
 }
 
 int KvFitChipBuilder::evaluateInt(Chain &chain, const QString &text, const IndexList &list)
 {
     const QString substituted = substituteIndexPlaceholder(text, list);
-    const KvExprItem item = KvExprEval::evaluate(chain, substituted, KvExprKind::INT64);
-    if (item.kind() == KvExprKind::ERROR)
-        throw KvFitChipBuilderException(KvError(item.text()));
-    const qlonglong value = item.value().toLongLong();
-    if (value > kMaxRepetition)
-        throw KvFitChipBuilderException(
-            KvError(tr("The count or width '%1' gives %2, more than %3.").arg(text).arg(value).arg(kMaxRepetition)));
-    return int(std::max<qlonglong>(value, std::numeric_limits<int>::min()));
+    return throughMemo(&chain == m_memo.chain ? &m_memo.ints : nullptr, substituted, [&] {
+        const KvExprItem item = KvExprEval::evaluate(chain, substituted, KvExprKind::INT64);
+        if (item.kind() == KvExprKind::ERROR)
+            throw KvFitChipBuilderException(KvError(item.text()));
+        const qlonglong value = item.value().toLongLong();
+        if (value > kMaxRepetition)
+            throw KvFitChipBuilderException(KvError(
+                tr("The count or width '%1' gives %2, more than %3.").arg(text).arg(value).arg(kMaxRepetition)));
+        return int(std::max<qlonglong>(value, std::numeric_limits<int>::min()));
+    });
 }
 
 bool KvFitChipBuilder::evaluateBool(Chain &chain, const QString &text, const IndexList &list)
 {
-    return valueOrThrow(KvExprEval::evaluateBool(chain, substituteIndexPlaceholder(text, list)));
+    const QString substituted = substituteIndexPlaceholder(text, list);
+    return throughMemo(&chain == m_memo.chain ? &m_memo.bools : nullptr, substituted,
+                       [&] { return valueOrThrow(KvExprEval::evaluateBool(chain, substituted)); });
 }
 
 QString KvFitChipBuilder::evaluateString(Chain &chain, const QString &text, const IndexList &list)
 {
-    return valueOrThrow(KvExprEval::evaluateString(chain, substituteIndexPlaceholder(text, list)));
+    const QString substituted = substituteIndexPlaceholder(text, list);
+    return throughMemo(&chain == m_memo.chain ? &m_memo.strings : nullptr, substituted,
+                       [&] { return valueOrThrow(KvExprEval::evaluateString(chain, substituted)); });
 }
 
 } // namespace orvia::config_toolkit::fitter::fitlib::fitchipbuilder

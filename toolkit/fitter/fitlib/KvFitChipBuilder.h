@@ -7,6 +7,7 @@
 #include "toolkit/fitter/fitlib/KvResourceTable.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +104,18 @@ private:
 
     // The inclusions being walked, to refuse a definition that includes itself.
     std::vector<std::pair<QString, int>> m_includeStack;
+
+    // Values of the texts evaluated for the block instance being built, by the text once its placeholders are
+    // filled: the instance's parameters are all an evaluation reads, so an equal text has an equal value. Only
+    // evaluations in that instance's chain use them; failures are never kept.
+    struct EvaluationMemo
+    {
+        const Chain *chain = nullptr;
+        QHash<QString, int> ints;
+        QHash<QString, bool> bools;
+        QHash<QString, QString> strings;
+    };
+    EvaluationMemo m_memo;
 };
 
 } // namespace orvia::config_toolkit::fitter::fitlib::fitchipbuilder

@@ -1,10 +1,12 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
 #include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/fitter/router/KvRouteSearchScratch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -36,6 +38,21 @@ std::pair<KvRoutingNode *, int> cross(const KvRoutingEdge &edge, const KvRouting
     return { edge.from, kInput };
 }
 
+// The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
+// work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
+// per query.
+QRegularExpression compiledPattern(const QString &pattern)
+{
+    constexpr int kMaxPatterns = 256;
+    thread_local QHash<QString, QRegularExpression> patterns;
+    const auto known = patterns.constFind(pattern);
+    if (known != patterns.constEnd())
+        return *known;
+    if (patterns.size() >= kMaxPatterns)
+        patterns.clear();
+    return *patterns.insert(pattern, QRegularExpression(pattern));
+}
+
 bool compatible(KvFitDirection from, KvFitDirection reached)
 {
     switch (from) {
@@ -58,16 +75,69 @@ KvRouteSearch::KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source,
     , m_direction(direction)
     , m_filter(std::move(filter))
     , m_cost(std::move(cost))
+    , m_scratch(KvRouteSearchScratch::take(graph.nodes().size()))
 {
     start();
+}
+
+KvRouteSearch::~KvRouteSearch()
+{
+    KvRouteSearchScratch::giveBack(std::move(m_scratch));
 }
 
 void KvRouteSearch::start()
 {
     push({ m_sourceNode, nullptr, m_direction, &m_rootRecord, nullptr, 0.0 });
-    m_rootRecord.nodes = std::make_shared<KvRoutePathRecord::NodeSet>();
-    m_rootRecord.nodes->insert(m_sourceNode);
-    m_rootRecord.groupMembers[m_sourceNode->costOwner].insert(m_sourceNode);
+    m_rootRecord.nodeSet = ++m_nodeSets;
+    claim(&m_rootRecord, m_sourceNode);
+    addGroupMember(&m_rootRecord, m_sourceNode);
+}
+
+void KvRouteSearch::claim(const KvRoutePathRecord *record, KvRoutingNode *node)
+{
+    std::vector<int> &sets = m_scratch->touch(node->id).claimedBy;
+    if (std::find(sets.begin(), sets.end(), record->nodeSet) == sets.end())
+        sets.push_back(record->nodeSet);
+}
+
+bool KvRouteSearch::isClaimedOnBranch(const KvRoutePathRecord *record, const KvRoutingNode *node) const
+{
+    const std::vector<int> &sets = m_scratch->at(node->id).claimedBy;
+    for (const KvRoutePathRecord *r = record; r; r = r->parent) {
+        if (!r->nodeSet)
+            throw std::out_of_range("invalid unordered_map<K, T> key");
+        if (std::find(sets.begin(), sets.end(), r->nodeSet) != sets.end())
+            return true;
+    }
+    return false;
+}
+
+bool KvRouteSearch::holdsGroup(const KvRoutePathRecord *record, const KvRoutingNode *owner) const
+{
+    const auto &groups = m_scratch->at(owner->id).groupSizes;
+    return std::any_of(groups.begin(), groups.end(), [record](const auto &group) { return group.first == record; });
+}
+
+bool KvRouteSearch::isGroupMember(const KvRoutePathRecord *record, const KvRoutingNode *node) const
+{
+    const auto &records = m_scratch->at(node->id).memberOf;
+    return std::find(records.begin(), records.end(), record) != records.end();
+}
+
+int KvRouteSearch::addGroupMember(const KvRoutePathRecord *record, KvRoutingNode *node)
+{
+    auto &groups = m_scratch->touch(node->costOwner->id).groupSizes;
+    auto group = std::find_if(groups.begin(), groups.end(), [record](const auto &entry) { return entry.first == record; });
+    if (group == groups.end()) {
+        groups.emplace_back(record, 0);
+        group = groups.end() - 1;
+    }
+    auto &records = m_scratch->touch(node->id).memberOf;
+    if (std::find(records.begin(), records.end(), record) == records.end()) {
+        records.push_back(record);
+        ++group->second;
+    }
+    return group->second;
 }
 
 void KvRouteSearch::siftUp(std::size_t hole, const KvRouteSearchEntry &entry)
@@ -122,55 +192,72 @@ KvRoutingNode *KvRouteSearch::expandNext()
             return entry.node;
         branch->parent = entry.predecessorRecord;
     }
-    m_recordOfNode[entry.node] = branch;
-    m_costOfNode[entry.node] = entry.cost;
-    branch->predecessors[entry.node] = { entry.predecessor, entry.predecessorRecord };
+    KvRouteSearchScratch::NodeState &state = m_scratch->touch(entry.node->id);
+    state.record = branch;
+    state.cost = entry.cost;
+    const KvRouteSearchScratch::Step step { entry.predecessor, entry.predecessorRecord };
+    auto latest = std::find_if(state.predecessors.begin(), state.predecessors.end(),
+                               [branch](const auto &known) { return known.first == branch; });
+    if (latest != state.predecessors.end())
+        latest->second = step;
+    else
+        state.predecessors.emplace_back(branch, step);
 
-    for (const KvRoutingGraph::EdgeList *edges : m_graph->edgesOf(entry.node, entry.predecessor)) {
-        for (const KvRoutingEdge *edge : *edges) {
-            const auto [next, direction] = cross(*edge, entry.node, entry.direction);
-            if (!next || !canEnter(entry.node, entry.pathRecord, next))
-                continue;
-            KvRoutePathRecord *record = pathRecordFor(entry.pathRecord, entry.node, next);
-            record->nodes->insert(next);
-            auto &members = record->groupMembers[next->costOwner];
-            members.insert(next);
-            const double step = members.size() == 1 ? m_cost(next) : 0.0;
-            push({ next, entry.node, direction, record, branch, entry.cost + step });
-        }
+    // The edge lists of the graph's edgesOf, walked in place.
+    const KvRoutingNode *node = entry.node;
+    visitEdges(entry, node->plainEdges);
+    if (node->isMux) {
+        const KvRoutingNode *previous = entry.predecessor;
+        const bool fromInput
+            = std::any_of(node->muxInputEdges.begin(), node->muxInputEdges.end(), [&](const KvRoutingEdge *edge) {
+                  return (edge->from == previous && edge->to == node) || (edge->to == previous && edge->from == node);
+              });
+        visitEdges(entry, fromInput ? node->muxOutputEdges : node->muxInputEdges);
+    } else {
+        visitEdges(entry, node->muxInputEdges);
+        visitEdges(entry, node->muxOutputEdges);
     }
     return entry.node;
+}
+
+void KvRouteSearch::visitEdges(const KvRouteSearchEntry &entry, const std::vector<KvRoutingEdge *> &edges)
+{
+    for (const KvRoutingEdge *edge : edges) {
+        const auto [next, direction] = cross(*edge, entry.node, entry.direction);
+        if (!next || !canEnter(entry.node, entry.pathRecord, next))
+            continue;
+        KvRoutePathRecord *record = pathRecordFor(entry.pathRecord, entry.node, next);
+        claim(record, next);
+        const double step = addGroupMember(record, next) == 1 ? m_cost(next) : 0.0;
+        push({ next, entry.node, direction, record, entry.pathRecord, entry.cost + step });
+    }
 }
 
 bool KvRouteSearch::canEnter(const KvRoutingNode *current, const KvRoutePathRecord *record,
                              const KvRoutingNode *next) const
 {
+    if (isClaimedOnBranch(record, next))
+        return false;
+    const KvRoutingNode *owner = next->costOwner;
     for (const KvRoutePathRecord *r = record; r; r = r->parent) {
-        if (!r->nodes)
-            throw std::out_of_range("invalid unordered_map<K, T> key");
-        if (r->nodes->count(next))
-            return false;
-    }
-    for (const KvRoutePathRecord *r = record; r; r = r->parent) {
-        const auto group = r->groupMembers.find(next->costOwner);
-        if (group != r->groupMembers.end()) {
-            if (!group->second.count(current))
+        if (holdsGroup(r, owner)) {
+            if (current->costOwner != owner || !isGroupMember(r, current))
                 return false;
             break;
         }
     }
     if (!m_filter(next))
         return false;
-    const auto selected = m_muxSelections.find(current);
-    if (selected != m_muxSelections.end()) {
-        if (selected->second.second != next)
+    const KvRouteSearchScratch::NodeState &from = m_scratch->at(current->id);
+    if (from.hasWay) {
+        if (from.wayAfter != next)
             return false;
     } else {
-        const auto way = m_muxSelections.find(next);
-        if (way != m_muxSelections.end() && way->second.first != current)
+        const KvRouteSearchScratch::NodeState &to = m_scratch->at(next->id);
+        if (to.hasWay && to.wayBefore != current)
             return false;
     }
-    return next->costOwner->enabled;
+    return owner->enabled;
 }
 
 KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const KvRoutingNode *current,
@@ -193,8 +280,8 @@ KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const
         child->mux = next;
         child->parent = record;
     }
-    if (!child->nodes)
-        child->nodes = record->nodes;
+    if (!child->nodeSet)
+        child->nodeSet = record->nodeSet;
     return child.get();
 }
 
@@ -207,8 +294,8 @@ KvRoutePathRecord *KvRouteSearch::sharedBranchOf(KvRoutingNode *mux, bool entere
         branch->sharedByAllWays = true;
         branch->mux = mux;
     }
-    if (!branch->nodes)
-        branch->nodes = std::make_shared<KvRoutePathRecord::NodeSet>();
+    if (!branch->nodeSet)
+        branch->nodeSet = ++m_nodeSets;
     return branch.get();
 }
 
@@ -227,7 +314,10 @@ void KvRouteSearch::addReachedTarget(KvRoutingNode *target)
     bool fixedWay = false;
     for (std::size_t i = 1; i + 1 < path.size(); ++i) {
         if (m_graph->isMuxNode(path[i])) {
-            m_muxSelections[path[i]] = { path[i + 1], path[i - 1] };
+            KvRouteSearchScratch::NodeState &way = m_scratch->touch(path[i]->id);
+            way.hasWay = true;
+            way.wayBefore = path[i + 1];
+            way.wayAfter = path[i - 1];
             fixedWay = true;
         }
     }
@@ -251,9 +341,9 @@ void KvRouteSearch::restart()
     collectRecords(m_rootRecord, records);
     for (auto &entry : m_sharedBranches)
         collectRecords(*entry.second, records);
+    m_scratch->clearClaims();
     for (KvRoutePathRecord *record : records) {
-        record->nodes.reset();
-        record->groupMembers.clear();
+        record->nodeSet = 0;
         // A shared branch takes the parent of the way that enters it in the new search.
         if (record->sharedByAllWays)
             record->parent = nullptr;
@@ -261,17 +351,30 @@ void KvRouteSearch::restart()
     start();
 }
 
+double KvRouteSearch::costOf(const KvRoutingNode *node) const
+{
+    const KvRouteSearchScratch::NodeState &state = m_scratch->at(node->id);
+    if (!state.record)
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    return state.cost;
+}
+
 std::vector<KvRoutingNode *> KvRouteSearch::pathTo(KvRoutingNode *node) const
 {
     std::vector<KvRoutingNode *> path;
-    const KvRoutePathRecord *record = m_recordOfNode.at(node);
+    const KvRoutePathRecord *record = m_scratch->at(node->id).record;
+    if (!record)
+        throw std::out_of_range("invalid unordered_map<K, T> key");
     for (;;) {
         path.push_back(node);
         if (node == m_sourceNode)
             return path;
-        const KvRoutePathRecord::Step &step = record->predecessors.at(node);
-        if (!step.record)
+        const auto &steps = m_scratch->at(node->id).predecessors;
+        const auto found = std::find_if(steps.begin(), steps.end(),
+                                        [record](const auto &known) { return known.first == record; });
+        if (found == steps.end() || !found->second.record)
             throw std::out_of_range("invalid unordered_map<K, T> key");
+        const KvRouteSearchScratch::Step &step = found->second;
         node = step.node;
         record = step.record;
     }
@@ -323,18 +426,16 @@ KvRouteSearch::ReachablePorts KvRouteSearch::reachablePorts(const KvRoutingGraph
     KvRoutingNode *source = graph.nodeOf(port);
     std::vector<QRegularExpression> patterns;
     if (!pattern.isEmpty())
-        patterns.emplace_back(pattern);
-    const QString &graphName = graph.name();
+        patterns.push_back(compiledPattern(pattern));
     KvRouteSearch search(
-        graph, source, int(port->direction),
-        [&](const KvRoutingNode *node) { return KvRoutingNets::isNodeAllowedForNet(graphName, patterns, node); },
+        graph, source, int(port->direction), KvRoutingNets::nodeFilter(graph.name(), patterns),
         [](const KvRoutingNode *node) { return node->resource && node->resource->switchWeight() ? 1.0 : 0.0; });
     search.expandNext();
     ReachablePorts reached;
     const auto &terminals = graph.terminalPorts();
     while (search.hasOpenEntries()) {
         const KvRoutingNode *node = search.expandNext();
-        const auto *reachedPort = dynamic_cast<const KvFitChipPort *>(node->resource);
+        const KvFitChipPort *reachedPort = node->port;
         if (!reachedPort || !terminals.count(reachedPort) || !compatible(port->direction, reachedPort->direction))
             continue;
         reached.emplace(reachedPort, std::int32_t(std::lround(search.costOf(node))));

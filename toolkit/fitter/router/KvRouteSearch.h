@@ -19,6 +19,7 @@ class KvFitChipPort;
 
 namespace orvia::config_toolkit::fitter::router {
 
+class KvRouteSearchScratch;
 class KvRoutingGraph;
 class KvRoutingNode;
 struct KvRoutingEdge;
@@ -33,14 +34,6 @@ using KvReachablePorts = std::unordered_map<const fitlib::KvFitChipPort *, std::
 // made chained muxes exponential); a mux with one edge on that side continues its parent's node set.
 struct KvRoutePathRecord
 {
-    using NodeSet = std::unordered_set<const KvRoutingNode *>;
-    // The node a node was reached from, and the branch that node was in.
-    struct Step
-    {
-        KvRoutingNode *node = nullptr;
-        KvRoutePathRecord *record = nullptr;
-    };
-
     bool enteredByInput = false;
     bool sharedByAllWays = false;
     KvRoutingNode *mux = nullptr;
@@ -48,11 +41,10 @@ struct KvRoutePathRecord
     std::unordered_map<const KvRoutingNode *, std::unique_ptr<KvRoutePathRecord>> childrenByInput;
     std::unordered_map<const KvRoutingNode *, std::unique_ptr<KvRoutePathRecord>> childrenByOutput;
 
-    // The nodes claimed on this branch (possibly shared with the parent), the latest step to each node popped in
-    // it, and the members pushed of each cost-owner group.
-    std::shared_ptr<NodeSet> nodes;
-    std::unordered_map<const KvRoutingNode *, Step> predecessors;
-    std::unordered_map<const KvRoutingNode *, NodeSet> groupMembers;
+    // The number of the set of nodes claimed on this branch (possibly the parent's); 0 while it has none. Which
+    // nodes a set holds, the latest step to each node popped in a branch and the members of each cost-owner
+    // group are kept per node by the search.
+    int nodeSet = 0;
 };
 
 struct KvRouteSearchEntry
@@ -79,6 +71,7 @@ public:
     KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost);
     KvRouteSearch(const KvRouteSearch &) = delete;
     KvRouteSearch &operator=(const KvRouteSearch &) = delete;
+    ~KvRouteSearch();
 
     void start();
     KvRoutingNode *expandNext();
@@ -91,7 +84,8 @@ public:
     std::vector<KvRoutingNode *> pathTo(KvRoutingNode *node) const;
     KvRoutingTree takeResult(const std::vector<KvRoutingNode *> &targets) const;
     bool hasOpenEntries() const { return !m_heap.empty(); }
-    double costOf(const KvRoutingNode *node) const { return m_costOfNode.at(node); }
+    // The cost of the node's latest pop; throws std::out_of_range when it was never popped.
+    double costOf(const KvRoutingNode *node) const;
 
     // A tree reaching every target, or one with a null source when some target cannot be reached.
     static KvRoutingTree searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
@@ -107,6 +101,14 @@ private:
     void siftUp(std::size_t hole, const KvRouteSearchEntry &entry);
     KvRouteSearchEntry pop();
     void collectRecords(KvRoutePathRecord &record, std::vector<KvRoutePathRecord *> &records);
+    void visitEdges(const KvRouteSearchEntry &entry, const std::vector<KvRoutingEdge *> &edges);
+    bool isClaimedOnBranch(const KvRoutePathRecord *record, const KvRoutingNode *node) const;
+    // Whether the branch holds a group of the cost owner.
+    bool holdsGroup(const KvRoutePathRecord *record, const KvRoutingNode *owner) const;
+    bool isGroupMember(const KvRoutePathRecord *record, const KvRoutingNode *node) const;
+    // Adds the node to the branch's group of its cost owner; the group's size after.
+    int addGroupMember(const KvRoutePathRecord *record, KvRoutingNode *node);
+    void claim(const KvRoutePathRecord *record, KvRoutingNode *node);
 
     const KvRoutingGraph *m_graph;
     KvRoutingNode *m_sourceNode;
@@ -116,9 +118,9 @@ private:
     std::map<std::pair<const KvRoutingNode *, bool>, std::unique_ptr<KvRoutePathRecord>> m_sharedBranches;
     Filter m_filter;
     Cost m_cost;
-    std::unordered_map<const KvRoutingNode *, KvRoutePathRecord *> m_recordOfNode;
-    std::unordered_map<const KvRoutingNode *, double> m_costOfNode;
-    std::unordered_map<const KvRoutingNode *, std::pair<const KvRoutingNode *, const KvRoutingNode *>> m_muxSelections;
+    // Claims, groups, steps, pops and mux ways per node; numbers of the node sets handed out so far.
+    std::unique_ptr<KvRouteSearchScratch> m_scratch;
+    int m_nodeSets = 0;
     std::vector<KvRouteSearchEntry> m_heap;
 };
 

@@ -188,12 +188,9 @@ KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const Kv
         targets.push_back(graph.nodeOf(resource));
     for (const KvFitChipPort *port : connection.targets)
         targets.push_back(graph.nodeOf(port));
-    const QString &graphName = graph.name();
     return KvRouteSearch::searchRoute(
         graph, source, int(connection.source->direction), targets,
-        [&](const KvRoutingNode *node) {
-            return KvRoutingNets::isNodeAllowedForNet(graphName, connection.allowedPatterns, node);
-        },
+        KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns),
         [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); });
 }
 

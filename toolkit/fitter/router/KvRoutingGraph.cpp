@@ -5,6 +5,7 @@
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvFitChipWire.h"
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/fitter/fitlib/KvFitBitName.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,7 +34,7 @@ constexpr int kElementCost = 50;
 
 QString bitName(const KvFitChipPort &port)
 {
-    return QStringLiteral("%1[%2]").arg(port.portLocation.names.back()).arg(port.portLocation.indices.back());
+    return fitlib::bitName(port.portLocation.names.back(), port.portLocation.indices.back());
 }
 
 int partCount(const QString &text)
@@ -130,6 +131,7 @@ KvRoutingNode *KvRoutingGraph::addNode(const QString &name, KvFitChipRoutingReso
     m_nodes.push_back(std::make_unique<KvRoutingNode>(name, resource, baseCost, capacity, int(m_nodes.size())));
     m_nodes.back()->setTouchedList(&m_touchedNodes);
     KvRoutingNode *node = m_nodes.back().get();
+    node->port = dynamic_cast<const KvFitChipPort *>(resource);
     m_nodeOfResource[resource] = node;
     return node;
 }
@@ -137,7 +139,11 @@ KvRoutingNode *KvRoutingGraph::addNode(const QString &name, KvFitChipRoutingReso
 KvRoutingNode *KvRoutingGraph::addQualifiedNode(const QString &prefix, const QString &blockText,
                                                 KvFitChipRoutingResource *resource, int baseCost, int capacity)
 {
-    return addNode(prefix + blockText + QLatin1Char('.') + resource->name(), resource, baseCost, capacity);
+    const QString &resourceName = resource->name();
+    QString name;
+    name.reserve(prefix.size() + blockText.size() + 1 + resourceName.size());
+    name.append(prefix).append(blockText).append(QLatin1Char('.')).append(resourceName);
+    return addNode(name, resource, baseCost, capacity);
 }
 
 KvRoutingNode *KvRoutingGraph::addMuxNode(const QString &name, KvFitChipRoutingResource *resource, int baseCost,
@@ -190,10 +196,12 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
         buildFromChip(*child);
 
     const QString &blockText = block.location.text;
+    // The block's wire nodes by wire name: every node name here is "w:", the block text, "." and the wire's name.
     QHash<QString, KvRoutingNode *> wireNodes;
+    wireNodes.reserve(int(block.wires.size()));
     for (const auto &wire : block.wires) {
         KvRoutingNode *node = addQualifiedNode(QStringLiteral("w:"), blockText, wire.get(), kWireCost, 1);
-        wireNodes.insert(node->name, node);
+        wireNodes.insert(wire->name(), node);
     }
 
     QSet<QString> linked;
@@ -256,8 +264,7 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
                 m_terminalPorts.insert(port.get());
                 continue;
             }
-            const auto wireNode
-                = wireNodes.constFind(QStringLiteral("w:") + blockText + QLatin1Char('.') + bitName(*port));
+            const auto wireNode = wireNodes.constFind(bitName(*port));
             if (wireNode == wireNodes.constEnd())
                 throwMissingKey();
             addEdge(*wireNode, portNode, int(port->direction), 0);

@@ -231,4 +231,14 @@ bool KvRoutingNets::isNodeAllowedForNet(const QString &graphName, const std::vec
                        [&text](const QRegularExpression &pattern) { return pattern.match(text).hasMatch(); });
 }
 
+std::function<bool(const KvRoutingNode *)>
+KvRoutingNets::nodeFilter(const QString &graphName, const std::vector<QRegularExpression> &patterns)
+{
+    if (patterns.empty())
+        return [](const KvRoutingNode *) { return true; };
+    return [&graphName, &patterns](const KvRoutingNode *node) {
+        return isNodeAllowedForNet(graphName, patterns, node);
+    };
+}
+
 } // namespace orvia::config_toolkit::fitter::router

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +58,10 @@ public:
     // Root-level and bare-named resources always pass; others when every pattern matches their qualified name.
     static bool isNodeAllowedForNet(const QString &graphName, const std::vector<QRegularExpression> &patterns,
                                     const KvRoutingNode *node);
+    // isNodeAllowedForNet bound to the name and the patterns, which must outlive it; without patterns every node
+    // passes, so the filter then answers without looking at the node.
+    static std::function<bool(const KvRoutingNode *)>
+    nodeFilter(const QString &graphName, const std::vector<QRegularExpression> &patterns);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

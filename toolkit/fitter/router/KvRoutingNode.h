@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::fitlib {
+class KvFitChipPort;
 class KvFitChipRoutingResource;
-}
+} // namespace orvia::config_toolkit::fitter::fitlib
 
 namespace orvia::config_toolkit::fitter::router {
 
@@ -56,6 +57,8 @@ public:
     // and to the outputs of a non-fixed mux.
     int id = 0;
     bool isMux = false;
+    // The resource as a port, or null when it is none.
+    const fitlib::KvFitChipPort *port = nullptr;
     EdgeList plainEdges;
     EdgeList muxInputEdges;
     EdgeList muxOutputEdges;
