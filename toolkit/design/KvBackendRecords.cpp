@@ -184,7 +184,18 @@ rpc::KvNoticeSeverity::type noticeSeverity(int severity)
 
 std::string toUtf8(const QString &text)
 {
-    return text.toStdString();
+    // Nearly every text the service hands out is ASCII, whose UTF-8 form is its own characters: those are copied
+    // straight into the result, without the byte array the general conversion goes through.
+    const int size = text.size();
+    const QChar *characters = text.constData();
+    std::string result(static_cast<std::size_t>(size), '\0');
+    for (int i = 0; i < size; ++i) {
+        const char16_t unit = characters[i].unicode();
+        if (unit >= 0x80)
+            return text.toStdString();
+        result[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+    }
+    return result;
 }
 
 rpc::KvHwResourceCategory toIpcCategory(const devicedb::KvHwBlockProfile &profile)
