@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
 #include <climits>
 
 namespace orvia::plexa {
@@ -33,6 +34,24 @@ bool readIndex(const QString &text, int &at, int &value)
     value = number <= INT_MAX ? static_cast<int>(number) : -1;
     at = next + 1;
     return true;
+}
+
+// before, the port, middle, the pin and after, the numbers written as QString::number writes them. Pin texts are
+// made for every offered pin; this makes each with one allocation.
+QString pinText(const char *before, int port, const char *middle, int pin, const char *after)
+{
+    char buffer[80];
+    char *end = buffer;
+    const auto put = [&end](const char *text) {
+        while (*text)
+            *end++ = *text++;
+    };
+    put(before);
+    end = std::to_chars(end, end + 12, port).ptr;
+    put(middle);
+    end = std::to_chars(end, end + 12, pin).ptr;
+    put(after);
+    return QString::fromLatin1(buffer, static_cast<int>(end - buffer));
 }
 
 } // namespace
@@ -67,9 +86,7 @@ bool KvPinLocation::readPinPath(const QString &text, int &port, int &pin, int &e
 }
 
 KvPinLocation::KvPinLocation(int port, int pin)
-    : KvPinLocation(
-        port, pin,
-        QStringLiteral("ioss[0].port[%1].pin[%2].analog[0]").arg(QString::number(port), QString::number(pin)))
+    : KvPinLocation(port, pin, pinText("ioss[0].port[", port, "].pin[", pin, "].analog[0]"))
 {
 }
 
@@ -88,7 +105,7 @@ KvPinLocation::KvPinLocation(int port, int pin, const QString &location, const Q
 
 QString KvPinLocation::padName(int port, int pin)
 {
-    return QStringLiteral("P%1[%2]").arg(QString::number(port), QString::number(pin));
+    return pinText("P", port, "[", pin, "]");
 }
 
 KvPinLocation KvPinLocation::unassigned()
@@ -100,7 +117,7 @@ KvPinLocation KvPinLocation::unassigned()
 
 QString KvPinLocation::pinPath() const
 {
-    return QStringLiteral("ioss[0].port[%1].pin[%2]").arg(QString::number(m_port), QString::number(m_pin));
+    return pinText("ioss[0].port[", m_port, "].pin[", m_pin, "]");
 }
 
 } // namespace orvia::plexa

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace orvia::plexa;
@@ -68,6 +69,11 @@ TEST(KvPinLocation, ParsesTheAnalogLocationOnly)
     EXPECT_EQ(generated.location(), QStringLiteral("ioss[0].port[4].pin[7].analog[0]"));
     EXPECT_EQ(generated.displayName(), QStringLiteral("P4[7]"));
     EXPECT_EQ(generated.pinPath(), QStringLiteral("ioss[0].port[4].pin[7]"));
+    const KvPinLocation extreme(INT_MIN, INT_MAX);
+    EXPECT_EQ(extreme.location(), QStringLiteral("ioss[0].port[-2147483648].pin[2147483647].analog[0]"));
+    EXPECT_EQ(extreme.displayName(), QStringLiteral("P-2147483648[2147483647]"));
+    EXPECT_EQ(KvPinLocation().pinPath(), QStringLiteral("ioss[0].port[-1].pin[-1]"));
+    EXPECT_EQ(KvPinLocation::padName(12, 0), QStringLiteral("P12[0]"));
     EXPECT_EQ(KvPinLocation::unassigned().displayName(), QStringLiteral("<unassigned>"));
     EXPECT_FALSE(KvPinLocation::unassigned().isValid());
 }
