@@ -3,7 +3,6 @@
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
 
-#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -43,6 +42,24 @@ long long muxIndex(std::string id)
     return std::strtoll(id.c_str(), nullptr, 10);
 }
 
+// Whether nothing but one final line break follows position at, which is where a pattern's "$" matches.
+template<typename Text> bool isTextEnd(const Text &text, int at)
+{
+    return at == int(text.size()) || (at + 1 == int(text.size()) && text[at] == '\n');
+}
+
+// "SensorName" and decimal digits.
+bool isSensorNameId(const std::string &id)
+{
+    const std::string &prefix = sensorNamePrefix;
+    if (id.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    std::size_t at = prefix.size();
+    while (at < id.size() && id[at] >= '0' && id[at] <= '9')
+        ++at;
+    return at > prefix.size() && isTextEnd(id, static_cast<int>(at));
+}
+
 QString textOf(const std::string &value)
 {
     return QString::fromStdString(value);
@@ -65,14 +82,10 @@ KvPinLocation pinLocationOf(const QString &text, const QString &displayName)
     const KvPinLocation analog(text, displayName);
     if (analog.isValid())
         return KvPinLocation(analog.port(), analog.pin(), text, withPadName(displayName, analog.port(), analog.pin()));
-    static const QRegularExpression pinPath(
-        QStringLiteral("^ioss\\[[0-9]+\\]\\.port\\[([0-9]+)\\]\\.pin\\[([0-9]+)\\]$"));
-    const QRegularExpressionMatch match = pinPath.match(text);
-    bool portOk = false;
-    bool pinOk = false;
-    const int port = match.hasMatch() ? match.captured(1).toInt(&portOk) : -1;
-    const int pin = match.hasMatch() ? match.captured(2).toInt(&pinOk) : -1;
-    if (!portOk || !pinOk)
+    int port = -1;
+    int pin = -1;
+    int end = 0;
+    if (!KvPinLocation::readPinPath(text, port, pin, end) || !isTextEnd(text, end) || port < 0 || pin < 0)
         return analog;
     return KvPinLocation(port, pin, text, withPadName(displayName, port, pin));
 }
@@ -140,8 +153,7 @@ void KvZedoPinBinding::noteRowLimit(const config::ipc::KvParam &param)
     if (param.id == sensorCountId && param.__isset.range && param.range.maximum >= 0
         && param.range.maximum < double(INT_MAX))
         m_sensorCountMaximum = static_cast<int>(param.range.maximum);
-    static const QRegularExpression sensorName(QStringLiteral("^SensorName[0-9]+$"));
-    if (sensorName.match(textOf(param.id)).hasMatch())
+    if (isSensorNameId(param.id))
         ++m_sensorNameCount;
 }
 

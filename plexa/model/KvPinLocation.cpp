@@ -1,17 +1,57 @@
 #include "plexa/model/KvPinLocation.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
+
+#include <charconv>
+#include <climits>
 
 namespace orvia::plexa {
 
 namespace {
 
-const QRegularExpression &locationPattern()
+// Reads the literal word at text[at], moving past it.
+bool readWord(const QString &text, int &at, QLatin1String word)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"(ioss\[([0-9]+)\]\.port\[([0-9]+)\]\.pin\[([0-9]+)\]\.analog\[([0-9]+)\])")));
-    return pattern;
+    if (text.midRef(at, word.size()) != word)
+        return false;
+    at += word.size();
+    return true;
+}
+
+// Reads "[digits]" at text[at], moving past it; value is -1 for a number beyond the int range.
+bool readIndex(const QString &text, int &at, int &value)
+{
+    if (at >= text.size() || text.at(at) != QLatin1Char('['))
+        return false;
+    int next = at + 1;
+    qint64 number = 0;
+    for (; next < text.size() && text.at(next) >= QLatin1Char('0') && text.at(next) <= QLatin1Char('9'); ++next) {
+        if (number <= INT_MAX)
+            number = number * 10 + (text.at(next).unicode() - '0');
+    }
+    if (next == at + 1 || next >= text.size() || text.at(next) != QLatin1Char(']'))
+        return false;
+    value = number <= INT_MAX ? static_cast<int>(number) : -1;
+    at = next + 1;
+    return true;
+}
+
+// before, the port, middle, the pin and after, the numbers written as QString::number writes them. Pin texts are
+// made for every offered pin; this makes each with one allocation.
+QString pinText(const char *before, int port, const char *middle, int pin, const char *after)
+{
+    char buffer[80];
+    char *end = buffer;
+    const auto put = [&end](const char *text) {
+        while (*text)
+            *end++ = *text++;
+    };
+    put(before);
+    end = std::to_chars(end, end + 12, port).ptr;
+    put(middle);
+    end = std::to_chars(end, end + 12, pin).ptr;
+    put(after);
+    return QString::fromLatin1(buffer, static_cast<int>(end - buffer));
 }
 
 } // namespace
@@ -22,22 +62,31 @@ KvPinLocation::KvPinLocation(const QString &location, const QString &displayName
     : m_location(location)
     , m_displayName(displayName)
 {
-    const QRegularExpressionMatch match = locationPattern().match(location);
-    if (!match.hasMatch())
+    int port = -1;
+    int pin = -1;
+    int at = 0;
+    int analog = -1;
+    if (!readPinPath(location, port, pin, at) || !readWord(location, at, QLatin1String(".analog"))
+        || !readIndex(location, at, analog) || at != location.size())
         return;
-    bool ok = false;
-    const int port = match.captured(2).toInt(&ok);
-    if (ok)
-        m_port = port;
-    const int pin = match.captured(3).toInt(&ok);
-    if (ok)
-        m_pin = pin;
+    m_port = port;
+    m_pin = pin;
+}
+
+bool KvPinLocation::readPinPath(const QString &text, int &port, int &pin, int &end)
+{
+    int at = 0;
+    int ioss = -1;
+    if (!readWord(text, at, QLatin1String("ioss")) || !readIndex(text, at, ioss)
+        || !readWord(text, at, QLatin1String(".port")) || !readIndex(text, at, port)
+        || !readWord(text, at, QLatin1String(".pin")) || !readIndex(text, at, pin))
+        return false;
+    end = at;
+    return true;
 }
 
 KvPinLocation::KvPinLocation(int port, int pin)
-    : KvPinLocation(
-        port, pin,
-        QStringLiteral("ioss[0].port[%1].pin[%2].analog[0]").arg(QString::number(port), QString::number(pin)))
+    : KvPinLocation(port, pin, pinText("ioss[0].port[", port, "].pin[", pin, "].analog[0]"))
 {
 }
 
@@ -56,7 +105,7 @@ KvPinLocation::KvPinLocation(int port, int pin, const QString &location, const Q
 
 QString KvPinLocation::padName(int port, int pin)
 {
-    return QStringLiteral("P%1[%2]").arg(QString::number(port), QString::number(pin));
+    return pinText("P", port, "[", pin, "]");
 }
 
 KvPinLocation KvPinLocation::unassigned()
@@ -68,7 +117,7 @@ KvPinLocation KvPinLocation::unassigned()
 
 QString KvPinLocation::pinPath() const
 {
-    return QStringLiteral("ioss[0].port[%1].pin[%2]").arg(QString::number(m_port), QString::number(m_pin));
+    return pinText("ioss[0].port[", m_port, "].pin[", m_pin, "]");
 }
 
 } // namespace orvia::plexa

@@ -16,6 +16,9 @@ public:
     KvPinLocation(int port, int pin, const QString &location);
     KvPinLocation(int port, int pin, const QString &location, const QString &displayName);
 
+    // Reads "ioss[i].port[p].pin[n]" (decimal digits only) at the start of text: port and pin are the numbers, -1
+    // for one beyond the int range, and end is where the pin path ends. False when the text does not start so.
+    static bool readPinPath(const QString &text, int &port, int &pin, int &end);
     // The pad's package name, as the package drawings label it: "P1[2]" for port 1, pin 2.
     static QString padName(int port, int pin);
     // The location of no pin, shown as "<unassigned>".

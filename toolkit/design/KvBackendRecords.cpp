@@ -41,8 +41,8 @@ std::vector<std::string> toUtf8List(const std::set<QString> &texts)
 rpc::KvRouteResources toIpcResources(const std::set<QString> &switches, const std::set<QString> &wires)
 {
     rpc::KvRouteResources resources;
-    resources.__set_switches(toUtf8List(switches));
-    resources.__set_wires(toUtf8List(wires));
+    resources.switches = toUtf8List(switches);
+    resources.wires = toUtf8List(wires);
     return resources;
 }
 
@@ -82,11 +82,12 @@ std::vector<rpc::KvParamChoice> toIpcParamChoices(const std::vector<parameters::
 rpc::KvParam commonParamRecord(const KvParam &param)
 {
     rpc::KvParam record;
-    record.__set_id(toUtf8(param.id()));
-    record.__set_displayName(toUtf8(param.name()));
-    record.__set_group(toUtf8(param.group()));
-    record.__set_desc(toUtf8(param.description()));
-    record.__set_value(toUtf8(param.value()));
+    // Plain fields are assigned, not set: a setter would copy each freshly converted text once more.
+    record.id = toUtf8(param.id());
+    record.displayName = toUtf8(param.name());
+    record.group = toUtf8(param.group());
+    record.desc = toUtf8(param.description());
+    record.value = toUtf8(param.value());
     record.__set_visible(param.visible());
     record.__set_editable(param.editable());
     record.__set_inSummary(param.inSummary());
@@ -104,7 +105,7 @@ void addKindFields(rpc::KvParam &record, const KvParam &param)
     case KvParamKind::Block: {
         const auto &choice = static_cast<const parameters::KvParamChoice &>(param);
         record.__set_multiSelect(choice.isMultiSelect());
-        record.__set_choices(toIpcParamChoices(choice.choices().entries()));
+        record.choices = toIpcParamChoices(choice.choices().entries());
         if (param.kind() == KvParamKind::Signal)
             record.__set_emptyAllowed(static_cast<const parameters::KvParamSignal &>(param).canBeEmpty());
         break;
@@ -141,20 +142,25 @@ void addKindFields(rpc::KvParam &record, const KvParam &param)
 
 std::vector<rpc::KvParam> muxArmRecords(const parameters::KvParamMux &mux)
 {
-    const std::vector<rpc::KvParamChoice> choices = toIpcParamChoices(mux.armChoices(true).entries());
+    std::vector<rpc::KvParamChoice> choices = toIpcParamChoices(mux.armChoices(true).entries());
     std::vector<rpc::KvParam> records;
+    records.reserve(mux.arms().size());
     for (const auto &arm : mux.arms()) {
         rpc::KvParam record;
-        record.__set_id(toUtf8(arm->armId()));
-        record.__set_displayName(toUtf8(arm->name()));
-        record.__set_group(toUtf8(arm->group().isEmpty() ? mux.group() : arm->group()));
-        record.__set_desc(toUtf8(arm->description()));
-        record.__set_value(toUtf8(arm->value()));
+        record.id = toUtf8(arm->armId());
+        record.displayName = toUtf8(arm->name());
+        record.group = toUtf8(arm->group().isEmpty() ? mux.group() : arm->group());
+        record.desc = toUtf8(arm->description());
+        record.value = toUtf8(arm->value());
         record.__set_visible(arm->visible());
         record.__set_editable(mux.editable());
         record.__set_inSummary(arm->inSummary());
         record.__set_type(rpc::KvParamType::SIGNAL);
-        record.__set_choices(choices);
+        // Every arm offers the same choices; the last one takes the list itself.
+        if (records.size() + 1 < mux.arms().size())
+            record.choices = choices;
+        else
+            record.choices = std::move(choices);
         record.__set_multiSelect(false);
         record.__set_emptyAllowed(arm->canBeEmpty());
         records.push_back(std::move(record));
@@ -178,7 +184,18 @@ rpc::KvNoticeSeverity::type noticeSeverity(int severity)
 
 std::string toUtf8(const QString &text)
 {
-    return text.toStdString();
+    // Nearly every text the service hands out is ASCII, whose UTF-8 form is its own characters: those are copied
+    // straight into the result, without the byte array the general conversion goes through.
+    const int size = text.size();
+    const QChar *characters = text.constData();
+    std::string result(static_cast<std::size_t>(size), '\0');
+    for (int i = 0; i < size; ++i) {
+        const char16_t unit = characters[i].unicode();
+        if (unit >= 0x80)
+            return text.toStdString();
+        result[static_cast<std::size_t>(i)] = static_cast<char>(unit);
+    }
+    return result;
 }
 
 rpc::KvHwResourceCategory toIpcCategory(const devicedb::KvHwBlockProfile &profile)
@@ -212,14 +229,13 @@ rpc::KvPersonality toIpcPersonality(const personalities::KvPersonality &personal
         record.__set_templateData(toIpcPersonalityTemplate(*personality.templateData()));
     if (!withParameters)
         return record;
-    std::vector<rpc::KvParam> parameters;
+    std::vector<rpc::KvParam> &parameters = record.parameters;
     for (const QString &id : personality.paramIds()) {
         if (const KvParam *param = personality.param(id)) {
             for (auto &converted : toIpcParams(*param))
                 parameters.push_back(std::move(converted));
         }
     }
-    record.__set_parameters(parameters);
     return record;
 }
 
@@ -227,9 +243,10 @@ std::vector<rpc::KvParam> toIpcParams(const KvParam &param)
 {
     if (param.kind() == KvParamKind::Mux)
         return muxArmRecords(static_cast<const parameters::KvParamMux &>(param));
-    rpc::KvParam record = commonParamRecord(param);
-    addKindFields(record, param);
-    return { record };
+    std::vector<rpc::KvParam> records;
+    records.push_back(commonParamRecord(param));
+    addKindFields(records.front(), param);
+    return records;
 }
 
 rpc::KvParamChoice toIpcParamChoice(const parameters::KvParamChoiceEntry &entry)
@@ -281,17 +298,14 @@ rpc::KvNotice toIpcNotice(const personalities::KvDesignNotice &notice)
 {
     rpc::KvNotice record;
     record.__set_isRootCause(notice.isRootCause);
-    std::vector<std::string> ownerPath;
+    record.ownerPath.reserve(static_cast<std::size_t>(notice.ownerPath.size()));
     for (const QString &owner : notice.ownerPath)
-        ownerPath.push_back(toUtf8(owner));
-    record.__set_ownerPath(ownerPath);
-    record.__set_ownerPathDisplay(toUtf8(notice.ownerPathDisplay));
+        record.ownerPath.push_back(toUtf8(owner));
+    record.ownerPathDisplay = toUtf8(notice.ownerPathDisplay);
     record.__set_severity(noticeSeverity(notice.severity));
-    record.__set_message(toUtf8(notice.message));
-    std::vector<rpc::KvFixup> fixups;
+    record.message = toUtf8(notice.message);
     for (const auto &fixup : notice.fixups)
-        fixups.push_back(toIpcFixup(fixup));
-    record.__set_fixups(fixups);
+        record.fixups.push_back(toIpcFixup(fixup));
     return record;
 }
 
@@ -300,7 +314,7 @@ rpc::KvFixup toIpcFixup(const personalities::KvFixupRecord &fixup)
     rpc::KvFixup record;
     record.__set_action(
         static_cast<rpc::KvFixupAction::type>(personalities::KvFixupRecord::serviceAction(fixup.action)));
-    record.__set_description(toUtf8(fixup.description));
+    record.description = toUtf8(fixup.description);
     std::vector<int> keys;
     for (const auto &entry : fixup.data)
         keys.push_back(entry.first);
@@ -310,7 +324,7 @@ rpc::KvFixup toIpcFixup(const personalities::KvFixupRecord &fixup)
         const auto serviceKey = static_cast<rpc::KvFixupDataKey::type>(personalities::KvFixupRecord::serviceDataKey(key));
         data.emplace(serviceKey, toUtf8(fixup.data.at(key)));
     }
-    record.__set_fixupData(data);
+    record.fixupData = std::move(data);
     return record;
 }
 
@@ -319,9 +333,9 @@ rpc::KvRoute toIpcRoute(const config_hw::KvDesignRoute &route)
     rpc::KvRoute record;
     record.__set_id(toUtf8(route.id));
     record.__set_displayName(toUtf8(route.displayName));
-    record.__set_terminals(toUtf8List(route.terminals));
-    record.__set_locked(toIpcResources(route.lockedSwitches, route.lockedWires));
-    record.__set_unlocked(toIpcResources(route.unlockedSwitches, route.unlockedWires));
+    record.terminals = toUtf8List(route.terminals);
+    record.locked = toIpcResources(route.lockedSwitches, route.lockedWires);
+    record.unlocked = toIpcResources(route.unlockedSwitches, route.unlockedWires);
     record.__set_reserved(route.reserved);
     record.__set_reservedReason(toUtf8(route.reservedReason));
     return record;

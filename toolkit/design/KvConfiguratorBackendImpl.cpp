@@ -572,7 +572,7 @@ std::vector<rpc::KvLocationInfo> toIpcLocationTree(const QList<config_hw::KvLoca
         const auto location = fitter::fitlib::KvFitChipLocation::parse(item.id);
         if (location.isSuccess() && lockedResources)
             record.__set_lockReason(toUtf8(lockedResources->getLockReason(deviceId, location.value())));
-        record.__set_children(toIpcLocationTree(item.children, category, deviceId, lockedResources));
+        record.children = toIpcLocationTree(item.children, category, deviceId, lockedResources);
         records.push_back(std::move(record));
     }
     return records;
@@ -689,8 +689,10 @@ void readPersonality(config_hw::IKvDesignManager &design, rpc::KvPersonalityResu
         const auto personality = design.getPersonality(fromUtf8(deviceId), fromUtf8(location), full);
         if (personality.isFailure())
             return KvConfiguratorBackendImpl::toKvErr(personality.error(), rpc::KvErrType::UNSPECIFIED);
-        if (personality.value())
-            fresh.__set_personality(toIpcPersonality(*personality.value(), full));
+        if (personality.value()) {
+            fresh.personality = toIpcPersonality(*personality.value(), full);
+            fresh.__isset.personality = true;
+        }
         return KvConfiguratorBackendImpl::toKvErr(KvError::success(), rpc::KvErrType::UNSPECIFIED);
     }));
     if (!fresh.error.success)
@@ -876,7 +878,7 @@ void KvConfiguratorBackendImpl::getRoutes(rpc::KvRouteResult &_return, const std
         std::vector<rpc::KvRoute> records;
         for (const auto &route : routes.routes)
             records.push_back(toIpcRoute(route));
-        fresh.__set_routes(records);
+        fresh.routes = std::move(records);
         return toKvErr(routes.error, rpc::KvErrType::UNSPECIFIED);
     }));
     _return = std::move(fresh);

@@ -203,6 +203,68 @@ TEST(KvZedoPinBinding, OfferedPinsShowThePadsPackageName)
     }
 }
 
+TEST(KvZedoPinBinding, OffersPinsNamedByTheirPinPathOnly)
+{
+    const struct
+    {
+        const char *id;
+        int port;
+        int pin;
+    } cases[] = {
+        { "ioss[0].port[3].pin[4]", 3, 4 },
+        { "ioss[12].port[03].pin[0]", 3, 0 },
+        { "ioss[0].port[3].pin[4]\n", 3, 4 },
+        { "ioss[0].port[3].pin[4]\n\n", -1, -1 },
+        { "ioss[0].port[3].pin[4] ", -1, -1 },
+        { "ioss[].port[3].pin[4]", -1, -1 },
+        { "ioss[0].port[3].pin[4].analog", -1, -1 },
+        { "ioss[0].port[2147483648].pin[4]", -1, -1 },
+        { "ioss[0].port[2147483647].pin[4]", 2147483647, 4 },
+        { "ioss[0].port[3]", -1, -1 },
+        { "ioss[0].port[3].pin[\xd9\xa3]", -1, -1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        ipc::KvParam mux = zedoParam(KvZedoPinBinding::muxId(0), "", { c.id });
+        KvConfiguration configuration(2, 0);
+        KvZedoPinBinding binding;
+        binding.read({ zedoParam("SensorCount", "1"), mux }, configuration);
+        if (c.port < 0) {
+            EXPECT_TRUE(binding.locations().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(binding.locations().size(), 1);
+        EXPECT_EQ(binding.locations().front().port(), c.port);
+        EXPECT_EQ(binding.locations().front().pin(), c.pin);
+        EXPECT_EQ(binding.locations().front().location(), QString::fromUtf8(c.id));
+    }
+}
+
+TEST(KvZedoPinBinding, CountsSensorNamesForItsRowLimit)
+{
+    const struct
+    {
+        std::vector<const char *> ids;
+        int rowLimit;
+    } cases[] = {
+        { { "SensorName0", "SensorName1", "SensorName17" }, 3 },
+        { { "SensorName0", "SensorName1\n" }, 2 },
+        { { "SensorName0", "SensorName", "SensorNamex", "SensorName1x", "sensorName2", "SensorName3\n\n" }, 1 },
+        { { "SensorName0", "SensorName\xd9\xa3", "SensorName 4", "xSensorName5" }, 1 },
+        { { "Sensor" }, -1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ids.front());
+        std::vector<ipc::KvParam> params;
+        for (const char *id : c.ids)
+            params.push_back(zedoParam(id, ""));
+        KvConfiguration configuration(2, 0);
+        KvZedoPinBinding binding;
+        binding.read(params, configuration);
+        EXPECT_EQ(binding.rowLimit(), c.rowLimit);
+    }
+}
+
 TEST(KvZedoPinBinding, ReadsUnusualPersonalities)
 {
     const struct

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace orvia::plexa;
@@ -47,6 +48,13 @@ TEST(KvPinLocation, ParsesTheAnalogLocationOnly)
         { "ioss[1].port[12].pin[5].analog[2]", 12, 5 },          { "ioss[0].port[3].pin[1]", -1, -1 },
         { "IOSS[0].PORT[3].PIN[1].ANALOG[0]", -1, -1 },          { "xioss[0].port[3].pin[1].analog[0]", -1, -1 },
         { "ioss[0].port[99999999999].pin[1].analog[0]", -1, 1 },
+        { "ioss[0].port[2147483647].pin[1].analog[0]", 2147483647, 1 },
+        { "ioss[0].port[2147483648].pin[1].analog[0]", -1, 1 },
+        { "ioss[0].port[007].pin[01].analog[0]", 7, 1 },         { "ioss[0].port[3].pin[1].analog[0]\n", -1, -1 },
+        { "ioss[0].port[3].pin[1].analog[]", -1, -1 },            { "ioss[0].port[3].pin[1].analog[0]x", -1, -1 },
+        { "ioss[0].port[-3].pin[1].analog[0]", -1, -1 },          { "ioss[0].port[3].pin[1.analog[0]", -1, -1 },
+        { "ioss[0].port[3].pin[1].analog[0", -1, -1 },            { "ioss[0].port[ 3].pin[1].analog[0]", -1, -1 },
+        { "", -1, -1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -55,10 +63,17 @@ TEST(KvPinLocation, ParsesTheAnalogLocationOnly)
         EXPECT_EQ(location.pin(), c.pin);
         EXPECT_EQ(location.location(), QLatin1String(c.text));
     }
+    // Digits of other scripts are no port number.
+    EXPECT_EQ(KvPinLocation(QStringLiteral("ioss[0].port[\u0663].pin[1].analog[0]"), QString()).port(), -1);
     const KvPinLocation generated(4, 7);
     EXPECT_EQ(generated.location(), QStringLiteral("ioss[0].port[4].pin[7].analog[0]"));
     EXPECT_EQ(generated.displayName(), QStringLiteral("P4[7]"));
     EXPECT_EQ(generated.pinPath(), QStringLiteral("ioss[0].port[4].pin[7]"));
+    const KvPinLocation extreme(INT_MIN, INT_MAX);
+    EXPECT_EQ(extreme.location(), QStringLiteral("ioss[0].port[-2147483648].pin[2147483647].analog[0]"));
+    EXPECT_EQ(extreme.displayName(), QStringLiteral("P-2147483648[2147483647]"));
+    EXPECT_EQ(KvPinLocation().pinPath(), QStringLiteral("ioss[0].port[-1].pin[-1]"));
+    EXPECT_EQ(KvPinLocation::padName(12, 0), QStringLiteral("P12[0]"));
     EXPECT_EQ(KvPinLocation::unassigned().displayName(), QStringLiteral("<unassigned>"));
     EXPECT_FALSE(KvPinLocation::unassigned().isValid());
 }

@@ -602,7 +602,32 @@ TEST(KvConfiguratorBackendRecords, MuxGivesOneSignalRecordPerArmAndNoneOfItsOwn)
         EXPECT_TRUE(record.__isset.multiSelect);
         EXPECT_FALSE(record.multiSelect);
         EXPECT_EQ(record.emptyAllowed, index == 3);
+        // The last arm too offers the choices every arm offers.
+        EXPECT_EQ(record.choices, records.front().choices);
     }
+    EXPECT_FALSE(records.front().choices.empty());
+}
+
+TEST(KvConfiguratorBackendRecords, TextsAreHandedOutAsUtf8)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("zedo[0].zedo[0]"),
+        QString(QStringLiteral("a\0b")),
+        QStringLiteral("Z\u00e9do \u00b5s"),
+        QStringLiteral("ends in \u00e9"),
+        QStringLiteral("\u00e9 starts"),
+        QString::fromUcs4(U"pin \U0001F4CC"),
+        QString(QChar(0xd800)) + QStringLiteral("lone surrogate"),
+        QString(QChar(0x7f)) + QChar(0x80),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const std::string converted = orvia::config_toolkit::ipc::impl::toUtf8(text);
+        const QByteArray expected = text.toUtf8();
+        EXPECT_EQ(converted, std::string(expected.constData(), std::size_t(expected.size())));
+    }
+    EXPECT_EQ(orvia::config_toolkit::ipc::impl::toUtf8(QString(QStringLiteral("a\0b"))).size(), 3u);
 }
 
 TEST(KvConfiguratorBackendImpl, CategoriesOnceByNameAndDiagramAndTreesWithTheirLockReasons)
