@@ -44,6 +44,24 @@ LocationMemo &memoTable()
     return table;
 }
 
+// Appends the index as QString::number(index) spells it, without going through the locale machinery.
+void appendIndex(QString &text, int index)
+{
+    char digits[12];
+    int at = int(sizeof digits);
+    long long value = index;
+    const bool negative = value < 0;
+    if (negative)
+        value = -value;
+    do {
+        digits[--at] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (negative)
+        digits[--at] = '-';
+    text += QLatin1String(digits + at, int(sizeof digits) - at);
+}
+
 } // namespace
 
 KvFitChipLocation::KvFitChipLocation(const QString &name, int index)
@@ -54,13 +72,25 @@ KvFitChipLocation::KvFitChipLocation(const QString &name, int index)
 }
 
 KvFitChipLocation::KvFitChipLocation(const QString &name, int index, const KvFitChipLocation &parent)
-    : names(parent.names)
-    , indices(parent.indices)
 {
-    const QString number = QString::number(index);
-    text = parent.names.empty() ? QStringLiteral("%1[%2]").arg(name, number)
-                                : QStringLiteral("%1.%2[%3]").arg(parent.text, name, number);
+    // Room for the longest index: a sign and ten digits.
+    constexpr int indexRoom = 11;
+    if (parent.names.empty()) {
+        text.reserve(name.size() + indexRoom + 2);
+    } else {
+        text.reserve(parent.text.size() + name.size() + indexRoom + 3);
+        text += parent.text;
+        text += QLatin1Char('.');
+    }
+    text += name;
+    text += QLatin1Char('[');
+    appendIndex(text, index);
+    text += QLatin1Char(']');
+    names.reserve(parent.names.size() + 1);
+    names.assign(parent.names.begin(), parent.names.end());
     names.push_back(name);
+    indices.reserve(parent.indices.size() + 1);
+    indices.assign(parent.indices.begin(), parent.indices.end());
     indices.push_back(index);
 }
 
@@ -75,20 +105,29 @@ KvFitChipLocation::KvFitChipLocation(const QString &text)
 KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
 {
     KvFitChipLocation location;
-    const QStringList parts = text.split(QLatin1Char('.'));
-    for (const QString &part : parts) {
+    const int segments = text.count(QLatin1Char('.')) + 1;
+    location.names.reserve(std::size_t(segments));
+    location.indices.reserve(std::size_t(segments));
+    // Segment by segment without building a list of the parts: each part runs to the next '.' or the end.
+    int start = 0;
+    for (;;) {
+        const int dot = text.indexOf(QLatin1Char('.'), start);
+        const QStringRef part = text.midRef(start, dot < 0 ? -1 : dot - start);
         const int bracket = part.lastIndexOf(QLatin1Char('['));
         if (bracket < 0)
             return KvError(trFitChipLocation("Failed to parse location '%1'. symbol '[' is expected but was not found.")
                                .arg(text));
-        const QString indexText = part.mid(bracket + 1, part.size() - bracket - 2);
+        const QStringRef indexText = part.mid(bracket + 1, part.size() - bracket - 2);
         bool ok = false;
         const int index = indexText.toInt(&ok, 10);
         if (!ok)
-            return KvError(
-                trFitChipLocation("Failed to parse location '%1'. Cannot parse '%2' as integer").arg(text, indexText));
-        location.names.push_back(part.left(bracket));
+            return KvError(trFitChipLocation("Failed to parse location '%1'. Cannot parse '%2' as integer")
+                               .arg(text, indexText.toString()));
+        location.names.push_back(part.left(bracket).toString());
         location.indices.push_back(index);
+        if (dot < 0)
+            break;
+        start = dot + 1;
     }
     location.text = text;
     return location;

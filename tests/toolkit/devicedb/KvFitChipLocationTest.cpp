@@ -83,6 +83,18 @@ TEST(KvFitChipLocation, ParentTypePathAndChildren)
     EXPECT_EQ(KvFitChipLocation(QStringLiteral("p"), -1).text, QStringLiteral("p[-1]"));
 }
 
+TEST(KvFitChipLocation, ChildTextSpellsTheIndexAsANumber)
+{
+    const KvFitChipLocation parent(QStringLiteral("a[1]"));
+    for (int index : { 0, 7, 10, -1, -10, 2147483647, int(-2147483647 - 1) }) {
+        SCOPED_TRACE(index);
+        const QString number = QString::number(index);
+        EXPECT_EQ(KvFitChipLocation(QStringLiteral("b"), index, parent).text, QStringLiteral("a[1].b[") + number + ']');
+        EXPECT_EQ(KvFitChipLocation(QStringLiteral("b"), index, KvFitChipLocation()).text,
+                  QStringLiteral("b[") + number + ']');
+    }
+}
+
 TEST(KvFitChipLocation, OrdersSegmentBySegment)
 {
     auto less = [](const char *a, const char *b) {

@@ -11,6 +11,8 @@
 #include "toolkit/devicedb/KvKorpaWoundingResourceMap.h"
 #include "toolkit/devicedb/KvLayoutValues.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -418,6 +420,15 @@ TEST(KvLayoutValues, Helpers)
     EXPECT_EQ(parseNumberList(QStringLiteral("3;0x1F;010")), (std::vector<int> { 3, 31, 10 }));
     for (const char *text : { "1; 2", "1;;2", "-1", "", "1;" })
         EXPECT_TRUE(parseNumberList(QString::fromUtf8(text)).empty()) << text;
+    // The list form is that of this pattern, trailing line feed included.
+    const QRegularExpression listPattern(
+        QStringLiteral("^(([0-9]+|0[xX][0-9a-fA-F]+)(;([0-9]+|0[xX][0-9a-fA-F]+))*)$"));
+    for (const char *text : { "0", "12;3", "0x1F", "0X1f;7", "0x", "0x;1", "00x5", "0x1g", "1;0x", "x1", ";1", "1;",
+                              "1\n", "1\n\n", "1\r\n", "\n", "1 ", " 1", "1;\n", "0x1F\n", "7;0xA;0Xb;12", "\xd9\xa1" }) {
+        const QString value = QString::fromUtf8(text);
+        EXPECT_EQ(isNumberList(value), listPattern.match(value).hasMatch()) << text;
+    }
+    EXPECT_EQ(parseNumberList(QStringLiteral("4;5\n")), (std::vector<int> { 4, 5 }));
     for (const char *text : { "yes", "True", "2", "Y" })
         EXPECT_TRUE(isTrueValue(QString::fromUtf8(text))) << text;
     for (const char *text : { "0", "-1", "N", "abc", "" })
