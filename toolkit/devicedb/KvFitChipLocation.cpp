@@ -1,5 +1,7 @@
 #include "toolkit/devicedb/KvFitChipLocation.h"
 
+#include "toolkit/devicedb/KvDecimalText.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
@@ -44,24 +46,6 @@ LocationMemo &memoTable()
     return table;
 }
 
-// Appends the index as QString::number(index) spells it, without going through the locale machinery.
-void appendIndex(QString &text, int index)
-{
-    char digits[12];
-    int at = int(sizeof digits);
-    long long value = index;
-    const bool negative = value < 0;
-    if (negative)
-        value = -value;
-    do {
-        digits[--at] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    if (negative)
-        digits[--at] = '-';
-    text += QLatin1String(digits + at, int(sizeof digits) - at);
-}
-
 } // namespace
 
 KvFitChipLocation::KvFitChipLocation(const QString &name, int index)
@@ -84,7 +68,7 @@ KvFitChipLocation::KvFitChipLocation(const QString &name, int index, const KvFit
     }
     text += name;
     text += QLatin1Char('[');
-    appendIndex(text, index);
+    devicedb::appendDecimal(text, index);
     text += QLatin1Char(']');
     names.reserve(parent.names.size() + 1);
     names.assign(parent.names.begin(), parent.names.end());

@@ -1,10 +1,12 @@
 #include "toolkit/devicedb/KvFitChipRoutingResource.h"
 
+#include <QStringBuilder>
+
 namespace orvia::config_toolkit::fitter::fitlib {
 
 KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QString &locationText)
     : m_name(name)
-    , m_qualifiedName(locationText.isEmpty() ? name : locationText + QLatin1Char('.') + name)
+    , m_qualifiedName(locationText.isEmpty() ? name : QString(locationText % QLatin1Char('.') % name))
 {
     if (!locationText.isEmpty())
         m_location = KvFitChipLocation::fromString(locationText);

@@ -5,6 +5,7 @@
 #include "toolkit/devicedb/KvHwInterrupts.h"
 #include "toolkit/devicedb/KvHwModulePinPackage.h"
 #include "toolkit/devicedb/KvHwPins.h"
+#include "toolkit/devicedb/KvHwSignalConnection.h"
 #include "toolkit/devicedb/KvHwTriggers.h"
 #include "toolkit/devicedb/KvHwUdbArray.h"
 #include "toolkit/devicedb/KvIpConnectivity.h"
@@ -439,4 +440,34 @@ TEST(KvLayoutValues, Helpers)
         EXPECT_FALSE(isBooleanValue(QString::fromUtf8(text))) << text;
     for (const char *text : { "na", "Na", "NA" })
         EXPECT_TRUE(isNaValue(QString::fromUtf8(text))) << text;
+}
+
+TEST(KvHwSignalConnection, SpellsItsNames)
+{
+    const struct
+    {
+        const char *block;
+        int inst;
+        const char *signal;
+        int wire;
+        int connectionIndex;
+        const char *text;
+        const char *withIndex;
+    } cases[] = {
+        { "ioss", 0, "amuxa", 3, -1, "ioss[0].amuxa[3]", "ioss[0].amuxa[3]" },
+        { "tcpwm", 12, "line", 0, 2, "tcpwm[12].line[0]", "tcpwm[12].line[0]:2" },
+        { "b", -7, "s%1", 2147483647, 0, "b[-7].s%1[2147483647]", "b[-7].s%1[2147483647]:0" },
+        { "", int(-2147483647 - 1), "", 10, -1, "[-2147483648].[10]", "[-2147483648].[10]" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        orvia::config_toolkit::korpa_arch::KvHwSignalConnection connection;
+        connection.block = QString::fromUtf8(c.block);
+        connection.inst = c.inst;
+        connection.signal = QString::fromUtf8(c.signal);
+        connection.wire = c.wire;
+        connection.connectionIndex = c.connectionIndex;
+        EXPECT_EQ(connection.toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(connection.toStringWithIndex(), QString::fromUtf8(c.withIndex));
+    }
 }
