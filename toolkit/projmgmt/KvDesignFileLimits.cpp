@@ -1,10 +1,12 @@
 #include "toolkit/projmgmt/KvDesignFileLimits.h"
 
 #include "shell/KvSettingsStore.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 
+#include <cstring>
 #include <vector>
 
 namespace orvia::config_toolkit::projmgmt {
@@ -38,7 +40,7 @@ const std::vector<Kind> &kinds()
     return all;
 }
 
-bool counts(const Kind &kind, const QStringRef &name)
+template<typename Name> bool counts(const Kind &kind, const Name &name)
 {
     if (kind.elements.empty())
         return true;
@@ -47,6 +49,75 @@ bool counts(const Kind &kind, const QStringRef &name)
             return true;
     }
     return false;
+}
+
+// Whether the XML reader decodes the content as UTF-8, so that each '<' it sees is a '<' byte of the content: no
+// byte order mark or zero byte of a UTF-16 or UTF-32 text, and no encoding declared but UTF-8. Anything else, a
+// declaration the check does not follow included, answers no.
+bool readsAsUtf8(const QByteArray &content)
+{
+    const bool zeroByte = std::memchr(content.constData(), 0, std::size_t(content.size())) != nullptr;
+    if (zeroByte || content.startsWith("\xFE\xFF") || content.startsWith("\xFF\xFE"))
+        return false;
+    const int start = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const int declaration = content.indexOf("<?xml");
+    if (declaration < 0)
+        return true;
+    if (declaration != start)
+        return false;
+    const int declarationEnd = content.indexOf("?>", declaration);
+    if (declarationEnd < 0)
+        return false;
+    const QByteArray text = content.mid(declaration, declarationEnd - declaration);
+    const int encoding = text.indexOf("encoding");
+    if (encoding < 0)
+        return true;
+    if (text.indexOf("encoding", encoding + 1) >= 0)
+        return false;
+    const QByteArray value = text.mid(encoding + int(sizeof "encoding") - 1).trimmed();
+    if (!value.startsWith('='))
+        return false;
+    const QByteArray quoted = value.mid(1).trimmed();
+    if (quoted.isEmpty() || (quoted.at(0) != '"' && quoted.at(0) != '\''))
+        return false;
+    const int closing = quoted.indexOf(quoted.at(0), 1);
+    return closing > 0 && quoted.mid(1, closing - 1).compare("UTF-8", Qt::CaseInsensitive) == 0;
+}
+
+bool endsTagName(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+// Counts from the bytes alone, without parsing, at least as many elements of each kind as the XML reader would find:
+// every '<' that opens no end tag, comment, declaration or processing instruction, by the name after it without its
+// prefix. Markup in comments and CDATA sections counts too. True when no count passes its limit.
+bool surelyWithinLimits(const KvDesignFileLimits &limits, const std::vector<Kind> &all, const QByteArray &content)
+{
+    if (!readsAsUtf8(content))
+        return false;
+    std::vector<qint64> seen(all.size(), 0);
+    const char *const end = content.constData() + content.size();
+    for (const char *at = content.constData(); at < end; ++at) {
+        if (*at != '<')
+            continue;
+        const char *const nameStart = at + 1;
+        if (nameStart < end && (*nameStart == '/' || *nameStart == '!' || *nameStart == '?'))
+            continue;
+        const char *nameEnd = nameStart;
+        const char *localStart = nameStart;
+        while (nameEnd < end && !endsTagName(*nameEnd)) {
+            if (*nameEnd == ':')
+                localStart = nameEnd + 1;
+            ++nameEnd;
+        }
+        const QLatin1String local(localStart, int(nameEnd - localStart));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (counts(all[i], local) && ++seen[i] > limits.*all[i].limit)
+                return false;
+        }
+    }
+    return true;
 }
 
 QString settingKey(const Kind &kind)
@@ -65,6 +136,16 @@ KvDesignFileLimits &limitsInForce()
 KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) const
 {
     const std::vector<Kind> &all = kinds();
+    // A bound taken from the bytes settles the usual file, far within every limit, without a second parse; a file
+    // near or past a limit is counted by the reader, which alone gives the failure and its element.
+    if (!device.isSequential()) {
+        const qint64 position = device.pos();
+        const qint64 wanted = qMin(devicedb::KvDeviceDbLimits::current().maxFileSize, device.size() - position);
+        const QByteArray content = device.read(qMax(wanted, qint64(0)));
+        const bool whole = device.atEnd();
+        if (device.seek(position) && whole && surelyWithinLimits(*this, all, content))
+            return KvError::success();
+    }
     std::vector<qint64> seen(all.size(), 0);
     QXmlStreamReader reader(&device);
     while (!reader.atEnd()) {
@@ -74,11 +155,12 @@ KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) 
             const Kind &kind = all[i];
             if (!counts(kind, reader.name()) || ++seen[i] <= this->*kind.limit)
                 continue;
-            return KvError(-1, QCoreApplication::translate("KvDesignFileLimits",
-                                                           "%1: The design file holds more than %2 %3 elements, the "
-                                                           "limit set by \"%4\".")
-                                   .arg(path, QString::number(this->*kind.limit), QLatin1String(kind.label),
-                                        settingKey(kind)));
+            return KvError(
+                -1,
+                QCoreApplication::translate("KvDesignFileLimits",
+                                            "%1: The design file holds more than %2 %3 elements, the "
+                                            "limit set by \"%4\".")
+                    .arg(path, QString::number(this->*kind.limit), QLatin1String(kind.label), settingKey(kind)));
         }
     }
     return KvError::success();
