@@ -2,11 +2,11 @@
 
 #include "shell/KvSettingsStore.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 
-#include <cstring>
 #include <vector>
 
 namespace orvia::config_toolkit::projmgmt {
@@ -51,39 +51,6 @@ template<typename Name> bool counts(const Kind &kind, const Name &name)
     return false;
 }
 
-// Whether the XML reader decodes the content as UTF-8, so that each '<' it sees is a '<' byte of the content: no
-// byte order mark or zero byte of a UTF-16 or UTF-32 text, and no encoding declared but UTF-8. Anything else, a
-// declaration the check does not follow included, answers no.
-bool readsAsUtf8(const QByteArray &content)
-{
-    const bool zeroByte = std::memchr(content.constData(), 0, std::size_t(content.size())) != nullptr;
-    if (zeroByte || content.startsWith("\xFE\xFF") || content.startsWith("\xFF\xFE"))
-        return false;
-    const int start = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const int declaration = content.indexOf("<?xml");
-    if (declaration < 0)
-        return true;
-    if (declaration != start)
-        return false;
-    const int declarationEnd = content.indexOf("?>", declaration);
-    if (declarationEnd < 0)
-        return false;
-    const QByteArray text = content.mid(declaration, declarationEnd - declaration);
-    const int encoding = text.indexOf("encoding");
-    if (encoding < 0)
-        return true;
-    if (text.indexOf("encoding", encoding + 1) >= 0)
-        return false;
-    const QByteArray value = text.mid(encoding + int(sizeof "encoding") - 1).trimmed();
-    if (!value.startsWith('='))
-        return false;
-    const QByteArray quoted = value.mid(1).trimmed();
-    if (quoted.isEmpty() || (quoted.at(0) != '"' && quoted.at(0) != '\''))
-        return false;
-    const int closing = quoted.indexOf(quoted.at(0), 1);
-    return closing > 0 && quoted.mid(1, closing - 1).compare("UTF-8", Qt::CaseInsensitive) == 0;
-}
-
 bool endsTagName(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
@@ -94,7 +61,7 @@ bool endsTagName(char c)
 // prefix. Markup in comments and CDATA sections counts too. True when no count passes its limit.
 bool surelyWithinLimits(const KvDesignFileLimits &limits, const std::vector<Kind> &all, const QByteArray &content)
 {
-    if (!readsAsUtf8(content))
+    if (!xml_utils::decodesAsUtf8(content))
         return false;
     std::vector<qint64> seen(all.size(), 0);
     const char *const end = content.constData() + content.size();

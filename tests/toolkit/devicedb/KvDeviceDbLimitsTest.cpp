@@ -221,6 +221,10 @@ TEST(KvDeviceDbLimits, EntityDeclarationsAreRefused)
     const QString text = orvia::test::writeText(dir, QStringLiteral("text.xml"), inText);
     const QString smallEntity = orvia::test::writeText(dir, QStringLiteral("small.xml"), small);
     const QString parameterEntity = orvia::test::writeText(dir, QStringLiteral("parameter.xml"), parameter);
+    // The same declaration in bytes that do not spell it in ASCII.
+    const QString utf16Entity = dir.filePath(QStringLiteral("utf16.xml"));
+    orvia::test::writeFile(utf16Entity, QByteArray("\xFF\xFE")
+                                            + QByteArray(reinterpret_cast<const char *>(small.utf16()), small.size() * 2));
     const QString hidden = dir.filePath(QStringLiteral("hidden.kvdata"));
     orvia::test::writeFile(hidden, protectDeviceData(inAttribute.toUtf8(), deviceDataFileKey()).value());
     const QString plainDoctype
@@ -229,7 +233,7 @@ TEST(KvDeviceDbLimits, EntityDeclarationsAreRefused)
     const QString refusal = QStringLiteral(": The file declares XML entities, which library files do not use.");
     for (const auto &reader : kReaders) {
         SCOPED_TRACE(reader.name);
-        for (const QString &path : { attribute, text, smallEntity, parameterEntity }) {
+        for (const QString &path : { attribute, text, smallEntity, parameterEntity, utf16Entity }) {
             SCOPED_TRACE(path.toStdString());
             const KvError error = reader.read(path);
             EXPECT_EQ(error.message(), path + refusal);
