@@ -21,13 +21,13 @@ QString trFitChipLocation(const char *text)
 class LocationMemo
 {
 public:
-    const KvFitChipLocation *find(const QString &text) const
+    const std::shared_ptr<const KvFitChipLocation> *find(const QString &text) const
     {
         const auto found = m_table.constFind(text);
         return found == m_table.constEnd() ? nullptr : &*found;
     }
 
-    void insert(const QString &text, const KvFitChipLocation &location)
+    void insert(const QString &text, const std::shared_ptr<const KvFitChipLocation> &location)
     {
         if (m_table.size() >= KvFitChipLocation::memoCapacity)
             m_table.clear();
@@ -37,7 +37,8 @@ public:
     int size() const { return m_table.size(); }
 
 private:
-    QHash<QString, KvFitChipLocation> m_table;
+    // Shared, so that the holders of a location keep it when the table starts again empty.
+    QHash<QString, std::shared_ptr<const KvFitChipLocation>> m_table;
 };
 
 LocationMemo &memoTable()
@@ -119,10 +120,15 @@ KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
 
 KvFitChipLocation KvFitChipLocation::fromString(const QString &text)
 {
+    return *sharedFromString(text);
+}
+
+std::shared_ptr<const KvFitChipLocation> KvFitChipLocation::sharedFromString(const QString &text)
+{
     auto &table = memoTable();
-    if (const KvFitChipLocation *found = table.find(text))
+    if (const auto *found = table.find(text))
         return *found;
-    KvFitChipLocation location(text);
+    auto location = std::make_shared<const KvFitChipLocation>(text);
     table.insert(text, location);
     return location;
 }

@@ -4,12 +4,21 @@
 
 namespace orvia::config_toolkit::fitter::fitlib {
 
+namespace {
+
+const std::shared_ptr<const KvFitChipLocation> &noLocation()
+{
+    static const auto empty = std::make_shared<const KvFitChipLocation>();
+    return empty;
+}
+
+} // namespace
+
 KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QString &locationText)
     : m_name(name)
     , m_qualifiedName(locationText.isEmpty() ? name : QString(locationText % QLatin1Char('.') % name))
+    , m_location(locationText.isEmpty() ? noLocation() : KvFitChipLocation::sharedFromString(locationText))
 {
-    if (!locationText.isEmpty())
-        m_location = KvFitChipLocation::fromString(locationText);
 }
 
 KvFitChipRoutingResource::~KvFitChipRoutingResource() = default;
@@ -26,7 +35,7 @@ const QString &KvFitChipRoutingResource::qualifiedName() const
 
 const KvFitChipLocation &KvFitChipRoutingResource::location() const
 {
-    return m_location;
+    return *m_location;
 }
 
 } // namespace orvia::config_toolkit::fitter::fitlib
