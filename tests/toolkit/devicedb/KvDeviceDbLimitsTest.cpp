@@ -117,6 +117,11 @@ TEST(KvDeviceDbLimits, ElementsAndInflatedBytesPerFileAreBounded)
     // Root, pads and eight pads: ten elements.
     const QString ten = orvia::test::writeText(dir, QStringLiteral("ten.kvdata"), pinsWithPads(8));
     const QString eleven = orvia::test::writeText(dir, QStringLiteral("eleven.kvdata"), pinsWithPads(9));
+    // A '<' that closes the text opens nothing; markup in a comment counts.
+    const QString lastByte
+        = orvia::test::writeText(dir, QStringLiteral("last.kvdata"), pinsWithPads(8) + QStringLiteral("\n<"));
+    const QString inComment = orvia::test::writeText(dir, QStringLiteral("comment.kvdata"),
+                                                     QStringLiteral("<!-- <a> -->") + pinsWithPads(8));
     const QString blanks
         = protectedPins(QStringLiteral("blanks.kvdata"), pinsWithPads(1).toUtf8() + QByteArray(5000, ' '));
     const QString small = protectedPins(QStringLiteral("small.kvdata"), pinsWithPads(1).toUtf8());
@@ -129,6 +134,8 @@ TEST(KvDeviceDbLimits, ElementsAndInflatedBytesPerFileAreBounded)
         { ten, QString() },
         { small, QString() },
         { eleven, eleven + QStringLiteral(": The file holds more than 10 elements.") },
+        { lastByte, QString() },
+        { inComment, inComment + QStringLiteral(": The file holds more than 10 elements.") },
         { blanks, blanks + QStringLiteral(": File is larger than 3000 bytes when decompressed.") },
     };
     for (const auto &c : cases) {
