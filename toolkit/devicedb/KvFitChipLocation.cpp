@@ -1,5 +1,7 @@
 #include "toolkit/devicedb/KvFitChipLocation.h"
 
+#include "toolkit/devicedb/KvDecimalText.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
@@ -19,13 +21,13 @@ QString trFitChipLocation(const char *text)
 class LocationMemo
 {
 public:
-    const KvFitChipLocation *find(const QString &text) const
+    const std::shared_ptr<const KvFitChipLocation> *find(const QString &text) const
     {
         const auto found = m_table.constFind(text);
         return found == m_table.constEnd() ? nullptr : &*found;
     }
 
-    void insert(const QString &text, const KvFitChipLocation &location)
+    void insert(const QString &text, const std::shared_ptr<const KvFitChipLocation> &location)
     {
         if (m_table.size() >= KvFitChipLocation::memoCapacity)
             m_table.clear();
@@ -35,24 +37,9 @@ public:
     int size() const { return m_table.size(); }
 
 private:
-    QHash<QString, KvFitChipLocation> m_table;
+    // Shared, so that the holders of a location keep it when the table starts again empty.
+    QHash<QString, std::shared_ptr<const KvFitChipLocation>> m_table;
 };
-
-// Decimal digits of a number, as QString::number writes them, without going through the locale code.
-void appendNumber(QString &text, int value)
-{
-    if (value < 0) {
-        text.append(QString::number(value));
-        return;
-    }
-    QChar digits[10];
-    int first = 10;
-    do {
-        digits[--first] = QChar(ushort(u'0' + value % 10));
-        value /= 10;
-    } while (value);
-    text.append(digits + first, 10 - first);
-}
 
 // "parent.name[index]", or "name[index]" without a parent text, built in one allocation.
 QString joinSegment(const QString *parentText, const QString &name, int index)
@@ -62,7 +49,7 @@ QString joinSegment(const QString *parentText, const QString &name, int index)
     if (parentText)
         text.append(*parentText).append(QLatin1Char('.'));
     text.append(name).append(QLatin1Char('['));
-    appendNumber(text, index);
+    devicedb::appendDecimal(text, index);
     text.append(QLatin1Char(']'));
     return text;
 }
@@ -86,10 +73,10 @@ KvFitChipLocation::KvFitChipLocation(const QString &name, int index, const KvFit
     : text(joinSegment(parent.names.empty() ? nullptr : &parent.text, name, index))
 {
     names.reserve(parent.names.size() + 1);
-    names = parent.names;
+    names.assign(parent.names.begin(), parent.names.end());
     names.push_back(name);
     indices.reserve(parent.indices.size() + 1);
-    indices = parent.indices;
+    indices.assign(parent.indices.begin(), parent.indices.end());
     indices.push_back(index);
 }
 
@@ -109,20 +96,29 @@ KvFitChipLocation::KvFitChipLocation(const QString &text)
 KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
 {
     KvFitChipLocation location;
-    const QStringList parts = text.split(QLatin1Char('.'));
-    for (const QString &part : parts) {
+    const int segments = text.count(QLatin1Char('.')) + 1;
+    location.names.reserve(std::size_t(segments));
+    location.indices.reserve(std::size_t(segments));
+    // Segment by segment without building a list of the parts: each part runs to the next '.' or the end.
+    int start = 0;
+    for (;;) {
+        const int dot = text.indexOf(QLatin1Char('.'), start);
+        const QStringRef part = text.midRef(start, dot < 0 ? -1 : dot - start);
         const int bracket = part.lastIndexOf(QLatin1Char('['));
         if (bracket < 0)
             return KvError(trFitChipLocation("Failed to parse location '%1'. symbol '[' is expected but was not found.")
                                .arg(text));
-        const QString indexText = part.mid(bracket + 1, part.size() - bracket - 2);
+        const QStringRef indexText = part.mid(bracket + 1, part.size() - bracket - 2);
         bool ok = false;
         const int index = indexText.toInt(&ok, 10);
         if (!ok)
-            return KvError(
-                trFitChipLocation("Failed to parse location '%1'. Cannot parse '%2' as integer").arg(text, indexText));
-        location.names.push_back(part.left(bracket));
+            return KvError(trFitChipLocation("Failed to parse location '%1'. Cannot parse '%2' as integer")
+                               .arg(text, indexText.toString()));
+        location.names.push_back(part.left(bracket).toString());
         location.indices.push_back(index);
+        if (dot < 0)
+            break;
+        start = dot + 1;
     }
     location.text = text;
     return location;
@@ -130,10 +126,15 @@ KvResultOrError<KvFitChipLocation> KvFitChipLocation::parse(const QString &text)
 
 KvFitChipLocation KvFitChipLocation::fromString(const QString &text)
 {
+    return *sharedFromString(text);
+}
+
+std::shared_ptr<const KvFitChipLocation> KvFitChipLocation::sharedFromString(const QString &text)
+{
     auto &table = memoTable();
-    if (const KvFitChipLocation *found = table.find(text))
+    if (const auto *found = table.find(text))
         return *found;
-    KvFitChipLocation location(text);
+    auto location = std::make_shared<const KvFitChipLocation>(text);
     table.insert(text, location);
     return location;
 }

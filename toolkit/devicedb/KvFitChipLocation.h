@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::fitlib {
@@ -25,6 +26,8 @@ public:
     // The location of a text through the process-wide memo of parsed texts; throws when the text does not parse.
     // The memo never holds more than memoCapacity texts: it starts again empty when it is full.
     static KvFitChipLocation fromString(const QString &text);
+    // The same, shared with the memo instead of copied.
+    static std::shared_ptr<const KvFitChipLocation> sharedFromString(const QString &text);
     static constexpr int memoCapacity = 131072;
     static int memoEntries();
 

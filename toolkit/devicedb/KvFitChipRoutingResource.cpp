@@ -15,14 +15,19 @@ QString qualified(const QString &name, const QString &locationText)
     return text;
 }
 
+const std::shared_ptr<const KvFitChipLocation> &noLocation()
+{
+    static const auto empty = std::make_shared<const KvFitChipLocation>();
+    return empty;
+}
+
 } // namespace
 
 KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QString &locationText)
     : m_name(name)
     , m_qualifiedName(qualified(name, locationText))
+    , m_location(locationText.isEmpty() ? noLocation() : KvFitChipLocation::sharedFromString(locationText))
 {
-    if (!locationText.isEmpty())
-        m_location = KvFitChipLocation::fromString(locationText);
 }
 
 KvFitChipRoutingResource::~KvFitChipRoutingResource() = default;
@@ -39,7 +44,7 @@ const QString &KvFitChipRoutingResource::qualifiedName() const
 
 const KvFitChipLocation &KvFitChipRoutingResource::location() const
 {
-    return m_location;
+    return *m_location;
 }
 
 } // namespace orvia::config_toolkit::fitter::fitlib

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace orvia::config_toolkit::fitter::fitlib {
 
 // One element of the chip model through which a signal can travel. A resource is identified by its address: every
@@ -29,7 +31,8 @@ public:
 private:
     QString m_name;
     QString m_qualifiedName;
-    KvFitChipLocation m_location;
+    // Shared with the process-wide memo of parsed locations: the resources of one block hold one location.
+    std::shared_ptr<const KvFitChipLocation> m_location;
 };
 
 // Orders resources by qualified name, then by address: tables keyed by resources iterate the same way on every run.

@@ -9,11 +9,8 @@ KvResultOrError<KvHwBlockProfile> findHwBlockProfile(const KvDcDevice &device, c
     const auto view = device.archView();
     if (view.isFailure())
         return view.error();
-    for (const auto &profile : view.value()->profiles) {
-        if (profile.second.match(location).hasMatch())
-            return profile.first;
-    }
-    return KvHwBlockProfile::defaultProfile();
+    const int index = view.value()->profileIndexOf(location);
+    return index < 0 ? KvHwBlockProfile::defaultProfile() : view.value()->profiles[std::size_t(index)].first;
 }
 
 void appendArchViewProfiles(QList<KvHwBlockProfile> &profiles, const KvDcDevice &device)

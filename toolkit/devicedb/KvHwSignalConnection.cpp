@@ -1,5 +1,7 @@
 #include "toolkit/devicedb/KvHwSignalConnection.h"
 
+#include "toolkit/devicedb/KvDecimalText.h"
+
 #include <QHash>
 #include <QObject>
 #include <QXmlStreamReader>
@@ -43,7 +45,19 @@ quint64 signExtended(int value)
 
 QString KvHwSignalConnection::toString() const
 {
-    return QStringLiteral("%1[%2].%3[%4]").arg(block, QString::number(inst), signal, QString::number(wire));
+    // "block[inst].signal[wire]", appended piece by piece into one allocation.
+    constexpr int numberRoom = 11;
+    QString text;
+    text.reserve(block.size() + signal.size() + 2 * numberRoom + 5);
+    text += block;
+    text += QLatin1Char('[');
+    devicedb::appendDecimal(text, inst);
+    text += QLatin1String("].");
+    text += signal;
+    text += QLatin1Char('[');
+    devicedb::appendDecimal(text, wire);
+    text += QLatin1Char(']');
+    return text;
 }
 
 QString KvHwSignalConnection::toStringWithIndex() const

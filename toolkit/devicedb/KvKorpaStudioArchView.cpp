@@ -79,6 +79,32 @@ void readView(QXmlStreamReader &reader, KvKorpaStudioArchView &view, const QDir 
 
 } // namespace
 
+int KvKorpaStudioArchView::profileIndexOf(const QString &location) const
+{
+    const QMutexLocker locker(&m_profileIndexLock);
+    const auto known = m_profileIndexOfLocation.find(location);
+    if (known != m_profileIndexOfLocation.end())
+        return known->second;
+    int found = -1;
+    bool allValid = true;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        if (profiles[i].second.match(location).hasMatch()) {
+            found = int(i);
+            break;
+        }
+        allValid = allValid && profiles[i].second.isValid();
+    }
+    // A pattern that does not compile warns on each match: such an answer is found again each time, as before.
+    if (!allValid)
+        return found;
+    // A stream of distinct locations never holds more than this many answers: the table starts again empty.
+    constexpr std::size_t capacity = 65536;
+    if (m_profileIndexOfLocation.size() >= capacity)
+        m_profileIndexOfLocation.clear();
+    m_profileIndexOfLocation.emplace(location, found);
+    return found;
+}
+
 KvResultOrError<std::shared_ptr<KvKorpaStudioArchView>> readKorpaStudioArchView(const QString &path, bool validate)
 {
     static const QString schema = QStringLiteral(":/dtd/kvstudiokorpaviewarch_v1.xsd");

@@ -3,10 +3,12 @@
 #include "shell/KvResultOrError.h"
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,14 @@ struct KvKorpaStudioArchView
     bool hasUserControllableMcu = true;
     // Each profile with its anchored resource pattern, in document order.
     std::vector<std::pair<KvHwBlockProfile, QRegularExpression>> profiles;
+
+    // The index in profiles of the first profile whose pattern matches the location, or -1. The answer for each
+    // location is kept: an open design asks for the same few locations many times.
+    int profileIndexOf(const QString &location) const;
+
+private:
+    mutable QMutex m_profileIndexLock;
+    mutable std::unordered_map<QString, int> m_profileIndexOfLocation;
 };
 
 KvResultOrError<std::shared_ptr<KvKorpaStudioArchView>> readKorpaStudioArchView(const QString &path, bool validate);

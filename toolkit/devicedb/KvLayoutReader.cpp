@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QObject>
 
+#include <cstring>
+
 namespace orvia::config_toolkit::devicedb::layout {
 
 QString tr(const char *text)
@@ -50,9 +52,14 @@ qint64 startTags(const QByteArray &content)
 {
     qint64 count = 0;
     const char *const end = content.constData() + content.size();
-    for (const char *at = content.constData(); at + 1 < end; ++at) {
-        if (*at == '<' && at[1] != '/' && at[1] != '!' && at[1] != '?')
+    const char *at = content.constData();
+    while (at + 1 < end) {
+        at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - 1 - at)));
+        if (!at)
+            break;
+        if (at[1] != '/' && at[1] != '!' && at[1] != '?')
             ++count;
+        ++at;
     }
     return count;
 }

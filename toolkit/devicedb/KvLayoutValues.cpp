@@ -1,6 +1,5 @@
 #include "toolkit/devicedb/KvLayoutValues.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace orvia::config_toolkit::devicedb {
@@ -18,11 +17,39 @@ bool equalsAnyIgnoringCase(const QString &text, std::initializer_list<const char
 
 } // namespace
 
+// Whether the text is one or more numbers joined by ';', each decimal digits or "0x"/"0X" and hexadecimal digits;
+// like the end anchor of a regular expression, a single line feed may close the text.
 bool isNumberList(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(([0-9]+|0[xX][0-9a-fA-F]+)(;([0-9]+|0[xX][0-9a-fA-F]+))*)$"));
-    return pattern.match(text).hasMatch();
+    int end = text.size();
+    if (end > 0 && text.at(end - 1) == QLatin1Char('\n'))
+        --end;
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto isHexDigit = [&](QChar c) {
+        return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    int at = 0;
+    for (;;) {
+        const int start = at;
+        if (at + 2 < end && text.at(at) == QLatin1Char('0')
+            && (text.at(at + 1) == QLatin1Char('x') || text.at(at + 1) == QLatin1Char('X'))
+            && isHexDigit(text.at(at + 2))) {
+            at += 2;
+            while (at < end && isHexDigit(text.at(at)))
+                ++at;
+        } else {
+            while (at < end && isDigit(text.at(at)))
+                ++at;
+        }
+        if (at == start)
+            return false;
+        if (at == end)
+            return true;
+        if (text.at(at) != QLatin1Char(';'))
+            return false;
+        ++at;
+    }
 }
 
 std::vector<int> parseNumberList(const QString &text)

@@ -69,6 +69,7 @@ void KvLocationNode::indexPorts()
     ports.clear();
     for (const auto &[portName, bits] : portsByName) {
         auto &view = ports[portName];
+        view.reserve(bits.size());
         for (const auto &bit : bits)
             view.push_back(bit.get());
     }

@@ -1,6 +1,8 @@
 #include "toolkit/projmgmt/KvDesignFileLimits.h"
 
 #include "shell/KvSettingsStore.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
@@ -38,7 +40,7 @@ const std::vector<Kind> &kinds()
     return all;
 }
 
-bool counts(const Kind &kind, const QStringRef &name)
+template<typename Name> bool counts(const Kind &kind, const Name &name)
 {
     if (kind.elements.empty())
         return true;
@@ -47,6 +49,42 @@ bool counts(const Kind &kind, const QStringRef &name)
             return true;
     }
     return false;
+}
+
+bool endsTagName(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
+}
+
+// Counts from the bytes alone, without parsing, at least as many elements of each kind as the XML reader would find:
+// every '<' that opens no end tag, comment, declaration or processing instruction, by the name after it without its
+// prefix. Markup in comments and CDATA sections counts too. True when no count passes its limit.
+bool surelyWithinLimits(const KvDesignFileLimits &limits, const std::vector<Kind> &all, const QByteArray &content)
+{
+    if (!xml_utils::decodesAsUtf8(content))
+        return false;
+    std::vector<qint64> seen(all.size(), 0);
+    const char *const end = content.constData() + content.size();
+    for (const char *at = content.constData(); at < end; ++at) {
+        if (*at != '<')
+            continue;
+        const char *const nameStart = at + 1;
+        if (nameStart < end && (*nameStart == '/' || *nameStart == '!' || *nameStart == '?'))
+            continue;
+        const char *nameEnd = nameStart;
+        const char *localStart = nameStart;
+        while (nameEnd < end && !endsTagName(*nameEnd)) {
+            if (*nameEnd == ':')
+                localStart = nameEnd + 1;
+            ++nameEnd;
+        }
+        const QLatin1String local(localStart, int(nameEnd - localStart));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (counts(all[i], local) && ++seen[i] > limits.*all[i].limit)
+                return false;
+        }
+    }
+    return true;
 }
 
 QString settingKey(const Kind &kind)
@@ -65,6 +103,16 @@ KvDesignFileLimits &limitsInForce()
 KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) const
 {
     const std::vector<Kind> &all = kinds();
+    // A bound taken from the bytes settles the usual file, far within every limit, without a second parse; a file
+    // near or past a limit is counted by the reader, which alone gives the failure and its element.
+    if (!device.isSequential()) {
+        const qint64 position = device.pos();
+        const qint64 wanted = qMin(devicedb::KvDeviceDbLimits::current().maxFileSize, device.size() - position);
+        const QByteArray content = device.read(qMax(wanted, qint64(0)));
+        const bool whole = device.atEnd();
+        if (device.seek(position) && whole && surelyWithinLimits(*this, all, content))
+            return KvError::success();
+    }
     std::vector<qint64> seen(all.size(), 0);
     QXmlStreamReader reader(&device);
     while (!reader.atEnd()) {
@@ -74,11 +122,12 @@ KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) 
             const Kind &kind = all[i];
             if (!counts(kind, reader.name()) || ++seen[i] <= this->*kind.limit)
                 continue;
-            return KvError(-1, QCoreApplication::translate("KvDesignFileLimits",
-                                                           "%1: The design file holds more than %2 %3 elements, the "
-                                                           "limit set by \"%4\".")
-                                   .arg(path, QString::number(this->*kind.limit), QLatin1String(kind.label),
-                                        settingKey(kind)));
+            return KvError(
+                -1,
+                QCoreApplication::translate("KvDesignFileLimits",
+                                            "%1: The design file holds more than %2 %3 elements, the "
+                                            "limit set by \"%4\".")
+                    .arg(path, QString::number(this->*kind.limit), QLatin1String(kind.label), settingKey(kind)));
         }
     }
     return KvError::success();

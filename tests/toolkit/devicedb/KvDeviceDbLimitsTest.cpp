@@ -117,6 +117,11 @@ TEST(KvDeviceDbLimits, ElementsAndInflatedBytesPerFileAreBounded)
     // Root, pads and eight pads: ten elements.
     const QString ten = orvia::test::writeText(dir, QStringLiteral("ten.kvdata"), pinsWithPads(8));
     const QString eleven = orvia::test::writeText(dir, QStringLiteral("eleven.kvdata"), pinsWithPads(9));
+    // A '<' that closes the text opens nothing; markup in a comment counts.
+    const QString lastByte
+        = orvia::test::writeText(dir, QStringLiteral("last.kvdata"), pinsWithPads(8) + QStringLiteral("\n<"));
+    const QString inComment = orvia::test::writeText(dir, QStringLiteral("comment.kvdata"),
+                                                     QStringLiteral("<!-- <a> -->") + pinsWithPads(8));
     const QString blanks
         = protectedPins(QStringLiteral("blanks.kvdata"), pinsWithPads(1).toUtf8() + QByteArray(5000, ' '));
     const QString small = protectedPins(QStringLiteral("small.kvdata"), pinsWithPads(1).toUtf8());
@@ -129,6 +134,8 @@ TEST(KvDeviceDbLimits, ElementsAndInflatedBytesPerFileAreBounded)
         { ten, QString() },
         { small, QString() },
         { eleven, eleven + QStringLiteral(": The file holds more than 10 elements.") },
+        { lastByte, QString() },
+        { inComment, inComment + QStringLiteral(": The file holds more than 10 elements.") },
         { blanks, blanks + QStringLiteral(": File is larger than 3000 bytes when decompressed.") },
     };
     for (const auto &c : cases) {
@@ -221,6 +228,10 @@ TEST(KvDeviceDbLimits, EntityDeclarationsAreRefused)
     const QString text = orvia::test::writeText(dir, QStringLiteral("text.xml"), inText);
     const QString smallEntity = orvia::test::writeText(dir, QStringLiteral("small.xml"), small);
     const QString parameterEntity = orvia::test::writeText(dir, QStringLiteral("parameter.xml"), parameter);
+    // The same declaration in bytes that do not spell it in ASCII.
+    const QString utf16Entity = dir.filePath(QStringLiteral("utf16.xml"));
+    orvia::test::writeFile(utf16Entity, QByteArray("\xFF\xFE")
+                                            + QByteArray(reinterpret_cast<const char *>(small.utf16()), small.size() * 2));
     const QString hidden = dir.filePath(QStringLiteral("hidden.kvdata"));
     orvia::test::writeFile(hidden, protectDeviceData(inAttribute.toUtf8(), deviceDataFileKey()).value());
     const QString plainDoctype
@@ -229,7 +240,7 @@ TEST(KvDeviceDbLimits, EntityDeclarationsAreRefused)
     const QString refusal = QStringLiteral(": The file declares XML entities, which library files do not use.");
     for (const auto &reader : kReaders) {
         SCOPED_TRACE(reader.name);
-        for (const QString &path : { attribute, text, smallEntity, parameterEntity }) {
+        for (const QString &path : { attribute, text, smallEntity, parameterEntity, utf16Entity }) {
             SCOPED_TRACE(path.toStdString());
             const KvError error = reader.read(path);
             EXPECT_EQ(error.message(), path + refusal);

@@ -20,6 +20,14 @@ QString strip(QString text, const QTemporaryDir &dir)
     return text.replace(dir.path(), QStringLiteral("D"));
 }
 
+int warningsSeen = 0;
+
+void countWarning(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (type == QtWarningMsg)
+        ++warningsSeen;
+}
+
 } // namespace
 
 TEST(KvKorpaStudioArchView, ReadsFieldsAndProfiles)
@@ -70,6 +78,35 @@ TEST(KvKorpaStudioArchView, ReadsFieldsAndProfiles)
         EXPECT_EQ(strip(readKorpaStudioArchView(p, false).message(), dir),
                   QStringLiteral("D/v.xml(1,%1): Unsupported version %2").arg(22 + int(strlen(version))).arg(version));
     }
+}
+
+// The first profile whose pattern matches names a location's profile, however often it is asked; a pattern that does
+// not compile warns each time it is tried, as on the first lookup.
+TEST(KvKorpaStudioArchView, ProfileOfALocation)
+{
+    QTemporaryDir dir;
+    const QString path = orvia::test::writeText(dir, QStringLiteral("view.xml"), QStringLiteral(R"(<View xml_version="1">
+  <Profiles><Profile displayName="A" resources="blk\[\d+\]"/><Profile displayName="B" resources="("/>
+    <Profile displayName="C" resources="x.*"/><Profile displayName="D" resources="blk.*"/></Profiles></View>)"));
+    const auto view = readKorpaStudioArchView(path, false);
+    ASSERT_TRUE(view.isSuccess()) << view.message().toStdString();
+    const struct
+    {
+        const char *location;
+        int profile;
+        int warnings;
+    } cases[] = {
+        { "blk[3]", 0, 0 }, { "blk[3]", 0, 0 }, { "blk[x]", 3, 1 }, { "xyz", 2, 1 },
+        { "xyz", 2, 1 },    { "q[0]", -1, 1 },  { "q[0]", -1, 1 },
+    };
+    const QtMessageHandler previous = qInstallMessageHandler(countWarning);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.location);
+        warningsSeen = 0;
+        EXPECT_EQ(view.value()->profileIndexOf(QString::fromUtf8(c.location)), c.profile);
+        EXPECT_EQ(warningsSeen, c.warnings);
+    }
+    qInstallMessageHandler(previous);
 }
 
 TEST(KvDieViews, WexelAndStudio)

@@ -1,4 +1,5 @@
 #include "toolkit/devicedb/KvFitChipLocation.h"
+#include "toolkit/devicedb/KvFitChipWire.h"
 
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 
 using orvia::config_toolkit::fitter::fitlib::KvFitChipLocation;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipLocationParseException;
+using orvia::config_toolkit::fitter::fitlib::KvFitChipWire;
 
 namespace {
 
@@ -83,6 +85,18 @@ TEST(KvFitChipLocation, ParentTypePathAndChildren)
     EXPECT_EQ(KvFitChipLocation(QStringLiteral("p"), -1).text, QStringLiteral("p[-1]"));
 }
 
+TEST(KvFitChipLocation, ChildTextSpellsTheIndexAsANumber)
+{
+    const KvFitChipLocation parent(QStringLiteral("a[1]"));
+    for (int index : { 0, 7, 10, -1, -10, 2147483647, int(-2147483647 - 1) }) {
+        SCOPED_TRACE(index);
+        const QString number = QString::number(index);
+        EXPECT_EQ(KvFitChipLocation(QStringLiteral("b"), index, parent).text, QStringLiteral("a[1].b[") + number + ']');
+        EXPECT_EQ(KvFitChipLocation(QStringLiteral("b"), index, KvFitChipLocation()).text,
+                  QStringLiteral("b[") + number + ']');
+    }
+}
+
 TEST(KvFitChipLocation, OrdersSegmentBySegment)
 {
     auto less = [](const char *a, const char *b) {
@@ -109,9 +123,11 @@ TEST(KvFitChipLocation, MemoStoresOnlySuccesses)
 }
 
 // Distinct texts beyond the memo's bound (a design of very many ports, or one design after another) do not make it
-// grow past its capacity, and every text, memoised, dropped or never seen, still reads as it parses.
+// grow past its capacity, and every text, memoised, dropped or never seen, still reads as it parses. A resource
+// that shares its location with the memo keeps it when the memo starts again empty.
 TEST(KvFitChipLocation, MemoStaysWithinItsBound)
 {
+    const KvFitChipWire wire(QStringLiteral("w"), QStringLiteral("held[3].unit[1]"));
     const int capacity = KvFitChipLocation::memoCapacity;
     const auto text = [](int i) { return QStringLiteral("bound[%1].port[%2]").arg(i).arg(i % 8); };
     int largest = 0;
@@ -128,4 +144,8 @@ TEST(KvFitChipLocation, MemoStaysWithinItsBound)
         EXPECT_EQ(again.names, (std::vector<QString> { QStringLiteral("bound"), QStringLiteral("port") }));
         EXPECT_EQ(again.indices, (std::vector<std::int32_t> { i, i % 8 }));
     }
+    EXPECT_EQ(wire.location().text, QStringLiteral("held[3].unit[1]"));
+    EXPECT_EQ(wire.location().names, (std::vector<QString> { QStringLiteral("held"), QStringLiteral("unit") }));
+    EXPECT_EQ(wire.location().indices, (std::vector<std::int32_t> { 3, 1 }));
+    EXPECT_TRUE(KvFitChipWire(QStringLiteral("w"), QString()).location().names.empty());
 }

@@ -5,11 +5,14 @@
 #include "toolkit/devicedb/KvHwInterrupts.h"
 #include "toolkit/devicedb/KvHwModulePinPackage.h"
 #include "toolkit/devicedb/KvHwPins.h"
+#include "toolkit/devicedb/KvHwSignalConnection.h"
 #include "toolkit/devicedb/KvHwTriggers.h"
 #include "toolkit/devicedb/KvHwUdbArray.h"
 #include "toolkit/devicedb/KvIpConnectivity.h"
 #include "toolkit/devicedb/KvKorpaWoundingResourceMap.h"
 #include "toolkit/devicedb/KvLayoutValues.h"
+
+#include <QRegularExpression>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -418,6 +421,15 @@ TEST(KvLayoutValues, Helpers)
     EXPECT_EQ(parseNumberList(QStringLiteral("3;0x1F;010")), (std::vector<int> { 3, 31, 10 }));
     for (const char *text : { "1; 2", "1;;2", "-1", "", "1;" })
         EXPECT_TRUE(parseNumberList(QString::fromUtf8(text)).empty()) << text;
+    // The list form is that of this pattern, trailing line feed included.
+    const QRegularExpression listPattern(
+        QStringLiteral("^(([0-9]+|0[xX][0-9a-fA-F]+)(;([0-9]+|0[xX][0-9a-fA-F]+))*)$"));
+    for (const char *text : { "0", "12;3", "0x1F", "0X1f;7", "0x", "0x;1", "00x5", "0x1g", "1;0x", "x1", ";1", "1;",
+                              "1\n", "1\n\n", "1\r\n", "\n", "1 ", " 1", "1;\n", "0x1F\n", "7;0xA;0Xb;12", "\xd9\xa1" }) {
+        const QString value = QString::fromUtf8(text);
+        EXPECT_EQ(isNumberList(value), listPattern.match(value).hasMatch()) << text;
+    }
+    EXPECT_EQ(parseNumberList(QStringLiteral("4;5\n")), (std::vector<int> { 4, 5 }));
     for (const char *text : { "yes", "True", "2", "Y" })
         EXPECT_TRUE(isTrueValue(QString::fromUtf8(text))) << text;
     for (const char *text : { "0", "-1", "N", "abc", "" })
@@ -428,4 +440,34 @@ TEST(KvLayoutValues, Helpers)
         EXPECT_FALSE(isBooleanValue(QString::fromUtf8(text))) << text;
     for (const char *text : { "na", "Na", "NA" })
         EXPECT_TRUE(isNaValue(QString::fromUtf8(text))) << text;
+}
+
+TEST(KvHwSignalConnection, SpellsItsNames)
+{
+    const struct
+    {
+        const char *block;
+        int inst;
+        const char *signal;
+        int wire;
+        int connectionIndex;
+        const char *text;
+        const char *withIndex;
+    } cases[] = {
+        { "ioss", 0, "amuxa", 3, -1, "ioss[0].amuxa[3]", "ioss[0].amuxa[3]" },
+        { "tcpwm", 12, "line", 0, 2, "tcpwm[12].line[0]", "tcpwm[12].line[0]:2" },
+        { "b", -7, "s%1", 2147483647, 0, "b[-7].s%1[2147483647]", "b[-7].s%1[2147483647]:0" },
+        { "", int(-2147483647 - 1), "", 10, -1, "[-2147483648].[10]", "[-2147483648].[10]" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        orvia::config_toolkit::korpa_arch::KvHwSignalConnection connection;
+        connection.block = QString::fromUtf8(c.block);
+        connection.inst = c.inst;
+        connection.signal = QString::fromUtf8(c.signal);
+        connection.wire = c.wire;
+        connection.connectionIndex = c.connectionIndex;
+        EXPECT_EQ(connection.toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(connection.toStringWithIndex(), QString::fromUtf8(c.withIndex));
+    }
 }

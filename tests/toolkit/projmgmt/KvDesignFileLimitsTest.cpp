@@ -190,3 +190,53 @@ TEST(KvDesignFileLimits, SettingsReplaceOnlyWithPositiveNumbers)
     }
     openSettingsStore()->remove(QStringLiteral("KvDesignFile/maxNets"));
 }
+
+// The count reads the elements as the XML reader finds them, whatever the bytes look like: Blocks in another encoding
+// or under a prefix count, markup inside a comment does not, and a file that is not well formed is counted up to its
+// fault only.
+TEST(KvDesignFileLimits, CountsWhatTheReaderFinds)
+{
+    const int limit = 3;
+    KvDesignFileLimits limits;
+    limits.maxBlocks = limit;
+    ScopedDesignFileLimits scoped(limits);
+    const QByteArray blocks = repeated("<Block location=\"b[%1]\"/>", limit + 1);
+    const QByteArray utf8Over = design(blocks, {});
+    QByteArray utf16Over("\xFF\xFE");
+    for (const char c : utf8Over)
+        utf16Over += QByteArray(1, c) + QByteArray(1, '\0');
+    QByteArray latin1Over = utf8Over;
+    latin1Over.replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        bool overLimit;
+    } cases[] = {
+        { "plain", utf8Over, true },
+        { "utf-8 declared",
+          QByteArray(utf8Over).replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding='utf-8'?>"), true },
+        { "utf-8 and standalone declared",
+          QByteArray(utf8Over).replace("<?xml version=\"1.0\"?>",
+                                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"),
+          true },
+        { "byte order mark", "\xEF\xBB\xBF" + utf8Over, true },
+        { "utf-16", utf16Over, true },
+        { "latin-1 declared", latin1Over, true },
+        { "prefixed", design(repeated("<k:Block xmlns:k=\"urn:k\" location=\"b[%1]\"/>", limit + 1), {}), true },
+        { "in a comment", design("<!--" + blocks + "-->", {}), false },
+        { "in a CDATA section", design("<Block location=\"b[0]\"><![CDATA[" + blocks + "]]></Block>", {}), false },
+        { "after a fault", design("<Block location=\"b[0]\"/><Block =/>" + blocks, {}), false },
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("counted.orvia"));
+    const QString overLimit = overLimitMessage(QFileInfo(path).absoluteFilePath(), limit, "Block", "maxBlocks");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.file);
+        DesignEnvironment environment;
+        const auto opened = openDesignFile(QFileInfo(path), environment.environment);
+        EXPECT_EQ(opened.isFailure() && opened.message() == overLimit, c.overLimit) << opened.message().toStdString();
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace orvia::config_toolkit::devicedb {
+
+// Appends the value in base 10 exactly as QString::number(value) spells it, without going through the locale
+// machinery: resource names are built from indices many thousand times while a device is loaded.
+void appendDecimal(QString &text, int value);
+
+} // namespace orvia::config_toolkit::devicedb
