@@ -10,6 +10,7 @@
 #include "plexa/ui/KvTableView.h"
 #include "plexa/ui/KvWidgetListModel.h"
 #include "plexa/ui/KvWidgetTypeDelegate.h"
+#include "resources/KvResources.h"
 #include "shell/KvComboBox.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ QPushButton *toolButton(QWidget *parent, const char *name, const char *icon)
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumSize(QSize(85, 24));
-    button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setIcon(config_toolkit::lazyFileIcon(QString::fromLatin1(icon)));
     button->setStyleSheet(QStringLiteral("text-align:left;"));
     return button;
 }
