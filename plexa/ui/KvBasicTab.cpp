@@ -5,6 +5,7 @@
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
+#include "plexa/ui/KvDeferredLayout.h"
 #include "plexa/ui/KvEnumDelegate.h"
 #include "plexa/ui/KvRangeDelegate.h"
 #include "plexa/ui/KvTableView.h"
@@ -155,7 +156,10 @@ void KvBasicTab::setupTable()
         { 6, QHeaderView::Fixed, 80 }, { 7, QHeaderView::ResizeToContents, 0 },
     };
     for (const auto &section : sections) {
-        header->setSectionResizeMode(section.column, section.mode);
+        if (section.mode == QHeaderView::ResizeToContents)
+            common::setSectionResizeModeWhenShown(tableWidgets, header, section.column, section.mode);
+        else
+            header->setSectionResizeMode(section.column, section.mode);
         if (section.mode == QHeaderView::Fixed)
             header->resizeSection(section.column, section.width);
     }
