@@ -53,6 +53,9 @@ KvBasicTab::KvBasicTab(KvConfiguration *configuration, QWidget *parent)
 {
     setupUi();
     m_model = new KvWidgetListModel(configuration, &palette(), this);
+    // The table has no headers; hidden before the model comes, they measure none of its header texts.
+    tableWidgets->horizontalHeader()->hide();
+    tableWidgets->verticalHeader()->hide();
     tableWidgets->setModel(m_model);
     setupTable();
     bindComboBox(configuration->zedoProperties()->autotune(), comboBoxZedoTuningMode);
@@ -163,8 +166,6 @@ void KvBasicTab::setupTable()
         if (section.mode == QHeaderView::Fixed)
             header->resizeSection(section.column, section.width);
     }
-    header->hide();
-    tableWidgets->verticalHeader()->hide();
 }
 
 QList<int> KvBasicTab::selectedRows() const

@@ -23,6 +23,9 @@ KvPinTab::KvPinTab(KvConfiguration *configuration, QWidget *parent)
     notice->setAlignment(Qt::AlignCenter);
     notice->setFrameShape(QFrame::StyledPanel);
 
+    // The table has no headers; hidden before the model comes, they measure none of its header texts.
+    m_table->horizontalHeader()->hide();
+    m_table->verticalHeader()->hide();
     m_table->setModel(configuration->pinModel());
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -31,8 +34,6 @@ KvPinTab::KvPinTab(KvConfiguration *configuration, QWidget *parent)
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     common::setSectionResizeModeWhenShown(m_table, m_table->horizontalHeader(), 1, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setMinimumSectionSize(300);
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
 
     m_layout = new QStackedLayout(this);
     m_layout->addWidget(notice);
