@@ -1,5 +1,7 @@
 #include "resources/KvResources.h"
 
+#include "resources/KvLazyIconEngine.h"
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -38,7 +40,17 @@ void initPlexaResources()
 QIcon toolkitThemeIcon(const char *theme, const char *resource)
 {
     initToolkitResources();
-    return QIcon::fromTheme(QString::fromLatin1(theme), QIcon(QString::fromLatin1(resource)));
+    return QIcon::fromTheme(QString::fromLatin1(theme), lazyFileIcon(QString::fromLatin1(resource)));
+}
+
+QIcon lazyFileIcon(const QString &path)
+{
+    return lazyIcon([path] { return QIcon(path); });
+}
+
+QIcon lazyIcon(std::function<QIcon()> make)
+{
+    return KvLazyIconEngine::icon(std::move(make));
 }
 
 const QIcon &warningIcon()

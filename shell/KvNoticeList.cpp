@@ -107,7 +107,7 @@ const QIcon &fixIcon()
 {
     static const QIcon icon = [] {
         initToolkitResources();
-        return QIcon(QStringLiteral(":/images/fix"));
+        return lazyFileIcon(QStringLiteral(":/images/fix"));
     }();
     return icon;
 }

@@ -128,6 +128,9 @@ void KvNoticeSetView::setUpTree()
     header->setMinimumSectionSize(16);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft);
+    // A shown header measures its texts (in a bold font of their own) whenever the rows change; the header of a
+    // view that has never been shown stays hidden until the view is.
+    tree->setHeaderHidden(true);
 
     tree->setSortingEnabled(true);
 }
@@ -138,6 +141,7 @@ void KvNoticeSetView::showEvent(QShowEvent *event)
 {
     if (!columnModesSet) {
         columnModesSet = true;
+        tree->setHeaderHidden(false);
         QHeaderView *header = tree->header();
         header->setSectionResizeMode(TypeColumn, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(FixColumn, QHeaderView::ResizeToContents);

@@ -15,7 +15,7 @@ namespace {
 QIcon resourceIcon(const char *path)
 {
     initToolkitResources();
-    return QIcon(QString::fromLatin1(path));
+    return lazyFileIcon(QString::fromLatin1(path));
 }
 
 // The icon is only built in a widgets application; elsewhere the type keeps a null icon for the whole run.
@@ -113,7 +113,7 @@ const KvNoticeType &sideEffectNoticeStyle()
 {
     static const KvNoticeType type
         = makeType(50, QT_TRANSLATE_NOOP("QApplication", "Side Effect"),
-                   QT_TRANSLATE_NOOP("QApplication", "Side Effects"), [] { return fadedIcon(warningIcon(), 16); });
+                   QT_TRANSLATE_NOOP("QApplication", "Side Effects"), [] { return lazyIcon([] { return fadedIcon(warningIcon(), 16); }); });
     return type;
 }
 

@@ -5,11 +5,13 @@
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
+#include "plexa/ui/KvDeferredLayout.h"
 #include "plexa/ui/KvEnumDelegate.h"
 #include "plexa/ui/KvRangeDelegate.h"
 #include "plexa/ui/KvTableView.h"
 #include "plexa/ui/KvWidgetListModel.h"
 #include "plexa/ui/KvWidgetTypeDelegate.h"
+#include "resources/KvResources.h"
 #include "shell/KvComboBox.h"
 
 #include <QCoreApplication>
@@ -34,7 +36,7 @@ QPushButton *toolButton(QWidget *parent, const char *name, const char *icon)
     auto *button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumSize(QSize(85, 24));
-    button->setIcon(QIcon(QString::fromLatin1(icon)));
+    button->setIcon(config_toolkit::lazyFileIcon(QString::fromLatin1(icon)));
     button->setStyleSheet(QStringLiteral("text-align:left;"));
     return button;
 }
@@ -51,6 +53,9 @@ KvBasicTab::KvBasicTab(KvConfiguration *configuration, QWidget *parent)
 {
     setupUi();
     m_model = new KvWidgetListModel(configuration, &palette(), this);
+    // The table has no headers; hidden before the model comes, they measure none of its header texts.
+    tableWidgets->horizontalHeader()->hide();
+    tableWidgets->verticalHeader()->hide();
     tableWidgets->setModel(m_model);
     setupTable();
     bindComboBox(configuration->zedoProperties()->autotune(), comboBoxZedoTuningMode);
@@ -154,12 +159,13 @@ void KvBasicTab::setupTable()
         { 6, QHeaderView::Fixed, 80 }, { 7, QHeaderView::ResizeToContents, 0 },
     };
     for (const auto &section : sections) {
-        header->setSectionResizeMode(section.column, section.mode);
+        if (section.mode == QHeaderView::ResizeToContents)
+            common::setSectionResizeModeWhenShown(tableWidgets, header, section.column, section.mode);
+        else
+            header->setSectionResizeMode(section.column, section.mode);
         if (section.mode == QHeaderView::Fixed)
             header->resizeSection(section.column, section.width);
     }
-    header->hide();
-    tableWidgets->verticalHeader()->hide();
 }
 
 QList<int> KvBasicTab::selectedRows() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHeaderView>
+
 #include <functional>
 
 class QWidget;
@@ -12,5 +14,9 @@ namespace orvia::plexa::common {
 void setVisibleDeferringLayout(QWidget *page, bool visible, const std::function<void(bool)> &setVisible);
 // Called from the page's showEvent: lays out a page whose layout waited for the window (nothing otherwise).
 void layOutShownPage(QWidget *page);
+// Gives the header's section its resize mode now when the view is on screen, else when the view is first shown: a
+// section sized to its contents measures every row whenever the model changes, which nobody sees on a window that
+// is not on screen.
+void setSectionResizeModeWhenShown(QWidget *view, QHeaderView *header, int section, QHeaderView::ResizeMode mode);
 
 } // namespace orvia::plexa::common

@@ -2,6 +2,7 @@
 
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
+#include "plexa/ui/KvDeferredLayout.h"
 #include "plexa/ui/KvEnumDelegate.h"
 
 #include <QHeaderView>
@@ -22,16 +23,17 @@ KvPinTab::KvPinTab(KvConfiguration *configuration, QWidget *parent)
     notice->setAlignment(Qt::AlignCenter);
     notice->setFrameShape(QFrame::StyledPanel);
 
+    // The table has no headers; hidden before the model comes, they measure none of its header texts.
+    m_table->horizontalHeader()->hide();
+    m_table->verticalHeader()->hide();
     m_table->setModel(configuration->pinModel());
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegateForColumn(1, new common::KvEnumDelegate(this));
     m_table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    common::setSectionResizeModeWhenShown(m_table, m_table->horizontalHeader(), 1, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setMinimumSectionSize(300);
-    m_table->horizontalHeader()->hide();
-    m_table->verticalHeader()->hide();
 
     m_layout = new QStackedLayout(this);
     m_layout->addWidget(notice);

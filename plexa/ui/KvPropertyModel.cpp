@@ -4,6 +4,7 @@
 #include "plexa/model/KvProperty.h"
 #include "plexa/model/KvPropertyGroup.h"
 #include "plexa/model/KvPropertyString.h"
+#include "resources/KvResources.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -23,19 +24,20 @@ constexpr int headingDepth = 1;
 
 const QIcon &errorIcon()
 {
-    static const QIcon icon = QIcon::fromTheme(QStringLiteral("dialog-error"), QIcon(QStringLiteral(":/images/error")));
+    static const QIcon icon =
+        QIcon::fromTheme(QStringLiteral("dialog-error"), config_toolkit::lazyFileIcon(QStringLiteral(":/images/error")));
     return icon;
 }
 
 const QIcon &helpIcon()
 {
-    static const QIcon icon(QStringLiteral(":/images/help"));
+    static const QIcon icon = config_toolkit::lazyFileIcon(QStringLiteral(":/images/help"));
     return icon;
 }
 
 const QIcon &lockIcon()
 {
-    static const QIcon icon(QStringLiteral(":/images/lock"));
+    static const QIcon icon = config_toolkit::lazyFileIcon(QStringLiteral(":/images/lock"));
     return icon;
 }
 

@@ -8,6 +8,7 @@
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
+#include "resources/KvResources.h"
 
 #include <QHash>
 #include <QImage>
@@ -37,7 +38,7 @@ const QColor &greyTextColor(const QPalette &palette)
 
 QIcon loadIcon(const char *path)
 {
-    return QIcon(QString::fromLatin1(path));
+    return config_toolkit::lazyFileIcon(QString::fromLatin1(path));
 }
 
 [[noreturn]] void unhandledWidgetType()

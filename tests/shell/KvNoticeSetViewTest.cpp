@@ -126,6 +126,9 @@ TEST_F(KvNoticeSetViewTest, ColumnsTakeTheirModesWhenFirstShown)
     EXPECT_EQ(header->minimumSectionSize(), 16);
     EXPECT_GE(header->sectionSize(3), QFontMetrics(tree()->font()).horizontalAdvance(QStringLiteral("a location")));
     EXPECT_EQ(header->length(), tree()->viewport()->width());
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_GT(header->height(), 0);
+    EXPECT_GE(tree()->viewport()->geometry().top(), header->geometry().bottom());
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_TRUE(header->isSortIndicatorShown());
     view.hide();

@@ -6,6 +6,7 @@
 #include "tests/plexa/ui/KvUiTestSupport.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -165,4 +166,21 @@ TEST(KvBasicTab, ClickOnTheAddCellOpensTheTypeListAndAddsTheChoice)
     EXPECT_EQ(f.configuration->widgetSet()->at(1)->name(), QStringLiteral("Touchpad0"));
     EXPECT_EQ(f.selected(), QList<int> { 2 });
     EXPECT_TRUE(f.buttons()[2]);
+}
+
+// The column sized to its contents takes its mode when the table is first shown, after a load made while hidden,
+// and keeps following the rows from then on.
+TEST(KvBasicTab, TheContentsSizedColumnFollowsTheRowsOnceShown)
+{
+    BasicFixture f({ WidgetType::ZEDO_BUTTON, WidgetType::LINEAR_SLIDER });
+    plexa::common::KvTableView *table = f.tab.widgetTable();
+    QHeaderView *header = table->horizontalHeader();
+    const QAbstractItemView *asView = table;
+    const int column = KvWidgetListModel::ColumnCount - 1;
+    f.tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.tab));
+    QTest::qWait(0);
+    EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents);
+    EXPECT_GE(table->columnWidth(column), asView->sizeHintForColumn(column));
+    EXPECT_GT(asView->sizeHintForColumn(column), 0);
 }

@@ -3,7 +3,9 @@
 #include "plexa/model/KvPinModel.h"
 #include "tests/plexa/ui/KvUiTestSupport.h"
 
+#include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -30,4 +32,22 @@ TEST(KvPinTab, ShowsTheTableOnceADesignIsLoadedAndMarksPinChanges)
     ASSERT_GT(choices.size(), 1);
     ASSERT_TRUE(pins->setData(pin, choices.at(1).value<plexa::common::KvEnumItem>().value, Qt::EditRole));
     EXPECT_TRUE(configuration->isModified());
+}
+
+// The location column sized to its contents takes its mode when the table is first shown after a design was loaded
+// while hidden.
+TEST(KvPinTab, TheLocationColumnFollowsItsContentsOnceShown)
+{
+    auto configuration = makeConfiguration({ WidgetType::ZEDO_BUTTON });
+    plexa::tool::KvPinTab tab(configuration.get());
+    tab.resize(600, 400);
+    emit configuration->designLoaded();
+    QTableView *table = tab.tableView();
+    const QAbstractItemView *asView = table;
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    QTest::qWait(0);
+    EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+    EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::ResizeToContents);
+    EXPECT_GE(table->columnWidth(1), asView->sizeHintForColumn(1));
 }
