@@ -8,9 +8,8 @@
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamEvaluationResultObj.h"
 
-#include <QBuffer>
-
 #include <exception>
+#include <string>
 
 namespace orvia::config_toolkit::expressions {
 
@@ -50,19 +49,31 @@ EmbeddedExpression nextEmbeddedExpression(const QString &text, int from)
 class ScannerSession
 {
 public:
-    explicit ScannerSession(QIODevice *input)
+    explicit ScannerSession(const std::string &input)
     {
-        parser::KvExprScanner::setInput(input);
+        parser::KvExprScanner::setInput(input.data(), static_cast<int>(input.size()));
         parser::KvExprScanner::reset();
     }
     ~ScannerSession()
     {
         parser::KvExprScanner::reset();
-        parser::KvExprScanner::setInput(nullptr);
+        parser::KvExprScanner::setInput(nullptr, 0);
     }
     ScannerSession(const ScannerSession &) = delete;
     ScannerSession &operator=(const ScannerSession &) = delete;
 };
+
+// The text as 8-bit Latin-1, as QString::toLatin1 gives it (a character outside Latin-1 becomes '?'), into a
+// buffer that keeps its capacity from one parse to the next.
+void toLatin1(const QString &text, std::string &bytes)
+{
+    bytes.resize(static_cast<std::size_t>(text.size()));
+    const QChar *characters = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort unit = characters[i].unicode();
+        bytes[static_cast<std::size_t>(i)] = unit > 0xff ? '?' : static_cast<char>(unit);
+    }
+}
 
 KvExprItem errorItem(const KvExprTypeMgr &types, const std::exception &exception)
 {
@@ -83,7 +94,18 @@ const QString &undefinedIdentifierText()
     return text;
 }
 
-KvExprEval::KvExprEval() = default;
+struct KvExprEval::Parsing
+{
+    // The parser keeps its stack from one parse to the next; the state it refers to is made new for each.
+    KvExprParseState state;
+    parser::KvExprParser parser { state };
+    std::string input;
+};
+
+KvExprEval::KvExprEval()
+    : m_parsing(std::make_unique<Parsing>())
+{
+}
 
 KvExprEval::~KvExprEval() = default;
 
@@ -244,15 +266,14 @@ KvExprItem KvExprEval::evaluateProgram(IKvExprContext &context, const KvExprProg
 
 KvExprAstNodePtr KvExprEval::parseExpression(const QString &expression)
 {
-    QByteArray bytes = expression.toLatin1();
-    QBuffer input(&bytes);
-    input.open(QIODevice::ReadOnly);
-    const ScannerSession session(&input);
+    Parsing &parsing = *m_parsing;
+    toLatin1(expression, parsing.input);
+    const ScannerSession session(parsing.input);
 
-    KvExprParseState state;
+    KvExprParseState &state = parsing.state;
+    state = KvExprParseState();
     state.types = &m_types;
-    parser::KvExprParser parser(state);
-    if (parser.parse() != 0 || !state.root)
+    if (parsing.parser.parse() != 0 || !state.root)
         throw parser::KvExprParser::syntax_error(parser::KvExprParser::location_type(), "syntax error");
     return std::move(state.root);
 }

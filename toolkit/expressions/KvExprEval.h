@@ -95,12 +95,16 @@ private:
         std::unique_ptr<KvExprProgram> program;
     };
 
+    // The scanner's input and the parser with its state, made once and reused by every parse.
+    struct Parsing;
+
     // The entry of the text, parsed and stored when new; throws the parse's exception. Only under the lock.
     const KvExprProgram &cachedProgram(const QString &expression);
     // Only under the lock.
     KvExprItem evaluateProgram(IKvExprContext &context, const KvExprProgram &program);
 
     std::unordered_map<QString, CacheEntry, TextHash> m_cache;
+    std::unique_ptr<Parsing> m_parsing;
     // A standard mutex: its uncontended lock and unlock cost a third of a QMutex's, paid on every evaluation.
     std::mutex m_mutex;
     KvExprTypeMgr m_types;
