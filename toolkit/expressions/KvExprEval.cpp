@@ -28,14 +28,26 @@ struct EmbeddedExpression
     int end = 0; // just after the end marker
 };
 
+// Where the marker first occurs at or after `from`, or -1. Its first character is found with the fast search for
+// one character and the rest compared in place, which costs less than a search for the whole marker.
+int indexOfMarker(const QString &text, QLatin1String marker, int from)
+{
+    const QChar first(QLatin1Char(marker.at(0)));
+    for (int at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1)) {
+        if (QStringView(text).mid(at).startsWith(marker))
+            return at;
+    }
+    return -1;
+}
+
 EmbeddedExpression nextEmbeddedExpression(const QString &text, int from)
 {
     EmbeddedExpression found;
-    const int start = text.indexOf(startMarker, from);
+    const int start = indexOfMarker(text, startMarker, from);
     if (start < 0)
         return found;
     const int innerStart = start + startMarker.size();
-    const int endMarkerAt = text.indexOf(endMarker, innerStart);
+    const int endMarkerAt = indexOfMarker(text, endMarker, innerStart);
     if (endMarkerAt < 0)
         return found;
     found.start = start;
@@ -65,14 +77,19 @@ public:
 
 // The text as 8-bit Latin-1, as QString::toLatin1 gives it (a character outside Latin-1 becomes '?'), into a
 // buffer that keeps its capacity from one parse to the next.
-void toLatin1(const QString &text, std::string &bytes)
+void toLatin1(QStringView text, std::string &bytes)
 {
     bytes.resize(static_cast<std::size_t>(text.size()));
-    const QChar *characters = text.constData();
-    for (int i = 0; i < text.size(); ++i) {
-        const ushort unit = characters[i].unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const ushort unit = text[i].unicode();
         bytes[static_cast<std::size_t>(i)] = unit > 0xff ? '?' : static_cast<char>(unit);
     }
+}
+
+// The inner text of an embedded expression, read in place.
+QStringView innerText(const QString &text)
+{
+    return QStringView(text).mid(startMarker.size(), text.size() - startMarker.size() - endMarker.size());
 }
 
 KvExprItem errorItem(const KvExprTypeMgr &types, const std::exception &exception)
@@ -125,7 +142,7 @@ KvExprItem KvExprEval::evaluate(IKvExprContext &context, const QString &text, Kv
         return KvExprItem(evaluator.m_types.stringType(), expanded.value());
     }
     if (isEmbeddedExpression(text))
-        return convertToKind(evaluator.parseAndCacheExpression(context, stripExpressionMarkers(text)), kind);
+        return convertToKind(evaluator.evaluateExpression(context, innerText(text)), kind);
     return convertToKind(KvExprItem(evaluator.m_types.stringType(), text), kind);
 }
 
@@ -133,7 +150,7 @@ KvResultOrError<bool> KvExprEval::evaluateBool(IKvExprContext &context, const QS
 {
     if (!isEmbeddedExpression(text))
         return text == QLatin1String("true");
-    const KvExprItem result = instance().parseAndCacheExpression(context, stripExpressionMarkers(text)).toBool();
+    const KvExprItem result = instance().evaluateExpression(context, innerText(text)).toBool();
     if (result.kind() == KvExprKind::ERROR)
         return KvError(result.text());
     return result.value().toBool();
@@ -141,14 +158,19 @@ KvResultOrError<bool> KvExprEval::evaluateBool(IKvExprContext &context, const QS
 
 KvResultOrError<QString> KvExprEval::evaluateString(IKvExprContext &context, const QString &text)
 {
+    EmbeddedExpression match = nextEmbeddedExpression(text, 0);
+    // Most texts hold no expression: they come back as they are, shared rather than copied.
+    if (match.start < 0)
+        return text;
+    KvExprEval &evaluator = instance();
     QString output;
     int position = 0;
-    for (EmbeddedExpression match = nextEmbeddedExpression(text, 0); match.start >= 0;
-         match = nextEmbeddedExpression(text, position)) {
+    for (; match.start >= 0; match = nextEmbeddedExpression(text, position)) {
         output += text.midRef(position, match.start - position);
         position = match.end;
         const KvExprItem value
-            = instance().parseAndCacheExpression(context, text.mid(match.innerStart, match.innerLength)).toString();
+            = evaluator.evaluateExpression(context, QStringView(text).mid(match.innerStart, match.innerLength))
+                  .toString();
         if (value.kind() == KvExprKind::ERROR)
             return KvError(value.text());
         output += value.text();
@@ -212,6 +234,11 @@ QString KvExprEval::stripExpressionMarkers(const QString &text)
 
 KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QString &expression)
 {
+    return evaluateExpression(context, expression);
+}
+
+KvExprItem KvExprEval::evaluateExpression(IKvExprContext &context, QStringView expression)
+{
     const std::lock_guard<std::mutex> lock(m_mutex);
     const KvExprProgram *program = nullptr;
     try {
@@ -243,16 +270,18 @@ KvExprItem KvExprEval::evaluateCached(IKvExprContext &context, const KvExprCache
     return evaluateProgram(context, *expression.m_program);
 }
 
-const KvExprProgram &KvExprEval::cachedProgram(const QString &expression)
+const KvExprProgram &KvExprEval::cachedProgram(QStringView expression)
 {
-    auto cached = m_cache.find(expression);
-    if (cached == m_cache.end()) {
-        CacheEntry entry;
-        entry.tree = parseExpression(expression);
-        entry.program = std::make_unique<KvExprProgram>(*entry.tree, m_types);
-        cached = m_cache.emplace(expression, std::move(entry)).first;
+    const uint hash = qHash(expression, 0);
+    for (auto [cached, end] = m_cache.equal_range(hash); cached != end; ++cached) {
+        if (QStringView(cached->second.text) == expression)
+            return *cached->second.program;
     }
-    return *cached->second.program;
+    CacheEntry entry;
+    entry.tree = parse(expression);
+    entry.program = std::make_unique<KvExprProgram>(*entry.tree, m_types);
+    entry.text = expression.toString();
+    return *m_cache.emplace(hash, std::move(entry))->second.program;
 }
 
 KvExprItem KvExprEval::evaluateProgram(IKvExprContext &context, const KvExprProgram &program)
@@ -265,6 +294,11 @@ KvExprItem KvExprEval::evaluateProgram(IKvExprContext &context, const KvExprProg
 }
 
 KvExprAstNodePtr KvExprEval::parseExpression(const QString &expression)
+{
+    return parse(expression);
+}
+
+KvExprAstNodePtr KvExprEval::parse(QStringView expression)
 {
     Parsing &parsing = *m_parsing;
     toLatin1(expression, parsing.input);

@@ -185,6 +185,8 @@ ParsedNode cast(const KvExprParser::location_type &location, const QString &type
 
 void append(ParsedList &list, ParsedNode argument)
 {
+    if (list.nodes.empty())
+        list.nodes.reserve(4); // most calls take a few arguments
     list.depth = std::max(list.depth, argument.depth);
     list.nodes.push_back(std::move(argument.node));
 }
