@@ -8,6 +8,7 @@
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamEvaluationResultObj.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -84,6 +85,12 @@ void toLatin1(QStringView text, std::string &bytes)
         const ushort unit = text[i].unicode();
         bytes[static_cast<std::size_t>(i)] = unit > 0xff ? '?' : static_cast<char>(unit);
     }
+}
+
+bool sameText(const QString &text, QStringView other)
+{
+    return text.size() == other.size()
+        && std::memcmp(text.constData(), other.data(), static_cast<std::size_t>(other.size()) * sizeof(QChar)) == 0;
 }
 
 // The inner text of an embedded expression, read in place.
@@ -232,28 +239,34 @@ QString KvExprEval::stripExpressionMarkers(const QString &text)
     return text.mid(startMarker.size(), text.size() - startMarker.size() - endMarker.size());
 }
 
-KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QString &expression)
-{
-    return evaluateExpression(context, expression);
-}
-
-KvExprItem KvExprEval::evaluateExpression(IKvExprContext &context, QStringView expression)
+// Inlined into both entries, which each evaluation passes through.
+inline KvExprItem KvExprEval::evaluateExpression(IKvExprContext &context, QStringView expression, uint hash)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     const KvExprProgram *program = nullptr;
     try {
-        program = &cachedProgram(expression);
+        program = &cachedProgram(expression, hash);
     } catch (const std::exception &exception) {
         return errorItem(m_types, exception);
     }
     return evaluateProgram(context, *program);
 }
 
+KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QString &expression)
+{
+    return evaluateExpression(context, expression, qHash(expression, 0));
+}
+
+KvExprItem KvExprEval::evaluateExpression(IKvExprContext &context, QStringView expression)
+{
+    return evaluateExpression(context, expression, qHash(expression, 0));
+}
+
 KvExprCachedExpression KvExprEval::cacheExpression(const QString &expression)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     try {
-        return KvExprCachedExpression(expression, &cachedProgram(expression));
+        return KvExprCachedExpression(expression, &cachedProgram(expression, qHash(expression, 0)));
     } catch (const std::exception &) {
         return KvExprCachedExpression(expression, nullptr);
     }
@@ -270,11 +283,11 @@ KvExprItem KvExprEval::evaluateCached(IKvExprContext &context, const KvExprCache
     return evaluateProgram(context, *expression.m_program);
 }
 
-const KvExprProgram &KvExprEval::cachedProgram(QStringView expression)
+const KvExprProgram &KvExprEval::cachedProgram(QStringView expression, uint hash)
 {
-    const uint hash = qHash(expression, 0);
-    for (auto [cached, end] = m_cache.equal_range(hash); cached != end; ++cached) {
-        if (QStringView(cached->second.text) == expression)
+    // Entries of one hash are neighbours; most hashes have one.
+    for (auto cached = m_cache.find(hash); cached != m_cache.end() && cached->first == hash; ++cached) {
+        if (sameText(cached->second.text, expression))
             return *cached->second.program;
     }
     CacheEntry entry;

@@ -97,8 +97,11 @@ private:
 
     // parseAndCacheExpression of a text that may be part of another, looked up without a copy.
     KvExprItem evaluateExpression(IKvExprContext &context, QStringView expression);
-    // The entry of the text, parsed and stored when new; throws the parse's exception. Only under the lock.
-    const KvExprProgram &cachedProgram(QStringView expression);
+    // The same with the text's qHash (seed 0), the key of its entry, already computed.
+    KvExprItem evaluateExpression(IKvExprContext &context, QStringView expression, uint hash);
+    // The entry of the text of that hash, parsed and stored when new; throws the parse's exception. Only under
+    // the lock.
+    const KvExprProgram &cachedProgram(QStringView expression, uint hash);
     // parseExpression of a text that may be part of another.
     KvExprAstNodePtr parse(QStringView expression);
     // Only under the lock.
