@@ -3,6 +3,7 @@
 #include "toolkit/expressions/KvExprOperators.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 
+#include <array>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -71,6 +72,15 @@ KvExprAstBinaryOp::~KvExprAstBinaryOp()
 
 KvExprAstBinaryOp::Function KvExprAstBinaryOp::function(int op)
 {
+    // Asked for every operator node built: the codes, which run from 0 to the last one, index an array.
+    static const auto functions = [] {
+        std::array<Function, Concat + 1> byCode {};
+        for (const auto &[code, binaryOperator] : binaryOperators())
+            byCode.at(static_cast<std::size_t>(code)) = binaryOperator.function;
+        return byCode;
+    }();
+    if (op >= 0 && op <= Concat)
+        return functions[static_cast<std::size_t>(op)];
     return binaryOperators().at(op).function;
 }
 

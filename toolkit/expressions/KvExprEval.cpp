@@ -8,9 +8,9 @@
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamEvaluationResultObj.h"
 
-#include <QBuffer>
-
+#include <cstring>
 #include <exception>
+#include <string>
 
 namespace orvia::config_toolkit::expressions {
 
@@ -29,14 +29,26 @@ struct EmbeddedExpression
     int end = 0; // just after the end marker
 };
 
+// Where the marker first occurs at or after `from`, or -1. Its first character is found with the fast search for
+// one character and the rest compared in place, which costs less than a search for the whole marker.
+int indexOfMarker(const QString &text, QLatin1String marker, int from)
+{
+    const QChar first(QLatin1Char(marker.at(0)));
+    for (int at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1)) {
+        if (QStringView(text).mid(at).startsWith(marker))
+            return at;
+    }
+    return -1;
+}
+
 EmbeddedExpression nextEmbeddedExpression(const QString &text, int from)
 {
     EmbeddedExpression found;
-    const int start = text.indexOf(startMarker, from);
+    const int start = indexOfMarker(text, startMarker, from);
     if (start < 0)
         return found;
     const int innerStart = start + startMarker.size();
-    const int endMarkerAt = text.indexOf(endMarker, innerStart);
+    const int endMarkerAt = indexOfMarker(text, endMarker, innerStart);
     if (endMarkerAt < 0)
         return found;
     found.start = start;
@@ -50,19 +62,42 @@ EmbeddedExpression nextEmbeddedExpression(const QString &text, int from)
 class ScannerSession
 {
 public:
-    explicit ScannerSession(QIODevice *input)
+    explicit ScannerSession(const std::string &input)
     {
-        parser::KvExprScanner::setInput(input);
+        parser::KvExprScanner::setInput(input.data(), static_cast<int>(input.size()));
         parser::KvExprScanner::reset();
     }
     ~ScannerSession()
     {
         parser::KvExprScanner::reset();
-        parser::KvExprScanner::setInput(nullptr);
+        parser::KvExprScanner::setInput(nullptr, 0);
     }
     ScannerSession(const ScannerSession &) = delete;
     ScannerSession &operator=(const ScannerSession &) = delete;
 };
+
+// The text as 8-bit Latin-1, as QString::toLatin1 gives it (a character outside Latin-1 becomes '?'), into a
+// buffer that keeps its capacity from one parse to the next.
+void toLatin1(QStringView text, std::string &bytes)
+{
+    bytes.resize(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const ushort unit = text[i].unicode();
+        bytes[static_cast<std::size_t>(i)] = unit > 0xff ? '?' : static_cast<char>(unit);
+    }
+}
+
+bool sameText(const QString &text, QStringView other)
+{
+    return text.size() == other.size()
+        && std::memcmp(text.constData(), other.data(), static_cast<std::size_t>(other.size()) * sizeof(QChar)) == 0;
+}
+
+// The inner text of an embedded expression, read in place.
+QStringView innerText(const QString &text)
+{
+    return QStringView(text).mid(startMarker.size(), text.size() - startMarker.size() - endMarker.size());
+}
 
 KvExprItem errorItem(const KvExprTypeMgr &types, const std::exception &exception)
 {
@@ -83,7 +118,18 @@ const QString &undefinedIdentifierText()
     return text;
 }
 
-KvExprEval::KvExprEval() = default;
+struct KvExprEval::Parsing
+{
+    // The parser keeps its stack from one parse to the next; the state it refers to is made new for each.
+    KvExprParseState state;
+    parser::KvExprParser parser { state };
+    std::string input;
+};
+
+KvExprEval::KvExprEval()
+    : m_parsing(std::make_unique<Parsing>())
+{
+}
 
 KvExprEval::~KvExprEval() = default;
 
@@ -103,7 +149,7 @@ KvExprItem KvExprEval::evaluate(IKvExprContext &context, const QString &text, Kv
         return KvExprItem(evaluator.m_types.stringType(), expanded.value());
     }
     if (isEmbeddedExpression(text))
-        return convertToKind(evaluator.parseAndCacheExpression(context, stripExpressionMarkers(text)), kind);
+        return convertToKind(evaluator.evaluateExpression(context, innerText(text)), kind);
     return convertToKind(KvExprItem(evaluator.m_types.stringType(), text), kind);
 }
 
@@ -111,7 +157,7 @@ KvResultOrError<bool> KvExprEval::evaluateBool(IKvExprContext &context, const QS
 {
     if (!isEmbeddedExpression(text))
         return text == QLatin1String("true");
-    const KvExprItem result = instance().parseAndCacheExpression(context, stripExpressionMarkers(text)).toBool();
+    const KvExprItem result = instance().evaluateExpression(context, innerText(text)).toBool();
     if (result.kind() == KvExprKind::ERROR)
         return KvError(result.text());
     return result.value().toBool();
@@ -119,14 +165,19 @@ KvResultOrError<bool> KvExprEval::evaluateBool(IKvExprContext &context, const QS
 
 KvResultOrError<QString> KvExprEval::evaluateString(IKvExprContext &context, const QString &text)
 {
+    EmbeddedExpression match = nextEmbeddedExpression(text, 0);
+    // Most texts hold no expression: they come back as they are, shared rather than copied.
+    if (match.start < 0)
+        return text;
+    KvExprEval &evaluator = instance();
     QString output;
     int position = 0;
-    for (EmbeddedExpression match = nextEmbeddedExpression(text, 0); match.start >= 0;
-         match = nextEmbeddedExpression(text, position)) {
+    for (; match.start >= 0; match = nextEmbeddedExpression(text, position)) {
         output += text.midRef(position, match.start - position);
         position = match.end;
         const KvExprItem value
-            = instance().parseAndCacheExpression(context, text.mid(match.innerStart, match.innerLength)).toString();
+            = evaluator.evaluateExpression(context, QStringView(text).mid(match.innerStart, match.innerLength))
+                  .toString();
         if (value.kind() == KvExprKind::ERROR)
             return KvError(value.text());
         output += value.text();
@@ -188,23 +239,34 @@ QString KvExprEval::stripExpressionMarkers(const QString &text)
     return text.mid(startMarker.size(), text.size() - startMarker.size() - endMarker.size());
 }
 
-KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QString &expression)
+// Inlined into both entries, which each evaluation passes through.
+inline KvExprItem KvExprEval::evaluateExpression(IKvExprContext &context, QStringView expression, uint hash)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     const KvExprProgram *program = nullptr;
     try {
-        program = &cachedProgram(expression);
+        program = &cachedProgram(expression, hash);
     } catch (const std::exception &exception) {
         return errorItem(m_types, exception);
     }
     return evaluateProgram(context, *program);
 }
 
+KvExprItem KvExprEval::parseAndCacheExpression(IKvExprContext &context, const QString &expression)
+{
+    return evaluateExpression(context, expression, qHash(expression, 0));
+}
+
+KvExprItem KvExprEval::evaluateExpression(IKvExprContext &context, QStringView expression)
+{
+    return evaluateExpression(context, expression, qHash(expression, 0));
+}
+
 KvExprCachedExpression KvExprEval::cacheExpression(const QString &expression)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     try {
-        return KvExprCachedExpression(expression, &cachedProgram(expression));
+        return KvExprCachedExpression(expression, &cachedProgram(expression, qHash(expression, 0)));
     } catch (const std::exception &) {
         return KvExprCachedExpression(expression, nullptr);
     }
@@ -221,16 +283,18 @@ KvExprItem KvExprEval::evaluateCached(IKvExprContext &context, const KvExprCache
     return evaluateProgram(context, *expression.m_program);
 }
 
-const KvExprProgram &KvExprEval::cachedProgram(const QString &expression)
+const KvExprProgram &KvExprEval::cachedProgram(QStringView expression, uint hash)
 {
-    auto cached = m_cache.find(expression);
-    if (cached == m_cache.end()) {
-        CacheEntry entry;
-        entry.tree = parseExpression(expression);
-        entry.program = std::make_unique<KvExprProgram>(*entry.tree, m_types);
-        cached = m_cache.emplace(expression, std::move(entry)).first;
+    // Entries of one hash are neighbours; most hashes have one.
+    for (auto cached = m_cache.find(hash); cached != m_cache.end() && cached->first == hash; ++cached) {
+        if (sameText(cached->second.text, expression))
+            return *cached->second.program;
     }
-    return *cached->second.program;
+    CacheEntry entry;
+    entry.tree = parse(expression);
+    entry.program = std::make_unique<KvExprProgram>(*entry.tree, m_types);
+    entry.text = expression.toString();
+    return *m_cache.emplace(hash, std::move(entry))->second.program;
 }
 
 KvExprItem KvExprEval::evaluateProgram(IKvExprContext &context, const KvExprProgram &program)
@@ -244,15 +308,19 @@ KvExprItem KvExprEval::evaluateProgram(IKvExprContext &context, const KvExprProg
 
 KvExprAstNodePtr KvExprEval::parseExpression(const QString &expression)
 {
-    QByteArray bytes = expression.toLatin1();
-    QBuffer input(&bytes);
-    input.open(QIODevice::ReadOnly);
-    const ScannerSession session(&input);
+    return parse(expression);
+}
 
-    KvExprParseState state;
+KvExprAstNodePtr KvExprEval::parse(QStringView expression)
+{
+    Parsing &parsing = *m_parsing;
+    toLatin1(expression, parsing.input);
+    const ScannerSession session(parsing.input);
+
+    KvExprParseState &state = parsing.state;
+    state = KvExprParseState();
     state.types = &m_types;
-    parser::KvExprParser parser(state);
-    if (parser.parse() != 0 || !state.root)
+    if (parsing.parser.parse() != 0 || !state.root)
         throw parser::KvExprParser::syntax_error(parser::KvExprParser::location_type(), "syntax error");
     return std::move(state.root);
 }

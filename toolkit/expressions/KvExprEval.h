@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <mutex>
@@ -84,23 +85,31 @@ public:
 private:
     KvExprEval();
 
-    struct TextHash
-    {
-        std::size_t operator()(const QString &text) const { return qHash(text, 0); }
-    };
-
     struct CacheEntry
     {
+        QString text;
         KvExprAstNodePtr tree;
         std::unique_ptr<KvExprProgram> program;
     };
 
-    // The entry of the text, parsed and stored when new; throws the parse's exception. Only under the lock.
-    const KvExprProgram &cachedProgram(const QString &expression);
+    // The scanner's input and the parser with its state, made once and reused by every parse.
+    struct Parsing;
+
+    // parseAndCacheExpression of a text that may be part of another, looked up without a copy.
+    KvExprItem evaluateExpression(IKvExprContext &context, QStringView expression);
+    // The same with the text's qHash (seed 0), the key of its entry, already computed.
+    KvExprItem evaluateExpression(IKvExprContext &context, QStringView expression, uint hash);
+    // The entry of the text of that hash, parsed and stored when new; throws the parse's exception. Only under
+    // the lock.
+    const KvExprProgram &cachedProgram(QStringView expression, uint hash);
+    // parseExpression of a text that may be part of another.
+    KvExprAstNodePtr parse(QStringView expression);
     // Only under the lock.
     KvExprItem evaluateProgram(IKvExprContext &context, const KvExprProgram &program);
 
-    std::unordered_map<QString, CacheEntry, TextHash> m_cache;
+    // Keyed by the qHash (seed 0) of the entry's text; texts of equal hashes share a key.
+    std::unordered_multimap<uint, CacheEntry> m_cache;
+    std::unique_ptr<Parsing> m_parsing;
     // A standard mutex: its uncontended lock and unlock cost a third of a QMutex's, paid on every evaluation.
     std::mutex m_mutex;
     KvExprTypeMgr m_types;

@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 
-#include <unordered_map>
-
 namespace orvia::config_toolkit::expressions {
 
 class KvExprTypeMgr;
@@ -27,8 +25,6 @@ struct KvExprParseState
     // level, so the parse refuses a tree deeper than this before it grows further; and since the parser's stack
     // holds what is still open, it refuses as many open parentheses, open conditionals or prefix operators in a row.
     static constexpr int maxDepth = 256;
-    // The levels of each node built so far that has operands; a node not held here is a leaf of one level.
-    std::unordered_map<const IKvExprAstNode *, int> depths;
     int openParentheses = 0;
     // "?" read whose conditional is not yet built.
     int openConditionals = 0;

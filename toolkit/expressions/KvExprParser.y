@@ -28,6 +28,26 @@
 namespace orvia::config_toolkit::expressions {
 struct KvExprParseState;
 }
+
+namespace orvia::config_toolkit::expressions::parser {
+
+// A node being built, with what the depth bound asks of it: its levels (a leaf has one) and, for a binary
+// operator, its operation code (-1 for any other node), so that the node above needs neither a lookup nor a cast.
+struct ParsedNode
+{
+    KvExprAstNodePtr node;
+    int depth = 1;
+    int binaryOp = -1;
+};
+
+// The arguments of a call, with the levels of the deepest one (0 for none).
+struct ParsedList
+{
+    std::vector<KvExprAstNodePtr> nodes;
+    int depth = 0;
+};
+
+} // namespace orvia::config_toolkit::expressions::parser
 }
 
 %code {
@@ -89,85 +109,86 @@ KvExprParser::symbol_type yylex(KvExprParseState &state)
     return token;
 }
 
-int depthOf(const KvExprParseState &state, const KvExprAstNodePtr &node)
-{
-    const auto found = state.depths.find(node.get());
-    return found == state.depths.end() ? 1 : found->second;
-}
-
-// A node over the given operands, refused when it would make the tree deeper than the bound.
+// A node over operands `operandDepth` levels deep, refused when it would make the tree deeper than the bound.
 template<typename Node, typename... Arguments>
-KvExprAstNodePtr nested(KvExprParseState &state, const KvExprParser::location_type &location, int operandDepth,
-                        Arguments &&...arguments)
+ParsedNode nested(const KvExprParser::location_type &location, int operandDepth, Arguments &&...arguments)
 {
     const int depth = operandDepth + 1;
     if (depth > KvExprParseState::maxDepth)
         failTooDeep(location);
-    KvExprAstNodePtr node = std::make_unique<Node>(std::forward<Arguments>(arguments)...);
-    state.depths.emplace(node.get(), depth);
-    return node;
+    return ParsedNode { std::make_unique<Node>(std::forward<Arguments>(arguments)...), depth };
+}
+
+ParsedNode leaf(KvExprAstNodePtr node)
+{
+    return ParsedNode { std::move(node) };
 }
 
 // A literal converts its lexeme once, when the tree is built; a failed conversion stays in it as an ERROR.
-KvExprAstNodePtr convertedLiteral(const KvExprType *type, const KvExprParseState &state, const QString &lexeme)
+ParsedNode convertedLiteral(const KvExprType *type, const KvExprParseState &state, const QString &lexeme)
 {
-    return std::make_unique<KvExprAstLiteral>(type->convert(KvExprItem(state.types->stringType(), lexeme)));
+    return leaf(std::make_unique<KvExprAstLiteral>(type->convert(KvExprItem(state.types->stringType(), lexeme))));
 }
 
-KvExprAstNodePtr integerLiteral(const KvExprParseState &state, const QString &lexeme)
+ParsedNode integerLiteral(const KvExprParseState &state, const QString &lexeme)
 {
     const bool isUnsigned = lexeme.endsWith(QLatin1Char('u')) || lexeme.endsWith(QLatin1Char('U'));
     return convertedLiteral(isUnsigned ? state.types->uint64Type() : state.types->int64Type(), state, lexeme);
 }
 
-KvExprAstNodePtr valueLiteral(const KvExprType *type, const QVariant &value)
+ParsedNode valueLiteral(const KvExprType *type, const QVariant &value)
 {
-    return std::make_unique<KvExprAstLiteral>(KvExprItem(type, value));
+    return leaf(std::make_unique<KvExprAstLiteral>(KvExprItem(type, value)));
 }
 
-KvExprAstNodePtr binary(KvExprParseState &state, const KvExprParser::location_type &location, int op,
-                        KvExprAstNodePtr left, KvExprAstNodePtr right)
+ParsedNode identifier(const QString &name)
+{
+    return leaf(std::make_unique<KvExprAstIdentifier>(name));
+}
+
+ParsedNode binary(const KvExprParser::location_type &location, int op, ParsedNode left, ParsedNode right)
 {
     // A run of operators without "&&" or "||" down the left side is walked in a loop, so it counts as one level.
-    const auto *leftBinary = dynamic_cast<const KvExprAstBinaryOp *>(left.get());
-    const bool continuesRun = leftBinary && !KvExprAstBinaryOp::shortCircuits(op)
-        && !KvExprAstBinaryOp::shortCircuits(leftBinary->op());
-    const int operandDepth = continuesRun ? std::max(depthOf(state, left) - 1, depthOf(state, right))
-                                          : std::max(depthOf(state, left), depthOf(state, right));
-    return nested<KvExprAstBinaryOp>(state, location, operandDepth, op, std::move(left), std::move(right));
+    const bool continuesRun = left.binaryOp >= 0 && !KvExprAstBinaryOp::shortCircuits(op)
+        && !KvExprAstBinaryOp::shortCircuits(left.binaryOp);
+    const int operandDepth
+        = continuesRun ? std::max(left.depth - 1, right.depth) : std::max(left.depth, right.depth);
+    ParsedNode node = nested<KvExprAstBinaryOp>(location, operandDepth, op, std::move(left.node),
+                                                std::move(right.node));
+    node.binaryOp = op;
+    return node;
 }
 
-KvExprAstNodePtr unary(KvExprParseState &state, const KvExprParser::location_type &location, int op,
-                       KvExprAstNodePtr operand)
+ParsedNode unary(const KvExprParser::location_type &location, int op, ParsedNode operand)
 {
-    const int operandDepth = depthOf(state, operand);
-    return nested<KvExprAstUnaryOp>(state, location, operandDepth, op, std::move(operand));
+    return nested<KvExprAstUnaryOp>(location, operand.depth, op, std::move(operand.node));
 }
 
-KvExprAstNodePtr ternary(KvExprParseState &state, const KvExprParser::location_type &location,
-                         KvExprAstNodePtr condition, KvExprAstNodePtr whenTrue, KvExprAstNodePtr whenFalse)
+ParsedNode ternary(KvExprParseState &state, const KvExprParser::location_type &location, ParsedNode condition,
+                   ParsedNode whenTrue, ParsedNode whenFalse)
 {
     --state.openConditionals;
-    const int operandDepth
-        = std::max({ depthOf(state, condition), depthOf(state, whenTrue), depthOf(state, whenFalse) });
-    return nested<KvExprAstTernaryOp>(state, location, operandDepth, std::move(condition), std::move(whenTrue),
-                                      std::move(whenFalse));
+    const int operandDepth = std::max({ condition.depth, whenTrue.depth, whenFalse.depth });
+    return nested<KvExprAstTernaryOp>(location, operandDepth, std::move(condition.node), std::move(whenTrue.node),
+                                      std::move(whenFalse.node));
 }
 
-KvExprAstNodePtr call(KvExprParseState &state, const KvExprParser::location_type &location, const QString &name,
-                      std::vector<KvExprAstNodePtr> arguments)
+ParsedNode call(const KvExprParser::location_type &location, const QString &name, ParsedList arguments)
 {
-    int operandDepth = 0;
-    for (const KvExprAstNodePtr &argument : arguments)
-        operandDepth = std::max(operandDepth, depthOf(state, argument));
-    return nested<KvExprAstFunctionCall>(state, location, operandDepth, name, std::move(arguments));
+    return nested<KvExprAstFunctionCall>(location, arguments.depth, name, std::move(arguments.nodes));
 }
 
-KvExprAstNodePtr cast(KvExprParseState &state, const KvExprParser::location_type &location, const QString &typeName,
-                      KvExprAstNodePtr operand)
+ParsedNode cast(const KvExprParser::location_type &location, const QString &typeName, ParsedNode operand)
 {
-    const int operandDepth = depthOf(state, operand);
-    return nested<KvExprAstTypeCast>(state, location, operandDepth, typeName, std::move(operand));
+    return nested<KvExprAstTypeCast>(location, operand.depth, typeName, std::move(operand.node));
+}
+
+void append(ParsedList &list, ParsedNode argument)
+{
+    if (list.nodes.empty())
+        list.nodes.reserve(4); // most calls take a few arguments
+    list.depth = std::max(list.depth, argument.depth);
+    list.nodes.push_back(std::move(argument.node));
 }
 
 } // namespace
@@ -193,8 +214,8 @@ using Unary = orvia::config_toolkit::expressions::KvExprAstUnaryOp;
 %token UNEXPECTED "error"
 %token DOT "."
 
-%type <orvia::config_toolkit::expressions::KvExprAstNodePtr> expr
-%type <std::vector<orvia::config_toolkit::expressions::KvExprAstNodePtr>> expr_list
+%type <orvia::config_toolkit::expressions::parser::ParsedNode> expr
+%type <orvia::config_toolkit::expressions::parser::ParsedList> expr_list
 
 /* From loosest to tightest binding. */
 %right "?" ":"
@@ -214,7 +235,7 @@ using Unary = orvia::config_toolkit::expressions::KvExprAstUnaryOp;
 %%
 
 start
-    : expr                      { state.root = $1; }
+    : expr                      { state.root = $1.node; }
     | END                       { error(@1, translated("Empty expression")); }
     ;
 
@@ -224,50 +245,50 @@ expr
     | QSTRING                   { $$ = valueLiteral(state.types->stringType(), $1); }
     | "true"                    { $$ = valueLiteral(state.types->boolType(), true); }
     | "false"                   { $$ = valueLiteral(state.types->boolType(), false); }
-    | IDENT                     { $$ = std::make_unique<KvExprAstIdentifier>($1); }
-    | EXT_IDENT                 { $$ = std::make_unique<KvExprAstIdentifier>($1); }
-    | IDENT "(" expr_list ")"   { $$ = call(state, @$, $1, $3); }
+    | IDENT                     { $$ = identifier($1); }
+    | EXT_IDENT                 { $$ = identifier($1); }
+    | IDENT "(" expr_list ")"   { $$ = call(@$, $1, $3); }
     | expr "++"                 { error(@2, translated("auto increment operator '++' is illegal.")); }
     | expr "--"                 { error(@2, translated("auto decrement operator '--' is illegal.")); }
     | "++" expr %prec NUM_INC_PRE { error(@1, translated("auto increment operator '++' is illegal.")); }
     | "--" expr %prec NUM_DEC_PRE { error(@1, translated("auto decrement operator '--' is illegal.")); }
     | expr "?" expr ":" expr    { $$ = ternary(state, @$, $1, $3, $5); }
-    | expr "&&" expr            { $$ = binary(state, @$, Binary::LogicalAnd, $1, $3); }
-    | expr "||" expr            { $$ = binary(state, @$, Binary::LogicalOr, $1, $3); }
-    | "!" expr %prec UNARY      { $$ = unary(state, @$, Unary::LogicalNot, $2); }
-    | expr "&" expr             { $$ = binary(state, @$, Binary::BitAnd, $1, $3); }
-    | expr "|" expr             { $$ = binary(state, @$, Binary::BitOr, $1, $3); }
-    | expr "^" expr             { $$ = binary(state, @$, Binary::BitXor, $1, $3); }
-    | "~" expr %prec UNARY      { $$ = unary(state, @$, Unary::BitNot, $2); }
-    | expr "+" expr             { $$ = binary(state, @$, Binary::Add, $1, $3); }
-    | expr "-" expr             { $$ = binary(state, @$, Binary::Subtract, $1, $3); }
-    | expr "*" expr             { $$ = binary(state, @$, Binary::Multiply, $1, $3); }
-    | expr "/" expr             { $$ = binary(state, @$, Binary::Divide, $1, $3); }
-    | expr "%" expr             { $$ = binary(state, @$, Binary::Modulo, $1, $3); }
-    | expr "<<" expr            { $$ = binary(state, @$, Binary::ShiftLeft, $1, $3); }
-    | expr ">>" expr            { $$ = binary(state, @$, Binary::ShiftRight, $1, $3); }
-    | expr "==" expr            { $$ = binary(state, @$, Binary::Equal, $1, $3); }
-    | expr "!=" expr            { $$ = binary(state, @$, Binary::NotEqual, $1, $3); }
-    | expr "eq" expr            { $$ = binary(state, @$, Binary::StrEqual, $1, $3); }
-    | expr "ne" expr            { $$ = binary(state, @$, Binary::StrNotEqual, $1, $3); }
-    | expr "<" expr             { $$ = binary(state, @$, Binary::Less, $1, $3); }
-    | expr ">" expr             { $$ = binary(state, @$, Binary::Greater, $1, $3); }
-    | expr "<=" expr            { $$ = binary(state, @$, Binary::LessEqual, $1, $3); }
-    | expr ">=" expr            { $$ = binary(state, @$, Binary::GreaterEqual, $1, $3); }
-    | expr "lt" expr            { $$ = binary(state, @$, Binary::StrLess, $1, $3); }
-    | expr "gt" expr            { $$ = binary(state, @$, Binary::StrGreater, $1, $3); }
-    | expr "le" expr            { $$ = binary(state, @$, Binary::StrLessEqual, $1, $3); }
-    | expr "ge" expr            { $$ = binary(state, @$, Binary::StrGreaterEqual, $1, $3); }
-    | expr "." expr             { $$ = binary(state, @$, Binary::Concat, $1, $3); }
+    | expr "&&" expr            { $$ = binary(@$, Binary::LogicalAnd, $1, $3); }
+    | expr "||" expr            { $$ = binary(@$, Binary::LogicalOr, $1, $3); }
+    | "!" expr %prec UNARY      { $$ = unary(@$, Unary::LogicalNot, $2); }
+    | expr "&" expr             { $$ = binary(@$, Binary::BitAnd, $1, $3); }
+    | expr "|" expr             { $$ = binary(@$, Binary::BitOr, $1, $3); }
+    | expr "^" expr             { $$ = binary(@$, Binary::BitXor, $1, $3); }
+    | "~" expr %prec UNARY      { $$ = unary(@$, Unary::BitNot, $2); }
+    | expr "+" expr             { $$ = binary(@$, Binary::Add, $1, $3); }
+    | expr "-" expr             { $$ = binary(@$, Binary::Subtract, $1, $3); }
+    | expr "*" expr             { $$ = binary(@$, Binary::Multiply, $1, $3); }
+    | expr "/" expr             { $$ = binary(@$, Binary::Divide, $1, $3); }
+    | expr "%" expr             { $$ = binary(@$, Binary::Modulo, $1, $3); }
+    | expr "<<" expr            { $$ = binary(@$, Binary::ShiftLeft, $1, $3); }
+    | expr ">>" expr            { $$ = binary(@$, Binary::ShiftRight, $1, $3); }
+    | expr "==" expr            { $$ = binary(@$, Binary::Equal, $1, $3); }
+    | expr "!=" expr            { $$ = binary(@$, Binary::NotEqual, $1, $3); }
+    | expr "eq" expr            { $$ = binary(@$, Binary::StrEqual, $1, $3); }
+    | expr "ne" expr            { $$ = binary(@$, Binary::StrNotEqual, $1, $3); }
+    | expr "<" expr             { $$ = binary(@$, Binary::Less, $1, $3); }
+    | expr ">" expr             { $$ = binary(@$, Binary::Greater, $1, $3); }
+    | expr "<=" expr            { $$ = binary(@$, Binary::LessEqual, $1, $3); }
+    | expr ">=" expr            { $$ = binary(@$, Binary::GreaterEqual, $1, $3); }
+    | expr "lt" expr            { $$ = binary(@$, Binary::StrLess, $1, $3); }
+    | expr "gt" expr            { $$ = binary(@$, Binary::StrGreater, $1, $3); }
+    | expr "le" expr            { $$ = binary(@$, Binary::StrLessEqual, $1, $3); }
+    | expr "ge" expr            { $$ = binary(@$, Binary::StrGreaterEqual, $1, $3); }
+    | expr "." expr             { $$ = binary(@$, Binary::Concat, $1, $3); }
     | "+" expr %prec UNARY      { $$ = $2; }
-    | "-" expr %prec UNARY      { $$ = unary(state, @$, Unary::Negate, $2); }
-    | "cast" "(" IDENT "," expr ")" { $$ = cast(state, @$, $3, $5); }
+    | "-" expr %prec UNARY      { $$ = unary(@$, Unary::Negate, $2); }
+    | "cast" "(" IDENT "," expr ")" { $$ = cast(@$, $3, $5); }
     | "(" expr ")"              { $$ = $2; }
     ;
 
 expr_list
-    : expr                      { $$.push_back($1); }
-    | expr_list "," expr        { $$ = $1; $$.push_back($3); }
+    : expr                      { append($$, $1); }
+    | expr_list "," expr        { $$ = $1; append($$, $3); }
     | %empty                    { }
     ;
 

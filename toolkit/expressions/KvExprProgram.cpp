@@ -596,6 +596,53 @@ bool isConstant(const NodePtr &node)
     return node->constant() != nullptr;
 }
 
+enum class TreeNode { Literal, Identifier, Unary, Binary, Ternary, Call, Cast };
+
+template<typename Class> bool isOfClass(const IKvExprAstNode &node)
+{
+    return dynamic_cast<const Class *>(&node) != nullptr;
+}
+
+struct TreeNodeClass
+{
+    const std::type_info &type;
+    bool (*isOf)(const IKvExprAstNode &);
+    TreeNode kind;
+};
+
+// The most frequent classes first.
+const TreeNodeClass treeNodeClasses[] = {
+    { typeid(KvExprAstIdentifier), &isOfClass<KvExprAstIdentifier>, TreeNode::Identifier },
+    { typeid(KvExprAstLiteral), &isOfClass<KvExprAstLiteral>, TreeNode::Literal },
+    { typeid(KvExprAstBinaryOp), &isOfClass<KvExprAstBinaryOp>, TreeNode::Binary },
+    { typeid(KvExprAstFunctionCall), &isOfClass<KvExprAstFunctionCall>, TreeNode::Call },
+    { typeid(KvExprAstUnaryOp), &isOfClass<KvExprAstUnaryOp>, TreeNode::Unary },
+    { typeid(KvExprAstTernaryOp), &isOfClass<KvExprAstTernaryOp>, TreeNode::Ternary },
+    { typeid(KvExprAstTypeCast), &isOfClass<KvExprAstTypeCast>, TreeNode::Cast },
+};
+
+// The class of a tree node. Each class has one type_info in the program, so comparing its address decides without
+// the cost of a cast; the casts serve a type_info met at another address, and classes derived from these. Any
+// other node is taken for a cast, whose reference cast then fails as before.
+TreeNode treeNodeOf(const IKvExprAstNode &node)
+{
+    const std::type_info *type = &typeid(node);
+    for (const TreeNodeClass &candidate : treeNodeClasses) {
+        if (&candidate.type == type)
+            return candidate.kind;
+    }
+    for (const TreeNodeClass &candidate : treeNodeClasses) {
+        if (candidate.isOf(node))
+            return candidate.kind;
+    }
+    return TreeNode::Cast;
+}
+
+const KvExprAstBinaryOp *asBinary(const IKvExprAstNode &node)
+{
+    return treeNodeOf(node) == TreeNode::Binary ? static_cast<const KvExprAstBinaryOp *>(&node) : nullptr;
+}
+
 // Builds the evaluation form of a tree, computing once each part that needs no context and succeeds.
 class ProgramBuilder
 {
@@ -607,31 +654,40 @@ public:
 
     NodePtr build(const IKvExprAstNode &node)
     {
-        if (const auto *literal = dynamic_cast<const KvExprAstLiteral *>(&node))
-            return std::make_unique<ConstantStep>(KvExprValue::fromItem(literal->value()));
-        if (const auto *identifier = dynamic_cast<const KvExprAstIdentifier *>(&node))
-            return std::make_unique<IdentifierStep>(identifier->name());
-        if (const auto *unary = dynamic_cast<const KvExprAstUnaryOp *>(&node)) {
-            NodePtr operand = build(unary->operand());
+        switch (treeNodeOf(node)) {
+        case TreeNode::Literal:
+            return std::make_unique<ConstantStep>(
+                KvExprValue::fromItem(static_cast<const KvExprAstLiteral &>(node).value()));
+        case TreeNode::Identifier:
+            return std::make_unique<IdentifierStep>(static_cast<const KvExprAstIdentifier &>(node).name());
+        case TreeNode::Unary: {
+            const auto &unary = static_cast<const KvExprAstUnaryOp &>(node);
+            NodePtr operand = build(unary.operand());
             const bool foldable = isConstant(operand);
-            return folded(std::make_unique<UnaryStep>(unary->op(), std::move(operand)), foldable);
+            return folded(std::make_unique<UnaryStep>(unary.op(), std::move(operand)), foldable);
         }
-        if (const auto *binary = dynamic_cast<const KvExprAstBinaryOp *>(&node)) {
-            if (!Binary::shortCircuits(binary->op()))
-                return buildOperatorRun(*binary);
-            NodePtr left = build(binary->left());
-            NodePtr right = build(binary->right());
+        case TreeNode::Binary: {
+            const auto &binary = static_cast<const KvExprAstBinaryOp &>(node);
+            if (!Binary::shortCircuits(binary.op()))
+                return buildOperatorRun(binary);
+            NodePtr left = build(binary.left());
+            NodePtr right = build(binary.right());
             // A constant left side of "&&" or "||" may decide without the right side.
             const bool foldable = isConstant(left);
-            return folded(makeBinaryStep(binary->op(), std::move(left), std::move(right)), foldable);
+            return folded(makeBinaryStep(binary.op(), std::move(left), std::move(right)), foldable);
         }
-        if (const auto *ternary = dynamic_cast<const KvExprAstTernaryOp *>(&node))
-            return buildTernary(*ternary);
-        if (const auto *call = dynamic_cast<const KvExprAstFunctionCall *>(&node)) {
+        case TreeNode::Ternary:
+            return buildTernary(static_cast<const KvExprAstTernaryOp &>(node));
+        case TreeNode::Call: {
+            const auto &call = static_cast<const KvExprAstFunctionCall &>(node);
             std::vector<NodePtr> arguments;
-            for (const KvExprAstNodePtr &argument : call->arguments())
+            arguments.reserve(call.arguments().size());
+            for (const KvExprAstNodePtr &argument : call.arguments())
                 arguments.push_back(build(*argument));
-            return std::make_unique<CallStep>(call->name(), std::move(arguments));
+            return std::make_unique<CallStep>(call.name(), std::move(arguments));
+        }
+        case TreeNode::Cast:
+            break;
         }
         const auto &cast = dynamic_cast<const KvExprAstTypeCast &>(node);
         NodePtr operand = build(cast.operand());
@@ -646,8 +702,7 @@ private:
     {
         std::vector<const KvExprAstBinaryOp *> run;
         const IKvExprAstNode *leftmost = &last;
-        for (auto *binary = &last; binary && !Binary::shortCircuits(binary->op());
-             binary = dynamic_cast<const KvExprAstBinaryOp *>(leftmost)) {
+        for (auto *binary = &last; binary && !Binary::shortCircuits(binary->op()); binary = asBinary(*leftmost)) {
             run.push_back(binary);
             leftmost = &binary->left();
         }

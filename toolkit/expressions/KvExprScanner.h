@@ -2,8 +2,6 @@
 
 #include "toolkit/expressions/KvExprParser.h"
 
-class QIODevice;
-
 namespace orvia::config_toolkit::expressions {
 struct KvExprParseState;
 }
@@ -15,8 +13,8 @@ namespace orvia::config_toolkit::expressions::parser {
 class KvExprScanner
 {
 public:
-    // The device read in blocks of at most 8 KiB; null clears it.
-    static void setInput(QIODevice *input);
+    // The 8-bit text read next, in blocks of at most 8 KiB; it must outlive the scan. Null clears it.
+    static void setInput(const char *text, int size);
     // Back to the initial state with no buffered input.
     static void reset();
     static KvExprParser::symbol_type nextToken(KvExprParseState &state);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unordered_map>
 
 using namespace orvia::test;
 using orvia::config_toolkit::KvError;
@@ -158,6 +159,39 @@ TEST(KvExprEval, OneTreeServesEveryContext)
     const QString text = QStringLiteral("`${n * 2}`");
     EXPECT_EQ(describe(KvExprEval::evaluate(first.chain, text, KvExprKind::STRING)), QStringLiteral("STRING 2"));
     EXPECT_EQ(describe(KvExprEval::evaluate(second.chain, text, KvExprKind::STRING)), QStringLiteral("STRING 5"));
+}
+
+TEST(KvExprEval, TextsOfEqualHashesKeepTheirOwnTrees)
+{
+    // Two names of equal qHash: each text must find its own tree whichever was cached first, whether it is handed
+    // over alone or read in place from a longer text.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    std::unordered_map<uint, QString> seen;
+    QString first;
+    QString second;
+    for (int i = 0; first.isEmpty() && i < letters.size() * letters.size() * letters.size(); ++i) {
+        const QString name = QString(letters[i % letters.size()]) + letters[i / letters.size() % letters.size()]
+            + letters[i / letters.size() / letters.size()];
+        const auto [found, isNew] = seen.emplace(qHash(name, 0), name);
+        if (!isNew) {
+            first = found->second;
+            second = name;
+        }
+    }
+    if (first.isEmpty())
+        GTEST_SKIP() << "no two names of three letters share a hash";
+    KvExprTestChain context;
+    for (const QString &name : { first, second })
+        context.recording.identifiers.emplace(name, exprItem(KvExprKind::STRING, name));
+    for (const QString &name : { first, second, first, second }) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(describe(evaluateExpression(context.chain, name)), QStringLiteral("STRING ") + name);
+        const QString marked = QStringLiteral("`${") + name + QStringLiteral("}`");
+        EXPECT_EQ(describe(KvExprEval::evaluate(context.chain, marked, KvExprKind::INT64)),
+                  describe(KvExprEval::convertToKind(exprItem(KvExprKind::STRING, name), KvExprKind::INT64)));
+        EXPECT_EQ(KvExprEval::evaluateString(context.chain, QStringLiteral("<") + marked + QStringLiteral(">")).value(),
+                  QStringLiteral("<") + name + QStringLiteral(">"));
+    }
 }
 
 TEST(KvExprEval, ExceptionsOfContextsBecomeErrors)

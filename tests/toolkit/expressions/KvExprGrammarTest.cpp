@@ -203,6 +203,32 @@ QString repeatedText(const char *text, int times)
 
 } // namespace
 
+TEST(KvExprGrammar, NothingCarriesOverAfterAFailure)
+{
+    // Each failure stops with text left unread, values on the parser's stack or nesting still open; the next
+    // parse must not see any of it. The probe opens 200 parentheses, which only fits in a fresh count.
+    const QString probe = repeatedText("(", 200) + QStringLiteral("\"p\" . q") + repeatedText(")", 200);
+    const struct
+    {
+        QString text;
+        const char *message;
+    } failures[] = {
+        { QStringLiteral("1 2 \"abc"), "syntax error, unexpected INTEGER, expecting end of input" },
+        { QStringLiteral("(a + (b * (c - #)) + \"x\")"), "syntax error, unexpected error" },
+        { repeatedText("(", 200) + QStringLiteral("1 +"), "syntax error, unexpected end of input" },
+        { repeatedText("x ? ", 200) + QStringLiteral("1"), "syntax error, unexpected end of input" },
+        { repeatedText("- ", 255) + QStringLiteral("a++"), "auto increment operator '++' is illegal." },
+        { repeatedText("(", 300) + QStringLiteral("1"), "Expression nested deeper than 256 levels" },
+        { QStringLiteral("f(1, \"") + QString(20000, QLatin1Char('s')), "syntax error, unexpected end of input" },
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.text.left(40).toStdString());
+        EXPECT_EQ(printedTree(failure.text), QLatin1String(failure.message));
+        EXPECT_EQ(printedTree(probe), QStringLiteral("(cat p q)"));
+        EXPECT_EQ(printedTree(failure.text), QLatin1String(failure.message));
+    }
+}
+
 TEST(KvExprGrammar, NestingIsBoundedBeforeAnyWalkOfTheTree)
 {
     const QString tooDeep = QStringLiteral("Expression nested deeper than 256 levels");
