@@ -1,6 +1,7 @@
 #include "toolkit/devicedb/KvXmlSchemaValidityCache.h"
 
 #include "shell/KvSafeFileWriter.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -147,11 +148,13 @@ void KvXmlSchemaValidityCache::loadOnce()
     m_loaded = true;
     if (m_path.isEmpty())
         return;
-    QFile file(m_path);
+    // Only a regular file is read: anything else at the path (a FIFO above all, which would wait for a writer)
+    // counts as no cache.
     const qint64 largest = fileHeader().size() + qint64(maxKeys) * keySize;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largest)
+    const KvResultOrError<QByteArray> read = devicedb::readRegularFile(m_path, largest);
+    if (read.isFailure())
         return;
-    const QByteArray content = file.read(largest);
+    const QByteArray &content = read.value();
     if (!content.startsWith(fileHeader()) || (content.size() - fileHeader().size()) % keySize != 0)
         return;
     for (int at = fileHeader().size(); at < content.size(); at += keySize) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::xml_utils;
@@ -88,6 +89,21 @@ TEST(KvXmlSchemaValidityCache, KeepsKeysInItsFile)
     unwritable.rememberValid(first);
     EXPECT_TRUE(unwritable.isKnownValid(first));
     EXPECT_FALSE(KvXmlSchemaValidityCache(blocked + QStringLiteral("/validity")).isKnownValid(first));
+}
+
+// Something else than a regular file at the cache's path (a FIFO would wait for a writer) is no cache: nothing is
+// known, nothing is waited on, and a key remembered afterwards replaces it with a file.
+TEST(KvXmlSchemaValidityCache, APathThatIsNoRegularFileIsNoCache)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("validity"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray key = KvXmlSchemaValidityCache::documentKey(
+        KvXmlSchemaValidityCache::schemaDigest("<xs:schema/>"), "<Root code=\"1\"/>");
+    KvXmlSchemaValidityCache cache(path);
+    EXPECT_FALSE(cache.isKnownValid(key));
+    cache.rememberValid(key);
+    EXPECT_TRUE(KvXmlSchemaValidityCache(path).isKnownValid(key));
 }
 
 // A write that fails, at a chosen byte or on a full file system, leaves the earlier file as it was.
