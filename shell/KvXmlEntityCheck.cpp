@@ -1,11 +1,15 @@
 #include "shell/KvXmlEntityCheck.h"
 
+#include "shell/KvXmlEncoding.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QLatin1String>
 #include <QString>
 #include <QXmlStreamReader>
+
+#include <string_view>
 
 namespace orvia::config_toolkit {
 
@@ -39,6 +43,18 @@ PrologVerdict scanProlog(QXmlStreamReader &reader)
     return PrologVerdict::NoEntities;
 }
 
+// Whether UTF-8 content may hold a document type declaration, the only place where entities are declared. The XML
+// reader knows the keyword in capitals only; any "<!D" or "<!d" is taken as one here.
+bool mayHoldDocumentType(const QByteArray &content)
+{
+    const std::string_view text(content.constData(), std::size_t(content.size()));
+    for (auto at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
+        if (at + 2 < text.size() && (text[at + 2] == 'D' || text[at + 2] == 'd'))
+            return true;
+    }
+    return false;
+}
+
 // Enough for any prolog of this system's files; a device that cannot seek is peeked at no further.
 constexpr qint64 maxPeekedProlog = 1024 * 1024;
 
@@ -46,6 +62,10 @@ constexpr qint64 maxPeekedProlog = 1024 * 1024;
 
 bool declaresXmlEntities(const QByteArray &content)
 {
+    // Content without a document type declaration declares nothing: the reader's scan of the prolog, which decodes
+    // the whole text, is spared.
+    if (decodesAsUtf8(content) && !mayHoldDocumentType(content))
+        return false;
     QXmlStreamReader reader(content);
     return scanProlog(reader) == PrologVerdict::DeclaresEntities;
 }

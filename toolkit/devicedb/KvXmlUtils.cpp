@@ -10,9 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <cstring>
-#include <string_view>
-
 namespace orvia::config_toolkit::xml_utils {
 
 bool parseXmlBool(const QStringRef &text)
@@ -50,59 +47,8 @@ KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
     return schema.validate(buffer, path);
 }
 
-namespace {
-
-// Whether UTF-8 content may hold a document type declaration, the only place where entities are declared. The XML
-// reader knows the keyword in capitals only; any "<!D" or "<!d" is taken as one here.
-bool mayHoldDocumentType(const QByteArray &content)
-{
-    const std::string_view text(content.constData(), std::size_t(content.size()));
-    for (auto at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
-        if (at + 2 < text.size() && (text[at + 2] == 'D' || text[at + 2] == 'd'))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool decodesAsUtf8(const QByteArray &content)
-{
-    const bool zeroByte = std::memchr(content.constData(), 0, std::size_t(content.size())) != nullptr;
-    if (zeroByte || content.startsWith("\xFE\xFF") || content.startsWith("\xFF\xFE"))
-        return false;
-    const int start = content.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const auto found = std::string_view(content.constData(), std::size_t(content.size())).find("<?xml");
-    if (found == std::string_view::npos)
-        return true;
-    const int declaration = int(found);
-    if (declaration != start)
-        return false;
-    const int declarationEnd = content.indexOf("?>", declaration);
-    if (declarationEnd < 0)
-        return false;
-    const QByteArray text = content.mid(declaration, declarationEnd - declaration);
-    const int encoding = text.indexOf("encoding");
-    if (encoding < 0)
-        return true;
-    if (text.indexOf("encoding", encoding + 1) >= 0)
-        return false;
-    const QByteArray value = text.mid(encoding + int(sizeof "encoding") - 1).trimmed();
-    if (!value.startsWith('='))
-        return false;
-    const QByteArray quoted = value.mid(1).trimmed();
-    if (quoted.isEmpty() || (quoted.at(0) != '"' && quoted.at(0) != '\''))
-        return false;
-    const int closing = quoted.indexOf(quoted.at(0), 1);
-    return closing > 0 && quoted.mid(1, closing - 1).compare("UTF-8", Qt::CaseInsensitive) == 0;
-}
-
 KvError refuseEntityDeclarations(const QString &path, const QByteArray &content)
 {
-    // Content without a document type declaration declares nothing: the reader's scan of the prolog, which decodes
-    // the whole text, is spared.
-    if (decodesAsUtf8(content) && !mayHoldDocumentType(content))
-        return KvError::success();
     if (!declaresXmlEntities(content))
         return KvError::success();
     return devicedb::limitExceeded(

@@ -1,8 +1,8 @@
 #include "toolkit/projmgmt/KvDesignFileLimits.h"
 
 #include "shell/KvSettingsStore.h"
+#include "shell/KvXmlEncoding.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
-#include "toolkit/devicedb/KvXmlUtils.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
@@ -61,7 +61,7 @@ bool endsTagName(char c)
 // prefix. Markup in comments and CDATA sections counts too. True when no count passes its limit.
 bool surelyWithinLimits(const KvDesignFileLimits &limits, const std::vector<Kind> &all, const QByteArray &content)
 {
-    if (!xml_utils::decodesAsUtf8(content))
+    if (!decodesAsUtf8(content))
         return false;
     std::vector<qint64> seen(all.size(), 0);
     const char *const end = content.constData() + content.size();
