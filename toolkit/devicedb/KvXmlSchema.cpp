@@ -193,11 +193,11 @@ KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
         return KvError::success();
     if (!isValid())
         return KvError(trXmlSchema("Failed to load XML schema %1").arg(m_record ? m_record->path : QString()));
+    // The validator expands declared entities as the reader does, without a bound on the total.
+    if (declaresXmlEntities(document))
+        return KvError(xmlEntitiesRefusedMessage(name));
     QBuffer content(&document);
     content.open(QIODevice::ReadOnly);
-    // The validator expands declared entities as the reader does, without a bound on the total.
-    if (declaresXmlEntities(content))
-        return KvError(xmlEntitiesRefusedMessage(name));
     KvXmlMessageHandler handler;
     if (!m_record->compiled->validate(content, documentUrl(name), handler))
         return KvError(trXmlSchema("schema validation failed: \n%1").arg(handler.result().message()));
