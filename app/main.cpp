@@ -10,6 +10,7 @@
 #include "shell/KvConfigFileManager.h"
 #include "shell/KvGenerateRun.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
+#include "toolkit/designfile/KvDesignOpenAhead.h"
 
 #include <QDir>
 #include <QIcon>
@@ -99,7 +100,12 @@ int main(int argc, char **argv)
     parser.process(application, true);
     if (parser.isSet(parser.generateOption) && !parser.isSet(parser.designOption))
         return generateWithoutWindow(parser);
-    plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory(application.startDirectory()));
+    // A generate run opens its design on a second thread while it builds the window; the window's open takes it.
+    const std::unique_ptr<KvDesignOpenAhead> openAhead = road == KvGenerateRoad::WithDesign
+        ? plexa::KvDesignManagerLink::openAhead(application.startDirectory(), parser)
+        : nullptr;
+    plexa::tool::KvMainWindow::setDesignLinkFactory(
+        plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead.get()));
 
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);

@@ -3,14 +3,25 @@
 #include "plexa/design/KvDesignManager.h"
 #include "shell/KvUserMessages.h"
 #include "shell/KvApplicationLocation.h"
+#include "shell/KvCommandLineParser.h"
 #include "shell/KvNoticeType.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
+#include "toolkit/designfile/KvDesignOpenAhead.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QTextDocumentFragment>
 
 namespace orvia::plexa {
+
+namespace {
+
+QFileInfo designFile(const QDir &baseDirectory, const QString &path)
+{
+    return QFileInfo(baseDirectory.absoluteFilePath(path));
+}
+
+} // namespace
 
 KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager, const QDir &baseDirectory)
     : QObject(manager)
@@ -23,21 +34,37 @@ KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager, const QDir &b
 
 KvDesignManagerLink::~KvDesignManagerLink() = default;
 
-tool::IKvDesignLink::Factory KvDesignManagerLink::factory(const QDir &baseDirectory, PromptsMaker makePrompts)
+tool::IKvDesignLink::Factory KvDesignManagerLink::factory(const QDir &baseDirectory, PromptsMaker makePrompts,
+                                                         config_toolkit::KvDesignOpenAhead *openAhead)
 {
-    return [baseDirectory, makePrompts](KvConfiguration *configuration, const QString &library, const QString &tools,
-                                        const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
-                                        QObject *parent) -> tool::IKvDesignLink * {
+    return [baseDirectory, makePrompts, openAhead](
+               KvConfiguration *configuration, const QString &library, const QString &tools,
+               const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
+               QObject *parent) -> tool::IKvDesignLink * {
         auto *prompts = makePrompts ? makePrompts() : new config_toolkit::KvDesignFileUserPrompts();
         auto *manager = new KvDesignManager(configuration, library, tools, expectedDevices, parent, prompts);
+        manager->setOpenAhead(openAhead);
         return new KvDesignManagerLink(manager, baseDirectory);
     };
+}
+
+std::unique_ptr<config_toolkit::KvDesignOpenAhead>
+KvDesignManagerLink::openAhead(const QDir &baseDirectory, const config_toolkit::KvCommandLineParser &parser)
+{
+    if (!parser.isSet(parser.designOption))
+        return nullptr;
+    const QFileInfo file = designFile(baseDirectory, parser.value(parser.designOption));
+    if (!file.isFile())
+        return nullptr;
+    return config_toolkit::KvDesignFileManager::openAhead(parser.pathValue(parser.libraryOption),
+                                                          parser.pathValue(parser.toolsOption),
+                                                          file.absoluteFilePath());
 }
 
 bool KvDesignManagerLink::openFile(const QString &path)
 {
     m_openFailure.clear();
-    const QFileInfo file(m_baseDirectory.absoluteFilePath(path));
+    const QFileInfo file = designFile(m_baseDirectory, path);
     const QString shownPath = file.absoluteFilePath();
     // The tool works on the touch block of an existing board design, which a new design does not have: a path
     // that names no file is reported, and no design is created in its place.

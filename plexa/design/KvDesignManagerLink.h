@@ -7,9 +7,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace orvia::config_toolkit {
+class KvCommandLineParser;
 class KvDesignFileUserPrompts;
+class KvDesignOpenAhead;
 }
 
 namespace orvia::plexa {
@@ -32,8 +35,13 @@ public:
     using PromptsMaker = std::function<config_toolkit::KvDesignFileUserPrompts *()>;
 
     // Makes a design manager with the design-file prompts (or those the maker gives), as a child of the window,
-    // and its link.
-    static Factory factory(const QDir &baseDirectory = QDir::current(), PromptsMaker makePrompts = {});
+    // and its link. The managers it makes take the open ahead, when given, on their first open.
+    static Factory factory(const QDir &baseDirectory = QDir::current(), PromptsMaker makePrompts = {},
+                           config_toolkit::KvDesignOpenAhead *openAhead = nullptr);
+    // Starts opening the command line's design file on a second thread, as the link will open it, while the window
+    // is built. Null when the command line names no design file.
+    static std::unique_ptr<config_toolkit::KvDesignOpenAhead>
+    openAhead(const QDir &baseDirectory, const config_toolkit::KvCommandLineParser &parser);
 
     bool openFile(const QString &path) override;
     QString fileName() const override;

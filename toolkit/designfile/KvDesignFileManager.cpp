@@ -136,13 +136,15 @@ bool KvDesignFileManager::openExistingFile(const QString &path)
     }
 
     rpc::KvErr err = unfilledServiceError();
+    std::optional<KvDesignOpenAhead::Opened> ahead = takeOpenAhead(path, tools.value());
     projmgmt::KvDeviceSupportLibraryOpenExistingFinderChain chain(m_libraryOverride, m_toolsOverride, path);
-    auto server = createBackendServer(chain, tools.value(), false);
+    auto server = ahead ? std::move(ahead->server) : createBackendServer(chain, tools.value(), false);
     if (server.isFailure()) {
         err.message = toServiceText(server.message());
     } else {
         m_server = std::move(server.value());
-        err = callService([&](rpc::KvErr &out) { backend()->openDesign(out, toServiceText(path)); });
+        err = ahead ? ahead->error
+                    : callService([&](rpc::KvErr &out) { backend()->openDesign(out, toServiceText(path)); });
         if (err.success && m_expectedDevices)
             err = callService([&](rpc::KvErr &out) { backend()->setExpectedDevices(out, expectedDeviceList()); });
         rebuildDeviceModifiers();
@@ -152,6 +154,41 @@ bool KvDesignFileManager::openExistingFile(const QString &path)
         }
     }
     return reportFailedOpen(path, err);
+}
+
+std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString &libraryOverride,
+                                                                 const QString &toolsOverride, const QString &path)
+{
+    const KvResultOrError<QString> tools = toolsDirectoryFor(toolsOverride);
+    if (tools.isFailure() || !KvDesignOpenAhead::isPossible())
+        return nullptr;
+    return std::make_unique<KvDesignOpenAhead>(
+        KvDesignOpenAhead::Request { libraryOverride, toolsOverride, path, tools.value() },
+        [](const KvDesignOpenAhead::Request &request) {
+            projmgmt::KvDeviceSupportLibraryOpenExistingFinderChain chain(request.libraryOverride,
+                                                                          request.toolsOverride, request.path);
+            KvDesignOpenAhead::Opened opened { createBackendAdapter(chain, request.toolsDirectory, false),
+                                               unfilledServiceError() };
+            if (opened.server.isSuccess()) {
+                IKvBackendServer &server = *opened.server.value();
+                opened.error = callService(
+                    [&](rpc::KvErr &out) { server.backend()->openDesign(out, toServiceText(request.path)); });
+            }
+            return opened;
+        });
+}
+
+std::optional<KvDesignOpenAhead::Opened> KvDesignFileManager::takeOpenAhead(const QString &path,
+                                                                            const QString &toolsDirectory)
+{
+    KvDesignOpenAhead *ahead = std::exchange(m_openAhead, nullptr);
+    if (!ahead || !ahead->isPending())
+        return std::nullopt;
+    if (ahead->request() == KvDesignOpenAhead::Request { m_libraryOverride, m_toolsOverride, path, toolsDirectory })
+        return ahead->take();
+    // What was opened ahead holds the design's lock: it is closed before the file is opened again.
+    ahead->discard();
+    return std::nullopt;
 }
 
 std::vector<std::string> KvDesignFileManager::expectedDeviceList() const
@@ -385,8 +422,13 @@ KvDesignFileManager::createBackendServer(projmgmt::KvDeviceSupportLibraryFinderC
 
 KvResultOrError<QString> KvDesignFileManager::toolsDirectory() const
 {
-    if (!m_toolsOverride.isEmpty())
-        return m_toolsOverride;
+    return toolsDirectoryFor(m_toolsOverride);
+}
+
+KvResultOrError<QString> KvDesignFileManager::toolsDirectoryFor(const QString &toolsOverride)
+{
+    if (!toolsOverride.isEmpty())
+        return toolsOverride;
     const QString found = findToolsDirectory(QString(), QString());
     if (found.isEmpty())
         return KvError(-1, toolsDirectoryError());

@@ -3,6 +3,7 @@
 #include "shell/KvExpectedDeviceMpns.h"
 #include "shell/KvNotice.h"
 #include "shell/KvResultOrError.h"
+#include "toolkit/designfile/KvDesignOpenAhead.h"
 #include "toolkit/designfile/KvFileManager.h"
 #include "toolkit/designfile/KvNewDesignDataUpdate.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
@@ -70,6 +71,14 @@ public:
                         bool readOnly);
     // The command line's tools folder, else the nearest installed one above the program.
     virtual KvResultOrError<QString> toolsDirectory() const;
+    static KvResultOrError<QString> toolsDirectoryFor(const QString &toolsOverride);
+    // Starts opening the design on a second thread as openExistingFile opens it with these overrides; null where
+    // that cannot be done. A manager given it with setOpenAhead takes that open instead of opening the file again.
+    static std::unique_ptr<KvDesignOpenAhead> openAhead(const QString &libraryOverride, const QString &toolsOverride,
+                                                        const QString &path);
+    // The first open of this manager takes the open ahead when it opens the same file through the same library and
+    // tools, and closes it otherwise. The caller keeps it alive as long as the manager.
+    void setOpenAhead(KvDesignOpenAhead *openAhead) { m_openAhead = openAhead; }
 
     // Null without a server.
     config::ipc::ConfiguratorBackendIf *backend() const;
@@ -125,6 +134,8 @@ signals:
 
 private:
     std::vector<std::string> expectedDeviceList() const;
+    // The server and the open of the file made ahead, when the open ahead was made for this open.
+    std::optional<KvDesignOpenAhead::Opened> takeOpenAhead(const QString &path, const QString &toolsDirectory);
     // Shows why the open failed and, where the library may be the cause, lets the user choose another one.
     bool reportFailedOpen(const QString &path, const config::ipc::KvErr &err);
     bool retryWithChosenLibrary(const QString &path);
@@ -145,6 +156,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<KvDesignFileDeviceModifier>> m_deviceModifiers;
     std::vector<config::ipc::KvNotice> m_generationNotices;
     std::optional<KvExpectedDeviceMpns> m_expectedDevices;
+    KvDesignOpenAhead *m_openAhead = nullptr;
 };
 
 } // namespace orvia::config_toolkit
