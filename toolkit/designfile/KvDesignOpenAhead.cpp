@@ -23,6 +23,8 @@ KvDesignOpenAhead::KvDesignOpenAhead(Request request, Open open)
     , m_open(std::move(open))
     , m_owner(QThread::currentThread())
 {
+    // Qt's hook table is written here, before the worker exists.
+    KvWorkerObjects::install();
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->start();
 }

@@ -18,6 +18,7 @@
 #include "tests/shell/KvMainWindowTestSupport.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
+#include "toolkit/designfile/KvDesignOpenAhead.h"
 
 #include <QAction>
 #include <QDialog>
@@ -94,11 +95,9 @@ protected:
 
     // Starts the program's window on the touch configuration and the design, with the given library (none when
     // empty) and the example tools.
-    plexa::tool::KvMainWindow &startWindow(const QString &design, const QString &library)
+    // With openAhead, the design is opened ahead on a second thread, as a generate run opens it.
+    plexa::tool::KvMainWindow &startWindow(const QString &design, const QString &library, bool openAhead = false)
     {
-        plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory(
-            QDir::current(), [this] { return new KvWindowTestPrompts(&m_designDialogs); }));
-        m_window = std::make_unique<plexa::tool::KvMainWindow>(&m_configuration);
         QStringList arguments {
             QStringLiteral("program"), QStringLiteral("--config"), m_config, QStringLiteral("--design"), design,
             QStringLiteral("--tools"), designWindowTools
@@ -108,6 +107,10 @@ protected:
         config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
         config_toolkit::addPlexaOptions(parser);
         parser.process(arguments, false);
+        m_openAhead = openAhead ? plexa::KvDesignManagerLink::openAhead(QDir::current(), parser) : nullptr;
+        plexa::tool::KvMainWindow::setDesignLinkFactory(plexa::KvDesignManagerLink::factory(
+            QDir::current(), [this] { return new KvWindowTestPrompts(&m_designDialogs); }, m_openAhead.get()));
+        m_window = std::make_unique<plexa::tool::KvMainWindow>(&m_configuration);
         m_window->initFromCommandLine(parser);
         return *m_window;
     }
@@ -116,6 +119,19 @@ protected:
         return m_window ? dynamic_cast<plexa::KvDesignManagerLink *>(m_window->designLink()) : nullptr;
     }
     QAction *windowAction(const QString &name) const { return m_window->findChild<QAction *>(name); }
+    // What the window shows of the design: its notices and the pins read from its touch block.
+    QStringList shownDesign() const
+    {
+        QStringList shown;
+        for (const config_toolkit::KvNotice &notice : link()->designNotices())
+            shown << notice.message;
+        const plexa::KvPinModel &pins = *m_configuration.pinModel();
+        for (int row = 0; row < pins.rowCount(); ++row) {
+            for (int column = 0; column < pins.columnCount(); ++column)
+                shown << pins.index(row, column).data().toString();
+        }
+        return shown;
+    }
 
     // The rows of the window's notice list: message and type icon.
     std::vector<std::pair<QString, qint64>> noticeRows() const
@@ -164,6 +180,8 @@ protected:
     QTemporaryDir m_folder;
     QString m_config;
     plexa::KvConfiguration m_configuration { 2, 0 };
+    // Declared before the window, which holds it, so that it goes after the window.
+    std::unique_ptr<config_toolkit::KvDesignOpenAhead> m_openAhead;
     std::unique_ptr<plexa::tool::KvMainWindow> m_window;
     QByteArray m_savedKits;
 };
@@ -206,6 +224,57 @@ TEST_F(KvDesignWindowTest, SavedPinIsRoutedInTheGeneratedSource)
             pad = pad.trimmed();
         EXPECT_TRUE(pads.contains(QLatin1String(c.pad))) << routing.toStdString();
         m_window.reset();
+    }
+}
+
+// The design opened ahead from the command line is the one the window opens: taken, not opened again, and shown
+// with the same notices.
+TEST_F(KvDesignWindowTest, DesignOpenedAheadIsTheDesignTheWindowShows)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    const QStringList expected = shownDesign();
+    EXPECT_GT(expected.size(), 1);
+    m_window.reset();
+
+    startWindow(design, designWindowLibrary, true);
+    ASSERT_TRUE(m_openAhead);
+    EXPECT_FALSE(m_openAhead->isPending());
+    ASSERT_TRUE(link());
+    EXPECT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    EXPECT_EQ(shownDesign(), expected);
+    EXPECT_TRUE(m_designDialogs.isEmpty());
+}
+
+// Only a design file the command line names is opened ahead, and a relative name is taken against the folder the
+// program started in.
+TEST_F(KvDesignWindowTest, OnlyTheCommandLinesDesignFileIsOpenedAhead)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    const QDir base = QFileInfo(design).absoluteDir();
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString path;
+    } cases[] = {
+        { "no design", {}, QString() },
+        { "a folder", { QStringLiteral("--design"), base.absolutePath() }, QString() },
+        { "a missing file", { QStringLiteral("--design"), base.filePath(QStringLiteral("none.orvia")) }, QString() },
+        { "a relative name", { QStringLiteral("--design"), QStringLiteral("touch.orvia") }, design },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        config_toolkit::KvCommandLineParser parser(QStringLiteral("test"), false, QDir::current());
+        config_toolkit::addPlexaOptions(parser);
+        parser.process(QStringList { QStringLiteral("program"), QStringLiteral("--generate"),
+                                     QStringLiteral("--library"), designWindowLibrary, QStringLiteral("--tools"),
+                                     designWindowTools }
+                           + c.arguments,
+                       false);
+        const auto ahead = plexa::KvDesignManagerLink::openAhead(base, parser);
+        EXPECT_EQ(ahead ? ahead->request().path : QString(), c.path);
     }
 }
 
