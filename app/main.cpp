@@ -70,6 +70,18 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
     return KvGenerateRun(*manager).run(parser);
 }
 
+// A generate run with a design keeps its window, and so its design's service, to the end of the process as well: the
+// design is closed, and its lock released, when the run quits; taking the rest apart just before the exit is wasted
+// work.
+int generateWithDesign(KvApplication &application, const KvCommandLineParser &parser)
+{
+    static plexa::KvConfiguration *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
+    static plexa::tool::KvConfiguratorWindow *const window
+        = new plexa::tool::KvConfiguratorWindow(configuration, nullptr);
+    window->init(&application, parser, false);
+    return application.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,6 +119,8 @@ int main(int argc, char **argv)
     plexa::tool::KvMainWindow::setDesignLinkFactory(
         plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead.get()));
 
+    if (road == KvGenerateRoad::WithDesign)
+        return generateWithDesign(application, parser);
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);
     window.init(&application, parser, false);

@@ -74,8 +74,7 @@ void KvHeldMessages::keep(QtMsgType type, const QMessageLogContext &context, con
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.push_back({ type, context.file ? context.file : "", context.line,
-                           context.function ? context.function : "", context.category ? context.category : "",
-                           text });
+                           context.function ? context.function : "", context.category ? context.category : "", text });
 }
 
 } // namespace orvia::config_toolkit

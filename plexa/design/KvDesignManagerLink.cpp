@@ -1,10 +1,10 @@
 #include "plexa/design/KvDesignManagerLink.h"
 
 #include "plexa/design/KvDesignManager.h"
-#include "shell/KvUserMessages.h"
 #include "shell/KvApplicationLocation.h"
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvNoticeType.h"
+#include "shell/KvUserMessages.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
 
@@ -35,12 +35,12 @@ KvDesignManagerLink::KvDesignManagerLink(KvDesignManager *manager, const QDir &b
 KvDesignManagerLink::~KvDesignManagerLink() = default;
 
 tool::IKvDesignLink::Factory KvDesignManagerLink::factory(const QDir &baseDirectory, PromptsMaker makePrompts,
-                                                         config_toolkit::KvDesignOpenAhead *openAhead)
+                                                          config_toolkit::KvDesignOpenAhead *openAhead)
 {
-    return [baseDirectory, makePrompts, openAhead](
-               KvConfiguration *configuration, const QString &library, const QString &tools,
-               const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
-               QObject *parent) -> tool::IKvDesignLink * {
+    return [baseDirectory, makePrompts,
+            openAhead](KvConfiguration *configuration, const QString &library, const QString &tools,
+                       const std::optional<config_toolkit::KvExpectedDeviceMpns> &expectedDevices,
+                       QObject *parent) -> tool::IKvDesignLink * {
         auto *prompts = makePrompts ? makePrompts() : new config_toolkit::KvDesignFileUserPrompts();
         auto *manager = new KvDesignManager(configuration, library, tools, expectedDevices, parent, prompts);
         manager->setOpenAhead(openAhead);
@@ -56,9 +56,8 @@ KvDesignManagerLink::openAhead(const QDir &baseDirectory, const config_toolkit::
     const QFileInfo file = designFile(baseDirectory, parser.value(parser.designOption));
     if (!file.isFile())
         return nullptr;
-    return config_toolkit::KvDesignFileManager::openAhead(parser.pathValue(parser.libraryOption),
-                                                          parser.pathValue(parser.toolsOption),
-                                                          file.absoluteFilePath());
+    return config_toolkit::KvDesignFileManager::openAhead(
+        parser.pathValue(parser.libraryOption), parser.pathValue(parser.toolsOption), file.absoluteFilePath());
 }
 
 bool KvDesignManagerLink::openFile(const QString &path)

@@ -13,7 +13,7 @@ namespace orvia::config_toolkit {
 class KvCommandLineParser;
 class KvDesignFileUserPrompts;
 class KvDesignOpenAhead;
-}
+} // namespace orvia::config_toolkit
 
 namespace orvia::plexa {
 

@@ -5,7 +5,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <mutex>
 
@@ -72,12 +71,12 @@ TEST(KvHeldMessages, TheHoldingThreadsMessagesComeWhenGivenInTheirOrder)
     ASSERT_TRUE(worker->wait(30000));
     qInfo("held-test main after");
 
-    EXPECT_EQ(takeSeen(), (QStringList { seen(QtInfoMsg, "default", "main before"),
-                                         seen(QtInfoMsg, "default", "after the release"),
-                                         seen(QtInfoMsg, "default", "main after") }));
+    EXPECT_EQ(takeSeen(),
+              (QStringList { seen(QtInfoMsg, "default", "main before"), seen(QtInfoMsg, "default", "after the release"),
+                             seen(QtInfoMsg, "default", "main after") }));
     held.give();
-    EXPECT_EQ(takeSeen(), (QStringList { seen(QtInfoMsg, "default", "first"),
-                                         seen(QtWarningMsg, "kv.test.held", "second") }));
+    EXPECT_EQ(takeSeen(),
+              (QStringList { seen(QtInfoMsg, "default", "first"), seen(QtWarningMsg, "kv.test.held", "second") }));
     held.give();
     EXPECT_TRUE(takeSeen().isEmpty());
 }

@@ -5,7 +5,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace orvia::config_toolkit;

@@ -157,7 +157,7 @@ bool KvDesignFileManager::openExistingFile(const QString &path)
 }
 
 std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString &libraryOverride,
-                                                                 const QString &toolsOverride, const QString &path)
+                                                                  const QString &toolsOverride, const QString &path)
 {
     const KvResultOrError<QString> tools = toolsDirectoryFor(toolsOverride);
     if (tools.isFailure() || !KvDesignOpenAhead::isPossible())

@@ -11,7 +11,6 @@
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -72,10 +71,7 @@ struct KvAheadState
     std::vector<rpc::KvNotice> notices;
     std::map<std::string, std::string> values;
 
-    bool operator==(const KvAheadState &other) const
-    {
-        return notices == other.notices && values == other.values;
-    }
+    bool operator==(const KvAheadState &other) const { return notices == other.notices && values == other.values; }
 };
 
 KvAheadState aheadState(KvDesignFileManager &manager)
@@ -182,7 +178,8 @@ TEST_F(KvDesignOpenAheadTest, OpenAheadForAnotherRequestIsClosedBeforeTheFileOpe
     }
 
     {
-        const std::unique_ptr<KvDesignOpenAhead> untaken = KvDesignFileManager::openAhead(library, folder.tools(), path);
+        const std::unique_ptr<KvDesignOpenAhead> untaken
+            = KvDesignFileManager::openAhead(library, folder.tools(), path);
         ASSERT_NE(untaken, nullptr);
     }
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
@@ -212,9 +209,10 @@ TEST(KvDesignOpenAhead, MessagesComeAndFailuresAreThrownWhereTheOpenIsTaken)
     } catch (const std::runtime_error &failure) {
         EXPECT_STREQ(failure.what(), "the open failed");
     }
-    EXPECT_EQ(g_aheadSeen, (QStringList { QStringLiteral("%1:meanwhile").arg(int(QtInfoMsg)),
-                                          QStringLiteral("%1:opening").arg(int(QtInfoMsg)),
-                                          QStringLiteral("%1:broken").arg(int(QtWarningMsg)) }));
+    EXPECT_EQ(g_aheadSeen,
+              (QStringList { QStringLiteral("%1:meanwhile").arg(int(QtInfoMsg)),
+                             QStringLiteral("%1:opening").arg(int(QtInfoMsg)),
+                             QStringLiteral("%1:broken").arg(int(QtWarningMsg)) }));
     EXPECT_FALSE(ahead.isPending());
 }
 
