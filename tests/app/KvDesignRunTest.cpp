@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -106,6 +107,8 @@ TEST_F(KvDesignRunTest, GeneratesBothFileSetsAndASecondRunChangesNothing)
     ASSERT_TRUE(first.finished);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
 
+    // The run keeps its window to its end, but closes the design, and so releases its lock, when it quits.
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("board/touch.orvia.lock"))));
     const QMap<QString, QByteArray> written = boardFiles();
     for (const char *name : { "GeneratedSource/kvcfg_plexa.c", "GeneratedSource/kvcfg_plexa.h",
                               "GeneratedSource/kvcfg.c", "GeneratedSource/kvcfg.h", "GeneratedSource/kvcfg_zedo.c" })
