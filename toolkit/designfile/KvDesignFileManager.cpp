@@ -71,6 +71,16 @@ template<typename Call> rpc::KvErr callService(Call &&call)
     return err;
 }
 
+void routeAhead(rpc::ConfiguratorBackendIf &backend)
+{
+    try {
+        std::vector<rpc::KvNotice> notices;
+        backend.getAllNotices(notices);
+    } catch (const apache::thrift::TException &) {
+        // The window's own request reports what fails.
+    }
+}
+
 // The files of a folder by name, each with its modification time and size; an absent folder has none.
 using KvFolderFiles = std::map<QString, std::pair<qint64, qint64>>;
 
@@ -173,6 +183,10 @@ std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString 
                 IKvBackendServer &server = *opened.server.value();
                 opened.error = callService(
                     [&](rpc::KvErr &out) { server.backend()->openDesign(out, toServiceText(request.path)); });
+                // The window asks for the design's notices as soon as it has the design: the routing they need is
+                // done here, while the window is still being built, and kept by the service until an edit.
+                if (opened.error.success)
+                    routeAhead(*server.backend());
             }
             return opened;
         });

@@ -65,19 +65,24 @@ private:
     KvDfRecordingPrompts *m_prompts;
 };
 
-// What the design shows: its notices and the zedo block's values.
+// What the design shows: its notices, its device's routes and the zedo block's values.
 struct KvAheadState
 {
     std::vector<rpc::KvNotice> notices;
+    rpc::KvRouteResult routes;
     std::map<std::string, std::string> values;
 
-    bool operator==(const KvAheadState &other) const { return notices == other.notices && values == other.values; }
+    bool operator==(const KvAheadState &other) const
+    {
+        return notices == other.notices && routes == other.routes && values == other.values;
+    }
 };
 
 KvAheadState aheadState(KvDesignFileManager &manager)
 {
     KvAheadState state;
     manager.backend()->getAllNotices(state.notices);
+    state.routes = manager.deviceModifier(aheadDevice)->routes();
     for (const auto &param : manager.deviceModifier(aheadDevice)->parameters(aheadZedo))
         state.values[param.id] = param.value;
     return state;
@@ -92,8 +97,8 @@ std::vector<KvAheadState> openEditAndRead(KvDesignFileManager &manager, const QS
         return states;
     states.push_back(aheadState(manager));
     manager.deviceModifier(aheadDevice)
-        ->setParameter({}, aheadZedo, QStringLiteral("Zedo"), QStringLiteral("SensorCount"),
-                       QStringLiteral("Sensor count"), QStringLiteral("1"));
+        ->setParameter({}, aheadZedo, QStringLiteral("Zedo"), QStringLiteral("sense#MUX#2"),
+                       QStringLiteral("Sensor 2 pin"), QStringLiteral("ioss[0].port[2].pin[1]"));
     states.push_back(aheadState(manager));
     return states;
 }
@@ -131,11 +136,11 @@ TEST_F(KvDesignOpenAheadTest, TakenOpenBehavesAsAnOpenMadeHere)
     const QString library = KvDfDesignFolder::exampleLibrary();
     KvAheadManager here(library, folder.tools());
     const std::vector<KvAheadState> expected
-        = openEditAndRead(here, folder.copyDesign(QStringLiteral("touch.orvia"), QStringLiteral("here.orvia")));
+        = openEditAndRead(here, folder.copyDesign(QStringLiteral("touch-board.orvia"), QStringLiteral("here.orvia")));
     ASSERT_EQ(expected.size(), 2u);
-    ASSERT_FALSE(expected[0] == expected[1]) << "the edit must show in the notices or values";
+    ASSERT_FALSE(expected[0].routes == expected[1].routes) << "the edit must change what the routing reports";
 
-    const QString path = folder.copyDesign(QStringLiteral("touch.orvia"), QStringLiteral("ahead.orvia"));
+    const QString path = folder.copyDesign(QStringLiteral("touch-board.orvia"), QStringLiteral("ahead.orvia"));
     const std::unique_ptr<KvDesignOpenAhead> ahead = KvDesignFileManager::openAhead(library, folder.tools(), path);
     ASSERT_NE(ahead, nullptr);
     KvAheadManager taker(library, folder.tools());
