@@ -1,5 +1,6 @@
 #include "app/KvApplication.h"
 #include "app/KvConfiguratorWindow.h"
+#include "app/KvFontWarmUp.h"
 #include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
@@ -16,6 +17,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <optional>
 
 using namespace orvia;
 using namespace orvia::config_toolkit;
@@ -73,8 +75,9 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 // A generate run with a design keeps its window, and so its design's service, to the end of the process as well: the
 // design is closed, and its lock released, when the run quits; taking the rest apart just before the exit is wasted
 // work.
-int generateWithDesign(KvApplication &application, const KvCommandLineParser &parser)
+int generateWithDesign(KvApplication &application, const KvCommandLineParser &parser, KvFontWarmUp &fonts)
 {
+    fonts.wait();
     static plexa::KvConfiguration *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
     static plexa::tool::KvConfiguratorWindow *const window
         = new plexa::tool::KvConfiguratorWindow(configuration, nullptr);
@@ -90,6 +93,10 @@ int main(int argc, char **argv)
     const KvGenerateRoad road = generateRoad(arguments);
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
+    // The window a design's generate run builds needs the font configuration: it is read while the program starts.
+    std::optional<KvFontWarmUp> fonts;
+    if (road == KvGenerateRoad::WithDesign)
+        fonts.emplace();
     if (!choosePlatform(arguments))
         return 1;
     if (displayNeed(arguments) == KvDisplayNeed::None)
@@ -120,7 +127,7 @@ int main(int argc, char **argv)
         plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead.get()));
 
     if (road == KvGenerateRoad::WithDesign)
-        return generateWithDesign(application, parser);
+        return generateWithDesign(application, parser, *fonts);
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);
     window.init(&application, parser, false);
