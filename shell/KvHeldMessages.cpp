@@ -49,7 +49,7 @@ void KvHeldMessages::give()
         const QMessageLogContext context(heldContextText(message.file, !message.file.empty()), message.line,
                                          heldContextText(message.function, !message.function.empty()),
                                          heldContextText(message.category, !message.category.empty()));
-        pass(message.type, context, message.text);
+        handle(message.type, context, message.text);
     }
 }
 

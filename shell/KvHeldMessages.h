@@ -27,7 +27,8 @@ public:
     // Holds the calling thread's messages here until release(); one object per thread at a time.
     void hold();
     void release();
-    // Gives the held messages, in their order, to the handler that was installed before this one.
+    // Gives the held messages, in their order, as if the calling thread gave them now: to the handler that was
+    // installed before this one, or, while the calling thread holds its own messages, to what it holds.
     void give();
 
 private:
