@@ -27,7 +27,8 @@ public:
     // Holds the calling thread's messages here until release(); one object per thread at a time.
     void hold();
     void release();
-    // Gives the held messages, in their order, as if the calling thread gave them now.
+    // Gives the held messages, in their order, as if the calling thread gave them now: a thread that holds its own
+    // messages holds these too.
     void give();
 
 private:

@@ -61,7 +61,12 @@ KvWorkerObjects::~KvWorkerObjects()
     --g_objectRecordCount;
 }
 
-void KvWorkerObjects::moveTo(QThread *thread)
+KvWorkerObjects *KvWorkerObjects::current()
+{
+    return t_objectRecord;
+}
+
+void KvWorkerObjects::moveTo(QThread *thread, KvWorkerObjects *threadRecord)
 {
     // Objects of this thread are destroyed only on it, so those found here stay while they move; those Qt has
     // moved elsewhere are not ours to move.
@@ -73,6 +78,9 @@ void KvWorkerObjects::moveTo(QThread *thread)
                 roots.push_back(object);
         }
         m_objects.clear();
+        // Handed over before they move: one destroyed once it has moved leaves that record as it leaves this one.
+        if (threadRecord)
+            threadRecord->m_objects.insert(roots.begin(), roots.end());
     }
     for (QObject *object : roots)
         object->moveToThread(thread);

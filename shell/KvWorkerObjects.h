@@ -25,8 +25,12 @@ public:
     KvWorkerObjects(const KvWorkerObjects &) = delete;
     KvWorkerObjects &operator=(const KvWorkerObjects &) = delete;
 
-    // Moves every recorded object without a parent to the thread. Call it on the recording thread.
-    void moveTo(QThread *thread);
+    // The record of the calling thread, or null.
+    static KvWorkerObjects *current();
+
+    // Moves every recorded object without a parent to the thread. Call it on the recording thread. A worker that
+    // works ahead for another worker hands its objects to that worker's record too, so that they move on with it.
+    void moveTo(QThread *thread, KvWorkerObjects *threadRecord = nullptr);
 
 private:
     static void added(QObject *object);

@@ -97,3 +97,38 @@ TEST(KvHeldMessages, MessagesNeverGivenAreDropped)
     }
     EXPECT_TRUE(takeSeen().isEmpty());
 }
+
+// A worker's messages held for a thread that itself works ahead and holds its own are held there again when given,
+// after what that thread held before and before what it gives later, so they come out where that thread's work is
+// taken.
+TEST(KvHeldMessages, MessagesGivenOnAHoldingThreadAreHeldThere)
+{
+    takeSeen();
+    KvHeldMessages read;
+    KvHeldMessages ahead;
+    std::unique_ptr<QThread> reader(QThread::create([&read] {
+        read.hold();
+        qWarning("held-test read");
+        read.release();
+    }));
+    reader->start();
+    ASSERT_TRUE(reader->wait(30000));
+    EXPECT_TRUE(takeSeen().isEmpty());
+
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        ahead.hold();
+        qWarning("held-test before the read");
+        read.give();
+        qWarning("held-test after the read");
+        ahead.release();
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    EXPECT_TRUE(takeSeen().isEmpty());
+
+    qWarning("held-test taken");
+    ahead.give();
+    EXPECT_EQ(takeSeen(),
+              (QStringList { seen(QtWarningMsg, "default", "taken"), seen(QtWarningMsg, "default", "before the read"),
+                             seen(QtWarningMsg, "default", "read"), seen(QtWarningMsg, "default", "after the read") }));
+}

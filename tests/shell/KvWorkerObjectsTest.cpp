@@ -9,6 +9,18 @@
 
 using namespace orvia::config_toolkit;
 
+namespace {
+
+// Runs the work on a thread of its own and waits for it.
+template<typename Work> void runOnWorkerThread(Work work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->start();
+    thread->wait();
+}
+
+} // namespace
+
 // What a worker makes while it records belongs to the thread given at the end, children with their parents; what
 // it destroyed, or what another thread destroyed meanwhile, is not touched.
 TEST(KvWorkerObjects, WhatTheWorkerMadeMovesWithItsChildrenAndWhatWasDestroyedIsLeftAlone)
@@ -71,4 +83,38 @@ TEST(KvWorkerObjects, ObjectsOfOtherThreadsAreNotRecorded)
 
     EXPECT_EQ(workerObject->thread(), taker);
     EXPECT_EQ(otherObject->thread(), other.get());
+}
+
+// A worker that works ahead for another worker hands its objects to that worker's record: they move on to the
+// thread that takes the work in the end, with the objects that worker made itself; one destroyed in between is left
+// out.
+TEST(KvWorkerObjects, ObjectsOfAWorkersHelperMoveOnWithTheWorkersOwn)
+{
+    ASSERT_TRUE(KvWorkerObjects::install());
+    QThread *const taker = QThread::currentThread();
+    QObject *own = nullptr;
+    QObject *helpers = nullptr;
+    QThread *helpersThreadBeforeTaking = nullptr;
+    runOnWorkerThread([&] {
+        KvWorkerObjects objects;
+        own = new QObject;
+        QThread *const worker = QThread::currentThread();
+        KvWorkerObjects *const workerObjects = KvWorkerObjects::current();
+        QObject *gone = nullptr;
+        runOnWorkerThread([&] {
+            KvWorkerObjects helperObjects;
+            helpers = new QObject;
+            gone = new QObject;
+            helperObjects.moveTo(worker, workerObjects);
+        });
+        delete gone;
+        helpersThreadBeforeTaking = helpers->thread();
+        objects.moveTo(taker);
+    });
+    const std::unique_ptr<QObject> ownOwner(own);
+    const std::unique_ptr<QObject> helpersOwner(helpers);
+    EXPECT_NE(helpersThreadBeforeTaking, taker);
+    EXPECT_EQ(own->thread(), taker);
+    EXPECT_EQ(helpers->thread(), taker);
+    EXPECT_EQ(KvWorkerObjects::current(), nullptr);
 }

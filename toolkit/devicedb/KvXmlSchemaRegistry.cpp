@@ -21,6 +21,7 @@ QString KvXmlSchemaRegistry::xsdNamespace(const QString &schemaName)
 
 const KvXmlSchema *KvXmlSchemaRegistry::schemaFor(const QString &xmlNamespace)
 {
+    const std::lock_guard<std::mutex> lock(m_schemasMutex);
     const auto stored = m_schemas.constFind(xmlNamespace);
     if (stored != m_schemas.constEnd())
         return stored->get();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace orvia::config_toolkit::xml_utils {
 
@@ -23,9 +24,11 @@ public:
     static QString xsdNamespace(const QString &schemaName);
 
     // The schema registered for the namespace, or null; a schema that failed to load is kept and not reloaded.
+    // Safe to call from several threads at once.
     const KvXmlSchema *schemaFor(const QString &xmlNamespace);
 
 private:
+    std::mutex m_schemasMutex;
     QHash<QString, QString> m_registrations;
     QHash<QString, std::shared_ptr<KvXmlSchema>> m_schemas;
 };

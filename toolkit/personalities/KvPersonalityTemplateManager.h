@@ -72,7 +72,9 @@ private:
 };
 
 // Fills the catalogue from every ".kvpersonality" file of the libraries' "personalities" folders; a file that
-// cannot be read gives a warning and is skipped.
+// cannot be read gives a warning and is skipped. Several threads may read the files, but the catalogue, the warnings
+// and the messages given while reading come in the files' order, as if read one after another on the calling
+// thread, and the objects made while reading belong to that thread.
 void loadPersonalityTemplates(KvPersonalityTemplateManager &manager, IKvLocalPathUtils &paths,
                               KvBackendEnvironment &environment);
 // Whether the personality stands in for a template that was missing.

@@ -12,6 +12,9 @@
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/personalities/KvPersonality.h"
+#include "toolkit/personalities/KvPersonalityFileReader.h"
+
+#include <QtDebug>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -319,4 +322,133 @@ TEST(KvPersonalityTemplateManager, TemplateEditedBetweenScansIsValidatedAgain)
     ASSERT_EQ(WarningCapture::lines().size(), 1);
     EXPECT_TRUE(WarningCapture::lines().front().startsWith(QStringLiteral("schema validation failed: \nIn file ")))
         << WarningCapture::lines().front().toStdString();
+}
+
+namespace {
+
+// A template file of a library: a copy of an example template, or a text of its own, with every `from` (when given)
+// replaced by `to`.
+struct LibraryTemplateFile
+{
+    const char *relative;
+    const char *example;
+    const char *text;
+    const char *from;
+    const char *to;
+};
+
+// What reading a library's templates gave: the templates' keys and files, in the catalogue's order, and the
+// warnings, in their order.
+struct TemplateScan
+{
+    QStringList keys;
+    QStringList files;
+    QStringList warnings;
+};
+
+TemplateScan scanOf(const KvPersonalityTemplateManager &manager)
+{
+    TemplateScan scan;
+    for (const auto *t : manager.allTemplates()) {
+        scan.keys << t->key();
+        scan.files << t->fileInfo().absoluteFilePath();
+    }
+    scan.warnings = WarningCapture::lines();
+    return scan;
+}
+
+void writeLibraryTemplates(const QTemporaryDir &root, const std::vector<LibraryTemplateFile> &files)
+{
+    orvia::test::makeFolders(root, { "tools", "libraries/lib-1.0/personalities" });
+    for (const LibraryTemplateFile &file : files) {
+        QString text = QString::fromUtf8(file.text);
+        if (file.example) {
+            QFile example(orvia::test::examplePersonalitiesPath(QString::fromUtf8(file.example)));
+            ASSERT_TRUE(example.open(QIODevice::ReadOnly)) << file.example;
+            text = QString::fromUtf8(example.readAll());
+        }
+        if (file.from) {
+            const QString edited = QString(text).replace(QString::fromUtf8(file.from), QString::fromUtf8(file.to));
+            ASSERT_NE(edited, text) << file.relative;
+            text = edited;
+        }
+        orvia::test::writeText(root, QStringLiteral("libraries/lib-1.0/personalities/") + file.relative, text);
+    }
+}
+
+} // namespace
+
+// However many threads read a library's templates, the catalogue and the warnings are those of reading the files
+// one after another in the order the library lists them: the same templates in the same order, the same warnings
+// in the same order.
+TEST(KvPersonalityTemplateManager, TemplatesAndWarningsFollowTheFilesOrder)
+{
+    const char *unknownNamespace = "urn:orvia:config-toolkit:schemas:/xsd/kvhwpersonality_v9";
+    const struct
+    {
+        const char *title;
+        std::vector<LibraryTemplateFile> files;
+    } cases[] = {
+        { "no file", {} },
+        { "one file", { { "gpio.kvpersonality", "pins/tvk5gpio-1.0.kvpersonality", "", nullptr, nullptr } } },
+        { "readable files of every size",
+          { { "a/system.kvpersonality", "system/tvk5system-1.0.kvpersonality", "", nullptr, nullptr },
+            { "gpio.kvpersonality", "pins/tvk5gpio-1.0.kvpersonality", "", nullptr, nullptr },
+            { "b/zedo.kvpersonality", "touch/tvk52zedo-1.0.kvpersonality", "", nullptr, nullptr },
+            { "ioss.kvpersonality", "pins/tvk5ioss-1.0.kvpersonality", "", nullptr, nullptr },
+            { "b/counter2.kvpersonality", "timer/tvk5counter-2.0.kvpersonality", "", nullptr, nullptr },
+            { "dsi.kvpersonality", "digital/tvk5dsi-1.0.kvpersonality", "", nullptr, nullptr },
+            { "a/clkdiv.kvpersonality", "clocks/tvk5clkdiv-1.0.kvpersonality", "", nullptr, nullptr } } },
+        { "broken files among readable ones",
+          { { "a/system.kvpersonality", "system/tvk5system-1.0.kvpersonality", "", nullptr, nullptr },
+            { "no-root.kvpersonality", nullptr, "<nothing/>", nullptr, nullptr },
+            { "gpio.kvpersonality", "pins/tvk5gpio-1.0.kvpersonality", "", nullptr, nullptr },
+            { "unnamed.kvpersonality", "timer/tvk5counter-2.0.kvpersonality", "", " name=\"", " label=\"" },
+            { "b/zedo.kvpersonality", "touch/tvk52zedo-1.0.kvpersonality", "", nullptr, nullptr },
+            { "cut.kvpersonality", "touch/tvk52prox-1.0.kvpersonality", "", "</Personality>", "" },
+            { "b/unknown.kvpersonality", "pins/tvk5ioss-1.0.kvpersonality", "",
+              "urn:orvia:config-toolkit:schemas:/xsd/kvhwpersonality_v1", unknownNamespace },
+            { "empty.kvpersonality", nullptr, "", nullptr, nullptr },
+            { "dsi.kvpersonality", "digital/tvk5dsi-1.0.kvpersonality", "", nullptr, nullptr } } },
+        { "only broken files",
+          { { "no-root.kvpersonality", nullptr, "<nothing/>", nullptr, nullptr },
+            { "unversioned.kvpersonality", "pins/tvk5gpio-1.0.kvpersonality", "", "version=\"1.0\"\n",
+              "version=\"one\"\n" },
+            { "a/unknown.kvpersonality", "timer/tvk5tcpwm-1.0.kvpersonality", "",
+              "urn:orvia:config-toolkit:schemas:/xsd/kvhwpersonality_v1", unknownNamespace } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir root;
+        writeLibraryTemplates(root, c.files);
+        KvExplicitLocationPathUtils paths { QDir(root.path()) };
+        xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+        KvBackendEnvironment environment;
+        environment.schemaRegistry = &registry;
+
+        // The files one after another, as the library lists them.
+        KvPersonalityTemplateManager oneByOne { personalities::KvTemplateUpgradeMap() };
+        TemplateScan expected;
+        {
+            WarningCapture warnings;
+            paths.forEachFile(QStringLiteral("personalities"), QStringLiteral("kvpersonality"),
+                              [&](const QFileInfo &file) {
+                                  auto [error, record] = personalities::readPersonalityFile(file, environment);
+                                  if (error.isFailure())
+                                      qWarning().noquote() << error.message();
+                                  else
+                                      oneByOne.addTemplate(std::move(record));
+                              });
+            expected = scanOf(oneByOne);
+        }
+        ASSERT_EQ(expected.keys.size() + expected.warnings.size(), int(c.files.size()));
+
+        KvPersonalityTemplateManager loaded { personalities::KvTemplateUpgradeMap() };
+        WarningCapture warnings;
+        loadPersonalityTemplates(loaded, paths, environment);
+        const TemplateScan scan = scanOf(loaded);
+        EXPECT_EQ(scan.keys, expected.keys);
+        EXPECT_EQ(scan.files, expected.files);
+        EXPECT_EQ(scan.warnings, expected.warnings);
+    }
 }
