@@ -65,7 +65,9 @@ KvResultOrError<QDir> KvExplicitLocationPathUtils::deviceDatabaseDir()
     if (library.isFailure())
         return library;
     QDir dir = library.value();
-    if (!dir.entryList({ deviceDatabaseName() }, QDir::Dirs, QDir::NoSort).isEmpty())
+    // The folder is entered where a listing of the library would show it (a listing needs a readable folder); asked
+    // of the file system directly, which spares the listing the expression it compiles for its name filter.
+    if (QFileInfo(dir.absolutePath()).isReadable() && QFileInfo(dir.filePath(deviceDatabaseName())).isDir())
         dir.cd(deviceDatabaseName());
     dir.makeAbsolute();
     return dir;

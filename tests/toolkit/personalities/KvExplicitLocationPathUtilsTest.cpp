@@ -104,6 +104,7 @@ TEST(KvExplicitLocationPathUtils, DeviceDatabaseFolder)
     } cases[] = {
         { { "libraries/korpa-3.1/korpa", "libraries/korpa-2.0" }, "libraries/korpa-3.1/korpa" },
         { { "libraries/korpa-3.1/devices" }, "libraries/korpa-3.1" },
+        { { "libraries/korpa-3.1/Korpa/devices" }, "libraries/korpa-3.1" },
         { { "libraries/other-1.0" }, nullptr },
     };
     for (const auto &c : cases) {
