@@ -169,11 +169,22 @@ KvFitChipLocation KvFitChipLocation::parent() const
 
 QString KvFitChipLocation::typePath() const
 {
-    QStringList parts;
-    parts.reserve(int(names.size()));
+    // The names joined by "." and written into one string of its exact size.
+    if (names.empty())
+        return QString();
+    int size = int(names.size()) - 1;
     for (const QString &name : names)
-        parts.append(name);
-    return parts.join(QLatin1Char('.'));
+        size += name.size();
+    if (size == 0)
+        return QString();
+    QString path(size, Qt::Uninitialized);
+    QChar *out = path.data();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0)
+            *out++ = QLatin1Char('.');
+        out = std::copy(names[i].constBegin(), names[i].constEnd(), out);
+    }
+    return path;
 }
 
 bool KvFitChipLocation::operator<(const KvFitChipLocation &other) const
