@@ -33,6 +33,14 @@ KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QS
 {
 }
 
+KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QString &locationText,
+                                                   const QString &qualifiedName)
+    : m_name(name)
+    , m_qualifiedName(qualifiedName)
+    , m_location(locationText.isEmpty() ? noLocation() : KvFitChipLocation::sharedFromString(locationText))
+{
+}
+
 KvFitChipRoutingResource::~KvFitChipRoutingResource() = default;
 
 const QString &KvFitChipRoutingResource::name() const

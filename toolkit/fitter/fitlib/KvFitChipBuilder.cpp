@@ -286,9 +286,17 @@ void KvFitChipBuilder::addSizedPorts(const KvFitChipLocation &blockLocation, con
                                                            port.direction, port.routable));
         if (leaf)
             continue;
+        // Without a placeholder in the port's name, the wire of a bit is named as the bit's port segment, and its
+        // qualified name is the port's location text.
+        const bool sharesPortText = !port.name.contains(QLatin1Char('%'))
+            && blockLocation.names.empty() == blockLocation.text.isEmpty();
+        const std::size_t firstBit = bits.size() - std::size_t(std::max(width, 0));
         for (int bit = 0; bit < width; ++bit) {
             const QString name = bitName(port.name, bit);
-            tables.wires.insert(name, std::make_unique<KvFitChipWire>(name, blockLocation.text));
+            tables.wires.insert(name,
+                                sharesPortText ? std::make_unique<KvFitChipWire>(
+                                    name, blockLocation.text, bits[firstBit + std::size_t(bit)]->locationText)
+                                               : std::make_unique<KvFitChipWire>(name, blockLocation.text));
         }
     }
 }
