@@ -1,6 +1,7 @@
 #include "toolkit/design/KvLocationCategories.h"
 
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "shell/KvSimplePattern.h"
 
 namespace orvia::config_toolkit::config_hw {
 
@@ -12,7 +13,7 @@ namespace {
 KvHwBlockProfile categoryOf(const QString &location, const KvLocationCategories::ResourcePatterns &patterns)
 {
     for (const auto &[profile, pattern] : patterns) {
-        if (pattern.match(location).hasMatch())
+        if (patternMatches(pattern, location))
             return profile;
     }
     return KvHwBlockProfile::defaultProfile();

@@ -56,6 +56,14 @@ void indexNode(const devicedb::KvLocationNode &node, router::KvResourceIndex &in
         indexNode(*child, index);
 }
 
+std::size_t indexedResourceCount(const devicedb::KvLocationNode &node)
+{
+    std::size_t count = node.switches.size() + node.wires.size();
+    for (const auto &child : node.children)
+        count += indexedResourceCount(*child);
+    return count;
+}
+
 // The block's display name and the port's signal name, as the router's messages name a port.
 router::KvPortNameFunction portDisplay(devicedb::KvLocationNode &root)
 {
@@ -91,6 +99,8 @@ QString resourceKey(const QString &qualifiedName)
 router::KvResourceIndex buildResourceIndex(const devicedb::KvLocationNode &root)
 {
     router::KvResourceIndex index;
+    // Room for a key per resource up front (the index is only ever searched, so its bucket count shows nowhere).
+    index.reserve(indexedResourceCount(root));
     indexNode(root, index);
     return index;
 }

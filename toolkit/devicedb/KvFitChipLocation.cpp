@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace orvia::config_toolkit::fitter::fitlib {
 
 namespace {
@@ -41,16 +43,24 @@ private:
     QHash<QString, std::shared_ptr<const KvFitChipLocation>> m_table;
 };
 
-// "parent.name[index]", or "name[index]" without a parent text, built in one allocation.
+// "parent.name[index]", or "name[index]" without a parent text, written into one allocation of its exact size.
 QString joinSegment(const QString *parentText, const QString &name, int index)
 {
-    QString text;
-    text.reserve((parentText ? parentText->size() + 1 : 0) + name.size() + 13);
-    if (parentText)
-        text.append(*parentText).append(QLatin1Char('.'));
-    text.append(name).append(QLatin1Char('['));
-    devicedb::appendDecimal(text, index);
-    text.append(QLatin1Char(']'));
+    char digits[12];
+    const int firstDigit = devicedb::decimalDigits(index, digits);
+    const int digitCount = int(sizeof digits) - firstDigit;
+    const int parentSize = parentText ? parentText->size() + 1 : 0;
+    QString text(parentSize + name.size() + digitCount + 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    if (parentText) {
+        out = std::copy(parentText->constBegin(), parentText->constEnd(), out);
+        *out++ = QLatin1Char('.');
+    }
+    out = std::copy(name.constBegin(), name.constEnd(), out);
+    *out++ = QLatin1Char('[');
+    for (int i = firstDigit; i < int(sizeof digits); ++i)
+        *out++ = QLatin1Char(digits[i]);
+    *out = QLatin1Char(']');
     return text;
 }
 
@@ -159,11 +169,22 @@ KvFitChipLocation KvFitChipLocation::parent() const
 
 QString KvFitChipLocation::typePath() const
 {
-    QStringList parts;
-    parts.reserve(int(names.size()));
+    // The names joined by "." and written into one string of its exact size.
+    if (names.empty())
+        return QString();
+    int size = int(names.size()) - 1;
     for (const QString &name : names)
-        parts.append(name);
-    return parts.join(QLatin1Char('.'));
+        size += name.size();
+    if (size == 0)
+        return QString();
+    QString path(size, Qt::Uninitialized);
+    QChar *out = path.data();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0)
+            *out++ = QLatin1Char('.');
+        out = std::copy(names[i].constBegin(), names[i].constEnd(), out);
+    }
+    return path;
 }
 
 bool KvFitChipLocation::operator<(const KvFitChipLocation &other) const

@@ -1,17 +1,20 @@
 #include "toolkit/devicedb/KvFitChipRoutingResource.h"
 
+#include <algorithm>
+
 namespace orvia::config_toolkit::fitter::fitlib {
 
 namespace {
 
-// "locationText.name" in one allocation, or the name alone without a location.
+// "locationText.name" written into one string of its exact size, or the name alone without a location.
 QString qualified(const QString &name, const QString &locationText)
 {
     if (locationText.isEmpty())
         return name;
-    QString text;
-    text.reserve(locationText.size() + 1 + name.size());
-    text.append(locationText).append(QLatin1Char('.')).append(name);
+    QString text(locationText.size() + 1 + name.size(), Qt::Uninitialized);
+    QChar *out = std::copy(locationText.constBegin(), locationText.constEnd(), text.data());
+    *out++ = QLatin1Char('.');
+    std::copy(name.constBegin(), name.constEnd(), out);
     return text;
 }
 
@@ -26,6 +29,14 @@ const std::shared_ptr<const KvFitChipLocation> &noLocation()
 KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QString &locationText)
     : m_name(name)
     , m_qualifiedName(qualified(name, locationText))
+    , m_location(locationText.isEmpty() ? noLocation() : KvFitChipLocation::sharedFromString(locationText))
+{
+}
+
+KvFitChipRoutingResource::KvFitChipRoutingResource(const QString &name, const QString &locationText,
+                                                   const QString &qualifiedName)
+    : m_name(name)
+    , m_qualifiedName(qualifiedName)
     , m_location(locationText.isEmpty() ? noLocation() : KvFitChipLocation::sharedFromString(locationText))
 {
 }

@@ -16,6 +16,9 @@ public:
     // A non-empty location text names the owning block instance and must parse; resources outside any block
     // instance get an empty text and an empty location.
     KvFitChipRoutingResource(const QString &name, const QString &locationText);
+    // The same with the qualified name already at hand (the location text, a dot and the name, or the name alone
+    // without a location), which is then shared instead of spelt again.
+    KvFitChipRoutingResource(const QString &name, const QString &locationText, const QString &qualifiedName);
     KvFitChipRoutingResource(const KvFitChipRoutingResource &) = delete;
     KvFitChipRoutingResource &operator=(const KvFitChipRoutingResource &) = delete;
 

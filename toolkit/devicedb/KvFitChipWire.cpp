@@ -7,6 +7,11 @@ KvFitChipWire::KvFitChipWire(const QString &name, const QString &locationText)
 {
 }
 
+KvFitChipWire::KvFitChipWire(const QString &name, const QString &locationText, const QString &qualifiedName)
+    : KvFitChipRoutingResource(name, locationText, qualifiedName)
+{
+}
+
 bool KvFitChipWire::switchWeight() const
 {
     return false;

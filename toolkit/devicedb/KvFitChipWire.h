@@ -9,6 +9,7 @@ class KvFitChipWire : public KvFitChipRoutingResource
 {
 public:
     KvFitChipWire(const QString &name, const QString &locationText);
+    KvFitChipWire(const QString &name, const QString &locationText, const QString &qualifiedName);
 
     bool switchWeight() const override;
     QString describe() const override;

@@ -1,6 +1,7 @@
 #include "toolkit/devicedb/KvKorpaStudioArchView.h"
 
 #include "toolkit/devicedb/KvLayoutReader.h"
+#include "shell/KvSimplePattern.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,11 +89,11 @@ int KvKorpaStudioArchView::profileIndexOf(const QString &location) const
     int found = -1;
     bool allValid = true;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
-        if (profiles[i].second.match(location).hasMatch()) {
+        if (patternMatches(profiles[i].second, location)) {
             found = int(i);
             break;
         }
-        allValid = allValid && profiles[i].second.isValid();
+        allValid = allValid && (isSimplePattern(profiles[i].second) || profiles[i].second.isValid());
     }
     // A pattern that does not compile warns on each match: such an answer is found again each time, as before.
     if (!allValid)

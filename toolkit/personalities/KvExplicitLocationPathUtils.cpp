@@ -17,6 +17,12 @@ const QString &deviceDatabaseName()
     return name;
 }
 
+bool hasWildcard(const QString &text)
+{
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('['))
+        || text.contains(QLatin1Char(']')) || text.contains(QLatin1Char('\\'));
+}
+
 QDir absolute(QDir dir)
 {
     dir.makeAbsolute();
@@ -59,7 +65,9 @@ KvResultOrError<QDir> KvExplicitLocationPathUtils::deviceDatabaseDir()
     if (library.isFailure())
         return library;
     QDir dir = library.value();
-    if (!dir.entryList({ deviceDatabaseName() }, QDir::Dirs, QDir::NoSort).isEmpty())
+    // The folder is entered where a listing of the library would show it (a listing needs a readable folder); asked
+    // of the file system directly, which spares the listing the expression it compiles for its name filter.
+    if (QFileInfo(dir.absolutePath()).isReadable() && QFileInfo(dir.filePath(deviceDatabaseName())).isDir())
         dir.cd(deviceDatabaseName());
     dir.makeAbsolute();
     return dir;
@@ -94,12 +102,19 @@ void KvExplicitLocationPathUtils::forEachFile(const QString &folder, const QStri
         QDir dir = m_libraries;
         if (!dir.cd(library) || !dir.cd(folder))
             continue;
-        if (!extension.isEmpty())
+        // A plain extension is compared with each file name as the name filter "*.extension" would (in any
+        // letter case), sparing the iterator the expression it compiles for a name filter.
+        const bool byName = !extension.isEmpty() && !hasWildcard(extension);
+        if (!extension.isEmpty() && !byName)
             dir.setNameFilters({ QStringLiteral("*.%1").arg(extension) });
         dir.setFilter(QDir::Files | QDir::Hidden);
+        const QString suffix = QLatin1Char('.') + extension;
         QDirIterator files(dir, QDirIterator::Subdirectories);
-        while (files.hasNext())
-            callback(QFileInfo(files.next()));
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (!byName || files.fileName().endsWith(suffix, Qt::CaseInsensitive))
+                callback(QFileInfo(path));
+        }
     }
 }
 

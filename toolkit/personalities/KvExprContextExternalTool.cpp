@@ -13,6 +13,9 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <optional>
+#include <utility>
+
 namespace orvia::config_toolkit::config_hw::eval {
 
 using expressions::KvExprItem;
@@ -20,6 +23,36 @@ using expressions::KvExprKind;
 using expressions::KvExprTypeMgr;
 
 namespace {
+
+// The name and value of a line "param:name=value", as the expression "\\Aparam:(\\S+)=(.*)\\z" captures them: the name
+// is the first run of characters other than ASCII blanks up to its last "=", the value the rest of the line. Read by
+// hand, which spares compiling the expression to machine code for the few lines a tool writes; a line holding a
+// carriage return or line feed is left to the expression itself.
+bool isAsciiBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+}
+
+std::optional<std::pair<QString, QString>> parameterOfLine(const QString &text)
+{
+    static const QLatin1String prefix("param:");
+    if (!text.startsWith(prefix))
+        return std::nullopt;
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        static const QRegularExpression line(QStringLiteral("\\Aparam:(\\S+)=(.*)\\z"));
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            return std::nullopt;
+        return std::make_pair(match.captured(1), match.captured(2));
+    }
+    int runEnd = prefix.size();
+    while (runEnd < text.size() && !isAsciiBlank(text.at(runEnd)))
+        ++runEnd;
+    const int equals = text.lastIndexOf(QLatin1Char('='), runEnd - 1);
+    if (equals <= prefix.size())
+        return std::nullopt;
+    return std::make_pair(text.mid(prefix.size(), equals - prefix.size()), text.mid(equals + 1));
+}
 
 enum Function {
     RunTool,
@@ -288,12 +321,11 @@ KvExprItem KvExprContextExternalTool::runProgram(const KvExprTypeMgr &types, con
 
 void KvExprContextExternalTool::readParameterLines(const KvExprTypeMgr &types, const QByteArray &output)
 {
-    static const QRegularExpression line(QStringLiteral("\\Aparam:(\\S+)=(.*)\\z"));
     QTextStream stream(output, QIODevice::ReadOnly);
     for (QString text = stream.readLine(); !text.isNull(); text = stream.readLine()) {
-        const QRegularExpressionMatch match = line.match(text);
-        if (match.hasMatch() && !m_identifiers.contains(match.captured(1)))
-            m_identifiers.insert(match.captured(1), textItem(types, match.captured(2)));
+        const std::optional<std::pair<QString, QString>> parameter = parameterOfLine(text);
+        if (parameter && !m_identifiers.contains(parameter->first))
+            m_identifiers.insert(parameter->first, textItem(types, parameter->second));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/personalities/KvTemplateDependencyCheck.h"
 
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "shell/KvSimplePattern.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -11,7 +12,7 @@ namespace {
 
 bool resourcePatternMatches(const QRegularExpression &pattern, const fitter::fitlib::KvFitChipLocation &location)
 {
-    return pattern.match(location.typePath()).hasMatch() || pattern.match(location.text).hasMatch();
+    return patternMatches(pattern, location.typePath()) || patternMatches(pattern, location.text);
 }
 
 bool hasResourcePathFrom(const devicedb::KvLocationNode &node, const QStringList &parts, int first)

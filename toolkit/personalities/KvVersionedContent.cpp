@@ -1,6 +1,7 @@
 #include "toolkit/personalities/KvVersionedContent.h"
 
 #include "toolkit/personalities/IKvLocalPathUtils.h"
+#include "shell/KvSimplePattern.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -30,7 +31,7 @@ KvResultOrError<std::vector<KvVersionedContent>> versionedContentCandidates(cons
         if (entry == name) {
             candidates.push_back(
                 { QDir(dir.absoluteFilePath(entry)), version.isSuccess() ? version.value() : KvVersion(0, 0, 0, 0) });
-        } else if (pattern.match(entry).hasMatch()) {
+        } else if (patternMatches(pattern, entry)) {
             // Only digits that overflow the parser get here; the folder cannot be ranked, so nothing is chosen.
             if (version.isFailure())
                 return version.error();

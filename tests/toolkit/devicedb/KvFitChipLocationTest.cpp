@@ -77,6 +77,9 @@ TEST(KvFitChipLocation, ParentTypePathAndChildren)
     EXPECT_TRUE(KvFitChipLocation(QStringLiteral("a[1]")).parent().text.isEmpty());
     EXPECT_TRUE(KvFitChipLocation(QStringLiteral("a[1]")).parent().names.empty());
     EXPECT_TRUE(KvFitChipLocation().typePath().isEmpty());
+    // Names joined as a string list joins them: one empty name gives a null path, two give one dot.
+    EXPECT_TRUE(KvFitChipLocation(QString(), 0).typePath().isNull());
+    EXPECT_EQ(KvFitChipLocation(QString(), 1, KvFitChipLocation(QString(), 0)).typePath(), QStringLiteral("."));
 
     EXPECT_EQ(KvFitChipLocation(QStringLiteral("io"), 3, KvFitChipLocation()).text, QStringLiteral("io[3]"));
     const KvFitChipLocation child(QStringLiteral("b"), 2, KvFitChipLocation(QStringLiteral("a[01]")));

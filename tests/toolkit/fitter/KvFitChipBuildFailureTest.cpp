@@ -252,6 +252,10 @@ TEST(KvFitChipBuilder, IndexPlaceholdersAndBusNames)
         { "d[`${$idx + 1}`:$idx]", { "d[3]", "d[4]" } },
         { " c ", { "c" } },
         { "x:y, a[0:1]", { "x:y", "a[0]", "a[1]" } },
+        { "_w9[1:1]", { "_w9[1]" } },
+        { "a[0:1]x, a[0:], [0:1], a-b[0:1], a[0:1]], a[0:1",
+          { "a[0:1]x", "a[0:]", "[0:1]", "a-b[0:1]", "a[0:1]]", "a[0:1" } },
+        { "\xc3\xa9[0:1], a[\xd9\xa3:1], a[ 0:1]", { "\xc3\xa9[0:1]", "a[\xd9\xa3:1]", "a[ 0:1]" } },
     };
     for (const auto &c : buses) {
         std::vector<QString> expected;

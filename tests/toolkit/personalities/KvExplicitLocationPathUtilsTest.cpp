@@ -104,6 +104,7 @@ TEST(KvExplicitLocationPathUtils, DeviceDatabaseFolder)
     } cases[] = {
         { { "libraries/korpa-3.1/korpa", "libraries/korpa-2.0" }, "libraries/korpa-3.1/korpa" },
         { { "libraries/korpa-3.1/devices" }, "libraries/korpa-3.1" },
+        { { "libraries/korpa-3.1/Korpa/devices" }, "libraries/korpa-3.1" },
         { { "libraries/other-1.0" }, nullptr },
     };
     for (const auto &c : cases) {
@@ -149,6 +150,18 @@ TEST(KvExplicitLocationPathUtils, ForEachFileWalksContentFolders)
           { "b-2.0/personalities/z.kvpersonality", "b-2.0/personalities/notes.txt" },
           "",
           { "b-2.0/personalities/notes.txt", "b-2.0/personalities/z.kvpersonality" } },
+        { "the extension in any letter case, a bare extension, no longer names and no folder of that name",
+          { "a-1.0/personalities/X.KVPERSONALITY", "a-1.0/personalities/.kvpersonality",
+            "a-1.0/personalities/x.kvpersonality.bak", "a-1.0/personalities/xkvpersonality",
+            "a-1.0/personalities/sub.kvpersonality/n.txt", "a-1.0/personalities/sub.kvpersonality/m.kvPersonality" },
+          "kvpersonality",
+          { "a-1.0/personalities/.kvpersonality", "a-1.0/personalities/X.KVPERSONALITY",
+            "a-1.0/personalities/sub.kvpersonality/m.kvPersonality" } },
+        { "an extension with wildcards is a name filter",
+          { "a-1.0/personalities/x.kvpersonality", "a-1.0/personalities/y.kvmigration",
+            "a-1.0/personalities/z.txt" },
+          "kv*",
+          { "a-1.0/personalities/x.kvpersonality", "a-1.0/personalities/y.kvmigration" } },
         { "a content folder of the libraries folder itself is the only one walked",
           { "personalities/top.kvpersonality", "a-1.0/personalities/x.kvpersonality" },
           "kvpersonality",

@@ -119,6 +119,42 @@ TEST(KvExprContextExternalTool, ExitCodesErrorsAndTheSameArgumentsMemo)
     EXPECT_EQ(evaluated(context, "n"), QStringLiteral("STRING 2"));
 }
 
+// Each "param:name=value" line defines the name: the first run of non-blank characters up to its last "=", with the
+// rest of the line as the value; other lines define nothing.
+TEST(KvExprContextExternalTool, ParameterLinesNameTheirValues)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("libraries/lib-1.0/personalities"));
+    QDir(root.path()).mkpath(QStringLiteral("tools/t-1.0"));
+    const QString script = root.filePath(QStringLiteral("tools/t-1.0/t.sh"));
+    writeFile(script, "#!/bin/sh\nprintf 'param:a=b=c d=e\\nparam: x=1\\nparam:=z\\nparam:q\\tr=2\\nparam:s=\\n"
+                      "param:u=1\\tv=2\\nparam:w=1\\r\\nparam:a=again\\nparams:y=3\\n'\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ToolFixture tool(root.path());
+    KvExprContextExternalTool context(QFileInfo(), QDir(root.filePath(QStringLiteral("libraries/lib-1.0/personalities"))),
+                                      &tool.environment);
+    EXPECT_EQ(evaluated(context, runToolExpression(QStringLiteral("../../../tools/t-1.0/t.sh"))),
+              QStringLiteral("INT64 0"));
+    const struct
+    {
+        const char *name;
+        const char *value; // nullptr: not defined
+    } cases[] = {
+        { "a=b", "c d=e" }, { "a", "again" }, { " x", nullptr }, { "x", nullptr }, { "", nullptr },
+        { "q", nullptr },   { "s", "" },      { "u", "1\tv=2" }, { "w", "1" },      { "y", nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = context.lookupIdentifier(exprTypes(), QString::fromUtf8(c.name));
+        if (!c.value) {
+            EXPECT_FALSE(item);
+            continue;
+        }
+        ASSERT_TRUE(item);
+        EXPECT_EQ(describeItem(*item), QStringLiteral("STRING ") + QString::fromUtf8(c.value));
+    }
+}
+
 TEST(KvExprContextExternalTool, RefusesProgramsOutsideTheLibraryFoldersAndWithoutPermission)
 {
     // A root of our own whose tools folder holds a link to a program outside it.

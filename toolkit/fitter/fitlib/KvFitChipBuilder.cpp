@@ -14,7 +14,7 @@
 #include "toolkit/fitter/fitlib/KvFitBitName.h"
 #include "toolkit/fitter/fitlib/KvFitChipBuilderException.h"
 
-#include <QRegularExpression>
+#include <optional>
 
 #include <algorithm>
 #include <deque>
@@ -76,6 +76,49 @@ KvFitChipRoutingResource *wireOrThrow(const KvResourceTable &wires, const QStrin
     if (!wire)
         throwMissingKey();
     return wire;
+}
+
+// A wire range "name[first:second]": a name of ASCII letters, digits and "_", and two runs of ASCII digits.
+struct BusRange
+{
+    QString name;
+    QStringRef first;
+    QStringRef second;
+};
+
+bool isBusNameCharacter(QChar c)
+{
+    const ushort code = c.unicode();
+    return code == '_' || (code >= '0' && code <= '9') || (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+}
+
+// The digits from the position on, which moves past them.
+QStringRef digitsAt(const QString &text, int &position)
+{
+    const int start = position;
+    while (position < text.size() && text.at(position) >= QLatin1Char('0') && text.at(position) <= QLatin1Char('9'))
+        ++position;
+    return text.midRef(start, position - start);
+}
+
+// The range the whole text spells, read by hand rather than by a regular expression (whose machine code would be
+// compiled for a handful of ranges); the text is trimmed, so no line break can follow the range.
+std::optional<BusRange> busRangeOf(const QString &text)
+{
+    int position = 0;
+    while (position < text.size() && isBusNameCharacter(text.at(position)))
+        ++position;
+    if (position == 0 || position >= text.size() || text.at(position) != QLatin1Char('['))
+        return std::nullopt;
+    BusRange range;
+    range.name = text.left(position);
+    range.first = digitsAt(text, ++position);
+    if (range.first.isEmpty() || position >= text.size() || text.at(position) != QLatin1Char(':'))
+        return std::nullopt;
+    range.second = digitsAt(text, ++position);
+    if (range.second.isEmpty() || position + 1 != text.size() || text.at(position) != QLatin1Char(']'))
+        return std::nullopt;
+    return range;
 }
 
 KvFitChipBuilder::IndexList prepended(int number, const KvFitChipBuilder::IndexList &list)
@@ -243,9 +286,17 @@ void KvFitChipBuilder::addSizedPorts(const KvFitChipLocation &blockLocation, con
                                                            port.direction, port.routable));
         if (leaf)
             continue;
+        // Without a placeholder in the port's name, the wire of a bit is named as the bit's port segment, and its
+        // qualified name is the port's location text.
+        const bool sharesPortText = !port.name.contains(QLatin1Char('%'))
+            && blockLocation.names.empty() == blockLocation.text.isEmpty();
+        const std::size_t firstBit = bits.size() - std::size_t(std::max(width, 0));
         for (int bit = 0; bit < width; ++bit) {
             const QString name = bitName(port.name, bit);
-            tables.wires.insert(name, std::make_unique<KvFitChipWire>(name, blockLocation.text));
+            tables.wires.insert(name,
+                                sharesPortText ? std::make_unique<KvFitChipWire>(
+                                    name, blockLocation.text, bits[firstBit + std::size_t(bit)]->locationText)
+                                               : std::make_unique<KvFitChipWire>(name, blockLocation.text));
         }
     }
 }
@@ -456,7 +507,6 @@ void KvFitChipBuilder::addPortConnections(Chain &chain, BlockTables &tables, con
 
 std::vector<QString> KvFitChipBuilder::expandBusName(Chain &chain, const IndexList &list, const QString &text)
 {
-    static const QRegularExpression range(QStringLiteral("^([_a-zA-Z0-9]+)\\[(\\d+):(\\d+)\\]$"));
     std::vector<QString> names;
     for (const QString &part : evaluateString(chain, text, list).split(QLatin1Char(','))) {
         const QString trimmed = part.trimmed();
@@ -465,22 +515,22 @@ std::vector<QString> KvFitChipBuilder::expandBusName(Chain &chain, const IndexLi
             names.push_back(trimmed);
             continue;
         }
-        const QRegularExpressionMatch match = range.match(trimmed);
-        if (!match.hasMatch()) {
+        const std::optional<BusRange> range = busRangeOf(trimmed);
+        if (!range) {
             names.push_back(trimmed);
             continue;
         }
         bool firstOk = false;
         bool secondOk = false;
-        const qlonglong first = match.captured(2).toLongLong(&firstOk);
-        const qlonglong second = match.captured(3).toLongLong(&secondOk);
+        const qlonglong first = range->first.toLongLong(&firstOk);
+        const qlonglong second = range->second.toLongLong(&secondOk);
         const qlonglong low = std::min(first, second);
         const qlonglong high = std::max(first, second);
         if (!firstOk || !secondOk || high >= kMaxRepetition)
             throw KvFitChipBuilderException(KvError(
                 tr("The wire range '%1' reaches beyond %2 wires.").arg(trimmed).arg(kMaxRepetition)));
         for (qlonglong i = low; i <= high; ++i)
-            names.push_back(bitName(match.captured(1), int(i)));
+            names.push_back(bitName(range->name, int(i)));
     }
     return names;
 }

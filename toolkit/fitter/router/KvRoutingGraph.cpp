@@ -104,6 +104,17 @@ private:
     std::vector<int> m_rank;
 };
 
+// The wires, switches, multiplexers and ports of the block and all blocks below it.
+std::size_t resourceCountOf(const devicedb::KvLocationNode &block)
+{
+    std::size_t count = block.wires.size() + block.switches.size() + block.muxes.size();
+    for (const auto &entry : block.portsByName)
+        count += entry.second.size();
+    for (const auto &child : block.children)
+        count += resourceCountOf(*child);
+    return count;
+}
+
 } // namespace
 
 KvRoutingGraph::KvRoutingGraph(const QString &name)
@@ -114,6 +125,11 @@ KvRoutingGraph::KvRoutingGraph(const QString &name)
 KvRoutingGraph::KvRoutingGraph(const devicedb::KvLocationNode &root)
     : m_name(root.name)
 {
+    // Room for a node per resource up front, so that the tables do not grow step by step (the resource map is only
+    // ever searched, never walked, so its bucket count shows nowhere).
+    const std::size_t resources = resourceCountOf(root);
+    m_nodes.reserve(resources);
+    m_nodeOfResource.reserve(resources);
     buildFromChip(root);
     mergeFixedConnections();
 }
@@ -139,10 +155,13 @@ KvRoutingNode *KvRoutingGraph::addNode(const QString &name, KvFitChipRoutingReso
 KvRoutingNode *KvRoutingGraph::addQualifiedNode(const QString &prefix, const QString &blockText,
                                                 KvFitChipRoutingResource *resource, int baseCost, int capacity)
 {
+    // Written into one string of its exact size: a graph names a few thousand nodes.
     const QString &resourceName = resource->name();
-    QString name;
-    name.reserve(prefix.size() + blockText.size() + 1 + resourceName.size());
-    name.append(prefix).append(blockText).append(QLatin1Char('.')).append(resourceName);
+    QString name(prefix.size() + blockText.size() + 1 + resourceName.size(), Qt::Uninitialized);
+    QChar *out = std::copy(prefix.constBegin(), prefix.constEnd(), name.data());
+    out = std::copy(blockText.constBegin(), blockText.constEnd(), out);
+    *out++ = QLatin1Char('.');
+    std::copy(resourceName.constBegin(), resourceName.constEnd(), out);
     return addNode(name, resource, baseCost, capacity);
 }
 

@@ -5,6 +5,7 @@
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
+#include "shell/KvSimplePattern.h"
 
 #include <algorithm>
 #include <optional>
@@ -228,7 +229,7 @@ bool KvRoutingNets::isNodeAllowedForNet(const QString &graphName, const std::vec
     if (text.startsWith(graphName) || !text.contains(QLatin1Char('.')))
         return true;
     return std::all_of(patterns.begin(), patterns.end(),
-                       [&text](const QRegularExpression &pattern) { return pattern.match(text).hasMatch(); });
+                       [&text](const QRegularExpression &pattern) { return patternMatches(pattern, text); });
 }
 
 std::function<bool(const KvRoutingNode *)>
