@@ -56,8 +56,9 @@ KvDesignManagerLink::openAhead(const QDir &baseDirectory, const config_toolkit::
     const QFileInfo file = designFile(baseDirectory, parser.value(parser.designOption));
     if (!file.isFile())
         return nullptr;
-    return config_toolkit::KvDesignFileManager::openAhead(
-        parser.pathValue(parser.libraryOption), parser.pathValue(parser.toolsOption), file.absoluteFilePath());
+    return config_toolkit::KvDesignFileManager::openAhead(parser.pathValue(parser.libraryOption),
+                                                          parser.pathValue(parser.toolsOption), file.absoluteFilePath(),
+                                                          parser.checkDeviceOptions().has_value());
 }
 
 bool KvDesignManagerLink::openFile(const QString &path)

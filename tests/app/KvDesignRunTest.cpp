@@ -147,6 +147,18 @@ TEST_F(KvDesignRunTest, GeneratesBothFileSetsAndASecondRunChangesNothing)
     EXPECT_EQ(secondRuns.filter(QStringLiteral("8 24000000")), secondRuns);
 }
 
+// The devices the command line expects are checked against the design's: a mismatch is a warning of the generated
+// notices.
+TEST_F(KvDesignRunTest, DevicesTheCommandLineExpectsAreCheckedInTheGeneratedNotices)
+{
+    const KvDesignRun checked = run(designArguments() << QStringLiteral("--library") << library()
+                                                      << QStringLiteral("--check-mcu") << QStringLiteral("WRONG-1"));
+    ASSERT_TRUE(checked.finished);
+    ASSERT_EQ(checked.exitCode, 0) << checked.err.toStdString();
+    const QByteArray notices = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
+    EXPECT_TRUE(notices.contains("WRONG-1: Device set verification")) << notices.toStdString();
+}
+
 TEST_F(KvDesignRunTest, LibraryNamedOnlyByTheDesignRunsNoTool)
 {
     // The design's own hint names the library; the user never chose it.

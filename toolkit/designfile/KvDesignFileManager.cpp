@@ -167,13 +167,14 @@ bool KvDesignFileManager::openExistingFile(const QString &path)
 }
 
 std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString &libraryOverride,
-                                                                  const QString &toolsOverride, const QString &path)
+                                                                  const QString &toolsOverride, const QString &path,
+                                                                  bool checksDevices)
 {
     const KvResultOrError<QString> tools = toolsDirectoryFor(toolsOverride);
     if (tools.isFailure() || !KvDesignOpenAhead::isPossible())
         return nullptr;
     return std::make_unique<KvDesignOpenAhead>(
-        KvDesignOpenAhead::Request { libraryOverride, toolsOverride, path, tools.value() },
+        KvDesignOpenAhead::Request { libraryOverride, toolsOverride, path, tools.value(), checksDevices },
         [](const KvDesignOpenAhead::Request &request) {
             projmgmt::KvDeviceSupportLibraryOpenExistingFinderChain chain(request.libraryOverride,
                                                                           request.toolsOverride, request.path);
@@ -184,8 +185,9 @@ std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString 
                 opened.error = callService(
                     [&](rpc::KvErr &out) { server.backend()->openDesign(out, toServiceText(request.path)); });
                 // The window asks for the design's notices as soon as it has the design: the routing they need is
-                // done here, while the window is still being built, and kept by the service until an edit.
-                if (opened.error.success)
+                // done here, while the window is still being built, and kept by the service until an edit. The
+                // devices to check are given after the open, and notices made before would not check them.
+                if (opened.error.success && !request.checksDevices)
                     routeAhead(*server.backend());
             }
             return opened;
@@ -198,7 +200,9 @@ std::optional<KvDesignOpenAhead::Opened> KvDesignFileManager::takeOpenAhead(cons
     KvDesignOpenAhead *ahead = std::exchange(m_openAhead, nullptr);
     if (!ahead || !ahead->isPending())
         return std::nullopt;
-    if (ahead->request() == KvDesignOpenAhead::Request { m_libraryOverride, m_toolsOverride, path, toolsDirectory })
+    if (ahead->request()
+        == KvDesignOpenAhead::Request { m_libraryOverride, m_toolsOverride, path, toolsDirectory,
+                                        m_expectedDevices.has_value() })
         return ahead->take();
     // What was opened ahead holds the design's lock: it is closed before the file is opened again.
     ahead->discard();

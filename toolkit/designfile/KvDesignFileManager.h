@@ -75,7 +75,7 @@ public:
     // Starts opening the design on a second thread as openExistingFile opens it with these overrides; null where
     // that cannot be done. A manager given it with setOpenAhead takes that open instead of opening the file again.
     static std::unique_ptr<KvDesignOpenAhead> openAhead(const QString &libraryOverride, const QString &toolsOverride,
-                                                        const QString &path);
+                                                        const QString &path, bool checksDevices);
     // The first open of this manager takes the open ahead when it opens the same file through the same library and
     // tools, and closes it otherwise. The caller keeps it alive as long as the manager.
     void setOpenAhead(KvDesignOpenAhead *openAhead) { m_openAhead = openAhead; }

@@ -10,7 +10,7 @@ namespace orvia::config_toolkit {
 bool KvDesignOpenAhead::Request::operator==(const Request &other) const
 {
     return libraryOverride == other.libraryOverride && toolsOverride == other.toolsOverride && path == other.path
-        && toolsDirectory == other.toolsDirectory;
+        && toolsDirectory == other.toolsDirectory && checksDevices == other.checksDevices;
 }
 
 bool KvDesignOpenAhead::isPossible()

@@ -31,6 +31,8 @@ public:
         QString toolsOverride;
         QString path;
         QString toolsDirectory;
+        // Whether the devices the design should hold are checked once it is open: the check changes its notices.
+        bool checksDevices = false;
 
         bool operator==(const Request &other) const;
     };

@@ -141,7 +141,8 @@ TEST_F(KvDesignOpenAheadTest, TakenOpenBehavesAsAnOpenMadeHere)
     ASSERT_FALSE(expected[0].routes == expected[1].routes) << "the edit must change what the routing reports";
 
     const QString path = folder.copyDesign(QStringLiteral("touch-board.orvia"), QStringLiteral("ahead.orvia"));
-    const std::unique_ptr<KvDesignOpenAhead> ahead = KvDesignFileManager::openAhead(library, folder.tools(), path);
+    const std::unique_ptr<KvDesignOpenAhead> ahead
+        = KvDesignFileManager::openAhead(library, folder.tools(), path, false);
     ASSERT_NE(ahead, nullptr);
     KvAheadManager taker(library, folder.tools());
     taker.setOpenAhead(ahead.get());
@@ -150,8 +151,8 @@ TEST_F(KvDesignOpenAheadTest, TakenOpenBehavesAsAnOpenMadeHere)
     EXPECT_TRUE(taker.recorded().errors.empty());
 }
 
-// An open ahead made for another library, tools folder or file is closed, its lock released, before the manager
-// opens the file itself; one nobody takes releases the design when it goes.
+// An open ahead made for another library, tools folder, file or device check is closed, its lock released, before the
+// manager opens the file itself; one nobody takes releases the design when it goes.
 TEST_F(KvDesignOpenAheadTest, OpenAheadForAnotherRequestIsClosedBeforeTheFileOpens)
 {
     const QString library = KvDfDesignFolder::exampleLibrary();
@@ -163,14 +164,17 @@ TEST_F(KvDesignOpenAheadTest, OpenAheadForAnotherRequestIsClosedBeforeTheFileOpe
         QString library;
         QString tools;
         QString path;
+        bool checksDevices;
     } cases[] = {
-        { "another library", QString(), folder.tools(), path },
-        { "another tools folder", library, KvDfDesignFolder::exampleTools(), path },
-        { "another file", library, folder.tools(), other },
+        { "another library", QString(), folder.tools(), path, false },
+        { "another tools folder", library, KvDfDesignFolder::exampleTools(), path, false },
+        { "another file", library, folder.tools(), other, false },
+        { "a device check", library, folder.tools(), path, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<KvDesignOpenAhead> ahead = KvDesignFileManager::openAhead(c.library, c.tools, c.path);
+        const std::unique_ptr<KvDesignOpenAhead> ahead
+            = KvDesignFileManager::openAhead(c.library, c.tools, c.path, c.checksDevices);
         ASSERT_NE(ahead, nullptr);
         KvAheadManager manager(library, folder.tools());
         manager.setOpenAhead(ahead.get());
@@ -184,7 +188,7 @@ TEST_F(KvDesignOpenAheadTest, OpenAheadForAnotherRequestIsClosedBeforeTheFileOpe
 
     {
         const std::unique_ptr<KvDesignOpenAhead> untaken
-            = KvDesignFileManager::openAhead(library, folder.tools(), path);
+            = KvDesignFileManager::openAhead(library, folder.tools(), path, false);
         ASSERT_NE(untaken, nullptr);
     }
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
