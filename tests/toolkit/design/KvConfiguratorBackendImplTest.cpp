@@ -220,6 +220,32 @@ TEST(KvConfiguratorBackendImpl, SecondOpenIsRefusedAndTheFirstStaysOpen)
     EXPECT_FALSE(QFileInfo::exists(lockOf(first)));
 }
 
+// A design closed while the program quits is kept to the end of the process, but its lock goes: another open of the
+// file succeeds, and the service that kept it can still be taken apart.
+TEST(KvConfiguratorBackendImpl, DesignClosedWhileTheProgramQuitsReleasesItsLock)
+{
+    KvBackendTestBed bed;
+    const QString design = bed.copyDesign("touch.orvia", "quitting.orvia");
+    {
+        auto handler = bed.handler();
+        rpc::KvErr opened;
+        handler->openDesign(opened, utf8(design));
+        ASSERT_TRUE(opened.success) << opened.message;
+        QCoreApplication::instance()->setProperty("isClosing", true);
+        rpc::KvErr closed;
+        handler->closeDesign(closed);
+        QCoreApplication::instance()->setProperty("isClosing", QVariant());
+        EXPECT_TRUE(closed.success);
+        EXPECT_FALSE(QFileInfo::exists(lockOf(design)));
+        EXPECT_EQ(designDeviceCount(*handler), 0u);
+    }
+    auto again = bed.handler();
+    rpc::KvErr reopened;
+    again->openDesign(reopened, utf8(design));
+    EXPECT_TRUE(reopened.success) << reopened.message;
+    EXPECT_EQ(designDeviceCount(*again), 1u);
+}
+
 // A lock that another process holds is met under any name of the design: its own and a symbolic link's.
 TEST(KvConfiguratorBackendImpl, LockHeldByAnotherProcessRefusesTheOpenUnderEveryName)
 {
