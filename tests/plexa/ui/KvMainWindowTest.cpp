@@ -68,6 +68,13 @@ void start(plexa::tool::KvMainWindow &window, const QStringList &arguments = {})
     window.initFromCommandLine(parser);
 }
 
+// A copy of the example board's configuration in the folder; empty when it could not be copied.
+QString copiedBoard(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
+    return QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path) ? path : QString();
+}
+
 } // namespace
 
 TEST(PlexaToolWindow, MenusToolbarAndTabsInTheirOrder)
@@ -117,10 +124,10 @@ TEST(PlexaToolWindow, MenusToolbarAndTabsInTheirOrder)
 // The pages of a window that is not on screen are laid out when it is shown, as they would have been at once.
 TEST(PlexaToolWindow, PagesAreLaidOutWhenTheWindowIsShown)
 {
-    const QString savedDirectory = QDir::currentPath();
+    const test::KvCurrentDirectoryGuard directory;
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    const QString path = copiedBoard(folder);
+    ASSERT_FALSE(path.isEmpty());
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
     // Loading while hidden shows and hides parts of the forms.
@@ -170,12 +177,11 @@ TEST(PlexaToolWindow, PagesAreLaidOutWhenTheWindowIsShown)
     }
     EXPECT_GT(groups, 0);
     window.hide();
-    QDir::setCurrent(savedDirectory);
 }
 
 TEST(PlexaToolWindow, ExportIsEnabledWithAnOpenConfigurationOnly)
 {
-    const QString savedDirectory = QDir::currentPath();
+    const test::KvCurrentDirectoryGuard directory;
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
     EXPECT_FALSE(window.exportAction()->isEnabled());
@@ -187,12 +193,11 @@ TEST(PlexaToolWindow, ExportIsEnabledWithAnOpenConfigurationOnly)
     EXPECT_FALSE(window.isModified());
     EXPECT_TRUE(window.saveDesign());
     EXPECT_TRUE(window.loadDesign(QStringLiteral("/nowhere/design.orvia")));
-    QDir::setCurrent(savedDirectory);
 }
 
 TEST(PlexaToolWindow, ExportAsksForAFileAndReportsAFailure)
 {
-    const QString savedDirectory = QDir::currentPath();
+    const test::KvCurrentDirectoryGuard directory;
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
     start(window);
@@ -213,7 +218,6 @@ TEST(PlexaToolWindow, ExportAsksForAFileAndReportsAFailure)
     EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
     EXPECT_EQ(messages.messages[0].title, QStringLiteral("Plexa Configurator"));
     EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Failed to export the register map.\n")));
-    QDir::setCurrent(savedDirectory);
 }
 
 TEST(PlexaToolWindow, UsesTheDesignLinkWhenADesignIsNamed)
@@ -260,7 +264,7 @@ TEST(PlexaToolWindow, UsesTheDesignLinkWhenADesignIsNamed)
             return created;
         });
 
-    const QString savedDirectory = QDir::currentPath();
+    const test::KvCurrentDirectoryGuard directory;
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
     start(window, { QStringLiteral("--design"), QStringLiteral("/tmp/board.orvia") });
@@ -276,15 +280,14 @@ TEST(PlexaToolWindow, UsesTheDesignLinkWhenADesignIsNamed)
     EXPECT_EQ(created->saves, 1);
     window.aboutToQuit();
     EXPECT_EQ(created->closes, 1);
-    QDir::setCurrent(savedDirectory);
 }
 
 TEST(PlexaToolWindow, LoadingAConfigurationFillsTheTabsAndLeavesItUnmodified)
 {
-    const QString savedDirectory = QDir::currentPath();
+    const test::KvCurrentDirectoryGuard directory;
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    const QString path = copiedBoard(folder);
+    ASSERT_FALSE(path.isEmpty());
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
     start(window, { QStringLiteral("--config"), path });
@@ -305,17 +308,16 @@ TEST(PlexaToolWindow, LoadingAConfigurationFillsTheTabsAndLeavesItUnmodified)
     multiFrequency->setChecked(!multiFrequency->isChecked());
     EXPECT_TRUE(window.isModified());
     EXPECT_TRUE(window.isWindowModified());
-    QDir::setCurrent(savedDirectory);
 }
 
 TEST(PlexaToolWindow, ExportWritesTheRegisterMapWithoutAWord)
 {
     config_toolkit::initPlexaResources();
     plexa::KvPlexaGenerators::install();
-    const QString savedDirectory = QDir::currentPath();
+    const test::KvCurrentDirectoryGuard directory;
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("board.kvplexa"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path));
+    const QString path = copiedBoard(folder);
+    ASSERT_FALSE(path.isEmpty());
     plexa::KvConfiguration configuration(2, 0);
     plexa::tool::KvMainWindow window(&configuration);
     start(window, { QStringLiteral("--config"), path });
@@ -325,5 +327,4 @@ TEST(PlexaToolWindow, ExportWritesTheRegisterMapWithoutAWord)
     window.exportAction()->trigger();
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(test::readFile(pdf).startsWith("%PDF"));
-    QDir::setCurrent(savedDirectory);
 }
