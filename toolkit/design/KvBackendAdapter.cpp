@@ -8,6 +8,7 @@
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvMigrationManager.h"
+#include "toolkit/personalities/KvPersonalityTemplateLoad.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 #include "toolkit/projmgmt/KvLibraryVersionChecks.h"
@@ -41,7 +42,6 @@ KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> p
           std::make_unique<content::KvPersonalityTemplateManager>(m_migrationManager->loadMigrations(*m_pathUtils)))
     , m_supportedKits(std::make_unique<content::KvDeviceRegistry>())
 {
-    content::findSupportedKits(*m_supportedKits, devicesFolder, nullptr);
     m_versionInfo = std::make_unique<KvVersionInfo>();
     m_schemaRegistry = std::make_unique<xml_utils::KvXmlSchemaRegistry>(personalitySchemaVersion(*m_pathUtils));
     m_environment = std::make_unique<KvBackendEnvironment>();
@@ -51,6 +51,10 @@ KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> p
     m_environment->supportedKits = m_supportedKits.get();
     m_environment->schemaRegistry = m_schemaRegistry.get();
     m_environment->toolProgramsAllowed = toolProgramsAllowed;
+    // The template files are read while the device folders are scanned; their templates and messages come after the
+    // scan's, as when the files were read after it.
+    content::KvPersonalityTemplateLoad templates(*m_pathUtils, *m_environment);
+    content::findSupportedKits(*m_supportedKits, devicesFolder, nullptr);
     qInfo().noquote() << (toolProgramsAllowed ? QStringLiteral("Tool programs of library %1 may run")
                                               : QStringLiteral("Tool programs of library %1 stay off until the user "
                                                                "confirms the library"))
@@ -59,7 +63,7 @@ KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> p
     m_backendFactory = std::make_unique<ipc::KvConfiguratorBackendFactory>(
         m_environment.get(), m_designManagerFactory.get(), m_migrationManager.get(), readOnly);
     m_migrationManager->setContentContext(m_environment.get());
-    content::loadPersonalityTemplates(*m_templateManager, *m_pathUtils, *m_environment);
+    templates.finish(*m_templateManager);
     m_handler = m_backendFactory->getHandler(::apache::thrift::TConnectionInfo());
 }
 

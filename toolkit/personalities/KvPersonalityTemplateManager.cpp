@@ -1,25 +1,18 @@
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
-#include "shell/KvHeldMessages.h"
-#include "shell/KvWorkerObjects.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvHwIpBlocks.h"
 #include "toolkit/devicedb/KvHwKorpaWexelDieView.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonality.h"
-#include "toolkit/personalities/KvPersonalityFileReader.h"
+#include "toolkit/personalities/KvPersonalityTemplateLoad.h"
 #include "toolkit/personalities/KvTemplateDependencyCheck.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 
 namespace orvia::config_toolkit::content {
 
@@ -70,117 +63,6 @@ std::shared_ptr<KvPersonality> personalityOf(const KvPersonalityTemplateInfo &te
 {
     return std::make_shared<KvPersonality>(&templateInfo, location);
 }
-
-using TemplateRead = std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>;
-
-// The template files are read by at most this many threads at once.
-constexpr int maxTemplateReaders = 4;
-
-// Adds the template read, or warns why the file could not be read.
-void addTemplateRead(KvPersonalityTemplateManager &manager, TemplateRead read)
-{
-    if (read.first.isFailure()) {
-        qWarning().noquote() << read.first.message();
-        return;
-    }
-    manager.addTemplate(std::move(read.second));
-}
-
-// Template files read on worker threads, each file's result and messages taken in the files' order on the thread
-// that made the reads, so that the catalogue and the output are those of reading the files one after another there.
-// The objects the readers make belong to that thread once the reads are done.
-class TemplateFileReads
-{
-public:
-    // Starts the workers; make it on the thread that takes the reads.
-    TemplateFileReads(const std::vector<QFileInfo> &files, const KvBackendEnvironment &environment,
-                      const personalities::KvTemplateLimits &limits, int workers)
-        : m_environment(environment)
-        , m_limits(limits)
-        , m_owner(QThread::currentThread())
-        , m_ownerObjects(KvWorkerObjects::current())
-    {
-        for (const QFileInfo &file : files) {
-            m_reads.push_back(std::make_unique<FileRead>());
-            m_reads.back()->file = file;
-        }
-        for (int worker = 0; worker < workers; ++worker) {
-            m_workers.emplace_back(QThread::create([this] { work(); }));
-            m_workers.back()->start();
-            // A thread the system would not start is neither running nor finished.
-            if (!m_workers.back()->isRunning() && !m_workers.back()->isFinished())
-                m_workers.pop_back();
-        }
-    }
-    // Waits for the workers; files not started yet are not read, and what was not taken is dropped.
-    ~TemplateFileReads()
-    {
-        m_next = m_reads.size();
-        for (const auto &worker : m_workers)
-            worker->wait();
-    }
-    TemplateFileReads(const TemplateFileReads &) = delete;
-    TemplateFileReads &operator=(const TemplateFileReads &) = delete;
-
-    // Waits for the read of the file at the index and hands its result over, its messages given; rethrows what the
-    // read threw. Once per file, in the files' order.
-    TemplateRead take(std::size_t index)
-    {
-        FileRead &read = *m_reads[index];
-        // Without a worker every file is read here, as it is taken.
-        if (m_workers.empty())
-            return personalities::readPersonalityFile(read.file, m_environment, m_limits);
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_readDone.wait(lock, [&read] { return read.done; });
-        }
-        read.messages.give();
-        if (read.failure)
-            std::rethrow_exception(read.failure);
-        return std::move(read.result);
-    }
-
-private:
-    struct FileRead
-    {
-        QFileInfo file;
-        KvHeldMessages messages;
-        TemplateRead result;
-        std::exception_ptr failure;
-        bool done = false;
-    };
-
-    void work()
-    {
-        KvWorkerObjects objects;
-        for (std::size_t index = m_next++; index < m_reads.size(); index = m_next++) {
-            FileRead &read = *m_reads[index];
-            read.messages.hold();
-            try {
-                read.result = personalities::readPersonalityFile(read.file, m_environment, m_limits);
-            } catch (...) {
-                read.failure = std::current_exception();
-            }
-            read.messages.release();
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                read.done = true;
-            }
-            m_readDone.notify_all();
-        }
-        objects.moveTo(m_owner, m_ownerObjects);
-    }
-
-    const KvBackendEnvironment &m_environment;
-    const personalities::KvTemplateLimits m_limits;
-    QThread *const m_owner;
-    KvWorkerObjects *const m_ownerObjects;
-    std::vector<std::unique_ptr<FileRead>> m_reads;
-    std::atomic<std::size_t> m_next { 0 };
-    std::mutex m_mutex;
-    std::condition_variable m_readDone;
-    std::vector<std::unique_ptr<QThread>> m_workers;
-};
 
 } // namespace
 
@@ -321,20 +203,7 @@ void KvPersonalityTemplateManager::addTemplate(std::unique_ptr<KvPersonalityTemp
 void loadPersonalityTemplates(KvPersonalityTemplateManager &manager, IKvLocalPathUtils &paths,
                               KvBackendEnvironment &environment)
 {
-    const auto limits = personalities::KvTemplateLimits::fromSettings();
-    std::vector<QFileInfo> files;
-    paths.forEachFile(QStringLiteral("personalities"), QStringLiteral("kvpersonality"),
-                      [&files](const QFileInfo &file) { files.push_back(file); });
-    const int workers = std::min({ int(files.size()), QThread::idealThreadCount(), maxTemplateReaders });
-    // The objects a reader makes (the schema validator's) must be handed to this thread.
-    if (workers < 2 || !KvWorkerObjects::install()) {
-        for (const QFileInfo &file : files)
-            addTemplateRead(manager, personalities::readPersonalityFile(file, environment, limits));
-        return;
-    }
-    TemplateFileReads reads(files, environment, limits, workers);
-    for (std::size_t index = 0; index < files.size(); ++index)
-        addTemplateRead(manager, reads.take(index));
+    KvPersonalityTemplateLoad(paths, environment).finish(manager);
 }
 
 bool hasMissingTemplate(const KvPersonality &personality)

@@ -13,6 +13,7 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityFileReader.h"
+#include "toolkit/personalities/KvPersonalityTemplateLoad.h"
 
 #include <QtDebug>
 
@@ -376,6 +377,21 @@ void writeLibraryTemplates(const QTemporaryDir &root, const std::vector<LibraryT
     }
 }
 
+// A library of the given template files, and the environment its templates are read with.
+struct TemplateLibrary
+{
+    explicit TemplateLibrary(const std::vector<LibraryTemplateFile> &files)
+    {
+        writeLibraryTemplates(root, files);
+        environment.schemaRegistry = &registry;
+    }
+
+    QTemporaryDir root;
+    KvExplicitLocationPathUtils paths { QDir(root.path()) };
+    xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
+    KvBackendEnvironment environment;
+};
+
 } // namespace
 
 // However many threads read a library's templates, the catalogue and the warnings are those of reading the files
@@ -419,12 +435,9 @@ TEST(KvPersonalityTemplateManager, TemplatesAndWarningsFollowTheFilesOrder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
-        QTemporaryDir root;
-        writeLibraryTemplates(root, c.files);
-        KvExplicitLocationPathUtils paths { QDir(root.path()) };
-        xml_utils::KvXmlSchemaRegistry registry { KvVersion(1, 0) };
-        KvBackendEnvironment environment;
-        environment.schemaRegistry = &registry;
+        TemplateLibrary library(c.files);
+        KvExplicitLocationPathUtils &paths = library.paths;
+        KvBackendEnvironment &environment = library.environment;
 
         // The files one after another, as the library lists them.
         KvPersonalityTemplateManager oneByOne { personalities::KvTemplateUpgradeMap() };
@@ -450,5 +463,45 @@ TEST(KvPersonalityTemplateManager, TemplatesAndWarningsFollowTheFilesOrder)
         EXPECT_EQ(scan.keys, expected.keys);
         EXPECT_EQ(scan.files, expected.files);
         EXPECT_EQ(scan.warnings, expected.warnings);
+    }
+}
+
+// A load started before other work on the same thread gives its templates and warnings only when it is finished,
+// after that work's own messages; one dropped unfinished adds nothing and says nothing.
+TEST(KvPersonalityTemplateLoad, ReadsAreGivenAtTheFinishAfterWhatTheThreadDidMeanwhile)
+{
+    TemplateLibrary library({ { "a/system.kvpersonality", "system/tvk5system-1.0.kvpersonality", "", nullptr, nullptr },
+                              { "no-root.kvpersonality", nullptr, "<nothing/>", nullptr, nullptr },
+                              { "gpio.kvpersonality", "pins/tvk5gpio-1.0.kvpersonality", "", nullptr, nullptr },
+                              { "empty.kvpersonality", nullptr, "", nullptr, nullptr },
+                              { "b/zedo.kvpersonality", "touch/tvk52zedo-1.0.kvpersonality", "", nullptr, nullptr } });
+    KvExplicitLocationPathUtils &paths = library.paths;
+    KvBackendEnvironment &environment = library.environment;
+
+    KvPersonalityTemplateManager oneByOne { personalities::KvTemplateUpgradeMap() };
+    TemplateScan expected;
+    {
+        WarningCapture warnings;
+        loadPersonalityTemplates(oneByOne, paths, environment);
+        expected = scanOf(oneByOne);
+    }
+    ASSERT_EQ(expected.keys.size(), 3);
+    ASSERT_EQ(expected.warnings.size(), 2);
+
+    KvPersonalityTemplateManager loaded { personalities::KvTemplateUpgradeMap() };
+    {
+        WarningCapture warnings;
+        KvPersonalityTemplateLoad load(paths, environment);
+        qWarning("meanwhile");
+        EXPECT_TRUE(loaded.allTemplates().empty());
+        load.finish(loaded);
+        const TemplateScan scan = scanOf(loaded);
+        EXPECT_EQ(scan.keys, expected.keys);
+        EXPECT_EQ(scan.warnings, QStringList { QStringLiteral("meanwhile") } + expected.warnings);
+    }
+    {
+        WarningCapture warnings;
+        { KvPersonalityTemplateLoad dropped(paths, environment); }
+        EXPECT_TRUE(WarningCapture::lines().isEmpty());
     }
 }
