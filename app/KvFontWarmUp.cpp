@@ -1,5 +1,9 @@
 #include "app/KvFontWarmUp.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
@@ -23,22 +27,59 @@ void readFontConfiguration()
 #endif
 }
 
+// The font database's families and the application's font, with the fallback families its first text needs, are
+// shared by every thread; the font engines themselves are not, so the window's thread still loads its own.
+void fillFontDatabase()
+{
+    (void)QFontDatabase().families();
+    (void)QFontMetrics(QGuiApplication::font()).height();
+}
+
 } // namespace
 
 KvFontWarmUp::KvFontWarmUp()
-    : m_thread(readFontConfiguration)
+    : m_thread([this] { run(); })
 {
 }
 
 KvFontWarmUp::~KvFontWarmUp()
 {
-    wait();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_application == Application::Unknown)
+            m_application = Application::Never;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void KvFontWarmUp::applicationReady()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_application = Application::Ready;
+    }
+    m_changed.notify_all();
 }
 
 void KvFontWarmUp::wait()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_configured; });
+}
+
+void KvFontWarmUp::run()
+{
+    readFontConfiguration();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_configured = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_application != Application::Unknown; });
+    if (m_application == Application::Never)
+        return;
+    lock.unlock();
+    fillFontDatabase();
 }
 
 } // namespace orvia::config_toolkit

@@ -15,8 +15,11 @@
 
 #include <QDir>
 #include <QIcon>
+#include <QSettings>
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 
 using namespace orvia;
@@ -72,17 +75,27 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
     return KvGenerateRun(*manager).run(parser);
 }
 
-// A generate run with a design keeps its window, and so its design's service, to the end of the process as well: the
-// design is closed, and its lock released, when the run quits; taking the rest apart just before the exit is wasted
-// work.
-int generateWithDesign(KvApplication &application, const KvCommandLineParser &parser, KvFontWarmUp &fonts)
+// A generate run with a design ends without taking apart what it made: the design is closed, and its lock released,
+// when the run quits; the window, the design's service and the rest would only be freed just before the exit. What
+// outlives the process is written first: the output streams and the user's settings.
+[[noreturn]] void endGenerateRun(plexa::tool::KvConfiguratorWindow &window, int exitCode)
 {
+    window.settings()->sync();
+    plexa::tool::KvConfiguratorWindow::iniSettings()->sync();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+[[noreturn]] void generateWithDesign(KvApplication &application, const KvCommandLineParser &parser, KvFontWarmUp &fonts)
+{
+    // The configuration makes no widget: it is made while the font configuration is still being read.
+    auto *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
     fonts.wait();
-    static plexa::KvConfiguration *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
-    static plexa::tool::KvConfiguratorWindow *const window
-        = new plexa::tool::KvConfiguratorWindow(configuration, nullptr);
+    auto *const window = new plexa::tool::KvConfiguratorWindow(configuration, nullptr);
     window->init(&application, parser, false);
-    return application.exec();
+    endGenerateRun(*window, application.exec());
 }
 
 } // namespace
@@ -126,8 +139,12 @@ int main(int argc, char **argv)
     plexa::tool::KvMainWindow::setDesignLinkFactory(
         plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead.get()));
 
-    if (road == KvGenerateRoad::WithDesign)
-        return generateWithDesign(application, parser, *fonts);
+    if (road == KvGenerateRoad::WithDesign) {
+        // Past the command line's own exits (help, version, errors), on the road that never returns here: the font
+        // thread may use the application now.
+        fonts->applicationReady();
+        generateWithDesign(application, parser, *fonts);
+    }
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);
     window.init(&application, parser, false);
