@@ -25,6 +25,9 @@ public:
     virtual bool toolProgramsAllowed() const = 0;
     // The user confirmed the library after being asked: its tool programs may run from now on.
     virtual void allowToolPrograms() = 0;
+    // Starts making ready, on a second thread, what a code generation will need of the library (nothing that a
+    // result depends on); returns at once.
+    virtual void prepareCodeGeneration() { }
 };
 
 } // namespace orvia::config_toolkit

@@ -1,6 +1,7 @@
 #include "toolkit/design/KvBackendAdapter.h"
 
 #include "shell/KvVersionInfo.h"
+#include "toolkit/codegen/KvFirmwareExpressionWarmUp.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendFactory.h"
 #include "toolkit/design/KvDesignManagerFactory.h"
@@ -69,6 +70,8 @@ KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> p
 
 KvBackendAdapter::~KvBackendAdapter()
 {
+    // The warm-up reads the templates.
+    m_firmwareWarmUp.reset();
     if (m_handler) {
         m_backendFactory->releaseHandler(m_handler);
         m_handler = nullptr;
@@ -82,6 +85,13 @@ KvBackendAdapter::~KvBackendAdapter()
     m_templateManager.reset();
     m_migrationManager.reset();
     m_pathUtils.reset();
+}
+
+void KvBackendAdapter::prepareCodeGeneration()
+{
+    if (!m_firmwareWarmUp)
+        m_firmwareWarmUp
+            = std::make_unique<config_hw::codegen::KvFirmwareExpressionWarmUp>(m_templateManager->allTemplates());
 }
 
 int KvBackendAdapter::librarySource() const

@@ -19,7 +19,10 @@ struct KvBackendEnvironment;
 
 namespace config_hw {
 class KvDesignManagerFactory;
+namespace codegen {
+class KvFirmwareExpressionWarmUp;
 }
+} // namespace config_hw
 
 namespace content {
 class IKvLocalPathUtils;
@@ -58,6 +61,8 @@ public:
     int librarySource() const override;
     bool toolProgramsAllowed() const override;
     void allowToolPrograms() override;
+    // The expressions of every template's firmware description are parsed ahead.
+    void prepareCodeGeneration() override;
 
 private:
     QString m_libraryPath;
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<config_hw::KvDesignManagerFactory> m_designManagerFactory;
     std::unique_ptr<ipc::KvConfiguratorBackendFactory> m_backendFactory;
     ::orvia::config::ipc::ConfiguratorBackendIf *m_handler = nullptr;
+    std::unique_ptr<config_hw::codegen::KvFirmwareExpressionWarmUp> m_firmwareWarmUp;
 };
 
 // Locates the library through the finder chain, checks it and builds the adapter over it. The finder's word on

@@ -189,6 +189,9 @@ std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString 
                 // devices to check are given after the open, and notices made before would not check them.
                 if (opened.error.success && !request.checksDevices)
                     routeAhead(*server.backend());
+                // A run opened ahead generates code: what that needs of the library is made ready meanwhile.
+                if (opened.error.success)
+                    server.prepareCodeGeneration();
             }
             return opened;
         });

@@ -186,6 +186,28 @@ KvResultOrError<QString> KvExprEval::evaluateString(IKvExprContext &context, con
     return output;
 }
 
+void KvExprEval::prepare(const QString &text)
+{
+    EmbeddedExpression match = nextEmbeddedExpression(text, 0);
+    if (match.start < 0)
+        return;
+    KvExprEval &evaluator = instance();
+    if (isEmbeddedExpression(text))
+        evaluator.keepParse(innerText(text));
+    for (; match.start >= 0; match = nextEmbeddedExpression(text, match.end))
+        evaluator.keepParse(QStringView(text).mid(match.innerStart, match.innerLength));
+}
+
+void KvExprEval::keepParse(QStringView expression)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    try {
+        cachedProgram(expression, qHash(expression, 0));
+    } catch (const std::exception &) {
+        // Its evaluation parses it again and reports why it does not parse.
+    }
+}
+
 KvError KvExprEval::appendEvaluatedString(IKvExprContext &context, const QString &text, QString &target)
 {
     const KvResultOrError<QString> expanded = evaluateString(context, text);

@@ -54,6 +54,10 @@ public:
     // The text with each embedded expression replaced by its value, from left to right; the first failure
     // ends the expansion.
     static KvResultOrError<QString> evaluateString(IKvExprContext &context, const QString &text);
+    // Parses every expression that evaluating the text (as a whole embedded expression, or expanded as a string)
+    // would parse, and keeps the parses for those evaluations; nothing is evaluated, and a text that does not
+    // parse is left for its evaluation to report.
+    static void prepare(const QString &text);
     // evaluateString, appending to the target only on success.
     static KvError appendEvaluatedString(IKvExprContext &context, const QString &text, QString &target);
     // BOOL, FLOAT, INT64, UINT64 and STRING convert the item; other kinds give an ERROR.
@@ -102,6 +106,8 @@ private:
     // The entry of the text of that hash, parsed and stored when new; throws the parse's exception. Only under
     // the lock.
     const KvExprProgram &cachedProgram(QStringView expression, uint hash);
+    // Parses the expression into the cache under the lock unless it is there; a failed parse keeps nothing.
+    void keepParse(QStringView expression);
     // parseExpression of a text that may be part of another.
     KvExprAstNodePtr parse(QStringView expression);
     // Only under the lock.

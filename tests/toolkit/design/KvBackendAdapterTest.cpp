@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,3 +124,60 @@ TEST(KvBackendAdapter, ExampleDesignOpensSavesAndCloses)
 }
 
 } // namespace
+
+namespace {
+
+// The files a generation of the example board writes into the folder, by name, the sentinel's time aside.
+QMap<QString, QByteArray> generatedFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        if (file.fileName() != QStringLiteral("kvcfg.timestamp"))
+            files.insert(file.fileName(), orvia::test::readFile(file.filePath()));
+    }
+    return files;
+}
+
+QMap<QString, QByteArray> generateExampleDesign(const QString &folder, bool prepared)
+{
+    const QString design = folder + QStringLiteral("/touch.orvia");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia"), design));
+    QFile(design).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const auto server = adapterForChosenLibrary();
+    if (!server)
+        return {};
+    if (prepared)
+        server->prepareCodeGeneration();
+    rpc::ConfiguratorBackendIf &backend = *server->backend();
+    rpc::KvErr result;
+    backend.openDesign(result, adapterUtf8(design));
+    EXPECT_TRUE(result.success) << result.message;
+    backend.setCodeGenOverride(result, adapterUtf8(folder + QStringLiteral("/out")));
+    backend.generateCode(result, false);
+    EXPECT_TRUE(result.success) << result.message;
+    backend.closeDesign(result);
+    return generatedFiles(folder + QStringLiteral("/out"));
+}
+
+} // namespace
+
+// Making a server ready for code generation changes none of the files it generates; a server made ready and taken
+// apart at once waits for what it started.
+TEST(KvBackendAdapter, ServerMadeReadyForCodeGenerationGeneratesTheSameFiles)
+{
+    orvia::test::KvBackendKitScope kits;
+    QTemporaryDir folder;
+    const QMap<QString, QByteArray> plain = generateExampleDesign(folder.filePath(QStringLiteral("plain")), false);
+    const QMap<QString, QByteArray> ready = generateExampleDesign(folder.filePath(QStringLiteral("ready")), true);
+    EXPECT_FALSE(plain.isEmpty());
+    EXPECT_EQ(ready.keys(), plain.keys());
+    for (const QString &name : plain.keys())
+        EXPECT_EQ(ready.value(name), plain.value(name)) << name.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const auto server = adapterForChosenLibrary();
+        ASSERT_TRUE(server);
+        server->prepareCodeGeneration();
+        server->prepareCodeGeneration();
+    }
+}

@@ -273,3 +273,54 @@ TEST(KvExprEval, EvaluationsFromSeveralThreadsAreSerialised)
     for (const QString &failure : failures)
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
 }
+
+// Parsing a text ahead changes nothing its evaluations give: values, conditions and the errors of texts that do not
+// parse, whether the parse ahead runs on another thread meanwhile or before.
+TEST(KvExprEval, PreparedTextsEvaluateAsUnpreparedOnes)
+{
+    const struct
+    {
+        const char *text;
+        const char *expanded;
+        const char *error;
+    } cases[] = {
+        { "plain text", "plain text", nullptr },
+        { "a`${7+2}`b", "a9b", nullptr },
+        { "`${\"p\"}``${\"q\"}`", "pq", nullptr },
+        { "`${7 > 2}`", "true", nullptr },
+        { "`${toUpper(\"cd\")}`-`${3.0/4}`", "CD-0.75", nullptr },
+        { "half `${7 + 2", "half `${7 + 2", nullptr },
+        { "`${7}}`", "", "syntax error, unexpected error, expecting end of input" },
+        { "x `${7 +}` y `${zz}`", "", "syntax error, unexpected end of input" },
+    };
+    std::vector<QString> texts;
+    for (const auto &c : cases)
+        texts.push_back(QString::fromUtf8(c.text));
+    std::unique_ptr<QThread> preparing(QThread::create([&texts] {
+        for (int round = 0; round < 20; ++round) {
+            for (const QString &text : texts)
+                KvExprEval::prepare(text);
+        }
+    }));
+    preparing->start();
+    KvExprTestChain context;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.text);
+            const QString text = QString::fromUtf8(c.text);
+            if (round == 1)
+                KvExprEval::prepare(text);
+            const auto result = KvExprEval::evaluateString(context.chain, text);
+            if (c.error) {
+                EXPECT_EQ(result.message(), QString::fromUtf8(c.error));
+                EXPECT_EQ(KvExprEval::evaluateBool(context.chain, text).hasValue(),
+                          !KvExprEval::isEmbeddedExpression(text));
+            } else {
+                ASSERT_TRUE(result.hasValue()) << result.message().toStdString();
+                EXPECT_EQ(result.value(), QString::fromUtf8(c.expanded));
+            }
+        }
+        preparing->wait();
+    }
+    EXPECT_EQ(KvExprEval::evaluateBool(context.chain, QStringLiteral("`${7 > 2}`")).value(), true);
+}
