@@ -1,5 +1,6 @@
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 
+#include "shell/KvProcessEnd.h"
 #include "shell/KvStringUtils.h"
 #include "shell/KvVersionInfo.h"
 #include "shell/KvXmlCharacters.h"
@@ -24,7 +25,6 @@
 #include "toolkit/schematic/KvSchematicData.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -39,23 +39,6 @@ namespace rpc = ::orvia::config::ipc;
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
-
-// The program marks itself as closing, in its dynamic property "isClosing", when it quits.
-bool applicationIsClosing()
-{
-    const QCoreApplication *application = QCoreApplication::instance();
-    return application && application->property("isClosing").toBool();
-}
-
-// A design closed while the program quits is not taken apart: the process ends right after, and freeing the
-// thousands of objects of a design would only delay that. Its lock is released all the same. What is kept stays
-// reachable, so that a leak check does not count it.
-void keepToTheEnd(std::unique_ptr<config_hw::IKvDesignManager> design)
-{
-    static auto *const kept = new std::vector<config_hw::IKvDesignManager *>();
-    if (design)
-        kept->push_back(design.release());
-}
 
 QString fromUtf8(const std::string &text)
 {
@@ -379,8 +362,9 @@ void KvConfiguratorBackendImpl::saveDesign(rpc::KvErr &_return, const std::strin
 void KvConfiguratorBackendImpl::closeDesign(rpc::KvErr &_return)
 {
     Lock lock(m_mutex);
-    if (applicationIsClosing())
-        keepToTheEnd(std::move(m_designManager));
+    // A design closed while the program quits is not taken apart; its lock is released all the same.
+    if (KvProcessEnd::applicationIsClosing())
+        KvProcessEnd::keep(std::move(m_designManager));
     releaseDesign();
     _return = successRecord();
 }

@@ -2,6 +2,7 @@
 
 #include "shell/KvNoticeList.h"
 #include "shell/KvNoticeType.h"
+#include "shell/KvProcessEnd.h"
 #include "toolkit/design/IKvBackendServer.h"
 #include "toolkit/design/KvBackendAdapter.h"
 #include "toolkit/design/KvToolsDirectory.h"
@@ -365,6 +366,9 @@ bool KvDesignFileManager::closeFile()
     m_expectedDevices.reset();
     m_generationNotices.clear();
     rebuildDeviceModifiers();
+    // Closed while the program quits, the library is not taken apart either: the process ends right after.
+    if (KvProcessEnd::applicationIsClosing())
+        KvProcessEnd::keep(std::move(m_server));
     m_server.reset();
     return true;
 }

@@ -779,3 +779,26 @@ TEST_F(KvDesignFileManagerTest, GuidanceIconOnlyForAGuidedChoice)
 }
 
 } // namespace
+
+// Closed while the program quits, a design releases its lock and leaves the manager without a design, as any close;
+// it opens again at once.
+TEST_F(KvDesignFileManagerTest, DesignClosedWhileTheProgramQuitsReleasesItsLockAndOpensAgain)
+{
+    const QString path = folder.copyDesign(QStringLiteral("two-devices.orvia"));
+    {
+        auto manager = managerWithLibrary();
+        ASSERT_TRUE(manager->openFile(path));
+        manager->recorded().saveChangesAnswer = QMessageBox::No;
+        QCoreApplication::instance()->setProperty("isClosing", true);
+        const bool closed = manager->requestClose(true);
+        QCoreApplication::instance()->setProperty("isClosing", QVariant());
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(manager->backend(), nullptr);
+        EXPECT_EQ(manager->libraryPath(), QString());
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
+    }
+    auto again = managerWithLibrary();
+    ASSERT_TRUE(again->openFile(path));
+    EXPECT_EQ(again->designDevices().size(), 2u);
+    EXPECT_TRUE(again->recorded().errors.empty());
+}
