@@ -698,6 +698,8 @@ TEST(KvExampleDesignService, AHardLinkToTheOpenDesignMeetsItsLock)
     EXPECT_EQ(QString::fromStdString(opened.message).section(QLatin1Char('\n'), 0, 0),
               QStringLiteral("A lock file exists on disk for this file indicating that the file is locked by another "
                              "application. The file can only be loaded into one application at a time."));
+    // The lock beside the link, free and taken meanwhile, is given back with the refusal.
+    EXPECT_FALSE(QFileInfo::exists(before + QStringLiteral(".lock")));
 
     // A save writes a new file in place of the old one; its lock goes with it.
     rpc::KvErr set;
