@@ -5,6 +5,7 @@
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendFactory.h"
 #include "toolkit/design/KvDesignManagerFactory.h"
+#include "toolkit/design/KvDeviceChipPrefetch.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
@@ -70,8 +71,11 @@ KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> p
 
 KvBackendAdapter::~KvBackendAdapter()
 {
-    // The warm-up reads the templates.
+    // The warm-up reads the templates, the prefetch the device records.
     m_firmwareWarmUp.reset();
+    if (m_environment)
+        m_environment->chipPrefetch = nullptr;
+    m_chipPrefetch.reset();
     if (m_handler) {
         m_backendFactory->releaseHandler(m_handler);
         m_handler = nullptr;
@@ -85,6 +89,23 @@ KvBackendAdapter::~KvBackendAdapter()
     m_templateManager.reset();
     m_migrationManager.reset();
     m_pathUtils.reset();
+}
+
+void KvBackendAdapter::prepareDesign(const QString &designPath)
+{
+    if (m_chipPrefetch)
+        return;
+    std::vector<const devicedb::KvDcDevice *> devices;
+    const auto &registry = m_supportedKits->supportedDevices;
+    for (const QString &mpn : config_hw::KvDeviceChipPrefetch::designDeviceMpns(designPath)) {
+        const auto found = registry.find(mpn);
+        if (found != registry.end())
+            devices.push_back(found->second);
+    }
+    if (devices.empty())
+        return;
+    m_chipPrefetch = std::make_unique<config_hw::KvDeviceChipPrefetch>(std::move(devices));
+    m_environment->chipPrefetch = m_chipPrefetch.get();
 }
 
 void KvBackendAdapter::prepareCodeGeneration()

@@ -19,6 +19,7 @@ struct KvBackendEnvironment;
 
 namespace config_hw {
 class KvDesignManagerFactory;
+class KvDeviceChipPrefetch;
 namespace codegen {
 class KvFirmwareExpressionWarmUp;
 }
@@ -61,6 +62,8 @@ public:
     int librarySource() const override;
     bool toolProgramsAllowed() const override;
     void allowToolPrograms() override;
+    // The chips of the library's devices that the design file names are built ahead.
+    void prepareDesign(const QString &designPath) override;
     // The expressions of every template's firmware description are parsed ahead.
     void prepareCodeGeneration() override;
 
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<config_hw::KvDesignManagerFactory> m_designManagerFactory;
     std::unique_ptr<ipc::KvConfiguratorBackendFactory> m_backendFactory;
     ::orvia::config::ipc::ConfiguratorBackendIf *m_handler = nullptr;
+    std::unique_ptr<config_hw::KvDeviceChipPrefetch> m_chipPrefetch;
     std::unique_ptr<config_hw::codegen::KvFirmwareExpressionWarmUp> m_firmwareWarmUp;
 };
 

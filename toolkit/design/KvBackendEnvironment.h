@@ -8,6 +8,10 @@ namespace orvia::config_toolkit {
 
 class KvVersionInfo;
 
+namespace config_hw {
+class KvDeviceChipPrefetch;
+}
+
 namespace content {
 class IKvLocalPathUtils;
 struct KvDeviceRegistry;
@@ -30,6 +34,8 @@ struct KvBackendEnvironment
     // Whether programs of the library's tools may be started: given only for a library the user chose or
     // confirmed, so a library that only a received design names runs nothing.
     bool toolProgramsAllowed = false;
+    // The chips of the devices of the design being opened, when they are built ahead; the device contexts take them.
+    config_hw::KvDeviceChipPrefetch *chipPrefetch = nullptr;
 };
 
 } // namespace orvia::config_toolkit

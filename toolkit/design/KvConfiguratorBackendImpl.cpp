@@ -11,6 +11,7 @@
 #include "toolkit/design/KvBackendRecords.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"
+#include "toolkit/design/KvDeviceChipPrefetch.h"
 #include "toolkit/design/KvImportDeviceData.h"
 #include "toolkit/design/KvLocationTreeItem.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
@@ -26,6 +27,7 @@
 #include "toolkit/schematic/KvSchematicJson.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFileInfo>
 
@@ -250,6 +252,8 @@ void KvConfiguratorBackendImpl::openDesign(rpc::KvErr &_return, const std::strin
 
 void KvConfiguratorBackendImpl::openDesignUnlocked(rpc::KvErr &result, const std::string &path)
 {
+    // However the open ends, nothing else reads the device records before the chips built for them ahead are done.
+    const auto prefetchDone = qScopeGuard([this] { waitForChipPrefetch(); });
     if (!m_designPath.empty()) {
         result = errorRecord(tr("The current file must be closed before a new file can be opened"),
                              rpc::KvErrType::ANOTHER_FILE_OPEN);
@@ -270,6 +274,8 @@ void KvConfiguratorBackendImpl::openDesignUnlocked(rpc::KvErr &result, const std
         releaseDesign();
         return;
     }
+    // The design's devices are read from here on: chips built for them ahead must be done.
+    waitForChipPrefetch();
     try {
         m_designManager = m_designManagerFactory->createDesignManager(std::move(designFile.value()));
         result = successRecord();
@@ -278,6 +284,12 @@ void KvConfiguratorBackendImpl::openDesignUnlocked(rpc::KvErr &result, const std
         result = errorRecord(QString::fromUtf8(exception.what()));
         releaseDesign();
     }
+}
+
+void KvConfiguratorBackendImpl::waitForChipPrefetch()
+{
+    if (m_environment->chipPrefetch)
+        m_environment->chipPrefetch->wait();
 }
 
 void KvConfiguratorBackendImpl::createDesign(rpc::KvErr &_return, const std::vector<std::string> &mpns,

@@ -125,6 +125,7 @@ public:
 
 private:
     void openDesignUnlocked(KvErr &result, const std::string &path);
+    void waitForChipPrefetch();
     void createDesignUnlocked(KvErr &result, const std::vector<std::string> &mpns, const std::string &path);
     // Adds the library check's message to a failed open or create.
     void appendLibraryCheck(KvErr &result);

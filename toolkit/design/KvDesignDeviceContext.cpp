@@ -9,6 +9,7 @@
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvDeviceChipPrefetch.h"
 #include "toolkit/design/KvLockOwner.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
 #include "toolkit/design/KvReservedRoutingEntry.h"
@@ -106,6 +107,14 @@ std::unique_ptr<KvFitChip> createDeviceChip(const devicedb::KvDcDevice &device)
     }
 }
 
+std::unique_ptr<fitter::router::KvRoutingGraph> buildDeviceRoutingGraph(const KvFitChip &chip)
+{
+    auto graph = std::make_unique<fitter::router::KvRoutingGraph>(chip.root->name);
+    graph->buildFromChip(*chip.root);
+    graph->mergeFixedConnections();
+    return graph;
+}
+
 KvDesignDeviceContext::KvDesignDeviceContext(const devicedb::KvDcDevice *device, const std::string &id,
                                              const std::string &displayName, const QFileInfo &designFile,
                                              projmgmt::KvDesignFileElementNetlist *netlistElement,
@@ -119,13 +128,18 @@ KvDesignDeviceContext::KvDesignDeviceContext(const devicedb::KvDcDevice *device,
     , displayName(displayName)
     , m_personalitiesElement(personalitiesElement)
 {
-    chip = createDeviceChip(*device);
-    if (givenChip)
-        chip = std::move(givenChip);
-
-    routingGraph = std::make_unique<fitter::router::KvRoutingGraph>(chip->root->name);
-    routingGraph->buildFromChip(*chip->root);
-    routingGraph->mergeFixedConnections();
+    std::optional<KvDeviceChipPrefetch::Built> prefetched;
+    if (!givenChip && environment && environment->chipPrefetch)
+        prefetched = environment->chipPrefetch->take(device);
+    if (prefetched) {
+        chip = std::move(prefetched->chip);
+        routingGraph = std::move(prefetched->graph);
+    } else {
+        chip = createDeviceChip(*device);
+        if (givenChip)
+            chip = std::move(givenChip);
+        routingGraph = buildDeviceRoutingGraph(*chip);
+    }
 
     if (lockedResources)
         applyReservedRoutingResources(*lockedResources);

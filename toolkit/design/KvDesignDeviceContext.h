@@ -143,5 +143,7 @@ private:
 // The device's chip model from the library; the empty chip "empty" when its die view cannot be loaded or the
 // build fails (logged).
 std::unique_ptr<fitter::fitlib::KvFitChip> createDeviceChip(const devicedb::KvDcDevice &device);
+// The routing graph of a device's chip, with its fixed connections merged.
+std::unique_ptr<fitter::router::KvRoutingGraph> buildDeviceRoutingGraph(const fitter::fitlib::KvFitChip &chip);
 
 } // namespace orvia::config_toolkit::config_hw

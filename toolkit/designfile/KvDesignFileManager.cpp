@@ -183,6 +183,7 @@ std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString 
                                                unfilledServiceError() };
             if (opened.server.isSuccess()) {
                 IKvBackendServer &server = *opened.server.value();
+                server.prepareDesign(request.path);
                 opened.error = callService(
                     [&](rpc::KvErr &out) { server.backend()->openDesign(out, toServiceText(request.path)); });
                 // The window asks for the design's notices as soon as it has the design: the routing they need is

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <mutex>
 
 namespace orvia::config_toolkit::fitter::fitlib {
 
@@ -68,6 +69,13 @@ LocationMemo &memoTable()
 {
     static LocationMemo table;
     return table;
+}
+
+// A design's chips may be built on one thread while its file is read on another.
+std::mutex &memoMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace
@@ -142,15 +150,20 @@ KvFitChipLocation KvFitChipLocation::fromString(const QString &text)
 std::shared_ptr<const KvFitChipLocation> KvFitChipLocation::sharedFromString(const QString &text)
 {
     auto &table = memoTable();
-    if (const auto *found = table.find(text))
-        return *found;
+    {
+        const std::lock_guard<std::mutex> lock(memoMutex());
+        if (const auto *found = table.find(text))
+            return *found;
+    }
     auto location = std::make_shared<const KvFitChipLocation>(text);
+    const std::lock_guard<std::mutex> lock(memoMutex());
     table.insert(text, location);
     return location;
 }
 
 int KvFitChipLocation::memoEntries()
 {
+    const std::lock_guard<std::mutex> lock(memoMutex());
     return memoTable().size();
 }
 

@@ -3,6 +3,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
+#include "toolkit/design/KvDeviceChipPrefetch.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
 #include <QDir>
@@ -127,57 +128,114 @@ TEST(KvBackendAdapter, ExampleDesignOpensSavesAndCloses)
 
 namespace {
 
-// The files a generation of the example board writes into the folder, by name, the sentinel's time aside.
-QMap<QString, QByteArray> generatedFiles(const QString &folder)
+// What opening and generating a design gives: its devices, its notices, the generation's answer and the files it
+// wrote by name (the sentinel's time aside).
+struct DesignRun
 {
+    QStringList devices;
+    QStringList notices;
+    QString generated;
     QMap<QString, QByteArray> files;
-    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
-        if (file.fileName() != QStringLiteral("kvcfg.timestamp"))
-            files.insert(file.fileName(), orvia::test::readFile(file.filePath()));
-    }
-    return files;
-}
+};
 
-QMap<QString, QByteArray> generateExampleDesign(const QString &folder, bool prepared)
+DesignRun openAndGenerate(const QString &example, const QString &folder, bool prepared)
 {
-    const QString design = folder + QStringLiteral("/touch.orvia");
+    DesignRun run;
+    const QString design = folder + QStringLiteral("/design.orvia");
     EXPECT_TRUE(QDir().mkpath(folder));
-    EXPECT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia"), design));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + example, design));
     QFile(design).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const auto server = adapterForChosenLibrary();
     if (!server)
-        return {};
+        return run;
     if (prepared)
-        server->prepareCodeGeneration();
+        server->prepareDesign(design);
     rpc::ConfiguratorBackendIf &backend = *server->backend();
     rpc::KvErr result;
     backend.openDesign(result, adapterUtf8(design));
     EXPECT_TRUE(result.success) << result.message;
+    if (prepared)
+        server->prepareCodeGeneration();
+    std::vector<rpc::KvDcDevice> devices;
+    backend.getDesignDevices(devices);
+    for (const rpc::KvDcDevice &device : devices)
+        run.devices << QString::fromStdString(device.id);
+    std::vector<rpc::KvNotice> notices;
+    backend.getAllNotices(notices);
+    for (const rpc::KvNotice &notice : notices)
+        run.notices << QString::fromStdString(notice.message);
     backend.setCodeGenOverride(result, adapterUtf8(folder + QStringLiteral("/out")));
     backend.generateCode(result, false);
-    EXPECT_TRUE(result.success) << result.message;
+    run.generated = QString::fromStdString(result.message);
     backend.closeDesign(result);
-    return generatedFiles(folder + QStringLiteral("/out"));
+    for (const QFileInfo &file : QDir(folder + QStringLiteral("/out")).entryInfoList(QDir::Files)) {
+        if (file.fileName() != QStringLiteral("kvcfg.timestamp"))
+            run.files.insert(file.fileName(), orvia::test::readFile(file.filePath()));
+    }
+    return run;
 }
 
 } // namespace
 
-// Making a server ready for code generation changes none of the files it generates; a server made ready and taken
-// apart at once waits for what it started.
-TEST(KvBackendAdapter, ServerMadeReadyForCodeGenerationGeneratesTheSameFiles)
+// A server made ready for a design (its devices' chips built ahead) and for code generation opens and generates
+// every example design as one that was not: the same devices, notices, answer and files. A server made ready and
+// taken apart at once waits for what it started.
+TEST(KvBackendAdapter, ServerMadeReadyAheadOpensAndGeneratesTheSame)
 {
     orvia::test::KvBackendKitScope kits;
     QTemporaryDir folder;
-    const QMap<QString, QByteArray> plain = generateExampleDesign(folder.filePath(QStringLiteral("plain")), false);
-    const QMap<QString, QByteArray> ready = generateExampleDesign(folder.filePath(QStringLiteral("ready")), true);
-    EXPECT_FALSE(plain.isEmpty());
-    EXPECT_EQ(ready.keys(), plain.keys());
-    for (const QString &name : plain.keys())
-        EXPECT_EQ(ready.value(name), plain.value(name)) << name.toStdString();
+    for (const char *example : { "touch-board.orvia", "two-devices.orvia", "same-part-twice.orvia",
+                                 "two-touch-devices.orvia", "triggers-dsi.orvia" }) {
+        SCOPED_TRACE(example);
+        const QString name = QString::fromLatin1(example);
+        const DesignRun plain = openAndGenerate(name, folder.filePath(name + QStringLiteral("/plain")), false);
+        const DesignRun ready = openAndGenerate(name, folder.filePath(name + QStringLiteral("/ready")), true);
+        EXPECT_FALSE(plain.devices.isEmpty());
+        EXPECT_EQ(ready.devices, plain.devices);
+        EXPECT_EQ(ready.notices, plain.notices);
+        EXPECT_EQ(ready.generated, plain.generated);
+        EXPECT_EQ(ready.files.keys(), plain.files.keys());
+        for (const QString &file : plain.files.keys())
+            EXPECT_EQ(ready.files.value(file), plain.files.value(file)) << file.toStdString();
+    }
     for (int i = 0; i < 3; ++i) {
         const auto server = adapterForChosenLibrary();
         ASSERT_TRUE(server);
+        server->prepareDesign(QStringLiteral(KV_SOURCE_DIR "/examples/designs/two-devices.orvia"));
         server->prepareCodeGeneration();
-        server->prepareCodeGeneration();
+    }
+}
+
+// The part numbers a design names are read ahead of the design itself, in their order; a file that cannot be read
+// or is not a design names none.
+TEST(KvDeviceChipPrefetch, DesignDeviceMpnsAreTheDesignsOwnInTheirOrder)
+{
+    using orvia::config_toolkit::config_hw::KvDeviceChipPrefetch;
+    QTemporaryDir folder;
+    const auto write = [&folder](const char *name, const QByteArray &text) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        orvia::test::writeFile(path, text);
+        return path;
+    };
+    const struct
+    {
+        QString path;
+        std::vector<QString> mpns;
+    } cases[] = {
+        { QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia"), { QStringLiteral("TVK52A-32QFN") } },
+        { write("two.orvia",
+                "<Design version=\"12\"><ToolInfo version=\"1\"/><Devices><Device mpn=\"A-1\"><BlockConfig>"
+                "<Block location=\"x[0]\"><Device mpn=\"inner\"/></Block></BlockConfig></Device>"
+                "<Device mpn=\"B-2\"/></Devices><Netlist/></Design>"),
+          { QStringLiteral("A-1"), QStringLiteral("B-2") } },
+        { write("none.orvia", "<Design version=\"12\"><Devices/></Design>"), {} },
+        { write("garbage.orvia", "this is not XML <<<"), {} },
+        { write("cut.orvia", "<Design><Devices><Device mpn=\"C-3\"><Block"), { QStringLiteral("C-3") } },
+        { folder.filePath(QStringLiteral("missing.orvia")), {} },
+        { folder.path(), {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(KvDeviceChipPrefetch::designDeviceMpns(c.path), c.mpns);
     }
 }

@@ -1,0 +1,94 @@
+#include "toolkit/design/KvDeviceChipPrefetch.h"
+
+#include "shell/KvWorkerObjects.h"
+#include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/fitter/fitlib/KvFitChip.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+
+#include <QFile>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace orvia::config_toolkit::config_hw {
+
+KvDeviceChipPrefetch::KvDeviceChipPrefetch(std::vector<const devicedb::KvDcDevice *> devices)
+    : m_owner(QThread::currentThread())
+    , m_ownerObjects(KvWorkerObjects::current())
+{
+    for (const devicedb::KvDcDevice *device : devices) {
+        const bool listed = std::any_of(m_entries.begin(), m_entries.end(),
+                                        [device](const Entry &entry) { return entry.device == device; });
+        if (device && !listed)
+            m_entries.push_back({ device, std::nullopt, std::make_unique<KvHeldMessages>() });
+    }
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->start();
+}
+
+KvDeviceChipPrefetch::~KvDeviceChipPrefetch()
+{
+    wait();
+}
+
+std::vector<QString> KvDeviceChipPrefetch::designDeviceMpns(const QString &designPath)
+{
+    std::vector<QString> mpns;
+    QFile file(designPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return mpns;
+    QXmlStreamReader reader(&file);
+    // The design's root, its device list and each device: every other element is skipped whole.
+    while (reader.readNextStartElement()) {
+        const QStringRef name = reader.name();
+        if (name == QLatin1String("Design") || name == QLatin1String("Devices"))
+            continue;
+        if (name == QLatin1String("Device"))
+            mpns.push_back(reader.attributes().value(QLatin1String("mpn")).toString());
+        reader.skipCurrentElement();
+    }
+    return mpns;
+}
+
+void KvDeviceChipPrefetch::wait()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+std::optional<KvDeviceChipPrefetch::Built> KvDeviceChipPrefetch::take(const devicedb::KvDcDevice *device)
+{
+    wait();
+    for (Entry &entry : m_entries) {
+        if (entry.device == device) {
+            entry.messages->give();
+            entry.messages = std::make_unique<KvHeldMessages>();
+            return std::exchange(entry.built, std::nullopt);
+        }
+    }
+    return std::nullopt;
+}
+
+void KvDeviceChipPrefetch::run()
+{
+    KvWorkerObjects objects;
+    for (Entry &entry : m_entries) {
+        entry.messages->hold();
+        try {
+            Built built;
+            built.chip = createDeviceChip(*entry.device);
+            built.graph = buildDeviceRoutingGraph(*built.chip);
+            entry.built = std::move(built);
+        } catch (...) {
+            // The context builds the pair itself and meets the failure there.
+        }
+        entry.messages->release();
+        // Nor is what a failed build said given: the context's own build says it again.
+        if (!entry.built)
+            entry.messages = std::make_unique<KvHeldMessages>();
+    }
+    objects.moveTo(m_owner, m_ownerObjects);
+}
+
+} // namespace orvia::config_toolkit::config_hw
