@@ -95,16 +95,7 @@ void KvBackendAdapter::prepareDesign(const QString &designPath)
 {
     if (m_chipPrefetch)
         return;
-    std::vector<const devicedb::KvDcDevice *> devices;
-    const auto &registry = m_supportedKits->supportedDevices;
-    for (const QString &mpn : config_hw::KvDeviceChipPrefetch::designDeviceMpns(designPath)) {
-        const auto found = registry.find(mpn);
-        if (found != registry.end())
-            devices.push_back(found->second);
-    }
-    if (devices.empty())
-        return;
-    m_chipPrefetch = std::make_unique<config_hw::KvDeviceChipPrefetch>(std::move(devices));
+    m_chipPrefetch = std::make_unique<config_hw::KvDeviceChipPrefetch>(designPath, m_supportedKits->supportedDevices);
     m_environment->chipPrefetch = m_chipPrefetch.get();
 }
 

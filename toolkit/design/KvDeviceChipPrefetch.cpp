@@ -13,17 +13,11 @@
 
 namespace orvia::config_toolkit::config_hw {
 
-KvDeviceChipPrefetch::KvDeviceChipPrefetch(std::vector<const devicedb::KvDcDevice *> devices)
+KvDeviceChipPrefetch::KvDeviceChipPrefetch(const QString &designPath, const Registry &registry)
     : m_owner(QThread::currentThread())
     , m_ownerObjects(KvWorkerObjects::current())
 {
-    for (const devicedb::KvDcDevice *device : devices) {
-        const bool listed = std::any_of(m_entries.begin(), m_entries.end(),
-                                        [device](const Entry &entry) { return entry.device == device; });
-        if (device && !listed)
-            m_entries.push_back({ device, std::nullopt, std::make_unique<KvHeldMessages>() });
-    }
-    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread.reset(QThread::create([this, designPath, &registry] { run(designPath, registry); }));
     m_thread->start();
 }
 
@@ -70,9 +64,17 @@ std::optional<KvDeviceChipPrefetch::Built> KvDeviceChipPrefetch::take(const devi
     return std::nullopt;
 }
 
-void KvDeviceChipPrefetch::run()
+void KvDeviceChipPrefetch::run(const QString &designPath, const Registry &registry)
 {
     KvWorkerObjects objects;
+    for (const QString &mpn : designDeviceMpns(designPath)) {
+        const auto found = registry.find(mpn);
+        const bool listed = found != registry.end()
+            && std::any_of(m_entries.begin(), m_entries.end(),
+                           [&found](const Entry &entry) { return entry.device == found->second; });
+        if (found != registry.end() && !listed)
+            m_entries.push_back({ found->second, std::nullopt, std::make_unique<KvHeldMessages>() });
+    }
     for (Entry &entry : m_entries) {
         entry.messages->hold();
         try {

@@ -2,10 +2,12 @@
 
 #include "shell/KvHeldMessages.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QThread;
@@ -26,10 +28,10 @@ class KvRoutingGraph;
 namespace orvia::config_toolkit::config_hw {
 
 // The chips and routing graphs of a design's devices, built on a second thread while the design is locked and
-// read, so that its device contexts take them instead of building them. The thread reads the library's records of
-// those devices and their files: nothing else may read them until wait() has returned. The messages of each build
-// are given where its pair is taken, and the objects made belong to the thread that made the prefetch, as if the
-// pairs had been built there.
+// read, so that its device contexts take them instead of building them. The thread reads the design file's device
+// list, the registry and the library's records of those devices and their files: nothing else may read the records
+// until wait() has returned. The messages of each build are given where its pair is taken, and the objects made
+// belong to the thread that made the prefetch, as if the pairs had been built there.
 class KvDeviceChipPrefetch
 {
 public:
@@ -39,8 +41,11 @@ public:
         std::unique_ptr<fitter::router::KvRoutingGraph> graph;
     };
 
-    // Starts building, for each device, what its context would build; make it on the thread that takes them.
-    explicit KvDeviceChipPrefetch(std::vector<const devicedb::KvDcDevice *> devices);
+    using Registry = std::unordered_map<QString, devicedb::KvDcDevice *>;
+
+    // Starts building, for each device of the library that the design file names, what its context would build;
+    // make it on the thread that takes them. The registry must not change meanwhile.
+    KvDeviceChipPrefetch(const QString &designPath, const Registry &registry);
     // Waits for the thread; what was not taken is dropped.
     ~KvDeviceChipPrefetch();
     KvDeviceChipPrefetch(const KvDeviceChipPrefetch &) = delete;
@@ -61,7 +66,7 @@ private:
         std::unique_ptr<KvHeldMessages> messages;
     };
 
-    void run();
+    void run(const QString &designPath, const Registry &registry);
 
     std::vector<Entry> m_entries;
     QThread *const m_owner;
