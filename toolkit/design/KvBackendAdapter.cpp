@@ -36,7 +36,8 @@ KvVersion personalitySchemaVersion(content::IKvLocalPathUtils &paths)
 } // namespace
 
 KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> pathUtils, const QString &libraryPath,
-                                   const QDir &devicesFolder, bool readOnly, bool toolProgramsAllowed)
+                                   const QDir &devicesFolder, bool readOnly, bool toolProgramsAllowed,
+                                   const QString &designToPrepare)
     : m_libraryPath(libraryPath)
     , m_pathUtils(std::move(pathUtils))
     , m_migrationManager(std::make_unique<migration::KvMigrationManager>())
@@ -57,6 +58,8 @@ KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> p
     // scan's, as when the files were read after it.
     content::KvPersonalityTemplateLoad templates(*m_pathUtils, *m_environment);
     content::findSupportedKits(*m_supportedKits, devicesFolder, nullptr);
+    if (!designToPrepare.isEmpty())
+        prepareDesign(designToPrepare);
     qInfo().noquote() << (toolProgramsAllowed ? QStringLiteral("Tool programs of library %1 may run")
                                               : QStringLiteral("Tool programs of library %1 stay off until the user "
                                                                "confirms the library"))
@@ -124,7 +127,7 @@ void KvBackendAdapter::allowToolPrograms()
 
 KvResultOrError<std::unique_ptr<IKvBackendServer>>
 createBackendAdapter(projmgmt::KvDeviceSupportLibraryFinderChainBase &finderChain, const QString &toolsDirectory,
-                     bool readOnly)
+                     bool readOnly, const QString &designToPrepare)
 {
     const auto location = finderChain.locateDeviceSupportLibrary();
     if (location.isFailure())
@@ -146,7 +149,8 @@ createBackendAdapter(projmgmt::KvDeviceSupportLibraryFinderChainBase &finderChai
         return databaseDir.error();
     const QDir devicesFolder(databaseDir.value().absoluteFilePath(QStringLiteral("devices")));
     return std::unique_ptr<IKvBackendServer>(
-        std::make_unique<KvBackendAdapter>(std::move(paths), found.path, devicesFolder, readOnly, found.confirmed));
+        std::make_unique<KvBackendAdapter>(std::move(paths), found.path, devicesFolder, readOnly, found.confirmed,
+                                           designToPrepare));
 }
 
 } // namespace orvia::config_toolkit

@@ -53,8 +53,10 @@ class KvBackendAdapter : public IKvBackendServer
 {
 public:
     // toolProgramsAllowed says whether the user chose or confirmed the library; until then no program of it runs.
+    // A design path given is prepared for (prepareDesign) as soon as the library's devices are known.
     KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> pathUtils, const QString &libraryPath,
-                     const QDir &devicesFolder, bool readOnly, bool toolProgramsAllowed);
+                     const QDir &devicesFolder, bool readOnly, bool toolProgramsAllowed,
+                     const QString &designToPrepare = QString());
     ~KvBackendAdapter() override;
 
     ::orvia::config::ipc::ConfiguratorBackendIf *backend() override { return m_handler; }
@@ -87,6 +89,6 @@ private:
 // whether the user confirmed the library decides whether its tool programs may run.
 KvResultOrError<std::unique_ptr<IKvBackendServer>>
 createBackendAdapter(projmgmt::KvDeviceSupportLibraryFinderChainBase &finderChain, const QString &toolsDirectory,
-                     bool readOnly);
+                     bool readOnly, const QString &designToPrepare = QString());
 
 } // namespace orvia::config_toolkit

@@ -179,11 +179,12 @@ std::unique_ptr<KvDesignOpenAhead> KvDesignFileManager::openAhead(const QString 
         [](const KvDesignOpenAhead::Request &request) {
             projmgmt::KvDeviceSupportLibraryOpenExistingFinderChain chain(request.libraryOverride,
                                                                           request.toolsOverride, request.path);
-            KvDesignOpenAhead::Opened opened { createBackendAdapter(chain, request.toolsDirectory, false),
+            // The chips of the design's devices are built while the library's templates are read and the design is
+            // locked and read.
+            KvDesignOpenAhead::Opened opened { createBackendAdapter(chain, request.toolsDirectory, false, request.path),
                                                unfilledServiceError() };
             if (opened.server.isSuccess()) {
                 IKvBackendServer &server = *opened.server.value();
-                server.prepareDesign(request.path);
                 opened.error = callService(
                     [&](rpc::KvErr &out) { server.backend()->openDesign(out, toServiceText(request.path)); });
                 // The window asks for the design's notices as soon as it has the design: the routing they need is
