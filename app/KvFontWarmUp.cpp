@@ -4,6 +4,9 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <functional>
+#include <system_error>
+
 #if defined(__linux__)
 #include <dlfcn.h>
 #endif
@@ -28,18 +31,34 @@ void readFontConfiguration()
 }
 
 // The font database's families and the application's font, with the fallback families its first text needs, are
-// shared by every thread; the font engines themselves are not, so the window's thread still loads its own.
+// shared by every thread; the font engines themselves are not, so the window's thread still loads its own. Only the
+// offscreen platform's fonts come from the font configuration alone: another platform's theme, which may give the
+// application's font, is left to the window's thread.
 void fillFontDatabase()
 {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
     (void)QFontDatabase().families();
     (void)QFontMetrics(QGuiApplication::font()).height();
+}
+
+// The thread of the warm-up; none when the system starts no more threads, and then nothing is read ahead.
+std::thread startThread(const std::function<void()> &work)
+{
+    try {
+        return std::thread(work);
+    } catch (const std::system_error &) {
+        return std::thread();
+    }
 }
 
 } // namespace
 
 KvFontWarmUp::KvFontWarmUp()
-    : m_thread([this] { run(); })
+    : m_thread(startThread([this] { run(); }))
 {
+    if (!m_thread.joinable())
+        m_configured = true;
 }
 
 KvFontWarmUp::~KvFontWarmUp()

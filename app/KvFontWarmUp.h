@@ -23,8 +23,8 @@ public:
     // The application exists and nothing ends the process before the warm-up is waited for: the database may be
     // filled.
     void applicationReady();
-    // Waits for the configuration; call before the first widget is made. The database may still be being filled:
-    // the toolkit's own lock makes the first text measured wait for it.
+    // Waits for the configuration; call before the first widget is made. The database may still be being filled
+    // then: the toolkit's font database lock makes the first font the window loads wait for it.
     void wait();
 
 private:

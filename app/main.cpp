@@ -77,9 +77,12 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 
 // A generate run with a design ends without taking apart what it made: the design is closed, and its lock released,
 // when the run quits; the window, the design's service and the rest would only be freed just before the exit. What
-// outlives the process is written first: the output streams and the user's settings.
-[[noreturn]] void endGenerateRun(plexa::tool::KvConfiguratorWindow &window, int exitCode)
+// outlives the process is written first: the output streams and the user's settings, and a design opened ahead that
+// the run never took is closed, so that its lock goes.
+[[noreturn]] void endGenerateRun(plexa::tool::KvConfiguratorWindow &window, KvDesignOpenAhead *openAhead, int exitCode)
 {
+    if (openAhead && openAhead->isPending())
+        openAhead->discard();
     window.settings()->sync();
     plexa::tool::KvConfiguratorWindow::iniSettings()->sync();
     std::cout.flush();
@@ -88,14 +91,15 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
     std::_Exit(exitCode);
 }
 
-[[noreturn]] void generateWithDesign(KvApplication &application, const KvCommandLineParser &parser, KvFontWarmUp &fonts)
+[[noreturn]] void generateWithDesign(KvApplication &application, const KvCommandLineParser &parser, KvFontWarmUp &fonts,
+                                     KvDesignOpenAhead *openAhead)
 {
     // The configuration makes no widget: it is made while the font configuration is still being read.
     auto *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
     fonts.wait();
     auto *const window = new plexa::tool::KvConfiguratorWindow(configuration, nullptr);
     window->init(&application, parser, false);
-    endGenerateRun(*window, application.exec());
+    endGenerateRun(*window, openAhead, application.exec());
 }
 
 } // namespace
@@ -143,7 +147,7 @@ int main(int argc, char **argv)
         // Past the command line's own exits (help, version, errors), on the road that never returns here: the font
         // thread may use the application now.
         fonts->applicationReady();
-        generateWithDesign(application, parser, *fonts);
+        generateWithDesign(application, parser, *fonts, openAhead.get());
     }
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);

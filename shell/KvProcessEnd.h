@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace orvia::config_toolkit {
@@ -18,6 +19,8 @@ public:
     template<typename T> static void keep(std::unique_ptr<T> object)
     {
         static auto *const kept = new std::vector<std::unique_ptr<T>>();
+        static std::mutex mutex;
+        const std::lock_guard<std::mutex> lock(mutex);
         if (object)
             kept->push_back(std::move(object));
     }

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 
 #include <gtest/gtest.h>

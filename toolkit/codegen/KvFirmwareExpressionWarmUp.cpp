@@ -3,6 +3,9 @@
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 
+#include <initializer_list>
+#include <system_error>
+
 namespace orvia::config_toolkit::config_hw::codegen {
 
 namespace {
@@ -83,16 +86,21 @@ void prepareTemplateFirmware(const KvPersonalityFirmware &firmware)
 } // namespace
 
 KvFirmwareExpressionWarmUp::KvFirmwareExpressionWarmUp(std::vector<const KvPersonalityTemplateInfo *> templates)
-    : m_thread([templates = std::move(templates)] {
-        for (const KvPersonalityTemplateInfo *templateInfo : templates)
-            prepareTemplateFirmware(templateInfo->firmware());
-    })
 {
+    try {
+        m_thread = std::thread([templates = std::move(templates)] {
+            for (const KvPersonalityTemplateInfo *templateInfo : templates)
+                prepareTemplateFirmware(templateInfo->firmware());
+        });
+    } catch (const std::system_error &) {
+        // No thread to spare: the code generation parses what it needs itself.
+    }
 }
 
 KvFirmwareExpressionWarmUp::~KvFirmwareExpressionWarmUp()
 {
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 } // namespace orvia::config_toolkit::config_hw::codegen

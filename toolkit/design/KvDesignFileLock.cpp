@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 
 namespace orvia::config_toolkit::ipc::impl {
@@ -70,8 +71,12 @@ KvResultOrError<std::unique_ptr<KvDesignFileLock>> KvDesignFileLock::acquire(con
     std::optional<KvResultOrError<std::unique_ptr<QLockFile>>> identityTaken;
     std::thread identityTaker;
     if (needsIdentity && !samePath) {
-        identityTaker = std::thread(
-            [&identityTaken, path = identityLockPath(*lock->m_identity)] { identityTaken = acquireLockFile(path); });
+        try {
+            identityTaker = std::thread(
+                [&identityTaken, path = identityLockPath(*lock->m_identity)] { identityTaken = acquireLockFile(path); });
+        } catch (const std::system_error &) {
+            // No thread to spare: the identity's lock is taken after the path's.
+        }
     }
     if (!samePath) {
         auto taken = acquireLockFile(lock->m_lockPath);

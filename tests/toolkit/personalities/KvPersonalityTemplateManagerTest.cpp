@@ -501,7 +501,9 @@ TEST(KvPersonalityTemplateLoad, ReadsAreGivenAtTheFinishAfterWhatTheThreadDidMea
     }
     {
         WarningCapture warnings;
-        { KvPersonalityTemplateLoad dropped(paths, environment); }
+        {
+            KvPersonalityTemplateLoad dropped(paths, environment);
+        }
         EXPECT_TRUE(WarningCapture::lines().isEmpty());
     }
 }
