@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QSettings>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -111,9 +112,13 @@ int main(int argc, char **argv)
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
     // The window a design's generate run builds needs the font configuration: it is read while the program starts.
+    // The reading uses the locale, which the application sets from the environment as it starts: it is set so here
+    // first, so that the application's setting changes nothing the font thread reads.
     std::optional<KvFontWarmUp> fonts;
-    if (road == KvGenerateRoad::WithDesign)
+    if (road == KvGenerateRoad::WithDesign) {
+        std::setlocale(LC_ALL, "");
         fonts.emplace();
+    }
     if (!choosePlatform(arguments))
         return 1;
     if (displayNeed(arguments) == KvDisplayNeed::None)
