@@ -1,11 +1,10 @@
 #include "app/KvFontWarmUp.h"
 
+#include "shell/KvSpareThread.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
-
-#include <functional>
-#include <system_error>
 
 #if defined(__linux__)
 #include <dlfcn.h>
@@ -42,20 +41,10 @@ void fillFontDatabase()
     (void)QFontMetrics(QGuiApplication::font()).height();
 }
 
-// The thread of the warm-up; none when the system starts no more threads, and then nothing is read ahead.
-std::thread startThread(const std::function<void()> &work)
-{
-    try {
-        return std::thread(work);
-    } catch (const std::system_error &) {
-        return std::thread();
-    }
-}
-
 } // namespace
 
 KvFontWarmUp::KvFontWarmUp()
-    : m_thread(startThread([this] { run(); }))
+    : m_thread(KvSpareThread::start([this] { run(); }))
 {
     if (!m_thread.joinable())
         m_configured = true;

@@ -1,10 +1,10 @@
 #include "toolkit/codegen/KvFirmwareExpressionWarmUp.h"
 
+#include "shell/KvSpareThread.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 
 #include <initializer_list>
-#include <system_error>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -86,15 +86,11 @@ void prepareTemplateFirmware(const KvPersonalityFirmware &firmware)
 } // namespace
 
 KvFirmwareExpressionWarmUp::KvFirmwareExpressionWarmUp(std::vector<const KvPersonalityTemplateInfo *> templates)
+    : m_thread(KvSpareThread::start([templates = std::move(templates)] {
+        for (const KvPersonalityTemplateInfo *templateInfo : templates)
+            prepareTemplateFirmware(templateInfo->firmware());
+    }))
 {
-    try {
-        m_thread = std::thread([templates = std::move(templates)] {
-            for (const KvPersonalityTemplateInfo *templateInfo : templates)
-                prepareTemplateFirmware(templateInfo->firmware());
-        });
-    } catch (const std::system_error &) {
-        // No thread to spare: the code generation parses what it needs itself.
-    }
 }
 
 KvFirmwareExpressionWarmUp::~KvFirmwareExpressionWarmUp()

@@ -27,9 +27,9 @@
 #include "toolkit/schematic/KvSchematicJson.h"
 
 #include <QDebug>
-#include <QScopeGuard>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 #include <utility>

@@ -4,10 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <optional>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 
 namespace orvia::config_toolkit::ipc::impl {
 
@@ -64,30 +61,14 @@ KvResultOrError<std::unique_ptr<KvDesignFileLock>> KvDesignFileLock::acquire(con
     lock->m_identity = identityOf(designPath);
     const bool samePath = held && held->m_pathLock && held->m_lockPath == lock->m_lockPath;
     const bool sameFile = held && held->m_identityLock && lock->m_identity && held->m_identity == lock->m_identity;
-    const bool needsIdentity = lock->m_identity && !sameFile;
-    // Each lock file is written through to the disk before it counts: when both are needed, the identity's is taken
-    // on a second thread meanwhile. A refusal releases what was taken and names the path's lock first, as taking
-    // them in turn would.
-    std::optional<KvResultOrError<std::unique_ptr<QLockFile>>> identityTaken;
-    std::thread identityTaker;
-    if (needsIdentity && !samePath) {
-        try {
-            identityTaker = std::thread(
-                [&identityTaken, path = identityLockPath(*lock->m_identity)] { identityTaken = acquireLockFile(path); });
-        } catch (const std::system_error &) {
-            // No thread to spare: the identity's lock is taken after the path's.
-        }
-    }
     if (!samePath) {
         auto taken = acquireLockFile(lock->m_lockPath);
-        if (identityTaker.joinable())
-            identityTaker.join();
         if (taken.isFailure())
             return taken.error();
         lock->m_pathLock = std::move(taken.value());
     }
-    if (needsIdentity) {
-        auto taken = identityTaken ? std::move(*identityTaken) : acquireLockFile(identityLockPath(*lock->m_identity));
+    if (lock->m_identity && !sameFile) {
+        auto taken = acquireLockFile(identityLockPath(*lock->m_identity));
         if (taken.isFailure())
             return taken.error();
         lock->m_identityLock = std::move(taken.value());

@@ -1,7 +1,9 @@
 #include "toolkit/design/KvDeviceChipPrefetch.h"
 
 #include "shell/KvWorkerObjects.h"
+#include "shell/KvXmlEntityCheck.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/fitter/fitlib/KvFitChip.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
@@ -17,6 +19,8 @@ KvDeviceChipPrefetch::KvDeviceChipPrefetch(const QString &designPath, const Regi
     : m_owner(QThread::currentThread())
     , m_ownerObjects(KvWorkerObjects::current())
 {
+    // The first holder of messages installs their handler: here, not on the thread.
+    const KvHeldMessages handlerInstalled;
     m_thread.reset(QThread::create([this, designPath, &registry] { run(designPath, registry); }));
     m_thread->start();
 }
@@ -29,8 +33,9 @@ KvDeviceChipPrefetch::~KvDeviceChipPrefetch()
 std::vector<QString> KvDeviceChipPrefetch::designDeviceMpns(const QString &designPath)
 {
     std::vector<QString> mpns;
+    // Within the limits the design's reader keeps: a file it would refuse is not read ahead either.
     QFile file(designPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (devicedb::openWithinLimits(file).isFailure() || declaresXmlEntities(file))
         return mpns;
     QXmlStreamReader reader(&file);
     // The design's root, its device list and each device: every other element is skipped whole.

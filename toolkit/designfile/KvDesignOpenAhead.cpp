@@ -27,6 +27,12 @@ KvDesignOpenAhead::KvDesignOpenAhead(Request request, Open open)
     KvWorkerObjects::install();
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->start();
+    // A thread the system would not start is neither running nor finished: nothing is opened ahead then, and the
+    // window opens the file itself.
+    if (!m_thread->isRunning() && !m_thread->isFinished()) {
+        m_thread.reset();
+        m_pending = false;
+    }
 }
 
 KvDesignOpenAhead::~KvDesignOpenAhead()

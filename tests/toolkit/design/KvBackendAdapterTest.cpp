@@ -206,8 +206,8 @@ TEST(KvBackendAdapter, ServerMadeReadyAheadOpensAndGeneratesTheSame)
     }
 }
 
-// The part numbers a design names are read ahead of the design itself, in their order; a file that cannot be read
-// or is not a design names none.
+// The part numbers a design names are read ahead of the design itself, in their order; a file that cannot be read,
+// is not a design or declares entities (which the design's reader refuses) names none.
 TEST(KvDeviceChipPrefetch, DesignDeviceMpnsAreTheDesignsOwnInTheirOrder)
 {
     using orvia::config_toolkit::config_hw::KvDeviceChipPrefetch;
@@ -231,6 +231,10 @@ TEST(KvDeviceChipPrefetch, DesignDeviceMpnsAreTheDesignsOwnInTheirOrder)
         { write("none.orvia", "<Design version=\"12\"><Devices/></Design>"), {} },
         { write("garbage.orvia", "this is not XML <<<"), {} },
         { write("cut.orvia", "<Design><Devices><Device mpn=\"C-3\"><Block"), { QStringLiteral("C-3") } },
+        { write("entities.orvia",
+                "<?xml version=\"1.0\"?><!DOCTYPE Design [<!ENTITY e \"D-4\">]>"
+                "<Design><Devices><Device mpn=\"&e;\"/></Devices></Design>"),
+          {} },
         { folder.filePath(QStringLiteral("missing.orvia")), {} },
         { folder.path(), {} },
     };
