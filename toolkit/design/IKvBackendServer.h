@@ -25,9 +25,6 @@ public:
     virtual bool toolProgramsAllowed() const = 0;
     // The user confirmed the library after being asked: its tool programs may run from now on.
     virtual void allowToolPrograms() = 0;
-    // Starts building, on a second thread, what opening the design file at the path will need of the library; the
-    // design's open waits for it. Returns at once.
-    virtual void prepareDesign(const QString &) { }
     // Starts making ready, on a second thread, what a code generation will need of the library (nothing that a
     // result depends on); returns at once.
     virtual void prepareCodeGeneration() { }

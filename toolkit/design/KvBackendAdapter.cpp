@@ -96,8 +96,6 @@ KvBackendAdapter::~KvBackendAdapter()
 
 void KvBackendAdapter::prepareDesign(const QString &designPath)
 {
-    if (m_chipPrefetch)
-        return;
     m_chipPrefetch = std::make_unique<config_hw::KvDeviceChipPrefetch>(designPath, m_supportedKits->supportedDevices);
     m_environment->chipPrefetch = m_chipPrefetch.get();
 }

@@ -53,7 +53,8 @@ class KvBackendAdapter : public IKvBackendServer
 {
 public:
     // toolProgramsAllowed says whether the user chose or confirmed the library; until then no program of it runs.
-    // A design path given is prepared for (prepareDesign) as soon as the library's devices are known.
+    // For a design path given, the chips of the library's devices that the design file names are built on a second
+    // thread as soon as the devices are known; the design's open waits for them.
     KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> pathUtils, const QString &libraryPath,
                      const QDir &devicesFolder, bool readOnly, bool toolProgramsAllowed,
                      const QString &designToPrepare = QString());
@@ -64,12 +65,12 @@ public:
     int librarySource() const override;
     bool toolProgramsAllowed() const override;
     void allowToolPrograms() override;
-    // The chips of the library's devices that the design file names are built ahead.
-    void prepareDesign(const QString &designPath) override;
     // The expressions of every template's firmware description are parsed ahead.
     void prepareCodeGeneration() override;
 
 private:
+    void prepareDesign(const QString &designPath);
+
     QString m_libraryPath;
     std::unique_ptr<content::IKvLocalPathUtils> m_pathUtils;
     std::unique_ptr<migration::KvMigrationManager> m_migrationManager;

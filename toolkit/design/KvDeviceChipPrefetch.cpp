@@ -61,8 +61,9 @@ std::optional<KvDeviceChipPrefetch::Built> KvDeviceChipPrefetch::take(const devi
     wait();
     for (Entry &entry : m_entries) {
         if (entry.device == device) {
-            entry.messages->give();
-            entry.messages = std::make_unique<KvHeldMessages>();
+            // What a failed build said is not given: the context's own build says it again.
+            if (entry.built)
+                entry.messages->give();
             return std::exchange(entry.built, std::nullopt);
         }
     }
@@ -74,11 +75,12 @@ void KvDeviceChipPrefetch::run(const QString &designPath, const Registry &regist
     KvWorkerObjects objects;
     for (const QString &mpn : designDeviceMpns(designPath)) {
         const auto found = registry.find(mpn);
-        const bool listed = found != registry.end()
-            && std::any_of(m_entries.begin(), m_entries.end(),
-                           [&found](const Entry &entry) { return entry.device == found->second; });
-        if (found != registry.end() && !listed)
-            m_entries.push_back({ found->second, std::nullopt, std::make_unique<KvHeldMessages>() });
+        if (found == registry.end())
+            continue;
+        const devicedb::KvDcDevice *device = found->second;
+        if (std::none_of(m_entries.begin(), m_entries.end(),
+                         [device](const Entry &entry) { return entry.device == device; }))
+            m_entries.push_back({ device, std::nullopt, std::make_unique<KvHeldMessages>() });
     }
     for (Entry &entry : m_entries) {
         entry.messages->hold();
@@ -91,9 +93,6 @@ void KvDeviceChipPrefetch::run(const QString &designPath, const Registry &regist
             // The context builds the pair itself and meets the failure there.
         }
         entry.messages->release();
-        // Nor is what a failed build said given: the context's own build says it again.
-        if (!entry.built)
-            entry.messages = std::make_unique<KvHeldMessages>();
     }
     objects.moveTo(m_owner, m_ownerObjects);
 }

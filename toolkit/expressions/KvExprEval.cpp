@@ -192,20 +192,11 @@ void KvExprEval::prepare(const QString &text)
     if (match.start < 0)
         return;
     KvExprEval &evaluator = instance();
+    // A text that does not parse is kept out: its evaluation parses it again and reports why.
     if (isEmbeddedExpression(text))
-        evaluator.keepParse(innerText(text));
+        evaluator.cacheExpression(innerText(text).toString());
     for (; match.start >= 0; match = nextEmbeddedExpression(text, match.end))
-        evaluator.keepParse(QStringView(text).mid(match.innerStart, match.innerLength));
-}
-
-void KvExprEval::keepParse(QStringView expression)
-{
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    try {
-        cachedProgram(expression, qHash(expression, 0));
-    } catch (const std::exception &) {
-        // Its evaluation parses it again and reports why it does not parse.
-    }
+        evaluator.cacheExpression(text.mid(match.innerStart, match.innerLength));
 }
 
 KvError KvExprEval::appendEvaluatedString(IKvExprContext &context, const QString &text, QString &target)

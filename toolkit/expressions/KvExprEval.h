@@ -106,8 +106,6 @@ private:
     // The entry of the text of that hash, parsed and stored when new; throws the parse's exception. Only under
     // the lock.
     const KvExprProgram &cachedProgram(QStringView expression, uint hash);
-    // Parses the expression into the cache under the lock unless it is there; a failed parse keeps nothing.
-    void keepParse(QStringView expression);
     // parseExpression of a text that may be part of another.
     KvExprAstNodePtr parse(QStringView expression);
     // Only under the lock.

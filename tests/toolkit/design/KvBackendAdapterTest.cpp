@@ -23,10 +23,11 @@ using orvia::config_toolkit::createBackendAdapter;
 const QString adapterExampleLibrary = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/devicesupport.xml");
 const QString adapterExampleTools = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/tools");
 
-std::unique_ptr<IKvBackendServer> adapterForChosenLibrary()
+// The adapter over the example library, made ready for the design at the path when one is given.
+std::unique_ptr<IKvBackendServer> adapterForChosenLibrary(const QString &designToPrepare = QString())
 {
     orvia::config_toolkit::projmgmt::KvDeviceSupportLibraryOpenNewFinderChain chain(adapterExampleLibrary, 2);
-    auto server = createBackendAdapter(chain, adapterExampleTools, false);
+    auto server = createBackendAdapter(chain, adapterExampleTools, false, designToPrepare);
     EXPECT_TRUE(server.isSuccess()) << server.message().toStdString();
     return server.isSuccess() ? std::move(server.value()) : nullptr;
 }
@@ -145,11 +146,9 @@ DesignRun openAndGenerate(const QString &example, const QString &folder, bool pr
     EXPECT_TRUE(QDir().mkpath(folder));
     EXPECT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + example, design));
     QFile(design).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const auto server = adapterForChosenLibrary();
+    const auto server = adapterForChosenLibrary(prepared ? design : QString());
     if (!server)
         return run;
-    if (prepared)
-        server->prepareDesign(design);
     rpc::ConfiguratorBackendIf &backend = *server->backend();
     rpc::KvErr result;
     backend.openDesign(result, adapterUtf8(design));
@@ -199,9 +198,9 @@ TEST(KvBackendAdapter, ServerMadeReadyAheadOpensAndGeneratesTheSame)
             EXPECT_EQ(ready.files.value(file), plain.files.value(file)) << file.toStdString();
     }
     for (int i = 0; i < 3; ++i) {
-        const auto server = adapterForChosenLibrary();
+        const auto server
+            = adapterForChosenLibrary(QStringLiteral(KV_SOURCE_DIR "/examples/designs/two-devices.orvia"));
         ASSERT_TRUE(server);
-        server->prepareDesign(QStringLiteral(KV_SOURCE_DIR "/examples/designs/two-devices.orvia"));
         server->prepareCodeGeneration();
     }
 }
