@@ -6,6 +6,7 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/fitter/fitlib/KvFitChip.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/projmgmt/KvDesignFileLimits.h"
 
 #include <QFile>
 #include <QThread>
@@ -38,8 +39,10 @@ std::vector<QString> KvDeviceChipPrefetch::designDeviceMpns(const QString &desig
     if (devicedb::openWithinLimits(file).isFailure() || declaresXmlEntities(file))
         return mpns;
     QXmlStreamReader reader(&file);
-    // The design's root, its device list and each device: every other element is skipped whole.
-    while (reader.readNextStartElement()) {
+    // The design's root, its device list and each device: every other element is skipped whole. No more devices
+    // are read than the design's reader takes.
+    const qint64 maxDevices = projmgmt::KvDesignFileLimits::current().maxDevices;
+    while (qint64(mpns.size()) < maxDevices && reader.readNextStartElement()) {
         const QStringRef name = reader.name();
         if (name == QLatin1String("Design") || name == QLatin1String("Devices"))
             continue;

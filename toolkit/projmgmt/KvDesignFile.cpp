@@ -86,10 +86,9 @@ QString designOpenFailure(const KvError &opened, const QString &path)
     if (opened.code != devicedb::kLimitExceededCode)
         return translate("Could not open file: %1").arg(path);
     const qint64 limit = devicedb::KvDeviceDbLimits::current().maxFileSize;
+    // One pass over the text, so that a path holding "%2" stays as it is.
     return translate("Could not open file: %1: The file is larger than %2 bytes, the limit set by the setting \"%3\".")
-        .arg(path)
-        .arg(limit)
-        .arg(devicedb::KvDeviceDbLimits::maxFileSizeSetting());
+        .arg(path, QString::number(limit), devicedb::KvDeviceDbLimits::maxFileSizeSetting());
 }
 
 } // namespace
@@ -222,10 +221,8 @@ KvResultOrError<QByteArray> KvDesignFile::text()
         return KvError(-1, translate("Error saving file (%1): The design would take %2 bytes, more than the %3 bytes "
                                      "a design file may have to be opened again (setting \"%4\"); the file was not "
                                      "changed.")
-                               .arg(m_fileInfo.absoluteFilePath())
-                               .arg(bytes.size())
-                               .arg(readLimit)
-                               .arg(devicedb::KvDeviceDbLimits::maxFileSizeSetting()));
+                               .arg(m_fileInfo.absoluteFilePath(), QString::number(bytes.size()),
+                                    QString::number(readLimit), devicedb::KvDeviceDbLimits::maxFileSizeSetting()));
     }
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 #include "toolkit/design/KvDeviceChipPrefetch.h"
+#include "toolkit/projmgmt/KvDesignFileLimits.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
 #include <QDir>
@@ -241,4 +242,11 @@ TEST(KvDeviceChipPrefetch, DesignDeviceMpnsAreTheDesignsOwnInTheirOrder)
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(KvDeviceChipPrefetch::designDeviceMpns(c.path), c.mpns);
     }
+    // No more devices are read than the design's reader takes.
+    QByteArray many = "<Design><Devices>";
+    for (int i = 0; i < 300; ++i)
+        many += "<Device mpn=\"M-" + QByteArray::number(i) + "\"/>";
+    const auto mpns = KvDeviceChipPrefetch::designDeviceMpns(write("many.orvia", many + "</Devices></Design>"));
+    ASSERT_EQ(qint64(mpns.size()), orvia::config_toolkit::projmgmt::KvDesignFileLimits::current().maxDevices);
+    EXPECT_EQ(mpns.back(), QStringLiteral("M-%1").arg(mpns.size() - 1));
 }

@@ -343,7 +343,7 @@ TEST(KvDesignFile, SchemaCheckNamesTheFileInPlainText)
 }
 
 // A file over the read limit is refused with the limit and the setting that sets it, by the reader and the schema
-// check alike.
+// check alike; a path holding place markers of the message is named as it stands.
 TEST(KvDesignFile, FileOverTheReadLimitNamesTheSetting)
 {
     const devicedb::KvDeviceDbLimits saved = devicedb::KvDeviceDbLimits::current();
@@ -351,15 +351,18 @@ TEST(KvDesignFile, FileOverTheReadLimitNamesTheSetting)
     limits.maxFileSize = 100;
     devicedb::KvDeviceDbLimits::setCurrent(limits);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("touch.orvia"));
-    writeFile(path, readFile(exampleDesign(QStringLiteral("touch.orvia"))));
-    DesignEnvironment environment;
-    const QString expected = QStringLiteral("Could not open file: %1: The file is larger than 100 bytes, the limit set "
-                                            "by the setting \"KvDeviceDatabase/maxFileSize\".")
-                                 .arg(QFileInfo(path).absoluteFilePath());
-    EXPECT_EQ(openDesignFile(QFileInfo(path), environment.environment).message(), expected);
-    KvDesignFile design(QFileInfo(path), {}, environment.environment);
-    EXPECT_EQ(design.validate().message(), expected);
+    for (const QString &name : { QStringLiteral("touch.orvia"), QStringLiteral("board %1 of %2 %3.orvia") }) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        writeFile(path, readFile(exampleDesign(QStringLiteral("touch.orvia"))));
+        DesignEnvironment environment;
+        const QString expected = QStringLiteral("Could not open file: ") + QFileInfo(path).absoluteFilePath()
+            + QStringLiteral(": The file is larger than 100 bytes, the limit set by the setting "
+                             "\"KvDeviceDatabase/maxFileSize\".");
+        EXPECT_EQ(openDesignFile(QFileInfo(path), environment.environment).message(), expected);
+        KvDesignFile design(QFileInfo(path), {}, environment.environment);
+        EXPECT_EQ(design.validate().message(), expected);
+    }
     devicedb::KvDeviceDbLimits::setCurrent(saved);
 }
 
