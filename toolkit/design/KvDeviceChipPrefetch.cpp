@@ -16,6 +16,12 @@
 
 namespace orvia::config_toolkit::config_hw {
 
+namespace {
+
+constexpr int maxPrefetchDepth = 64;
+
+} // namespace
+
 KvDeviceChipPrefetch::KvDeviceChipPrefetch(const QString &designPath, const Registry &registry)
     : m_owner(QThread::currentThread())
     , m_ownerObjects(KvWorkerObjects::current())
@@ -39,16 +45,28 @@ std::vector<QString> KvDeviceChipPrefetch::designDeviceMpns(const QString &desig
     if (devicedb::openWithinLimits(file).isFailure() || declaresXmlEntities(file))
         return mpns;
     QXmlStreamReader reader(&file);
-    // The design's root, its device list and each device: every other element is skipped whole. No more devices
-    // are read than the design's reader takes.
-    const qint64 maxDevices = projmgmt::KvDesignFileLimits::current().maxDevices;
-    while (qint64(mpns.size()) < maxDevices && reader.readNextStartElement()) {
-        const QStringRef name = reader.name();
-        if (name == QLatin1String("Design") || name == QLatin1String("Devices"))
+    // The devices of the design's device list, Design/Devices/Device; no more elements or devices are read than the
+    // design's reader takes.
+    const projmgmt::KvDesignFileLimits &limits = projmgmt::KvDesignFileLimits::current();
+    const QLatin1String path[] = { QLatin1String("Design"), QLatin1String("Devices"), QLatin1String("Device") };
+    int depth = 0;
+    int matched = 0; // how many levels of the open elements follow the path
+    for (qint64 elements = 0; !reader.atEnd() && qint64(mpns.size()) < limits.maxDevices;) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            matched = std::min(matched, --depth);
             continue;
-        if (name == QLatin1String("Device"))
-            mpns.push_back(reader.attributes().value(QLatin1String("mpn")).toString());
-        reader.skipCurrentElement();
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        // A design's device list lies three levels deep and its deepest element a few more: a file nested far deeper
+        // is left to the design's reader, which keeps its own limits.
+        if (++elements > limits.maxElements || depth > maxPrefetchDepth)
+            return {};
+        if (matched == depth++ && matched < 3 && reader.name() == path[matched]) {
+            if (++matched == 3)
+                mpns.push_back(reader.attributes().value(QLatin1String("mpn")).toString());
+        }
     }
     return mpns;
 }

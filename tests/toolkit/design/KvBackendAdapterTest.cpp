@@ -242,11 +242,16 @@ TEST(KvDeviceChipPrefetch, DesignDeviceMpnsAreTheDesignsOwnInTheirOrder)
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(KvDeviceChipPrefetch::designDeviceMpns(c.path), c.mpns);
     }
-    // No more devices are read than the design's reader takes.
+    // No more elements or devices are read than the design's reader takes.
+    const orvia::config_toolkit::projmgmt::KvDesignFileLimits &limits
+        = orvia::config_toolkit::projmgmt::KvDesignFileLimits::current();
+    const QByteArray crowded = "<Design>" + QByteArray("<a/>").repeated(int(limits.maxElements))
+        + "<Devices><Device mpn=\"late\"/></Devices></Design>";
+    EXPECT_TRUE(KvDeviceChipPrefetch::designDeviceMpns(write("crowded.orvia", crowded)).empty());
     QByteArray many = "<Design><Devices>";
     for (int i = 0; i < 300; ++i)
         many += "<Device mpn=\"M-" + QByteArray::number(i) + "\"/>";
     const auto mpns = KvDeviceChipPrefetch::designDeviceMpns(write("many.orvia", many + "</Devices></Design>"));
-    ASSERT_EQ(qint64(mpns.size()), orvia::config_toolkit::projmgmt::KvDesignFileLimits::current().maxDevices);
+    ASSERT_EQ(qint64(mpns.size()), limits.maxDevices);
     EXPECT_EQ(mpns.back(), QStringLiteral("M-%1").arg(mpns.size() - 1));
 }
