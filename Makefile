@@ -17,7 +17,13 @@ FIRMWARE_SOURCES ?= examples/firmware
 FIRMWARE_DIR := $(BUILD_DIR)/firmware
 ARM_CC ?= arm-none-eabi-gcc
 ARM_SIZE ?= arm-none-eabi-size
-ARM_CFLAGS ?= -mcpu=cortex-m0plus -mthumb -std=c99 -Os -Wall -Wextra -Werror
+# Every object of the board, generated or not, is held to the strict warning set; the link keeps only what the
+# program reaches and takes the C library's small variant.
+FIRMWARE_WARNINGS := -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wstrict-prototypes \
+	-Wmissing-prototypes -Wcast-align -Wundef -Werror
+ARM_CFLAGS ?= -mcpu=cortex-m0plus -mthumb -std=c99 -Os -ffunction-sections -fdata-sections $(FIRMWARE_WARNINGS)
+ARM_LDFLAGS ?= -mcpu=cortex-m0plus -mthumb --specs=nano.specs -nostartfiles -Wl,--gc-sections \
+	-T $(FIRMWARE_SOURCES)/tvk52a.ld
 
 PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
 	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
@@ -88,19 +94,21 @@ run: program
 		echo "Wrote:" && find $(RUN_DIR) -type f -newer $(RUN_DIR)/.copied | sort | sed 's/^/  /'; \
 	fi
 
-# The board's firmware configuration from one design road (on copies in $(FIRMWARE_DIR)/design): every generated
-# source of both sets and the board program compiled for the Cortex-M0+, with the size of each object.
+# The board's firmware from one design road (on copies in $(FIRMWARE_DIR)/design): every generated source of both
+# sets, the board program, the middleware's stand-in and the part's start-up compiled for the Cortex-M0+ and linked
+# into $(FIRMWARE_DIR)/board.elf with the part's linker script; the size of the program ends the run.
 firmware: program
 	$(call install-missing,$(FIRMWARE_PACKAGES))
 	@rm -rf $(FIRMWARE_DIR) && $(call design-copies,$(FIRMWARE_DIR)/design) && \
 	$(call design-road,$(FIRMWARE_DIR)/design) && \
 	mkdir -p $(FIRMWARE_DIR)/obj && \
-	for source in $(FIRMWARE_DIR)/design/GeneratedSource/*.c $(FIRMWARE_SOURCES)/main.c; do \
+	for source in $(FIRMWARE_DIR)/design/GeneratedSource/*.c $(FIRMWARE_SOURCES)/*.c; do \
 		object=$(FIRMWARE_DIR)/obj/$$(basename $$source .c).o; \
 		$(ARM_CC) $(ARM_CFLAGS) -I $(FIRMWARE_DIR)/design/GeneratedSource -I $(DEVICE_HEADERS) \
 			-I $(FIRMWARE_SOURCES) -c $$source -o $$object || exit 1; \
 	done && \
-	$(ARM_SIZE) $(FIRMWARE_DIR)/obj/*.o
+	$(ARM_CC) $(ARM_LDFLAGS) $(FIRMWARE_DIR)/obj/*.o -o $(FIRMWARE_DIR)/board.elf && \
+	$(ARM_SIZE) $(FIRMWARE_DIR)/board.elf
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -1,11 +1,19 @@
 /* Stand-in for the touch middleware's header, for building the example board's firmware configuration: the types,
  * members, functions and macros that the generated Plexa sources and the board program name. Not the middleware
- * itself: the functions are declared only, so the objects compile but are not linked into a program. */
+ * itself: kv_plexa_standin.c defines every function declared here as doing nothing, so that a link proves the
+ * generated tables and the board program fit the middleware's interface. The header stands alone (it includes the
+ * device header for the register block types) and keeps C linkage for C++ callers. */
 #ifndef KV_PLEXA_H
 #define KV_PLEXA_H
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include "kv_device_headers.h"
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
 
 typedef uint16_t uint16;
 
@@ -450,5 +458,9 @@ uint32_t Kv_Plexa_ScanAllWidgets(kv_stc_plexa_context_t *context);
 uint32_t Kv_Plexa_IsBusy(const kv_stc_plexa_context_t *context);
 uint32_t Kv_Plexa_ProcessAllWidgets(kv_stc_plexa_context_t *context);
 uint32_t Kv_Plexa_IsAnyWidgetActive(const kv_stc_plexa_context_t *context);
+
+#if defined(__cplusplus)
+}
+#endif
 
 #endif

@@ -126,7 +126,7 @@ TEST_F(KvDesignRunTest, GeneratesBothFileSetsAndASecondRunChangesNothing)
             << rows[i];
     EXPECT_TRUE(design.contains("<Param id=\"CapacitorCount\" value=\"1\"/>"));
     // The route locked on the touch block's mux stays.
-    EXPECT_TRUE(design.contains("<LockedRoute common=\"zedo[0].zedo[0].sense[0]\">"));
+    EXPECT_TRUE(design.contains("<LockedRoute common=\"zedo[0].zedo[0].sense[1]\">"));
     // The library's scan-time tool ran for the design's eight rows.
     const QStringList firstRuns = toolRuns();
     EXPECT_TRUE(firstRuns.contains(QStringLiteral("8 24000000"))) << firstRuns.join(QLatin1Char(',')).toStdString();

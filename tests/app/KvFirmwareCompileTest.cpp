@@ -26,6 +26,30 @@ QString firmwareSources()
     return examples + QStringLiteral("firmware");
 }
 
+// The warnings `make firmware` turns into errors, beyond the -Wall and -Werror of every check here.
+const QStringList firmwareWarnings { QStringLiteral("-Wextra"),          QStringLiteral("-Wpedantic"),
+                                     QStringLiteral("-Wconversion"),     QStringLiteral("-Wsign-conversion"),
+                                     QStringLiteral("-Wshadow"),         QStringLiteral("-Wstrict-prototypes"),
+                                     QStringLiteral("-Wmissing-prototypes"), QStringLiteral("-Wcast-align"),
+                                     QStringLiteral("-Wundef") };
+
+// The sources of the example board that the host can build: the program and the middleware's stand-in (the
+// start-up and its linker symbols belong to the part alone).
+QStringList boardSources()
+{
+    return { firmwareSources() + QStringLiteral("/main.c"), firmwareSources() + QStringLiteral("/kv_plexa_standin.c") };
+}
+
+// The body of the generated routing init function, from its opening brace to its closing one.
+QString functionBody(const QString &source, const QString &signature)
+{
+    const int start = source.indexOf(signature + QStringLiteral("\n{\n"));
+    if (start < 0)
+        return QString();
+    const int bodyStart = start + signature.size() + 3;
+    return source.mid(bodyStart, source.indexOf(QStringLiteral("\n}\n"), bodyStart) - bodyStart);
+}
+
 // A board folder with copies of the example touch configuration and design; the example library is read where it
 // is, with no kit enabled.
 class KvFirmwareCompileTest : public ::testing::Test
@@ -71,6 +95,20 @@ protected:
     QStringList generatedSources() const
     {
         return QDir(path(QStringLiteral("GeneratedSource"))).entryList({ QStringLiteral("*.c") }, QDir::Files, QDir::Name);
+    }
+
+    QStringList includeOptions() const
+    {
+        return { QStringLiteral("-I") + path(QStringLiteral("GeneratedSource")), QStringLiteral("-I") + deviceHeaders(),
+                 QStringLiteral("-I") + firmwareSources() };
+    }
+
+    QStringList generatedSourcePaths() const
+    {
+        QStringList paths;
+        for (const QString &source : generatedSources())
+            paths << generated(source);
+        return paths;
     }
 
     QTemporaryDir m_home;
@@ -147,4 +185,137 @@ TEST_F(KvFirmwareCompileTest, RowWithoutAPinStopsTheCompilerNamingTheRow)
     EXPECT_FALSE(compiled.output.contains(QStringLiteral("LinearSlider0_Sns4 Sensor is not assigned")))
         << compiled.output.toStdString();
     EXPECT_FALSE(compiled.output.contains(QStringLiteral("Cmod Capacitor is not assigned"))) << compiled.output.toStdString();
+}
+
+// The whole design-road output, the board program and the middleware's stand-in link into one program with the
+// host's compiler (nothing is run): a symbol that the generated tables or the program name and nothing defines,
+// such as the touch block's context, fails the link. Every source is first held to the firmware's strict warnings.
+TEST_F(KvFirmwareCompileTest, BoardProgramLinksWithTheGeneratedSourcesAndTheMiddlewareStandIn)
+{
+    const orvia::test::KvRun run = runDesignRoad();
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("cannot compile"))) << run.err.toStdString();
+
+    for (const QString &source : generatedSourcePaths() + boardSources()) {
+        const orvia::test::KvCompileResult compiled = orvia::test::compileC(
+            source, { path(QStringLiteral("GeneratedSource")), deviceHeaders(), firmwareSources() }, firmwareWarnings);
+        EXPECT_TRUE(compiled.passed) << source.toStdString() << "\n" << compiled.output.toStdString();
+    }
+
+    const orvia::test::KvCompileResult linked = orvia::test::runCompiler(
+        QStringLiteral("cc"),
+        QStringList { QStringLiteral("-std=c99") } + includeOptions() + generatedSourcePaths() + boardSources()
+            + QStringList { QStringLiteral("-o"), path(QStringLiteral("board")) },
+        m_work.path());
+    ASSERT_TRUE(linked.started) << "no host C compiler";
+    EXPECT_TRUE(linked.passed) << linked.output.toStdString();
+}
+
+// A C++ file that includes only the Plexa header calls the middleware and names the generated context by their C
+// names, so that it links with the C objects.
+TEST_F(KvFirmwareCompileTest, CxxCallerOfThePlexaHeaderLinksWithTheCObjects)
+{
+    const orvia::test::KvRun run = runDesignRoad();
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString objects = path(QStringLiteral("objects"));
+    ASSERT_TRUE(QDir().mkpath(objects));
+    const orvia::test::KvCompileResult compiled = orvia::test::runCompiler(
+        QStringLiteral("cc"),
+        QStringList { QStringLiteral("-std=c99"), QStringLiteral("-c") } + includeOptions() + generatedSourcePaths()
+            + QStringList { firmwareSources() + QStringLiteral("/kv_plexa_standin.c") },
+        objects);
+    ASSERT_TRUE(compiled.passed) << compiled.output.toStdString();
+
+    orvia::test::writeFile(path(QStringLiteral("caller.cpp")),
+                           "#include \"kvcfg_plexa.h\"\n"
+                           "int main()\n{\n    return Kv_Plexa_Start(&kv_plexa_context) == KV_PLEXA_SUCCESS ? 0 : 1;\n}\n");
+    QStringList arguments = includeOptions() << path(QStringLiteral("caller.cpp"));
+    for (const QString &object : QDir(objects).entryList({ QStringLiteral("*.o") }, QDir::Files, QDir::Name))
+        arguments << objects + QLatin1Char('/') + object;
+    arguments << QStringLiteral("-o") << path(QStringLiteral("caller"));
+    const orvia::test::KvCompileResult linked = orvia::test::runCompiler(QStringLiteral("c++"), arguments, objects);
+    ASSERT_TRUE(linked.started) << "no host C++ compiler";
+    EXPECT_TRUE(linked.passed) << linked.output.toStdString();
+}
+
+// The middleware's header brings the device types it names itself: a file that includes it alone compiles.
+TEST_F(KvFirmwareCompileTest, MiddlewareHeaderStandsAlone)
+{
+    orvia::test::writeFile(path(QStringLiteral("alone.c")),
+                           "#include \"kv_plexa.h\"\n"
+                           "const kv_stc_plexa_pin_config_t *alonePin(const kv_stc_plexa_context_t *context);\n"
+                           "const kv_stc_plexa_pin_config_t *alonePin(const kv_stc_plexa_context_t *context)\n"
+                           "{\n    return context->ptrPinConfig;\n}\n");
+    const orvia::test::KvCompileResult compiled
+        = orvia::test::compileC(path(QStringLiteral("alone.c")), { deviceHeaders(), firmwareSources() }, firmwareWarnings);
+    EXPECT_TRUE(compiled.passed) << compiled.output.toStdString();
+}
+
+// The routing of the example board: each row's pin is switched onto the A bus by its own bit, the two halves of
+// the A bus are joined for the port 2 rows, the touch channel takes its input from the A bus once per routed row,
+// and the buses are enabled. No shield switch closes (the configuration has no shield) and no pin the design does
+// not name is set up.
+TEST_F(KvFirmwareCompileTest, RoutingWritesTheRegisterValuesOfTheRoutedRows)
+{
+    const orvia::test::KvRun run = runDesignRoad();
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString source = QString::fromUtf8(orvia::test::readFile(generated(QStringLiteral("kvcfg_routing.c"))));
+    const QString senseSelect = QStringLiteral("\tZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (0 << 0);\n");
+    EXPECT_EQ(functionBody(source, QStringLiteral("void init_kvcfg_routing(void)")).toStdString(),
+              (QStringLiteral("\tHSIOM_AMUXA_CTL = (1u << 10) |\n"
+                             "\t\t(1u << 16) |\n"
+                             "\t\t(1u << 17) |\n"
+                             "\t\t(1u << 18) |\n"
+                             "\t\t(1u << 19) |\n"
+                             "\t\t(1u << 20) |\n"
+                             "\t\t(1u << 21) |\n"
+                             "\t\t(1u << 8);\n"
+                             "\tHSIOM_AMUX_SPLIT_CTL0 = 0x01 |\n"
+                             "\t\t0x02;\n")
+                  + senseSelect.repeated(8) + QStringLiteral("\tHSIOM_AMUX_CTL |= HSIOM_AMUX_CTL_ENABLED_Msk;"))
+                  .toStdString());
+
+    QStringList defines;
+    for (const QString &line : QString::fromUtf8(orvia::test::readFile(generated(QStringLiteral("kvcfg_routing.h"))))
+                                   .split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("#define ioss")) || line.startsWith(QStringLiteral("#define ZEDO")))
+            defines << line;
+    QStringList expected;
+    for (const char *pin : { "1_pin_0", "1_pin_2" })
+        expected << QStringLiteral("#define ioss_0_port_%1_HSIOM AMUX_A_0").arg(QLatin1String(pin));
+    for (int pin = 0; pin <= 5; ++pin)
+        expected << QStringLiteral("#define ioss_0_port_2_pin_%1_HSIOM AMUX_A_1").arg(pin);
+    for (int row = 0; row < 8; ++row)
+        expected << QStringLiteral("#define ZEDO_CH0_SENSE_INPUT 0");
+    EXPECT_EQ(defines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// A configuration without widgets keeps the usual text, which no C compiler accepts; the headless run says so on
+// the error stream, and only then.
+TEST_F(KvFirmwareCompileTest, EmptyConfigurationIsReportedAsUncompilable)
+{
+    QByteArray configuration = orvia::test::readFile(path(QStringLiteral("touch.kvplexa")));
+    const int start = configuration.indexOf("<Widgets>");
+    const int end = configuration.indexOf("</Widgets>");
+    ASSERT_GT(start, 0);
+    ASSERT_GT(end, start);
+    configuration.replace(start, end + int(qstrlen("</Widgets>")) - start, "<Widgets/>");
+    orvia::test::writeFile(path(QStringLiteral("empty.kvplexa")), configuration);
+
+    const orvia::test::KvRun run = orvia::test::runProgram(
+        { QStringLiteral("--generate"), QStringLiteral("--config"), QStringLiteral("empty.kvplexa") }, m_home.path(),
+        m_work.path(), m_home.path() + QStringLiteral("/runtime"), {}, 60000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "Plexa Configurator: Warning: kvcfg_plexa.c cannot compile: the configuration has no widgets")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("cannot compile"))) << run.out.toStdString();
+    const QByteArray source = orvia::test::readFile(generated(QStringLiteral("kvcfg_plexa.c")));
+    EXPECT_TRUE(source.contains(
+        "static const kv_stc_plexa_electrode_config_t kv_plexa_electrodeConfig[KV_PLEXA_ELTD_COUNT] =\n{\n};\n"))
+        << source.toStdString();
 }

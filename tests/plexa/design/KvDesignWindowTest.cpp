@@ -190,16 +190,16 @@ protected:
 
 TEST_F(KvDesignWindowTest, SavedPinIsRoutedInTheGeneratedSource)
 {
-    // The pad's switch onto the analog bus adds the pad's number (eight pins per port) to the bus control, beside
-    // the pads of the design's other routed arms.
+    // The pad's switch onto the analog bus adds the pad's bit (pads numbered eight pins per port) to the bus
+    // control, beside the bits of the design's other routed arms.
     const struct
     {
         const char *name;
         QString pin;
         const char *pad;
     } cases[] = {
-        { "port 1 pin 2", QStringLiteral("ioss[0].port[1].pin[2]"), "10" },
-        { "port 2 pin 3", QStringLiteral("ioss[0].port[2].pin[3]"), "19" },
+        { "port 1 pin 2", QStringLiteral("ioss[0].port[1].pin[2]"), "(1u << 10)" },
+        { "port 2 pin 3", QStringLiteral("ioss[0].port[2].pin[3]"), "(1u << 19)" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

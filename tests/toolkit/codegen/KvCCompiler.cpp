@@ -13,17 +13,24 @@ constexpr int compileTimeoutMs = 60000;
 
 KvCompileResult compileC(const QString &path, const QStringList &includeDirs, const QStringList &extraOptions)
 {
-    KvCompileResult result;
-    const QString compiler = QStandardPaths::findExecutable(QStringLiteral("cc"));
-    if (compiler.isEmpty())
-        return result;
     QStringList arguments { QStringLiteral("-std=c99"), QStringLiteral("-fsyntax-only"), QStringLiteral("-Wall"),
                             QStringLiteral("-Werror") };
     for (const QString &dir : includeDirs)
         arguments << QStringLiteral("-I") + dir;
     arguments << extraOptions << path;
+    return runCompiler(QStringLiteral("cc"), arguments, QString());
+}
+
+KvCompileResult runCompiler(const QString &driver, const QStringList &arguments, const QString &workingDirectory)
+{
+    KvCompileResult result;
+    const QString compiler = QStandardPaths::findExecutable(driver);
+    if (compiler.isEmpty())
+        return result;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(compiler, arguments);
     if (!process.waitForStarted())
         return result;

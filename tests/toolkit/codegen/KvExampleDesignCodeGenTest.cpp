@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "two-devices.orvia",
                         {},
                         { { "kvcfg_zedo.h", "#define tvk52zedo_0_ENABLED 1U\n" },
-                          { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = 3;\n" } } },
+                          { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = (1u << 3);\n" } } },
         ExampleDesign { "TriggersAndDsi",
                         "triggers-dsi.orvia",
                         {},

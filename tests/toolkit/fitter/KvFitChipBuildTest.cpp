@@ -97,7 +97,7 @@ TEST(KvFitChipBuild, BlocksOfTheExamplePart)
     KvFitChipRoutingResource *pad19 = ChipView::named(ioss->wires, QStringLiteral("pad[19]"));
     ASSERT_TRUE(pad19);
     EXPECT_EQ(ioss->wirePorts.at(pad19), std::vector<KvFitChipRoutingResource *> { pin });
-    // The inlined inclusion adds one switch per pad and bus, with the pin index as its mask.
+    // The inlined inclusion adds one switch per pad and bus, with the pad's bit as its mask.
     const auto *amuxSwitch = dynamic_cast<const KvFitChipSwitch *>(ChipView::named(ioss->switches, QStringLiteral("pad_amuxa_19")));
     ASSERT_TRUE(amuxSwitch);
     EXPECT_EQ(amuxSwitch->qualifiedName(), QStringLiteral("ioss[0].pad_amuxa_19"));
@@ -105,7 +105,7 @@ TEST(KvFitChipBuild, BlocksOfTheExamplePart)
     EXPECT_EQ(amuxSwitch->wireB->name(), QStringLiteral("amuxa[19]"));
     ASSERT_EQ(amuxSwitch->controls.size(), 1u);
     EXPECT_EQ(amuxSwitch->controls[0].registerName, QStringLiteral("HSIOM_AMUXA_CTL"));
-    EXPECT_EQ(amuxSwitch->controls[0].mask, QStringLiteral("19"));
+    EXPECT_EQ(amuxSwitch->controls[0].mask, QStringLiteral("(1u << 19)"));
     EXPECT_EQ(ioss->switches.size(), 64u);
 
     KvLocationNode *zedo = view.block("zedo[0]");

@@ -563,7 +563,7 @@ TEST(KvPersonalityFileReader, ExampleTouchTemplate)
     const auto sense = std::find_if(info->paramTemplates().begin(), info->paramTemplates().end(),
                                     [](const auto &p) { return p->id() == QLatin1String("sense"); });
     const auto &mux = as<KvParamTemplateMux>(*sense);
-    EXPECT_EQ(mux.commonPorts(), QStringList({ "sense[0]", "sense[1]" }));
+    EXPECT_EQ(mux.commonPorts(), QStringList({ "sense[1]" }));
     EXPECT_EQ(mux.arms().size(), 32u);
     EXPECT_EQ(info->firmware().tools.size(), 1u);
 }
