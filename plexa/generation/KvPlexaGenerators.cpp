@@ -9,7 +9,7 @@
 namespace orvia::plexa {
 
 void KvPlexaGenerators::generateSources(KvConfiguration &configuration, const QString &baseName, QString *headerText,
-                                        QString *sourceText)
+                                        QString *sourceText, QStringList *compileErrors)
 {
     KvCodeGenerator generator(configuration);
     generator.fillValues(baseName);
@@ -18,6 +18,8 @@ void KvPlexaGenerators::generateSources(KvConfiguration &configuration, const QS
         *headerText = generator.processFile(QStringLiteral(":templates/kvcfg_plexa.h"));
     if (sourceText)
         *sourceText = generator.processFile(QStringLiteral(":templates/kvcfg_plexa.c"));
+    if (compileErrors)
+        *compileErrors = generator.compileErrors();
 }
 
 QString KvPlexaGenerators::registerMapHtml(KvConfiguration &configuration, const QString &baseName)
