@@ -91,7 +91,9 @@ int KvGenerateRun::generateAndReport(KvConfigFileManager &manager, QWidget *pare
     }
     const KvError saved = save();
     if (saved.isFailure()) {
-        KvUserMessages::critical(parent, title, tr("Failed to save the configuration.\n") + saved.message());
+        // A failure without a message has been told already (a design that could not be saved says why itself).
+        if (!saved.message().isEmpty())
+            KvUserMessages::critical(parent, title, tr("Failed to save the configuration.\n") + saved.message());
         return 1;
     }
     return 0;

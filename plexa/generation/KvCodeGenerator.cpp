@@ -47,23 +47,28 @@ QString upperName(const QString &name)
 class IdDefines
 {
 public:
-    explicit IdDefines(KvDefineWriter &writer)
+    IdDefines(KvDefineWriter &writer, QStringList &errors)
         : m_writer(writer)
+        , m_errors(errors)
     {
     }
 
     void add(const QString &name, quint64 value)
     {
         const auto known = m_values.constFind(name);
-        if (known != m_values.constEnd() && known.value() != value)
+        if (known != m_values.constEnd() && known.value() != value) {
             m_writer.writeFormatted2Line("#error %1%2 is defined twice: rename the widget or electrode concerned",
                                          m_writer.prefix(), name);
+            m_errors << QStringLiteral("%1%2 is defined twice: rename the widget or electrode concerned")
+                            .arg(m_writer.prefix(), name);
+        }
         m_values.insert(name, value);
         m_writer.addNumberDefine(name, value);
     }
 
 private:
     KvDefineWriter &m_writer;
+    QStringList &m_errors;
     QHash<QString, quint64> m_values;
 };
 
@@ -139,6 +144,7 @@ void KvCodeGenerator::releaseFillingData()
 void KvCodeGenerator::fillValues(const QString &baseName)
 {
     KvTemplateProcessor::fillValues(baseName);
+    m_compileErrors.clear();
     setValue("VERSION",
              QStringLiteral("%1.%2").arg(QString::number(m_configuration.majorVersion()),
                                          QString::number(m_configuration.minorVersion())));
@@ -194,6 +200,8 @@ QString KvCodeGenerator::electrodeConfig() const
                 // The pin it shares belongs to no electrode: stop the compiler with the names.
                 writer.writeFormatted2Line("#error Electrode %1 shares the pin %2, which no electrode has",
                                            KvCText::errorText(fullName), KvCText::errorText(missing.value()));
+                m_compileErrors << QStringLiteral("Electrode %1 shares the pin %2, which no electrode has")
+                                       .arg(fullName, missing.value());
                 writer.writeIndentedLine(I8, ".ptrPin = NULL,");
             } else {
                 writer.writeIndentedFormattedLine(I8, ".ptrPin = %1,", pointers[fullName]);
@@ -213,8 +221,10 @@ QString KvCodeGenerator::designMacros() const
     m_configuration.collectNotices(notices);
     // Validation errors stop the compile; a warning (a value the model corrected) does not.
     for (const auto &notice : notices) {
-        if (notice.type == config_toolkit::errorNoticeType())
+        if (notice.type == config_toolkit::errorNoticeType()) {
             writer.writeFormattedLine("#error %1", KvCText::errorText(notice.message));
+            m_compileErrors << notice.message;
+        }
     }
     writer.writeLineEnd();
     const KvPinModel &pins = *m_configuration.pinModel();
@@ -481,7 +491,7 @@ QString KvCodeGenerator::hMacros() const
 {
     KvDefineWriter writer(writerCapacity);
     writer.setPrefix("KV_PLEXA_");
-    IdDefines ids(writer);
+    IdDefines ids(writer, m_compileErrors);
     const auto &widgets = m_configuration.widgetSet()->items();
     writer.writeTextLine("/*Widget names */");
     for (int i = 0; i < widgets.size(); ++i)

@@ -2,6 +2,8 @@
 
 #include "plexa/generation/KvTemplateProcessor.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace orvia::plexa {
@@ -27,6 +29,10 @@ public:
     // Neither may be asked for afterwards, nor the values filled again.
     void releaseFillingData();
 
+    // The messages of the "#error" lines that the filled values hold outside any condition, in the order they
+    // were written: each one stops every compile of the generated files.
+    const QStringList &compileErrors() const { return m_compileErrors; }
+
     const KvTunerContext &tunerContext() const { return *m_tunerContext; }
     const KvCodeGenData &codeGenData() const { return *m_data; }
 
@@ -50,6 +56,8 @@ private:
     KvConfiguration &m_configuration;
     std::unique_ptr<KvTunerContext> m_tunerContext;
     std::unique_ptr<KvCodeGenData> m_data;
+    // Filled while the values are built by the const section writers.
+    mutable QStringList m_compileErrors;
 };
 
 } // namespace orvia::plexa

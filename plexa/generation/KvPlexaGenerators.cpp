@@ -37,7 +37,7 @@ void warnThatSourceCannotCompile(const QString &baseName)
 } // namespace
 
 void KvPlexaGenerators::generateSources(KvConfiguration &configuration, const QString &baseName, QString *headerText,
-                                        QString *sourceText)
+                                        QString *sourceText, QStringList *compileErrors)
 {
     KvCodeGenerator generator(configuration);
     generator.fillValues(baseName);
@@ -48,6 +48,8 @@ void KvPlexaGenerators::generateSources(KvConfiguration &configuration, const QS
         *headerText = generator.processFile(QStringLiteral(":templates/kvcfg_plexa.h"));
     if (sourceText)
         *sourceText = generator.processFile(QStringLiteral(":templates/kvcfg_plexa.c"));
+    if (compileErrors)
+        *compileErrors = generator.compileErrors();
 }
 
 QString KvPlexaGenerators::registerMapHtml(KvConfiguration &configuration, const QString &baseName)

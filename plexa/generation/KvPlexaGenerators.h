@@ -9,7 +9,7 @@ class KvPlexaGenerators : public IKvPlexaGenerators
 {
 public:
     void generateSources(KvConfiguration &configuration, const QString &baseName, QString *headerText,
-                         QString *sourceText) override;
+                         QString *sourceText, QStringList *compileErrors) override;
     QString registerMapHtml(KvConfiguration &configuration, const QString &baseName) override;
 
     // Installs the generators for the whole process (KvConfigManager::setGenerators).

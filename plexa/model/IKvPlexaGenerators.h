@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvia::plexa {
 
@@ -14,9 +15,10 @@ public:
     virtual ~IKvPlexaGenerators() = default;
 
     // Expands the header and the source template over the configuration with one generator, so that both
-    // carry the same values; a null output is not generated.
+    // carry the same values; a null output is not generated. `compileErrors`, when given, receives the messages
+    // of the "#error" lines that stop every compile of the texts.
     virtual void generateSources(KvConfiguration &configuration, const QString &baseName, QString *headerText,
-                                 QString *sourceText)
+                                 QString *sourceText, QStringList *compileErrors)
         = 0;
     // The register-map report of the configuration as HTML.
     virtual QString registerMapHtml(KvConfiguration &configuration, const QString &baseName) = 0;

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -59,8 +60,27 @@ void KvConfigManager::generate(QString *xmlText, QString *headerText, QString *s
 {
     if (xmlText)
         *xmlText = toXml();
-    if (headerText || sourceText)
-        requiredGenerators().generateSources(*m_configuration, generatedFileBaseName(), headerText, sourceText);
+    if (!headerText && !sourceText)
+        return;
+    QStringList compileErrors;
+    requiredGenerators().generateSources(*m_configuration, generatedFileBaseName(), headerText, sourceText,
+                                         &compileErrors);
+    if (isGenerateMode())
+        reportToBuildLog(compileErrors);
+}
+
+// A run without a window has no notice list: the warnings and every error that the generated files will stop the
+// compiler with go to the error stream, one line each, so that a build log shows them before the compile does.
+void KvConfigManager::reportToBuildLog(const QStringList &compileErrors) const
+{
+    std::vector<config_toolkit::KvNotice> notices;
+    m_configuration->collectNotices(notices);
+    for (const config_toolkit::KvNotice &notice : notices) {
+        if (notice.type == config_toolkit::warningNoticeStyle())
+            qWarning().noquote() << tr("Warning: %1").arg(notice.message);
+    }
+    for (const QString &error : compileErrors)
+        qWarning().noquote() << tr("Error: %1").arg(error);
 }
 
 QString KvConfigManager::appName() const

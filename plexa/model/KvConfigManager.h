@@ -42,6 +42,8 @@ public:
     config_toolkit::KvError exportRegisterMapPdf(const QString &path);
 
 private:
+    void reportToBuildLog(const QStringList &compileErrors) const;
+
     KvConfiguration *m_configuration;
 };
 

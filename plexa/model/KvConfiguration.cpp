@@ -146,6 +146,20 @@ void KvConfiguration::collectNotices(std::vector<KvNotice> &notices)
     }
     checkFingerCapacitance(notices);
     checkShieldCount(notices);
+    checkRenamedWidgets(notices);
+}
+
+void KvConfiguration::checkRenamedWidgets(std::vector<KvNotice> &notices)
+{
+    for (const RenamedWidget &renamed : m_renamedWidgets) {
+        if (!renamed.widget)
+            continue;
+        notices.emplace_back(config_toolkit::warningNoticeStyle(),
+                             std::make_shared<config_toolkit::KvApplicationLocation>(),
+                             tr("The configuration file names a widget \"%1\", which cannot be used: %2. The widget "
+                                "is named %3 instead.")
+                                 .arg(renamed.fileName, renamed.reason, renamed.widget->name()));
+    }
 }
 
 // More shields than the editor offers cannot exist on a chip, and a damaged file must not build millions of rows:
@@ -200,6 +214,7 @@ void KvConfiguration::reset()
     m_mibo->assign(KvMiboProperties());
     m_tuner->assign(KvTunerProperties());
     m_widgets->clear();
+    m_renamedWidgets.clear();
 }
 
 void KvConfiguration::updateLayout()
@@ -505,6 +520,9 @@ KvError KvConfiguration::readWidgets(QXmlStreamReader &reader, KvConfiguration &
         KvWidget *widget
             = widgets.addWidget(KvEnum::fromKey<KvEnum::WidgetType>(attributes.value(typeAttribute).toString()), id,
                                 KvWidget::Contents::Empty);
+        const KvError nameCheck = KvWidget::validateName(id);
+        if (nameCheck.isFailure())
+            configuration.m_renamedWidgets.push_back({ widget, id, nameCheck.message() });
         bool electrodesRead = false;
         while (reader.readNextStartElement()) {
             if (reader.name() == widget->properties().id()) {
@@ -524,7 +542,16 @@ KvError KvConfiguration::readWidgets(QXmlStreamReader &reader, KvConfiguration &
             widget->addDefaultElectrodes();
         widget->sensors().rebuild();
     }
+    configuration.nameRefusedWidgets();
     return KvError::success();
+}
+
+// Only once every widget of the file is known, so that no default name repeats a name that a later widget of the
+// file bears; nothing is ever generated or written into a design under an empty name.
+void KvConfiguration::nameRefusedWidgets()
+{
+    for (const RenamedWidget &renamed : m_renamedWidgets)
+        renamed.widget->setName(m_widgets->defaultName(renamed.widget->type()));
 }
 
 KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widget)

@@ -4,6 +4,10 @@
 #include "shell/KvConfigurationBase.h"
 #include "shell/KvError.h"
 
+#include <QPointer>
+
+#include <vector>
+
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -104,6 +108,8 @@ public slots:
 private:
     void checkFingerCapacitance(std::vector<config_toolkit::KvNotice> &notices);
     void checkShieldCount(std::vector<config_toolkit::KvNotice> &notices);
+    void checkRenamedWidgets(std::vector<config_toolkit::KvNotice> &notices);
+    void nameRefusedWidgets();
 
     template<typename Writer> void writeBody(Writer &writer) const;
     template<typename Writer> static void writeSet(Writer &writer, const common::KvProperties &set);
@@ -121,6 +127,15 @@ private:
     KvTunerProperties *m_tuner;
     KvWidgetSet *m_widgets;
     KvPinModel *m_pinModel;
+    // A widget whose name in the loaded file the naming rules refuse bears its default name instead; the Notice
+    // List says so until the next load.
+    struct RenamedWidget
+    {
+        QPointer<KvWidget> widget;
+        QString fileName;
+        QString reason;
+    };
+    std::vector<RenamedWidget> m_renamedWidgets;
     quint32 m_peripheralClock = 0;
     // onConfigLoaded is announcing the loaded values.
     bool m_announcingLoad = false;

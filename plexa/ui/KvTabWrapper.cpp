@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <limits>
 
 namespace orvia::plexa::common {
@@ -53,6 +54,13 @@ public:
 private:
     const KvPropertyInt *m_property;
 };
+
+// What a spin box shows for the property's value: the value, held within the box's range.
+int shownInBox(const KvProperty *property, const QSpinBox *box)
+{
+    const qlonglong value = property->value().toLongLong();
+    return static_cast<int>(std::clamp<qlonglong>(value, box->minimum(), box->maximum()));
+}
 
 } // namespace
 
@@ -114,8 +122,12 @@ void KvTabWrapper::bindLineEdit(KvPropertyInt *property, QLineEdit *edit)
 
 void KvTabWrapper::bindSpinBox(KvProperty *property, QSpinBox *box)
 {
-    connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            [property, box](int) { property->setVariantValue(QVariant(box->text())); });
+    // A value beyond the box's range is shown at the box's limit; that clamp is the box following the model, not
+    // an edit, so it never writes back (a loaded file would otherwise be changed in silence).
+    connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [property, box](int value) {
+        if (value != shownInBox(property, box))
+            property->setVariantValue(QVariant(box->text()));
+    });
     connect(property, &KvProperty::valueChanged, this, [property, box] { box->setValue(valueAsInt(property)); });
 }
 

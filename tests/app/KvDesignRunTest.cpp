@@ -223,6 +223,8 @@ TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("the touch block takes at most 32 sensor rows")))
         << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("Error setting parameter."))) << refused.err.toStdString();
+    // The design said why; no second headline follows for the same failure.
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("Failed to save the configuration."))) << refused.err.toStdString();
     EXPECT_EQ(orvia::test::readFile(path(QStringLiteral("board/touch.orvia"))), before);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
 }

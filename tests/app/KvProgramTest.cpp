@@ -188,3 +188,73 @@ TEST_F(KvProgramTest, GenerateFailsWhenTheOutputDirectoryCannotBeCreated)
     EXPECT_NE(result.exitCode, 0);
     EXPECT_FALSE(result.err.trimmed().isEmpty());
 }
+
+// A build script sees in its log, one line each, what the configuration warns of and every error that the generated
+// files stop the compiler with; the run itself still succeeds, as the files are written on purpose.
+TEST_F(KvProgramTest, GenerateTellsTheBuildLogItsWarningsAndTheErrorsTheCompileWillStopAt)
+{
+    const QString examples = QStringLiteral(KV_SOURCE_DIR "/examples/");
+    const struct
+    {
+        const char *name;
+        QString base;
+        QList<QPair<QByteArray, QByteArray>> edits;
+        QStringList lines;
+        QStringList absentFromHeader;
+        QStringList inHeader;
+    } cases[] = {
+        { "a shield count beyond the shield table",
+          examples + QStringLiteral("designs/touch.kvplexa"),
+          { { "\"ZEDO_SHIELD_EN\" value=\"false\"", "\"ZEDO_SHIELD_EN\" value=\"true\"" },
+            { "\"ZEDO_TOTAL_SHIELD_COUNT\" value=\"1\"", "\"ZEDO_TOTAL_SHIELD_COUNT\" value=\"2147483647\"" } },
+          { QStringLiteral("Warning: The total shield count 2147483647 is more than the 99 shield pins a configuration "
+                           "can have: 99 shield pins are used.") },
+          {},
+          {} },
+        { "the shield tank with Mibo sensing",
+          examples + QStringLiteral("board.kvplexa"),
+          { { "\"ZEDO_SHIELD_EN\" value=\"false\"", "\"ZEDO_SHIELD_EN\" value=\"true\"" },
+            { "\"ZEDO_SHIELD_TANK_EN\" value=\"false\"", "\"ZEDO_SHIELD_TANK_EN\" value=\"true\"" } },
+          { QStringLiteral("Error: Shield tank electrode cannot be enabled when Mibo sensing mode is used") },
+          {},
+          {} },
+        { "two widget names that differ only in case",
+          examples + QStringLiteral("designs/touch.kvplexa"),
+          { { "<Widget id=\"LinearSlider0\"", "<Widget id=\"button0\"" } },
+          { QStringLiteral("Error: KV_PLEXA_BUTTON0_WDGT_ID is defined twice: rename the widget or electrode "
+                           "concerned") },
+          {},
+          {} },
+        { "widget names that are no identifiers",
+          examples + QStringLiteral("designs/touch.kvplexa"),
+          { { "<Widget id=\"Button0\"", "<Widget id=\"Button-1\"" },
+            { "<Widget id=\"LinearSlider0\"", "<Widget id=\"Slider 1\"" } },
+          { QStringLiteral("Warning: The configuration file names a widget \"Button-1\", which cannot be used: Widget "
+                           "name should contain only letters and digits. The widget is named Button0 instead."),
+            QStringLiteral("Warning: The configuration file names a widget \"Slider 1\", which cannot be used: Widget "
+                           "name should contain only letters and digits. The widget is named LinearSlider0 "
+                           "instead.") },
+          { QStringLiteral("KV_PLEXA__") },
+          { QStringLiteral("KV_PLEXA_BUTTON0_WDGT_ID"), QStringLiteral("KV_PLEXA_LINEARSLIDER0_WDGT_ID") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = orvia::test::readFile(c.base);
+        for (const auto &edit : c.edits) {
+            ASSERT_TRUE(text.contains(edit.first)) << edit.first.constData();
+            text.replace(edit.first, edit.second);
+        }
+        writeConfig(text);
+        const KvRun result = run({ QStringLiteral("--generate"), QStringLiteral("--config"), configPath() });
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QStringList said = result.err.split(QLatin1Char('\n'));
+        for (const QString &line : c.lines)
+            EXPECT_EQ(said.count(line), 1) << line.toStdString() << "\n" << result.err.toStdString();
+        const QString header = QString::fromUtf8(orvia::test::readFile(generated(QStringLiteral("kvcfg_plexa.h"))));
+        for (const QString &absent : c.absentFromHeader)
+            EXPECT_FALSE(header.contains(absent)) << absent.toStdString();
+        for (const QString &present : c.inHeader)
+            EXPECT_TRUE(header.contains(present)) << present.toStdString();
+    }
+}

@@ -131,8 +131,8 @@ TEST_F(GeneratedSourcesCompileTest, MissingBoardDataStopsTheCompilerWithItsMessa
 
 TEST_F(GeneratedSourcesCompileTest, ConfigurationTextCannotBreakTheGeneratedC)
 {
-    // Names only a file can give: an electrode whose name closes a comment and breaks the line, a widget
-    // name the model refuses (so the widget stays nameless), and a second nameless widget.
+    // Names only a file can give: an electrode whose name closes a comment and breaks the line, widget names
+    // the model refuses (the widgets take default names), and two names that differ only in case.
     const auto configuration
         = configurationFromXml(QStringLiteral("<Configuration>"
                                               "<Widgets>"
@@ -144,10 +144,11 @@ TEST_F(GeneratedSourcesCompileTest, ConfigurationTextCannotBreakTheGeneratedC)
                                               "<Electrode id=\"A?"
                                               "?/\" kind=\"Sensor\"/>"
                                               "</Electrodes></Widget>"
+                                              "<Widget id=\"OK\" type=\"ZEDO_BUTTON\"/>"
                                               "</Widgets>"
                                               "</Configuration>"));
     const CompileResult result = compile(*configuration, directory.filePath(QStringLiteral("names")));
-    // Two nameless widgets would define one identifier twice: the compiler is stopped with a message that
+    // Names that differ only in case define one identifier twice: the compiler is stopped with a message that
     // says so, and with nothing else.
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.output.contains(QStringLiteral("is defined twice"))) << result.output.toStdString();
@@ -155,6 +156,7 @@ TEST_F(GeneratedSourcesCompileTest, ConfigurationTextCannotBreakTheGeneratedC)
     EXPECT_FALSE(result.output.contains(QStringLiteral("expected"))) << result.output.toStdString();
     const GeneratedSources sources = generateSources(*configuration);
     EXPECT_FALSE(sources.source.contains(QStringLiteral("int x; /*")));
+    EXPECT_FALSE((sources.header + sources.source).contains(QStringLiteral("KV_PLEXA__")));
     for (const QString &line : linesOf(sources.header + sources.source))
         EXPECT_FALSE(line.startsWith(QLatin1String("#error\""))) << line.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
 #include "resources/KvResources.h"
+#include "shell/KvNotice.h"
 #include "shell/KvUserMessages.h"
 #include "tests/common/KvTestSupport.h"
 
@@ -176,7 +177,8 @@ TEST_F(ConfigXmlTest, BadValuesAreTakenApartAsTheRulesSay)
     EXPECT_EQ(widgets.at(0)->properties().noiseTh()->get(), 40u);
     EXPECT_EQ(widgets.at(0)->properties().snsClkSource()->get(), KvEnum::ClockSource::DIRECT);
     EXPECT_EQ(widgets.at(0)->electrodes().count(), 1);
-    EXPECT_TRUE(widgets.at(1)->name().isEmpty());
+    // A name the rules refuse gives way to the type's default name.
+    EXPECT_EQ(widgets.at(1)->name(), QStringLiteral("Button0"));
     EXPECT_EQ(widgets.at(2)->name(), QStringLiteral("Same"));
     EXPECT_EQ(widgets.at(2)->electrodes().count(), 0);
     EXPECT_EQ(widgets.at(2)->sensors().count(), 0);
@@ -188,7 +190,7 @@ TEST_F(ConfigXmlTest, BadValuesAreTakenApartAsTheRulesSay)
     EXPECT_EQ(widgets.at(3)->sensors().count(), 2);
     EXPECT_EQ(widgets.at(3)->electrodes().at(0)->properties().idacProperty(0)->value().toString(),
               QStringLiteral("40"));
-    EXPECT_TRUE(widgets.at(4)->name().isEmpty());
+    EXPECT_EQ(widgets.at(4)->name(), QStringLiteral("Proximity0"));
     EXPECT_EQ(widgets.at(4)->type(), Type::PROXIMITY);
 
     // Nothing is lost on the way back: a second save and load gives the same text.
@@ -196,12 +198,7 @@ TEST_F(ConfigXmlTest, BadValuesAreTakenApartAsTheRulesSay)
     KvConfiguration reloaded(2, 0);
     KvConfigManager reader(&reloaded);
     ASSERT_TRUE(reader.openFile(path(QStringLiteral("again.kvplexa"))).isSuccess());
-    EXPECT_EQ(reader.toXml(),
-              manager.toXml()
-                  .replace(QStringLiteral("id=\"\" type=\"ZEDO_BUTTON\""),
-                           QStringLiteral("id=\"Button0\" type=\"ZEDO_BUTTON\""))
-                  .replace(QStringLiteral("id=\"\" type=\"PROXIMITY\""),
-                           QStringLiteral("id=\"Proximity0\" type=\"PROXIMITY\"")));
+    EXPECT_EQ(reader.toXml(), manager.toXml());
 }
 
 TEST_F(ConfigXmlTest, ElectrodeKindsAMiboWidgetCannotHoldFailTheLoad)
@@ -476,4 +473,44 @@ TEST(KvConfigurationMetaTypes, WidgetTypesAndElectrodeKindsConvertToTheirKeysAnd
             EXPECT_EQ(*static_cast<const int *>(back.constData()), c.value);
         }
     }
+}
+
+// A name the naming rules refuse would leave a widget nameless, and every identifier generated from it broken: the
+// widget takes a default name that no widget of the file bears, and the notices say what the file held and why.
+TEST_F(ConfigXmlTest, WidgetNamesTheRulesRefuseTakeDefaultNamesAndAreReported)
+{
+    const QString file = path(QStringLiteral("names.kvplexa"));
+    writeFile(file,
+              "<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\"><Widgets>"
+              "<Widget id=\"Button-1\" type=\"ZEDO_BUTTON\"/><Widget id=\"Button0\" type=\"ZEDO_BUTTON\"/>"
+              "<Widget id=\"2nd\" type=\"ZEDO_BUTTON\"/><Widget id=\"Slider 1\" type=\"LINEAR_SLIDER\"/>"
+              "<Widget id=\"_1st\" type=\"PROXIMITY\"/></Widgets></Configuration>");
+    ASSERT_TRUE(manager.openFile(file).isSuccess());
+    QStringList names;
+    for (const KvWidget *widget : configuration.widgetSet()->items())
+        names << widget->name();
+    EXPECT_EQ(names, (QStringList { "Button1", "Button0", "Button2", "LinearSlider0", "_1st" }));
+
+    std::vector<orvia::config_toolkit::KvNotice> notices;
+    configuration.collectNotices(notices);
+    QStringList warnings;
+    for (const auto &notice : notices) {
+        if (notice.type == orvia::config_toolkit::warningNoticeStyle())
+            warnings << notice.message;
+    }
+    EXPECT_EQ(warnings,
+              (QStringList {
+                  "The configuration file names a widget \"Button-1\", which cannot be used: Widget name should "
+                  "contain only letters and digits. The widget is named Button1 instead.",
+                  "The configuration file names a widget \"2nd\", which cannot be used: Widget name should not start "
+                  "with a digit. The widget is named Button2 instead.",
+                  "The configuration file names a widget \"Slider 1\", which cannot be used: Widget name should "
+                  "contain only letters and digits. The widget is named LinearSlider0 instead." }));
+
+    // A load of another file forgets them.
+    writeFile(file, "<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\"/>");
+    ASSERT_TRUE(manager.openFile(file).isSuccess());
+    notices.clear();
+    configuration.collectNotices(notices);
+    EXPECT_TRUE(notices.empty());
 }

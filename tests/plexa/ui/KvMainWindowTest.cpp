@@ -5,6 +5,7 @@
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvWidgetSet.h"
+#include "plexa/model/KvZedoProperties.h"
 #include "plexa/ui/KvAdvancedTab.h"
 #include "plexa/ui/KvBasicTab.h"
 #include "plexa/ui/KvExprViewWidget.h"
@@ -14,6 +15,8 @@
 #include "plexa/ui/KvWidgetTab.h"
 #include "resources/KvResources.h"
 #include "shell/KvCommandLineParser.h"
+#include "shell/KvNoticeList.h"
+#include "shell/KvNoticeSetView.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -327,4 +331,35 @@ TEST(PlexaToolWindow, ExportWritesTheRegisterMapWithoutAWord)
     window.exportAction()->trigger();
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(test::readFile(pdf).startsWith("%PDF"));
+}
+
+// A shield count beyond what the shield table takes is a damaged or hand-made file: the window shows the count
+// it uses in the Notice List and changes nothing of the file on its own.
+TEST(PlexaToolWindow, ShieldCountBeyondTheTableIsWarnedOfAndLeftAsLoaded)
+{
+    const test::KvCurrentDirectoryGuard directory;
+    QTemporaryDir folder;
+    const QString path = copiedBoard(folder);
+    ASSERT_FALSE(path.isEmpty());
+    QByteArray text = test::readFile(path);
+    text.replace("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>", "<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>");
+    text.replace("<Property id=\"ZEDO_TOTAL_SHIELD_COUNT\" value=\"1\"/>",
+                 "<Property id=\"ZEDO_TOTAL_SHIELD_COUNT\" value=\"2147483647\"/>");
+    test::writeFile(path, text);
+
+    plexa::KvConfiguration configuration(2, 0);
+    plexa::tool::KvMainWindow window(&configuration);
+    start(window, { QStringLiteral("--config"), path });
+    ASSERT_TRUE(window.configManager()->isOpen());
+    EXPECT_EQ(configuration.zedoProperties()->findProperty(QStringLiteral("ZEDO_TOTAL_SHIELD_COUNT"))->value().toLongLong(),
+              2147483647LL);
+    EXPECT_FALSE(window.isModified());
+    EXPECT_FALSE(window.isWindowModified());
+
+    auto *notices = window.findChild<config_toolkit::KvNoticeSetView *>();
+    ASSERT_TRUE(notices);
+    const QList<QTreeWidgetItem *> rows = notices->findChild<QTreeWidget *>()->findItems(
+        QStringLiteral("The total shield count 2147483647 is more than the 99 shield pins"), Qt::MatchContains,
+        config_toolkit::DescriptionColumn);
+    EXPECT_EQ(rows.size(), 1);
 }
