@@ -4,11 +4,9 @@
 #include "plexa/generation/KvCodeGenerator.h"
 #include "plexa/generation/KvPdfGenerator.h"
 #include "plexa/model/KvConfigManager.h"
-#include "shell/KvUserMessages.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <memory>
 
 namespace orvia::plexa {
@@ -21,17 +19,14 @@ bool hasEmptyTable(const KvCodeGenData &data)
     return data.pinNames.empty() || data.electrodeCount == 0 || data.widgetCount == 0;
 }
 
-// The generated source keeps its usual text, which no C compiler accepts for an empty configuration; a headless
-// run says so on the error stream, where nobody would otherwise learn it before the build fails.
-void warnThatSourceCannotCompile(const QString &baseName)
+// The generated source keeps its usual text, which no C compiler accepts for an empty configuration.
+QString uncompilableSourceText(const QString &baseName)
 {
-    const QString text = QCoreApplication::translate(
-        "KvPlexaGenerators",
-        "Plexa Configurator: Warning: %1.c cannot compile: the configuration has no widgets, so its pin, electrode "
-        "and widget tables would be C arrays without elements. Add a widget before building the firmware.")
-                             .arg(baseName);
-    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-    std::fflush(stderr);
+    return QCoreApplication::translate("KvPlexaGenerators",
+                                       "%1.c cannot compile: the configuration has no widgets, so its pin, electrode "
+                                       "and widget tables would be C arrays without elements. Add a widget before "
+                                       "building the firmware.")
+        .arg(baseName);
 }
 
 } // namespace
@@ -41,15 +36,16 @@ void KvPlexaGenerators::generateSources(KvConfiguration &configuration, const QS
 {
     KvCodeGenerator generator(configuration);
     generator.fillValues(baseName);
-    if (sourceText && hasEmptyTable(generator.codeGenData()) && config_toolkit::KvUserMessages::isHeadless())
-        warnThatSourceCannotCompile(baseName);
+    if (compileErrors) {
+        *compileErrors = generator.compileErrors();
+        if (sourceText && hasEmptyTable(generator.codeGenData()))
+            *compileErrors << uncompilableSourceText(baseName);
+    }
     generator.releaseFillingData();
     if (headerText)
         *headerText = generator.processFile(QStringLiteral(":templates/kvcfg_plexa.h"));
     if (sourceText)
         *sourceText = generator.processFile(QStringLiteral(":templates/kvcfg_plexa.c"));
-    if (compileErrors)
-        *compileErrors = generator.compileErrors();
 }
 
 QString KvPlexaGenerators::registerMapHtml(KvConfiguration &configuration, const QString &baseName)

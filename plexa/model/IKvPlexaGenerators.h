@@ -15,8 +15,8 @@ public:
     virtual ~IKvPlexaGenerators() = default;
 
     // Expands the header and the source template over the configuration with one generator, so that both
-    // carry the same values; a null output is not generated. `compileErrors`, when given, receives the messages
-    // of the "#error" lines that stop every compile of the texts.
+    // carry the same values; a null output is not generated. `compileErrors`, when given, receives why every compile
+    // of the texts stops: the messages of their "#error" lines, and a source text that no C compiler accepts.
     virtual void generateSources(KvConfiguration &configuration, const QString &baseName, QString *headerText,
                                  QString *sourceText, QStringList *compileErrors)
         = 0;

@@ -311,7 +311,7 @@ TEST_F(KvFirmwareCompileTest, EmptyConfigurationIsReportedAsUncompilable)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral(
-        "Plexa Configurator: Warning: kvcfg_plexa.c cannot compile: the configuration has no widgets")))
+        "Error: kvcfg_plexa.c cannot compile: the configuration has no widgets")))
         << run.err.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("cannot compile"))) << run.out.toStdString();
     const QByteArray source = orvia::test::readFile(generated(QStringLiteral("kvcfg_plexa.c")));
