@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 class QIODevice;
 
 namespace orvia::config_toolkit::projmgmt {
@@ -36,10 +38,20 @@ struct KvDesignFileLimits
     // and others) included.
     qint64 maxElements = 500000;
 
+    // The first limit a text passes: how many elements of which kind it allows, and the setting's full name.
+    struct Excess
+    {
+        qint64 limit;
+        QString elements;
+        QString setting;
+    };
+
     // Counts the elements of the XML text from the device's current position and fails, naming the file, the
     // element and the setting, as soon as a count passes its limit. A text that is not well formed ends the count
     // without failing: the reading proper reports that.
     KvError checkCounts(QIODevice &device, const QString &path) const;
+    // The same count: the limit passed first, none when the text is within every limit.
+    std::optional<Excess> firstExcess(QIODevice &device) const;
 
     // The limits the settings give now.
     static KvDesignFileLimits fromSettings();
