@@ -207,6 +207,19 @@ TEST_F(DesignManagerTest, HintPathSetTwiceChangesNothing)
     EXPECT_EQ(manager->getDeviceLibraryHintPath(), QDir(library.folder.filePath("lib")).canonicalPath());
 }
 
+// A library path that the design file cannot hold is refused where it is given: the hint stays, and saves go on.
+TEST_F(DesignManagerTest, HintPathThatXmlCannotHoldIsRefused)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    const auto stored = manager->setDeviceLibraryHintPath(library.folder.filePath("lib\x01/devicesupport.xml"));
+    ASSERT_TRUE(stored.isFailure());
+    EXPECT_TRUE(stored.message().startsWith("The device library hint path was not stored: "))
+        << stored.message().toStdString();
+    EXPECT_TRUE(manager->getDeviceLibraryHintPath().isEmpty());
+    EXPECT_FALSE(manager->isModified());
+    EXPECT_TRUE(manager->save().isSuccess());
+}
+
 TEST_F(DesignManagerTest, SaveAsMovesReservationsAndOutputFolder)
 {
     orvia::test::writeFile(library.folder.filePath("kvreservedresources.list"),

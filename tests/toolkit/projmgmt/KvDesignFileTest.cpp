@@ -541,6 +541,7 @@ TEST(KvDesignFile, ContentAfterTheRootIsNotRead)
         { "a second end tag", whole + "</Design>", true },
         { "an unclosed element", whole + "<Devices><Device mpn=\"X\">", true },
         { "a comment and blanks", whole + "\n<!-- saved -->\n  \n", true },
+        { "declared entities", whole + "<!DOCTYPE d [<!ENTITY a \"aaaaaaaa\">]><d>&a;&a;&a;&a;</d>", true },
         { "ends inside the root", design.left(design.lastIndexOf("<Libraries/>")), false },
         { "ends inside the end tag", whole.left(whole.size() - 2), false },
     };
