@@ -1,7 +1,8 @@
 // Generation of the "kvcfg_plexa" sources for 128 widgets (large touchpads, multi-frequency scan on), and the
 // headless "--generate" run of the same configuration, of the bundled example and of the example's widgets repeated
 // 14 times, each against the program's "--version" run; the generate run with the example touch board's design
-// against the same configuration's run without it; the design run over 10,000 personalities against 1,000.
+// against the same configuration's run without it; the design run over 990 personalities against 99
+// (with the example's own, within the design file's default limit of 1,000).
 #include "bench/common/KvBenchSupport.h"
 #include "plexa/generation/KvCodeGenerator.h"
 #include "plexa/model/KvConfigManager.h"
@@ -287,7 +288,7 @@ QByteArray designWithPersonalities(int count)
     return text.insert(end, blocks).toUtf8();
 }
 
-// The touch board's configuration beside designs of 1,000 and of 10,000 personalities.
+// The touch board's configuration beside designs of 99 and of 990 personalities more.
 class KvLargeDesigns
 {
 public:
@@ -297,8 +298,8 @@ public:
         if (!QFile::copy(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.kvplexa"), configurationPath))
             qFatal("Cannot copy the example configuration");
         QFile::setPermissions(configurationPath, QFile::ReadOwner | QFile::WriteOwner);
-        smallPath = write(QStringLiteral("small.orvia"), designWithPersonalities(1000));
-        largePath = write(QStringLiteral("large.orvia"), designWithPersonalities(10000));
+        smallPath = write(QStringLiteral("small.orvia"), designWithPersonalities(99));
+        largePath = write(QStringLiteral("large.orvia"), designWithPersonalities(990));
     }
 
     QStringList arguments(const QString &design) const
@@ -326,12 +327,12 @@ private:
     QTemporaryDir m_directory;
 };
 
-// The headless design road over 10,000 personalities against the same over 1,000: linear growth is a ratio of 10.
+// The headless design road over 990 personalities against the same over 99: linear growth is a ratio of 10.
 void BM_LargeDesignGenerateAgainstSmallDesign(benchmark::State &state)
 {
     static const KvLargeDesigns designs;
     measureAgainst(state, designs.arguments(designs.largePath), designs.arguments(designs.smallPath),
-                   "personalities_10000_ms", "personalities_1000_ms", 1);
+                   "personalities_990_ms", "personalities_99_ms", 1);
 }
 BENCHMARK(BM_LargeDesignGenerateAgainstSmallDesign)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,4 +1,4 @@
-// Design file speed: loading and saving a design of 10,000 nets, 500 muxes and 2,000 personalities, next to a bare
+// Design file speed: loading and saving a design of 10,000 nets, 500 muxes and 1,000 personalities, next to a bare
 // pass of the XML reader over the same file, which is the floor any load stands on; and the check of a small and
 // of the large design against the schema of their version.
 #include "bench/common/KvCoreBenchmarks.h"
@@ -45,7 +45,7 @@ struct DesignSize
     int muxes;
 };
 
-constexpr DesignSize largeSize { 2000, 10000, 500 };
+constexpr DesignSize largeSize { 1000, 10000, 500 };
 constexpr DesignSize smallSize { 8, 12, 2 };
 
 // A design of the given size, written as a saved version-12 file would be.

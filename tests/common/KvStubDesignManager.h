@@ -111,7 +111,7 @@ public:
     }
     void setCodeGenOverride(const std::optional<QDir> &) override {}
     QString getDeviceLibraryHintPath() override { return {}; }
-    bool setDeviceLibraryHintPath(const QString &) override { return false; }
+    config_toolkit::KvResultOrError<bool> setDeviceLibraryHintPath(const QString &) override { return false; }
 };
 
 } // namespace orvia::test

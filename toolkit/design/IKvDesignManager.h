@@ -122,8 +122,8 @@ public:
     // An absent folder returns the generated sources to "GeneratedSource" beside the design.
     virtual void setCodeGenOverride(const std::optional<QDir> &folder) = 0;
     virtual QString getDeviceLibraryHintPath() = 0;
-    // False when the path names the hint already stored.
-    virtual bool setDeviceLibraryHintPath(const QString &path) = 0;
+    // False when the path names the hint already stored; a path that the design file cannot hold is the failure.
+    virtual KvResultOrError<bool> setDeviceLibraryHintPath(const QString &path) = 0;
 
     virtual ~IKvDesignManager() = default;
 };

@@ -421,8 +421,13 @@ bool KvConfiguratorBackendImpl::setDeviceLibraryHintPath(const std::string &path
     Lock lock(m_mutex);
     bool changed = false;
     if (m_designManager) {
-        guardedRead("setDeviceLibraryHintPath", changed,
-                    [&](bool &out) { out = m_designManager->setDeviceLibraryHintPath(fromUtf8(path)); });
+        // The service answers only whether the hint changed: a refused path is logged and changes nothing.
+        guardedRead("setDeviceLibraryHintPath", changed, [&](bool &out) {
+            const auto stored = m_designManager->setDeviceLibraryHintPath(fromUtf8(path));
+            if (stored.isFailure())
+                throw std::runtime_error(stored.message().toStdString());
+            out = stored.value();
+        });
     }
     return changed;
 }

@@ -332,7 +332,7 @@ QString KvDesignManager::getDeviceLibraryHintPath()
     return projmgmt::resolveRelativePath(m_designFile->fileInfo(), m_designFile->deviceLibraryHintPath());
 }
 
-bool KvDesignManager::setDeviceLibraryHintPath(const QString &path)
+KvResultOrError<bool> KvDesignManager::setDeviceLibraryHintPath(const QString &path)
 {
     return m_designFile->setDeviceLibraryHintPath(path);
 }

@@ -102,7 +102,7 @@ public:
     KvError importPersonalities(const std::vector<KvImportDeviceData> &devices) override;
     void setCodeGenOverride(const std::optional<QDir> &folder) override;
     QString getDeviceLibraryHintPath() override;
-    bool setDeviceLibraryHintPath(const QString &path) override;
+    KvResultOrError<bool> setDeviceLibraryHintPath(const QString &path) override;
 
     // IKvGlobalDesignContext
     std::vector<KvPersonalityRecord> findPersonalities(const QString &pattern) override;

@@ -21,6 +21,7 @@
 #include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
 #include "toolkit/projmgmt/KvDesignFileLimits.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -50,17 +51,12 @@ KvVersion toolVersionOf(const KvBackendEnvironment &environment)
     return environment.versionInfo ? environment.versionInfo->version() : KvVersionInfo().version();
 }
 
-// Raises an error on the reader unless it stands on the root's end tag with no element after it: a section reader
+// Raises an error on the reader unless it stands on the end tag of the element it was called for: a section reader
 // that stopped inside its section would otherwise end every enclosing loop early, and the rest of the design would
-// be silently missing.
-void requireWholeDocument(QXmlStreamReader &reader, const QString &rootName)
+// be silently missing. Nothing after that end tag is read, so whatever follows the root's end tag is ignored.
+void requireEndOf(QXmlStreamReader &reader, const QString &name)
 {
-    bool whole = reader.isEndElement() && reader.name() == rootName;
-    while (whole && !reader.atEnd()) {
-        const auto token = reader.readNext();
-        whole = token != QXmlStreamReader::StartElement && token != QXmlStreamReader::EndElement;
-    }
-    if (!whole && !reader.hasError())
+    if (!reader.hasError() && !(reader.isEndElement() && reader.name() == name))
         reader.raiseError(translate("The design file could not be read whole: the reading of a section ended early."));
 }
 
@@ -224,6 +220,15 @@ KvResultOrError<QByteArray> KvDesignFile::text()
                                .arg(m_fileInfo.absoluteFilePath(), QString::number(bytes.size()),
                                     QString::number(readLimit), devicedb::KvDeviceDbLimits::maxFileSizeSetting()));
     }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (const auto excess = KvDesignFileLimits::current().firstExcess(buffer)) {
+        return KvError(-1, translate("Error saving file (%1): The design would hold more than %2 %3 elements, more "
+                                     "than a design file may hold to be opened again (setting \"%4\"); the file was "
+                                     "not changed.")
+                               .arg(m_fileInfo.absoluteFilePath(), QString::number(excess->limit), excess->elements,
+                                    excess->setting));
+    }
     return bytes;
 }
 
@@ -310,9 +315,13 @@ bool KvDesignFile::isChangedOnDisk() const
     return m_savedTime != fileTime();
 }
 
-bool KvDesignFile::setDeviceLibraryHintPath(const QString &path)
+KvResultOrError<bool> KvDesignFile::setDeviceLibraryHintPath(const QString &path)
 {
     const QString relative = m_fileInfo.absoluteDir().relativeFilePath(path);
+    // Stored, it would make every later save fail.
+    const QString refused = KvXmlCharacters::refusal(relative);
+    if (!refused.isEmpty())
+        return KvError(-1, translate("The device library hint path was not stored: %1").arg(refused));
     if (relative == m_deviceLibraryHintPath)
         return false;
     m_deviceLibraryHintPath = relative;
@@ -378,9 +387,9 @@ void readDesignElements(QXmlStreamReader &reader, QString &hintPath, KvDesignFil
             throw KvXmlParseException(translate("Duplicate design file section '%1'").arg(name));
         seen.insert(name);
         element->readXml(reader, fileVersion);
+        requireEndOf(reader, name);
     }
-    if (!reader.hasError())
-        requireWholeDocument(reader, rootName);
+    requireEndOf(reader, rootName);
     if (reader.hasError()) {
         throw KvXmlParseException(translate("Error encountered during parsing at line %1 column %2: %3")
                                       .arg(reader.lineNumber())

@@ -65,14 +65,15 @@ public:
     registerElement(const QString &name, std::shared_ptr<IKvDesignFileElement> element);
 
     QString deviceLibraryHintPath() const { return m_deviceLibraryHintPath; }
-    // Stores the path relative to the design's folder; true when the stored text changed.
-    bool setDeviceLibraryHintPath(const QString &path);
+    // Stores the path relative to the design's folder; true when the stored text changed. A path holding a character
+    // that an XML file cannot hold is refused, and the stored hint stays as it was.
+    KvResultOrError<bool> setDeviceLibraryHintPath(const QString &path);
 
 private:
     void read();
     void readLegacy(QXmlStreamReader &reader, int version);
-    // The file's whole text; fails for a text that XML cannot hold or that would be larger than a design file
-    // may be to be read again.
+    // The file's whole text; fails for a text that XML cannot hold, or that would be larger or hold more elements
+    // than a design file may to be read again.
     KvResultOrError<QByteArray> text();
     KvError writeFile(const QByteArray &bytes);
     QDateTime fileTime() const;

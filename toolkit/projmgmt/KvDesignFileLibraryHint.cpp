@@ -31,7 +31,9 @@ KvError writeLibraryHint(const QFileInfo &designFile, const QString &libraryPath
     auto design = openDesignFile(designFile, environment);
     if (design.isFailure())
         return design.error();
-    design.value()->setDeviceLibraryHintPath(libraryPath);
+    const auto hint = design.value()->setDeviceLibraryHintPath(libraryPath);
+    if (hint.isFailure())
+        return hint.error();
     const KvError saved = design.value()->save();
     if (saved.isSuccess())
         KvConfirmedLibrary::remember(libraryPath);

@@ -102,6 +102,18 @@ KvDesignFileLimits &limitsInForce()
 
 KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) const
 {
+    const std::optional<Excess> excess = firstExcess(device);
+    if (!excess)
+        return KvError::success();
+    return KvError(-1,
+                   QCoreApplication::translate("KvDesignFileLimits",
+                                               "%1: The design file holds more than %2 %3 elements, the limit set by "
+                                               "\"%4\".")
+                       .arg(path, QString::number(excess->limit), excess->elements, excess->setting));
+}
+
+std::optional<KvDesignFileLimits::Excess> KvDesignFileLimits::firstExcess(QIODevice &device) const
+{
     const std::vector<Kind> &all = kinds();
     // A bound taken from the bytes settles the usual file, far within every limit, without a second parse; a file
     // near or past a limit is counted by the reader, which alone gives the failure and its element.
@@ -111,7 +123,7 @@ KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) 
         const QByteArray content = device.read(qMax(wanted, qint64(0)));
         const bool whole = device.atEnd();
         if (device.seek(position) && whole && surelyWithinLimits(*this, all, content))
-            return KvError::success();
+            return std::nullopt;
     }
     std::vector<qint64> seen(all.size(), 0);
     QXmlStreamReader reader(&device);
@@ -120,17 +132,11 @@ KvError KvDesignFileLimits::checkCounts(QIODevice &device, const QString &path) 
             continue;
         for (std::size_t i = 0; i < all.size(); ++i) {
             const Kind &kind = all[i];
-            if (!counts(kind, reader.name()) || ++seen[i] <= this->*kind.limit)
-                continue;
-            return KvError(
-                -1,
-                QCoreApplication::translate("KvDesignFileLimits",
-                                            "%1: The design file holds more than %2 %3 elements, the "
-                                            "limit set by \"%4\".")
-                    .arg(path, QString::number(this->*kind.limit), QLatin1String(kind.label), settingKey(kind)));
+            if (counts(kind, reader.name()) && ++seen[i] > this->*kind.limit)
+                return Excess { this->*kind.limit, QLatin1String(kind.label), settingKey(kind) };
         }
     }
-    return KvError::success();
+    return std::nullopt;
 }
 
 KvDesignFileLimits KvDesignFileLimits::fromSettings()

@@ -187,7 +187,7 @@ TEST_F(DesignManagerTest, UnchangedSaveWritesNothing)
 
     orvia::test::writeFile(path, before);
     const QString hint = library.folder.filePath("lib/devicesupport.xml");
-    EXPECT_TRUE(manager->setDeviceLibraryHintPath(hint));
+    EXPECT_TRUE(manager->setDeviceLibraryHintPath(hint).value());
     EXPECT_TRUE(manager->isModified());
     EXPECT_TRUE(manager->save().isSuccess());
     EXPECT_TRUE(orvia::test::readFile(path).contains("device_library_hint_path=\"lib/devicesupport.xml\""));
@@ -199,12 +199,25 @@ TEST_F(DesignManagerTest, HintPathSetTwiceChangesNothing)
     auto manager = makeManager(managerDevice("TVK52B-24QFN"));
     EXPECT_TRUE(manager->getDeviceLibraryHintPath().isEmpty());
     QDir(library.folder.path()).mkpath("lib");
-    EXPECT_TRUE(manager->setDeviceLibraryHintPath(library.folder.filePath("lib")));
+    EXPECT_TRUE(manager->setDeviceLibraryHintPath(library.folder.filePath("lib")).value());
     ASSERT_TRUE(manager->save().isSuccess());
     // Another spelling of the same folder relativises to the same text.
-    EXPECT_FALSE(manager->setDeviceLibraryHintPath(library.folder.filePath("lib/../lib")));
+    EXPECT_FALSE(manager->setDeviceLibraryHintPath(library.folder.filePath("lib/../lib")).value());
     EXPECT_FALSE(manager->isModified());
     EXPECT_EQ(manager->getDeviceLibraryHintPath(), QDir(library.folder.filePath("lib")).canonicalPath());
+}
+
+// A library path that the design file cannot hold is refused where it is given: the hint stays, and saves go on.
+TEST_F(DesignManagerTest, HintPathThatXmlCannotHoldIsRefused)
+{
+    auto manager = makeManager(managerDevice("TVK52B-24QFN"));
+    const auto stored = manager->setDeviceLibraryHintPath(library.folder.filePath("lib\x01/devicesupport.xml"));
+    ASSERT_TRUE(stored.isFailure());
+    EXPECT_TRUE(stored.message().startsWith("The device library hint path was not stored: "))
+        << stored.message().toStdString();
+    EXPECT_TRUE(manager->getDeviceLibraryHintPath().isEmpty());
+    EXPECT_FALSE(manager->isModified());
+    EXPECT_TRUE(manager->save().isSuccess());
 }
 
 TEST_F(DesignManagerTest, SaveAsMovesReservationsAndOutputFolder)

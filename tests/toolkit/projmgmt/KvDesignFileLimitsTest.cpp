@@ -2,7 +2,10 @@
 
 #include "shell/KvSettingsStore.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
+#include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevice_v2.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
+#include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
 
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
@@ -17,6 +20,7 @@
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::projmgmt;
 using orvia::test::DesignEnvironment;
+using orvia::test::readFile;
 using orvia::test::writeFile;
 
 namespace {
@@ -37,6 +41,17 @@ public:
 private:
     KvDesignFileLimits m_saved;
 };
+
+// The limits the settings give with one setting of the group "KvDesignFile" at the value; the setting is removed
+// again.
+KvDesignFileLimits limitsWithSetting(const char *key, int value)
+{
+    const QString setting = QStringLiteral("KvDesignFile/") + QString::fromUtf8(key);
+    openSettingsStore()->setValue(setting, value);
+    const KvDesignFileLimits limits = KvDesignFileLimits::fromSettings();
+    openSettingsStore()->remove(setting);
+    return limits;
+}
 
 // n repetitions of a pattern whose "%1" becomes the repetition's number.
 QByteArray repeated(const char *pattern, int n)
@@ -124,10 +139,7 @@ TEST(KvDesignFileLimits, EachKindFailsJustPastItsLimit)
     ASSERT_TRUE(dir.isValid());
     for (const KindCase &kind : kKinds) {
         SCOPED_TRACE(kind.key);
-        const QString key = QStringLiteral("KvDesignFile/") + QString::fromUtf8(kind.key);
-        openSettingsStore()->setValue(key, limit);
-        ScopedDesignFileLimits scoped(KvDesignFileLimits::fromSettings());
-        openSettingsStore()->remove(key);
+        ScopedDesignFileLimits scoped(limitsWithSetting(kind.key, limit));
 
         const QString path = dir.filePath(QStringLiteral("%1%2.orvia").arg(QString::fromUtf8(kind.key)).arg(limit));
         writeFile(path, kind.file(limit));
@@ -239,4 +251,66 @@ TEST(KvDesignFileLimits, CountsWhatTheReaderFinds)
         const auto opened = openDesignFile(QFileInfo(path), environment.environment);
         EXPECT_EQ(opened.isFailure() && opened.message() == overLimit, c.overLimit) << opened.message().toStdString();
     }
+}
+
+// A save that the next open would refuse fails before the file is replaced, naming the setting; one element fewer
+// saves and opens again.
+TEST(KvDesignFileLimits, ASaveThatTheNextOpenWouldRefuseFails)
+{
+    const int limit = 3;
+    const struct
+    {
+        const char *key;
+        const char *label;
+        // Adds the n-th element of the kind to the design.
+        std::function<void(KvDesignFile &, int n)> add;
+    } cases[] = {
+        { "maxBlocks", "Block",
+          [](KvDesignFile &design, int n) {
+              design.devices()->deviceList()[0]->blockConfig()->setAliases(QStringLiteral("b[%1]").arg(n),
+                                                                             { QStringLiteral("a%1").arg(n) });
+          } },
+        { "maxParameters", "Param",
+          [](KvDesignFile &design, int n) {
+              design.configurators()->setParam(QStringLiteral("c"), QStringLiteral("p%1").arg(n), QStringLiteral("1"),
+                                               QStringLiteral("int"));
+          } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QStringLiteral("KvDesignFile/") + QString::fromUtf8(c.key);
+        ScopedDesignFileLimits scoped(limitsWithSetting(c.key, limit));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("board.orvia"));
+        DesignEnvironment environment;
+        KvDesignFile design(QFileInfo(path), { QStringLiteral("A") }, environment.environment);
+        for (int n = 0; n < limit; ++n)
+            c.add(design, n);
+        ASSERT_TRUE(design.save().isSuccess());
+        const QByteArray atLimit = readFile(path);
+
+        c.add(design, limit);
+        const KvError saved = design.save();
+        EXPECT_EQ(saved.message(),
+                  QStringLiteral("Error saving file (%1): The design would hold more than %2 %3 elements, more than a "
+                                 "design file may hold to be opened again (setting \"%4\"); the file was not changed.")
+                      .arg(QFileInfo(path).absoluteFilePath(), QString::number(limit), QString::fromUtf8(c.label),
+                           key));
+        EXPECT_EQ(readFile(path), atLimit);
+        EXPECT_TRUE(design.isModified());
+        DesignEnvironment reopening;
+        EXPECT_TRUE(openDesignFile(QFileInfo(path), reopening.environment).isSuccess());
+    }
+
+    // A new design of more devices than the limit is not written at all.
+    KvDesignFileLimits fewDevices;
+    fewDevices.maxDevices = limit;
+    ScopedDesignFileLimits scoped(fewDevices);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.orvia"));
+    DesignEnvironment environment;
+    KvDesignFile design(QFileInfo(path), std::vector<QString>(limit + 1, QStringLiteral("A")), environment.environment);
+    EXPECT_TRUE(design.save().message().contains(QStringLiteral("(setting \"KvDesignFile/maxDevices\")")));
+    EXPECT_FALSE(QFileInfo::exists(path));
 }

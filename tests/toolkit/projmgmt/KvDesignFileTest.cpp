@@ -6,6 +6,7 @@
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
+#include "toolkit/projmgmt/KvDesignFileElementDevice_v2.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
 #include "toolkit/projmgmt/KvDesignFileElementLibraries.h"
 #include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
@@ -212,11 +213,11 @@ TEST(KvDesignFile, LibraryHintIsStoredRelativeToTheDesign)
     const QString path = dir.filePath(QStringLiteral("designs/d.orvia"));
     KvDesignFile design(QFileInfo(path), {}, environment.environment);
     const QString library = dir.filePath(QStringLiteral("lib/x.xml"));
-    EXPECT_TRUE(design.setDeviceLibraryHintPath(library));
+    EXPECT_TRUE(design.setDeviceLibraryHintPath(library).value());
     EXPECT_EQ(design.deviceLibraryHintPath(), QStringLiteral("../lib/x.xml"));
     EXPECT_TRUE(design.isModified());
     ASSERT_TRUE(design.save().isSuccess());
-    EXPECT_FALSE(design.setDeviceLibraryHintPath(library));
+    EXPECT_FALSE(design.setDeviceLibraryHintPath(library).value());
     EXPECT_FALSE(design.isModified());
     EXPECT_TRUE(QString::fromUtf8(readFile(path)).contains(QStringLiteral("device_library_hint_path=\"../lib/x.xml\"")));
     EXPECT_EQ(readLibraryHintPath(QFileInfo(path)), QFileInfo(library).absoluteFilePath());
@@ -265,6 +266,38 @@ TEST(KvDesignFile, FailedSaveLeavesTheOldFileWhole)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// A library path holding a character that an XML file cannot hold is refused where it is given, naming the hint: the
+// stored hint stays, and the design saves as before. Rewriting a design's hint refuses it the same way.
+TEST(KvDesignFile, HintThatXmlCannotHoldIsRefusedAtEntry)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two-devices.orvia"));
+    writeFile(path, readFile(exampleDesign(QStringLiteral("two-devices.orvia"))));
+    const QByteArray old = readFile(path);
+    const QString refusal = QStringLiteral("The device library hint path was not stored: The text holds the character "
+                                           "U+0001, which an XML file cannot hold.");
+    for (const QString &library : { dir.filePath(QStringLiteral("lib\x01/devicesupport.xml")),
+                                    QStringLiteral("/elsewhere/devicesupport\x01.xml") }) {
+        SCOPED_TRACE(library.toStdString());
+        DesignEnvironment environment;
+        auto opened = openDesignFile(QFileInfo(path), environment.environment);
+        ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+        KvDesignFile &design = *opened.value();
+        const QString hint = design.deviceLibraryHintPath();
+
+        const auto stored = design.setDeviceLibraryHintPath(library);
+        ASSERT_TRUE(stored.isFailure());
+        EXPECT_EQ(stored.message(), refusal);
+        EXPECT_EQ(design.deviceLibraryHintPath(), hint);
+        EXPECT_FALSE(design.isModified());
+        EXPECT_TRUE(design.save().isSuccess());
+        EXPECT_EQ(readFile(path), old);
+
+        EXPECT_EQ(writeLibraryHint(QFileInfo(path), library).message(), refusal);
+        EXPECT_EQ(readFile(path), old);
+    }
+}
+
 // A text that reached the design without the checks where texts enter is still never written: the save fails, the
 // old file stays and the design keeps its changes.
 TEST(KvDesignFile, TextThatXmlCannotHoldIsNeverWritten)
@@ -288,10 +321,6 @@ TEST(KvDesignFile, TextThatXmlCannotHoldIsNeverWritten)
           [](KvDesignFile &design, const QString &) {
               design.configurators()->setCustomData(QStringLiteral("touch-tuner"), QStringLiteral("notes"),
                                                     QStringLiteral("a") + QChar(0xD800));
-          } },
-        { "control character in the library's path",
-          [](KvDesignFile &design, const QString &folder) {
-              design.setDeviceLibraryHintPath(folder + QStringLiteral("/lib\x01/devicesupport.xml"));
           } },
     };
     for (const auto &c : cases) {
@@ -489,5 +518,52 @@ TEST(KvDesignFile, AFileNotReadWholeFailsToLoad)
                                                      "section ended early.")))
                 << exception.what();
         }
+    }
+}
+
+// What follows the root's end tag is not read: the design loads whole, and a save writes it without the rest. A file
+// that ends before the root's end tag still fails.
+TEST(KvDesignFile, ContentAfterTheRootIsNotRead)
+{
+    const QByteArray design = readFile(exampleDesign(QStringLiteral("two-devices.orvia")));
+    const int rootEnd = design.lastIndexOf("</Design>");
+    ASSERT_GT(rootEnd, 0);
+    const QByteArray whole = design.left(rootEnd + int(qstrlen("</Design>")));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        bool loads;
+    } cases[] = {
+        { "text", whole + "\ntrailing words & < stray markup", true },
+        { "NUL padding", whole + QByteArray(4096, '\0'), true },
+        { "a second root", whole + "\n<Design version=\"12\"><Devices><Device mpn=\"X\"/></Devices></Design>\n", true },
+        { "a second end tag", whole + "</Design>", true },
+        { "an unclosed element", whole + "<Devices><Device mpn=\"X\">", true },
+        { "a comment and blanks", whole + "\n<!-- saved -->\n  \n", true },
+        { "declared entities", whole + "<!DOCTYPE d [<!ENTITY a \"aaaaaaaa\">]><d>&a;&a;&a;&a;</d>", true },
+        { "ends inside the root", design.left(design.lastIndexOf("<Libraries/>")), false },
+        { "ends inside the end tag", whole.left(whole.size() - 2), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("board.orvia"));
+        writeFile(path, c.text);
+        DesignEnvironment environment;
+        auto opened = openDesignFile(QFileInfo(path), environment.environment);
+        if (!c.loads) {
+            ASSERT_TRUE(opened.isFailure());
+            EXPECT_TRUE(opened.message().startsWith(QStringLiteral("Error encountered during parsing at line")))
+                << opened.message().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(opened.isSuccess()) << opened.message().toStdString();
+        KvDesignFile &read = *opened.value();
+        ASSERT_EQ(read.devices()->deviceList().size(), 2u);
+        EXPECT_EQ(read.devices()->deviceList()[1]->mpn(), QStringLiteral("TVK52B-24QFN"));
+        EXPECT_FALSE(read.isModified());
+        ASSERT_TRUE(read.saveAs(QFileInfo(dir.filePath(QStringLiteral("saved.orvia")))).isSuccess());
+        EXPECT_EQ(readFile(dir.filePath(QStringLiteral("saved.orvia"))).trimmed(), design.trimmed());
     }
 }
