@@ -574,6 +574,12 @@ void KvDesignFileManager::changeLibrary(const QString &libraryFile)
         m_prompts->showError(tr("No design file is open"), QString(), QString());
         return;
     }
+    // The service answers only whether the hint changed: a path the design file cannot hold is told here.
+    const KvError refused = projmgmt::KvDesignFile::checkLibraryHintPath(libraryFile);
+    if (refused.isFailure()) {
+        m_prompts->showError(refused.message(), QString(), QString());
+        return;
+    }
     try {
         std::string oldHint;
         backend()->getDeviceLibraryHintPath(oldHint);

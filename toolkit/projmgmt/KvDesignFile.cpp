@@ -315,13 +315,21 @@ bool KvDesignFile::isChangedOnDisk() const
     return m_savedTime != fileTime();
 }
 
+KvError KvDesignFile::checkLibraryHintPath(const QString &path)
+{
+    // Stored, it would make every later save fail.
+    const QString refused = KvXmlCharacters::refusal(path);
+    if (!refused.isEmpty())
+        return KvError(-1, translate("The device library hint path was not stored: %1").arg(refused));
+    return KvError::success();
+}
+
 KvResultOrError<bool> KvDesignFile::setDeviceLibraryHintPath(const QString &path)
 {
     const QString relative = m_fileInfo.absoluteDir().relativeFilePath(path);
-    // Stored, it would make every later save fail.
-    const QString refused = KvXmlCharacters::refusal(relative);
-    if (!refused.isEmpty())
-        return KvError(-1, translate("The device library hint path was not stored: %1").arg(refused));
+    const KvError refused = checkLibraryHintPath(relative);
+    if (refused.isFailure())
+        return refused;
     if (relative == m_deviceLibraryHintPath)
         return false;
     m_deviceLibraryHintPath = relative;

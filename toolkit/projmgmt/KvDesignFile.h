@@ -68,6 +68,8 @@ public:
     // Stores the path relative to the design's folder; true when the stored text changed. A path holding a character
     // that an XML file cannot hold is refused, and the stored hint stays as it was.
     KvResultOrError<bool> setDeviceLibraryHintPath(const QString &path);
+    // Why a library path cannot be the design's hint (a character that an XML file cannot hold); success when it can.
+    static KvError checkLibraryHintPath(const QString &path);
 
 private:
     void read();

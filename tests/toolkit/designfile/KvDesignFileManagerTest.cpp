@@ -802,3 +802,25 @@ TEST_F(KvDesignFileManagerTest, DesignClosedWhileTheProgramQuitsReleasesItsLockA
     EXPECT_EQ(again->designDevices().size(), 2u);
     EXPECT_TRUE(again->recorded().errors.empty());
 }
+
+// A library path the design file cannot hold would break every later save: the change is refused with the reason,
+// and the design and its hint stay as they were.
+TEST_F(KvDesignFileManagerTest, ChangingToALibraryPathTheDesignCannotHoldSaysWhy)
+{
+    auto manager = managerWithLibrary();
+    const QString path = folder.copyDesign(mgrTouchDesign);
+    ASSERT_TRUE(manager->openFile(path));
+    const QByteArray before = orvia::test::readFile(path);
+    std::string oldHint;
+    manager->backend()->getDeviceLibraryHintPath(oldHint);
+
+    manager->changeLibrary(QStringLiteral("/elsewhere/lib\x01rary/devicesupport.xml"));
+
+    std::string hint;
+    manager->backend()->getDeviceLibraryHintPath(hint);
+    EXPECT_EQ(hint, oldHint);
+    EXPECT_EQ(orvia::test::readFile(path), before);
+    ASSERT_EQ(manager->recorded().errors.size(), 1u);
+    EXPECT_TRUE(manager->recorded().errors.front().text.contains(
+        QStringLiteral("The device library hint path was not stored: The text holds the character U+0001")));
+}
