@@ -1,7 +1,9 @@
-// The drawings program writes each of its files whole or not at all, and says which file it could not write.
+// The drawings program writes each of its files whole or not at all, says which file it could not write, refuses a
+// picture over its pixel bound, and counts only the drawings it wrote.
 #include "tests/common/KvFullDisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -10,6 +12,76 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+const QString exampleDevices = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices");
+
+// The number the program's last line gives: "wrote N drawings to ...".
+int drawingsWritten(const QString &output)
+{
+    const QStringList words = output.trimmed().split(QLatin1Char(' '));
+    return words.size() > 2 && words[0] == QLatin1String("wrote") ? words[1].toInt() : -1;
+}
+
+// Drawings of which every file was written: each has its styles file, written last.
+int completeDrawings(const QString &folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("*-styles.json") }, QDir::Files).size();
+}
+
+// A copy of the example device library with one file's text edited.
+class EditedLibrary
+{
+public:
+    EditedLibrary(const QString &relative, const QString &from, const QString &to)
+    {
+        QDirIterator it(exampleDevices, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString copy = devices() + source.mid(exampleDevices.size());
+            QDir().mkpath(QFileInfo(copy).path());
+            QFile::copy(source, copy);
+        }
+        QFile file(devices() + QLatin1Char('/') + relative);
+        file.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        edited = from.isEmpty() ? to : QString(text).replace(from, to);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(edited.toUtf8());
+    }
+    QString devices() const { return root.filePath(QStringLiteral("devices")); }
+    QString edited;
+
+private:
+    QTemporaryDir root;
+};
+
+struct DrawingsRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+DrawingsRun runDrawings(const QString &devices, const QString &out, int timeoutMs)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), { devices, out });
+    DrawingsRun run;
+    run.finished = program.waitForFinished(timeoutMs);
+    run.exitCode = program.exitCode();
+    run.output = QString::fromUtf8(program.readAllStandardOutput());
+    run.errors = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+} // namespace
 
 TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
 {
@@ -32,6 +104,9 @@ TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
                                     .arg(QDir(out.path()).filePath(QStringLiteral("TVK52A-32QFN-package.png")))))
         << errors.toStdString();
 
+    // The drawings some file of which could not be written are not counted.
+    EXPECT_EQ(drawingsWritten(QString::fromUtf8(program.readAllStandardOutput())), completeDrawings(out.path()));
+
     const QStringList written = QDir(out.path()).entryList(QDir::Files);
     EXPECT_FALSE(written.filter(QStringLiteral(".json")).isEmpty());
     for (const QString &name : written) {
@@ -46,5 +121,52 @@ TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
             QJsonDocument::fromJson(file.readAll(), &error);
             EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
         }
+    }
+}
+
+// Small drawings that ask for huge pictures are refused, each with a message naming the bound's setting, and the
+// run goes on with the other drawings; the run ends quickly instead of painting gigabytes.
+TEST(KvDrawingsTool, APictureOverThePixelBoundIsRefusedNamingTheSetting)
+{
+    const struct
+    {
+        const char *label;
+        const char *file;
+        const char *from; // empty: the whole file is replaced
+        const char *to;
+        const char *refused; // the end of a refused drawing's name
+    } cases[] = {
+        { "a 25-ball package declared 10000 columns by 1 row", "tvk5/tvk52/wexel/pins.kvdata",
+          "<Package name=\"25-BGA\" layout=\"GRID\" x=\"5\" y=\"5\">",
+          "<Package name=\"25-BGA\" layout=\"GRID\" x=\"10000\" y=\"1\">", "TVK52G-25BGA-package" },
+        { "a drawing of one line to (12000,12000)", "tvk5/tvk52/studio/schematics/clocks.vis", "",
+          "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"12000\" y=\"12000\"/></Line></Drawing>",
+          "-clocks" },
+        { "a drawing of one line to (1000000,10)", "tvk5/tvk52/studio/schematics/clocks.vis", "",
+          "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"1000000\" y=\"10\"/></Line></Drawing>",
+          "-clocks" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const EditedLibrary library(QString::fromUtf8(c.file), QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        QTemporaryDir out;
+        const DrawingsRun run = runDrawings(library.devices(), out.path(), 30000);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        int refusals = 0;
+        for (const QString &line : run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            SCOPED_TRACE(line.toStdString());
+            const int end = line.indexOf(QStringLiteral(": The picture of the drawing would be "));
+            ASSERT_GT(end, 0);
+            EXPECT_TRUE(line.endsWith(QStringLiteral(" pixels, more than the 25000000 allowed (the setting "
+                                                     "\"KvSchematicRenderer/maxPixels\").")));
+            const QString base = line.left(end);
+            refusals += base.endsWith(QLatin1String(c.refused)) || base.endsWith(QLatin1String(c.refused) + "-used");
+            EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".png")));
+            EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".json")));
+        }
+        EXPECT_GE(refusals, 2);
+        EXPECT_GT(completeDrawings(out.path()), 0);
+        EXPECT_EQ(drawingsWritten(run.output), completeDrawings(out.path()));
     }
 }
