@@ -121,7 +121,8 @@ void BM_DiagramRequest(benchmark::State &state)
 }
 BENCHMARK(BM_DiagramRequest)->Unit(benchmark::kMillisecond);
 
-// Titles (texts without a box) 200 to a row, 10 units apart, at a font size that runs over the neighbours.
+// Titles (texts without a box) 200 to a row, 10 units apart, at a font size that runs over the neighbours, so that
+// each shrinks step by step down to the legible size.
 KvSchematicData titles(int count)
 {
     KvSchematicData data;
@@ -132,7 +133,7 @@ KvSchematicData titles(int count)
         const std::string id = std::to_string(i);
         shapes.push_back(std::make_unique<KvShapeText>(id, "", 0, "", KvPoint { double(i % 200) * 10, double(i / 200) * 10 },
                                                        "T" + id, KvShapeText::LEFT, KvShapeText::MIDDLE,
-                                                       KvShapeText::LEFT_RIGHT, 13, -1));
+                                                       KvShapeText::LEFT_RIGHT, 30, -1));
         data.shapeStates[id] = "black";
     }
     data.drawing = KvSchematicDrawing({}, {}, std::move(shapes));
