@@ -156,8 +156,10 @@ TEST(KvDrawingsTool, APictureOverThePixelBoundIsRefusedNamingTheSetting)
         int refusals = 0;
         for (const QString &line : run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             SCOPED_TRACE(line.toStdString());
+            // Other lines (the platform's notes) are not the program's.
             const int end = line.indexOf(QStringLiteral(": The picture of the drawing would be "));
-            ASSERT_GT(end, 0);
+            if (end < 0)
+                continue;
             EXPECT_TRUE(line.endsWith(QStringLiteral(" pixels, more than the 25000000 allowed (the setting "
                                                      "\"KvSchematicRenderer/maxPixels\").")));
             const QString base = line.left(end);
@@ -165,7 +167,7 @@ TEST(KvDrawingsTool, APictureOverThePixelBoundIsRefusedNamingTheSetting)
             EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".png")));
             EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".json")));
         }
-        EXPECT_GE(refusals, 2);
+        EXPECT_GE(refusals, 2) << run.errors.toStdString();
         EXPECT_GT(completeDrawings(out.path()), 0);
         EXPECT_EQ(drawingsWritten(run.output), completeDrawings(out.path()));
     }
