@@ -318,7 +318,8 @@ void KvNoticeSetView::readSettings()
     updateFilter();
     // -1 is the tree's own "not sorted".
     const int column = int(numericSetting(*settings, QStringLiteral("sortColumn"), 0, -1, tree->header()->count() - 1));
-    const int order = int(numericSetting(*settings, QStringLiteral("sortOrder"), 0, Qt::AscendingOrder, Qt::DescendingOrder));
+    const int order
+        = int(numericSetting(*settings, QStringLiteral("sortOrder"), 0, Qt::AscendingOrder, Qt::DescendingOrder));
     tree->sortByColumn(column, static_cast<Qt::SortOrder>(order));
     settings->endGroup();
 }

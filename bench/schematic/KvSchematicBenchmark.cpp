@@ -131,9 +131,9 @@ KvSchematicData titles(int count)
     std::vector<std::unique_ptr<KvShape>> shapes;
     for (int i = 0; i < count; ++i) {
         const std::string id = std::to_string(i);
-        shapes.push_back(std::make_unique<KvShapeText>(id, "", 0, "", KvPoint { double(i % 200) * 10, double(i / 200) * 10 },
-                                                       "T" + id, KvShapeText::LEFT, KvShapeText::MIDDLE,
-                                                       KvShapeText::LEFT_RIGHT, 30, -1));
+        shapes.push_back(std::make_unique<KvShapeText>(
+            id, "", 0, "", KvPoint { double(i % 200) * 10, double(i / 200) * 10 }, "T" + id, KvShapeText::LEFT,
+            KvShapeText::MIDDLE, KvShapeText::LEFT_RIGHT, 30, -1));
         data.shapeStates[id] = "black";
     }
     data.drawing = KvSchematicDrawing({}, {}, std::move(shapes));

@@ -1,5 +1,6 @@
 // The one reader of numeric settings: a value that cannot be used keeps the default and is named once in a warning.
 #include "shell/KvSettingsStore.h"
+
 #include "tests/common/KvWarningCapture.h"
 
 #include <QStringList>
@@ -23,16 +24,21 @@ TEST(KvSettingsStore, NumericSettingsOutsideTheirRangeKeepTheDefaultWithOneWarni
         { "7", 7, nullptr },
         { " 12 ", 12, nullptr },
         { "100", 100, nullptr },
-        { "abc", 50, "The setting \"KvSettingsStoreTest/limit\" is \"abc\", not a whole number from 1 to 100; 50 is used "
-                     "instead." },
-        { "0", 50, "The setting \"KvSettingsStoreTest/limit\" is \"0\", not a whole number from 1 to 100; 50 is used "
-                   "instead." },
-        { "-4", 50, "The setting \"KvSettingsStoreTest/limit\" is \"-4\", not a whole number from 1 to 100; 50 is used "
-                    "instead." },
-        { "101", 50, "The setting \"KvSettingsStoreTest/limit\" is \"101\", not a whole number from 1 to 100; 50 is "
-                     "used instead." },
-        { "2.5", 50, "The setting \"KvSettingsStoreTest/limit\" is \"2.5\", not a whole number from 1 to 100; 50 is "
-                     "used instead." },
+        { "abc", 50,
+          "The setting \"KvSettingsStoreTest/limit\" is \"abc\", not a whole number from 1 to 100; 50 is used "
+          "instead." },
+        { "0", 50,
+          "The setting \"KvSettingsStoreTest/limit\" is \"0\", not a whole number from 1 to 100; 50 is used "
+          "instead." },
+        { "-4", 50,
+          "The setting \"KvSettingsStoreTest/limit\" is \"-4\", not a whole number from 1 to 100; 50 is used "
+          "instead." },
+        { "101", 50,
+          "The setting \"KvSettingsStoreTest/limit\" is \"101\", not a whole number from 1 to 100; 50 is "
+          "used instead." },
+        { "2.5", 50,
+          "The setting \"KvSettingsStoreTest/limit\" is \"2.5\", not a whole number from 1 to 100; 50 is "
+          "used instead." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "unset");
@@ -45,7 +51,8 @@ TEST(KvSettingsStore, NumericSettingsOutsideTheirRangeKeepTheDefaultWithOneWarni
         // Read as often as a reader of many files would: the warning comes once.
         for (int read = 0; read < 3; ++read)
             EXPECT_EQ(numericSetting(*store, key, 50, 1, 100), c.expected);
-        EXPECT_EQ(orvia::test::KvWarningCapture::lines(), c.warning ? QStringList { QString::fromLatin1(c.warning) } : QStringList());
+        EXPECT_EQ(orvia::test::KvWarningCapture::lines(),
+                  c.warning ? QStringList { QString::fromLatin1(c.warning) } : QStringList());
         store->remove(key);
     }
 }

@@ -321,7 +321,10 @@ public:
             insert(i);
     }
 
-    void insert(std::size_t i) { forEachCell(m_layouts[i].box, [this, i](std::vector<std::size_t> &cell) { cell.push_back(i); }); }
+    void insert(std::size_t i)
+    {
+        forEachCell(m_layouts[i].box, [i](std::vector<std::size_t> &cell) { cell.push_back(i); });
+    }
     // Takes the text out as filed under the box it had.
     void remove(std::size_t i, const QRectF &box)
     {

@@ -392,10 +392,11 @@ namespace {
 QString repeatedLongText(int copies, int length, bool withIndex = true)
 {
     const QString description = QString(length - 4, QLatin1Char('x')) + (withIndex ? "$idx" : "xxxx");
-    return templateText(QStringLiteral("<Repeat count=\"%1\"><ParamBool id=\"b$idx\" name=\"B\" group=\"g\" desc=\"%2\" "
-                                       "default=\"false\" visible=\"true\" editable=\"true\"/></Repeat>")
-                            .arg(copies)
-                            .arg(description));
+    return templateText(
+        QStringLiteral("<Repeat count=\"%1\"><ParamBool id=\"b$idx\" name=\"B\" group=\"g\" desc=\"%2\" "
+                       "default=\"false\" visible=\"true\" editable=\"true\"/></Repeat>")
+            .arg(copies)
+            .arg(description));
 }
 
 QString bytesMessage(const QString &path, const char *element, qint64 bound)
@@ -458,8 +459,10 @@ TEST(KvPersonalityFileReader, ReadsWithTheSameLimitsShareTheByteBound)
     ReaderEnvironment env;
     QTemporaryDir dir;
     // Five copies of a description of 19,997 characters and of an id of 2, two bytes a character: 199,990 bytes.
-    const QString large = orvia::test::writeText(dir, QStringLiteral("large.kvpersonality"), repeatedLongText(5, 20000));
-    const QString small = orvia::test::writeText(dir, QStringLiteral("small.kvpersonality"), repeatedLongText(1, 20000));
+    const QString large
+        = orvia::test::writeText(dir, QStringLiteral("large.kvpersonality"), repeatedLongText(5, 20000));
+    const QString small
+        = orvia::test::writeText(dir, QStringLiteral("small.kvpersonality"), repeatedLongText(1, 20000));
     personalities::KvTemplateLimits limits = personalities::KvTemplateLimits::fromSettings();
     limits.maxBytes = 300000;
     const auto first = readPersonalityFile(QFileInfo(large), env.environment, limits);

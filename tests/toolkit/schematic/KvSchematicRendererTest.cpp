@@ -151,7 +151,8 @@ TEST(KvSchematicRenderer, APictureOverThePixelBoundIsRefused)
 {
     const auto lineTo = [](double x, double y) {
         std::vector<std::unique_ptr<KvShape>> shapes;
-        shapes.push_back(std::make_unique<KvShapePolyline>("0", "", 0, "", std::vector<KvPoint> { { 0, 0 }, { x, y } }));
+        shapes.push_back(
+            std::make_unique<KvShapePolyline>("0", "", 0, "", std::vector<KvPoint> { { 0, 0 }, { x, y } }));
         KvSchematicData data;
         data.drawing = KvSchematicDrawing({}, {}, std::move(shapes));
         return data;
