@@ -30,11 +30,19 @@ int completeDrawings(const QString &folder)
     return QDir(folder).entryList({ QStringLiteral("*-styles.json") }, QDir::Files).size();
 }
 
-// A copy of the example device library with one file's text edited.
+// An edit of one file of the example device library: a text replaced, or the whole file when `from` is empty.
+struct FileEdit
+{
+    const char *file;
+    const char *from;
+    const char *to;
+};
+
+// A copy of the example device library with some files edited.
 class EditedLibrary
 {
 public:
-    EditedLibrary(const QString &relative, const QString &from, const QString &to)
+    explicit EditedLibrary(const std::vector<FileEdit> &edits)
     {
         QDirIterator it(exampleDevices, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -43,16 +51,20 @@ public:
             QDir().mkpath(QFileInfo(copy).path());
             QFile::copy(source, copy);
         }
-        QFile file(devices() + QLatin1Char('/') + relative);
-        file.open(QIODevice::ReadOnly);
-        const QString text = QString::fromUtf8(file.readAll());
-        file.close();
-        edited = from.isEmpty() ? to : QString(text).replace(from, to);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(edited.toUtf8());
+        for (const FileEdit &edit : edits) {
+            QFile file(devices() + QLatin1Char('/') + QLatin1String(edit.file));
+            file.open(QIODevice::ReadOnly);
+            const QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            const QString from = QString::fromUtf8(edit.from);
+            const QString to = QString::fromUtf8(edit.to);
+            const QString edited = from.isEmpty() ? to : QString(text).replace(from, to);
+            EXPECT_NE(edited, text) << edit.file;
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write(edited.toUtf8());
+        }
     }
     QString devices() const { return root.filePath(QStringLiteral("devices")); }
-    QString edited;
 
 private:
     QTemporaryDir root;
@@ -128,47 +140,45 @@ TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
 // run goes on with the other drawings; the run ends quickly instead of painting gigabytes.
 TEST(KvDrawingsTool, APictureOverThePixelBoundIsRefusedNamingTheSetting)
 {
-    const struct
-    {
-        const char *label;
-        const char *file;
-        const char *from; // empty: the whole file is replaced
-        const char *to;
-        const char *refused; // the end of a refused drawing's name
-    } cases[] = {
-        { "a 25-ball package declared 10000 columns by 1 row", "tvk5/tvk52/wexel/pins.kvdata",
-          "<Package name=\"25-BGA\" layout=\"GRID\" x=\"5\" y=\"5\">",
-          "<Package name=\"25-BGA\" layout=\"GRID\" x=\"10000\" y=\"1\">", "TVK52G-25BGA-package" },
-        { "a drawing of one line to (12000,12000)", "tvk5/tvk52/studio/schematics/clocks.vis", "",
-          "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"12000\" y=\"12000\"/></Line></Drawing>",
-          "-clocks" },
-        { "a drawing of one line to (1000000,10)", "tvk5/tvk52/studio/schematics/clocks.vis", "",
-          "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"1000000\" y=\"10\"/></Line></Drawing>",
-          "-clocks" },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        const EditedLibrary library(QString::fromUtf8(c.file), QString::fromUtf8(c.from), QString::fromUtf8(c.to));
-        QTemporaryDir out;
-        const DrawingsRun run = runDrawings(library.devices(), out.path(), 30000);
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.exitCode, 1);
-        int refusals = 0;
-        for (const QString &line : run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            SCOPED_TRACE(line.toStdString());
-            // Other lines (the platform's notes) are not the program's.
-            const int end = line.indexOf(QStringLiteral(": The picture of the drawing would be "));
-            if (end < 0)
-                continue;
-            EXPECT_TRUE(line.endsWith(QStringLiteral(" pixels, more than the 25000000 allowed (the setting "
-                                                     "\"KvSchematicRenderer/maxPixels\").")));
-            const QString base = line.left(end);
-            refusals += base.endsWith(QLatin1String(c.refused)) || base.endsWith(QLatin1String(c.refused) + "-used");
-            EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".png")));
-            EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".json")));
-        }
-        EXPECT_GE(refusals, 2) << run.errors.toStdString();
-        EXPECT_GT(completeDrawings(out.path()), 0);
-        EXPECT_EQ(drawingsWritten(run.output), completeDrawings(out.path()));
+    const EditedLibrary library({
+        // A 25-ball package declared 10000 columns by 1 row.
+        { "tvk5/tvk52/wexel/pins.kvdata", "<Package name=\"25-BGA\" layout=\"GRID\" x=\"5\" y=\"5\">",
+          "<Package name=\"25-BGA\" layout=\"GRID\" x=\"10000\" y=\"1\">" },
+        // A drawing of one line to (12000,12000), and one of a line to (1000000,10).
+        { "tvk5/tvk52/studio/schematics/clocks.vis", "",
+          "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"12000\" y=\"12000\"/></Line>"
+          "</Drawing>" },
+        { "tvk5/tvk52/studio/schematics/analog.vis", "",
+          "<Drawing name=\"analog\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"1000000\" y=\"10\"/></Line>"
+          "</Drawing>" },
+    });
+    QTemporaryDir out;
+    const DrawingsRun run = runDrawings(library.devices(), out.path(), 30000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    QStringList refused;
+    for (const QString &line : run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        SCOPED_TRACE(line.toStdString());
+        // Other lines (the platform's notes) are not the program's.
+        const int end = line.indexOf(QStringLiteral(": The picture of the drawing would be "));
+        if (end < 0)
+            continue;
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" pixels, more than the 25000000 allowed (the setting "
+                                                 "\"KvSchematicRenderer/maxPixels\").")));
+        const QFileInfo base(line.left(end));
+        refused << base.fileName();
+        EXPECT_FALSE(QFileInfo::exists(base.filePath() + QStringLiteral(".png")));
+        EXPECT_FALSE(QFileInfo::exists(base.filePath() + QStringLiteral(".json")));
     }
+    // The package, and the block drawings of every device of the family.
+    for (const char *name : { "TVK52G-25BGA-package", "TVK52G-25BGA-package-used", "TVK52A-32QFN-clocks",
+                              "TVK52A-32QFN-clocks-used", "TVK52A-32QFN-analog", "TVK52A-32QFN-analog-used" })
+        EXPECT_TRUE(refused.contains(QLatin1String(name))) << name << "\n" << run.errors.toStdString();
+    // No other drawing.
+    for (const QString &name : refused)
+        EXPECT_TRUE(name.startsWith(QLatin1String("TVK52G-25BGA-package")) || name.contains(QLatin1String("-clocks"))
+                    || name.contains(QLatin1String("-analog")))
+            << name.toStdString();
+    EXPECT_GT(completeDrawings(out.path()), 0);
+    EXPECT_EQ(drawingsWritten(run.output), completeDrawings(out.path()));
 }
