@@ -316,8 +316,10 @@ void KvNoticeSetView::readSettings()
         action->setChecked(!filters.contains(QString::number(level)));
     }
     updateFilter();
-    const int column = settings->value(QStringLiteral("sortColumn"), 0).toInt();
-    const int order = settings->value(QStringLiteral("sortOrder"), 0).toInt();
+    // -1 is the tree's own "not sorted".
+    const int column = int(numericSetting(*settings, QStringLiteral("sortColumn"), 0, -1, tree->header()->count() - 1));
+    const int order
+        = int(numericSetting(*settings, QStringLiteral("sortOrder"), 0, Qt::AscendingOrder, Qt::DescendingOrder));
     tree->sortByColumn(column, static_cast<Qt::SortOrder>(order));
     settings->endGroup();
 }

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 
+#include <limits>
 #include <memory>
 
 namespace orvia::config_toolkit {
@@ -11,7 +12,13 @@ namespace orvia::config_toolkit {
 // part reads.
 std::unique_ptr<QSettings> openSettingsStore();
 
-// A limit read from the settings: a missing, non-numeric or non-positive value keeps the fallback.
+// The one reader of the program's numeric settings. A missing value keeps the fallback; a value that is not a whole
+// number or lies outside minimum to maximum keeps it too, with one warning naming the setting (once per setting and
+// value, however often it is read; the name is the key below the settings' group).
+qint64 numericSetting(const QSettings &settings, const QString &key, qint64 fallback, qint64 minimum,
+                      qint64 maximum = std::numeric_limits<qint64>::max());
+
+// A limit read from the settings: a numeric setting of at least 1.
 qint64 positiveSetting(const QSettings &settings, const QString &key, qint64 fallback);
 
 } // namespace orvia::config_toolkit

@@ -1,13 +1,16 @@
 // Block-diagram speed on a generated shape file of 50,000 shapes (10,000 instances of a rectangle and a text,
 // 10,000 wires meeting in threes at solder dots, 20,000 loose lines): a bare XML stream pass over it, the full
 // read (filter and usage styles included), and one diagram request from a kept generator (component states with
-// 10,000 names in use, then both JSON texts).
-#include "bench/common/KvCoreBenchmarks.h"
+// 10,000 names in use, then both JSON texts). Then the placement of a picture's titles, 2,500 to 20,000 of them on a
+// grid where each runs over its neighbours: the time per title must not grow with their number.
 #include "toolkit/schematic/KvSchematicGenerator.h"
 #include "toolkit/schematic/KvSchematicJson.h"
+#include "toolkit/schematic/KvSchematicRenderer.h"
+#include "toolkit/schematic/KvSchematicStyles.h"
 #include "toolkit/schematic/KvShapeFileReader.h"
+#include "toolkit/schematic/KvShapeKinds.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -118,9 +121,45 @@ void BM_DiagramRequest(benchmark::State &state)
 }
 BENCHMARK(BM_DiagramRequest)->Unit(benchmark::kMillisecond);
 
+// Titles (texts without a box) 200 to a row, 10 units apart, at a font size that runs over the neighbours, so that
+// each shrinks step by step down to the legible size.
+KvSchematicData titles(int count)
+{
+    KvSchematicData data;
+    const KvShapeStyleSet set = KvShapeStyleSet::uniform(KvShapeStyle("0x000000", penNone()));
+    data.styleSets.emplace_back("black", set.styleNormal, set.styleSelected, set.styleError, set.styleSelectable);
+    std::vector<std::unique_ptr<KvShape>> shapes;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = std::to_string(i);
+        shapes.push_back(std::make_unique<KvShapeText>(
+            id, "", 0, "", KvPoint { double(i % 200) * 10, double(i / 200) * 10 }, "T" + id, KvShapeText::LEFT,
+            KvShapeText::MIDDLE, KvShapeText::LEFT_RIGHT, 30, -1));
+        data.shapeStates[id] = "black";
+    }
+    data.drawing = KvSchematicDrawing({}, {}, std::move(shapes));
+    return data;
+}
+
+void BM_TitlePlacement(benchmark::State &state)
+{
+    const KvSchematicData data = titles(int(state.range(0)));
+    const KvSchematicRenderer renderer(data);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.textBoxes().size());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TitlePlacement)->RangeMultiplier(2)->Range(2500, 20000)->Complexity()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return orvia::bench::runCoreBenchmarks(argc, argv);
+    // Texts are measured with the platform's fonts; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

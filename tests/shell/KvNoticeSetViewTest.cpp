@@ -291,6 +291,25 @@ TEST_F(KvNoticeSetViewTest, ReadSettingsWithoutSortKeysSortsByTypeAscending)
     EXPECT_EQ(shownMessages(), (QStringList { "e", "i" }));
 }
 
+// Sort keys that are not numbers, or name no column or order, keep the defaults.
+TEST_F(KvNoticeSetViewTest, ReadSettingsWithUnusableSortKeysSortsByTypeAscending)
+{
+    view.setNotices({ shownNotice(infoNoticeStyle(), QStringLiteral("i")), shownNotice(errorNoticeType(), QStringLiteral("e")) });
+    QSettings settings(QCoreApplication::organizationName(), QGuiApplication::applicationDisplayName());
+    for (const auto &keys : { std::make_pair("abc", "xyz"), std::make_pair("9", "7"), std::make_pair("-2", "-1") }) {
+        SCOPED_TRACE(std::string(keys.first) + " " + keys.second);
+        settings.setValue(QStringLiteral("KvNoticeSetView/sortColumn"), QString::fromLatin1(keys.first));
+        settings.setValue(QStringLiteral("KvNoticeSetView/sortOrder"), QString::fromLatin1(keys.second));
+        settings.sync();
+        tree()->sortByColumn(2, Qt::DescendingOrder);
+        view.readSettings();
+        EXPECT_EQ(tree()->sortColumn(), 0);
+        EXPECT_EQ(shownMessages(), (QStringList { "e", "i" }));
+    }
+    settings.remove(QStringLiteral("KvNoticeSetView/sortColumn"));
+    settings.remove(QStringLiteral("KvNoticeSetView/sortOrder"));
+}
+
 TEST_F(KvNoticeSetViewTest, DoubleClickAnnouncesACopyOfTheRowsNotice)
 {
     view.setNotices({ shownNotice(errorNoticeType(), QStringLiteral("e"), QStringLiteral("owner e")),

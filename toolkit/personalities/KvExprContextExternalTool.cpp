@@ -125,7 +125,8 @@ KvExprContextExternalTool::KvExprContextExternalTool(const QFileInfo &designFile
 
 int KvExprContextExternalTool::timeoutMs()
 {
-    return openSettingsStore()->value(QStringLiteral("KvExternalTool/timeoutMs"), 30000).toInt();
+    return int(numericSetting(*openSettingsStore(), QStringLiteral("KvExternalTool/timeoutMs"), 30000, 1,
+                              std::numeric_limits<int>::max()));
 }
 
 std::optional<KvExprItem> KvExprContextExternalTool::lookupIdentifier(const KvExprTypeMgr &, const QString &name)

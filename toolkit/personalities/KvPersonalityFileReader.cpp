@@ -32,6 +32,7 @@
 #include <QXmlStreamReader>
 
 #include <exception>
+#include <limits>
 #include <new>
 
 namespace orvia::config_toolkit::personalities {
@@ -44,6 +45,8 @@ using xml_utils::KvXmlParseException;
 
 constexpr int defaultMaxRepeatCount = 4096;
 constexpr qint64 defaultMaxTemplateElements = 100000;
+constexpr qint64 defaultMaxTemplateBytes = qint64(64) << 20;
+const char *const maxTemplateBytesSetting = "Personalities/maxTemplateBytes";
 
 QString trPersonalityFileReader(const char *text)
 {
@@ -58,13 +61,18 @@ QString trPersonalityFileReader(const char *text)
 // The limits of the file being read, taken from the settings once per file, and the elements built so far. Every
 // count is bounded on its own, but counts nest (a counted struct member inside a counted struct, a counted entry
 // inside a Repeat group) and groups add up, so the template's whole expansion is bounded too: each element read is
-// counted as it is built, and the copies an expansion is about to make are counted before they are made.
+// counted as it is built, and the copies an expansion is about to make are counted before they are made. The bytes
+// of the texts the copies make anew are counted as each is made, against a bound the reads made together share.
 struct FileBudget
 {
     QString path;
     int repeatCountCap = defaultMaxRepeatCount;
     qint64 elementCap = defaultMaxTemplateElements;
     qint64 elements = 0;
+    qint64 byteCap = defaultMaxTemplateBytes;
+    std::shared_ptr<std::atomic<qint64>> sharedBytes;
+    qint64 bytes = 0;
+    QString expanding;
 
     void add(qint64 count, const QString &element)
     {
@@ -77,11 +85,43 @@ struct FileBudget
     // The copies beyond the first of a part that built `weight` elements, `count` times in all.
     void addCopies(int count, qint64 weight, const QString &element)
     {
+        expanding = element;
         if (count > 1)
             add(qint64(count - 1) * weight, element);
     }
+    void addBytes(qint64 count)
+    {
+        bytes += count;
+        if ((*sharedBytes += count) > byteCap)
+            fail(trPersonalityFileReader("%1: The copies of its %2 element make more than the %3 bytes of text "
+                                         "allowed to the templates read together (the setting \"%4\").")
+                     .arg(path, expanding, QString::number(byteCap), QLatin1String(maxTemplateBytesSetting)));
+    }
+    // The bytes of a read that failed are freed with what it built.
+    void giveBackBytes() const { *sharedBytes -= bytes; }
 };
 thread_local FileBudget budget;
+
+void countCopiedText(qint64 bytes)
+{
+    budget.addBytes(bytes);
+}
+
+// Counts the texts the copies make on this thread while it lives.
+class CopiedTextCount
+{
+public:
+    CopiedTextCount()
+        : m_previous(setCopiedTextMeter(countCopiedText))
+    {
+    }
+    ~CopiedTextCount() { setCopiedTextMeter(m_previous); }
+    CopiedTextCount(const CopiedTextCount &) = delete;
+    CopiedTextCount &operator=(const CopiedTextCount &) = delete;
+
+private:
+    KvCopiedTextMeter m_previous;
+};
 
 // Counts the elements that the reading of one part builds, so that its copies can be counted before they exist.
 class CountedPart
@@ -793,7 +833,11 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
 
 KvTemplateLimits KvTemplateLimits::fromSettings()
 {
-    return { maxTemplateRepeatCount(), maxTemplateElements() };
+    KvTemplateLimits limits;
+    limits.maxRepeatCount = maxTemplateRepeatCount();
+    limits.maxElements = maxTemplateElements();
+    limits.maxBytes = maxTemplateBytes();
+    return limits;
 }
 
 std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
@@ -809,18 +853,22 @@ readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environme
     budget.path = file.absoluteFilePath();
     budget.repeatCountCap = limits.maxRepeatCount;
     budget.elementCap = limits.maxElements;
+    budget.byteCap = limits.maxBytes;
+    budget.sharedBytes = limits.bytesMade ? limits.bytesMade : std::make_shared<std::atomic<qint64>>(0);
+    const CopiedTextCount counting;
+    KvError failure;
     try {
         auto record = readValidatedFile(file, environment);
         return { KvError::success(), std::move(record) };
     } catch (const KvXmlParseException &exception) {
-        return { KvError::fromException(exception), nullptr };
+        failure = KvError::fromException(exception);
     } catch (const std::bad_alloc &) {
-        return { KvError(trPersonalityFileReader("%1: Not enough memory to read the template.").arg(budget.path)),
-                 nullptr };
+        failure = KvError(trPersonalityFileReader("%1: Not enough memory to read the template.").arg(budget.path));
     } catch (const std::exception &exception) {
-        return { KvError(QStringLiteral("%1: %2").arg(budget.path, QString::fromLocal8Bit(exception.what()))),
-                 nullptr };
+        failure = KvError(QStringLiteral("%1: %2").arg(budget.path, QString::fromLocal8Bit(exception.what())));
     }
+    budget.giveBackBytes();
+    return { failure, nullptr };
 }
 
 QString personalityRootNamespace(QIODevice &device)
@@ -841,13 +889,19 @@ QString personalityRootNamespace(QIODevice &device)
 
 int maxTemplateRepeatCount()
 {
-    return openSettingsStore()->value(QStringLiteral("Personalities/maxRepeatCount"), defaultMaxRepeatCount).toInt();
+    return int(numericSetting(*openSettingsStore(), QStringLiteral("Personalities/maxRepeatCount"),
+                              defaultMaxRepeatCount, 1, std::numeric_limits<int>::max()));
 }
 
 qint64 maxTemplateElements()
 {
     return positiveSetting(*openSettingsStore(), QStringLiteral("Personalities/maxTemplateElements"),
                            defaultMaxTemplateElements);
+}
+
+qint64 maxTemplateBytes()
+{
+    return positiveSetting(*openSettingsStore(), QLatin1String(maxTemplateBytesSetting), defaultMaxTemplateBytes);
 }
 
 } // namespace orvia::config_toolkit::personalities

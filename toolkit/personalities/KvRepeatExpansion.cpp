@@ -17,6 +17,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace orvia::config_toolkit::personalities {
 
 namespace {
@@ -26,11 +28,17 @@ using validation::KvConstraintTemplate;
 using validation::KvConstraintTemplateList;
 using validation::KvParamConstraintTemplate;
 
+thread_local KvCopiedTextMeter copiedTextMeter = nullptr;
+
+// A text without the placeholder is shared with the item copied; only one holding it makes new bytes.
 QString replaced(const QString &text, const QString &placeholder, const QString &indexText)
 {
     if (!text.contains(placeholder))
         return text;
-    return QString(text).replace(placeholder, indexText);
+    QString copy = QString(text).replace(placeholder, indexText);
+    if (copiedTextMeter)
+        copiedTextMeter(qint64(copy.size()) * qint64(sizeof(QChar)));
+    return copy;
 }
 
 // Replaces "$idx" by one index, written once; the copy makers below apply it to the texts that take the index.
@@ -134,6 +142,11 @@ template<typename Template> std::unique_ptr<KvParamTemplate> copyPlain(const KvP
 }
 
 } // namespace
+
+KvCopiedTextMeter setCopiedTextMeter(KvCopiedTextMeter meter)
+{
+    return std::exchange(copiedTextMeter, meter);
+}
 
 const QString &repeatIndexPlaceholder()
 {

@@ -27,6 +27,13 @@ namespace orvia::config_toolkit::personalities {
 const QString &repeatIndexPlaceholder();
 const QString &memberCountPlaceholder();
 
+// Told of every text a copy below makes anew (a text holding the placeholder), with its size in bytes, before the
+// next is made, so that a reader can bound what an expansion makes while it is made; it may throw to stop the copy.
+using KvCopiedTextMeter = void (*)(qint64 bytes);
+
+// Sets the calling thread's meter (null: none) for the copies made on it, and gives back the one it replaces.
+KvCopiedTextMeter setCopiedTextMeter(KvCopiedTextMeter meter);
+
 // Every occurrence of the placeholder replaced by the index in decimal.
 QString substituteRepeatIndex(const QString &text, int index, const QString &placeholder);
 

@@ -1,8 +1,10 @@
 #include "toolkit/schematic/KvSchematicRenderer.h"
 
+#include "shell/KvSettingsStore.h"
 #include "toolkit/schematic/KvSchematicStyles.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -10,7 +12,9 @@
 #include <QPolygonF>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace orvia::config_toolkit::schematic {
 
@@ -29,6 +33,8 @@ namespace {
 
 // Large enough for any label when its size is measured.
 constexpr double textBoxSize = 100000;
+
+constexpr qint64 defaultMaxPixels = 25000000;
 
 // Start of a box of the given extent along one screen axis, aligned to the anchor by its code.
 double alignedStart(int code, double anchor, double extent)
@@ -224,10 +230,18 @@ QColor schematicColor(const std::string &text)
     return ok ? QColor::fromRgb(QRgb(rgb)) : QColor();
 }
 
+const char *const KvSchematicRenderer::maxPixelsSetting = "KvSchematicRenderer/maxPixels";
+
 KvSchematicRenderer::KvSchematicRenderer(const KvSchematicData &data)
     : data(data)
     , box(extent(data.drawing))
+    , pixelCap(maxPixels())
 {
+}
+
+qint64 KvSchematicRenderer::maxPixels()
+{
+    return positiveSetting(*openSettingsStore(), QLatin1String(maxPixelsSetting), defaultMaxPixels);
 }
 
 QRectF KvSchematicRenderer::extent(const KvSchematicDrawing &drawing)
@@ -293,17 +307,130 @@ QColor backgroundAt(const std::vector<Fill> &fills, const QPointF &point)
     return QColor(Qt::white);
 }
 
+// The texts' boxes filed by the cells of a square grid, so that the texts a box may run over are looked for among
+// those in the cells it covers instead of among all texts. A box over many cells (or not finite) is kept aside and
+// looked at every time; a query over many cells looks at every text.
+class TextBoxIndex
+{
+public:
+    explicit TextBoxIndex(const std::vector<KvRenderedText> &layouts)
+        : m_layouts(layouts)
+        , m_cell(cellSize(layouts))
+    {
+        for (std::size_t i = 0; i < layouts.size(); ++i)
+            insert(i);
+    }
+
+    void insert(std::size_t i)
+    {
+        forEachCell(m_layouts[i].box, [i](std::vector<std::size_t> &cell) { cell.push_back(i); });
+    }
+    // Takes the text out as filed under the box it had.
+    void remove(std::size_t i, const QRectF &box)
+    {
+        forEachCell(box, [i](std::vector<std::size_t> &cell) { cell.erase(std::find(cell.begin(), cell.end(), i)); });
+    }
+
+    // Whether the test holds for a text whose box may meet the rectangle (every text meeting it among them).
+    template<typename Test> bool anyNear(const QRectF &rect, Test &&test) const
+    {
+        for (const std::size_t i : m_aside) {
+            if (test(i))
+                return true;
+        }
+        CellRange range;
+        if (!cellRange(rect, range)) {
+            for (std::size_t i = 0; i < m_layouts.size(); ++i) {
+                if (test(i))
+                    return true;
+            }
+            return false;
+        }
+        for (qint64 x = range.left; x <= range.right; ++x) {
+            for (qint64 y = range.top; y <= range.bottom; ++y) {
+                const auto cell = m_cells.find(key(x, y));
+                if (cell == m_cells.end())
+                    continue;
+                for (const std::size_t i : cell->second) {
+                    if (test(i))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    struct CellRange
+    {
+        qint64 left, top, right, bottom;
+    };
+    static constexpr double maxCellsAcross = 8;
+    static constexpr double maxCellIndex = 1e12;
+
+    // About the size of a typical box, so that a box covers few cells and a cell holds few boxes.
+    static double cellSize(const std::vector<KvRenderedText> &layouts)
+    {
+        std::vector<double> sizes;
+        for (const KvRenderedText &layout : layouts) {
+            const double size = std::max(std::abs(layout.box.width()), std::abs(layout.box.height()));
+            if (std::isfinite(size))
+                sizes.push_back(size);
+        }
+        if (sizes.empty())
+            return 1;
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        return std::max(1.0, sizes[sizes.size() / 2]);
+    }
+    static quint64 key(qint64 x, qint64 y) { return (quint64(x) << 32) ^ quint64(y); }
+
+    // The cells the rectangle's closed area touches; false when they are too many or it is not finite.
+    bool cellRange(const QRectF &rect, CellRange &range) const
+    {
+        const QRectF r = rect.normalized();
+        const double left = std::floor(r.left() / m_cell);
+        const double top = std::floor(r.top() / m_cell);
+        const double right = std::floor(r.right() / m_cell);
+        const double bottom = std::floor(r.bottom() / m_cell);
+        for (const double index : { left, top, right, bottom }) {
+            if (!std::isfinite(index) || std::abs(index) > maxCellIndex)
+                return false;
+        }
+        if (right - left >= maxCellsAcross || bottom - top >= maxCellsAcross)
+            return false;
+        range = { qint64(left), qint64(top), qint64(right), qint64(bottom) };
+        return true;
+    }
+    template<typename Change> void forEachCell(const QRectF &box, Change &&change)
+    {
+        CellRange range;
+        if (!cellRange(box, range)) {
+            change(m_aside);
+            return;
+        }
+        for (qint64 x = range.left; x <= range.right; ++x) {
+            for (qint64 y = range.top; y <= range.bottom; ++y)
+                change(m_cells[key(x, y)]);
+        }
+    }
+
+    const std::vector<KvRenderedText> &m_layouts;
+    const double m_cell;
+    std::unordered_map<quint64, std::vector<std::size_t>> m_cells;
+    std::vector<std::size_t> m_aside;
+};
+
 // Whether the text, with a little room around it, runs over another text no larger than itself: of two texts in
 // each other's way, the larger gives way.
-bool overlapsAnother(const KvRenderedText &layout, const std::vector<KvRenderedText> &layouts)
+bool overlapsAnother(std::size_t index, const std::vector<KvRenderedText> &layouts, const TextBoxIndex &boxes)
 {
+    const KvRenderedText &layout = layouts[index];
     const double room = 0.3 * layout.font.pixelSize();
     const QRectF padded = layout.box.adjusted(-room, -room, room, room);
-    for (const KvRenderedText &other : layouts) {
-        if (&other != &layout && other.font.pixelSize() <= layout.font.pixelSize() && padded.intersects(other.box))
-            return true;
-    }
-    return false;
+    return boxes.anyNear(padded, [&](std::size_t i) {
+        const KvRenderedText &other = layouts[i];
+        return i != index && other.font.pixelSize() <= layout.font.pixelSize() && padded.intersects(other.box);
+    });
 }
 
 void paintShape(QPainter &painter, const KvShape &shape, const KvShapeStyle &style)
@@ -345,11 +472,17 @@ std::vector<KvRenderedText> layoutTexts(const std::vector<std::pair<const KvShap
         layouts.back().color = legibleColor(entry.second, backgroundAt(fills, layouts.back().box.center()));
     }
     // A text without a box of its own (a title) is made smaller until it no longer runs over other texts.
-    for (KvRenderedText &layout : layouts) {
+    TextBoxIndex boxes(layouts);
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        KvRenderedText &layout = layouts[i];
         if (layout.text->boxLength > 0)
             continue;
-        while (layout.font.pixelSize() > legible && overlapsAnother(layout, layouts))
+        while (layout.font.pixelSize() > legible && overlapsAnother(i, layouts, boxes)) {
+            const QRectF filed = layout.box;
             measure(layout, std::max(legible, int(layout.font.pixelSize() * 0.9)));
+            boxes.remove(i, filed);
+            boxes.insert(i);
+        }
     }
     return layouts;
 }
@@ -397,11 +530,36 @@ std::map<std::string, QRectF> KvSchematicRenderer::textBoxes() const
     return boxes;
 }
 
+namespace {
+
+// The picture's pixels along one side, at least one.
+double pixelsAcross(double extent, double scale)
+{
+    return std::max(1.0, std::ceil((extent + 2 * KvSchematicRenderer::margin) * scale));
+}
+
+} // namespace
+
+KvError KvSchematicRenderer::checkSize() const
+{
+    const double width = pixelsAcross(box.width(), scale);
+    const double height = pixelsAcross(box.height(), scale);
+    if (std::isfinite(width) && std::isfinite(height) && width * height <= double(pixelCap))
+        return KvError::success();
+    return KvError(QCoreApplication::translate("KvSchematicRenderer",
+                                               "The picture of the drawing would be %1 by %2 pixels, more than the %3 "
+                                               "allowed (the setting \"%4\").")
+                       .arg(width, 0, 'f', 0)
+                       .arg(height, 0, 'f', 0)
+                       .arg(pixelCap)
+                       .arg(QLatin1String(maxPixelsSetting)));
+}
+
 QImage KvSchematicRenderer::render() const
 {
-    const int width = int(std::ceil((box.width() + 2 * margin) * scale));
-    const int height = int(std::ceil((box.height() + 2 * margin) * scale));
-    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    if (checkSize().isFailure())
+        return QImage();
+    QImage image(int(pixelsAcross(box.width(), scale)), int(pixelsAcross(box.height(), scale)), QImage::Format_RGB32);
     image.fill(Qt::white);
 
     QPainter painter(&image);

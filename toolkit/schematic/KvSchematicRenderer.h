@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/KvError.h"
 #include "toolkit/schematic/KvSchematicData.h"
 
 #include <QFont>
@@ -24,7 +25,16 @@ public:
     // Free space around the drawing's extent, in drawing units.
     static constexpr double margin = 20;
 
+    // The settings key of the most pixels a picture may hold.
+    static const char *const maxPixelsSetting;
+
+    // Reads the pixel bound from the settings.
     explicit KvSchematicRenderer(const KvSchematicData &data);
+
+    // The most pixels a picture may hold, from the settings ("KvSchematicRenderer/maxPixels", 25,000,000 when
+    // unset, not a number or not positive): far above any real drawing, and a small hostile drawing (one line to a
+    // far point) can otherwise ask for gigabytes.
+    static qint64 maxPixels();
 
     // Leaves texts out, so that the colour inside each shape can be read without letters on it.
     void setDrawTexts(bool draw) { drawTexts = draw; }
@@ -35,6 +45,10 @@ public:
     static QRectF extent(const KvSchematicDrawing &drawing);
     // Where a point of the drawing lands in the rendered image.
     QPointF imagePoint(double x, double y) const;
+    // A failure naming the bound's setting when the picture would hold more pixels than the bound; success
+    // otherwise.
+    KvError checkSize() const;
+    // The picture; a null image when checkSize() fails.
     QImage render() const;
     // Where each text is painted, in drawing units, by shape id.
     std::map<std::string, QRectF> textBoxes() const;
@@ -47,6 +61,7 @@ private:
     QRectF box;
     bool drawTexts = true;
     double scale = 1;
+    qint64 pixelCap;
 };
 
 // The colour a colour text names; an invalid colour for the empty text.

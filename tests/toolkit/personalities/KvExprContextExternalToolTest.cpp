@@ -327,3 +327,18 @@ TEST(KvExprContextExternalTool, ExampleToolRunsFromItsLibrary)
               QStringLiteral("INT64 0"));
     EXPECT_EQ(evaluated(context, "scanPeriodUs"), QStringLiteral("STRING 83"));
 }
+
+// A timeout that is not a positive number keeps the default, so that no tool program is stopped at once or waited
+// for without end.
+TEST(KvExprContextExternalTool, ATimeoutThatCannotBeUsedKeepsTheDefault)
+{
+    const QString key = QStringLiteral("KvExternalTool/timeoutMs");
+    for (const char *setting : { "abc", "0", "-1", "99999999999" }) {
+        SCOPED_TRACE(setting);
+        orvia::config_toolkit::openSettingsStore()->setValue(key, QString::fromLatin1(setting));
+        EXPECT_EQ(KvExprContextExternalTool::timeoutMs(), 30000);
+    }
+    orvia::config_toolkit::openSettingsStore()->setValue(key, 500);
+    EXPECT_EQ(KvExprContextExternalTool::timeoutMs(), 500);
+    orvia::config_toolkit::openSettingsStore()->remove(key);
+}

@@ -1,6 +1,7 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 
 #include "shell/KvSettingsStore.h"
+#include "tests/common/KvWarningCapture.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
@@ -381,6 +382,141 @@ TEST(KvPersonalityFileReader, ElementCapComesFromTheSettings)
             ASSERT_NE(record, nullptr) << error.message().toStdString();
             EXPECT_EQ(record->paramTemplates().size(), std::size_t(c.count));
         }
+    }
+    orvia::config_toolkit::openSettingsStore()->remove(key);
+}
+
+namespace {
+
+// A Bool parameter whose description is `length` characters holding the repeat index, `copies` times.
+QString repeatedLongText(int copies, int length, bool withIndex = true)
+{
+    const QString description = QString(length - 4, QLatin1Char('x')) + (withIndex ? "$idx" : "xxxx");
+    return templateText(
+        QStringLiteral("<Repeat count=\"%1\"><ParamBool id=\"b$idx\" name=\"B\" group=\"g\" desc=\"%2\" "
+                       "default=\"false\" visible=\"true\" editable=\"true\"/></Repeat>")
+            .arg(copies)
+            .arg(description));
+}
+
+QString bytesMessage(const QString &path, const char *element, qint64 bound)
+{
+    return QStringLiteral("%1: The copies of its %2 element make more than the %3 bytes of text allowed to the "
+                          "templates read together (the setting \"Personalities/maxTemplateBytes\").")
+        .arg(QFileInfo(path).absoluteFilePath(), QLatin1String(element))
+        .arg(bound);
+}
+
+} // namespace
+
+// Every copy of a text holding the index is a new text as long as the original: the copies' bytes are bounded,
+// not only their number.
+TEST(KvPersonalityFileReader, BoundsTheBytesTheCopiesMake)
+{
+    const QString longDefine = QStringLiteral("<ConfigDefine name=\"D$idx\" value=\"%1$idx\" public=\"false\" "
+                                              "include=\"true\" repeatCount=\"4096\"/>")
+                                   .arg(QString(10000, QLatin1Char('v')));
+    const struct
+    {
+        const char *label;
+        QString text;
+        const char *setting; // null: unset
+        const char *element; // null: the template reads
+    } cases[] = {
+        { "1,000 copies of a 40,000-character text (80 MB)", repeatedLongText(1000, 40000), nullptr, "Repeat" },
+        { "4,096 copies of a 10,000-character define (80 MB)", templateWith(boolParam, QString(), longDefine),
+          nullptr, "ConfigDefine" },
+        { "a text without the index is shared by its copies", repeatedLongText(1000, 40000, false), nullptr,
+          nullptr },
+        { "two copies over a bound of 100000 bytes", repeatedLongText(2, 40000), "100000", "Repeat" },
+        { "one copy within it", repeatedLongText(1, 40000), "100000", nullptr },
+        { "a setting that is not a number keeps the default", repeatedLongText(2, 40000), "lots", nullptr },
+    };
+    const QString key = QStringLiteral("Personalities/maxTemplateBytes");
+    ReaderEnvironment env;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.setting)
+            orvia::config_toolkit::openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
+        else
+            orvia::config_toolkit::openSettingsStore()->remove(key);
+        QTemporaryDir dir;
+        const QString path = orvia::test::writeText(dir, QStringLiteral("long.kvpersonality"), c.text);
+        const auto [error, record] = readPersonalityFile(QFileInfo(path), env.environment);
+        if (c.element) {
+            EXPECT_EQ(record, nullptr);
+            EXPECT_EQ(error.message(), bytesMessage(path, c.element, personalities::maxTemplateBytes()));
+        } else {
+            EXPECT_NE(record, nullptr) << error.message().toStdString();
+        }
+    }
+    orvia::config_toolkit::openSettingsStore()->remove(key);
+}
+
+// Reads given the same limits share the byte bound; a read that fails gives its bytes back.
+TEST(KvPersonalityFileReader, ReadsWithTheSameLimitsShareTheByteBound)
+{
+    ReaderEnvironment env;
+    QTemporaryDir dir;
+    // Five copies of a description of 19,997 characters and of an id of 2, two bytes a character: 199,990 bytes.
+    const QString large
+        = orvia::test::writeText(dir, QStringLiteral("large.kvpersonality"), repeatedLongText(5, 20000));
+    const QString small
+        = orvia::test::writeText(dir, QStringLiteral("small.kvpersonality"), repeatedLongText(1, 20000));
+    personalities::KvTemplateLimits limits = personalities::KvTemplateLimits::fromSettings();
+    limits.maxBytes = 300000;
+    const auto first = readPersonalityFile(QFileInfo(large), env.environment, limits);
+    ASSERT_NE(first.second, nullptr) << first.first.message().toStdString();
+    EXPECT_EQ(limits.bytesMade->load(), 199990);
+    const auto second = readPersonalityFile(QFileInfo(large), env.environment, limits);
+    EXPECT_EQ(second.second, nullptr);
+    EXPECT_EQ(second.first.message(), bytesMessage(large, "Repeat", 300000));
+    EXPECT_EQ(limits.bytesMade->load(), 199990);
+    const auto third = readPersonalityFile(QFileInfo(small), env.environment, limits);
+    EXPECT_NE(third.second, nullptr) << third.first.message().toStdString();
+    // Other limits have their own count.
+    EXPECT_NE(readPersonalityFile(QFileInfo(large), env.environment, personalities::KvTemplateLimits::fromSettings())
+                  .second,
+              nullptr);
+}
+
+// The default bounds leave the example templates as they are, far within them.
+TEST(KvPersonalityFileReader, ExampleTemplatesReadFarWithinTheDefaultBounds)
+{
+    ReaderEnvironment env;
+    const auto limits = personalities::KvTemplateLimits::fromSettings();
+    EXPECT_EQ(limits.maxRepeatCount, 4096);
+    EXPECT_EQ(limits.maxElements, 100000);
+    EXPECT_EQ(limits.maxBytes, qint64(64) << 20);
+    const QStringList files = exampleFiles(QStringLiteral("*.kvpersonality"));
+    EXPECT_EQ(files.size(), 11);
+    for (const QString &path : files) {
+        const auto [error, record] = readPersonalityFile(QFileInfo(path), env.environment, limits);
+        EXPECT_NE(record, nullptr) << path.toStdString() << ": " << error.message().toStdString();
+    }
+    EXPECT_LT(limits.bytesMade->load(), limits.maxBytes / 100);
+}
+
+// A repeat cap that is not a number or not positive keeps the default, so that every example template still reads;
+// the setting is named once.
+TEST(KvPersonalityFileReader, ARepeatCapThatCannotBeUsedKeepsTheDefault)
+{
+    const QString key = QStringLiteral("Personalities/maxRepeatCount");
+    ReaderEnvironment env;
+    const QStringList files = exampleFiles(QStringLiteral("*.kvpersonality"));
+    for (const char *setting : { "abc", "0", "-3", "99999999999" }) {
+        SCOPED_TRACE(setting);
+        orvia::config_toolkit::openSettingsStore()->setValue(key, QString::fromLatin1(setting));
+        int read = 0;
+        const orvia::test::KvWarningCapture warnings;
+        for (const QString &path : files)
+            read += readPersonalityFile(QFileInfo(path), env.environment).second != nullptr;
+        EXPECT_EQ(read, files.size());
+        EXPECT_EQ(personalities::maxTemplateRepeatCount(), 4096);
+        EXPECT_EQ(orvia::test::KvWarningCapture::lines(),
+                  QStringList { QStringLiteral("The setting \"Personalities/maxRepeatCount\" is \"%1\", not a whole "
+                                               "number from 1 to 2147483647; 4096 is used instead.")
+                                    .arg(QLatin1String(setting)) });
     }
     orvia::config_toolkit::openSettingsStore()->remove(key);
 }

@@ -1,5 +1,6 @@
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
+#include "shell/KvSettingsStore.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
@@ -506,4 +507,45 @@ TEST(KvPersonalityTemplateLoad, ReadsAreGivenAtTheFinishAfterWhatTheThreadDidMea
         }
         EXPECT_TRUE(WarningCapture::lines().isEmpty());
     }
+}
+
+// The templates a load reads at once share the bound on the bytes their copies make: four templates whose copies
+// make 400,000 bytes each, under a bound of 1,000,000, give two templates and two warnings naming the setting,
+// whatever order the threads run in.
+TEST(KvPersonalityTemplateLoad, TheTemplatesReadAtOnceShareTheByteBound)
+{
+    const QString copied = QString(19996, QLatin1Char('x')) + QStringLiteral("$idx");
+    std::vector<std::string> texts;
+    for (int file = 0; file < 4; ++file)
+        texts.push_back(QStringLiteral("<Personality xmlns=\"%1\" id=\"t%2\" name=\"T\" path=\"p\" version=\"1.0\">"
+                                       "<Dependencies><IpBlock name=\"a\"/><Resource name=\"r\"/></Dependencies>"
+                                       "<ExposedMembers/><Parameters><Repeat count=\"10\"><ParamBool id=\"b$idx\" "
+                                       "name=\"B\" group=\"g\" desc=\"%3\" default=\"false\" visible=\"true\" "
+                                       "editable=\"true\"/></Repeat></Parameters><ConfigFirmware/></Personality>")
+                            .arg(xml_utils::KvXmlSchemaRegistry::xsdNamespace(QStringLiteral("kvhwpersonality_v1")))
+                            .arg(file)
+                            .arg(copied)
+                            .toStdString());
+    TemplateLibrary library({ { "t0.kvpersonality", nullptr, texts[0].c_str(), nullptr, nullptr },
+                              { "t1.kvpersonality", nullptr, texts[1].c_str(), nullptr, nullptr },
+                              { "t2.kvpersonality", nullptr, texts[2].c_str(), nullptr, nullptr },
+                              { "t3.kvpersonality", nullptr, texts[3].c_str(), nullptr, nullptr } });
+    const QString key = QStringLiteral("Personalities/maxTemplateBytes");
+    orvia::config_toolkit::openSettingsStore()->setValue(key, 1000000);
+    KvPersonalityTemplateManager loaded { personalities::KvTemplateUpgradeMap() };
+    TemplateScan scan;
+    {
+        WarningCapture warnings;
+        KvPersonalityTemplateLoad load(library.paths, library.environment);
+        load.finish(loaded);
+        scan = scanOf(loaded);
+    }
+    orvia::config_toolkit::openSettingsStore()->remove(key);
+    EXPECT_EQ(scan.keys.size(), 2);
+    ASSERT_EQ(scan.warnings.size(), 2);
+    for (const QString &warning : scan.warnings)
+        EXPECT_TRUE(warning.endsWith(QStringLiteral(": The copies of its Repeat element make more than the 1000000 "
+                                                    "bytes of text allowed to the templates read together (the "
+                                                    "setting \"Personalities/maxTemplateBytes\").")))
+            << warning.toStdString();
 }

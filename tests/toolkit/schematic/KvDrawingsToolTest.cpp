@@ -1,7 +1,9 @@
-// The drawings program writes each of its files whole or not at all, and says which file it could not write.
+// The drawings program writes each of its files whole or not at all, says which file it could not write, refuses a
+// picture over its pixel bound, and counts only the drawings it wrote.
 #include "tests/common/KvFullDisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -10,6 +12,88 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+const QString exampleDevices = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices");
+
+// The number the program's last line gives: "wrote N drawings to ...".
+int drawingsWritten(const QString &output)
+{
+    const QStringList words = output.trimmed().split(QLatin1Char(' '));
+    return words.size() > 2 && words[0] == QLatin1String("wrote") ? words[1].toInt() : -1;
+}
+
+// Drawings of which every file was written: each has its styles file, written last.
+int completeDrawings(const QString &folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("*-styles.json") }, QDir::Files).size();
+}
+
+// An edit of one file of the example device library: a text replaced, or the whole file when `from` is empty.
+struct FileEdit
+{
+    const char *file;
+    const char *from;
+    const char *to;
+};
+
+// A copy of the example device library with some files edited.
+class EditedLibrary
+{
+public:
+    explicit EditedLibrary(const std::vector<FileEdit> &edits)
+    {
+        QDirIterator it(exampleDevices, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString copy = devices() + source.mid(exampleDevices.size());
+            QDir().mkpath(QFileInfo(copy).path());
+            QFile::copy(source, copy);
+        }
+        for (const FileEdit &edit : edits) {
+            QFile file(devices() + QLatin1Char('/') + QLatin1String(edit.file));
+            file.open(QIODevice::ReadOnly);
+            const QString text = QString::fromUtf8(file.readAll());
+            file.close();
+            const QString from = QString::fromUtf8(edit.from);
+            const QString to = QString::fromUtf8(edit.to);
+            const QString edited = from.isEmpty() ? to : QString(text).replace(from, to);
+            EXPECT_NE(edited, text) << edit.file;
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write(edited.toUtf8());
+        }
+    }
+    QString devices() const { return root.filePath(QStringLiteral("devices")); }
+
+private:
+    QTemporaryDir root;
+};
+
+struct DrawingsRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+DrawingsRun runDrawings(const QString &devices, const QString &out, int timeoutMs)
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), { devices, out });
+    DrawingsRun run;
+    run.finished = program.waitForFinished(timeoutMs);
+    run.exitCode = program.exitCode();
+    run.output = QString::fromUtf8(program.readAllStandardOutput());
+    run.errors = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+} // namespace
 
 TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
 {
@@ -32,6 +116,9 @@ TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
                                     .arg(QDir(out.path()).filePath(QStringLiteral("TVK52A-32QFN-package.png")))))
         << errors.toStdString();
 
+    // The drawings some file of which could not be written are not counted.
+    EXPECT_EQ(drawingsWritten(QString::fromUtf8(program.readAllStandardOutput())), completeDrawings(out.path()));
+
     const QStringList written = QDir(out.path()).entryList(QDir::Files);
     EXPECT_FALSE(written.filter(QStringLiteral(".json")).isEmpty());
     for (const QString &name : written) {
@@ -47,4 +134,51 @@ TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
             EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
         }
     }
+}
+
+// Small drawings that ask for huge pictures are refused, each with a message naming the bound's setting, and the
+// run goes on with the other drawings; the run ends quickly instead of painting gigabytes.
+TEST(KvDrawingsTool, APictureOverThePixelBoundIsRefusedNamingTheSetting)
+{
+    const EditedLibrary library({
+        // A 25-ball package declared 10000 columns by 1 row.
+        { "tvk5/tvk52/wexel/pins.kvdata", "<Package name=\"25-BGA\" layout=\"GRID\" x=\"5\" y=\"5\">",
+          "<Package name=\"25-BGA\" layout=\"GRID\" x=\"10000\" y=\"1\">" },
+        // A drawing of one line to (12000,12000), and one of a line to (1000000,10).
+        { "tvk5/tvk52/studio/schematics/clocks.vis", "",
+          "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"12000\" y=\"12000\"/></Line>"
+          "</Drawing>" },
+        { "tvk5/tvk52/studio/schematics/analog.vis", "",
+          "<Drawing name=\"analog\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"1000000\" y=\"10\"/></Line>"
+          "</Drawing>" },
+    });
+    QTemporaryDir out;
+    const DrawingsRun run = runDrawings(library.devices(), out.path(), 30000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    QStringList refused;
+    for (const QString &line : run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        SCOPED_TRACE(line.toStdString());
+        // Other lines (the platform's notes) are not the program's.
+        const int end = line.indexOf(QStringLiteral(": The picture of the drawing would be "));
+        if (end < 0)
+            continue;
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" pixels, more than the 25000000 allowed (the setting "
+                                                 "\"KvSchematicRenderer/maxPixels\").")));
+        const QFileInfo base(line.left(end));
+        refused << base.fileName();
+        EXPECT_FALSE(QFileInfo::exists(base.filePath() + QStringLiteral(".png")));
+        EXPECT_FALSE(QFileInfo::exists(base.filePath() + QStringLiteral(".json")));
+    }
+    // The package, and the block drawings of every device of the family.
+    for (const char *name : { "TVK52G-25BGA-package", "TVK52G-25BGA-package-used", "TVK52A-32QFN-clocks",
+                              "TVK52A-32QFN-clocks-used", "TVK52A-32QFN-analog", "TVK52A-32QFN-analog-used" })
+        EXPECT_TRUE(refused.contains(QLatin1String(name))) << name << "\n" << run.errors.toStdString();
+    // No other drawing.
+    for (const QString &name : refused)
+        EXPECT_TRUE(name.startsWith(QLatin1String("TVK52G-25BGA-package")) || name.contains(QLatin1String("-clocks"))
+                    || name.contains(QLatin1String("-analog")))
+            << name.toStdString();
+    EXPECT_GT(completeDrawings(out.path()), 0);
+    EXPECT_EQ(drawingsWritten(run.output), completeDrawings(out.path()));
 }

@@ -1,4 +1,6 @@
 #include "toolkit/schematic/KvSchematicRenderer.h"
+
+#include "shell/KvSettingsStore.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
 #include <QImage>
@@ -142,4 +144,56 @@ TEST(KvSchematicRenderer, ExtentEndsWithTheLetters)
     const QRectF extent = KvSchematicRenderer::extent(picture.build().drawing);
     EXPECT_LE(extent.height(), 0.6 * 10 * 5);
     EXPECT_NEAR(extent.center().y(), 0, 1e-9);
+}
+
+// A picture over the pixel bound is refused before any pixel is made; the bound comes from the settings.
+TEST(KvSchematicRenderer, APictureOverThePixelBoundIsRefused)
+{
+    const auto lineTo = [](double x, double y) {
+        std::vector<std::unique_ptr<KvShape>> shapes;
+        shapes.push_back(
+            std::make_unique<KvShapePolyline>("0", "", 0, "", std::vector<KvPoint> { { 0, 0 }, { x, y } }));
+        KvSchematicData data;
+        data.drawing = KvSchematicDrawing({}, {}, std::move(shapes));
+        return data;
+    };
+    const QString key = QString::fromLatin1(KvSchematicRenderer::maxPixelsSetting);
+    const struct
+    {
+        double x, y, scale;
+        const char *setting; // null: unset
+        const char *refusal; // null: painted
+    } cases[] = {
+        { 1000000, 10, 1, nullptr,
+          "The picture of the drawing would be 1000040 by 50 pixels, more than the 25000000 allowed (the setting "
+          "\"KvSchematicRenderer/maxPixels\")." },
+        { 12000, 12000, 2, nullptr,
+          "The picture of the drawing would be 24080 by 24080 pixels, more than the 25000000 allowed (the setting "
+          "\"KvSchematicRenderer/maxPixels\")." },
+        { 3000, 3000, 1, nullptr, nullptr },
+        { 100, 100, 1, "10000",
+          "The picture of the drawing would be 140 by 140 pixels, more than the 10000 allowed (the setting "
+          "\"KvSchematicRenderer/maxPixels\")." },
+        { 60, 60, 1, "10000", nullptr },
+        { 100, 100, 1, "none", nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.y) + " " + (c.setting ? c.setting : "unset"));
+        if (c.setting)
+            orvia::config_toolkit::openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
+        else
+            orvia::config_toolkit::openSettingsStore()->remove(key);
+        const KvSchematicData data = lineTo(c.x, c.y);
+        KvSchematicRenderer renderer(data);
+        renderer.setScale(c.scale);
+        const auto size = renderer.checkSize();
+        if (c.refusal) {
+            EXPECT_EQ(size.message().toStdString(), c.refusal);
+            EXPECT_TRUE(renderer.render().isNull());
+        } else {
+            EXPECT_TRUE(size.isSuccess()) << size.message().toStdString();
+            EXPECT_EQ(renderer.render().width(), int(c.x + 2 * KvSchematicRenderer::margin));
+        }
+    }
+    orvia::config_toolkit::openSettingsStore()->remove(key);
 }

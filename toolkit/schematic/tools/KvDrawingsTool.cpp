@@ -103,6 +103,12 @@ int main(int argc, char **argv)
                                                                                  used ? QStringLiteral("-used") : QString()));
                 KvSchematicRenderer renderer(*data);
                 renderer.setScale(type.first == KvDeviceSchematics::PACKAGE ? 1 : 2);
+                const KvError size = renderer.checkSize();
+                if (size.isFailure()) {
+                    QTextStream(stderr) << base << ": " << size.message() << "\n";
+                    failed = true;
+                    continue;
+                }
                 const QByteArray png = pngOf(renderer.render());
                 const bool ok = !png.isEmpty() && save(base + QStringLiteral(".png"), png)
                     && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
@@ -110,6 +116,7 @@ int main(int argc, char **argv)
                 if (!ok) {
                     QTextStream(stderr) << "cannot write " << base << "\n";
                     failed = true;
+                    continue;
                 }
                 ++written;
             }
