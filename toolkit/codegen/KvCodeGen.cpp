@@ -1,5 +1,6 @@
 #include "toolkit/codegen/KvCodeGen.h"
 
+#include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/codegen/KvNoticesFile.h"
 
@@ -44,6 +45,13 @@ std::vector<std::vector<KvHwBlockProfile>> groupByFileName(const std::vector<KvH
     return groups;
 }
 
+// The group's first profile of the routing purpose, if any: such a group is written as the connectivity pair.
+std::vector<KvHwBlockProfile>::const_iterator routingProfileOf(const std::vector<KvHwBlockProfile> &group)
+{
+    return std::find_if(group.begin(), group.end(),
+                        [](const KvHwBlockProfile &profile) { return profile.purpose == routingPurpose; });
+}
+
 QString summaryOf(const std::vector<KvError> &results)
 {
     QString text = QStringLiteral("Code generation errors:\n");
@@ -85,6 +93,25 @@ bool isCIdentifier(const QString &text)
 {
     static const QRegularExpression identifier(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
     return identifier.match(text).hasMatch();
+}
+
+// What the pair of a group would replace or clash with when its base name is one that the generation (or the Plexa
+// tool, which writes its own pair into the same folder) gives its fixed files and functions; empty when the name is
+// free. Names are compared exactly, as every generated name is.
+QString fixedNameTakenBy(const QString &baseName, bool isRoutingGroup)
+{
+    using personality_utils::initFunctionName;
+    if (baseName == noticesFileBaseName())
+        return QCoreApplication::translate("codegen", "the notices header %1.h").arg(baseName);
+    if (baseName == wrapperBaseName() + QStringLiteral("_all"))
+        return QCoreApplication::translate("codegen", "the wrapper's init function %1").arg(initFunctionName(baseName));
+    if (baseName == wrapperBaseName() + QStringLiteral("_plexa"))
+        return QCoreApplication::translate("codegen", "the Plexa configuration's %1.c and %1.h").arg(baseName);
+    // The connectivity header maps this init function onto its own; only the routing group itself may carry it.
+    if (baseName == connectivityFileBaseName(QStringLiteral("connectivity")) && !isRoutingGroup)
+        return QCoreApplication::translate("codegen", "the connectivity pair's init function %1")
+            .arg(initFunctionName(baseName));
+    return QString();
 }
 
 bool isOwnFileName(const QString &name)
@@ -167,15 +194,19 @@ KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvG
                                                        "the file name \"%1\" of the profile \"%2\" does "
                                                        "not make a C identifier")
                                .arg(group.front().fileName, group.front().displayName));
+    const QString takenBy = fixedNameTakenBy(baseName, routingProfileOf(group) != group.end());
+    if (!takenBy.isEmpty())
+        return pairFailure(baseName,
+                           QCoreApplication::translate("codegen",
+                                                       "the file name \"%1\" of the profile \"%2\" is taken by %3")
+                               .arg(group.front().fileName, group.front().displayName, takenBy));
     return guardedPairStep(baseName, [&] { return writeGroupFiles(group, files, routing, info); });
 }
 
 KvError KvCodeGen::writeGroupFiles(const std::vector<KvHwBlockProfile> &group, KvGeneratedFiles &files,
                                    const KvDesignRoutingData &routing, const KvFileHeaderInfo &info)
 {
-    const auto routingProfile = std::find_if(group.begin(), group.end(), [](const KvHwBlockProfile &profile) {
-        return profile.purpose == routingPurpose;
-    });
+    const auto routingProfile = routingProfileOf(group);
     if (routingProfile != group.end())
         return m_contributors.writeConnectivityFiles(routingProfile->fileName, routingProfile->description, files,
                                                      routing, info);
