@@ -387,7 +387,7 @@ TEST_F(KvCodeGenTest, AProfileFileNameTakenByAFixedNameFailsItsGroup)
             EXPECT_TRUE(read(output, "kvcfg.c").contains("\tinit_kvcfg_connectivity();"));
             continue;
         }
-        ASSERT_TRUE(result.isFailure());
+        EXPECT_TRUE(result.isFailure());
         EXPECT_EQ(result.message(),
                   QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_%1.c and kvcfg_%1.h: the file "
                                  "name \"%1\" of the profile \"Taken\" is taken by %2\n")
