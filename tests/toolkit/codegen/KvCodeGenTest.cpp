@@ -260,15 +260,19 @@ TEST_F(KvCodeGenTest, CleanDeletesOnlyOwnFiles)
     KvCodeGen codeGen({ &device }, {}, out());
     ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
     orvia::test::writeFile(out().filePath("notes.txt"), "mine");
+    // The Plexa tool's pair in the same folder is not the generator's.
+    orvia::test::writeFile(out().filePath("kvcfg_plexa.h"), "plexa");
     const QString outside = dir.filePath("kvcfg_outside.c");
     orvia::test::writeFile(outside, "outside");
     ASSERT_TRUE(QFile::link(outside, out().filePath("kvcfg_link.c")));
 
     ASSERT_TRUE(codeGen.clean().isSuccess());
-    EXPECT_EQ(out().entryList(QDir::Files | QDir::System, QDir::Name), QStringList({ "kvcfg_link.c", "notes.txt" }));
+    EXPECT_EQ(out().entryList(QDir::Files | QDir::System, QDir::Name),
+              QStringList({ "kvcfg_link.c", "kvcfg_plexa.h", "notes.txt" }));
     EXPECT_EQ(orvia::test::readFile(outside), QByteArray("outside"));
 
     QFile::remove(out().filePath("notes.txt"));
+    QFile::remove(out().filePath("kvcfg_plexa.h"));
     QFile::remove(out().filePath("kvcfg_link.c"));
     ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
     ASSERT_TRUE(codeGen.clean().isSuccess());
@@ -337,6 +341,30 @@ TEST_F(KvCodeGenTest, RoutingGroupWithoutRoutedDevicesRemovesTheEarlierPair)
     EXPECT_FALSE(read(out(), "kvcfg.c").contains("init_kvcfg_routing"));
     EXPECT_EQ(filesIn(out()),
               QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg.timestamp", "kvcfg_notices.h", "kvcfg_user.c" }));
+}
+
+// The pair an earlier run wrote for a group the design no longer has goes with the group; files that this generator
+// did not write stay, even under a generated-looking name, and so does the Plexa pair.
+TEST_F(KvCodeGenTest, ThePairOfAGroupTheDesignNoLongerHasIsRemoved)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    const KvHwBlockProfile clocks = profile("clocks", 3);
+    FakeDevice both("dev0", { timers, clocks }, { { "tcpwm[0]", "A", {}, timers }, { "clk[0]", "C", {}, clocks } });
+    ASSERT_TRUE(KvCodeGen({ &both }, {}, out()).generate({}, {}).isSuccess());
+    ASSERT_TRUE(QFileInfo::exists(out().filePath("kvcfg_clocks.c")));
+    const QByteArray foreignHeader = "/* kvcfg_user.h: the board's own settings */\n";
+    orvia::test::writeFile(out().filePath("kvcfg_user.h"), foreignHeader);
+    orvia::test::writeFile(out().filePath("kvcfg_plexa.c"), "/* the Plexa source */\n");
+    // A copy of a generated file under another name does not name itself.
+    QFile::copy(out().filePath("kvcfg_clocks.h"), out().filePath("kvcfg_copy.h"));
+
+    FakeDevice timersOnly("dev0", { timers }, { { "tcpwm[0]", "A", {}, timers } });
+    const auto result = KvCodeGen({ &timersOnly }, {}, out()).generate({}, {});
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    EXPECT_EQ(filesIn(out()),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg.timestamp", "kvcfg_copy.h", "kvcfg_notices.h",
+                            "kvcfg_plexa.c", "kvcfg_timers.c", "kvcfg_timers.h", "kvcfg_user.h" }));
+    EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_user.h")), foreignHeader);
 }
 
 // A profile file name that gives a pair the name of a fixed generated file or function fails its own group, naming
