@@ -297,7 +297,9 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhichFilesItRemoved)
                 .arg(path(QStringLiteral("board/GeneratedSource"))) },
           { QStringLiteral("kvcfg.timestamp") } },
         // The design's errors stop the routing: every other file is written, the earlier routing pair goes.
-        { "the library is named only by the design's hint", [] {}, false,
+        { "the library is named only by the design's hint",
+          [] {},
+          false,
           { QStringLiteral("removed: kvcfg_routing.c, kvcfg_routing.h; the others were left as they were.") },
           { QStringLiteral("kvcfg_routing.c"), QStringLiteral("kvcfg_routing.h") } },
     };

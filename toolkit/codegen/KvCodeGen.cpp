@@ -151,7 +151,8 @@ bool hasOwnFileHeader(const QFileInfo &file)
 KvError removeStalePairs(const QDir &directory, const QSet<QString> &groupBaseNames)
 {
     KvError result = KvError::success();
-    const QStringList patterns { wrapperBaseName() + QStringLiteral("_*.c"), wrapperBaseName() + QStringLiteral("_*.h") };
+    const QStringList patterns { wrapperBaseName() + QStringLiteral("_*.c"),
+                                 wrapperBaseName() + QStringLiteral("_*.h") };
     const QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive;
     for (const QFileInfo &file : directory.entryInfoList(patterns, filter)) {
         const QString baseName = file.completeBaseName();
@@ -236,10 +237,10 @@ KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvG
                                .arg(group.front().fileName, group.front().displayName));
     const QString takenBy = fixedNameTakenBy(baseName, routingProfileOf(group) != group.end());
     if (!takenBy.isEmpty())
-        return pairFailure(baseName,
-                           QCoreApplication::translate("codegen",
-                                                       "the file name \"%1\" of the profile \"%2\" is taken by %3")
-                               .arg(group.front().fileName, group.front().displayName, takenBy));
+        return pairFailure(
+            baseName,
+            QCoreApplication::translate("codegen", "the file name \"%1\" of the profile \"%2\" is taken by %3")
+                .arg(group.front().fileName, group.front().displayName, takenBy));
     return guardedPairStep(baseName, [&] { return writeGroupFiles(group, files, routing, info); });
 }
 

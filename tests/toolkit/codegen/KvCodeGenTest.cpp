@@ -362,8 +362,8 @@ TEST_F(KvCodeGenTest, ThePairOfAGroupTheDesignNoLongerHasIsRemoved)
     const auto result = KvCodeGen({ &timersOnly }, {}, out()).generate({}, {});
     ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
     EXPECT_EQ(filesIn(out()),
-              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg.timestamp", "kvcfg_copy.h", "kvcfg_notices.h",
-                            "kvcfg_plexa.c", "kvcfg_timers.c", "kvcfg_timers.h", "kvcfg_user.h" }));
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg.timestamp", "kvcfg_copy.h", "kvcfg_notices.h", "kvcfg_plexa.c",
+                            "kvcfg_timers.c", "kvcfg_timers.h", "kvcfg_user.h" }));
     EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_user.h")), foreignHeader);
 }
 
