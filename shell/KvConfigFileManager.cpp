@@ -2,6 +2,7 @@
 
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigurationBase.h"
+#include "shell/KvSafeFileSet.h"
 #include "shell/KvSafeFileWriter.h"
 #include "shell/KvUserMessages.h"
 #include "shell/KvVersionInfo.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QWidget>
@@ -621,9 +621,7 @@ KvError KvConfigFileManager::writeFiles()
     if (result.isSuccess() && !keepsConfigurationFile)
         result = writeConfigurationFile(xml);
     if (result.isSuccess())
-        result = writeTextFile(source, sourceFilePath());
-    if (result.isSuccess())
-        result = writeTextFile(header, headerFilePath());
+        result = writeGeneratedFiles(source, header);
     return result;
 }
 
@@ -640,22 +638,43 @@ KvError KvConfigFileManager::writeConfigurationFile(const QString &xml)
 
 KvError KvConfigFileManager::writeTextFile(const QString &text, const QString &path)
 {
-    QSaveFile file(path);
-    // Unbuffered and checked write by write: a full disk is reported by the write that met it, with the system's
-    // reason, and the previous file stays as it was.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return KvError::failure(tr("Cannot open file '%1' for writing."), path);
     // The closing line end is written apart: appending it to a generated source would copy the whole text once more.
-    KvSafeFileWriter::Result written = KvSafeFileWriter::writeAllTo(file, text.toUtf8());
+    KvSafeFileWriter file(path);
+    KvSafeFileWriter::Result written = file.writeAll(text.toUtf8(), QByteArray("\n", 1));
     if (written.isSuccess())
-        written = KvSafeFileWriter::writeAllTo(file, QByteArray("\n", 1));
-    if (written.isSuccess() && !file.commit())
-        written = { KvSafeFileWriter::Result::CannotWrite, file.errorString() };
+        written = file.commit();
     if (!written.isSuccess())
-        return KvError::failure(tr("There was an error during writing data to the file '%1'.") + QStringLiteral(" %2."),
-                                path, written.reason);
+        return writeFailure(path, written);
     KvUserMessages::logSavedFile(path);
     return KvError::success();
+}
+
+// The source and the header are written in full to temporary files before either replaces its old one, so that a
+// failure (a full disk) never leaves a new source beside an old header.
+KvError KvConfigFileManager::writeGeneratedFiles(const QString &source, const QString &header)
+{
+    KvSafeFileSet files;
+    for (const auto &[text, path] : { std::pair(source, sourceFilePath()), std::pair(header, headerFilePath()) }) {
+        const KvSafeFileWriter::Result written = files.add(path, text.toUtf8(), QByteArray("\n", 1));
+        if (!written.isSuccess())
+            return writeFailure(path, written);
+    }
+    QString failedPath;
+    const KvSafeFileWriter::Result committed = files.commit(failedPath);
+    if (!committed.isSuccess())
+        return writeFailure(failedPath, committed);
+    for (const QString &path : files.paths())
+        KvUserMessages::logSavedFile(path);
+    return KvError::success();
+}
+
+// The message of a file that could not be written, with the system's reason.
+KvError KvConfigFileManager::writeFailure(const QString &path, const KvSafeFileWriter::Result &result) const
+{
+    const QString message = result.failure == KvSafeFileWriter::Result::CannotOpen
+        ? tr("Cannot open file '%1' for writing.")
+        : tr("There was an error during writing data to the file '%1'.");
+    return KvError::failure(message + QStringLiteral(" %2."), path, result.reason);
 }
 
 void KvConfigFileManager::setSavedText(const QString &text)

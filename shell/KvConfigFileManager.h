@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/KvError.h"
+#include "shell/KvSafeFileWriter.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -172,6 +173,8 @@ private:
     KvError generateTexts(QString *xml, QString &header, QString &source);
     bool mustSkipConfigurationWrite(const QString &xml) const;
     KvError writeConfigurationFile(const QString &xml);
+    KvError writeGeneratedFiles(const QString &source, const QString &header);
+    KvError writeFailure(const QString &path, const KvSafeFileWriter::Result &result) const;
     void forgetSavedText();
     template<typename Writer, typename BodyWriter> bool writeDocument(Writer &writer, BodyWriter writeBody) const;
     void bindAsOpen(bool open);

@@ -18,15 +18,17 @@ KvSafeFileWriter::KvSafeFileWriter(const QString &path)
 {
 }
 
-KvSafeFileWriter::Result KvSafeFileWriter::writeAll(const QByteArray &bytes)
+KvSafeFileWriter::Result KvSafeFileWriter::writeAll(const QByteArray &bytes, const QByteArray &ending)
 {
     // Unbuffered, so that every write reaches the system at once and a full disk is reported by the write that
     // met it, with its reason.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return { Result::CannotOpen, m_file.errorString() };
-    const Result written = writeAllTo(m_file, bytes);
-    if (!written.isSuccess())
-        return written;
+    for (const QByteArray *part : { &bytes, &ending }) {
+        const Result written = writeAllTo(m_file, *part);
+        if (!written.isSuccess())
+            return written;
+    }
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
         return { Result::CannotWrite, m_file.errorString() };
     return {};

@@ -32,8 +32,9 @@ public:
 
     explicit KvSafeFileWriter(const QString &path);
 
-    // Writes every byte to the temporary file and flushes it; the file itself is not touched yet.
-    Result writeAll(const QByteArray &bytes);
+    // Writes every byte, then those of the ending, to the temporary file and flushes it; the file itself is not
+    // touched yet. The ending is written apart so that a long text need not be copied to end it with a line end.
+    Result writeAll(const QByteArray &bytes, const QByteArray &ending = QByteArray());
     // Puts the temporary file in the file's place. An uncommitted temporary file is removed with the writer.
     Result commit();
 

@@ -275,3 +275,54 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
         EXPECT_FALSE(said.contains(QStringLiteral("was not generated"))) << failed.err.toStdString();
     }
 }
+
+// A failed run says which generated files it removed as well as which it wrote: the timestamp of the earlier run
+// once a file cannot be written, and the connectivity pair of the earlier run once no device is routed.
+TEST_F(KvDesignRunTest, FailedGenerationSaysWhichFilesItRemoved)
+{
+    const QString generated = path(QStringLiteral("board/GeneratedSource/"));
+    const struct
+    {
+        const char *name;
+        std::function<void()> spoil;
+        bool withLibrary;
+        QStringList said;
+        QStringList gone;
+    } cases[] = {
+        { "a generated file cannot be written",
+          [&] {
+              QFile::remove(generated + QStringLiteral("kvcfg.h"));
+              QDir().mkpath(generated + QStringLiteral("kvcfg.h"));
+          },
+          true,
+          { QStringLiteral("Generated files removed from %1: kvcfg.timestamp; the others were left as they were.")
+                .arg(path(QStringLiteral("board/GeneratedSource"))) },
+          { QStringLiteral("kvcfg.timestamp") } },
+        // The design's errors stop the routing: every other file is written, the earlier routing pair goes.
+        { "the library is named only by the design's hint",
+          [] {},
+          false,
+          { QStringLiteral("removed: kvcfg_routing.c, kvcfg_routing.h; the others were left as they were.") },
+          { QStringLiteral("kvcfg_routing.c"), QStringLiteral("kvcfg_routing.h") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path(QStringLiteral("board/GeneratedSource"))).removeRecursively();
+        const KvDesignRun first = run(designArguments() << QStringLiteral("--library") << library());
+        ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+        ASSERT_TRUE(QFile::exists(generated + QStringLiteral("kvcfg_routing.c")));
+        c.spoil();
+        QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+        design.replace("../devicesupport/libraries/devicesupport.xml", library().toUtf8());
+        orvia::test::writeFile(path(QStringLiteral("board/touch.orvia")), design);
+
+        const KvDesignRun failed
+            = run(c.withLibrary ? designArguments() << QStringLiteral("--library") << library() : designArguments());
+        ASSERT_TRUE(failed.finished);
+        EXPECT_EQ(failed.exitCode, 1);
+        for (const QString &part : c.said)
+            EXPECT_TRUE(failed.err.contains(part)) << part.toStdString() << "\n" << failed.err.toStdString();
+        for (const QString &name : c.gone)
+            EXPECT_FALSE(QFile::exists(generated + name)) << name.toStdString();
+    }
+}

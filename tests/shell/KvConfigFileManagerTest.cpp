@@ -4,6 +4,7 @@
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigurationBase.h"
 #include "shell/KvUserMessages.h"
+#include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDebug>
@@ -92,7 +93,7 @@ public:
         if (xmlText)
             *xmlText = toXml();
         if (headerText)
-            *headerText = QStringLiteral("#define PLEXA_ITEMS %1").arg(m_items->items.size());
+            *headerText = QStringLiteral("#define PLEXA_ITEMS %1").arg(m_items->items.size()) + headerTail;
         if (sourceText)
             *sourceText = QStringLiteral("/* %1 */").arg(m_items->items.join(QLatin1Char(',')));
     }
@@ -125,6 +126,8 @@ public:
 
     bool failGeneration = false;
     bool skipBody = false;
+    // Appended to the generated header.
+    QString headerTail;
     // How often the document's text was built.
     mutable int bodyWrites = 0;
 
@@ -725,7 +728,12 @@ TEST_F(KvConfigFileManagerTest, AFailedWriteStopsTheSequenceAndReadsAsModified)
 
     const KvError result = manager.save();
     EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.message(), QStringLiteral("Cannot open file '%1' for writing.").arg(manager.sourceFilePath()));
+    // The system's reason follows the sentence.
+    EXPECT_TRUE(result.message().startsWith(
+        QStringLiteral("Cannot open file '%1' for writing. ").arg(manager.sourceFilePath())))
+        << result.message().toStdString();
+    EXPECT_GT(result.message().size(),
+              QStringLiteral("Cannot open file '%1' for writing. .").arg(manager.sourceFilePath()).size());
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(manager.headerFilePath()));
     EXPECT_TRUE(manager.savedText().isEmpty());
@@ -771,6 +779,39 @@ TEST_F(KvConfigFileManagerTest, AWriteThatFailsHalfWayKeepsThePreviousFile)
               QStringLiteral("There was an error during writing data to the file '%1'. File too large.").arg(file));
     EXPECT_EQ(readFile(file), original);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "good.kvplexa" }));
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// The source and the header replace their old files together: a header that cannot be written in full (a full
+// disk) leaves the old source too, and the message names the header with the system's reason.
+TEST_F(KvConfigFileManagerTest, AGeneratedPairThatCannotBeWrittenInFullKeepsBothOldFiles)
+{
+    const QString file = copyFixture(QStringLiteral("good.kvplexa"));
+    ASSERT_EQ(manager.openFile(file).code, 0);
+    ASSERT_EQ(manager.save().code, 0);
+    const QByteArray oldSource = readFile(manager.sourceFilePath());
+    const QByteArray oldHeader = readFile(manager.headerFilePath());
+    configuration.items << QStringLiteral("gamma");
+    manager.headerTail = QString(4096, QLatin1Char('x'));
+    const int linesBefore = log.lines().size();
+
+    KvError result;
+    {
+        orvia::test::KvFileSizeLimit limit(2048);
+        result = manager.save();
+    }
+    EXPECT_EQ(result.code, -1);
+    EXPECT_EQ(result.message(),
+              QStringLiteral("There was an error during writing data to the file '%1'. File too large.")
+                  .arg(manager.headerFilePath()));
+    EXPECT_EQ(readFile(manager.sourceFilePath()), oldSource);
+    EXPECT_EQ(readFile(manager.headerFilePath()), oldHeader);
+    EXPECT_TRUE(log.lines().mid(linesBefore).filter(manager.sourceFilePath()).isEmpty())
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(QDir(manager.outputDirectory()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({ "kvcfg_plexa.c", "kvcfg_plexa.h" }));
+    EXPECT_TRUE(manager.isModified());
 }
 #endif
 

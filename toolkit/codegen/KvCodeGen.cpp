@@ -1,5 +1,7 @@
 #include "toolkit/codegen/KvCodeGen.h"
 
+#include "shell/KvStringUtils.h"
+#include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/codegen/KvNoticesFile.h"
 
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -42,6 +45,13 @@ std::vector<std::vector<KvHwBlockProfile>> groupByFileName(const std::vector<KvH
             group->push_back(profile);
     }
     return groups;
+}
+
+// The group's first profile of the routing purpose, if any: such a group is written as the connectivity pair.
+std::vector<KvHwBlockProfile>::const_iterator routingProfileOf(const std::vector<KvHwBlockProfile> &group)
+{
+    return std::find_if(group.begin(), group.end(),
+                        [](const KvHwBlockProfile &profile) { return profile.purpose == routingPurpose; });
 }
 
 QString summaryOf(const std::vector<KvError> &results)
@@ -87,6 +97,31 @@ bool isCIdentifier(const QString &text)
     return identifier.match(text).hasMatch();
 }
 
+// The Plexa tool writes its own pair under this name into the same folder.
+QString plexaBaseName()
+{
+    return wrapperBaseName() + QStringLiteral("_plexa");
+}
+
+// What the pair of a group would replace or clash with when its base name is one that the generation (or the Plexa
+// tool, which writes its own pair into the same folder) gives its fixed files and functions; empty when the name is
+// free. Names are compared exactly, as every generated name is.
+QString fixedNameTakenBy(const QString &baseName, bool isRoutingGroup)
+{
+    using personality_utils::initFunctionName;
+    if (baseName == noticesFileBaseName())
+        return QCoreApplication::translate("codegen", "the notices header %1.h").arg(baseName);
+    if (baseName == wrapperBaseName() + QStringLiteral("_all"))
+        return QCoreApplication::translate("codegen", "the wrapper's init function %1").arg(initFunctionName(baseName));
+    if (baseName == plexaBaseName())
+        return QCoreApplication::translate("codegen", "the Plexa configuration's %1.c and %1.h").arg(baseName);
+    // The connectivity header maps this init function onto its own; only the routing group itself may carry it.
+    if (baseName == connectivityFileBaseName(QStringLiteral("connectivity")) && !isRoutingGroup)
+        return QCoreApplication::translate("codegen", "the connectivity pair's init function %1")
+            .arg(initFunctionName(baseName));
+    return QString();
+}
+
 bool isOwnFileName(const QString &name)
 {
     static const QStringList wrapperNames { wrapperBaseName() + QStringLiteral(".timestamp"),
@@ -95,7 +130,40 @@ bool isOwnFileName(const QString &name)
     if (wrapperNames.contains(name))
         return true;
     return name.startsWith(wrapperBaseName() + QLatin1Char('_'))
-        && (name.endsWith(QStringLiteral(".c")) || name.endsWith(QStringLiteral(".h")));
+        && (name.endsWith(QStringLiteral(".c")) || name.endsWith(QStringLiteral(".h")))
+        && QFileInfo(name).completeBaseName() != plexaBaseName();
+}
+
+// A file that a run of this generator wrote: it begins with the generated-file header naming that very file.
+bool hasOwnFileHeader(const QFileInfo &file)
+{
+    // The header's text before its description is the same for every run of every design.
+    const QString descriptionMark(QChar(0x1));
+    QString header;
+    makeFileHeader(header, file.fileName(), descriptionMark, KvFileHeaderInfo());
+    const QString start = header.left(header.indexOf(descriptionMark));
+    return !start.isEmpty() && readTextFile(file.filePath()).startsWith(start);
+}
+
+// Removes the pairs that earlier runs wrote for groups this design no longer has, which nothing would include or
+// call any more. The pairs of this run's groups (written or not), the fixed names, links and every file that does
+// not begin with this generator's header stay.
+KvError removeStalePairs(const QDir &directory, const QSet<QString> &groupBaseNames)
+{
+    KvError result = KvError::success();
+    const QStringList patterns { wrapperBaseName() + QStringLiteral("_*.c"),
+                                 wrapperBaseName() + QStringLiteral("_*.h") };
+    const QDir::Filters filter = QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive;
+    for (const QFileInfo &file : directory.entryInfoList(patterns, filter)) {
+        const QString baseName = file.completeBaseName();
+        if (groupBaseNames.contains(baseName) || !fixedNameTakenBy(baseName, false).isEmpty() || file.isSymLink()
+            || !hasOwnFileHeader(file))
+            continue;
+        const KvError removed = removeGeneratedFile(file.filePath());
+        if (result.isSuccess())
+            result = removed;
+    }
+    return result;
 }
 
 } // namespace
@@ -167,15 +235,19 @@ KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvG
                                                        "the file name \"%1\" of the profile \"%2\" does "
                                                        "not make a C identifier")
                                .arg(group.front().fileName, group.front().displayName));
+    const QString takenBy = fixedNameTakenBy(baseName, routingProfileOf(group) != group.end());
+    if (!takenBy.isEmpty())
+        return pairFailure(
+            baseName,
+            QCoreApplication::translate("codegen", "the file name \"%1\" of the profile \"%2\" is taken by %3")
+                .arg(group.front().fileName, group.front().displayName, takenBy));
     return guardedPairStep(baseName, [&] { return writeGroupFiles(group, files, routing, info); });
 }
 
 KvError KvCodeGen::writeGroupFiles(const std::vector<KvHwBlockProfile> &group, KvGeneratedFiles &files,
                                    const KvDesignRoutingData &routing, const KvFileHeaderInfo &info)
 {
-    const auto routingProfile = std::find_if(group.begin(), group.end(), [](const KvHwBlockProfile &profile) {
-        return profile.purpose == routingPurpose;
-    });
+    const auto routingProfile = routingProfileOf(group);
     if (routingProfile != group.end())
         return m_contributors.writeConnectivityFiles(routingProfile->fileName, routingProfile->description, files,
                                                      routing, info);
@@ -219,9 +291,12 @@ KvResultOrError<std::vector<QFileInfo>> KvCodeGen::generate(const KvDesignRoutin
     files.outputDirectory = m_outputDirectory;
     results.push_back(guardedFileStep(noticesFileBaseName() + QStringLiteral(".h"),
                                       [&] { return writeNoticesFile(files, notices, directory, info); }));
+    QSet<QString> groupBaseNames;
     for (const std::vector<KvHwBlockProfile> &group : groupByFileName(sortedProfiles())) {
+        groupBaseNames.insert(generatedFileName(group.front()));
         results.push_back(generateGroup(group, files, routing, info));
     }
+    results.push_back(removeStalePairs(m_outputDirectory, groupBaseNames));
     results.push_back(
         guardedFileStep(wrapperBaseName() + QStringLiteral(".h"), [&] { return writeWrapperHeader(files, info); }));
     results.push_back(

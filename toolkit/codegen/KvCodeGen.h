@@ -29,7 +29,9 @@ public:
 
 // Writes the C configuration sources of a design into one output directory: the sentinel, the notices header,
 // one pair per file group of the devices' block profiles (connectivity for a routing group, else the firmware
-// of the group's personalities) and the wrapper pair. Every step's failure is collected into one summary.
+// of the group's personalities) and the wrapper pair. A group named like one of the fixed files or functions is
+// refused; the pair an earlier run wrote for a group the design no longer has is removed. Every step's failure is
+// collected into one summary.
 class KvCodeGen : public QObject, public IKvCodeGen
 {
     Q_OBJECT
@@ -43,7 +45,7 @@ public:
     KvResultOrError<std::vector<QFileInfo>> generate(const KvDesignRoutingData &routing,
                                                      const std::vector<personalities::KvDesignNotice> &notices) override;
     // Deletes the generator's own files in the output directory (never through a link) and the directory when
-    // that leaves it empty; other files stay.
+    // that leaves it empty; other files, the Plexa tool's pair among them, stay.
     KvError clean() override;
 
     KvFileHeaderInfo headerLibraryLines() const;

@@ -93,12 +93,14 @@ KvError KvConnectivityContributors::writeConnectivityFiles(const QString &partNa
                                                            KvGeneratedFiles &files, const KvDesignRoutingData &routing,
                                                            const KvFileHeaderInfo &info)
 {
-    if (routing.empty())
-        return KvError::success();
     const QString baseName = connectivityFileBaseName(partName);
     const KvError safeName = checkGeneratedFileName(baseName);
     if (safeName.isFailure())
         return safeName;
+    // No device was routed (the design holds errors): the pair of an earlier run would be left beside the new
+    // files, included and called by nothing, so it goes.
+    if (routing.empty())
+        return removeGeneratedPair(files.outputDirectory, baseName);
 
     const KvDeviceRoutes noRoutes;
     std::vector<IKvConnectivityGenContributor *> flat;

@@ -52,8 +52,8 @@ public:
     explicit KvConnectivityContributors(std::vector<KvDeviceContributors> devices);
 
     // Regenerates every contributor from its device's routes (an empty map for a device without any) and writes
-    // "kvcfg_<part>.c"/".h", registering both and the init function. Routing data without any device writes
-    // nothing. A failed directory or write is returned.
+    // "kvcfg_<part>.c"/".h", registering both and the init function. Routing data without any device removes
+    // the pair of an earlier run instead. A failed directory or write is returned.
     KvError writeConnectivityFiles(const QString &partName, const QString &description, KvGeneratedFiles &files,
                                    const KvDesignRoutingData &routing, const KvFileHeaderInfo &info);
 

@@ -1,6 +1,7 @@
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
 #include "resources/KvResources.h"
+#include "shell/KvSafeFileSet.h"
 #include "shell/KvSafeFileWriter.h"
 #include "shell/KvStringUtils.h"
 #include "shell/KvUserMessages.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <memory>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -39,51 +39,6 @@ KvError writeFailure(const QString &path, const QString &reason)
     return KvError(
         QCoreApplication::translate("codegen", "Unable to write %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
-
-// One file being replaced: its new content goes to a temporary file that is written and flushed in full before it
-// takes the file's place, so that a full disk or a failing device never leaves the file short. The old content is
-// kept for putting it back when a later file of the same set cannot be replaced.
-class KvPendingFile
-{
-public:
-    explicit KvPendingFile(const QString &path)
-        : m_path(path)
-        , m_writer(path)
-    {
-        QFile old(path);
-        m_existed = QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly);
-        if (m_existed)
-            m_previous = old.readAll();
-    }
-
-    KvError write(const QByteArray &bytes) { return failureOf(m_writer.writeAll(bytes)); }
-    KvError commit() { return failureOf(m_writer.commit()); }
-
-    const QString &path() const { return m_path; }
-
-    // Puts the old content back after the file was replaced (or removes a file that did not exist before).
-    void restore()
-    {
-        if (!m_existed) {
-            QFile::remove(m_path);
-            return;
-        }
-        KvPendingFile previous(m_path);
-        if (previous.write(m_previous).isSuccess())
-            previous.commit();
-    }
-
-private:
-    KvError failureOf(const KvSafeFileWriter::Result &result) const
-    {
-        return result.isSuccess() ? KvError::success() : writeFailure(m_path, result.reason);
-    }
-
-    QString m_path;
-    KvSafeFileWriter m_writer;
-    QByteArray m_previous;
-    bool m_existed = false;
-};
 
 } // namespace
 
@@ -177,27 +132,22 @@ KvResultOrError<bool> writeUtf8File(const QString &path, const QString &text)
 
 KvResultOrError<bool> writeUtf8Files(const std::vector<std::pair<QString, QString>> &pathsAndTexts)
 {
-    std::vector<std::unique_ptr<KvPendingFile>> pending;
+    KvSafeFileSet pending;
     for (const auto &[path, text] : pathsAndTexts) {
         if (readTextFile(path) == text && (QFileInfo::exists(path) || text.isEmpty()))
             continue;
-        auto file = std::make_unique<KvPendingFile>(path);
-        const KvError written = file->write(text.toUtf8());
-        if (written.isFailure())
-            return written;
-        pending.push_back(std::move(file));
+        const KvSafeFileWriter::Result written = pending.add(path, text.toUtf8());
+        if (!written.isSuccess())
+            return writeFailure(path, written.reason);
     }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const KvError committed = pending[i]->commit();
-        if (committed.isFailure()) {
-            for (std::size_t done = 0; done < i; ++done)
-                pending[done]->restore();
-            return committed;
-        }
-    }
-    for (const auto &file : pending)
-        KvUserMessages::logSavedFile(file->path());
-    return !pending.empty();
+    QString failedPath;
+    const KvSafeFileWriter::Result committed = pending.commit(failedPath);
+    if (!committed.isSuccess())
+        return writeFailure(failedPath, committed.reason);
+    const QStringList written = pending.paths();
+    for (const QString &path : written)
+        KvUserMessages::logSavedFile(path);
+    return !written.isEmpty();
 }
 
 KvError pairFailure(const QString &baseName, const QString &reason)
@@ -218,6 +168,13 @@ KvError removeGeneratedFile(const QString &path)
         return KvError(
             QCoreApplication::translate("codegen", "Unable to remove %1.").arg(QDir::toNativeSeparators(path)));
     return KvError::success();
+}
+
+KvError removeGeneratedPair(const QDir &directory, const QString &baseName)
+{
+    const KvError source = removeGeneratedFile(directory.filePath(baseName + QStringLiteral(".c")));
+    const KvError header = removeGeneratedFile(directory.filePath(baseName + QStringLiteral(".h")));
+    return source.isFailure() ? source : header;
 }
 
 QString wrapperBaseName()
@@ -260,12 +217,11 @@ KvError writeTimestampFile(const QString &directory, const KvFileHeaderInfo &hea
     QString text;
     makeFileHeader(text, QFileInfo(path).fileName(), timestampDescription(), header);
 
-    KvPendingFile file(path);
-    const KvError written = file.write(text.toUtf8());
-    const KvError committed = written.isFailure() ? written : file.commit();
-    if (committed.isSuccess())
-        KvUserMessages::logSavedFile(path);
-    return committed;
+    const KvSafeFileWriter::Result written = KvSafeFileWriter::write(path, text.toUtf8());
+    if (!written.isSuccess())
+        return writeFailure(path, written.reason);
+    KvUserMessages::logSavedFile(path);
+    return KvError::success();
 }
 
 } // namespace orvia::config_toolkit::config_hw::codegen

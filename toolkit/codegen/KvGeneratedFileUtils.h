@@ -6,6 +6,7 @@
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include <utility>
@@ -49,6 +50,9 @@ KvError pairFailure(const QString &baseName, const QString &reason);
 
 // Removes a generated file left from an earlier run; a missing file is fine, a link or a folder is left in place.
 KvError removeGeneratedFile(const QString &path);
+
+// Removes "<base>.c" and "<base>.h" from the directory when they are plain files (never through a link).
+KvError removeGeneratedPair(const QDir &directory, const QString &baseName);
 
 // "kvcfg": the base name of the wrapper pair and of the timestamp file.
 QString wrapperBaseName();

@@ -161,11 +161,4 @@ KvError writePersonalityFiles(const std::vector<KvFirmwareRecord> &records, cons
     return KvError::success();
 }
 
-KvError removeGeneratedPair(const QDir &directory, const QString &baseName)
-{
-    const KvError source = removeGeneratedFile(directory.filePath(baseName + QStringLiteral(".c")));
-    const KvError header = removeGeneratedFile(directory.filePath(baseName + QStringLiteral(".h")));
-    return source.isFailure() ? source : header;
-}
-
 } // namespace orvia::config_toolkit::config_hw::codegen

@@ -45,7 +45,4 @@ KvError writePersonalityFiles(const std::vector<KvFirmwareRecord> &records, cons
                               const QString &baseName, const QString &description, KvGeneratedFiles &files,
                               const KvFileHeaderInfo &info);
 
-// Removes "<base>.c" and "<base>.h" from the directory when they are plain files (never through a link).
-KvError removeGeneratedPair(const QDir &directory, const QString &baseName);
-
 } // namespace orvia::config_toolkit::config_hw::codegen

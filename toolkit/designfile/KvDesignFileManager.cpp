@@ -107,6 +107,17 @@ QStringList writtenFiles(const KvFolderFiles &before, const KvFolderFiles &after
     return written;
 }
 
+// The files that were in the folder at the earlier look and are gone, by name.
+QStringList removedFiles(const KvFolderFiles &before, const KvFolderFiles &after)
+{
+    QStringList removed;
+    for (const auto &entry : before) {
+        if (after.find(entry.first) == after.end())
+            removed << entry.first;
+    }
+    return removed;
+}
+
 QString canonicalOrAbsolute(const QString &path)
 {
     const QFileInfo info(path);
@@ -410,16 +421,33 @@ bool KvDesignFileManager::saveFile(const QString &path, bool generate)
     // go with the notices as the details, so that no one is left with the notices alone when the reason was no
     // notice at all (a file that could not be written, a tool that could not be started).
     if (generate && !generated.success) {
-        const QStringList written = writtenFiles(filesBefore, folderFiles(generatedFolder));
-        const QString account = written.isEmpty()
-            ? tr("No generated file was changed.")
-            : tr("Generated files changed in %1: %2; the others were left as they were.")
-                  .arg(QDir::toNativeSeparators(generatedFolder), written.join(QStringLiteral(", ")));
+        const KvFolderFiles filesAfter = folderFiles(generatedFolder);
+        const QString account = generatedFilesAccount(generatedFolder, writtenFiles(filesBefore, filesAfter),
+                                                      removedFiles(filesBefore, filesAfter));
         emit codeGenerationFailed(
             tr("<p>File successfully saved but there were errors generating the configuration code.</p>"),
             generationFailureInfo(), fromServiceText(generated.message).trimmed() + QLatin1Char('\n') + account);
     }
     return true;
+}
+
+// What a failed generation did to the folder: the files it wrote and the files it removed (an earlier run's
+// timestamp, the pair of a group it no longer writes).
+QString KvDesignFileManager::generatedFilesAccount(const QString &folder, const QStringList &written,
+                                                   const QStringList &removed)
+{
+    const QString separator = QStringLiteral(", ");
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    if (written.isEmpty() && removed.isEmpty())
+        return tr("No generated file was changed.");
+    if (removed.isEmpty())
+        return tr("Generated files changed in %1: %2; the others were left as they were.")
+            .arg(shownFolder, written.join(separator));
+    if (written.isEmpty())
+        return tr("Generated files removed from %1: %2; the others were left as they were.")
+            .arg(shownFolder, removed.join(separator));
+    return tr("Generated files changed in %1: %2; removed: %3; the others were left as they were.")
+        .arg(shownFolder, written.join(separator), removed.join(separator));
 }
 
 QString KvDesignFileManager::generationFailureInfo() const

@@ -143,6 +143,7 @@ private:
     void confirmLibraryPrograms();
     void storeChosenLibraryAsHint(const QString &designPath);
     QString generationFailureInfo() const;
+    static QString generatedFilesAccount(const QString &folder, const QStringList &written, const QStringList &removed);
     void showUnknownDeviceFixupError(const QString &deviceId, const config::ipc::KvFixup &fixup);
     // A fixup's data under the key (a KvFixupDataKey); empty when missing.
     static QString fixupValue(const config::ipc::KvFixup &fixup, int key);

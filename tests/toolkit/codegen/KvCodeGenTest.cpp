@@ -114,6 +114,11 @@ QStringList fileNames(const std::vector<QFileInfo> &files)
     return names;
 }
 
+QStringList filesIn(const QDir &dir)
+{
+    return dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 QString read(const QDir &dir, const QString &name)
 {
     return QString::fromUtf8(orvia::test::readFile(dir.filePath(name)));
@@ -255,15 +260,19 @@ TEST_F(KvCodeGenTest, CleanDeletesOnlyOwnFiles)
     KvCodeGen codeGen({ &device }, {}, out());
     ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
     orvia::test::writeFile(out().filePath("notes.txt"), "mine");
+    // The Plexa tool's pair in the same folder is not the generator's.
+    orvia::test::writeFile(out().filePath("kvcfg_plexa.h"), "plexa");
     const QString outside = dir.filePath("kvcfg_outside.c");
     orvia::test::writeFile(outside, "outside");
     ASSERT_TRUE(QFile::link(outside, out().filePath("kvcfg_link.c")));
 
     ASSERT_TRUE(codeGen.clean().isSuccess());
-    EXPECT_EQ(out().entryList(QDir::Files | QDir::System, QDir::Name), QStringList({ "kvcfg_link.c", "notes.txt" }));
+    EXPECT_EQ(out().entryList(QDir::Files | QDir::System, QDir::Name),
+              QStringList({ "kvcfg_link.c", "kvcfg_plexa.h", "notes.txt" }));
     EXPECT_EQ(orvia::test::readFile(outside), QByteArray("outside"));
 
     QFile::remove(out().filePath("notes.txt"));
+    QFile::remove(out().filePath("kvcfg_plexa.h"));
     QFile::remove(out().filePath("kvcfg_link.c"));
     ASSERT_TRUE(codeGen.generate({}, {}).isSuccess());
     ASSERT_TRUE(codeGen.clean().isSuccess());
@@ -315,13 +324,106 @@ TEST_F(KvCodeGenTest, GoldenFiles)
 
 namespace {
 
-TEST_F(KvCodeGenTest, RoutingGroupWithoutRoutedDevicesWritesNothing)
+// Without any routed device (a design with errors) no connectivity pair is written, and the pair of an earlier run
+// goes: nothing would include or call it any more.
+TEST_F(KvCodeGenTest, RoutingGroupWithoutRoutedDevicesRemovesTheEarlierPair)
 {
     FakeDevice device("dev0", { profile("routing", 1, 1) }, {});
+    KvDesignRoutingData routes;
+    routes["dev0"];
+    ASSERT_TRUE(KvCodeGen({ &device }, {}, out()).generate(routes, {}).isSuccess());
+    ASSERT_TRUE(QFileInfo::exists(out().filePath("kvcfg_routing.c")));
+    orvia::test::writeFile(out().filePath("kvcfg_user.c"), "int user;\n");
+
     const auto result = KvCodeGen({ &device }, {}, out()).generate({}, {});
     ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
     EXPECT_EQ(fileNames(result.value()), QStringList({ "kvcfg_notices.h", "kvcfg.h", "kvcfg.c" }));
     EXPECT_FALSE(read(out(), "kvcfg.c").contains("init_kvcfg_routing"));
+    EXPECT_EQ(filesIn(out()),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg.timestamp", "kvcfg_notices.h", "kvcfg_user.c" }));
+}
+
+// The pair an earlier run wrote for a group the design no longer has goes with the group; files that this generator
+// did not write stay, even under a generated-looking name, and so does the Plexa pair.
+TEST_F(KvCodeGenTest, ThePairOfAGroupTheDesignNoLongerHasIsRemoved)
+{
+    const KvHwBlockProfile timers = profile("timers", 2);
+    const KvHwBlockProfile clocks = profile("clocks", 3);
+    FakeDevice both("dev0", { timers, clocks }, { { "tcpwm[0]", "A", {}, timers }, { "clk[0]", "C", {}, clocks } });
+    ASSERT_TRUE(KvCodeGen({ &both }, {}, out()).generate({}, {}).isSuccess());
+    ASSERT_TRUE(QFileInfo::exists(out().filePath("kvcfg_clocks.c")));
+    const QByteArray foreignHeader = "/* kvcfg_user.h: the board's own settings */\n";
+    orvia::test::writeFile(out().filePath("kvcfg_user.h"), foreignHeader);
+    orvia::test::writeFile(out().filePath("kvcfg_plexa.c"), "/* the Plexa source */\n");
+    // A copy of a generated file under another name does not name itself.
+    QFile::copy(out().filePath("kvcfg_clocks.h"), out().filePath("kvcfg_copy.h"));
+
+    FakeDevice timersOnly("dev0", { timers }, { { "tcpwm[0]", "A", {}, timers } });
+    const auto result = KvCodeGen({ &timersOnly }, {}, out()).generate({}, {});
+    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    EXPECT_EQ(filesIn(out()),
+              QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg.timestamp", "kvcfg_copy.h", "kvcfg_notices.h", "kvcfg_plexa.c",
+                            "kvcfg_timers.c", "kvcfg_timers.h", "kvcfg_user.h" }));
+    EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_user.h")), foreignHeader);
+}
+
+// A profile file name that gives a pair the name of a fixed generated file or function fails its own group, naming
+// the profile and what the name is taken by; the fixed file keeps its own content. A routing group may be named
+// after the connectivity pair's own init function.
+TEST_F(KvCodeGenTest, AProfileFileNameTakenByAFixedNameFailsItsGroup)
+{
+    const struct
+    {
+        const char *fileName;
+        int purpose;
+        const char *takenBy;
+    } cases[] = {
+        { "plexa", 0, "the Plexa configuration's kvcfg_plexa.c and kvcfg_plexa.h" },
+        { "notices", 0, "the notices header kvcfg_notices.h" },
+        { "all", 0, "the wrapper's init function init_kvcfg_all" },
+        { "connectivity", 0, "the connectivity pair's init function init_kvcfg_connectivity" },
+        { "connectivity", 1, nullptr },
+    };
+    KvDesignRoutingData routes;
+    routes["dev0"];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.fileName) + (c.purpose ? " (routing)" : ""));
+        const QDir output(dir.filePath(QStringLiteral("%1-%2").arg(c.fileName).arg(c.purpose)));
+        ASSERT_TRUE(output.mkpath("."));
+        orvia::test::writeFile(output.filePath("kvcfg_plexa.c"), "/* the Plexa source */\n");
+        orvia::test::writeFile(output.filePath("kvcfg_plexa.h"), "/* the Plexa header */\n");
+        KvHwBlockProfile taken = profile(c.fileName, 2, c.purpose);
+        taken.displayName = "Taken";
+        // A second profile with the same file name joins the group.
+        KvHwBlockProfile second = profile(c.fileName, 3, 0, "Other description.");
+        const KvHwBlockProfile timers = profile("timers", 4);
+        FakeDevice device("dev0", { taken, second, timers },
+                          { { "ioss[0]", "P", {}, taken }, { "tcpwm[0]", "A", {}, timers } });
+        KvDesignNotice error;
+        error.message = "broken";
+        error.ownerPathDisplay = "dev0";
+        error.isRootCause = true;
+
+        const auto result = KvCodeGen({ &device }, {}, output).generate(routes, { error });
+        EXPECT_EQ(orvia::test::readFile(output.filePath("kvcfg_plexa.c")), "/* the Plexa source */\n");
+        EXPECT_EQ(orvia::test::readFile(output.filePath("kvcfg_plexa.h")), "/* the Plexa header */\n");
+        EXPECT_TRUE(read(output, "kvcfg_notices.h").contains("#error \"broken (dev0)\""));
+        EXPECT_FALSE(read(output, "kvcfg.c").contains("\tinit_kvcfg_all();"));
+        EXPECT_TRUE(read(output, "kvcfg.c").contains("\tinit_kvcfg_timers();"));
+        if (!c.takenBy) {
+            EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+            EXPECT_TRUE(read(output, "kvcfg.c").contains("\tinit_kvcfg_connectivity();"));
+            continue;
+        }
+        EXPECT_TRUE(result.isFailure());
+        EXPECT_EQ(result.message(),
+                  QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_%1.c and kvcfg_%1.h: the file "
+                                 "name \"%1\" of the profile \"Taken\" is taken by %2\n")
+                      .arg(QString::fromLatin1(c.fileName), QString::fromUtf8(c.takenBy)));
+        // Only the notices header itself is included under its name.
+        EXPECT_EQ(read(output, "kvcfg.h").count(QStringLiteral("kvcfg_%1.h").arg(c.fileName)),
+                  QString::fromLatin1(c.fileName) == "notices" ? 1 : 0);
+    }
 }
 
 } // namespace
@@ -338,11 +440,6 @@ public:
         throw std::runtime_error("Undefined identifier \"NoSuchParameter\"");
     }
 };
-
-QStringList filesIn(const QDir &dir)
-{
-    return dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 // One group that cannot be generated is a failed step of its own: the other groups, the notices header and the
 // wrapper pair are written, the group's earlier pair stays as it was, and no sentinel claims fresh sources.
