@@ -446,8 +446,9 @@ private:
     Operand m_right;
 };
 
-// A run of operators that do not short-circuit down the left side of the tree, as "a + b - c + d" parses:
-// evaluated in one loop, operand after operand, with what one node per operator would give and in its order.
+// A run of operators down the left side of the tree, as "a + b - c + d" or "a && b || c" parses: evaluated in
+// one loop, operand after operand, with what one node per operator would give and in its order; "&&" and "||"
+// skip their operand when the value so far decides.
 class OperatorRunStep : public Node
 {
 public:
@@ -456,7 +457,7 @@ public:
     {
         m_links.reserve(rest.size());
         for (auto &[op, operand] : rest)
-            m_links.push_back({ binaryApplier(op), Binary::function(op), Operand(std::move(operand)) });
+            m_links.push_back({ binaryApplier(op), Binary::function(op), deciderOf(op), Operand(std::move(operand)) });
     }
     KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
     {
@@ -464,6 +465,10 @@ public:
         for (const Link &link : m_links) {
             if (value.isError())
                 return value;
+            if (link.decider != Decider::None && variantTruth(value) == (link.decider == Decider::True)) {
+                value = link.apply(link.function, value, KvExprValue(types.boolType(), link.decider == Decider::True));
+                continue;
+            }
             KvExprValue right = link.operand.evaluate(context, types);
             if (right.isError())
                 return right;
@@ -473,10 +478,19 @@ public:
     }
 
 private:
+    // The truth of the value so far that decides an operator without its operand: false for "&&", true for "||".
+    enum class Decider : unsigned char { None, False, True };
+
+    static Decider deciderOf(int op)
+    {
+        return op == Binary::LogicalAnd ? Decider::False : op == Binary::LogicalOr ? Decider::True : Decider::None;
+    }
+
     struct Link
     {
         BinaryApplier apply;
         Binary::Function function;
+        Decider decider;
         Operand operand;
     };
 
@@ -666,16 +680,8 @@ public:
             const bool foldable = isConstant(operand);
             return folded(std::make_unique<UnaryStep>(unary.op(), std::move(operand)), foldable);
         }
-        case TreeNode::Binary: {
-            const auto &binary = static_cast<const KvExprAstBinaryOp &>(node);
-            if (!Binary::shortCircuits(binary.op()))
-                return buildOperatorRun(binary);
-            NodePtr left = build(binary.left());
-            NodePtr right = build(binary.right());
-            // A constant left side of "&&" or "||" may decide without the right side.
-            const bool foldable = isConstant(left);
-            return folded(makeBinaryStep(binary.op(), std::move(left), std::move(right)), foldable);
-        }
+        case TreeNode::Binary:
+            return buildOperatorRun(static_cast<const KvExprAstBinaryOp &>(node));
         case TreeNode::Ternary:
             return buildTernary(static_cast<const KvExprAstTernaryOp &>(node));
         case TreeNode::Call: {
@@ -697,12 +703,13 @@ public:
 
 private:
     // The operators down the left side from `last`, with the constant operations at its start computed as one
-    // node per operator would compute them.
+    // node per operator would compute them. A constant left side of "&&" or "||" may decide without the right
+    // side, so a constant start is tried with any right side there.
     NodePtr buildOperatorRun(const KvExprAstBinaryOp &last)
     {
         std::vector<const KvExprAstBinaryOp *> run;
         const IKvExprAstNode *leftmost = &last;
-        for (auto *binary = &last; binary && !Binary::shortCircuits(binary->op()); binary = asBinary(*leftmost)) {
+        for (auto *binary = &last; binary; binary = asBinary(*leftmost)) {
             run.push_back(binary);
             leftmost = &binary->left();
         }
@@ -711,7 +718,7 @@ private:
         for (auto operation = run.rbegin(); operation != run.rend(); ++operation) {
             const int op = (*operation)->op();
             NodePtr right = build((*operation)->right());
-            if (rest.empty() && isConstant(first) && isConstant(right))
+            if (rest.empty() && isConstant(first) && (Binary::shortCircuits(op) || isConstant(right)))
                 first = folded(makeBinaryStep(op, std::move(first), std::move(right)), true);
             else
                 rest.emplace_back(op, std::move(right));
