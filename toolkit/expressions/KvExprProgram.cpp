@@ -2,7 +2,6 @@
 
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprArguments.h"
-#include "toolkit/expressions/KvExprContextChain.h"
 #include "toolkit/expressions/KvExprAstBinaryOp.h"
 #include "toolkit/expressions/KvExprAstFunctionCall.h"
 #include "toolkit/expressions/KvExprAstIdentifier.h"
@@ -10,15 +9,16 @@
 #include "toolkit/expressions/KvExprAstTernaryOp.h"
 #include "toolkit/expressions/KvExprAstTypeCast.h"
 #include "toolkit/expressions/KvExprAstUnaryOp.h"
+#include "toolkit/expressions/KvExprContextChain.h"
 #include "toolkit/expressions/KvExprName.h"
 #include "toolkit/expressions/KvExprOperators.h"
 #include "toolkit/expressions/KvExprType.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/expressions/KvExprValue.h"
 
-#include <boost/container/small_vector.hpp>
-
+#include <algorithm>
 #include <array>
+#include <boost/container/small_vector.hpp>
 #include <functional>
 #include <limits>
 #include <typeinfo>
@@ -448,8 +448,9 @@ private:
 
 // A run of operators down the left side of the tree, as "a + b - c + d" or "a && b || c" parses: evaluated in
 // one loop, operand after operand, with what one node per operator would give and in its order; "&&" and "||"
-// skip their operand when the value so far decides.
-class OperatorRunStep : public Node
+// skip their operand when the value so far decides. Only a run that holds them looks for that, so that runs of
+// arithmetic, the frequent ones, pay nothing for it.
+template<bool HasConditions> class OperatorRunStep : public Node
 {
 public:
     OperatorRunStep(NodePtr first, std::vector<std::pair<int, NodePtr>> rest)
@@ -465,9 +466,12 @@ public:
         for (const Link &link : m_links) {
             if (value.isError())
                 return value;
-            if (link.decider != Decider::None && variantTruth(value) == (link.decider == Decider::True)) {
-                value = link.apply(link.function, value, KvExprValue(types.boolType(), link.decider == Decider::True));
-                continue;
+            if constexpr (HasConditions) {
+                if (link.decider != Decider::None && variantTruth(value) == (link.decider == Decider::True)) {
+                    const KvExprValue decided(types.boolType(), link.decider == Decider::True);
+                    value = link.apply(link.function, value, decided);
+                    continue;
+                }
             }
             KvExprValue right = link.operand.evaluate(context, types);
             if (right.isError())
@@ -727,7 +731,11 @@ private:
             return first;
         if (rest.size() == 1)
             return makeBinaryStep(rest.front().first, std::move(first), std::move(rest.front().second));
-        return std::make_unique<OperatorRunStep>(std::move(first), std::move(rest));
+        const bool hasConditions
+            = std::any_of(rest.begin(), rest.end(), [](const auto &link) { return Binary::shortCircuits(link.first); });
+        if (hasConditions)
+            return std::make_unique<OperatorRunStep<true>>(std::move(first), std::move(rest));
+        return std::make_unique<OperatorRunStep<false>>(std::move(first), std::move(rest));
     }
 
     // A constant condition leaves only the branch it picks; the other one would never be evaluated.
