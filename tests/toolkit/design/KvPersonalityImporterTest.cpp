@@ -506,14 +506,19 @@ TEST_F(KvPersonalityImportRoundTrip, ADesignImportedIntoACopyOfItselfKeepsEveryt
 
 TEST_F(KvPersonalityImportRoundTrip, AnotherDesignImportedIntoTheTouchBoardKeepsItsArmsRoutesAndAliases)
 {
-    auto board = open(QStringLiteral("board.orvia"), QStringLiteral("touch-board.orvia"));
-    auto other = open(QStringLiteral("touch.orvia"), QStringLiteral("touch.orvia"));
-    ASSERT_TRUE(board && other);
-    const DesignContent before = contentOf(*board);
+    // Each holds the touch board's part, under other aliases or none.
+    for (const char *example : { "touch.orvia", "touch-v11.orvia", "two-devices.orvia", "triggers-dsi.orvia" }) {
+        SCOPED_TRACE(example);
+        const QString name = QString::fromUtf8(example);
+        auto board = open(QStringLiteral("board-") + name, QStringLiteral("touch-board.orvia"));
+        auto other = open(name, name);
+        ASSERT_TRUE(board && other);
+        const DesignContent before = contentOf(*board);
 
-    const KvError result = board->importPersonalities(importDataOf(*other));
-    EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
-    expectSameContent(contentOf(*board), before, false);
+        const KvError result = board->importPersonalities(importDataOf(*other));
+        EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+        expectSameContent(contentOf(*board), before, false);
+    }
 }
 
 TEST_F(KvPersonalityImportRoundTrip, AFailedDeviceChangeGivesBackArmsRoutesAndAliases)
