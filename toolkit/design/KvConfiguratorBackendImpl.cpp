@@ -14,6 +14,7 @@
 #include "toolkit/design/KvDeviceChipPrefetch.h"
 #include "toolkit/design/KvImportDeviceData.h"
 #include "toolkit/design/KvLocationTreeItem.h"
+#include "toolkit/design/KvPersonalityImporter.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/devicedb/KvHwKorpaWexelDieView.h"
 #include "toolkit/devicedb/KvKorpaStudioArchView.h"
@@ -927,28 +928,6 @@ void KvConfiguratorBackendImpl::updateRoutes(rpc::KvErr &_return, const rpc::KvR
     });
 }
 
-namespace {
-
-// What an imported design tells about one of its devices: the device and, per alias, its location and lock reason.
-config_hw::KvImportDeviceData importDataOf(config_hw::IKvDesignManager &design, const QString &deviceId)
-{
-    config_hw::KvImportDeviceData data;
-    data.device = design.getDevice(deviceId);
-    for (const auto &[location, aliases] : design.getAliasMap(deviceId)) {
-        if (aliases.isEmpty())
-            continue;
-        const auto personality = design.getPersonality(deviceId, location, true);
-        const QString lockReason = personality.isSuccess() && personality.value()
-            ? personality.value()->lockReason()
-            : QString();
-        for (const QString &alias : aliases)
-            data.aliases[alias] = { location, lockReason };
-    }
-    return data;
-}
-
-} // namespace
-
 void KvConfiguratorBackendImpl::importDesign(rpc::KvErr &_return, const std::string &path)
 {
     Lock lock(m_mutex);
@@ -965,7 +944,7 @@ void KvConfiguratorBackendImpl::importDesign(rpc::KvErr &_return, const std::str
         const auto other = m_designManagerFactory->createDesignManager(std::move(designFile.value()));
         std::vector<config_hw::KvImportDeviceData> devices;
         for (const QString &id : other->getDeviceIds())
-            devices.push_back(importDataOf(*other, id));
+            devices.push_back(config_hw::KvPersonalityImporter::importData(*other, id));
         return toKvErr(m_designManager->importPersonalities(devices), rpc::KvErrType::UNSPECIFIED);
     });
 }

@@ -26,6 +26,7 @@
 #include "toolkit/design/KvPersonalityImporter.h"
 #include "toolkit/design/KvPersonalityPlacer.h"
 #include "toolkit/design/KvPreplacedFitter.h"
+#include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
@@ -565,8 +566,23 @@ QList<devicedb::KvHwBlockProfile> KvDesignManager::getHwResourceCategories(const
 
 KvError KvDesignManager::importPersonalities(const std::vector<KvImportDeviceData> &devices)
 {
-    return KvPersonalityImporter(*this, *m_designFile->devices(), m_environment->supportedKits->supportedDevices)
+    return KvPersonalityImporter(
+               *this, *m_designFile->devices(), m_environment->supportedKits->supportedDevices,
+               [this](const QString &deviceId, const QString &location) { return hasLocation(deviceId, location); })
         .importPersonalities(devices);
+}
+
+bool KvDesignManager::hasLocation(const QString &deviceId, const QString &location)
+{
+    QMutexLocker locker(&m_mutex);
+    const auto parsed = fitter::fitlib::KvFitChipLocation::parse(location);
+    KvDesignDeviceContext &context = deviceContext(deviceId);
+    if (parsed.isFailure() || !context.chip || !context.chip->root)
+        return false;
+    // A block is a node of the chip's tree, a pin a port of its parent node.
+    devicedb::KvLocationNode &root = *context.chip->root;
+    return devicedb::KvLocationNode::find(root, parsed.value())
+        || devicedb::KvLocationNode::findViaParent(root, parsed.value());
 }
 
 std::vector<KvPersonalityRecord> KvDesignManager::findPersonalities(const QString &pattern)

@@ -117,6 +117,8 @@ public:
     KvDesignDeviceContext &deviceContext(const QString &deviceId);
     // The device contexts in the design's device order.
     std::vector<KvDesignDeviceContext *> deviceContextList();
+    // Whether the device's chip has the location; false for a text that names no location.
+    bool hasLocation(const QString &deviceId, const QString &location);
     projmgmt::KvDesignFile &designFile() { return *m_designFile; }
     KvBackendEnvironment &environment() { return *m_environment; }
     QMutex &mutex() { return m_mutex; }

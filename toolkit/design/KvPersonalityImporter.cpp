@@ -5,9 +5,11 @@
 #include "toolkit/personalities/IKvPersonalityDesignContext.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamKind.h"
+#include "toolkit/personalities/KvParamMux.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
+#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 
 #include <algorithm>
 #include <exception>
@@ -31,11 +33,29 @@ bool carriesLocations(const parameters::KvParam &param)
 } // namespace
 
 KvPersonalityImporter::KvPersonalityImporter(IKvDesignManager &design, projmgmt::KvDesignFileElementDevices &devices,
-                                             const projmgmt::KvLibraryDeviceRegistry &registry)
+                                             const projmgmt::KvLibraryDeviceRegistry &registry,
+                                             LocationCheck hasLocation)
     : m_design(design)
     , m_devices(devices)
     , m_registry(registry)
+    , m_hasLocation(std::move(hasLocation))
 {
+}
+
+KvImportDeviceData KvPersonalityImporter::importData(IKvDesignManager &design, const QString &deviceId)
+{
+    KvImportDeviceData data;
+    data.device = design.getDevice(deviceId);
+    for (const auto &[location, aliases] : design.getAliasMap(deviceId)) {
+        if (aliases.isEmpty())
+            continue;
+        const auto personality = design.getPersonality(deviceId, location, true);
+        const QString lockReason
+            = personality.isSuccess() && personality.value() ? personality.value()->lockReason() : QString();
+        for (const QString &alias : aliases)
+            data.aliases[alias] = { location, lockReason };
+    }
+    return data;
 }
 
 KvError KvPersonalityImporter::importPersonalities(const std::vector<KvImportDeviceData> &devices)
@@ -62,7 +82,7 @@ KvError KvPersonalityImporter::importPersonalities(const std::vector<KvImportDev
         const auto target = targetIds.find(deviceId.toStdString());
         const QString targetId = target == targetIds.end() ? QString() : QString::fromStdString(target->second);
         const auto table = aliasTables.find(targetId);
-        snapshots.push_back({ deviceId, {}, {} });
+        snapshots.push_back({ deviceId, {}, {}, {} });
         takeOutPersonalities(deviceId, targetId, table == aliasTables.end() ? noAliases : *table->second, pending,
                              snapshots.back());
     }
@@ -109,17 +129,24 @@ KvPersonalityImporter::plannedMoves(const QString &deviceId, const AliasTable &a
 
 namespace {
 
+// The values of the editable parameters, a mux's as one value per arm under the arm's id (the mux has none of its
+// own), with the references to moved locations following them.
 KvPersonalityImporter::ParameterValues
 editableValues(const KvPersonality &personality, const std::vector<KvPersonalityImporter::Move> *moves)
 {
     KvPersonalityImporter::ParameterValues values;
+    const auto add = [&](const QString &id, const QString &value, bool locations) {
+        values.emplace_back(id, moves && locations ? KvPersonalityImporter::moveReferences(value, *moves) : value);
+    };
     for (const parameters::KvParam *param : personality.params()) {
         if (!param->editable())
             continue;
-        QString value = param->value();
-        if (moves && carriesLocations(*param))
-            value = KvPersonalityImporter::moveReferences(value, *moves);
-        values.emplace_back(param->id(), value);
+        if (param->kind() != KvParamKind::Mux) {
+            add(param->id(), param->value(), carriesLocations(*param));
+            continue;
+        }
+        for (const auto &arm : static_cast<const parameters::KvParamMux *>(param)->arms())
+            add(arm->armId(), arm->value(), true);
     }
     return values;
 }
@@ -127,6 +154,13 @@ editableValues(const KvPersonality &personality, const std::vector<KvPersonality
 QString templateIdOf(const KvPersonality &personality)
 {
     return personality.templateData() ? personality.templateData()->id() : QString();
+}
+
+bool holdsMux(const KvPersonality &personality)
+{
+    const auto params = personality.params();
+    return std::any_of(params.begin(), params.end(),
+                       [](const parameters::KvParam *param) { return param->kind() == KvParamKind::Mux; });
 }
 
 } // namespace
@@ -145,20 +179,36 @@ void KvPersonalityImporter::takeOutPersonalities(const QString &deviceId, const 
         return chipNames ? chipNames->locationDisplayName(location) : location;
     });
 
+    PendingDevice &target = pending[targetId];
     for (const Move &move : moves) {
         const KvPersonality &personality = *personalities.at(move.from);
         const QString templateId = templateIdOf(personality);
-        snapshot.personalities[move.from] = { personality.lockReason(), templateId, editableValues(personality, nullptr) };
-        Placement moved { move.lockReason, templateId, editableValues(personality, &moves) };
-        pending[targetId][move.to] = { std::move(moved), m_design.getAliases(deviceId, move.from) };
+        const bool mux = holdsMux(personality);
+        snapshot.personalities[move.from]
+            = { personality.lockReason(), templateId, editableValues(personality, nullptr), mux };
+        target.personalities[move.to] = { move.lockReason, templateId, editableValues(personality, &moves), mux };
+        target.aliases[move.to] = m_design.getAliases(deviceId, move.from);
     }
     snapshot.aliases = m_design.getAliasMap(deviceId);
+    // The aliases of locations without a personality (pins named on the board) are no part of any move: they
+    // stay where they are.
+    for (const auto &[location, aliases] : snapshot.aliases) {
+        if (!aliases.isEmpty() && !personalities.count(location))
+            target.keptAliases[location] = aliases;
+    }
+    auto *device = m_devices.device(deviceId);
+    if (device && device->netlist()) {
+        snapshot.lockedRoutes
+            = KvLockedRouteSnapshot(*device->netlist(), [](const QString &location) { return location; });
+        target.lockedRoutes.emplace_back(*device->netlist(),
+                                         [&moves](const QString &location) { return moveReferences(location, moves); });
+    }
     for (const Move &move : moves) {
         const KvError removed = m_design.setPersonality(deviceId, move.from, QString(), QString(), {});
         if (removed.isFailure())
             appendError(removed.message());
     }
-    if (auto *device = m_devices.device(deviceId))
+    if (device)
         device->blockConfig()->setAliasMap({});
 }
 
@@ -168,13 +218,13 @@ void KvPersonalityImporter::placePending(const Pending &pending)
         const auto device = pending.find(deviceId);
         if (device == pending.end())
             continue;
-        for (const auto &[location, entry] : device->second) {
-            const auto &[placement, aliases] = entry;
-            const KvError placed = m_design.setPersonality(deviceId, location, placement.lockReason,
-                                                           placement.templateId, placement.values);
-            if (placed.isFailure())
-                appendError(placed.message());
-            m_design.setAliases(deviceId, location, aliases);
+        const PendingDevice &target = device->second;
+        place(deviceId, target.personalities, &target.aliases);
+        for (const KvLockedRouteSnapshot &routes : target.lockedRoutes)
+            restoreLockedRoutes(deviceId, routes);
+        for (const auto &[location, aliases] : target.keptAliases) {
+            if (!target.personalities.count(location) && (!m_hasLocation || m_hasLocation(deviceId, location)))
+                m_design.setAliases(deviceId, location, aliases);
         }
     }
 }
@@ -185,18 +235,38 @@ void KvPersonalityImporter::restore(const std::vector<const devicedb::KvDcDevice
     try {
         m_design.setDevices(devices);
         for (const DeviceSnapshot &snapshot : snapshots) {
-            for (const auto &[location, placement] : snapshot.personalities) {
-                const KvError placed = m_design.setPersonality(snapshot.id, location, placement.lockReason,
-                                                               placement.templateId, placement.values);
-                if (placed.isFailure())
-                    appendError(placed.message());
-            }
+            place(snapshot.id, snapshot.personalities, nullptr);
+            restoreLockedRoutes(snapshot.id, snapshot.lockedRoutes);
             if (auto *device = m_devices.device(snapshot.id))
                 device->blockConfig()->setAliasMap(snapshot.aliases);
         }
     } catch (const std::exception &error) {
         appendError(tr("Unable to restore the design's devices: %1").arg(QString::fromUtf8(error.what())));
     }
+}
+
+void KvPersonalityImporter::place(const QString &deviceId, const std::map<QString, Placement> &placements,
+                                  const std::map<QString, QStringList> *aliases)
+{
+    for (const bool muxes : { true, false }) {
+        for (const auto &[location, placement] : placements) {
+            if (placement.holdsMux != muxes)
+                continue;
+            const KvError placed = m_design.setPersonality(deviceId, location, placement.lockReason,
+                                                           placement.templateId, placement.values);
+            if (placed.isFailure())
+                appendError(placed.message());
+            if (aliases)
+                m_design.setAliases(deviceId, location, aliases->at(location));
+        }
+    }
+}
+
+void KvPersonalityImporter::restoreLockedRoutes(const QString &deviceId, const KvLockedRouteSnapshot &routes)
+{
+    auto *device = m_devices.device(deviceId);
+    if (device && device->netlist())
+        routes.restore(*device->netlist());
 }
 
 void KvPersonalityImporter::appendError(const QString &text)

@@ -91,30 +91,14 @@ bool KvExprAstBinaryOp::shortCircuits(int op)
 
 KvExprItem KvExprAstBinaryOp::evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const
 {
-    const auto *leftBinary = dynamic_cast<const KvExprAstBinaryOp *>(m_left.get());
-    if (leftBinary && !shortCircuits(m_op) && !shortCircuits(leftBinary->m_op))
-        return evaluateRun(context, types);
-    const Function function = m_function;
-    const KvExprItem left = m_left->evaluate(context, types);
-    if (left.kind() == KvExprKind::ERROR)
-        return left;
-    // The raw variant decides, not the bool type: a text is false only when empty, "0" or "false".
-    if (m_op == LogicalAnd && !left.value().toBool())
-        return function(left, KvExprItem(types.boolType(), false));
-    if (m_op == LogicalOr && left.value().toBool())
-        return function(left, KvExprItem(types.boolType(), true));
-    const KvExprItem right = m_right->evaluate(context, types);
-    if (right.kind() == KvExprKind::ERROR)
-        return right;
-    return function(left, right);
-}
-
-KvExprItem KvExprAstBinaryOp::evaluateRun(IKvExprContext &context, const KvExprTypeMgr &types) const
-{
+    if (!dynamic_cast<const KvExprAstBinaryOp *>(m_left.get())) {
+        const KvExprItem left = m_left->evaluate(context, types);
+        return left.kind() == KvExprKind::ERROR ? left : applyTo(left, context, types);
+    }
+    // The run down the left side, operand after operand, as one node per operator would evaluate it.
     std::vector<const KvExprAstBinaryOp *> run;
     const IKvExprAstNode *leftmost = this;
-    for (auto *binary = this; binary && !shortCircuits(binary->m_op);
-         binary = dynamic_cast<const KvExprAstBinaryOp *>(leftmost)) {
+    for (auto *binary = this; binary; binary = dynamic_cast<const KvExprAstBinaryOp *>(leftmost)) {
         run.push_back(binary);
         leftmost = binary->m_left.get();
     }
@@ -122,12 +106,22 @@ KvExprItem KvExprAstBinaryOp::evaluateRun(IKvExprContext &context, const KvExprT
     for (auto operation = run.rbegin(); operation != run.rend(); ++operation) {
         if (value.kind() == KvExprKind::ERROR)
             return value;
-        const KvExprItem right = (*operation)->m_right->evaluate(context, types);
-        if (right.kind() == KvExprKind::ERROR)
-            return right;
-        value = (*operation)->m_function(value, right);
+        value = (*operation)->applyTo(value, context, types);
     }
     return value;
+}
+
+KvExprItem KvExprAstBinaryOp::applyTo(const KvExprItem &left, IKvExprContext &context, const KvExprTypeMgr &types) const
+{
+    // The raw variant decides, not the bool type: a text is false only when empty, "0" or "false".
+    if (m_op == LogicalAnd && !left.value().toBool())
+        return m_function(left, KvExprItem(types.boolType(), false));
+    if (m_op == LogicalOr && left.value().toBool())
+        return m_function(left, KvExprItem(types.boolType(), true));
+    const KvExprItem right = m_right->evaluate(context, types);
+    if (right.kind() == KvExprKind::ERROR)
+        return right;
+    return m_function(left, right);
 }
 
 std::ostream &KvExprAstBinaryOp::print(std::ostream &out) const

@@ -7,9 +7,8 @@ namespace orvia::config_toolkit::expressions {
 // A binary operator. The left operand is evaluated first; "&&" and "||" skip the right operand when the left
 // one decides, and the operator then runs with BOOL false or true in its place.
 //
-// A long run of operators such as "1 + 2 + ... + n" makes a tree as deep as the run down its left side, so the
-// walks along that side (evaluation of a run without "&&" or "||", printing, destruction) loop instead of
-// recursing.
+// A long run of operators such as "1 + 2 + ... + n" or "a && b && ... && n" makes a tree as deep as the run down
+// its left side, so the walks along that side (evaluation, printing, destruction) loop instead of recursing.
 class KvExprAstBinaryOp : public IKvExprAstNode
 {
 public:
@@ -58,8 +57,9 @@ public:
     static bool shortCircuits(int op);
 
 private:
-    // A run of operators without "&&" or "||" down the left side, operand after operand.
-    KvExprItem evaluateRun(IKvExprContext &context, const KvExprTypeMgr &types) const;
+    // This operator applied to the value of its left operand, the right operand evaluated unless "&&" or "||" is
+    // decided by the left one.
+    KvExprItem applyTo(const KvExprItem &left, IKvExprContext &context, const KvExprTypeMgr &types) const;
 
     int m_op;
     Function m_function;

@@ -148,9 +148,9 @@ ParsedNode identifier(const QString &name)
 
 ParsedNode binary(const KvExprParser::location_type &location, int op, ParsedNode left, ParsedNode right)
 {
-    // A run of operators without "&&" or "||" down the left side is walked in a loop, so it counts as one level.
-    const bool continuesRun = left.binaryOp >= 0 && !KvExprAstBinaryOp::shortCircuits(op)
-        && !KvExprAstBinaryOp::shortCircuits(left.binaryOp);
+    // A run of binary operators down the left side, "&&" and "||" included, is walked in a loop, so it counts as
+    // one level.
+    const bool continuesRun = left.binaryOp >= 0;
     const int operandDepth
         = continuesRun ? std::max(left.depth - 1, right.depth) : std::max(left.depth, right.depth);
     ParsedNode node = nested<KvExprAstBinaryOp>(location, operandDepth, op, std::move(left.node),

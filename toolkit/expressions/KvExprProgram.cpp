@@ -2,7 +2,6 @@
 
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprArguments.h"
-#include "toolkit/expressions/KvExprContextChain.h"
 #include "toolkit/expressions/KvExprAstBinaryOp.h"
 #include "toolkit/expressions/KvExprAstFunctionCall.h"
 #include "toolkit/expressions/KvExprAstIdentifier.h"
@@ -10,15 +9,16 @@
 #include "toolkit/expressions/KvExprAstTernaryOp.h"
 #include "toolkit/expressions/KvExprAstTypeCast.h"
 #include "toolkit/expressions/KvExprAstUnaryOp.h"
+#include "toolkit/expressions/KvExprContextChain.h"
 #include "toolkit/expressions/KvExprName.h"
 #include "toolkit/expressions/KvExprOperators.h"
 #include "toolkit/expressions/KvExprType.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/expressions/KvExprValue.h"
 
-#include <boost/container/small_vector.hpp>
-
+#include <algorithm>
 #include <array>
+#include <boost/container/small_vector.hpp>
 #include <functional>
 #include <limits>
 #include <typeinfo>
@@ -446,9 +446,11 @@ private:
     Operand m_right;
 };
 
-// A run of operators that do not short-circuit down the left side of the tree, as "a + b - c + d" parses:
-// evaluated in one loop, operand after operand, with what one node per operator would give and in its order.
-class OperatorRunStep : public Node
+// A run of operators down the left side of the tree, as "a + b - c + d" or "a && b || c" parses: evaluated in
+// one loop, operand after operand, with what one node per operator would give and in its order; "&&" and "||"
+// skip their operand when the value so far decides. Only a run that holds them looks for that, so that runs of
+// arithmetic, the frequent ones, pay nothing for it.
+template<bool HasConditions> class OperatorRunStep : public Node
 {
 public:
     OperatorRunStep(NodePtr first, std::vector<std::pair<int, NodePtr>> rest)
@@ -456,7 +458,7 @@ public:
     {
         m_links.reserve(rest.size());
         for (auto &[op, operand] : rest)
-            m_links.push_back({ binaryApplier(op), Binary::function(op), Operand(std::move(operand)) });
+            m_links.push_back({ binaryApplier(op), Binary::function(op), deciderOf(op), Operand(std::move(operand)) });
     }
     KvExprValue evaluate(IKvExprContext &context, const KvExprTypeMgr &types) const override
     {
@@ -464,6 +466,13 @@ public:
         for (const Link &link : m_links) {
             if (value.isError())
                 return value;
+            if constexpr (HasConditions) {
+                if (link.decider != Decider::None && variantTruth(value) == (link.decider == Decider::True)) {
+                    const KvExprValue decided(types.boolType(), link.decider == Decider::True);
+                    value = link.apply(link.function, value, decided);
+                    continue;
+                }
+            }
             KvExprValue right = link.operand.evaluate(context, types);
             if (right.isError())
                 return right;
@@ -473,10 +482,19 @@ public:
     }
 
 private:
+    // The truth of the value so far that decides an operator without its operand: false for "&&", true for "||".
+    enum class Decider : unsigned char { None, False, True };
+
+    static Decider deciderOf(int op)
+    {
+        return op == Binary::LogicalAnd ? Decider::False : op == Binary::LogicalOr ? Decider::True : Decider::None;
+    }
+
     struct Link
     {
         BinaryApplier apply;
         Binary::Function function;
+        Decider decider;
         Operand operand;
     };
 
@@ -666,16 +684,8 @@ public:
             const bool foldable = isConstant(operand);
             return folded(std::make_unique<UnaryStep>(unary.op(), std::move(operand)), foldable);
         }
-        case TreeNode::Binary: {
-            const auto &binary = static_cast<const KvExprAstBinaryOp &>(node);
-            if (!Binary::shortCircuits(binary.op()))
-                return buildOperatorRun(binary);
-            NodePtr left = build(binary.left());
-            NodePtr right = build(binary.right());
-            // A constant left side of "&&" or "||" may decide without the right side.
-            const bool foldable = isConstant(left);
-            return folded(makeBinaryStep(binary.op(), std::move(left), std::move(right)), foldable);
-        }
+        case TreeNode::Binary:
+            return buildOperatorRun(static_cast<const KvExprAstBinaryOp &>(node));
         case TreeNode::Ternary:
             return buildTernary(static_cast<const KvExprAstTernaryOp &>(node));
         case TreeNode::Call: {
@@ -697,12 +707,13 @@ public:
 
 private:
     // The operators down the left side from `last`, with the constant operations at its start computed as one
-    // node per operator would compute them.
+    // node per operator would compute them. A constant left side of "&&" or "||" may decide without the right
+    // side, so a constant start is tried with any right side there.
     NodePtr buildOperatorRun(const KvExprAstBinaryOp &last)
     {
         std::vector<const KvExprAstBinaryOp *> run;
         const IKvExprAstNode *leftmost = &last;
-        for (auto *binary = &last; binary && !Binary::shortCircuits(binary->op()); binary = asBinary(*leftmost)) {
+        for (auto *binary = &last; binary; binary = asBinary(*leftmost)) {
             run.push_back(binary);
             leftmost = &binary->left();
         }
@@ -711,7 +722,7 @@ private:
         for (auto operation = run.rbegin(); operation != run.rend(); ++operation) {
             const int op = (*operation)->op();
             NodePtr right = build((*operation)->right());
-            if (rest.empty() && isConstant(first) && isConstant(right))
+            if (rest.empty() && isConstant(first) && (Binary::shortCircuits(op) || isConstant(right)))
                 first = folded(makeBinaryStep(op, std::move(first), std::move(right)), true);
             else
                 rest.emplace_back(op, std::move(right));
@@ -720,7 +731,11 @@ private:
             return first;
         if (rest.size() == 1)
             return makeBinaryStep(rest.front().first, std::move(first), std::move(rest.front().second));
-        return std::make_unique<OperatorRunStep>(std::move(first), std::move(rest));
+        const bool hasConditions
+            = std::any_of(rest.begin(), rest.end(), [](const auto &link) { return Binary::shortCircuits(link.first); });
+        if (hasConditions)
+            return std::make_unique<OperatorRunStep<true>>(std::move(first), std::move(rest));
+        return std::make_unique<OperatorRunStep<false>>(std::move(first), std::move(rest));
     }
 
     // A constant condition leaves only the branch it picks; the other one would never be evaluated.

@@ -1,9 +1,16 @@
 #include "toolkit/design/KvPersonalityImporter.h"
 
 #include "tests/common/KvStubDesignManager.h"
+#include "tests/toolkit/design/KvDesignManagerTestSupport.h"
+#include "toolkit/design/KvDesignManager.h"
+#include "toolkit/design/KvDesignRoute.h"
+#include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"
+#include "toolkit/personalities/KvParam.h"
+#include "toolkit/personalities/KvParamKind.h"
+#include "toolkit/personalities/KvParamMux.h"
 #include "toolkit/personalities/KvParamTemplateSignal.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
 #include "toolkit/personalities/KvPersonality.h"
@@ -11,12 +18,13 @@
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::config_hw;
@@ -336,4 +344,198 @@ TEST(KvPersonalityImporter, ReferencesMoveOnlyAtTheStartOfEachPart)
         SCOPED_TRACE(c.value);
         EXPECT_EQ(KvPersonalityImporter::moveReferences(QString::fromUtf8(c.value), moves), QString::fromUtf8(c.moved));
     }
+}
+
+namespace {
+
+using orvia::test::KvManagerLibrary;
+using orvia::test::managerExampleDesign;
+
+// What an import must keep of a design, as the design's own operations show it, one line per fact and in a fixed
+// order, so that two designs compare by content whatever order the import placed things in.
+struct DesignContent
+{
+    QStringList personalities; // location, template, lock reason and every parameter's value
+    QStringList arms; // the mux arms' connections, by arm id
+    QStringList lockedRoutes; // every route that holds locked wires or switches
+    QStringList aliases;
+};
+
+DesignContent contentOf(IKvDesignManager &design)
+{
+    DesignContent content;
+    for (const QString &device : design.getDeviceIds()) {
+        for (const QString &location : design.getPersonalityLocations(device)) {
+            const auto found = design.getPersonality(device, location, true);
+            if (found.isFailure() || !found.value())
+                continue;
+            const KvPersonality &personality = *found.value();
+            const QString at = device + QLatin1Char(' ') + location + QLatin1Char(' ');
+            content.personalities << at + personality.templateData()->key() + QStringLiteral(" lock=")
+                    + personality.lockReason();
+            for (const parameters::KvParam *param : personality.params()) {
+                if (param->kind() != parameters::KvParamKind::Mux) {
+                    content.personalities << at + param->id() + QLatin1Char('=') + param->value();
+                    continue;
+                }
+                for (const auto &arm : static_cast<const parameters::KvParamMux *>(param)->arms())
+                    content.arms << at + arm->armId() + QLatin1Char('=') + arm->value();
+            }
+        }
+        for (const config_hw::KvDesignRoute &route : design.getRoutes(device).routes) {
+            if (route.lockedSwitches.empty() && route.lockedWires.empty())
+                continue;
+            content.lockedRoutes << device + QLatin1Char(' ') + route.id + QStringLiteral(" switches=")
+                    + QStringList(route.lockedSwitches.begin(), route.lockedSwitches.end()).join(QLatin1Char(','))
+                    + QStringLiteral(" wires=")
+                    + QStringList(route.lockedWires.begin(), route.lockedWires.end()).join(QLatin1Char(','));
+        }
+        for (const auto &[location, aliases] : design.getAliasMap(device)) {
+            if (!aliases.isEmpty())
+                content.aliases << device + QLatin1Char(' ') + location + QLatin1Char(' ')
+                        + aliases.join(QLatin1Char(','));
+        }
+    }
+    for (QStringList *list : { &content.personalities, &content.arms, &content.lockedRoutes, &content.aliases })
+        list->sort();
+    return content;
+}
+
+void expectSameContent(const DesignContent &actual, const DesignContent &expected, bool personalitiesToo = true)
+{
+    if (personalitiesToo) {
+        EXPECT_EQ(actual.personalities, expected.personalities);
+    }
+    EXPECT_EQ(actual.arms, expected.arms);
+    EXPECT_EQ(actual.lockedRoutes, expected.lockedRoutes);
+    EXPECT_EQ(actual.aliases, expected.aliases);
+}
+
+std::vector<KvImportDeviceData> importDataOf(IKvDesignManager &other)
+{
+    std::vector<KvImportDeviceData> devices;
+    for (const QString &id : other.getDeviceIds())
+        devices.push_back(KvPersonalityImporter::importData(other, id));
+    return devices;
+}
+
+// A real design, through which a device change can be made to fail once before anything changes.
+class FailingDeviceChange : public orvia::test::KvStubDesignManager
+{
+public:
+    explicit FailingDeviceChange(KvDesignManager &design)
+        : m_design(design)
+    {
+    }
+    QStringList getDeviceIds() override { return m_design.getDeviceIds(); }
+    const devicedb::KvDcDevice *getDevice(const QString &deviceId) override { return m_design.getDevice(deviceId); }
+    void setDevices(const std::vector<const devicedb::KvDcDevice *> &devices) override
+    {
+        if (std::exchange(m_fail, false))
+            throw std::runtime_error("The device's chip could not be built.");
+        m_design.setDevices(devices);
+    }
+    QStringList getPersonalityLocations(const QString &deviceId) override
+    {
+        return m_design.getPersonalityLocations(deviceId);
+    }
+    KvResultOrError<std::shared_ptr<KvPersonality>> getPersonality(const QString &deviceId, const QString &location,
+                                                                   bool refresh) override
+    {
+        return m_design.getPersonality(deviceId, location, refresh);
+    }
+    KvError setPersonality(const QString &deviceId, const QString &location, const QString &lockReason,
+                           const QString &templateId, const std::vector<std::pair<QString, QString>> &values) override
+    {
+        return m_design.setPersonality(deviceId, location, lockReason, templateId, values);
+    }
+    const std::map<QString, QStringList> &getAliasMap(const QString &deviceId) override
+    {
+        return m_design.getAliasMap(deviceId);
+    }
+    const QStringList &getAliases(const QString &deviceId, const QString &location) override
+    {
+        return m_design.getAliases(deviceId, location);
+    }
+    void setAliases(const QString &deviceId, const QString &location, const QStringList &aliases) override
+    {
+        m_design.setAliases(deviceId, location, aliases);
+    }
+    std::vector<personalities::KvDesignNotice> getAllNotices() override { return m_design.getAllNotices(); }
+
+private:
+    KvDesignManager &m_design;
+    bool m_fail = true;
+};
+
+class KvPersonalityImportRoundTrip : public ::testing::Test
+{
+protected:
+    std::unique_ptr<KvDesignManager> open(const QString &name, const QString &example)
+    {
+        auto file = library.openText(name, orvia::test::readFile(managerExampleDesign(example)));
+        return file ? std::make_unique<KvDesignManager>(std::move(file), &library.environment) : nullptr;
+    }
+
+    KvManagerLibrary library;
+};
+
+} // namespace
+
+// The touch board's mux holds eight arms with two locked routes each, and its pins carry aliases of their own.
+TEST_F(KvPersonalityImportRoundTrip, ADesignImportedIntoACopyOfItselfKeepsEverything)
+{
+    auto board = open(QStringLiteral("board.orvia"), QStringLiteral("touch-board.orvia"));
+    auto copy = open(QStringLiteral("copy.orvia"), QStringLiteral("touch-board.orvia"));
+    ASSERT_TRUE(board && copy);
+    const DesignContent before = contentOf(*board);
+    ASSERT_EQ(before.arms.filter(QRegularExpression(QStringLiteral("=."))).size(), 8);
+    ASSERT_EQ(before.lockedRoutes.size(), 16);
+    ASSERT_TRUE(before.aliases.contains(QStringLiteral("TVK52A-32QFN[0] ioss[0].port[1].pin[2] button1,slider_left")));
+
+    const KvError result = board->importPersonalities(importDataOf(*copy));
+    EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+    expectSameContent(contentOf(*board), before);
+
+    // What a save writes is what the design held before.
+    ASSERT_TRUE(board->save().isSuccess());
+    auto saved = std::make_unique<KvDesignManager>(library.open(library.folder.filePath(QStringLiteral("board.orvia"))),
+                                                   &library.environment);
+    expectSameContent(contentOf(*saved), before);
+}
+
+TEST_F(KvPersonalityImportRoundTrip, AnotherDesignImportedIntoTheTouchBoardKeepsItsArmsRoutesAndAliases)
+{
+    // Each holds the touch board's part, under other aliases or none.
+    for (const char *example : { "touch.orvia", "touch-v11.orvia", "two-devices.orvia", "triggers-dsi.orvia" }) {
+        SCOPED_TRACE(example);
+        const QString name = QString::fromUtf8(example);
+        auto board = open(QStringLiteral("board-") + name, QStringLiteral("touch-board.orvia"));
+        auto other = open(name, name);
+        ASSERT_TRUE(board && other);
+        const DesignContent before = contentOf(*board);
+
+        const KvError result = board->importPersonalities(importDataOf(*other));
+        EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+        expectSameContent(contentOf(*board), before, false);
+    }
+}
+
+TEST_F(KvPersonalityImportRoundTrip, AFailedDeviceChangeGivesBackArmsRoutesAndAliases)
+{
+    auto board = open(QStringLiteral("board.orvia"), QStringLiteral("touch-board.orvia"));
+    auto copy = open(QStringLiteral("copy.orvia"), QStringLiteral("touch-board.orvia"));
+    ASSERT_TRUE(board && copy);
+    const DesignContent before = contentOf(*board);
+
+    FailingDeviceChange failing(*board);
+    const KvError result
+        = KvPersonalityImporter(
+              failing, *board->designFile().devices(), library.environment.supportedKits->supportedDevices,
+              [&board](const QString &device, const QString &location) { return board->hasLocation(device, location); })
+              .importPersonalities(importDataOf(*copy));
+    EXPECT_EQ(
+        result.message(),
+        QStringLiteral("Unable to take the devices of the imported design: The device's chip could not be built."));
+    expectSameContent(contentOf(*board), before);
 }

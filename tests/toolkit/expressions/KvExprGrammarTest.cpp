@@ -249,7 +249,8 @@ TEST(KvExprGrammar, NestingIsBoundedBeforeAnyWalkOfTheTree)
           "INT64 7" },
         { "conditional in the middle branch",
           [](int n) { return repeatedText("true ? ", n) + QStringLiteral("7") + repeatedText(" : 0", n); }, "INT64 7" },
-        { "conditions chained with &&", [](int n) { return QStringLiteral("true") + repeatedText(" && true", n); },
+        { "right-nested conditions",
+          [](int n) { return repeatedText("true && (", n) + QStringLiteral("true") + repeatedText(")", n); },
           "BOOL true" },
         { "calls", [](int n) { return repeatedText("abs(", n) + QStringLiteral("-1") + repeatedText(")", n); },
           "FLOAT 1" },
@@ -275,4 +276,47 @@ TEST(KvExprGrammar, LongRunsOfOperatorsAreNotNesting)
     KvExprTestChain context;
     EXPECT_EQ(describe(evaluateExpression(context.chain, sum)), QStringLiteral("INT64 200000"));
     EXPECT_TRUE(printedTree(sum).startsWith(QStringLiteral("(+ (+ (+ ")));
+}
+
+TEST(KvExprGrammar, LongRunsOfConditionsAreNotNesting)
+{
+    // 100,000 operands of "&&" and "||" down the left side: built, evaluated by the tree and by the evaluation
+    // form, printed and freed without deep recursion, and the right side skipped once the left side decides.
+    constexpr int operands = 100000;
+    const struct
+    {
+        const char *label;
+        QString text;
+        const char *result;
+        const char *printedStart;
+        int asked;
+    } cases[] = {
+        { "all true", QStringLiteral("yes") + repeatedText(" && yes", operands - 1), "BOOL true", "(&& (&& ",
+          operands },
+        { "decided at the start", QStringLiteral("no") + repeatedText(" && undefinedName", operands - 1), "BOOL false",
+          "(&& (&& ", 1 },
+        { "decided at the end", repeatedText("no || ", operands - 1) + QStringLiteral("yes"), "BOOL true", "(|| (|| ",
+          operands },
+        { "mixed", QStringLiteral("no") + repeatedText(" || yes && no", (operands - 1) / 2), "BOOL false", "(|| (|| ",
+          operands - 1 },
+        { "failing part way",
+          QStringLiteral("yes") + repeatedText(" && yes", 500) + QStringLiteral(" && missing")
+              + repeatedText(" && yes", operands - 502),
+          "ERROR Undefined identifier \"missing\"", "(&& (&& ", 502 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        KvExprTestChain byProgram;
+        byProgram.recording.identifiers = { { QStringLiteral("yes"), exprItem(KvExprKind::BOOL, true) },
+                                            { QStringLiteral("no"), exprItem(KvExprKind::BOOL, false) } };
+        EXPECT_EQ(describe(evaluateExpression(byProgram.chain, c.text)), QLatin1String(c.result));
+        EXPECT_EQ(byProgram.recording.asked.size(), c.asked);
+
+        KvExprTestChain byTree;
+        byTree.recording.identifiers = byProgram.recording.identifiers;
+        const KvExprAstNodePtr tree = KvExprEval::instance().parseExpression(c.text);
+        EXPECT_EQ(describe(tree->evaluate(byTree.chain, exprTypes())), QLatin1String(c.result));
+        EXPECT_EQ(byTree.recording.asked, byProgram.recording.asked);
+        EXPECT_TRUE(printedTree(c.text).startsWith(QLatin1String(c.printedStart)));
+    }
 }

@@ -325,3 +325,60 @@ TEST(KvExprProgram, ExpansionFindsTheMarkersThePatternFinds)
                   expandedByPattern(byPattern.chain, input));
     }
 }
+
+TEST(KvExprProgram, ShortCircuitRunsGiveWhatTheyGaveAndAskTheSame)
+{
+    // Runs of "&&" and "||", alone, mixed with each other and with other operators, with errors and undefined
+    // names part way: the result and the names and functions asked, as recorded before such runs were walked in
+    // a loop; the tree gives the same.
+    const struct
+    {
+        const char *text;
+        const char *result;
+        const char *asked;
+    } cases[] = {
+        { "yes && yes && no && undefinedName", "BOOL bool bool false", "yes yes no" },
+        { "no || no || yes || undefinedName", "BOOL bool bool true", "no no yes" },
+        { "yes && i && s && n", "BOOL bool bool true", "yes i s n" },
+        { "no || zero || empty || negZero", "BOOL bool bool false", "no zero empty negZero" },
+        { "i && err && undefinedName", "ERROR error QString broken", "i err" },
+        { "err || yes || undefinedName", "ERROR error QString broken", "err" },
+        { "undefinedName && yes && no", "ERROR error QString Undefined identifier \"undefinedName\"", "undefinedName" },
+        { "yes && no || yes && i", "BOOL bool bool true", "yes no yes i" },
+        { "no || yes && no || s", "BOOL bool bool true", "no yes no s" },
+        { "1 + 2 && i - 7 || f", "BOOL bool bool true", "i f" },
+        { "i > 3 && j < 0 && s eq \"abc\"", "BOOL bool bool true", "i j s" },
+        { "(yes && no) + 1 && yes", "BOOL bool bool true", "yes no yes" },
+        { "f(1) && g() || h() && f(2)", "BOOL bool bool true", "f() g()" },
+        { "true && true && x", "ERROR error QString Undefined identifier \"x\"", "x" },
+        { "false && x && y", "BOOL bool bool false", "" },
+        { "true || x || y", "BOOL bool bool true", "" },
+        { "false || false || 0 || \"\"", "BOOL bool bool false", "" },
+        { "nan && yes && i", "BOOL bool bool false", "nan" },
+        { "tiny || undefinedName || err", "ERROR error QString Undefined identifier \"undefinedName\"",
+          "tiny undefinedName" },
+        { "yes && (1 << 64) && no", "ERROR error QString Cannot shift by 64 bits", "yes" },
+        { "false || (1 << 64) || yes", "ERROR error QString Cannot shift by 64 bits", "" },
+        { "yes && no ? 1 : 2", "INT64 int64 qlonglong 2", "yes no" },
+        { "yes && yes . s && octal", "BOOL bool bool true", "yes yes s octal" },
+        { "bigU && u && wide || no", "BOOL bool bool true", "bigU u wide" },
+        { "i && j && (u || undefinedName) && f", "BOOL bool bool true", "i j u f" },
+        { "yes && i + undefinedName && no", "ERROR error QString Undefined identifier \"undefinedName\"",
+          "yes i undefinedName" },
+        { "no || i * f || textInt", "BOOL bool bool true", "no i f" },
+        { "doubleBool && spaced && t", "BOOL bool bool false", "doubleBool" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString expression = QString::fromUtf8(c.text);
+        const QStringList asked = QString::fromUtf8(c.asked).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        KvExprTestChain byProgram;
+        KvExprTestChain byTree;
+        defineIdentifiers(byProgram.recording);
+        defineIdentifiers(byTree.recording);
+        EXPECT_EQ(exactly(evaluateExpression(byProgram.chain, expression)), QString::fromUtf8(c.result));
+        EXPECT_EQ(byProgram.recording.asked, asked);
+        EXPECT_EQ(treeResult(byTree.chain, expression), QString::fromUtf8(c.result));
+        EXPECT_EQ(byTree.recording.asked, asked);
+    }
+}
