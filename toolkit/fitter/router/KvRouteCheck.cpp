@@ -95,6 +95,8 @@ private:
     {
         for (const KvRoutingGraph::EdgeList *edges : m_graph.edgesOf(node, previous)) {
             for (const KvRoutingEdge *edge : *edges) {
+                if (edge->from != follower && edge->to != follower)
+                    continue;
                 const auto [next, nextDirection] = KvRouteSearch::crossEdge(*edge, node, direction);
                 if (next == follower && holds(follower, node, nextDirection, left))
                     return true;
