@@ -23,7 +23,7 @@ constexpr int kLoopOutput = 1;
 
 // A small chip of root wires joined by non-fixed muxes (and a few switches): one OUTPUT port drives a wire, INPUT
 // ports listen on others.
-struct LoopGraphSpec
+struct LoopGraphShape
 {
     struct Mux
     {
@@ -39,10 +39,10 @@ struct LoopGraphSpec
 
 struct LoopGraph
 {
-    explicit LoopGraph(const LoopGraphSpec &spec)
+    explicit LoopGraph(const LoopGraphShape &shape)
     {
         std::vector<KvFitChipRoutingResource *> wires;
-        for (int w = 0; w < spec.wires; ++w)
+        for (int w = 0; w < shape.wires; ++w)
             wires.push_back(chip.wire(QStringLiteral("w%1").arg(w)));
         const auto wiresOf = [&](const std::vector<int> &indexes) {
             std::vector<KvFitChipRoutingResource *> result;
@@ -50,19 +50,19 @@ struct LoopGraph
                 result.push_back(wires[std::size_t(index)]);
             return result;
         };
-        for (std::size_t m = 0; m < spec.muxes.size(); ++m)
-            chip.mux(chip.root, QStringLiteral("m%1").arg(m), false, 1, wiresOf(spec.muxes[m].inputs),
-                     wiresOf(spec.muxes[m].outputs));
-        for (std::size_t s = 0; s < spec.switches.size(); ++s)
-            chip.switchBetween(QStringLiteral("s%1").arg(s), wires[std::size_t(spec.switches[s].first)],
-                               wires[std::size_t(spec.switches[s].second)]);
+        for (std::size_t m = 0; m < shape.muxes.size(); ++m)
+            chip.mux(chip.root, QStringLiteral("m%1").arg(m), false, 1, wiresOf(shape.muxes[m].inputs),
+                     wiresOf(shape.muxes[m].outputs));
+        for (std::size_t s = 0; s < shape.switches.size(); ++s)
+            chip.switchBetween(QStringLiteral("s%1").arg(s), wires[std::size_t(shape.switches[s].first)],
+                               wires[std::size_t(shape.switches[s].second)]);
         KvLocationNode &src = chip.block(QStringLiteral("src"));
         KvLocationNode &dst = chip.block(QStringLiteral("dst"));
         source = chip.port(src, QStringLiteral("o"), 0, KvFitDirection::OUTPUT);
-        chip.attach(wires[std::size_t(spec.source)], source);
-        for (std::size_t t = 0; t < spec.targets.size(); ++t) {
+        chip.attach(wires[std::size_t(shape.source)], source);
+        for (std::size_t t = 0; t < shape.targets.size(); ++t) {
             KvFitChipPort *target = chip.port(dst, QStringLiteral("i"), int(t), KvFitDirection::INPUT);
-            chip.attach(wires[std::size_t(spec.targets[t])], target);
+            chip.attach(wires[std::size_t(shape.targets[t])], target);
             targets.push_back(target);
         }
         graph = makeRoutingGraph(chip.root);
@@ -451,30 +451,30 @@ QStringList loopRouteThrough(const KvRoutingTree &tree, const KvRoutingNode *tar
     return names;
 }
 
-LoopGraphSpec randomLoopGraph(std::mt19937 &random)
+LoopGraphShape randomLoopGraph(std::mt19937 &random)
 {
     const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    LoopGraphSpec spec;
-    spec.wires = uniform(3, 10);
-    std::vector<int> order(std::size_t(spec.wires));
-    for (int w = 0; w < spec.wires; ++w)
+    LoopGraphShape shape;
+    shape.wires = uniform(3, 10);
+    std::vector<int> order(std::size_t(shape.wires));
+    for (int w = 0; w < shape.wires; ++w)
         order[std::size_t(w)] = w;
     const int muxes = uniform(1, 10);
     for (int m = 0; m < muxes; ++m) {
         std::shuffle(order.begin(), order.end(), random);
-        const int inputs = uniform(1, std::min(3, spec.wires - 1));
-        const int outputs = uniform(1, std::min(3, spec.wires - inputs));
-        spec.muxes.push_back({ std::vector<int>(order.begin(), order.begin() + inputs),
+        const int inputs = uniform(1, std::min(3, shape.wires - 1));
+        const int outputs = uniform(1, std::min(3, shape.wires - inputs));
+        shape.muxes.push_back({ std::vector<int>(order.begin(), order.begin() + inputs),
                                std::vector<int>(order.begin() + inputs, order.begin() + inputs + outputs) });
     }
     for (int s = uniform(0, 3) - 1; s > 0; --s) {
         std::shuffle(order.begin(), order.end(), random);
-        spec.switches.emplace_back(order[0], order[1]);
+        shape.switches.emplace_back(order[0], order[1]);
     }
-    spec.source = uniform(0, spec.wires - 1);
+    shape.source = uniform(0, shape.wires - 1);
     for (int t = uniform(0, 3) == 0 ? 2 : 1; t > 0; --t)
-        spec.targets.push_back(uniform(0, spec.wires - 1));
-    return spec;
+        shape.targets.push_back(uniform(0, shape.wires - 1));
+    return shape;
 }
 
 } // namespace
@@ -486,7 +486,7 @@ TEST(KvRouteLegality, LoopsOfMuxesGiveLegalRoutes)
     const struct
     {
         const char *name;
-        LoopGraphSpec spec;
+        LoopGraphShape shape;
         const char *expected; // the wires and muxes on the way to each target, or empty when there is no route
     } cases[] = {
         { "back through a mux", { 4, { { { 1, 2 }, { 3 } }, { { 3 }, { 1 } }, { { 1, 3 }, { 0, 2 } } }, {}, 2, { 0 } },
@@ -502,7 +502,7 @@ TEST(KvRouteLegality, LoopsOfMuxesGiveLegalRoutes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const LoopGraph chip(c.spec);
+        const LoopGraph chip(c.shape);
         const KvRoutingTree tree = chip.route();
         if (!*c.expected) {
             EXPECT_EQ(tree.sourceNode, nullptr);
@@ -529,8 +529,8 @@ TEST(KvRouteLegality, RandomGraphsGiveLegalRoutes)
     int connections = 0, routed = 0, referenceRouted = 0, referenceIllegal = 0;
     std::map<std::string, int> referenceProblems;
     for (int graphIndex = 0; graphIndex < 4000; ++graphIndex) {
-        const LoopGraphSpec spec = randomLoopGraph(random);
-        const LoopGraph chip(spec);
+        const LoopGraphShape shape = randomLoopGraph(random);
+        const LoopGraph chip(shape);
         ++connections;
         const KvRoutingTree tree = chip.route();
         if (tree.sourceNode) {
