@@ -151,33 +151,35 @@ BENCHMARK(routeSynthetic)
     ->Args({ 80000, 100 })
     ->Unit(benchmark::kMillisecond);
 
-// A chain of stages of two wires each; each wire of a stage reaches each wire of the next through a non-fixed mux of
-// its own, so every stage doubles the ways through the chain. The source drives the first stage's first wire and the
-// sink listens on the last stage's first wire.
+// A chain of stages of `width` wires each; each wire of a stage reaches each wire of the next through a non-fixed mux
+// of its own, so every stage multiplies the ways through the chain by the width. The source drives the first stage's
+// first wire and the sink listens on the last stage's first wire; an unreachable sink drives that wire instead.
 struct MuxChainChip
 {
-    explicit MuxChainChip(int stages)
+    MuxChainChip(int stages, int width, bool sinkReachable = true)
+        : width(width)
     {
         root.name = QStringLiteral("chain");
         root.location = KvFitChipLocation(root.name, 0);
         std::vector<KvFitChipRoutingResource *> previous = stageWires(0);
         for (int stage = 1; stage <= stages; ++stage) {
             const std::vector<KvFitChipRoutingResource *> next = stageWires(stage);
-            for (int side = 0; side < 2; ++side)
+            for (int side = 0; side < width; ++side)
                 root.muxes.push_back(std::make_unique<KvFitChipMux>(
                     QStringLiteral("mux%1_%2").arg(stage).arg(side), QString(), true, false, 1, previous,
                     std::vector<KvFitChipRoutingResource *> { next[side] }));
             previous = next;
         }
         source = endpoint(QStringLiteral("src"), KvFitDirection::OUTPUT, firstWire);
-        sink = endpoint(QStringLiteral("snk"), KvFitDirection::INPUT, previous.front());
+        sink = endpoint(QStringLiteral("snk"), sinkReachable ? KvFitDirection::INPUT : KvFitDirection::OUTPUT,
+                        previous.front());
         graph = makeRoutingGraph(root);
     }
 
     std::vector<KvFitChipRoutingResource *> stageWires(int stage)
     {
         std::vector<KvFitChipRoutingResource *> wires;
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < width; ++side) {
             root.wires.push_back(std::make_unique<KvFitChipWire>(QStringLiteral("w%1_%2").arg(stage).arg(side), QString()));
             wires.push_back(root.wires.back().get());
         }
@@ -200,6 +202,7 @@ struct MuxChainChip
         return port;
     }
 
+    int width;
     KvLocationNode root;
     KvFitChipRoutingResource *firstWire = nullptr;
     const KvFitChipPort *source = nullptr;
@@ -207,27 +210,37 @@ struct MuxChainChip
     std::unique_ptr<KvRoutingGraph> graph;
 };
 
-// One connection from the start to the end of the chain: the search must stay polynomial in the stages.
-void routeMuxChain(benchmark::State &state)
+// One connection from the start to the end of the chain: the search must stay polynomial in the stages and the width.
+// Where the sink cannot be reached, the figure is the time to give up, which the bound on the work of the search with
+// a branch per way into each mux keeps from growing exponentially with the stages.
+void routeMuxChain(benchmark::State &state, bool sinkReachable)
 {
-    const MuxChainChip chip(int(state.range(0)));
+    const MuxChainChip chip(int(state.range(0)), int(state.range(1)), sinkReachable);
     KvRoutingNet net;
     net.push_back(KvRoutingConnection { chip.source->name(), chip.source, {}, { chip.sink }, {} });
     const std::vector<KvRoutingNet> nets { net };
     const KvPortNameFunction portName = [](const KvFitChipPort *port) { return port->name(); };
     for (auto _ : state) {
         const KvRoutingResult result = KvRouter::routeNets(*chip.graph, nets, portName, 0.23, 0.8, 1.1, 200, nullptr);
-        if (result.status != 0)
-            state.SkipWithError("routing failed");
+        if ((result.status == 0) != sinkReachable)
+            state.SkipWithError(sinkReachable ? "routing failed" : "an unreachable sink was routed");
     }
     state.counters["nodes"] = double(chip.graph->nodes().size());
 }
-BENCHMARK(routeMuxChain)->ArgName("stages")->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeMuxChain, reachable, true)
+    ->ArgNames({ "stages", "width" })
+    ->ArgsProduct({ { 8, 12, 16, 20, 40, 64 }, { 2 } })
+    ->ArgsProduct({ { 8, 16, 40, 64 }, { 16 } })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeMuxChain, unreachable, false)
+    ->ArgNames({ "stages", "width" })
+    ->ArgsProduct({ { 8, 64 }, { 2, 16 } })
+    ->Unit(benchmark::kMillisecond);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)
 {
-    const MuxChainChip chip(int(state.range(0)));
+    const MuxChainChip chip(int(state.range(0)), 2);
     for (auto _ : state)
         benchmark::DoNotOptimize(reachablePorts(*chip.graph, chip.source, QString()).size());
 }

@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
 #include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSearchScratch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -22,21 +23,6 @@ namespace {
 
 constexpr int kInput = int(KvFitDirection::INPUT);
 constexpr int kOutput = int(KvFitDirection::OUTPUT);
-
-// The node across the edge in the search direction, and the direction from there on; null when the edge cannot be
-// crossed that way.
-std::pair<KvRoutingNode *, int> cross(const KvRoutingEdge &edge, const KvRoutingNode *current, int direction)
-{
-    if (!edge.directed)
-        return { edge.from == current ? edge.to : edge.from, direction };
-    if (direction == kOutput)
-        return { edge.to == current ? nullptr : edge.to, kOutput };
-    if (direction == kInput)
-        return { edge.from == current ? nullptr : edge.from, kInput };
-    if (edge.from == current)
-        return { edge.to, kOutput };
-    return { edge.from, kInput };
-}
 
 // The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
 // work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
@@ -68,13 +54,28 @@ bool compatible(KvFitDirection from, KvFitDirection reached)
 
 } // namespace
 
+std::pair<KvRoutingNode *, int> KvRouteSearch::crossEdge(const KvRoutingEdge &edge, const KvRoutingNode *current,
+                                                         int direction)
+{
+    if (!edge.directed)
+        return { edge.from == current ? edge.to : edge.from, direction };
+    if (direction == kOutput)
+        return { edge.to == current ? nullptr : edge.to, kOutput };
+    if (direction == kInput)
+        return { edge.from == current ? nullptr : edge.from, kInput };
+    if (edge.from == current)
+        return { edge.to, kOutput };
+    return { edge.from, kInput };
+}
+
 KvRouteSearch::KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                             Cost cost)
+                             Cost cost, Branching branching)
     : m_graph(&graph)
     , m_sourceNode(source)
     , m_direction(direction)
     , m_filter(std::move(filter))
     , m_cost(std::move(cost))
+    , m_branching(branching)
     , m_scratch(KvRouteSearchScratch::take(graph.nodes().size()))
 {
     start();
@@ -104,6 +105,7 @@ bool KvRouteSearch::isClaimedOnBranch(const KvRoutePathRecord *record, const KvR
 {
     const std::vector<int> &sets = m_scratch->at(node->id).claimedBy;
     for (const KvRoutePathRecord *r = record; r; r = r->parent) {
+        m_work += 1 + sets.size();
         if (!r->nodeSet)
             throw std::out_of_range("invalid unordered_map<K, T> key");
         if (std::find(sets.begin(), sets.end(), r->nodeSet) != sets.end())
@@ -223,7 +225,7 @@ KvRoutingNode *KvRouteSearch::expandNext()
 void KvRouteSearch::visitEdges(const KvRouteSearchEntry &entry, const std::vector<KvRoutingEdge *> &edges)
 {
     for (const KvRoutingEdge *edge : edges) {
-        const auto [next, direction] = cross(*edge, entry.node, entry.direction);
+        const auto [next, direction] = crossEdge(*edge, entry.node, entry.direction);
         if (!next || !canEnter(entry.node, entry.pathRecord, next))
             continue;
         KvRoutePathRecord *record = pathRecordFor(entry.pathRecord, entry.node, next);
@@ -240,6 +242,7 @@ bool KvRouteSearch::canEnter(const KvRoutingNode *current, const KvRoutePathReco
         return false;
     const KvRoutingNode *owner = next->costOwner;
     for (const KvRoutePathRecord *r = record; r; r = r->parent) {
+        ++m_work;
         if (holdsGroup(r, owner)) {
             if (current->costOwner != owner || !isGroupMember(r, current))
                 return false;
@@ -270,7 +273,7 @@ KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const
         return edge->from == current || edge->to == current;
     });
     const std::size_t sideCount = enteredByInput ? inputs.size() : next->muxOutputEdges.size();
-    if (sideCount >= 2)
+    if (sideCount >= 2 && m_branching == Branching::PerMuxAndSide)
         return sharedBranchOf(next, enteredByInput);
     auto &children = enteredByInput ? record->childrenByInput : record->childrenByOutput;
     auto &child = children[next];
@@ -281,7 +284,7 @@ KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const
         child->parent = record;
     }
     if (!child->nodeSet)
-        child->nodeSet = record->nodeSet;
+        child->nodeSet = sideCount >= 2 ? ++m_nodeSets : record->nodeSet;
     return child.get();
 }
 
@@ -310,7 +313,7 @@ bool KvRouteSearch::isWithin(const KvRoutePathRecord *record, const KvRoutePathR
 
 void KvRouteSearch::addReachedTarget(KvRoutingNode *target)
 {
-    const std::vector<KvRoutingNode *> path = pathTo(target);
+    const std::vector<KvRoutingNode *> &path = m_reachedPaths[target] = pathTo(target);
     bool fixedWay = false;
     for (std::size_t i = 1; i + 1 < path.size(); ++i) {
         if (m_graph->isMuxNode(path[i])) {
@@ -387,7 +390,8 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
     for (KvRoutingNode *target : targets) {
         if (inTree.count(target))
             continue;
-        const std::vector<KvRoutingNode *> path = pathTo(target);
+        const auto reached = m_reachedPaths.find(target);
+        const std::vector<KvRoutingNode *> path = reached != m_reachedPaths.end() ? reached->second : pathTo(target);
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
             tree.children[path[i + 1]].push_back(path[i]);
             if (!inTree.insert(path[i + 1]).second)
@@ -408,10 +412,22 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
 KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
                                          const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost)
 {
+    for (const Branching branching : { Branching::PerMuxAndSide, Branching::PerWay }) {
+        KvRoutingTree tree = searchWith(branching, graph, source, direction, targets, filter, cost);
+        if (tree.sourceNode && KvRouteCheck::isLegal(graph, tree, direction, targets, filter))
+            return tree;
+    }
+    return KvRoutingTree();
+}
+
+KvRoutingTree KvRouteSearch::searchWith(Branching branching, const KvRoutingGraph &graph, KvRoutingNode *source,
+                                        int direction, const std::vector<KvRoutingNode *> &targets,
+                                        const Filter &filter, const Cost &cost)
+{
     std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());
-    KvRouteSearch search(graph, source, direction, std::move(filter), std::move(cost));
+    KvRouteSearch search(graph, source, direction, filter, cost, branching);
     while (!remaining.empty()) {
-        if (!search.hasOpenEntries())
+        if (!search.hasOpenEntries() || (branching == Branching::PerWay && search.work() > kPerWayWorkLimit))
             return KvRoutingTree();
         KvRoutingNode *node = search.expandNext();
         if (remaining.erase(node))

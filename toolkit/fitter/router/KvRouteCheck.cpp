@@ -1,0 +1,124 @@
+#include "toolkit/fitter/router/KvRouteCheck.h"
+
+#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace orvia::config_toolkit::fitter::router {
+
+namespace {
+
+using Children = std::unordered_map<KvRoutingNode *, std::vector<KvRoutingNode *>>;
+
+// Whether the children lists form one tree hanging from the source whose leaves are all targets.
+bool isTreeThroughTargets(const KvRoutingTree &tree, const std::vector<KvRoutingNode *> &targets)
+{
+    const Children &children = tree.children;
+    if (!children.count(tree.sourceNode))
+        return false;
+    std::unordered_set<const KvRoutingNode *> reached { tree.sourceNode };
+    std::vector<KvRoutingNode *> open { tree.sourceNode };
+    while (!open.empty()) {
+        KvRoutingNode *node = open.back();
+        open.pop_back();
+        const auto followers = children.find(node);
+        if (followers == children.end())
+            return false;
+        for (KvRoutingNode *follower : followers->second) {
+            if (!reached.insert(follower).second)
+                return false;
+            open.push_back(follower);
+        }
+    }
+    if (reached.size() != children.size())
+        return false;
+    const std::unordered_set<const KvRoutingNode *> wanted(targets.begin(), targets.end());
+    const bool reachesTargets
+        = std::all_of(targets.begin(), targets.end(), [&](const KvRoutingNode *t) { return reached.count(t) != 0; });
+    const bool leavesAreTargets = std::all_of(children.begin(), children.end(), [&](const auto &entry) {
+        return !entry.second.empty() || wanted.count(entry.first) != 0;
+    });
+    return reachesTargets && leavesAreTargets;
+}
+
+// Walks the tree from the source along the search's rules.
+class TreeWalk
+{
+public:
+    TreeWalk(const KvRoutingGraph &graph, const Children &children, const KvRouteCheck::Filter &filter)
+        : m_graph(graph)
+        , m_children(children)
+        , m_filter(filter)
+    {
+    }
+
+    // Whether the subtree below node, reached from previous moving in direction, keeps the rules; left holds the
+    // cost owners the path to node has left behind.
+    bool holds(KvRoutingNode *node, const KvRoutingNode *previous, int direction,
+               std::vector<const KvRoutingNode *> &left) const
+    {
+        const std::vector<KvRoutingNode *> &followers = m_children.at(node);
+        if (m_graph.isMuxNode(node) && followers.size() > 1)
+            return false;
+        for (KvRoutingNode *follower : followers) {
+            if (!canStep(node, follower, left))
+                return false;
+            const bool leaves = follower->costOwner != node->costOwner;
+            if (leaves)
+                left.push_back(node->costOwner);
+            const bool ok = anyCrossingHolds(node, previous, direction, follower, left);
+            if (leaves)
+                left.pop_back();
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool canStep(const KvRoutingNode *node, const KvRoutingNode *follower,
+                 const std::vector<const KvRoutingNode *> &left) const
+    {
+        if (!m_filter(follower) || !follower->costOwner->enabled)
+            return false;
+        return follower->costOwner == node->costOwner
+            || std::find(left.begin(), left.end(), follower->costOwner) == left.end();
+    }
+
+    // Some edge of the graph leads from node to follower in the search direction, and the subtree holds from there.
+    bool anyCrossingHolds(KvRoutingNode *node, const KvRoutingNode *previous, int direction, KvRoutingNode *follower,
+                          std::vector<const KvRoutingNode *> &left) const
+    {
+        for (const KvRoutingGraph::EdgeList *edges : m_graph.edgesOf(node, previous)) {
+            for (const KvRoutingEdge *edge : *edges) {
+                if (edge->from != follower && edge->to != follower)
+                    continue;
+                const auto [next, nextDirection] = KvRouteSearch::crossEdge(*edge, node, direction);
+                if (next == follower && holds(follower, node, nextDirection, left))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    const KvRoutingGraph &m_graph;
+    const Children &m_children;
+    const KvRouteCheck::Filter &m_filter;
+};
+
+} // namespace
+
+bool KvRouteCheck::isLegal(const KvRoutingGraph &graph, const KvRoutingTree &tree, int direction,
+                           const std::vector<KvRoutingNode *> &targets, const Filter &filter)
+{
+    if (!tree.sourceNode || !isTreeThroughTargets(tree, targets))
+        return false;
+    std::vector<const KvRoutingNode *> left;
+    return TreeWalk(graph, tree.children, filter).holds(tree.sourceNode, nullptr, direction, left);
+}
+
+} // namespace orvia::config_toolkit::fitter::router

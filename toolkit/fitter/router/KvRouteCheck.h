@@ -1,0 +1,26 @@
+#pragma once
+
+#include "toolkit/fitter/router/KvRoutingTree.h"
+
+#include <functional>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::router {
+
+class KvRoutingGraph;
+class KvRoutingNode;
+
+// Whether a route found by the search may be used: a tree from the source through every target, each path from the
+// source crossing only edges of the graph in the search direction, a non-fixed mux from one side to the other and to
+// a single node after it, visiting no cost-owner group again once it has left it, and entering only nodes that pass
+// the filter and whose cost owner is enabled. Every leaf is a target.
+class KvRouteCheck
+{
+public:
+    using Filter = std::function<bool(const KvRoutingNode *)>;
+
+    static bool isLegal(const KvRoutingGraph &graph, const KvRoutingTree &tree, int direction,
+                        const std::vector<KvRoutingNode *> &targets, const Filter &filter);
+};
+
+} // namespace orvia::config_toolkit::fitter::router
