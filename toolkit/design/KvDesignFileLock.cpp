@@ -99,9 +99,12 @@ KvResultOrError<std::unique_ptr<QLockFile>> KvDesignFileLock::acquireLockFile(co
 {
     auto lockFile = std::make_unique<QLockFile>(lockPath);
     lockFile->setStaleLockTime(0);
-    if (lockFile->tryLock(500))
+    if (lockFile->tryLock(0))
         return lockFile;
-    if (lockFile->error() == QLockFile::LockFailedError && removeAbandonedLock(lockPath) && lockFile->tryLock(0))
+    // A lock file left by a crash is taken over at once; a holder that lives is waited for a while.
+    if (lockFile->error() == QLockFile::LockFailedError)
+        removeAbandonedLock(lockPath);
+    if (lockFile->tryLock(500))
         return lockFile;
     lockFile.reset();
     if (QFileInfo::exists(lockPath))
