@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
