@@ -30,13 +30,15 @@ protected:
         ASSERT_TRUE(m_work.isValid());
         ASSERT_FALSE(orvia::test::makeRuntimeDirectory(m_home.path()).isEmpty());
         const QString examples = QStringLiteral(KV_SOURCE_DIR "/examples/");
-        copyTree(examples + QStringLiteral("devicesupport"), path(QStringLiteral("lib")));
+        orvia::test::copyTree(examples + QStringLiteral("devicesupport"), path(QStringLiteral("lib")));
         const QString tool = path(QStringLiteral("lib/tools/zedocalc-1.0/zedocalc.sh"));
         QByteArray script = orvia::test::readFile(tool);
         script.replace("if [", "echo \"$*\" >> \"$(dirname \"$0\")/runs.log\"\nif [");
         orvia::test::writeFile(tool, script);
-        copyFile(examples + QStringLiteral("designs/touch.kvplexa"), path(QStringLiteral("board/touch.kvplexa")));
-        copyFile(examples + QStringLiteral("designs/touch-board.orvia"), path(QStringLiteral("board/touch.orvia")));
+        orvia::test::copyFile(examples + QStringLiteral("designs/touch.kvplexa"),
+                              path(QStringLiteral("board/touch.kvplexa")));
+        orvia::test::copyFile(examples + QStringLiteral("designs/touch-board.orvia"),
+                              path(QStringLiteral("board/touch.orvia")));
     }
 
     QString path(const QString &relative) const { return m_work.path() + QLatin1Char('/') + relative; }
@@ -46,20 +48,6 @@ protected:
         const QString log
             = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("lib/tools/zedocalc-1.0/runs.log"))));
         return log.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    static void copyFile(const QString &from, const QString &to)
-    {
-        orvia::test::writeFile(to, orvia::test::readFile(from));
-        QFile::setPermissions(to, QFile::permissions(from));
-    }
-    static void copyTree(const QString &from, const QString &to)
-    {
-        QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString file = files.next();
-            copyFile(file, to + file.mid(from.size()));
-        }
     }
 
     // Every file below the board folder with its content.
@@ -213,7 +201,8 @@ TEST_F(KvDesignRunTest, RelativePathsAreTakenFromWhereTheRunStarted)
 TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
 {
     // The full example board has more pin rows than the touch block has pins and names for.
-    copyFile(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"), path(QStringLiteral("board/board.kvplexa")));
+    orvia::test::copyFile(QStringLiteral(KV_SOURCE_DIR "/examples/board.kvplexa"),
+                          path(QStringLiteral("board/board.kvplexa")));
     const QByteArray before = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
     QStringList arguments = designArguments() << QStringLiteral("--library") << library();
     arguments[2] = QStringLiteral("board.kvplexa");

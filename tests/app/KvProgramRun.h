@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tests/common/KvTestSupport.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,11 +30,10 @@ inline QString makeRuntimeDirectory(const QString &home)
     return runtime;
 }
 
-#ifdef KV_PROGRAM
-// Runs the real program with no display, as a build server does (the platform is chosen by the program itself),
+// The environment of a run with no display, as a build server has it (the platform is chosen by the program itself),
 // with its home and settings in the given folder and the given extra environment.
-inline KvRun runProgram(const QStringList &arguments, const QString &home, const QString &workingDirectory,
-                        const QString &runtimeDirectory, const QProcessEnvironment &extra = {}, int timeoutMs = 60000)
+inline QProcessEnvironment programEnvironment(const QString &home, const QString &runtimeDirectory,
+                                              const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
@@ -40,9 +42,33 @@ inline KvRun runProgram(const QStringList &arguments, const QString &home, const
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDirectory);
     environment.insert(extra);
+    return environment;
+}
 
+// Copies a file with its permissions, creating its folder.
+inline void copyFile(const QString &from, const QString &to)
+{
+    writeFile(to, readFile(from));
+    QFile::setPermissions(to, QFile::permissions(from));
+}
+
+// Copies every file below the folder, keeping their places below it.
+inline void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        copyFile(file, to + file.mid(from.size()));
+    }
+}
+
+#ifdef KV_PROGRAM
+// Runs the real program in the environment of programEnvironment.
+inline KvRun runProgram(const QStringList &arguments, const QString &home, const QString &workingDirectory,
+                        const QString &runtimeDirectory, const QProcessEnvironment &extra = {}, int timeoutMs = 60000)
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(programEnvironment(home, runtimeDirectory, extra));
     process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(KV_PROGRAM), arguments);
     KvRun result;

@@ -12,16 +12,11 @@ QString untilNul(const std::string &text)
 } // namespace
 
 KvConfigToolProcess::KvConfigToolProcess(const std::string &program, const std::vector<std::string> &arguments)
-    : m_process(std::make_unique<KvGroupedProcess>())
-    , m_program(untilNul(program))
+    : m_program(untilNul(program))
 {
     for (const std::string &argument : arguments)
         m_arguments << untilNul(argument);
-    m_process->setProgram(m_program);
-    m_process->setArguments(m_arguments);
-    m_process->setStandardInputFile(QProcess::nullDevice());
-    m_process->setStandardOutputFile(QProcess::nullDevice(), QIODevice::Truncate);
-    m_process->setStandardErrorFile(QProcess::nullDevice(), QIODevice::Truncate);
+    m_process = std::make_unique<KvGroupedProcess>(m_program, m_arguments);
 }
 
 KvConfigToolProcess::KvConfigToolProcess(KvConfigToolProcess &&other) noexcept = default;

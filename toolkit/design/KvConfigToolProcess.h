@@ -2,7 +2,6 @@
 
 #include "shell/KvGroupedProcess.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +11,9 @@
 
 namespace orvia::config_toolkit::config_hw {
 
-// One configuration tool to start: its own process (no parent), the program and its arguments decoded from
-// UTF-8, each up to its first NUL. The process reads nothing and its output goes to the null device, so that a
-// chatty tool never reaches the application nor blocks on a full pipe. Nothing starts on construction;
+// One configuration tool to start: its own process, the program and its arguments decoded from UTF-8, each up to
+// its first NUL. The process reads nothing and its output goes to the null device, so that a chatty tool never
+// reaches the application nor blocks on a full pipe. Nothing starts on construction;
 // destroying a record whose tool still runs kills the tool together with everything it started, and reaps it.
 class KvConfigToolProcess
 {

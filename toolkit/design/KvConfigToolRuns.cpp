@@ -6,6 +6,7 @@
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvPersonality.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
+#include "toolkit/personalities/KvToolProgramPlace.h"
 
 #include <QDebug>
 #include <QDir>
@@ -18,13 +19,6 @@ namespace orvia::config_toolkit::config_hw {
 using codegen::KvToolInvocation;
 
 namespace {
-
-// Whether the canonical path lies inside the folder (links of both resolved).
-bool isInside(const QString &canonicalPath, const QDir &folder)
-{
-    const QString root = folder.canonicalPath();
-    return !root.isEmpty() && canonicalPath.startsWith(root + QLatin1Char('/'));
-}
 
 bool isComputed(const QString &text)
 {
@@ -70,18 +64,21 @@ std::optional<std::string> KvConfigToolRuns::permittedProgram(const std::string 
     if (m_literalPrograms.count(program))
         return program;
 
-    const QString resolved = QFileInfo(text).canonicalFilePath();
-    if (!resolved.isEmpty() && QFileInfo(text).isAbsolute() && QFileInfo(resolved).isFile()
-        && m_environment.pathUtils) {
+    if (QFileInfo(text).isAbsolute() && m_environment.pathUtils) {
         content::IKvLocalPathUtils &paths = *m_environment.pathUtils;
         std::vector<QDir> folders { paths.librariesDir(), paths.toolsDir() };
         const KvResultOrError<QDir> java = paths.findTool(QStringLiteral("jre"));
         if (java.isSuccess())
             folders.push_back(java.value());
-        // The resolved path is what starts, so a link swapped after the check leads nowhere new.
-        for (const QDir &folder : folders) {
-            if (isInside(resolved, folder))
-                return resolved.toStdString();
+        QString resolved;
+        switch (content::KvToolProgramPlace::check(QDir::root(), text, folders, resolved)) {
+        case content::KvToolProgramPlace::Verdict::Inside:
+            return resolved.toStdString();
+        case content::KvToolProgramPlace::Verdict::Missing:
+            warn(tr("The configuration tool '%1' was not started: the program does not exist").arg(text));
+            return std::nullopt;
+        case content::KvToolProgramPlace::Verdict::Refused:
+            break;
         }
     }
     warn(tr("The configuration tool '%1' was not started: it is not a program inside the libraries, tools or Java "
@@ -108,22 +105,20 @@ void KvConfigToolRuns::start(bool waitForTools)
 void KvConfigToolRuns::startAndWait(std::vector<KvConfigToolProcess> &records)
 {
     for (KvConfigToolProcess &record : records)
-        record.process()->start(QIODevice::ReadWrite);
+        record.process()->start();
     for (KvConfigToolProcess &record : records) {
         KvGroupedProcess &process = *record.process();
-        process.waitForFinished(m_waitMs);
-        if (process.state() != QProcess::NotRunning) {
+        if (!process.errorString().isEmpty()) {
+            warnNotStarted(record);
+        } else if (!process.waitForFinished(m_waitMs)) {
             process.killGroup();
             warn(tr("The configuration tool '%1' did not finish within %2 ms and was stopped")
-                     .arg(record.program())
-                     .arg(m_waitMs));
-        } else if (process.error() == QProcess::FailedToStart) {
-            warn(tr("The configuration tool '%1' could not be started: %2")
-                     .arg(record.program(), process.errorString()));
-        } else if (process.exitStatus() != QProcess::NormalExit) {
+                     .arg(record.program(), QString::number(m_waitMs)));
+        } else if (process.crashed()) {
             warn(tr("The configuration tool '%1' crashed").arg(record.program()));
         } else if (process.exitCode() != 0) {
-            warn(tr("The configuration tool '%1' exited with code %2").arg(record.program()).arg(process.exitCode()));
+            warn(tr("The configuration tool '%1' exited with code %2")
+                     .arg(record.program(), QString::number(process.exitCode())));
         }
     }
 }
@@ -133,9 +128,14 @@ void KvConfigToolRuns::startDetached(std::vector<KvConfigToolProcess> &records)
 {
     for (KvConfigToolProcess &record : records) {
         if (!record.process()->startDetached())
-            warn(tr("The configuration tool '%1' could not be started: %2")
-                     .arg(record.program(), record.process()->errorString()));
+            warnNotStarted(record);
     }
+}
+
+void KvConfigToolRuns::warnNotStarted(const KvConfigToolProcess &record)
+{
+    warn(tr("The configuration tool '%1' could not be started: %2")
+             .arg(record.program(), record.process()->errorString()));
 }
 
 void KvConfigToolRuns::warn(const QString &text)

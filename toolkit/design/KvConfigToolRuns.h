@@ -71,6 +71,7 @@ private:
     std::optional<std::string> permittedProgram(const std::string &program);
     void startAndWait(std::vector<KvConfigToolProcess> &records);
     void startDetached(std::vector<KvConfigToolProcess> &records);
+    void warnNotStarted(const KvConfigToolProcess &record);
     void warn(const QString &text);
 
     const KvBackendEnvironment &m_environment;

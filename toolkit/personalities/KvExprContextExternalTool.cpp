@@ -7,6 +7,7 @@
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvExprContextNames.h"
 #include "toolkit/personalities/KvExternalToolProcess.h"
+#include "toolkit/personalities/KvToolProgramPlace.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -104,13 +105,6 @@ KvExprItem dirResult(const KvExprTypeMgr &types, const KvResultOrError<QDir> &fo
     if (found.isFailure())
         return errorItem(types, found.message());
     return textItem(types, found.value().path());
-}
-
-// Whether the canonical path lies inside the folder (links of both resolved).
-bool isInside(const QString &canonicalPath, const QDir &folder)
-{
-    const QString root = folder.canonicalPath();
-    return !root.isEmpty() && canonicalPath.startsWith(root + QLatin1Char('/'));
 }
 
 } // namespace
@@ -285,11 +279,17 @@ KvExprItem KvExprContextExternalTool::runTool(const KvExprTypeMgr &types, const 
 std::optional<QString> KvExprContextExternalTool::programRefusal(const QString &name, const QString &program,
                                                                  QString &resolved) const
 {
-    resolved = QFileInfo(m_templateFolder, program).canonicalFilePath();
-    const auto &paths = m_environment->pathUtils;
-    if (!resolved.isEmpty() && QFileInfo(resolved).isFile() && paths
-        && (isInside(resolved, paths->librariesDir()) || isInside(resolved, paths->toolsDir())))
+    std::vector<QDir> folders;
+    if (const auto &paths = m_environment->pathUtils)
+        folders = { paths->librariesDir(), paths->toolsDir() };
+    switch (content::KvToolProgramPlace::check(m_templateFolder, program, folders, resolved)) {
+    case content::KvToolProgramPlace::Verdict::Inside:
         return std::nullopt;
+    case content::KvToolProgramPlace::Verdict::Missing:
+        return tr("%1: The program '%2' does not exist").arg(name, program);
+    case content::KvToolProgramPlace::Verdict::Refused:
+        break;
+    }
     return tr("%1: The program '%2' is not a file inside the libraries or tools folder").arg(name, program);
 }
 
@@ -307,8 +307,7 @@ KvExprItem KvExprContextExternalTool::runProgram(const KvExprTypeMgr &types, con
     readParameterLines(types, process.standardOutput());
     if (process.outcome() == Outcome::TimedOut) {
         m_lastError = tr("%1: The program '%2' did not finish within %3 ms and was stopped")
-                          .arg(name, texts.first())
-                          .arg(timeout);
+                          .arg(name, texts.first(), QString::number(timeout));
         return errorItem(types, *m_lastError);
     }
     if (code != 0 && !process.standardError().isEmpty()) {

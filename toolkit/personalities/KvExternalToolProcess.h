@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -29,27 +28,17 @@ public:
 
     Outcome outcome() const { return m_outcome; }
     // Why the program did not start.
-    QString startError() const { return m_startError; }
-    const QByteArray &standardOutput() const { return m_stdout; }
-    const QByteArray &standardError() const { return m_stderr; }
-    qint64 processId() const { return m_pid; }
+    QString startError() const { return m_process.errorString(); }
+    const QByteArray &standardOutput() const { return m_process.standardOutput(); }
+    const QByteArray &standardError() const { return m_process.standardError(); }
+    qint64 processId() const { return m_process.processId(); }
 
     static constexpr int cap = 0x4000;
 
-public slots:
-    void readStderr();
-    void readStdout();
-
 private:
     QString m_workingFolder;
-    QString m_program;
-    QStringList m_arguments;
     KvGroupedProcess m_process;
-    QByteArray m_stdout;
-    QByteArray m_stderr;
     Outcome m_outcome = Outcome::Finished;
-    QString m_startError;
-    qint64 m_pid = 0;
 };
 
 } // namespace orvia::config_toolkit::config_hw::eval::impl

@@ -174,19 +174,22 @@ TEST_F(KvConfigToolRunsTest, NothingStartsForALibraryThatIsNotConfirmed)
 TEST_F(KvConfigToolRunsTest, AComputedProgramStartsOnlyInsideTheLibraryFolders)
 {
     const QString started = QFileInfo(toolFolder + QStringLiteral("/logargs.sh")).canonicalFilePath();
+    const QString outside = QStringLiteral("is not a program inside the libraries, tools or Java runtime folder");
     const struct
     {
         QString program;
         bool starts;
+        QString cause;
     } cases[] = {
-        { toolFolder + QStringLiteral("/logargs.sh"), true },
-        { toolFolder + QStringLiteral("/inner.sh"), true },
-        { toolFolder + QStringLiteral("/escape.sh"), false },
-        { toolFolder + QStringLiteral("/../../outside/logargs.sh"), false },
-        { outsideFolder + QStringLiteral("/logargs.sh"), false },
-        { toolFolder + QStringLiteral("/missing.sh"), false },
-        { QStringLiteral("tools/cfg-1.0/logargs.sh"), false },
-        { QStringLiteral("sh"), false },
+        { toolFolder + QStringLiteral("/logargs.sh"), true, QString() },
+        { toolFolder + QStringLiteral("/inner.sh"), true, QString() },
+        { toolFolder + QStringLiteral("/escape.sh"), false, outside },
+        { toolFolder + QStringLiteral("/../../outside/logargs.sh"), false, outside },
+        { outsideFolder + QStringLiteral("/logargs.sh"), false, outside },
+        { toolFolder + QStringLiteral("/missing.sh"), false, QStringLiteral("was not started: the program does not exist") },
+        { outsideFolder + QStringLiteral("/missing.sh"), false, outside },
+        { QStringLiteral("tools/cfg-1.0/logargs.sh"), false, outside },
+        { QStringLiteral("sh"), false, outside },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program.toStdString());
@@ -205,6 +208,7 @@ TEST_F(KvConfigToolRunsTest, AComputedProgramStartsOnlyInsideTheLibraryFolders)
             ASSERT_EQ(toolRunWarnings.size(), 1);
             EXPECT_TRUE(toolRunWarnings[0].contains(QStringLiteral("'%1'").arg(c.program)))
                 << toolRunWarnings[0].toStdString();
+            EXPECT_TRUE(toolRunWarnings[0].endsWith(c.cause)) << toolRunWarnings[0].toStdString();
         }
     }
 }
@@ -271,31 +275,41 @@ TEST_F(KvConfigToolRunsTest, AToolOutlivingItsWaitIsEndedWithEverythingItStarted
 }
 
 // A tool that cannot start, exits with a code other than 0, crashes or outlives its wait is a warning naming the
-// program; a detached tool can only be known not to start.
+// program and the real cause; a detached tool can only be known not to start.
 TEST_F(KvConfigToolRunsTest, ToolFailuresAreWarningsNamingTheProgram)
 {
     const QString missing = toolFolder + QStringLiteral("/missing.sh");
     const QString exits = writeScript(toolFolder, QStringLiteral("exit3.sh"), "exit 3\n");
     const QString crashes = writeScript(toolFolder, QStringLiteral("segv.sh"), "kill -SEGV $$\n");
-    const QString sleeps = writeScript(toolFolder, QStringLiteral("sleeps.sh"), "sleep 60\n");
+    // A name holding a place marker is named as it stands.
+    const QString sleeps = writeScript(toolFolder, QStringLiteral("sl%1eeps.sh"), "sleep 60\n");
     const QString fine = writeScript(toolFolder, QStringLiteral("fine.sh"), "exit 0\n");
+    const QString notExecutable = writeScript(toolFolder, QStringLiteral("notexec.sh"), "exit 0\n");
+    QFile::setPermissions(notExecutable, QFile::ReadOwner | QFile::WriteOwner);
     KvConfigToolRuns runs(environment);
     runs.setWaitMs(1500);
     ASSERT_TRUE(runs.collect(generator,
                              { place({ toolItem(missing, {}), toolItem(exits, {}), toolItem(crashes, {}),
-                                       toolItem(sleeps, {}), toolItem(fine, {}) }) })
+                                       toolItem(sleeps, {}), toolItem(fine, {}), toolItem(notExecutable, {}) }) })
                     .isSuccess());
     runs.start(true);
     // In run-list order: by program.
+    const QString missingText
+        = QStringLiteral("The configuration tool '%1' could not be started: the program does not exist (No such file "
+                         "or directory)")
+              .arg(missing);
+    const QString notExecutableText
+        = QStringLiteral("The configuration tool '%1' could not be started: the program is not executable (Permission "
+                         "denied)")
+              .arg(notExecutable);
     const QStringList expected {
         QStringLiteral("The configuration tool '%1' exited with code 3").arg(exits),
-        QStringLiteral("The configuration tool '%1' could not be started: ").arg(missing),
+        missingText,
+        notExecutableText,
         QStringLiteral("The configuration tool '%1' crashed").arg(crashes),
         QStringLiteral("The configuration tool '%1' did not finish within 1500 ms and was stopped").arg(sleeps),
     };
-    ASSERT_EQ(toolRunWarnings.size(), expected.size()) << toolRunWarnings.join('\n').toStdString();
-    for (int i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(toolRunWarnings[i].startsWith(expected[i])) << toolRunWarnings[i].toStdString();
+    EXPECT_EQ(toolRunWarnings, expected);
     ASSERT_EQ(runs.notices().size(), static_cast<std::size_t>(expected.size()));
     for (const personalities::KvDesignNotice &notice : runs.notices()) {
         EXPECT_EQ(notice.severity, 1);
@@ -305,13 +319,12 @@ TEST_F(KvConfigToolRunsTest, ToolFailuresAreWarningsNamingTheProgram)
 
     toolRunWarnings.clear();
     KvConfigToolRuns detached(environment);
-    ASSERT_TRUE(detached.collect(generator, { place({ toolItem(missing, {}), toolItem(fine, {}) }) }).isSuccess());
+    ASSERT_TRUE(detached
+                    .collect(generator, { place({ toolItem(missing, {}), toolItem(fine, {}), toolItem(notExecutable, {}) }) })
+                    .isSuccess());
     detached.start(false);
-    ASSERT_EQ(toolRunWarnings.size(), 1) << toolRunWarnings.join('\n').toStdString();
-    EXPECT_TRUE(toolRunWarnings[0].startsWith(
-        QStringLiteral("The configuration tool '%1' could not be started: ").arg(missing)))
-        << toolRunWarnings[0].toStdString();
-    EXPECT_EQ(detached.notices().size(), 1u);
+    EXPECT_EQ(toolRunWarnings, QStringList({ missingText, notExecutableText }));
+    EXPECT_EQ(detached.notices().size(), 2u);
 }
 
 TEST(KvConfigToolProcess, TextsEndAtTheirFirstNulAndAMovedRecordKeepsTheProcess)
@@ -323,9 +336,9 @@ TEST(KvConfigToolProcess, TextsEndAtTheirFirstNulAndAMovedRecordKeepsTheProcess)
     ASSERT_NE(record.process(), nullptr);
     EXPECT_EQ(record.process()->program(), QStringLiteral("prog"));
     EXPECT_EQ(record.process()->arguments(), QStringList({ "a", "c" }));
-    EXPECT_EQ(record.process()->state(), QProcess::NotRunning);
+    EXPECT_FALSE(record.process()->isRunning());
 
-    QProcess *process = record.process();
+    KvGroupedProcess *process = record.process();
     KvConfigToolProcess moved(std::move(record));
     EXPECT_EQ(moved.process(), process);
     EXPECT_EQ(record.process(), nullptr);

@@ -50,6 +50,28 @@ struct ToolFixture
                                         QDir(templateFolder), &environment };
 };
 
+// A root of libraries and tools of its own whose one tool folder holds the named script, and a context whose
+// template folder lies below it.
+struct KvScriptRoot
+{
+    KvScriptRoot(const QString &name, const QByteArray &text, int timeoutMs = 30000)
+    {
+        QDir(root.path()).mkpath(QStringLiteral("libraries/lib-1.0/personalities"));
+        QDir(root.path()).mkpath(QStringLiteral("tools/t-1.0"));
+        script = root.filePath(QStringLiteral("tools/t-1.0/") + name);
+        writeFile(script, text);
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        tool = std::make_unique<ToolFixture>(root.path(), true, timeoutMs);
+        context = std::make_unique<KvExprContextExternalTool>(
+            QFileInfo(), QDir(root.filePath(QStringLiteral("libraries/lib-1.0/personalities"))), &tool->environment);
+    }
+
+    QTemporaryDir root;
+    QString script;
+    std::unique_ptr<ToolFixture> tool;
+    std::unique_ptr<KvExprContextExternalTool> context;
+};
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -100,15 +122,9 @@ TEST(KvExprContextExternalTool, ExitCodesErrorsAndTheSameArgumentsMemo)
     EXPECT_FALSE(tool.context.lookupIdentifier(exprTypes(), QStringLiteral("partial")));
 
     // The memo: a program that changes between two calls with equal arguments is not run the second time.
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("libraries/lib-1.0/personalities"));
-    QDir(root.path()).mkpath(QStringLiteral("tools/t-1.0"));
-    const QString script = root.filePath(QStringLiteral("tools/t-1.0/t.sh"));
-    writeFile(script, "#!/bin/sh\necho param:n=1\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ToolFixture changing(root.path());
-    KvExprContextExternalTool context(QFileInfo(), QDir(root.filePath(QStringLiteral("libraries/lib-1.0/personalities"))),
-                                      &changing.environment);
+    KvScriptRoot changing(QStringLiteral("t.sh"), "#!/bin/sh\necho param:n=1\n");
+    const QString &script = changing.script;
+    KvExprContextExternalTool &context = *changing.context;
     const QString call = runToolExpression(QStringLiteral("../../../tools/t-1.0/t.sh"));
     EXPECT_EQ(evaluated(context, call), QStringLiteral("INT64 0"));
     writeFile(script, "#!/bin/sh\necho param:n=2\nexit 4\n");
@@ -123,16 +139,10 @@ TEST(KvExprContextExternalTool, ExitCodesErrorsAndTheSameArgumentsMemo)
 // rest of the line as the value; other lines define nothing.
 TEST(KvExprContextExternalTool, ParameterLinesNameTheirValues)
 {
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("libraries/lib-1.0/personalities"));
-    QDir(root.path()).mkpath(QStringLiteral("tools/t-1.0"));
-    const QString script = root.filePath(QStringLiteral("tools/t-1.0/t.sh"));
-    writeFile(script, "#!/bin/sh\nprintf 'param:a=b=c d=e\\nparam: x=1\\nparam:=z\\nparam:q\\tr=2\\nparam:s=\\n"
+    KvScriptRoot tool(QStringLiteral("t.sh"),
+                      "#!/bin/sh\nprintf 'param:a=b=c d=e\\nparam: x=1\\nparam:=z\\nparam:q\\tr=2\\nparam:s=\\n"
                       "param:u=1\\tv=2\\nparam:w=1\\r\\nparam:a=again\\nparams:y=3\\n'\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ToolFixture tool(root.path());
-    KvExprContextExternalTool context(QFileInfo(), QDir(root.filePath(QStringLiteral("libraries/lib-1.0/personalities"))),
-                                      &tool.environment);
+    KvExprContextExternalTool &context = *tool.context;
     EXPECT_EQ(evaluated(context, runToolExpression(QStringLiteral("../../../tools/t-1.0/t.sh"))),
               QStringLiteral("INT64 0"));
     const struct
@@ -165,18 +175,21 @@ TEST(KvExprContextExternalTool, RefusesProgramsOutsideTheLibraryFoldersAndWithou
     ToolFixture tool(root.path());
     KvExprContextExternalTool context(QFileInfo(), QDir(root.filePath(QStringLiteral("libraries/lib-1.0/personalities"))),
                                       &tool.environment);
-    const struct { QString program; } cases[] = {
-        {QStringLiteral("/bin/sh")},
-        {QStringLiteral("../../../../../../../../../../../../bin/sh")},
-        {QStringLiteral("../../../tools/x-1.0/link-to-sh")},
-        {QStringLiteral("../../../tools/x-1.0/missing.sh")},
-        {QStringLiteral("../../../tools/x-1.0")},
+    const QString outside = QStringLiteral("ERROR runTool: The program '%1' is not a file inside the libraries or tools folder");
+    const QString missing = QStringLiteral("ERROR runTool: The program '%1' does not exist");
+    const struct { QString program; const QString &message; } cases[] = {
+        {QStringLiteral("/bin/sh"), outside},
+        {QStringLiteral("../../../../../../../../../../../../bin/sh"), outside},
+        {QStringLiteral("../../../tools/x-1.0/link-to-sh"), outside},
+        {QStringLiteral("../../../tools/x-1.0/missing.sh"), missing},
+        {QStringLiteral("../../../tools/missing-1.0/missing.sh"), missing},
+        {QStringLiteral("/no/such/program"), outside},
+        {QStringLiteral("../../../tools/x-1.0"), outside},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program.toStdString());
         EXPECT_EQ(evaluated(context, runToolExpression(c.program, QStringLiteral(", \"-c\", \"echo param:ran=1\""))),
-                  QStringLiteral("ERROR runTool: The program '%1' is not a file inside the libraries or tools folder")
-                      .arg(c.program));
+                  c.message.arg(c.program));
         EXPECT_FALSE(context.lookupIdentifier(exprTypes(), QStringLiteral("ran")));
     }
 
@@ -199,9 +212,9 @@ TEST(KvExprContextExternalTool, AProgramThatCannotStartIsAnError)
 {
     ToolFixture tool;
     const QString result = evaluated(tool.context, runToolExpression(misbehaving("notexec.sh")));
-    EXPECT_TRUE(result.startsWith(
-        QStringLiteral("ERROR runTool: The program '%1' could not be started: ").arg(misbehaving("notexec.sh"))))
-        << result.toStdString();
+    EXPECT_EQ(result, QStringLiteral("ERROR runTool: The program '%1' could not be started: the program is not "
+                                     "executable (Permission denied)")
+                          .arg(misbehaving("notexec.sh")));
     // The same call repeats the error without trying again.
     EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("notexec.sh"))), result);
 }
@@ -223,6 +236,15 @@ TEST(KvExprContextExternalTool, TimeoutStopsAndReapsTheProgram)
     errno = 0;
     EXPECT_EQ(::kill(id, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// The message names the program as it stands, even when its name holds a place marker.
+TEST(KvExprContextExternalTool, TimeoutMessageNamesTheProgramAsItStands)
+{
+    KvScriptRoot sleepy(QStringLiteral("sl%1eepy.sh"), "#!/bin/sh\nexec sleep 60\n", 300);
+    EXPECT_EQ(evaluated(*sleepy.context, runToolExpression(QStringLiteral("../../../tools/t-1.0/sl%1eepy.sh"))),
+              QStringLiteral("ERROR runTool: The program '../../../tools/t-1.0/sl%1eepy.sh' did not finish within 300 "
+                             "ms and was stopped"));
 }
 
 // At the time bound everything the program started ends with it: no sleep of a script stays behind as an orphan.
