@@ -482,7 +482,7 @@ protected:
 
 } // namespace
 
-// The touch board's mux holds eight arms with two locked routes each, and its pins carry aliases of their own.
+// The touch board's mux holds eight arms with a locked route each, and its pins carry aliases of their own.
 TEST_F(KvPersonalityImportRoundTrip, ADesignImportedIntoACopyOfItselfKeepsEverything)
 {
     auto board = open(QStringLiteral("board.orvia"), QStringLiteral("touch-board.orvia"));
@@ -490,7 +490,7 @@ TEST_F(KvPersonalityImportRoundTrip, ADesignImportedIntoACopyOfItselfKeepsEveryt
     ASSERT_TRUE(board && copy);
     const DesignContent before = contentOf(*board);
     ASSERT_EQ(before.arms.filter(QRegularExpression(QStringLiteral("=."))).size(), 8);
-    ASSERT_EQ(before.lockedRoutes.size(), 16);
+    ASSERT_EQ(before.lockedRoutes.size(), 8);
     ASSERT_TRUE(before.aliases.contains(QStringLiteral("TVK52A-32QFN[0] ioss[0].port[1].pin[2] button1,slider_left")));
 
     const KvError result = board->importPersonalities(importDataOf(*copy));
