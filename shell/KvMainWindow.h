@@ -95,6 +95,8 @@ private:
     void createStatusBar();
 
     bool m_statusBarCreated = false;
+    // Placed by the first-run rule before it was shown: placed again by the size it takes when it is shown.
+    bool m_placeWhenShown = false;
     QString m_pendingStatusMessage;
     void runStartUpStep(const KvCommandLineParser &parser);
     void placeOnScreen();

@@ -29,9 +29,11 @@ inline QString makeRuntimeDirectory(const QString &home)
 
 #ifdef KV_PROGRAM
 // Runs the real program with no display, as a build server does (the platform is chosen by the program itself),
-// with its home and settings in the given folder and the given extra environment.
+// with its home and settings in the given folder and the given extra environment. With a launcher (a command and
+// its arguments, such as prlimit with a limit), the launcher runs the program.
 inline KvRun runProgram(const QStringList &arguments, const QString &home, const QString &workingDirectory,
-                        const QString &runtimeDirectory, const QProcessEnvironment &extra = {}, int timeoutMs = 60000)
+                        const QString &runtimeDirectory, const QProcessEnvironment &extra = {}, int timeoutMs = 60000,
+                        const QStringList &launcher = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
@@ -44,7 +46,8 @@ inline KvRun runProgram(const QStringList &arguments, const QString &home, const
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(KV_PROGRAM), arguments);
+    const QStringList command = launcher + QStringList { QStringLiteral(KV_PROGRAM) } + arguments;
+    process.start(command.first(), command.mid(1));
     KvRun result;
     result.finished = process.waitForStarted(10000) && process.waitForFinished(timeoutMs);
     if (!result.finished)
