@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {
@@ -41,9 +40,9 @@ protected:
     {
         const QString library = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/");
         return plainGenerate()
-            + QStringList { QStringLiteral("--design"), path(QStringLiteral("touch-board.orvia")),
+            + QStringList { QStringLiteral("--design"),  path(QStringLiteral("touch-board.orvia")),
                             QStringLiteral("--library"), library + QStringLiteral("libraries/devicesupport.xml"),
-                            QStringLiteral("--tools"), library + QStringLiteral("tools") };
+                            QStringLiteral("--tools"),   library + QStringLiteral("tools") };
     }
 
     // A run with a home of its own, so that nothing a run before it remembered (the schema validity cache) helps.
@@ -52,7 +51,8 @@ protected:
         QTemporaryDir home;
         if (!home.isValid())
             return {};
-        QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        QFile::setPermissions(home.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
         return orvia::test::runProgram(arguments, home.path(), m_work.path(), home.path() + QStringLiteral("/run"),
                                        extra, limitedRunTimeoutMs, launcher);
@@ -90,16 +90,18 @@ TEST_F(KvResourceLimitsTest, DesignRoadEndsUnderAThreadLimit)
     if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "needs the superuser, setpriv and prlimit to run the program as a user with a task limit";
-    ASSERT_TRUE(QFile::setPermissions(m_work.path(), QFile::permissions(m_work.path()) | QFileDevice::WriteOther
+    ASSERT_TRUE(QFile::setPermissions(m_work.path(),
+                                      QFile::permissions(m_work.path()) | QFileDevice::WriteOther
                                           | QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString user = QString::number(61000 + getpid() % 4000);
     for (const int tasks : { 1, 3, 6, 9 }) {
         SCOPED_TRACE(tasks);
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
-        const KvRun limited = run(designRoad(), platformEnvironment("offscreen"),
-                                  { QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
-                                    QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups"),
-                                    QStringLiteral("prlimit"), QStringLiteral("--nproc=%1").arg(tasks), QStringLiteral("--") });
+        const KvRun limited
+            = run(designRoad(), platformEnvironment("offscreen"),
+                  { QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                    QStringLiteral("--clear-groups"), QStringLiteral("prlimit"),
+                    QStringLiteral("--nproc=%1").arg(tasks), QStringLiteral("--") });
         expectEndUnderLimit(limited);
     }
 }
@@ -158,14 +160,15 @@ TEST_F(KvResourceLimitsTest, ArgumentErrorsOfHeadlessRunsStopWhereNoUserCanAnswe
 // Qt's own options pass as Qt lets them pass, with or without a display.
 TEST_F(KvResourceLimitsTest, QtOptionsPassWithoutADisplay)
 {
-    const KvRun version = run({ QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version") });
+    const KvRun version
+        = run({ QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version") });
     ASSERT_TRUE(version.finished);
     EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
     EXPECT_TRUE(version.out.contains(QStringLiteral("2.0.0.1483")));
 
-    const KvRun generate = run(QStringList { QStringLiteral("--platform"), QStringLiteral("minimal"),
-                                             QStringLiteral("--reverse") }
-                               + plainGenerate());
+    const KvRun generate
+        = run(QStringList { QStringLiteral("--platform"), QStringLiteral("minimal"), QStringLiteral("--reverse") }
+              + plainGenerate());
     ASSERT_TRUE(generate.finished);
     EXPECT_EQ(generate.exitCode, 0) << generate.err.toStdString();
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;

@@ -56,7 +56,9 @@ void setUpNetworkWithoutBearers()
     std::call_once(once, [] {
         const QStringList pluginFolders = QCoreApplication::libraryPaths();
         QCoreApplication::setLibraryPaths({});
-        { const QNetworkAccessManager configured; }
+        {
+            const QNetworkAccessManager configured;
+        }
         QCoreApplication::setLibraryPaths(pluginFolders);
     });
 }
