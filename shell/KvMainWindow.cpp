@@ -172,8 +172,9 @@ void KvMainWindow::setVisible(bool visible)
 {
     if (visible) {
         statusBar();
-        // The status bar, built just now, adds to the size the layout needs.
-        if (std::exchange(m_placeWhenShown, false))
+        // The status bar, built just now, adds to the size the layout needs: a window still where the first-run
+        // rule put it is placed again by the size it takes now.
+        if (std::exchange(m_firstRunGeometry, std::nullopt) == geometry())
             placeOnScreen();
     }
     QMainWindow::setVisible(visible);
@@ -253,7 +254,8 @@ void KvMainWindow::readSettings()
         placed = screen() && geometry().intersects(screen()->geometry());
     if (!placed) {
         placeOnScreen();
-        m_placeWhenShown = !isVisible();
+        if (!isVisible())
+            m_firstRunGeometry = geometry();
     }
 
     // The first run records the layout the window had before anything was restored.

@@ -4,7 +4,10 @@
 #include "shell/KvResultOrError.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QAction;
 class QApplication;
@@ -95,8 +98,8 @@ private:
     void createStatusBar();
 
     bool m_statusBarCreated = false;
-    // Placed by the first-run rule before it was shown: placed again by the size it takes when it is shown.
-    bool m_placeWhenShown = false;
+    // Where the first-run rule placed the window before it was shown.
+    std::optional<QRect> m_firstRunGeometry;
     QString m_pendingStatusMessage;
     void runStartUpStep(const KvCommandLineParser &parser);
     void placeOnScreen();

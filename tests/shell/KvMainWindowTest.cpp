@@ -184,6 +184,16 @@ TEST_F(KvMainWindowTest, FirstRunCentresByTheSizeTheLayoutNeeds)
         EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y();
 }
 
+// A size or place given after the first-run placement and before the window is shown stays.
+TEST_F(KvMainWindowTest, GeometryGivenBeforeShowingStays)
+{
+    window.readSettings();
+    window.setGeometry(20, 30, 300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.geometry(), QRect(20, 30, 300, 200));
+}
+
 TEST_F(KvMainWindowTest, StoredSettingsComeBack)
 {
     QTemporaryDir workingDir;
