@@ -1,6 +1,10 @@
 #include "app/KvApplication.h"
 
+#include "app/KvOutOfMemory.h"
+
 #include <QFileOpenEvent>
+
+#include <new>
 
 namespace orvia::config_toolkit {
 
@@ -11,6 +15,16 @@ KvApplication::KvApplication(int &argc, char **argv)
 }
 
 KvApplication::~KvApplication() = default;
+
+bool KvApplication::notify(QObject *receiver, QEvent *event)
+{
+    // No exception may pass through Qt's event loop.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc &) {
+        KvOutOfMemory::exit();
+    }
+}
 
 bool KvApplication::event(QEvent *event)
 {

@@ -16,6 +16,8 @@ public:
     ~KvApplication() override;
 
     const QDir &startDirectory() const { return m_startDirectory; }
+    // Delivers the event; a run that ran out of memory while handling it ends with a message.
+    bool notify(QObject *receiver, QEvent *event) override;
 
 signals:
     void openFile(const QString &file);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -91,6 +92,73 @@ KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError)
     return headless ? KvDisplayNeed::None : KvDisplayNeed::Window;
 }
 
+bool asksForHeadlessRun(const QStringList &arguments)
+{
+    KvCommandLineParser parser(QString(), false, QDir::current());
+    parseArguments(parser, arguments, nullptr);
+    // A failed parse still lists the options it recognised.
+    return parser.isSet(parser.generateOption) || parser.isSet(QStringLiteral("help"))
+        || parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version"));
+}
+
+namespace {
+
+// Qt's own options that take the next argument as their value; each may be given with one dash or two.
+const QStringList &qtValueOptions()
+{
+    static const QStringList names { QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+                                     QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+                                     QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+                                     QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+                                     QStringLiteral("style"),           QStringLiteral("stylesheet") };
+    return names;
+}
+
+// The option's name without its one or two leading dashes; empty for an argument that is not an option.
+QString qtStyleName(const QString &argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return QString();
+    return argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+}
+
+} // namespace
+
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList kept = arguments.mid(0, 1);
+    for (int index = 1; index < arguments.size(); ++index) {
+        const QString name = qtStyleName(arguments.at(index));
+        if (qtValueOptions().contains(name)) {
+            ++index; // its value
+            continue;
+        }
+        if (name == QLatin1String("reverse") || name == QLatin1String("widgetcount")
+            || name.startsWith(QLatin1String("style=")) || name.startsWith(QLatin1String("stylesheet=")))
+            continue;
+        kept << arguments.at(index);
+    }
+    return kept;
+}
+
+QString requestedPlatform(const QStringList &arguments)
+{
+    QString platform;
+    for (int index = 1; index + 1 < arguments.size(); ++index) {
+        if (qtStyleName(arguments.at(index)) == QLatin1String("platform"))
+            platform = arguments.at(++index);
+    }
+    return platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platform;
+}
+
+bool showsWindowsToUser(const QString &platform)
+{
+    const QString name = platform.section(QLatin1Char(':'), 0, 0);
+    if (name == QLatin1String("offscreen") || name == QLatin1String("minimal"))
+        return false;
+    return !lacksDisplay(platform);
+}
+
 KvGenerateRoad generateRoad(const QStringList &arguments)
 {
     KvCommandLineParser parser(QString(), false, QDir::current());
@@ -99,9 +167,61 @@ KvGenerateRoad generateRoad(const QStringList &arguments)
     return parser.isSet(parser.designOption) ? KvGenerateRoad::WithDesign : KvGenerateRoad::Windowless;
 }
 
+namespace {
+
+#if defined(__linux__) && defined(__GLIBC__)
+// Whether the system bounds the address space the process may take, or counts every writable mapping against the
+// memory it has (strict overcommit): then address space taken ahead can make a run fail that would fit without it.
+bool addressSpaceIsBounded()
+{
+    for (const int resource : { RLIMIT_AS, RLIMIT_DATA }) {
+        rlimit limit {};
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+            return true;
+    }
+    std::FILE *accounting = std::fopen("/proc/sys/vm/overcommit_memory", "r");
+    if (!accounting)
+        return false;
+    const int mode = std::fgetc(accounting);
+    std::fclose(accounting);
+    return mode == '2';
+}
+#endif
+
+} // namespace
+
+void fitHeapToLimits()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    // Every thread that allocates may otherwise get an arena of its own, each taking 64 MiB of address space ahead:
+    // a few threads would take more than the whole run uses.
+    if (addressSpaceIsBounded())
+        mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+bool hasRoomForWindowLibraries()
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    // The font, image and event libraries a window's run loads crash, rather than fail, when memory runs out while
+    // they set up. Within a bounded address space that cannot hold what they take at least, the run ends at once.
+    constexpr std::size_t room = std::size_t(64) << 20;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    void *const block = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    munmap(block, room);
+#endif
+    return true;
+}
+
 void prepareHeapForBatchRun()
 {
 #if defined(__linux__) && defined(__GLIBC__)
+    if (addressSpaceIsBounded())
+        return;
     // A large configuration is hundreds of thousands of small objects. Where page faults are dear, touching that
     // much fresh memory page by page costs more than the work itself. The heap is grown once, up front, and
     // offered to the kernel for large pages; large texts come from it too, and nothing is handed back before the
@@ -124,13 +244,14 @@ void prepareHeapForBatchRun()
 #endif
 }
 
-bool lacksDisplay()
+bool lacksDisplay(const QString &platform)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!platform.isEmpty())
         return false;
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
+    Q_UNUSED(platform)
     return false;
 #endif
 }

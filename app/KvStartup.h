@@ -21,6 +21,18 @@ enum class KvDisplayNeed {
 };
 // A parse error drops every flag (the lenient road), which leaves an interactive run; its text goes to parseError.
 KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError = nullptr);
+// Whether the arguments name generate, help or version, even when they do not parse.
+bool asksForHeadlessRun(const QStringList &arguments);
+
+// The arguments without the options that the Qt application takes for itself (the platform, its plugins and theme,
+// the first window's geometry, title and icon, the session, the layout direction and the style), removed as the
+// application object removes them, so that they can be parsed before it exists.
+QStringList withoutQtOptions(const QStringList &arguments);
+// The platform the run asked for: the last -platform or --platform value, else QT_QPA_PLATFORM; empty for none.
+QString requestedPlatform(const QStringList &arguments);
+// Whether a window on that platform reaches a user who can answer it: not on the offscreen or minimal platform,
+// nor without a display.
+bool showsWindowsToUser(const QString &platform);
 
 // Which generate run the arguments ask for, decided before the application object exists.
 enum class KvGenerateRoad {
@@ -30,7 +42,13 @@ enum class KvGenerateRoad {
 };
 KvGenerateRoad generateRoad(const QStringList &arguments);
 
+// Keeps the heap within the address space the system allows the process: call first, before any thread starts.
+void fitHeapToLimits();
+// Whether the address space the system allows the process holds what the libraries of a window's run take as they
+// set up (they crash where memory runs out then); true where it is not bounded.
+bool hasRoomForWindowLibraries();
 // Readies the heap for a run that builds a large model once, writes its files and exits; nothing visible changes.
+// Nothing is taken ahead where the address space is bounded.
 void prepareHeapForBatchRun();
 
 // For a run that never shows the window: drops Qt's warning that XDG_RUNTIME_DIR is not set (the runtime folder
@@ -38,6 +56,6 @@ void prepareHeapForBatchRun();
 void quietenRuntimeFolderWarning();
 
 // True when the desktop offers no display to open a window on and no platform was chosen explicitly.
-bool lacksDisplay();
+bool lacksDisplay(const QString &platform);
 
 } // namespace orvia::config_toolkit

@@ -1,6 +1,7 @@
 #include "app/KvApplication.h"
 #include "app/KvConfiguratorWindow.h"
 #include "app/KvFontWarmUp.h"
+#include "app/KvOutOfMemory.h"
 #include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
@@ -12,6 +13,7 @@
 #include "shell/KvGenerateRun.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
+#include "toolkit/devicedb/KvXmlSchema.h"
 
 #include <QDir>
 #include <QIcon>
@@ -37,13 +39,20 @@ QStringList argumentsOf(int argc, char **argv)
 }
 
 // A run that never shows the window starts on the offscreen platform when the desktop offers no display;
-// a run that needs the window and has no display fails at once instead of hanging or aborting inside Qt.
-bool choosePlatform(const QStringList &arguments)
+// a run that needs the window and has no display fails at once instead of hanging or aborting inside Qt. A generate,
+// help or version run whose arguments do not parse fails at once too where no user could answer the window that
+// the lenient parsing would open instead.
+bool choosePlatform(const QStringList &arguments, const QString &platform)
 {
-    if (!lacksDisplay())
-        return true;
     QString parseError;
-    if (displayNeed(arguments, &parseError) == KvDisplayNeed::None) {
+    const KvDisplayNeed need = displayNeed(arguments, &parseError);
+    if (!parseError.isEmpty() && !showsWindowsToUser(platform) && asksForHeadlessRun(arguments)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
+        return false;
+    }
+    if (!lacksDisplay(platform))
+        return true;
+    if (need == KvDisplayNeed::None) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return true;
     }
@@ -107,8 +116,15 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 
 int main(int argc, char **argv)
 {
-    const QStringList arguments = argumentsOf(argc, argv);
+    KvOutOfMemory::install();
+    fitHeapToLimits();
+    const QStringList givenArguments = argumentsOf(argc, argv);
+    // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.
+    const QStringList arguments = withoutQtOptions(givenArguments);
     const KvGenerateRoad road = generateRoad(arguments);
+    const bool buildsWindow = road == KvGenerateRoad::WithDesign || displayNeed(arguments) == KvDisplayNeed::Window;
+    if (buildsWindow && !hasRoomForWindowLibraries())
+        KvOutOfMemory::exit();
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
     // The window a design's generate run builds needs the font configuration: it is read while the program starts.
@@ -119,7 +135,7 @@ int main(int argc, char **argv)
         std::setlocale(LC_ALL, "");
         fonts.emplace();
     }
-    if (!choosePlatform(arguments))
+    if (!choosePlatform(arguments, requestedPlatform(givenArguments)))
         return 1;
     if (displayNeed(arguments) == KvDisplayNeed::None)
         quietenRuntimeFolderWarning();
@@ -141,6 +157,9 @@ int main(int argc, char **argv)
     parser.process(application, true);
     if (parser.isSet(parser.generateOption) && !parser.isSet(parser.designOption))
         return generateWithoutWindow(parser);
+    // Designs and their libraries are checked against schemas, on other threads too: loading schemas is readied here,
+    // before those threads start.
+    xml_utils::KvXmlSchema::prepareLoading();
     // A generate run opens its design on a second thread while it builds the window; the window's open takes it.
     const std::unique_ptr<KvDesignOpenAhead> openAhead = road == KvGenerateRoad::WithDesign
         ? plexa::KvDesignManagerLink::openAhead(application.startDirectory(), parser)

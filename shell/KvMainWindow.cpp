@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace orvia::config_toolkit {
 
@@ -168,8 +170,13 @@ QStatusBar *KvMainWindow::statusBar() const
 
 void KvMainWindow::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
         statusBar();
+        // The status bar, built just now, adds to the size the layout needs: a window still where the first-run
+        // rule put it is placed again by the size it takes now.
+        if (std::exchange(m_firstRunGeometry, std::nullopt) == geometry())
+            placeOnScreen();
+    }
     QMainWindow::setVisible(visible);
 }
 
@@ -245,8 +252,11 @@ void KvMainWindow::readSettings()
     const std::optional<QRect> savedFrame = storedFrameGeometry(savedGeometry);
     if (savedFrame && liesOnAConnectedScreen(*savedFrame) && restoreGeometry(savedGeometry))
         placed = screen() && geometry().intersects(screen()->geometry());
-    if (!placed)
+    if (!placed) {
         placeOnScreen();
+        if (!isVisible())
+            m_firstRunGeometry = geometry();
+    }
 
     // The first run records the layout the window had before anything was restored.
     if (!store->contains(windowStateKey()))
@@ -259,14 +269,16 @@ void KvMainWindow::readSettings()
     store->endGroup();
 }
 
-// Half the available width and height, centred by the sizes alone (the available area's origin is not added).
+// Half the available width and height, centred by the sizes alone (the available area's origin is not added). Where
+// the layout needs more than half, the window takes the size the layout needs, and is centred by that size, so that
+// on a small screen it is not pushed off the screen when it is shown; its top left corner stays on the screen.
 void KvMainWindow::placeOnScreen()
 {
     if (!screen())
         return;
     const QRect available = screen()->availableGeometry();
-    resize(available.width() / 2, available.height() / 2);
-    move((available.width() - width()) / 2, (available.height() - height()) / 2);
+    resize(QLayout::closestAcceptableSize(this, QSize(available.width() / 2, available.height() / 2)));
+    move(std::max(0, (available.width() - width()) / 2), std::max(0, (available.height() - height()) / 2));
 }
 
 void KvMainWindow::saveSettings()

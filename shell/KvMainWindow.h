@@ -4,7 +4,10 @@
 #include "shell/KvResultOrError.h"
 
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QAction;
 class QApplication;
@@ -95,6 +98,8 @@ private:
     void createStatusBar();
 
     bool m_statusBarCreated = false;
+    // Where the first-run rule placed the window before it was shown.
+    std::optional<QRect> m_firstRunGeometry;
     QString m_pendingStatusMessage;
     void runStartUpStep(const KvCommandLineParser &parser);
     void placeOnScreen();

@@ -63,14 +63,17 @@ inline void copyTree(const QString &from, const QString &to)
 }
 
 #ifdef KV_PROGRAM
-// Runs the real program in the environment of programEnvironment.
+// Runs the real program in the environment of programEnvironment. With a launcher (a command and its arguments,
+// such as prlimit with a limit), the launcher runs the program.
 inline KvRun runProgram(const QStringList &arguments, const QString &home, const QString &workingDirectory,
-                        const QString &runtimeDirectory, const QProcessEnvironment &extra = {}, int timeoutMs = 60000)
+                        const QString &runtimeDirectory, const QProcessEnvironment &extra = {}, int timeoutMs = 60000,
+                        const QStringList &launcher = {})
 {
     QProcess process;
     process.setProcessEnvironment(programEnvironment(home, runtimeDirectory, extra));
     process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(KV_PROGRAM), arguments);
+    const QStringList command = launcher + QStringList { QStringLiteral(KV_PROGRAM) } + arguments;
+    process.start(command.first(), command.mid(1));
     KvRun result;
     result.finished = process.waitForStarted(10000) && process.waitForFinished(timeoutMs);
     if (!result.finished)

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
@@ -158,6 +159,39 @@ TEST_F(KvMainWindowTest, FirstRunTakesHalfTheScreenCentredAndRecordsTheLayout)
               QPoint((available.width() - window.width()) / 2, (available.height() - window.height()) / 2));
     EXPECT_TRUE(window.settings()->contains(QStringLiteral("KvMainWindow/windowState")));
     EXPECT_FALSE(window.settings()->value(QStringLiteral("KvMainWindow/windowState")).toByteArray().isEmpty());
+}
+
+// On a small screen the layout may need more than half of it: the window takes what the layout needs and is centred
+// by that size, so that it stays on the screen once shown.
+TEST_F(KvMainWindowTest, FirstRunCentresByTheSizeTheLayoutNeeds)
+{
+    const QRect available = window.screen()->availableGeometry();
+    auto *content = new QWidget;
+    content->setMinimumSize(available.width() * 3 / 4, available.height() * 9 / 10);
+    window.setCentralWidget(content);
+
+    window.readSettings();
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QSize taken = window.size();
+    EXPECT_GE(taken.width(), available.width() * 3 / 4);
+    EXPECT_GE(taken.height(), available.height() * 9 / 10);
+    EXPECT_EQ(window.pos(),
+              QPoint(std::max(0, (available.width() - taken.width()) / 2),
+                     std::max(0, (available.height() - taken.height()) / 2)));
+    if (taken.height() <= available.height())
+        EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y();
+}
+
+// A size or place given after the first-run placement and before the window is shown stays.
+TEST_F(KvMainWindowTest, GeometryGivenBeforeShowingStays)
+{
+    window.readSettings();
+    window.setGeometry(20, 30, 300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.geometry(), QRect(20, 30, 300, 200));
 }
 
 TEST_F(KvMainWindowTest, StoredSettingsComeBack)

@@ -13,10 +13,14 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QStringList>
 #include <QTextStream>
 #include <QUrl>
 #include <QXmlSchema>
 #include <QXmlSchemaValidator>
+
+#include <mutex>
 
 namespace orvia::config_toolkit::xml_utils {
 
@@ -40,6 +44,23 @@ QByteArray schemaBytes(const QByteArray &file)
         bytes.append('\n');
     }
     return bytes;
+}
+
+// Every QXmlSchema makes a network access manager, and the first one made in the process sets up the network
+// configuration: it loads the system's bearer plugins, which talk to D-Bus on threads of their own and wait for
+// ever when such a thread cannot start. These schemas are compiled from memory and fetch nothing, so the
+// configuration is set up once while no plugin folder is searched: it then has no bearer plugin and needs no D-Bus.
+void setUpNetworkWithoutBearers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QStringList pluginFolders = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
+        {
+            const QNetworkAccessManager configured;
+        }
+        QCoreApplication::setLibraryPaths(pluginFolders);
+    });
 }
 
 // A schema with the validator that checks documents against it. Compiling costs far more than most documents'
@@ -89,6 +110,7 @@ private:
     const QXmlSchema &compiledSchema()
     {
         if (!m_schema) {
+            setUpNetworkWithoutBearers();
             m_schema = std::make_unique<QXmlSchema>();
             if (!m_digest.isEmpty())
                 m_schema->load(schemaBytes(m_file), QUrl());
@@ -164,6 +186,11 @@ KvXmlSchema::KvXmlSchema(const QString &path)
 {
     m_record->path = path;
     m_record->compiled = CompiledSchemaCache::instance().schemaAt(path);
+}
+
+void KvXmlSchema::prepareLoading()
+{
+    setUpNetworkWithoutBearers();
 }
 
 KvXmlSchema::KvXmlSchema(KvXmlSchema &&other) noexcept = default;

@@ -19,6 +19,10 @@ class KvXmlSchema
 {
 public:
     explicit KvXmlSchema(const QString &path);
+    // Readies the loading of schemas without the system's network plugins. The first schema compiled does it too;
+    // a program calls it on its main thread before other threads load Qt plugins, since it briefly hides the plugin
+    // folders from every thread.
+    static void prepareLoading();
     KvXmlSchema(KvXmlSchema &&other) noexcept;
     KvXmlSchema &operator=(KvXmlSchema &&other) noexcept;
     virtual ~KvXmlSchema();

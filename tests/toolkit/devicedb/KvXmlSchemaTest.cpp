@@ -79,6 +79,24 @@ TEST(KvXmlSchema, ValidatesAndReportsMessages)
 
 // Every way into a validation names the document's own file in its messages (a relative name as the file it names
 // from the current folder), and the messages are plain text, without the markup of the validator's descriptions.
+// Compiling and using a schema loads none of the system's network bearer plugins, which need D-Bus and its threads.
+TEST(KvXmlSchema, ValidationLoadsNoNetworkPlugin)
+{
+    QTemporaryDir dir;
+    const KvXmlSchema schema(orvia::test::writeText(dir, QStringLiteral("s.xsd"), QString::fromUtf8(kSchema)));
+    ASSERT_TRUE(schema.isValid());
+    EXPECT_TRUE(
+        schema.validate(orvia::test::writeText(dir, QStringLiteral("a.xml"), QStringLiteral("<Root code=\"7\"/>")))
+            .isSuccess());
+
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "the process's mappings cannot be read here";
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("/bearer/"));
+    EXPECT_FALSE(mapped.contains("libQt5DBus"));
+}
+
 TEST(KvXmlSchema, MessagesNameTheFileInPlainText)
 {
     QTemporaryDir dir;

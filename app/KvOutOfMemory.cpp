@@ -1,0 +1,65 @@
+#include "app/KvOutOfMemory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+#if defined(__unix__)
+#include <unistd.h>
+#endif
+
+namespace orvia::config_toolkit {
+
+namespace {
+
+std::terminate_handler &previousTerminate()
+{
+    static std::terminate_handler previous = nullptr;
+    return previous;
+}
+
+bool isOutOfMemory(const std::exception_ptr &exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::bad_alloc &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Called for an exception that nothing caught, whichever thread threw it.
+[[noreturn]] void terminateRun()
+{
+    if (const std::exception_ptr exception = std::current_exception(); exception && isOutOfMemory(exception))
+        KvOutOfMemory::exit();
+    if (const std::terminate_handler previous = previousTerminate())
+        previous();
+    std::abort();
+}
+
+} // namespace
+
+void KvOutOfMemory::install()
+{
+    const std::terminate_handler previous = std::set_terminate(terminateRun);
+    if (previous != terminateRun)
+        previousTerminate() = previous;
+}
+
+void KvOutOfMemory::exit()
+{
+    static const char message[] = "Not enough memory: plexa-configurator stopped before the run was done.\n";
+    std::fflush(stdout);
+#if defined(__unix__)
+    // The stream functions may need memory of their own.
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+#else
+    std::fputs(message, stderr);
+#endif
+    std::_Exit(1);
+}
+
+} // namespace orvia::config_toolkit

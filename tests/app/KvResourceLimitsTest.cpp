@@ -1,0 +1,177 @@
+// The real program under the limits a build server or a shared machine may set: few threads, little address space,
+// no user to answer a window. Every run ends by itself, with its work done or with a message and exit code 1.
+#include "tests/app/KvProgramRun.h"
+#include "tests/common/KvTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using orvia::test::KvRun;
+
+// A hang fails the test instead of blocking it.
+constexpr int limitedRunTimeoutMs = 20000;
+
+class KvResourceLimitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_work.isValid());
+        const QString designs = QStringLiteral(KV_SOURCE_DIR "/examples/designs/");
+        copy(designs + QStringLiteral("touch.kvplexa"), config());
+        copy(designs + QStringLiteral("touch-board.orvia"), path(QStringLiteral("touch-board.orvia")));
+    }
+
+    QString path(const QString &name) const { return m_work.path() + QLatin1Char('/') + name; }
+    QString config() const { return path(QStringLiteral("touch.kvplexa")); }
+
+    QStringList plainGenerate() const { return { QStringLiteral("--generate"), QStringLiteral("--config"), config() }; }
+    // The design road of `make run`: the example library and tools given by absolute paths.
+    QStringList designRoad() const
+    {
+        const QString library = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/");
+        return plainGenerate()
+            + QStringList { QStringLiteral("--design"),  path(QStringLiteral("touch-board.orvia")),
+                            QStringLiteral("--library"), library + QStringLiteral("libraries/devicesupport.xml"),
+                            QStringLiteral("--tools"),   library + QStringLiteral("tools") };
+    }
+
+    // A run with a home of its own, so that nothing a run before it remembered (the schema validity cache) helps.
+    KvRun run(const QStringList &arguments, const QProcessEnvironment &extra = {}, const QStringList &launcher = {})
+    {
+        QTemporaryDir home;
+        if (!home.isValid())
+            return {};
+        QFile::setPermissions(home.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                  | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        return orvia::test::runProgram(arguments, home.path(), m_work.path(), home.path() + QStringLiteral("/run"),
+                                       extra, limitedRunTimeoutMs, launcher);
+    }
+
+    static void copy(const QString &from, const QString &to)
+    {
+        orvia::test::writeFile(to, orvia::test::readFile(from));
+        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOther | QFileDevice::ReadOther);
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+};
+
+QProcessEnvironment platformEnvironment(const char *name)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(name));
+    return environment;
+}
+
+// The end of a run under a limit: done, or stopped with a message and exit code 1; never a hang or a crash.
+void expectEndUnderLimit(const KvRun &run)
+{
+    ASSERT_TRUE(run.finished) << "the run did not end: " << run.err.toStdString();
+    EXPECT_TRUE(run.exitCode == 0 || (run.exitCode == 1 && !run.err.trimmed().isEmpty()))
+        << "exit " << run.exitCode << ": " << run.err.toStdString();
+}
+
+// Threads: a limit on the tasks of a user needs a user of its own, which only the superuser can become; an unused
+// user ID keeps the tasks of other programs out of the count.
+TEST_F(KvResourceLimitsTest, DesignRoadEndsUnderAThreadLimit)
+{
+    if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs the superuser, setpriv and prlimit to run the program as a user with a task limit";
+    ASSERT_TRUE(QFile::setPermissions(m_work.path(),
+                                      QFile::permissions(m_work.path()) | QFileDevice::WriteOther
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString user = QString::number(61000 + getpid() % 4000);
+    for (const int tasks : { 1, 3, 6, 9 }) {
+        SCOPED_TRACE(tasks);
+        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+        const KvRun limited
+            = run(designRoad(), platformEnvironment("offscreen"),
+                  { QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                    QStringLiteral("--clear-groups"), QStringLiteral("prlimit"),
+                    QStringLiteral("--nproc=%1").arg(tasks), QStringLiteral("--") });
+        expectEndUnderLimit(limited);
+    }
+}
+
+// Address space: the design road either fits or stops with the message; the plain generate, which needs far less
+// than these limits, always fits.
+TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs prlimit";
+    for (const int mebibytes : { 100, 200, 300, 400 }) {
+        SCOPED_TRACE(mebibytes);
+        const QStringList limit { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(qint64(mebibytes) << 20),
+                                  QStringLiteral("--") };
+        const KvRun plain = run(plainGenerate(), {}, limit);
+        ASSERT_TRUE(plain.finished);
+        EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+
+        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+        const KvRun design = run(designRoad(), {}, limit);
+        expectEndUnderLimit(design);
+        if (design.exitCode != 0)
+            EXPECT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
+    }
+}
+
+// Where no window can reach a user, a generate, help or version run whose arguments hold an error says so and
+// stops, instead of waiting on a message box and a window nobody can answer.
+TEST_F(KvResourceLimitsTest, ArgumentErrorsOfHeadlessRunsStopWhereNoUserCanAnswer)
+{
+    struct Case
+    {
+        const char *platform; // empty: no display and no platform chosen
+        QStringList arguments;
+        const char *error;
+    };
+    const QString configFile = config();
+    const Case cases[] = {
+        { "offscreen", { "--generate", "--config", configFile, "--bogus" }, "Unknown option 'bogus'." },
+        { "offscreen", { "--generate", "--config" }, "Missing value after '--config'." },
+        { "minimal", { "--generate", "--bogus", "--config", configFile }, "Unknown option 'bogus'." },
+        { "offscreen:fontengine=freetype", { "--version", "--bogus" }, "Unknown option 'bogus'." },
+        { "offscreen", { "--help", "-x" }, "Unknown option 'x'." },
+        { "", { "--generate", "--config", configFile, "--bogus" }, "Unknown option 'bogus'." },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + " on " + c.platform);
+        const KvRun result = run(c.arguments, *c.platform ? platformEnvironment(c.platform) : QProcessEnvironment());
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains(QString::fromLatin1(c.error))) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+    }
+}
+
+// Qt's own options pass as Qt lets them pass, with or without a display.
+TEST_F(KvResourceLimitsTest, QtOptionsPassWithoutADisplay)
+{
+    const KvRun version
+        = run({ QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--version") });
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.contains(QStringLiteral("2.0.0.1483")));
+
+    const KvRun generate
+        = run(QStringList { QStringLiteral("--platform"), QStringLiteral("minimal"), QStringLiteral("--reverse") }
+              + plainGenerate());
+    ASSERT_TRUE(generate.finished);
+    EXPECT_EQ(generate.exitCode, 0) << generate.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+}
+
+} // namespace
