@@ -175,14 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         { { "kvcfg_zedo.h", "#define tvk52zedo_0_ENABLED 1U\n" },
                           { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = (1u << 3);\n" } } },
-        ExampleDesign { "TriggersAndDsi",
-                        "triggers-dsi.orvia",
-                        {},
-                        { { "kvcfg_tcpwm.h", "#define ticker_TEMPLATE \"tvk5counter\"" },
-                          { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
-                          { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
-                          // The timer block's personality carries the block's alias as its instance name.
-                          { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" } } }),
+        ExampleDesign {
+            "TriggersAndDsi",
+            "triggers-dsi.orvia",
+            {},
+            { { "kvcfg_tcpwm.h", "#define ticker_TEMPLATE \"tvk5counter\"" },
+              { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
+              { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
+              // The shield reaches pin P2.0 on segment 1 of bus A over the bus A half of the bridge.
+              { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = (1u << 16);\n\tHSIOM_AMUX_SPLIT_CTL0 = 0x01 |\n\t\t0x02;\n" },
+              // The timer block's personality carries the block's alias as its instance name.
+              { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" } } }),
     [](const ::testing::TestParamInfo<ExampleDesign> &info) { return std::string(info.param.name); });
 
 // What the example part's AMUX hardware connects once the generated routing code has run: the pad switches of
