@@ -7,9 +7,13 @@
 #include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,26 +87,15 @@ std::vector<std::unique_ptr<ExampleDesignDevice>> readExampleDesign(const QStrin
     return devices;
 }
 
-struct ExampleDesign
-{
-    const char *name;
-    const char *file;
-    // The common terminal each mux's personality gives it, by mux key.
-    std::vector<std::pair<const char *, const char *>> commons;
-    std::vector<std::pair<QString, QString>> expected;
-};
+// The common terminal each mux's personality gives it, by mux key.
+using MuxCommons = std::vector<std::pair<const char *, const char *>>;
 
-class ExampleDesignCodeGenTest : public ::testing::TestWithParam<ExampleDesign>
+// Routes the devices of a design file on the example library as the design manager would, each mux with the common
+// terminal its personality gives it, and generates the design's sources into the output folder.
+std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommons &commons, const QDir &output)
 {
-};
-
-// As a new user would: an example design, routed by the router on the example library, generates sources that
-// compile.
-TEST_P(ExampleDesignCodeGenTest, RoutesAndCompiles)
-{
-    const ExampleDesign &design = GetParam();
-    const auto devices = readExampleDesign(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + design.file);
-    ASSERT_FALSE(devices.empty());
+    const auto devices = readExampleDesign(path);
+    EXPECT_FALSE(devices.empty());
 
     orvia::test::KvExampleLibrary library;
     std::vector<std::unique_ptr<KvRoutedExampleDevice>> routed;
@@ -115,16 +108,22 @@ TEST_P(ExampleDesignCodeGenTest, RoutesAndCompiles)
         for (const auto &net : device->netlist.nets())
             netlist.addNet(net);
         for (const auto &mux : device->netlist.muxes()) {
-            for (const auto &[key, common] : design.commons) {
+            for (const auto &[key, common] : commons) {
                 if (mux->name == QString::fromUtf8(key))
                     mux->commonLocations = { config_hw::KvFitChipLocation::fromString(QString::fromUtf8(common)) };
             }
             netlist.addMux(mux);
         }
         routed.push_back(std::make_unique<KvRoutedExampleDevice>(library, device->part));
-        ASSERT_TRUE(routed.back()->isOpen());
+        if (!routed.back()->isOpen()) {
+            ADD_FAILURE() << "the part does not open";
+            return {};
+        }
         const QString failure = routed.back()->route(netlist);
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        if (!failure.isEmpty()) {
+            ADD_FAILURE() << failure.toStdString();
+            return {};
+        }
         const std::string id = "dev" + std::to_string(routed.size() - 1);
         routing[id] = routed.back()->routes();
         codeGenDevices.push_back(
@@ -132,12 +131,35 @@ TEST_P(ExampleDesignCodeGenTest, RoutesAndCompiles)
         deviceList.push_back(codeGenDevices.back().get());
     }
 
+    const auto result = KvCodeGen(deviceList, {}, output).generate(routing, {});
+    EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
+    return result.isSuccess() ? result.value() : std::vector<QFileInfo>();
+}
+
+struct ExampleDesign
+{
+    const char *name;
+    const char *file;
+    MuxCommons commons;
+    std::vector<std::pair<QString, QString>> expected;
+};
+
+class ExampleDesignCodeGenTest : public ::testing::TestWithParam<ExampleDesign>
+{
+};
+
+// As a new user would: an example design, routed by the router on the example library, generates sources that
+// compile.
+TEST_P(ExampleDesignCodeGenTest, RoutesAndCompiles)
+{
+    const ExampleDesign &design = GetParam();
     QTemporaryDir dir;
     const QDir output(dir.filePath(QStringLiteral("GeneratedSource")));
-    const auto result = KvCodeGen(deviceList, {}, output).generate(routing, {});
-    ASSERT_TRUE(result.isSuccess()) << result.message().toStdString();
+    const std::vector<QFileInfo> files = generateExampleDesign(
+        QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + design.file, design.commons, output);
+    ASSERT_FALSE(files.empty());
     orvia::test::expectGeneratedTexts(output, design.expected);
-    orvia::test::expectSourcesCompile(result.value(), output);
+    orvia::test::expectSourcesCompile(files, output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,14 +175,137 @@ INSTANTIATE_TEST_SUITE_P(
                         {},
                         { { "kvcfg_zedo.h", "#define tvk52zedo_0_ENABLED 1U\n" },
                           { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = (1u << 3);\n" } } },
-        ExampleDesign { "TriggersAndDsi",
-                        "triggers-dsi.orvia",
-                        {},
-                        { { "kvcfg_tcpwm.h", "#define ticker_TEMPLATE \"tvk5counter\"" },
-                          { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
-                          { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
-                          // The timer block's personality carries the block's alias as its instance name.
-                          { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" } } }),
+        ExampleDesign {
+            "TriggersAndDsi",
+            "triggers-dsi.orvia",
+            {},
+            { { "kvcfg_tcpwm.h", "#define ticker_TEMPLATE \"tvk5counter\"" },
+              { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
+              { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
+              // The shield reaches pin P2.0 on segment 1 of bus A over the bus A half of the bridge.
+              { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = (1u << 16);\n\tHSIOM_AMUX_SPLIT_CTL0 = 0x01 |\n\t\t0x02;\n" },
+              // The timer block's personality carries the block's alias as its instance name.
+              { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" } } }),
     [](const ::testing::TestParamInfo<ExampleDesign> &info) { return std::string(info.param.name); });
+
+// What the example part's AMUX hardware connects once the generated routing code has run: the pad switches of
+// bus A and bus B (one bit per pad in HSIOM_AMUXA_CTL and HSIOM_AMUXB_CTL) and the halves of the bridge between the
+// two segments of each bus (both masks of a bus in HSIOM_AMUX_SPLIT_CTL0). Pads 0 to 15 are on segment 0, pads 16
+// to 23 on segment 1; the Zedo channel senses segment 0 of either bus.
+class AmuxHardware
+{
+public:
+    explicit AmuxHardware(const QString &routingSource)
+    {
+        const QSet<QString> split = valuesOf(routingSource, QStringLiteral("HSIOM_AMUX_SPLIT_CTL0"));
+        if (split.contains(QStringLiteral("0x01")) && split.contains(QStringLiteral("0x02")))
+            join(QStringLiteral("A0"), QStringLiteral("A1"));
+        if (split.contains(QStringLiteral("0x10")) && split.contains(QStringLiteral("0x20")))
+            join(QStringLiteral("B0"), QStringLiteral("B1"));
+        for (const QChar bus : { QLatin1Char('A'), QLatin1Char('B') }) {
+            for (const QString &value : valuesOf(routingSource, QStringLiteral("HSIOM_AMUX%1_CTL").arg(bus))) {
+                const int pad = QString(value).remove(QStringLiteral("(1u << ")).remove(QLatin1Char(')')).toInt();
+                m_closedPads.insert(pad);
+                join(padNode(pad), bus + QString::number(pad < 16 ? 0 : 1));
+            }
+        }
+    }
+
+    bool sensed(int pad)
+    {
+        const QString padRoot = root(padNode(pad));
+        return padRoot == root(QStringLiteral("A0")) || padRoot == root(QStringLiteral("B0"));
+    }
+    const QSet<int> &closedPads() const { return m_closedPads; }
+
+private:
+    static QString padNode(int pad) { return QStringLiteral("pad%1").arg(pad); }
+
+    // The values OR-ed into a register by its assignment in the source.
+    static QSet<QString> valuesOf(const QString &source, const QString &registerName)
+    {
+        const QRegularExpression statement(QStringLiteral("\t%1 = ([^;]*);").arg(registerName));
+        QSet<QString> values;
+        for (const QString &value : statement.match(source).captured(1).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            values.insert(value.trimmed());
+        return values;
+    }
+
+    QString root(const QString &node)
+    {
+        QString at = node;
+        while (m_parent.contains(at))
+            at = m_parent.value(at);
+        return at;
+    }
+    void join(const QString &a, const QString &b)
+    {
+        const QString ra = root(a);
+        const QString rb = root(b);
+        if (ra != rb)
+            m_parent.insert(ra, rb);
+    }
+
+    QHash<QString, QString> m_parent;
+    QSet<int> m_closedPads;
+};
+
+struct TouchBoardVariant
+{
+    const char *name;
+    std::function<void(QString &)> edit;
+};
+
+class TouchBoardRoutingTest : public ::testing::TestWithParam<TouchBoardVariant>
+{
+};
+
+// The example board's sensing mux, as stored and with its locked routes changed or dropped, routes every sensing pin
+// onto the Zedo channel in hardware: the generated code closes every switch the pin's signal passes, and closes no
+// switch of a pad the design does not name.
+TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheChannelOverClosedSwitchesOnly)
+{
+    QString design
+        = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia")));
+    GetParam().edit(design);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("touch-board.orvia"));
+    orvia::test::writeFile(path, design.toUtf8());
+    const QDir output(dir.filePath(QStringLiteral("GeneratedSource")));
+    ASSERT_FALSE(
+        generateExampleDesign(path, { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } }, output).empty());
+
+    const QString source = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.c")));
+    AmuxHardware hardware(source);
+    // P1.0, P1.2 and P2.0 to P2.5.
+    const QSet<int> sensingPads { 8, 10, 16, 17, 18, 19, 20, 21 };
+    for (const int pad : sensingPads)
+        EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad << "\n" << source.toStdString();
+    QSet<int> unnamedPads = hardware.closedPads();
+    EXPECT_TRUE(unnamedPads.subtract(sensingPads).isEmpty()) << source.toStdString();
+    const QString header = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.h")));
+    for (const char *unnamed : { "port_0_pin", "port_1_pin_1", "port_1_pin_3", "port_2_pin_6", "port_2_pin_7" })
+        EXPECT_FALSE(header.contains(QString::fromUtf8(unnamed))) << header.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, TouchBoardRoutingTest,
+    ::testing::Values(TouchBoardVariant { "AsStored", [](QString &) {} },
+                      // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A.
+                      TouchBoardVariant { "BusBBridgeLocked",
+                                          [](QString &design) {
+                                              ASSERT_TRUE(design.contains(QStringLiteral("amuxt0_aa_")));
+                                              design.replace(QStringLiteral("amuxt0_aa_"),
+                                                             QStringLiteral("amuxt0_bb_"));
+                                          } },
+                      TouchBoardVariant { "NoLockedRoute",
+                                          [](QString &design) {
+                                              const QRegularExpression locked(
+                                                  QStringLiteral("\\s*<LockedRoute[^>]*>.*?</LockedRoute>"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+                                              ASSERT_TRUE(design.contains(locked));
+                                              design.remove(locked);
+                                          } }),
+    [](const ::testing::TestParamInfo<TouchBoardVariant> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -304,15 +304,15 @@ TEST_F(KvPreplacedFitterTest, NetBuildingAndRoutingFailuresBecomeRoutingResultsN
 {
     first.designNetlist.addMux(
         senseMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }));
-    // The second device's pins on both bus segments compete for one group of resources.
+    // The second device's two sensing muxes take the same pin, whose pad neither can leave to the other.
     second.designNetlist.addMux(
         senseMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }));
     second.designNetlist.addMux(
-        senseMux("zedo[0].zedo[0]:b", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[2].pin[1]" }));
+        senseMux("zedo[0].zedo[0]:b", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[0].pin[2]" }));
 
     const fitter::KvDeviceRouting &overused = fitter->deviceRouting(second);
     ASSERT_TRUE(overused.error.isFailure());
-    EXPECT_TRUE(overused.error.message().startsWith(QStringLiteral("Resources 'P0_0' are overused between nets")))
+    EXPECT_TRUE(overused.error.message().startsWith(QStringLiteral("Resources 'pad[2]' are overused between nets")))
         << overused.error.message().toStdString();
     EXPECT_TRUE(overused.routes.empty());
     ASSERT_EQ(overused.notices.size(), 1u);
@@ -370,7 +370,7 @@ TEST(KvPreplacedFitterCodeGen, WritesTheRoutedConnectivityAndThenReportsRoutingE
     congested.designNetlist.addMux(
         senseMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }));
     congested.designNetlist.addMux(
-        senseMux("zedo[0].zedo[0]:b", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[2].pin[1]" }));
+        senseMux("zedo[0].zedo[0]:b", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[0].pin[2]" }));
     QTemporaryDir output;
     KvPreplacedFitter fitter({ &touch, &congested },
                              std::make_unique<config_hw::codegen::KvCodeGen>(

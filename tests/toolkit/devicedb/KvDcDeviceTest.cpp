@@ -140,7 +140,7 @@ TEST(KvDcDevice, PinPackagesAndDisplayNames)
     EXPECT_TRUE(packageB->portPins(vdd).empty());
     const auto &p00 = packageB->pins().at(3);
     EXPECT_EQ(packageB->portPins(p00), (std::vector<std::pair<int, int>> { { 0, 0 } }));
-    EXPECT_EQ(packageB->padFunctions(p00).size(), 3u);
+    EXPECT_EQ(packageB->padFunctions(p00).size(), 2u); // bus A on its analog line, and SWD
 
     const auto module = m->pinPackage();
     ASSERT_TRUE(module.isSuccess()) << module.message().toStdString();

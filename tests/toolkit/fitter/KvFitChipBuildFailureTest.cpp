@@ -131,10 +131,12 @@ TEST(KvFitChipBuild, PinAndLineBitsOfPatchedLayouts)
     QTemporaryDir dir;
     KvExampleLibrary library(dir);
     // Port 2, pin 5, sel 3: hsiom bit (2 * 8 + 5) * 32 + 3.
-    library.patch(QStringLiteral("tvk52/wexel/pins.kvdata"), QStringLiteral("define=\"P2_5_AMUXB\" block=\"ioss\" inst=\"0\" signal=\"amuxb\" wire=\"21\"/>"),
-                  QStringLiteral("define=\"P2_5_AMUXB\" block=\"ioss\" inst=\"0\" signal=\"amuxb\" wire=\"21\"/>"
-                                 "<FixedFunction type=\"HSIOM\" sel=\"3\" define=\"P2_5_SWD\" block=\"cpuss\" inst=\"0\" "
-                                 "signal=\"swd\" wire=\"1\"/>"));
+    library.patch(
+        QStringLiteral("tvk52/wexel/pins.kvdata"),
+        QStringLiteral("define=\"P2_5_AMUXA\" block=\"ioss\" inst=\"0\" signal=\"amuxa\" wire=\"21\"/>"),
+        QStringLiteral("define=\"P2_5_AMUXA\" block=\"ioss\" inst=\"0\" signal=\"amuxa\" wire=\"21\"/>"
+                       "<FixedFunction type=\"HSIOM\" sel=\"3\" define=\"P2_5_SWD\" block=\"cpuss\" inst=\"0\" "
+                       "signal=\"swd\" wire=\"1\"/>"));
     // Port 3, pin 1 on a PORT_IF line: hsiom bit (3 * 8 + 1) * 32, and a pin record.
     library.patch(QStringLiteral("tvk52/wexel/dsis.kvdata"), QStringLiteral("<Connection type=\"OUT_T\""),
                   QStringLiteral("<Connection type=\"PORT_IF\" bit=\"3\" block=\"port\" inst=\"3\" signal=\"pin\" wire=\"1\"/>"

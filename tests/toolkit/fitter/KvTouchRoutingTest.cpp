@@ -12,6 +12,8 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace orvia::test;
 using namespace orvia::config_toolkit;
@@ -210,6 +212,34 @@ TEST(KvTouchRouting, ExampleDesignRoutesItsSensingPinsToTheZedoChannel)
     }
 }
 
+// The two AMUX buses meet only where a switch joins them: at a pad through its two pad switches, and between the
+// segments through the bridge. No fixed connection may join them, or a route would cross from one bus to the other
+// over a pad's analog line with no switch to close in the generated code.
+TEST(KvTouchRouting, TheBusesMeetOnlyThroughSwitches)
+{
+    TouchDevice touch;
+    std::map<QString, const KvRoutingNode *> ownerOfPort;
+    std::map<QString, const KvRoutingNode *> ownerOfWire;
+    for (const auto &node : touch.graph->nodes()) {
+        if (!node->resource)
+            continue;
+        auto &owners = node->port ? ownerOfPort : ownerOfWire;
+        owners[node->resource->qualifiedName()] = node->costOwner;
+    }
+    std::set<const KvRoutingNode *> segmentOwners;
+    for (const char *segment : { "amuxa_0", "amuxa_1", "amuxb_0", "amuxb_1" }) {
+        ASSERT_EQ(ownerOfWire.count(QString::fromUtf8(segment)), 1u) << segment;
+        segmentOwners.insert(ownerOfWire.at(QString::fromUtf8(segment)));
+    }
+    EXPECT_EQ(segmentOwners.size(), 4u);
+    for (int pad = 0; pad < 24; ++pad) {
+        const QString a = QStringLiteral("ioss[0].amuxa[%1]").arg(pad);
+        const QString b = QStringLiteral("ioss[0].amuxb[%1]").arg(pad);
+        ASSERT_TRUE(ownerOfPort.count(a) && ownerOfPort.count(b)) << pad;
+        EXPECT_NE(ownerOfPort.at(a), ownerOfPort.at(b)) << pad;
+    }
+}
+
 TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
 {
     TouchDevice touch;
@@ -239,14 +269,18 @@ TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
     EXPECT_LT(histories[1], histories[2]);
     touch.graph->resetNodes();
 
-    // The second net crosses the bridge into segment 0, whose pads, analog wires and amux bits form one group
-    // without a switch between them (owned by the wire P0_0): it cannot serve both, and the text names it.
+    // Once the history prices what they share, the second net moves onto bus B: it crosses the B half of the bridge
+    // and reaches the channel over segment 0 of bus B, which no fixed connection joins to bus A.
     const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
-    EXPECT_EQ(result.status, -1);
-    EXPECT_EQ(result.message,
-              QStringLiteral("Resources 'P0_0' are overused between nets 'GPIO port pin, GPIO port pin'"));
+    ASSERT_EQ(result.status, 0) << result.message.toStdString();
+    const KvRoutingTree &direct = result.routes.at(&nets.value()[0][0]);
     const KvRoutingTree &bridged = result.routes.at(&nets.value()[1][0]);
-    EXPECT_TRUE(touch.routeHolds(bridged, QStringLiteral("AMUXT0_AA_SR")) || touch.routeHolds(bridged, QStringLiteral("AMUXT0_BB_SR")));
+    for (const char *name : { "ioss[0].pad_amuxa_2", "amuxa_0" })
+        EXPECT_TRUE(touch.routeHolds(direct, QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(touch.routeHolds(direct, QStringLiteral("amuxb_0")));
+    for (const char *name : { "ioss[0].pad_amuxb_17", "AMUXT0_BB_SR", "AMUXT0_BB_SL", "amuxb_0", "zedo_sense_b0" })
+        EXPECT_TRUE(touch.routeHolds(bridged, QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(touch.routeHolds(bridged, QStringLiteral("amuxa_0")));
 
     // Again: the same outcome, exactly.
     const KvRoutingResult again = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
