@@ -123,8 +123,9 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
         const KvRun design = run(designRoad(), {}, limit);
         expectEndUnderLimit(design);
-        if (design.exitCode != 0)
+        if (design.exitCode != 0) {
             EXPECT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
+        }
     }
 }
 

@@ -180,8 +180,9 @@ TEST_F(KvMainWindowTest, FirstRunCentresByTheSizeTheLayoutNeeds)
     EXPECT_EQ(window.pos(),
               QPoint(std::max(0, (available.width() - taken.width()) / 2),
                      std::max(0, (available.height() - taken.height()) / 2)));
-    if (taken.height() <= available.height())
+    if (taken.height() <= available.height()) {
         EXPECT_TRUE(available.contains(window.geometry())) << window.geometry().x() << "," << window.geometry().y();
+    }
 }
 
 // A size or place given after the first-run placement and before the window is shown stays.
