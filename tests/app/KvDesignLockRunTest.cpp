@@ -73,11 +73,7 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_work.isValid());
         ASSERT_FALSE(orvia::test::makeRuntimeDirectory(m_home.path()).isEmpty());
-        const QString examples = QStringLiteral(KV_SOURCE_DIR "/examples/");
-        orvia::test::copyTree(examples + QStringLiteral("devicesupport"), path(QStringLiteral("lib")));
-        orvia::test::copyFile(examples + QStringLiteral("designs/touch.kvplexa"),
-                              path(QStringLiteral("board/touch.kvplexa")));
-        orvia::test::copyFile(examples + QStringLiteral("designs/touch-board.orvia"), design());
+        orvia::test::copyTouchBoard(m_work.path());
     }
 
     QString path(const QString &relative) const { return m_work.path() + QLatin1Char('/') + relative; }

@@ -29,16 +29,11 @@ protected:
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_work.isValid());
         ASSERT_FALSE(orvia::test::makeRuntimeDirectory(m_home.path()).isEmpty());
-        const QString examples = QStringLiteral(KV_SOURCE_DIR "/examples/");
-        orvia::test::copyTree(examples + QStringLiteral("devicesupport"), path(QStringLiteral("lib")));
+        orvia::test::copyTouchBoard(m_work.path());
         const QString tool = path(QStringLiteral("lib/tools/zedocalc-1.0/zedocalc.sh"));
         QByteArray script = orvia::test::readFile(tool);
         script.replace("if [", "echo \"$*\" >> \"$(dirname \"$0\")/runs.log\"\nif [");
         orvia::test::writeFile(tool, script);
-        orvia::test::copyFile(examples + QStringLiteral("designs/touch.kvplexa"),
-                              path(QStringLiteral("board/touch.kvplexa")));
-        orvia::test::copyFile(examples + QStringLiteral("designs/touch-board.orvia"),
-                              path(QStringLiteral("board/touch.orvia")));
     }
 
     QString path(const QString &relative) const { return m_work.path() + QLatin1Char('/') + relative; }

@@ -62,6 +62,16 @@ inline void copyTree(const QString &from, const QString &to)
     }
 }
 
+// Copies the example library into <folder>/lib and the touch board's configuration and design into <folder>/board,
+// the design as touch.orvia: the design road of the tests, on copies that a run may change.
+inline void copyTouchBoard(const QString &folder)
+{
+    const QString examples = QStringLiteral(KV_SOURCE_DIR "/examples/");
+    copyTree(examples + QStringLiteral("devicesupport"), folder + QStringLiteral("/lib"));
+    copyFile(examples + QStringLiteral("designs/touch.kvplexa"), folder + QStringLiteral("/board/touch.kvplexa"));
+    copyFile(examples + QStringLiteral("designs/touch-board.orvia"), folder + QStringLiteral("/board/touch.orvia"));
+}
+
 #ifdef KV_PROGRAM
 // Runs the real program in the environment of programEnvironment. With a launcher (a command and its arguments,
 // such as prlimit with a limit), the launcher runs the program.
