@@ -22,6 +22,7 @@ class KvProperties;
 class KvProperty;
 } // namespace common
 
+class KvElectrode;
 class KvElectrodeSet;
 class KvGeneralProperties;
 class KvMiboProperties;
@@ -109,6 +110,7 @@ private:
     void checkFingerCapacitance(std::vector<config_toolkit::KvNotice> &notices);
     void checkShieldCount(std::vector<config_toolkit::KvNotice> &notices);
     void checkRenamedWidgets(std::vector<config_toolkit::KvNotice> &notices);
+    void checkRenamedElectrodes(std::vector<config_toolkit::KvNotice> &notices);
     void nameRefusedWidgets();
 
     template<typename Writer> void writeBody(Writer &writer) const;
@@ -119,7 +121,9 @@ private:
     static void readSet(QXmlStreamReader &reader, common::KvProperties &set);
     static void readProperty(QXmlStreamReader &reader, common::KvProperties &set);
     static config_toolkit::KvError readWidgets(QXmlStreamReader &reader, KvConfiguration &configuration);
-    static config_toolkit::KvError readElectrodes(QXmlStreamReader &reader, KvWidget &widget);
+    static config_toolkit::KvError readElectrodes(QXmlStreamReader &reader, KvWidget &widget,
+                                                  KvConfiguration &configuration);
+    static QString usableElectrodeName(const KvElectrodeSet &electrodes, KvEnum::ElectrodeKind kind);
 
     KvGeneralProperties *m_general;
     KvZedoProperties *m_zedo;
@@ -136,6 +140,13 @@ private:
         QString reason;
     };
     std::vector<RenamedWidget> m_renamedWidgets;
+    // Likewise an electrode whose name in the file is no identifier.
+    struct RenamedElectrode
+    {
+        QPointer<KvElectrode> electrode;
+        QString fileName;
+    };
+    std::vector<RenamedElectrode> m_renamedElectrodes;
     quint32 m_peripheralClock = 0;
     // onConfigLoaded is announcing the loaded values.
     bool m_announcingLoad = false;
