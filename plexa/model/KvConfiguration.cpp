@@ -70,6 +70,7 @@ KvConfiguration::KvConfiguration(int majorVersion, int minorVersion, QObject *pa
         connect(set, &KvProperties::propertyValueChanged, this, &KvConfiguration::onPropertyValueChanged);
     connect(m_general->numCentroids(), &KvProperty::valueChanged, this, &KvConfiguration::onPositionCountChanged);
     connect(m_mibo->maxFingers(), &KvProperty::valueChanged, this, &KvConfiguration::onPositionCountChanged);
+    connect(this, &KvConfiguration::designLoaded, this, [this] { m_hasDesignPins = true; });
 }
 
 KvConfiguration::~KvConfiguration() = default;

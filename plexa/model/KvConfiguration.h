@@ -61,6 +61,8 @@ public:
     // The peripheral clock in Hz, from the design; 0 while no design is loaded.
     quint32 peripheralClock() const { return m_peripheralClock; }
     void setPeripheralClock(quint32 hertz) { m_peripheralClock = hertz; }
+    // The pin rows hold the pins of a design (designLoaded has been sent): a row without one has no pin on the board.
+    bool hasDesignPins() const { return m_hasDesignPins; }
     // Added to the limits of the range checks of the validation.
     double tolerance() const { return m_tolerance; }
 
@@ -148,6 +150,7 @@ private:
     };
     std::vector<RenamedElectrode> m_renamedElectrodes;
     quint32 m_peripheralClock = 0;
+    bool m_hasDesignPins = false;
     // onConfigLoaded is announcing the loaded values.
     bool m_announcingLoad = false;
     double m_tolerance = 0.00001;
