@@ -8,6 +8,7 @@
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QSet>
 #include <QTextDocumentFragment>
@@ -111,7 +112,28 @@ bool KvDesignManagerLink::requestClose(bool withCancel)
 bool KvDesignManagerLink::saveDesign()
 {
     m_generationFailure.clear();
-    return m_manager->saveDesign();
+    const bool saved = m_manager->saveDesign();
+    // A failed generation lists its errors in its own account.
+    if (saved && m_generationFailure.isEmpty() && config_toolkit::KvUserMessages::isHeadless())
+        reportGenerationNoticesToBuildLog();
+    return saved;
+}
+
+// The design's root-cause errors and warnings are "#error" and "#warning" lines of the generated notices header,
+// which stop a firmware compile that treats warnings as errors: a run without the window has no notice list, so the
+// build log gets each one, in the header's words, before the compile does.
+void KvDesignManagerLink::reportGenerationNoticesToBuildLog() const
+{
+    for (const config::ipc::KvNotice &notice : m_manager->generationNotices()) {
+        if (!notice.isRootCause)
+            continue;
+        const QString text = tr("%1 (%2)").arg(QString::fromStdString(notice.message),
+                                               QString::fromStdString(notice.ownerPathDisplay));
+        if (notice.severity == config::ipc::KvNoticeSeverity::ERROR)
+            qWarning().noquote() << tr("Error: %1").arg(text);
+        else if (notice.severity == config::ipc::KvNoticeSeverity::WARNING)
+            qWarning().noquote() << tr("Warning: %1").arg(text);
+    }
 }
 
 std::vector<config_toolkit::KvNotice> KvDesignManagerLink::designNotices() const

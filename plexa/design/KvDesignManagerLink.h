@@ -59,6 +59,7 @@ public:
 
 private:
     void onCodeGenerationFailed(const QString &message, const QString &info, const QString &details);
+    void reportGenerationNoticesToBuildLog() const;
 
     KvDesignManager *m_manager;
     QDir m_baseDirectory;

@@ -230,10 +230,12 @@ QString KvCodeGenerator::designMacros() const
     const KvPinModel &pins = *m_configuration.pinModel();
     for (int i = 0; i < pins.rowCount(); ++i) {
         const KvPinRow &row = pins.row(i);
-        if (row.kind() == KvPinRow::Capacitor)
-            writer.writeCapacitorCheck(row.name());
-        else
-            writer.writeSensorCheck(row.name());
+        const QString check = row.kind() == KvPinRow::Capacitor ? writer.writeCapacitorCheck(row.name())
+                                                                : writer.writeSensorCheck(row.name());
+        // The board's peripheral header defines the pin macros of the rows that the design gives a pin, and only
+        // those: the check of a row without one is sure to stop the compile.
+        if (m_configuration.hasDesignPins() && !row.location().isValid())
+            m_compileErrors << check;
     }
     writer.writeDefineCheck("KV_PLEXA_CPU_CLK", "CPU clock frequency is not set");
     writer.writeDefineCheck("KV_PLEXA_PERI_CLK", "Peripheral clock core is not set");

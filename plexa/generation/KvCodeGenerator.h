@@ -29,8 +29,9 @@ public:
     // Neither may be asked for afterwards, nor the values filled again.
     void releaseFillingData();
 
-    // The messages of the "#error" lines that the filled values hold outside any condition, in the order they
-    // were written: each one stops every compile of the generated files.
+    // The messages of the "#error" lines that the filled values hold outside any condition, and of the pin checks
+    // of the rows a design gives no pin, in the order they were written: each one stops every compile of the
+    // generated files.
     const QStringList &compileErrors() const { return m_compileErrors; }
 
     const KvTunerContext &tunerContext() const { return *m_tunerContext; }

@@ -180,23 +180,29 @@ void KvDefineWriter::writePinEntry(const QString &name, int indent)
     writeIndentedLine(indent, "},");
 }
 
-void KvDefineWriter::writeCapacitorCheck(const QString &name)
+QString KvDefineWriter::writeCapacitorCheck(const QString &name)
 {
     const QString macro = KvCText::identifier(name);
     writeFormattedLine("#if !defined(%1_PORT) || !defined(%1_PIN) || !defined(%1_PORT_NUM)", macro);
-    writeFormattedLine(
-        "#error %1 Capacitor is not assigned: missing #define %1_PORT, #define %1_PIN, #define %1_PORT_NUM", macro);
+    const QString message
+        = QStringLiteral("%1 Capacitor is not assigned: missing #define %1_PORT, #define %1_PIN, #define %1_PORT_NUM")
+              .arg(macro);
+    writeFormattedLine("#error %1", message);
     writeTextLine("#endif");
     writeLineEnd();
+    return message;
 }
 
-void KvDefineWriter::writeSensorCheck(const QString &name)
+QString KvDefineWriter::writeSensorCheck(const QString &name)
 {
     const QString macro = KvCText::identifier(name);
     writeFormattedLine("#if !defined(%1_PORT) || !defined(%1_PIN)", macro);
-    writeFormattedLine("#error %1 Sensor is not assigned: missing #define %1_PORT, #define %1_PIN", macro);
+    const QString message
+        = QStringLiteral("%1 Sensor is not assigned: missing #define %1_PORT, #define %1_PIN").arg(macro);
+    writeFormattedLine("#error %1", message);
     writeTextLine("#endif");
     writeLineEnd();
+    return message;
 }
 
 void KvDefineWriter::writeDefineCheck(const char *macro, const char *message)

@@ -53,9 +53,10 @@ public:
 
     // Four lines naming a pin's port and pin macros.
     void writePinEntry(const QString &name, int indent);
-    // Stops the C compiler when the pin macros of a capacitor or a sensor, or another macro, are missing.
-    void writeCapacitorCheck(const QString &name);
-    void writeSensorCheck(const QString &name);
+    // Stops the C compiler when the pin macros of a capacitor or a sensor, or another macro, are missing. The
+    // capacitor and sensor checks return the message they stop it with.
+    QString writeCapacitorCheck(const QString &name);
+    QString writeSensorCheck(const QString &name);
     void writeDefineCheck(const char *macro, const char *message);
 
     // The text written so far.

@@ -13,20 +13,30 @@ namespace orvia::plexa {
 
 namespace {
 
-// A configuration without a pin, an electrode or a widget gives tables of no elements, which C does not allow.
-bool hasEmptyTable(const KvCodeGenData &data)
+// Why the generated source, which keeps its usual text, cannot compile when one of its tables would have no
+// elements (C does not allow that), naming what the configuration lacks; empty when every table has elements.
+QString uncompilableSourceText(const QString &baseName, const KvCodeGenData &data)
 {
-    return data.pinNames.empty() || data.electrodeCount == 0 || data.widgetCount == 0;
-}
-
-// The generated source keeps its usual text, which no C compiler accepts for an empty configuration.
-QString uncompilableSourceText(const QString &baseName)
-{
-    return QCoreApplication::translate("KvPlexaGenerators",
-                                       "%1.c cannot compile: the configuration has no widgets, so its pin, electrode "
-                                       "and widget tables would be C arrays without elements. Add a widget before "
-                                       "building the firmware.")
-        .arg(baseName);
+    if (data.widgetCount == 0)
+        return QCoreApplication::translate("KvPlexaGenerators",
+                                           "%1.c cannot compile: the configuration has no widgets, so its pin, "
+                                           "electrode and widget tables would be C arrays without elements. Add a "
+                                           "widget before building the firmware.")
+            .arg(baseName);
+    if (data.electrodeCount == 0 || data.pinNames.empty())
+        return QCoreApplication::translate("KvPlexaGenerators",
+                                           "%1.c cannot compile: its widgets have no electrodes with a pin of their "
+                                           "own, so its pin and electrode tables would be C arrays without elements. "
+                                           "Give a widget its electrodes before building the firmware.")
+            .arg(baseName);
+    if (data.sensorCount == 0)
+        return QCoreApplication::translate("KvPlexaGenerators",
+                                           "%1.c cannot compile: its widgets have no sensors (a Mibo widget senses "
+                                           "where its columns cross its rows), so its sensor table would be a C array "
+                                           "without elements. Give the Mibo widgets rows before building the "
+                                           "firmware.")
+            .arg(baseName);
+    return QString();
 }
 
 } // namespace
@@ -38,8 +48,9 @@ void KvPlexaGenerators::generateSources(KvConfiguration &configuration, const QS
     generator.fillValues(baseName);
     if (compileErrors) {
         *compileErrors = generator.compileErrors();
-        if (sourceText && hasEmptyTable(generator.codeGenData()))
-            *compileErrors << uncompilableSourceText(baseName);
+        const QString uncompilable = uncompilableSourceText(baseName, generator.codeGenData());
+        if (sourceText && !uncompilable.isEmpty())
+            *compileErrors << uncompilable;
     }
     generator.releaseFillingData();
     if (headerText)

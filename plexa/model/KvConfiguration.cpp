@@ -70,6 +70,7 @@ KvConfiguration::KvConfiguration(int majorVersion, int minorVersion, QObject *pa
         connect(set, &KvProperties::propertyValueChanged, this, &KvConfiguration::onPropertyValueChanged);
     connect(m_general->numCentroids(), &KvProperty::valueChanged, this, &KvConfiguration::onPositionCountChanged);
     connect(m_mibo->maxFingers(), &KvProperty::valueChanged, this, &KvConfiguration::onPositionCountChanged);
+    connect(this, &KvConfiguration::designLoaded, this, [this] { m_hasDesignPins = true; });
 }
 
 KvConfiguration::~KvConfiguration() = default;
@@ -147,6 +148,7 @@ void KvConfiguration::collectNotices(std::vector<KvNotice> &notices)
     checkFingerCapacitance(notices);
     checkShieldCount(notices);
     checkRenamedWidgets(notices);
+    checkRenamedElectrodes(notices);
 }
 
 void KvConfiguration::checkRenamedWidgets(std::vector<KvNotice> &notices)
@@ -159,6 +161,21 @@ void KvConfiguration::checkRenamedWidgets(std::vector<KvNotice> &notices)
                              tr("The configuration file names a widget \"%1\", which cannot be used: %2. The widget "
                                 "is named %3 instead.")
                                  .arg(renamed.fileName, renamed.reason, renamed.widget->name()));
+    }
+}
+
+void KvConfiguration::checkRenamedElectrodes(std::vector<KvNotice> &notices)
+{
+    for (const RenamedElectrode &renamed : m_renamedElectrodes) {
+        KvElectrode *electrode = renamed.electrode;
+        if (!electrode || !electrode->widget()->electrodes().items().contains(electrode))
+            continue;
+        notices.emplace_back(config_toolkit::warningNoticeStyle(),
+                             std::make_shared<config_toolkit::KvApplicationLocation>(),
+                             tr("The configuration file names an electrode \"%1\" of the widget %2, which cannot be "
+                                "used: an electrode name holds only letters, digits and underscores and does not "
+                                "start with a digit. The electrode is named %3 instead.")
+                                 .arg(renamed.fileName, electrode->widget()->name(), electrode->name()));
     }
 }
 
@@ -215,6 +232,7 @@ void KvConfiguration::reset()
     m_tuner->assign(KvTunerProperties());
     m_widgets->clear();
     m_renamedWidgets.clear();
+    m_renamedElectrodes.clear();
 }
 
 void KvConfiguration::updateLayout()
@@ -529,7 +547,7 @@ KvError KvConfiguration::readWidgets(QXmlStreamReader &reader, KvConfiguration &
                 readSet(reader, widget->properties());
             } else if (reader.name() == electrodesElement) {
                 electrodesRead = true;
-                const KvError result = readElectrodes(reader, *widget);
+                const KvError result = readElectrodes(reader, *widget, configuration);
                 if (result.isFailure()) {
                     widget->sensors().rebuild();
                     return KvError::failure(tr("Cannot load the widget %1: %2"), id, result.message());
@@ -554,7 +572,22 @@ void KvConfiguration::nameRefusedWidgets()
         renamed.widget->setName(m_widgets->defaultName(renamed.widget->type()));
 }
 
-KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widget)
+// The default name the electrode would have at its place in its kind, or the next one that the widget does not use
+// yet (a Mibo button's single row has one name only).
+QString KvConfiguration::usableElectrodeName(const KvElectrodeSet &electrodes, KvEnum::ElectrodeKind kind)
+{
+    const int first = electrodes.countOfKind(kind);
+    for (int index = first; index <= first + electrodes.count(); ++index) {
+        const QString name = electrodes.electrodeName(kind, index);
+        const auto &items = electrodes.items();
+        if (std::none_of(items.begin(), items.end(),
+                         [&name](const KvElectrode *electrode) { return electrode->name() == name; }))
+            return name;
+    }
+    return electrodes.electrodeName(kind, first);
+}
+
+KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widget, KvConfiguration &configuration)
 {
     KvElectrodeSet &electrodes = widget.electrodes();
     electrodes.clear();
@@ -565,13 +598,17 @@ KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widg
         }
         const QXmlStreamAttributes attributes = reader.attributes();
         const QString id = attributes.value(idAttribute).toString();
+        const auto kind = KvEnum::fromKey<KvEnum::ElectrodeKind>(attributes.value(kindAttribute).toString());
+        // The name goes into the design's sensor names and the pin macros as it is: it must be an identifier.
+        const bool refused = id.isEmpty() || KvWidget::validateName(id).isFailure();
         KvElectrode *electrode = nullptr;
         try {
-            electrode = electrodes.addElectrode(
-                KvEnum::fromKey<KvEnum::ElectrodeKind>(attributes.value(kindAttribute).toString()), id);
+            electrode = electrodes.addElectrode(kind, refused ? usableElectrodeName(electrodes, kind) : id);
         } catch (const std::exception &error) {
             return KvError::failure(tr("electrode %1: %2"), id, QString::fromUtf8(error.what()));
         }
+        if (refused)
+            configuration.m_renamedElectrodes.push_back({ electrode, id });
         while (reader.readNextStartElement()) {
             if (reader.name() == electrode->properties().id())
                 readSet(reader, electrode->properties());

@@ -22,6 +22,7 @@ class KvProperties;
 class KvProperty;
 } // namespace common
 
+class KvElectrode;
 class KvElectrodeSet;
 class KvGeneralProperties;
 class KvMiboProperties;
@@ -60,6 +61,8 @@ public:
     // The peripheral clock in Hz, from the design; 0 while no design is loaded.
     quint32 peripheralClock() const { return m_peripheralClock; }
     void setPeripheralClock(quint32 hertz) { m_peripheralClock = hertz; }
+    // The pin rows hold the pins of a design (designLoaded has been sent): a row without one has no pin on the board.
+    bool hasDesignPins() const { return m_hasDesignPins; }
     // Added to the limits of the range checks of the validation.
     double tolerance() const { return m_tolerance; }
 
@@ -109,6 +112,7 @@ private:
     void checkFingerCapacitance(std::vector<config_toolkit::KvNotice> &notices);
     void checkShieldCount(std::vector<config_toolkit::KvNotice> &notices);
     void checkRenamedWidgets(std::vector<config_toolkit::KvNotice> &notices);
+    void checkRenamedElectrodes(std::vector<config_toolkit::KvNotice> &notices);
     void nameRefusedWidgets();
 
     template<typename Writer> void writeBody(Writer &writer) const;
@@ -119,7 +123,9 @@ private:
     static void readSet(QXmlStreamReader &reader, common::KvProperties &set);
     static void readProperty(QXmlStreamReader &reader, common::KvProperties &set);
     static config_toolkit::KvError readWidgets(QXmlStreamReader &reader, KvConfiguration &configuration);
-    static config_toolkit::KvError readElectrodes(QXmlStreamReader &reader, KvWidget &widget);
+    static config_toolkit::KvError readElectrodes(QXmlStreamReader &reader, KvWidget &widget,
+                                                  KvConfiguration &configuration);
+    static QString usableElectrodeName(const KvElectrodeSet &electrodes, KvEnum::ElectrodeKind kind);
 
     KvGeneralProperties *m_general;
     KvZedoProperties *m_zedo;
@@ -136,7 +142,15 @@ private:
         QString reason;
     };
     std::vector<RenamedWidget> m_renamedWidgets;
+    // Likewise an electrode whose name in the file is no identifier.
+    struct RenamedElectrode
+    {
+        QPointer<KvElectrode> electrode;
+        QString fileName;
+    };
+    std::vector<RenamedElectrode> m_renamedElectrodes;
     quint32 m_peripheralClock = 0;
+    bool m_hasDesignPins = false;
     // onConfigLoaded is announcing the loaded values.
     bool m_announcingLoad = false;
     double m_tolerance = 0.00001;

@@ -71,6 +71,17 @@ protected:
     }
 
     QString path(const QString &name) const { return m_work.path() + QLatin1Char('/') + name; }
+    // Writes the touch configuration with every widget removed under the name.
+    void writeWithoutWidgets(const QString &name)
+    {
+        QByteArray configuration = orvia::test::readFile(path(QStringLiteral("touch.kvplexa")));
+        const int start = configuration.indexOf("<Widgets>");
+        const int end = configuration.indexOf("</Widgets>");
+        ASSERT_GT(start, 0);
+        ASSERT_GT(end, start);
+        configuration.replace(start, end + int(qstrlen("</Widgets>")) - start, "<Widgets/>");
+        orvia::test::writeFile(path(name), configuration);
+    }
     QString generated(const QString &name) const { return path(QStringLiteral("GeneratedSource/") + name); }
 
     orvia::test::KvRun runDesignRoad()
@@ -160,7 +171,7 @@ TEST_F(KvFirmwareCompileTest, PeripheralMacrosComeFromTheDesign)
 }
 
 // A row the design gives no pin gets no macro, so the middleware's configuration stops the compiler at its check
-// naming that row, and only that row.
+// naming that row, and only that row; the run tells the build log so, with the check's own message.
 TEST_F(KvFirmwareCompileTest, RowWithoutAPinStopsTheCompilerNamingTheRow)
 {
     // The last row's arm of the touch block's mux goes, with its pin and the routes locked on it.
@@ -176,6 +187,11 @@ TEST_F(KvFirmwareCompileTest, RowWithoutAPinStopsTheCompilerNamingTheRow)
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(orvia::test::readFile(generated(QStringLiteral("kvcfg_peripherals.h"))).contains("Proximity0_Sns0"));
+    const QStringList said = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("is not assigned"));
+    EXPECT_EQ(said,
+              QStringList { QStringLiteral("Error: Proximity0_Sns0 Sensor is not assigned: missing #define "
+                                           "Proximity0_Sns0_PORT, #define Proximity0_Sns0_PIN") })
+        << run.err.toStdString();
 
     const orvia::test::KvCompileResult compiled = compile(generated(QStringLiteral("kvcfg_plexa.c")));
     EXPECT_FALSE(compiled.passed);
@@ -185,6 +201,41 @@ TEST_F(KvFirmwareCompileTest, RowWithoutAPinStopsTheCompilerNamingTheRow)
     EXPECT_FALSE(compiled.output.contains(QStringLiteral("LinearSlider0_Sns4 Sensor is not assigned")))
         << compiled.output.toStdString();
     EXPECT_FALSE(compiled.output.contains(QStringLiteral("Cmod Capacitor is not assigned"))) << compiled.output.toStdString();
+}
+
+// The design's own errors and warnings become "#error" and "#warning" lines of its notices header, which stop the
+// firmware's compile (its warnings are errors): the headless run tells the build log each of them, one line each.
+TEST_F(KvFirmwareCompileTest, DesignNoticesOfTheHardwareSourcesAreToldOnTheBuildLog)
+{
+    writeWithoutWidgets(QStringLiteral("touch.kvplexa"));
+
+    const orvia::test::KvRun run = runDesignRoad();
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList directives;
+    for (const QString &line : QString::fromUtf8(orvia::test::readFile(generated(QStringLiteral("kvcfg_notices.h"))))
+                                   .split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("#warning \"")) || line.startsWith(QLatin1String("#error \"")))
+            directives << line;
+    ASSERT_EQ(directives,
+              QStringList {
+                  QStringLiteral("#warning \"No touch sensors are configured (Zedo channel (touch) [Sensors])\"") });
+    const QStringList said = run.err.split(QLatin1Char('\n'));
+    EXPECT_EQ(said.count(QStringLiteral("Warning: No touch sensors are configured (Zedo channel (touch) [Sensors])")),
+              1)
+        << run.err.toStdString();
+}
+
+// Without a design the run cannot know the board's pins, which a peripheral header of the board's own may give: it
+// claims no check will fire.
+TEST_F(KvFirmwareCompileTest, PlainGenerateLeavesThePinChecksToTheBoard)
+{
+    const orvia::test::KvRun run = orvia::test::runProgram(
+        { QStringLiteral("--generate"), QStringLiteral("--config"), QStringLiteral("touch.kvplexa") }, m_home.path(),
+        m_work.path(), m_home.path() + QStringLiteral("/runtime"), {}, 60000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("is not assigned"))) << run.err.toStdString();
 }
 
 // The whole design-road output, the board program and the middleware's stand-in link into one program with the
@@ -297,13 +348,7 @@ TEST_F(KvFirmwareCompileTest, RoutingWritesTheRegisterValuesOfTheRoutedRows)
 // the error stream, and only then.
 TEST_F(KvFirmwareCompileTest, EmptyConfigurationIsReportedAsUncompilable)
 {
-    QByteArray configuration = orvia::test::readFile(path(QStringLiteral("touch.kvplexa")));
-    const int start = configuration.indexOf("<Widgets>");
-    const int end = configuration.indexOf("</Widgets>");
-    ASSERT_GT(start, 0);
-    ASSERT_GT(end, start);
-    configuration.replace(start, end + int(qstrlen("</Widgets>")) - start, "<Widgets/>");
-    orvia::test::writeFile(path(QStringLiteral("empty.kvplexa")), configuration);
+    writeWithoutWidgets(QStringLiteral("empty.kvplexa"));
 
     const orvia::test::KvRun run = orvia::test::runProgram(
         { QStringLiteral("--generate"), QStringLiteral("--config"), QStringLiteral("empty.kvplexa") }, m_home.path(),

@@ -236,6 +236,14 @@ TEST_F(KvProgramTest, GenerateTellsTheBuildLogItsWarningsAndTheErrorsTheCompileW
                            "instead.") },
           { QStringLiteral("KV_PLEXA__") },
           { QStringLiteral("KV_PLEXA_BUTTON0_WDGT_ID"), QStringLiteral("KV_PLEXA_LINEARSLIDER0_WDGT_ID") } },
+        { "an electrode name that is no identifier",
+          examples + QStringLiteral("designs/touch.kvplexa"),
+          { { "<Electrode id=\"Sns0\"", "<Electrode id=\"Sns-0\"" } },
+          { QStringLiteral("Warning: The configuration file names an electrode \"Sns-0\" of the widget Button0, which "
+                           "cannot be used: an electrode name holds only letters, digits and underscores and does "
+                           "not start with a digit. The electrode is named Sns0 instead.") },
+          { QStringLiteral("Sns-0"), QStringLiteral("Sns_0") },
+          { QStringLiteral("Button0_Sns0_PORT") } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The generated sources compile with the system C compiler against the example board's stand-in of the middleware's
 // header, for a table of configurations; a few of them match golden files of our own line for line.
 #include "plexa/generation/KvCText.h"
+#include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
@@ -159,6 +160,46 @@ TEST_F(GeneratedSourcesCompileTest, ConfigurationTextCannotBreakTheGeneratedC)
     EXPECT_FALSE((sources.header + sources.source).contains(QStringLiteral("KV_PLEXA__")));
     for (const QString &line : linesOf(sources.header + sources.source))
         EXPECT_FALSE(line.startsWith(QLatin1String("#error\""))) << line.toStdString();
+}
+
+// A table without elements is no C: the run that writes it says why on the build log, naming what the configuration
+// lacks, and says nothing when every table has elements.
+TEST_F(GeneratedSourcesCompileTest, TablesWithoutElementsAreReportedWithWhatTheConfigurationLacks)
+{
+    const struct
+    {
+        const char *name;
+        const char *widgets;
+        const char *reason;
+    } cases[] = {
+        { "no widget", "", "kvcfg_plexa.c cannot compile: the configuration has no widgets" },
+        { "a widget without electrodes", "<Widget id=\"Button0\" type=\"ZEDO_BUTTON\"><Electrodes/></Widget>",
+          "kvcfg_plexa.c cannot compile: its widgets have no electrodes with a pin of their own" },
+        { "a Mibo touchpad without rows",
+          "<Widget id=\"Touchpad0\" type=\"MIBO_TOUCHPAD\"><Electrodes><Electrode id=\"Rx0\" kind=\"Column\"/>"
+          "</Electrodes></Widget>",
+          "kvcfg_plexa.c cannot compile: its widgets have no sensors" },
+        { "a Mibo touchpad with a row",
+          "<Widget id=\"Touchpad0\" type=\"MIBO_TOUCHPAD\"><Electrodes><Electrode id=\"Rx0\" kind=\"Column\"/>"
+          "<Electrode id=\"Tx0\" kind=\"Row\"/></Electrodes></Widget>",
+          nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto configuration = configurationFromXml(
+            QStringLiteral("<Configuration app=\"Plexa\" major=\"2\" minor=\"0\"><Widgets>%1</Widgets></Configuration>")
+                .arg(QLatin1String(c.widgets)));
+        QString source;
+        QStringList errors;
+        KvPlexaGenerators().generateSources(*configuration, QStringLiteral("kvcfg_plexa"), nullptr, &source, &errors);
+        const QStringList reported = errors.filter(QStringLiteral("cannot compile"));
+        if (!c.reason) {
+            EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(reported.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(reported.constFirst().startsWith(QLatin1String(c.reason))) << reported.constFirst().toStdString();
+    }
 }
 
 TEST_F(GeneratedSourcesCompileTest, AnUnresolvedSharedPinStopsTheCompilerNamingTheElectrode)

@@ -58,6 +58,18 @@ protected:
     void TearDown() override { KvUserMessages::install(previous); }
 
     QString path(const QString &name) const { return directory.filePath(name); }
+    // The messages of the configuration's warnings, in order.
+    static QStringList warningMessages(KvConfiguration &configuration)
+    {
+        std::vector<orvia::config_toolkit::KvNotice> notices;
+        configuration.collectNotices(notices);
+        QStringList warnings;
+        for (const auto &notice : notices) {
+            if (notice.type == orvia::config_toolkit::warningNoticeStyle())
+                warnings << notice.message;
+        }
+        return warnings;
+    }
     QString copyFixture(const QString &fixture, const QString &name)
     {
         writeFile(path(name), readFile(dataPath(fixture)));
@@ -491,13 +503,7 @@ TEST_F(ConfigXmlTest, WidgetNamesTheRulesRefuseTakeDefaultNamesAndAreReported)
         names << widget->name();
     EXPECT_EQ(names, (QStringList { "Button1", "Button0", "Button2", "LinearSlider0", "_1st" }));
 
-    std::vector<orvia::config_toolkit::KvNotice> notices;
-    configuration.collectNotices(notices);
-    QStringList warnings;
-    for (const auto &notice : notices) {
-        if (notice.type == orvia::config_toolkit::warningNoticeStyle())
-            warnings << notice.message;
-    }
+    const QStringList warnings = warningMessages(configuration);
     EXPECT_EQ(warnings,
               (QStringList {
                   "The configuration file names a widget \"Button-1\", which cannot be used: Widget name should "
@@ -510,7 +516,51 @@ TEST_F(ConfigXmlTest, WidgetNamesTheRulesRefuseTakeDefaultNamesAndAreReported)
     // A load of another file forgets them.
     writeFile(file, "<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\"/>");
     ASSERT_TRUE(manager.openFile(file).isSuccess());
-    notices.clear();
+    std::vector<orvia::config_toolkit::KvNotice> notices;
+    configuration.collectNotices(notices);
+    EXPECT_TRUE(notices.empty());
+}
+
+// An electrode's name reaches the design's sensor names and the pin macros of the board as it is: one that is no C
+// identifier (or none at all) would give macros that do not compile, and names that differ between the two file
+// sets. The electrode takes a default name of its kind that its widget does not use, and the notices say so.
+TEST_F(ConfigXmlTest, ElectrodeNamesThatAreNoIdentifiersTakeDefaultNamesAndAreReported)
+{
+    const QString file = path(QStringLiteral("electrodes.kvplexa"));
+    writeFile(file,
+              "<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\"><Widgets>"
+              "<Widget id=\"LinearSlider0\" type=\"LINEAR_SLIDER\"><Electrodes>"
+              "<Electrode id=\"Sns-0\" kind=\"Sensor\"/><Electrode id=\"Sns1\" kind=\"Sensor\"/>"
+              "<Electrode id=\"\" kind=\"Sensor\"/><Electrode id=\"Sns 3\" kind=\"Sensor\"/>"
+              "<Electrode id=\"Sns_4\" kind=\"Sensor\"/></Electrodes></Widget>"
+              "<Widget id=\"Touchpad0\" type=\"MIBO_TOUCHPAD\"><Electrodes>"
+              "<Electrode id=\"Rx0\" kind=\"Column\"/><Electrode id=\"2\" kind=\"Row\"/>"
+              "</Electrodes></Widget></Widgets></Configuration>");
+    ASSERT_TRUE(manager.openFile(file).isSuccess());
+    QStringList names;
+    for (const KvWidget *widget : configuration.widgetSet()->items()) {
+        for (const KvElectrode *electrode : widget->electrodes().items())
+            names << electrode->fullName();
+    }
+    EXPECT_EQ(names,
+              (QStringList { "LinearSlider0_Sns0", "LinearSlider0_Sns1", "LinearSlider0_Sns2", "LinearSlider0_Sns3",
+                             "LinearSlider0_Sns_4", "Touchpad0_Rx0", "Touchpad0_Tx0" }));
+
+    const QStringList warnings = warningMessages(configuration);
+    const auto renamed = [](const char *fileName, const char *widget, const char *name) {
+        return QStringLiteral("The configuration file names an electrode \"%1\" of the widget %2, which cannot be "
+                              "used: an electrode name holds only letters, digits and underscores and does not start "
+                              "with a digit. The electrode is named %3 instead.")
+            .arg(QLatin1String(fileName), QLatin1String(widget), QLatin1String(name));
+    };
+    EXPECT_EQ(warnings,
+              (QStringList { renamed("Sns-0", "LinearSlider0", "Sns0"), renamed("", "LinearSlider0", "Sns2"),
+                             renamed("Sns 3", "LinearSlider0", "Sns3"), renamed("2", "Touchpad0", "Tx0") }));
+
+    // A load of another file forgets them.
+    writeFile(file, "<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\"/>");
+    ASSERT_TRUE(manager.openFile(file).isSuccess());
+    std::vector<orvia::config_toolkit::KvNotice> notices;
     configuration.collectNotices(notices);
     EXPECT_TRUE(notices.empty());
 }
