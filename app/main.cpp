@@ -16,6 +16,7 @@
 #include "toolkit/devicedb/KvXmlSchema.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
 
@@ -38,6 +39,24 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
+// The platforms tried, in turn, by a run that names none while the desktop names a display: the desktop's own, then
+// the offscreen one, so that a display that does not answer (a DISPLAY left from an ended session) does not stop
+// the application as it starts.
+const char displayOrOffscreen[] = "xcb;offscreen";
+
+// A run that needs the window and cannot have one ends with the reason, and the parse error that made it need one.
+int endWithoutDisplay(const QStringList &arguments)
+{
+    QString parseError;
+    displayNeed(arguments, &parseError);
+    if (!parseError.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
+    std::fprintf(stderr,
+                 "plexa-configurator: no display is available to open the window. "
+                 "Set DISPLAY, or use --generate --config <file> for a headless run.\n");
+    return 1;
+}
+
 // A run that never shows the window starts on the offscreen platform when the desktop offers no display;
 // a run that needs the window and has no display fails at once instead of hanging or aborting inside Qt. A generate,
 // help or version run whose arguments do not parse fails at once too where no user could answer the window that
@@ -50,18 +69,27 @@ bool choosePlatform(const QStringList &arguments, const QString &platform)
         std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
         return false;
     }
-    if (!lacksDisplay(platform))
+    if (!lacksDisplay(platform)) {
+        if (platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", displayOrOffscreen);
         return true;
+    }
     if (need == KvDisplayNeed::None) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return true;
     }
-    if (!parseError.isEmpty())
-        std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
-    std::fprintf(stderr,
-                 "plexa-configurator: no display is available to open the window. "
-                 "Set DISPLAY, or use --generate --config <file> for a headless run.\n");
+    endWithoutDisplay(arguments);
     return false;
+}
+
+// Whether the application fell back to the offscreen platform because the display named did not answer. The list is
+// taken out of the environment again, so that the programs the run starts see it as it was.
+bool displayDidNotAnswer()
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String(displayOrOffscreen))
+        return false;
+    qunsetenv("QT_QPA_PLATFORM");
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 // The configuration-file manager writes its sentinel file through the hardware code generation.
@@ -146,6 +174,8 @@ int main(int argc, char **argv)
     plexa::KvPlexaGenerators::install();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     KvApplication application(argc, argv);
+    if (displayDidNotAnswer() && displayNeed(arguments) == KvDisplayNeed::Window)
+        return endWithoutDisplay(arguments);
     // Reading the icon's images is a good part of the start-up, wasted on a generate run: it shows no window.
     const QIcon icon = road == KvGenerateRoad::None ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, icon);

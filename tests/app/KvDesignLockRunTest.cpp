@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -109,12 +110,12 @@ protected:
         return orvia::test::programEnvironment(m_home.path(), m_home.path() + QStringLiteral("/runtime"), more);
     }
 
-    KvLockRun run(const QStringList &runArguments, const QProcessEnvironment &extra = {})
+    KvLockRun run(const QStringList &runArguments, const QProcessEnvironment &extra = {}, int timeoutMs = 60000)
     {
         QProcessEnvironment more = extra;
         more.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
         return orvia::test::runProgram(runArguments, m_home.path(), path(QStringLiteral("board")),
-                                       m_home.path() + QStringLiteral("/runtime"), more, 60000);
+                                       m_home.path() + QStringLiteral("/runtime"), more, timeoutMs);
     }
 
     // Starts the program, lets it start its first child (the open's tool run), and kills it then. Returns that
@@ -207,6 +208,29 @@ TEST_F(KvDesignLockRunTest, LockLeftByACrashIsTakenOverAndOneOfAnotherHostIsName
     EXPECT_TRUE(refused.err.contains(QStringLiteral("held by process 4242 on host build-server.example")))
         << refused.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(lockPath));
+}
+
+// A lock name taken by something other than a file (a named pipe, which blocks whoever opens it to read) neither
+// stops the run that sweeps the temporary folder nor holds the one whose design it sits beside: the first opens the
+// design, the second is refused with the usual text, both at once.
+TEST_F(KvDesignLockRunTest, LockNamesThatAreNoFilesEndTheRunAtOnce)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    QProcessEnvironment own;
+    own.insert(QStringLiteral("TMPDIR"), temporary.path());
+    const QString sweptPipe = temporary.filePath(QStringLiteral("plexa-design-fe00-10.lock"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sweptPipe).constData(), 0600), 0);
+    const KvLockRun swept = run(arguments(), own, 10000);
+    ASSERT_TRUE(swept.finished) << "the run hung on the pipe in the temporary folder";
+    EXPECT_EQ(swept.exitCode, 0) << swept.err.toStdString();
+
+    const QString lockPath = design() + QStringLiteral(".lock");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+    const KvLockRun refused = run(arguments(), own, 10000);
+    ASSERT_TRUE(refused.finished) << "the run hung on the pipe beside the design";
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("locked by another application"))) << refused.err.toStdString();
 }
 
 // With a temporary folder that does not exist, a run killed halfway leaves no lock file in the folder it ran from.

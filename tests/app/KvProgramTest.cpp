@@ -91,6 +91,34 @@ TEST_F(KvProgramTest, WindowWithoutDisplayFailsAtOnce)
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("bogus"))) << unknown.err.toStdString();
 }
 
+// A display that is named but does not answer (a DISPLAY left from an ended session) stops no run inside Qt: the runs
+// that show no window go on without it, and one that needs the window ends with the reason.
+TEST_F(KvProgramTest, DisplayThatDoesNotAnswerStopsNoRun)
+{
+    int number = 4141;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    QProcessEnvironment silent;
+    silent.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+    const auto runOn = [&](const QStringList &arguments) {
+        return orvia::test::runProgram(arguments, m_home.path(), m_work.path(), m_home.path(), silent, 20000);
+    };
+    writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));
+    const KvRun generate = runOn({ QStringLiteral("--generate"), QStringLiteral("--config"), configPath() });
+    ASSERT_TRUE(generate.finished);
+    EXPECT_EQ(generate.exitCode, 0) << generate.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(generated(QStringLiteral("kvcfg_plexa.c"))));
+
+    const KvRun version = runOn({ QStringLiteral("--version") });
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+
+    const KvRun window = runOn({});
+    ASSERT_TRUE(window.finished);
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_TRUE(window.err.contains(QStringLiteral("no display"))) << window.err.toStdString();
+}
+
 TEST_F(KvProgramTest, GenerateWritesSourcesBesideTheConfiguration)
 {
     writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));

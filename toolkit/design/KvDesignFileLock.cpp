@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,13 +31,16 @@ bool processIsGone(qint64 pid)
 bool removeAbandonedLock(const QString &lockPath)
 {
     const QByteArray name = QFile::encodeName(lockPath);
-    QFile file(lockPath);
-    if (!file.open(QIODevice::ReadOnly) || ::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+    // Opened without waiting and without following a link: a named pipe under a lock's name must not hold the run.
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    QFile file;
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return false;
     struct stat opened
     {
     };
-    if (::fstat(file.handle(), &opened) != 0 || !S_ISREG(opened.st_mode))
+    if (::fstat(file.handle(), &opened) != 0 || !S_ISREG(opened.st_mode)
+        || ::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
         return false;
     qint64 pid = 0;
     QString host;
@@ -58,9 +62,19 @@ bool removeAbandonedLock(const QString &lockPath)
     return ::unlink(name.constData()) == 0;
 }
 
+bool isOtherThanFile(const QString &lockPath)
+{
+    struct stat status
+    {
+    };
+    return ::lstat(QFile::encodeName(lockPath).constData(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 // What the message of a lock held elsewhere adds: who holds it and how to free it.
 QString holderNote(const QString &lockPath)
 {
+    if (isOtherThanFile(lockPath))
+        return QString();
     qint64 pid = 0;
     QString host;
     QString application;
@@ -70,6 +84,17 @@ QString holderNote(const QString &lockPath)
     return KvDesignFileLock::tr("\nThe lock is held by process %1 on host %2. If that process no longer runs, delete "
                                 "the lock file to open the file here.")
         .arg(QString::number(pid), host);
+}
+
+// The message of a lock held elsewhere, or of a lock name taken by something that is no file.
+KvError lockedError(const QString &lockPath)
+{
+    return KvError(-1,
+                   KvDesignFileLock::tr("A lock file exists on disk for this file indicating that the file is locked "
+                                        "by another application. The file can only be loaded into one application at "
+                                        "a time.\nLock file: %1")
+                           .arg(lockPath)
+                       + holderNote(lockPath));
 }
 
 bool isWritableFolder(const QString &path)
@@ -96,6 +121,10 @@ QString KvDesignFileLock::lockFilePath(const QString &designPath)
 
 KvResultOrError<std::unique_ptr<QLockFile>> KvDesignFileLock::acquireLockFile(const QString &lockPath)
 {
+    // Reading a lock that is no file (a named pipe would block the reader for good) is never tried: it is no lock of
+    // ours, and it blocks like one held elsewhere.
+    if (isOtherThanFile(lockPath))
+        return lockedError(lockPath);
     auto lockFile = std::make_unique<QLockFile>(lockPath);
     lockFile->setStaleLockTime(0);
     if (lockFile->tryLock(0))
@@ -107,11 +136,7 @@ KvResultOrError<std::unique_ptr<QLockFile>> KvDesignFileLock::acquireLockFile(co
         return lockFile;
     lockFile.reset();
     if (QFileInfo::exists(lockPath))
-        return KvError(-1,
-                       tr("A lock file exists on disk for this file indicating that the file is locked by another "
-                          "application. The file can only be loaded into one application at a time.\nLock file: %1")
-                               .arg(lockPath)
-                           + holderNote(lockPath));
+        return lockedError(lockPath);
     return KvError(-1, tr("Failed to create lock file: %1").arg(lockPath));
 }
 

@@ -182,3 +182,21 @@ TEST(KvDrawingsTool, APictureOverThePixelBoundIsRefusedNamingTheSetting)
     EXPECT_GT(completeDrawings(out.path()), 0);
     EXPECT_EQ(drawingsWritten(run.output), completeDrawings(out.path()));
 }
+
+// The program draws into files only: without a display and without a platform named it draws all the same, instead
+// of stopping on the missing display.
+TEST(KvDrawingsTool, DrawsWithoutADisplay)
+{
+    QTemporaryDir out;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name :
+         { QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY") })
+        environment.remove(name);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), { exampleDevices, out.path() });
+    ASSERT_TRUE(program.waitForFinished(60000)) << program.errorString().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_GT(drawingsWritten(QString::fromUtf8(program.readAllStandardOutput())), 0);
+}

@@ -71,6 +71,11 @@ QStringList deviceFolders(const QString &root)
 
 int main(int argc, char **argv)
 {
+    // The drawings go to files only: without a display, and with no platform named, they are drawn off screen
+    // instead of the program stopping on the display it cannot reach.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
