@@ -21,6 +21,7 @@
 #include <QSettings>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -145,6 +146,9 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 int main(int argc, char **argv)
 {
     KvOutOfMemory::install();
+    // Under a limit on file sizes, the write that meets it fails with its reason and the writer keeps the old file;
+    // the signal the system sends instead by default would end the run without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     fitHeapToLimits();
     const QStringList givenArguments = argumentsOf(argc, argv);
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.

@@ -44,5 +44,9 @@ SECTIONS
         __bss_end__ = .;
     } > RAM
 
+    /* The C library's heap (malloc, and printf of newlib-nano) starts after the data and grows towards the stack. */
+    PROVIDE(end = __bss_end__);
+    PROVIDE(_end = __bss_end__);
+
     __stack_top__ = ORIGIN(RAM) + LENGTH(RAM);
 }

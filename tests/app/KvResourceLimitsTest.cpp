@@ -176,3 +176,18 @@ TEST_F(KvResourceLimitsTest, QtOptionsPassWithoutADisplay)
 }
 
 } // namespace
+
+// A limit on the size of the files a run writes makes the write that meets it fail with the system's reason, named
+// by the file, and leaves the previous file whole; it never kills the run with a signal.
+TEST_F(KvResourceLimitsTest, FileSizeLimitFailsTheWriteThatMeetsIt)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs prlimit";
+    const KvRun limited = run(plainGenerate(), platformEnvironment("offscreen"),
+                              { QStringLiteral("prlimit"), QStringLiteral("--fsize=4096"), QStringLiteral("--") });
+    ASSERT_TRUE(limited.finished) << limited.err.toStdString();
+    EXPECT_EQ(limited.exitCode, 1) << limited.err.toStdString();
+    EXPECT_TRUE(limited.err.contains(QStringLiteral("kvcfg_plexa"))) << limited.err.toStdString();
+    EXPECT_TRUE(limited.err.contains(QStringLiteral("File too large"))) << limited.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+}

@@ -77,6 +77,9 @@ int main(int argc, char **argv)
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The settings store of the configurator, where its drawing limit ("KvSchematicRenderer/maxPixels") is kept.
+    QCoreApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         QTextStream(stderr) << "usage: kv_drawings <device library folder> <output folder>\n";
