@@ -7,9 +7,11 @@
 #include <QStyleFactory>
 
 #if defined(__linux__) && defined(__GLIBC__)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -197,6 +199,25 @@ void fitHeapToLimits()
     // a few threads would take more than the whole run uses.
     if (addressSpaceIsBounded())
         mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+long fitOpenFilesToLimits()
+{
+#if defined(__linux__)
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return minimumOpenFiles;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<long>::max();
+    if (limit.rlim_cur < rlim_t(minimumOpenFiles)) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 0;
+    }
+    return static_cast<long>(std::min<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<long>::max())));
+#else
+    return minimumOpenFiles;
 #endif
 }
 

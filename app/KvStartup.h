@@ -47,6 +47,13 @@ void fitHeapToLimits();
 // Whether the address space the system allows the process holds what the libraries of a window's run take as they
 // set up (they crash where memory runs out then); true where it is not bounded.
 bool hasRoomForWindowLibraries();
+// The open files a run needs at least: the libraries it loads crash, rather than fail, when they run out while they
+// set up, and the readers of the device library would take a missing file for a missing folder.
+constexpr long minimumOpenFiles = 64;
+// Raises the process's limit on open files towards what the system allows when it is below minimumOpenFiles; the
+// limit in force afterwards.
+long fitOpenFilesToLimits();
+
 // Readies the heap for a run that builds a large model once, writes its files and exits; nothing visible changes.
 // Nothing is taken ahead where the address space is bounded.
 void prepareHeapForBatchRun();

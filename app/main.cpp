@@ -149,6 +149,12 @@ int main(int argc, char **argv)
     // Under a limit on file sizes, the write that meets it fails with its reason and the writer keeps the old file;
     // the signal the system sends instead by default would end the run without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    const long openFiles = fitOpenFilesToLimits();
+    if (openFiles < minimumOpenFiles) {
+        std::fprintf(stderr, "Too few open files allowed: plexa-configurator needs %ld, the limit is %ld.\n",
+                     minimumOpenFiles, openFiles);
+        return 1;
+    }
     fitHeapToLimits();
     const QStringList givenArguments = argumentsOf(argc, argv);
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.

@@ -191,3 +191,28 @@ TEST_F(KvResourceLimitsTest, FileSizeLimitFailsTheWriteThatMeetsIt)
     EXPECT_TRUE(limited.err.contains(QStringLiteral("File too large"))) << limited.err.toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
 }
+
+// Too few open files: the run raises its own limit as far as the system allows, and where even that is too few it
+// says so and stops, instead of crashing in a library or reading the device library wrongly.
+TEST_F(KvResourceLimitsTest, OpenFileLimitIsRaisedOrNamed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs prlimit";
+    for (const char *limit : { "--nofile=8:4096", "--nofile=12:4096" }) {
+        SCOPED_TRACE(limit);
+        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+        const KvRun raised = run(designRoad(), platformEnvironment("offscreen"),
+                                 { QStringLiteral("prlimit"), QString::fromLatin1(limit), QStringLiteral("--") });
+        ASSERT_TRUE(raised.finished) << raised.err.toStdString();
+        EXPECT_EQ(raised.exitCode, 0) << raised.err.toStdString();
+    }
+    for (const char *limit : { "--nofile=5", "--nofile=12" }) {
+        SCOPED_TRACE(limit);
+        const KvRun refused = run(designRoad(), platformEnvironment("offscreen"),
+                                  { QStringLiteral("prlimit"), QString::fromLatin1(limit), QStringLiteral("--") });
+        ASSERT_TRUE(refused.finished) << refused.err.toStdString();
+        EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("Too few open files allowed: plexa-configurator needs 64")))
+            << refused.err.toStdString();
+    }
+}
