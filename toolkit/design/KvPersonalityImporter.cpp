@@ -272,7 +272,7 @@ void KvPersonalityImporter::place(const QString &deviceId, const std::map<QStrin
 void KvPersonalityImporter::reconnectSignals(const QString &deviceId, const QString &location,
                                              const ParameterValues &values)
 {
-    const auto placed = m_design.getPersonality(deviceId, location, true);
+    const auto placed = m_design.getPersonality(deviceId, location, false);
     if (placed.isFailure() || !placed.value())
         return;
     for (const auto &[id, value] : values) {
