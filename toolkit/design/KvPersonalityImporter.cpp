@@ -11,6 +11,8 @@
 #include "toolkit/projmgmt/KvDesignFileElementDevices.h"
 #include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -259,6 +261,35 @@ void KvPersonalityImporter::place(const QString &deviceId, const std::map<QStrin
             if (aliases)
                 m_design.setAliases(deviceId, location, aliases->at(location));
         }
+    }
+    for (const auto &[location, placement] : placements)
+        reconnectSignals(deviceId, location, placement.values);
+}
+
+// Placing applies a Signal value only as far as the device offers its connections as choices, so a net that the
+// design held although no choice names it (a port joined to a pin by the board) would be lost without a word. Once
+// every personality is back, such a signal is given its whole value, less the locations the device does not have.
+void KvPersonalityImporter::reconnectSignals(const QString &deviceId, const QString &location,
+                                             const ParameterValues &values)
+{
+    const auto placed = m_design.getPersonality(deviceId, location, false);
+    if (placed.isFailure() || !placed.value())
+        return;
+    for (const auto &[id, value] : values) {
+        const parameters::KvParam *param = placed.value()->param(id);
+        if (!param || param->kind() != KvParamKind::Signal || !param->editable())
+            continue;
+        QStringList wanted;
+        for (const QString &part : value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!m_hasLocation || m_hasLocation(deviceId, part))
+                wanted.append(part);
+        }
+        const QStringList current = param->value().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (QSet<QString>(wanted.begin(), wanted.end()) == QSet<QString>(current.begin(), current.end()))
+            continue;
+        const KvError set = m_design.setParameter(deviceId, location, id, wanted.join(QLatin1Char(';')));
+        if (set.isFailure())
+            appendError(set.message());
     }
 }
 

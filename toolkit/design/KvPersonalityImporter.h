@@ -106,6 +106,7 @@ private:
     // Places the personalities of a device, those that hold a mux first; each one's aliases follow it when given.
     void place(const QString &deviceId, const std::map<QString, Placement> &placements,
                const std::map<QString, QStringList> *aliases);
+    void reconnectSignals(const QString &deviceId, const QString &location, const ParameterValues &values);
     void restore(const std::vector<const devicedb::KvDcDevice *> &devices, const std::vector<DeviceSnapshot> &snapshots);
     void restoreLockedRoutes(const QString &deviceId, const KvLockedRouteSnapshot &routes);
     void appendError(const QString &text);

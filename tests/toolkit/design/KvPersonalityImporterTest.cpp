@@ -449,6 +449,11 @@ public:
     {
         return m_design.setPersonality(deviceId, location, lockReason, templateId, values);
     }
+    KvError setParameter(const QString &deviceId, const QString &location, const QString &paramName,
+                         const QString &value) override
+    {
+        return m_design.setParameter(deviceId, location, paramName, value);
+    }
     const std::map<QString, QStringList> &getAliasMap(const QString &deviceId) override
     {
         return m_design.getAliasMap(deviceId);
@@ -538,4 +543,28 @@ TEST_F(KvPersonalityImportRoundTrip, AFailedDeviceChangeGivesBackArmsRoutesAndAl
         result.message(),
         QStringLiteral("Unable to take the devices of the imported design: The device's chip could not be built."));
     expectSameContent(contentOf(*board), before);
+}
+
+// Designs whose nets join ports that no signal of the device offers as a choice (the trigger design's shield net)
+// keep them through an import and through the restore after a failed device change.
+TEST_F(KvPersonalityImportRoundTrip, EveryNetOfADesignImportedIntoACopyOfItselfStays)
+{
+    for (const char *example :
+         { "triggers-dsi.orvia", "two-devices.orvia", "two-touch-devices.orvia", "same-part-twice.orvia" }) {
+        SCOPED_TRACE(example);
+        const QString name = QString::fromUtf8(example);
+        auto board = open(QStringLiteral("self-") + name, name);
+        auto copy = open(name, name);
+        ASSERT_TRUE(board && copy);
+        const DesignContent before = contentOf(*board);
+
+        board->importPersonalities(importDataOf(*copy));
+        expectSameContent(contentOf(*board), before);
+
+        FailingDeviceChange failing(*board);
+        KvPersonalityImporter(failing, *board->designFile().devices(),
+                              library.environment.supportedKits->supportedDevices)
+            .importPersonalities(importDataOf(*copy));
+        expectSameContent(contentOf(*board), before);
+    }
 }
