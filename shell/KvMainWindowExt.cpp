@@ -269,9 +269,10 @@ void KvMainWindowExt::collectConfigurationNotices(std::vector<KvNotice> &notices
 
 void KvMainWindowExt::collectDesignNotices(std::vector<KvNotice> &) { }
 
+// The numbered notices when at least one is an error; warnings alone ask nothing before a save.
 QString KvMainWindowExt::formatConfigurationErrors()
 {
-    return configuration->errorListText();
+    return configuration->hasNoErrors() ? QString() : configuration->errorListText();
 }
 
 void KvMainWindowExt::updateExtraActions() { }

@@ -42,7 +42,8 @@ using orvia::test::writeFile;
 
 namespace {
 
-// A document of one text value, with one error notice per entry of its error list.
+// A document of one text value, with one error notice per entry of its error list and one warning per entry of its
+// warning list.
 class KvFakeConfiguration : public KvConfigurationBase
 {
 public:
@@ -63,10 +64,13 @@ public:
     {
         for (const QString &error : errors)
             notices.emplace_back(errorNoticeType(), std::make_shared<KvApplicationLocation>(), error);
+        for (const QString &warning : warnings)
+            notices.emplace_back(warningNoticeStyle(), std::make_shared<KvApplicationLocation>(), warning);
     }
 
     QString value;
     QStringList errors;
+    QStringList warnings;
 };
 
 class KvFakeConfigFileManager : public KvConfigFileManager
@@ -487,6 +491,29 @@ TEST_F(KvMainWindowExtTest, NewWithUnsavedChangesStopsWhenTheErrorCheckIsRefused
               QStringLiteral("The configuration contains errors:\n1. Bad value.\n2. "
                              "Worse.\nDo you want to save configuration?"));
     EXPECT_EQ(configuration.value, QStringLiteral("b")) << "New was stopped";
+}
+
+// Warnings alone are no reason to ask before a save; with an error, the question lists every notice.
+TEST_F(KvMainWindowExtTest, OnlyAnErrorAsksBeforeTheSave)
+{
+    const QString config = writeConfig(QStringLiteral("w.kvplexa"), QStringLiteral("a"));
+    ASSERT_TRUE(window.openConfigFile(config, false).isSuccess());
+    configuration.edit(QStringLiteral("b"));
+    configuration.warnings = QStringList { QStringLiteral("Capped") };
+
+    window.on_actionSaveConfigTriggered();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("b")));
+
+    configuration.edit(QStringLiteral("c"));
+    configuration.errors = QStringList { QStringLiteral("Bad value") };
+    messages.answers = { QMessageBox::No };
+    window.on_actionSaveConfigTriggered();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("The configuration contains errors:\n1. Bad value.\n2. Capped.\nDo you want to save "
+                             "configuration?"));
+    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("b")));
 }
 
 TEST_F(KvMainWindowExtTest, SaveAsksBeforeOverwritingAFileChangedOnDisk)

@@ -1,5 +1,6 @@
 #include "toolkit/designfile/KvFileManager.h"
 
+#include "shell/KvUserMessages.h"
 #include "toolkit/designfile/IKvFileManagerUserPrompts.h"
 
 #include <QAction>
@@ -108,7 +109,9 @@ bool KvFileManager::requestClose(bool allowDiscard)
     if (!isFileOpen())
         return true;
     commitFileManagerFocusedEditor();
-    if (isFileModified()) {
+    // A headless run has nobody to answer, and its own road has saved the design or said why it could not: it
+    // closes as the unanswered question would, without printing the question after that account.
+    if (isFileModified() && !KvUserMessages::isHeadless()) {
         switch (m_prompts->askSaveChanges(allowDiscard)) {
         case QMessageBox::Yes:
             if (!save())

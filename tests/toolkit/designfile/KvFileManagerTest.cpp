@@ -1,5 +1,6 @@
 #include "toolkit/designfile/KvFileManager.h"
 
+#include "shell/KvUserMessages.h"
 #include "tests/common/KvTestSupport.h"
 #include "toolkit/designfile/IKvFileManagerUserPrompts.h"
 
@@ -308,6 +309,20 @@ TEST_F(KvFileManagerTest, AnUnmodifiedFileClosesWithoutAQuestion)
 {
     openExisting();
     EXPECT_TRUE(m_manager.requestClose(true));
+    EXPECT_TRUE(m_prompts->asked.isEmpty());
+    EXPECT_EQ(m_manager.calls, QStringList { QStringLiteral("closeFile") });
+}
+
+// A headless run has said how its save went; nobody answers a question there, so none is asked or printed.
+TEST_F(KvFileManagerTest, AHeadlessCloseAsksNothingAndSavesNothing)
+{
+    openExisting();
+    edit(1);
+    m_prompts->saveChangesAnswer = QMessageBox::Yes;
+    KvUserMessages::setHeadless(true);
+    const bool closed = m_manager.requestClose(true);
+    KvUserMessages::setHeadless(false);
+    EXPECT_TRUE(closed);
     EXPECT_TRUE(m_prompts->asked.isEmpty());
     EXPECT_EQ(m_manager.calls, QStringList { QStringLiteral("closeFile") });
 }
