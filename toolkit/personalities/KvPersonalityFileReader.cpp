@@ -72,6 +72,7 @@ struct FileBudget
     qint64 byteCap = defaultMaxTemplateBytes;
     std::shared_ptr<std::atomic<qint64>> sharedBytes;
     qint64 bytes = 0;
+    bool overByteBound = false;
     QString expanding;
 
     void add(qint64 count, const QString &element)
@@ -92,7 +93,8 @@ struct FileBudget
     void addBytes(qint64 count)
     {
         bytes += count;
-        if ((*sharedBytes += count) > byteCap)
+        overByteBound = (*sharedBytes += count) > byteCap;
+        if (overByteBound)
             fail(trPersonalityFileReader("%1: The copies of its %2 element make more than the %3 bytes of text "
                                          "allowed to the templates read together (the setting \"%4\").")
                      .arg(path, expanding, QString::number(byteCap), QLatin1String(maxTemplateBytesSetting)));
@@ -849,6 +851,13 @@ readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environme
 std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
 readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment, const KvTemplateLimits &limits)
 {
+    KvTemplateRead read = readCountedPersonalityFile(file, environment, limits);
+    return { read.error, std::move(read.record) };
+}
+
+KvTemplateRead readCountedPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment,
+                                          const KvTemplateLimits &limits)
+{
     budget = FileBudget();
     budget.path = file.absoluteFilePath();
     budget.repeatCountCap = limits.maxRepeatCount;
@@ -856,19 +865,22 @@ readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environme
     budget.byteCap = limits.maxBytes;
     budget.sharedBytes = limits.bytesMade ? limits.bytesMade : std::make_shared<std::atomic<qint64>>(0);
     const CopiedTextCount counting;
-    KvError failure;
+    KvTemplateRead read;
     try {
-        auto record = readValidatedFile(file, environment);
-        return { KvError::success(), std::move(record) };
+        read.record = readValidatedFile(file, environment);
+        read.error = KvError::success();
     } catch (const KvXmlParseException &exception) {
-        failure = KvError::fromException(exception);
+        read.error = KvError::fromException(exception);
     } catch (const std::bad_alloc &) {
-        failure = KvError(trPersonalityFileReader("%1: Not enough memory to read the template.").arg(budget.path));
+        read.error = KvError(trPersonalityFileReader("%1: Not enough memory to read the template.").arg(budget.path));
     } catch (const std::exception &exception) {
-        failure = KvError(QStringLiteral("%1: %2").arg(budget.path, QString::fromLocal8Bit(exception.what())));
+        read.error = KvError(QStringLiteral("%1: %2").arg(budget.path, QString::fromLocal8Bit(exception.what())));
     }
-    budget.giveBackBytes();
-    return { failure, nullptr };
+    read.copiedBytes = budget.bytes;
+    read.overByteBound = budget.overByteBound;
+    if (read.error.isFailure())
+        budget.giveBackBytes();
+    return read;
 }
 
 QString personalityRootNamespace(QIODevice &device)

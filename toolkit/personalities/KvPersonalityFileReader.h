@@ -45,6 +45,20 @@ struct KvTemplateLimits
 std::pair<KvError, std::unique_ptr<KvPersonalityTemplateInfo>>
 readPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment, const KvTemplateLimits &limits);
 
+// One read of a template among the templates read together: the reader's result, the bytes of text the copies made
+// up to its end (a read that fails has given them back by then), and whether the byte bound stopped it.
+struct KvTemplateRead
+{
+    KvError error;
+    std::unique_ptr<KvPersonalityTemplateInfo> record;
+    qint64 copiedBytes = 0;
+    bool overByteBound = false;
+};
+
+// As above, with what the read counted.
+KvTemplateRead readCountedPersonalityFile(const QFileInfo &file, const KvBackendEnvironment &environment,
+                                          const KvTemplateLimits &limits);
+
 // The default namespace declared on the root element of the device's document; empty when there is none. Throws
 // KvXmlParseException when the first element is not "Personality".
 QString personalityRootNamespace(QIODevice &device);

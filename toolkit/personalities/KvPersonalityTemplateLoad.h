@@ -17,8 +17,8 @@ class KvPersonalityTemplateManager;
 // The reading of every ".kvpersonality" file of the libraries' "personalities" folders, started when made and added
 // to a catalogue by finish(), so that the caller can do other work while the files are read. Several threads may
 // read the files, but the catalogue, the warnings and the messages given while reading come at finish(), in the
-// files' order, as if read one after another there; the objects made while reading belong to the thread that made
-// the load. The environment's schema registry must stay as it is until the load is finished or dropped.
+// files' order, as if read one after another there (which templates the byte bound refuses included); the objects
+// made while reading belong to the thread that made the load. The environment's schema registry must stay as it is until the load is finished or dropped.
 class KvPersonalityTemplateLoad
 {
 public:

@@ -509,45 +509,95 @@ TEST(KvPersonalityTemplateLoad, ReadsAreGivenAtTheFinishAfterWhatTheThreadDidMea
     }
 }
 
-// The templates a load reads at once share the bound on the bytes their copies make: four templates whose copies
-// make 400,000 bytes each, under a bound of 1,000,000, never give more than two templates together. Which ones are
-// refused depends on how the threads interleave (a template refused half-way may already have crowded out
-// another), but at least one is read, and every other one is refused with a warning naming the setting.
-TEST(KvPersonalityTemplateLoad, TheTemplatesReadAtOnceShareTheByteBound)
+namespace {
+
+// A template whose Repeat group makes `copies` Bool parameters, each with a description of 20,000 characters that
+// holds the index, so that every copy is a new text.
+std::string repeatedTemplate(const QString &id, int copies)
 {
-    const QString copied = QString(19996, QLatin1Char('x')) + QStringLiteral("$idx");
-    std::vector<std::string> texts;
-    for (int file = 0; file < 4; ++file)
-        texts.push_back(QStringLiteral("<Personality xmlns=\"%1\" id=\"t%2\" name=\"T\" path=\"p\" version=\"1.0\">"
-                                       "<Dependencies><IpBlock name=\"a\"/><Resource name=\"r\"/></Dependencies>"
-                                       "<ExposedMembers/><Parameters><Repeat count=\"10\"><ParamBool id=\"b$idx\" "
-                                       "name=\"B\" group=\"g\" desc=\"%3\" default=\"false\" visible=\"true\" "
-                                       "editable=\"true\"/></Repeat></Parameters><ConfigFirmware/></Personality>")
-                            .arg(xml_utils::KvXmlSchemaRegistry::xsdNamespace(QStringLiteral("kvhwpersonality_v1")))
-                            .arg(file)
-                            .arg(copied)
-                            .toStdString());
-    TemplateLibrary library({ { "t0.kvpersonality", nullptr, texts[0].c_str(), nullptr, nullptr },
-                              { "t1.kvpersonality", nullptr, texts[1].c_str(), nullptr, nullptr },
-                              { "t2.kvpersonality", nullptr, texts[2].c_str(), nullptr, nullptr },
-                              { "t3.kvpersonality", nullptr, texts[3].c_str(), nullptr, nullptr } });
-    const QString key = QStringLiteral("Personalities/maxTemplateBytes");
-    orvia::config_toolkit::openSettingsStore()->setValue(key, 1000000);
-    KvPersonalityTemplateManager loaded { personalities::KvTemplateUpgradeMap() };
-    TemplateScan scan;
+    return QStringLiteral("<Personality xmlns=\"%1\" id=\"%2\" name=\"T\" path=\"p\" version=\"1.0\">"
+                          "<Dependencies><IpBlock name=\"a\"/><Resource name=\"r\"/></Dependencies>"
+                          "<ExposedMembers/><Parameters><Repeat count=\"%3\"><ParamBool id=\"b$idx\" "
+                          "name=\"B\" group=\"g\" desc=\"%4\" default=\"false\" visible=\"true\" "
+                          "editable=\"true\"/></Repeat></Parameters><ConfigFirmware/></Personality>")
+        .arg(xml_utils::KvXmlSchemaRegistry::xsdNamespace(QStringLiteral("kvhwpersonality_v1")), id)
+        .arg(copies)
+        .arg(QString(19996, QLatin1Char('x')) + QStringLiteral("$idx"))
+        .toStdString();
+}
+
+} // namespace
+
+// The templates of a load share the bound on the bytes their copies make, counted in the files' order whatever
+// the threads do: the same files give the same catalogue and the same warnings on every load, those of reading
+// the files one after another. Near the bound, a large first file read beside small ones must not be crowded out
+// by the small ones that the threads happen to finish first.
+TEST(KvPersonalityTemplateLoad, TheByteBoundRefusesTheSameTemplatesOnEveryLoad)
+{
+    const struct
     {
-        WarningCapture warnings;
-        KvPersonalityTemplateLoad load(library.paths, library.environment);
-        load.finish(loaded);
-        scan = scanOf(loaded);
+        const char *title;
+        std::vector<std::pair<QString, int>> files; // id and copies, in the files' order
+        int bound;
+        int kept;
+    } cases[] = {
+        { "four equal templates, two of which fit", { { "t0", 10 }, { "t1", 10 }, { "t2", 10 }, { "t3", 10 } },
+          1000000, 2 },
+        { "a large template first, then small ones",
+          { { "a0", 250 }, { "b01", 4 }, { "b02", 4 }, { "b03", 4 }, { "b04", 4 }, { "b05", 4 }, { "b06", 4 },
+            { "b07", 4 }, { "b08", 4 }, { "b09", 4 }, { "b10", 4 }, { "b11", 4 }, { "b12", 4 } },
+          10500000, 4 },
+    };
+    const QString key = QStringLiteral("Personalities/maxTemplateBytes");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<std::string> names;
+        std::vector<std::string> texts;
+        for (const auto &[id, copies] : c.files) {
+            names.push_back((id + QStringLiteral(".kvpersonality")).toStdString());
+            texts.push_back(repeatedTemplate(id, copies));
+        }
+        std::vector<LibraryTemplateFile> files;
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            files.push_back({ names[i].c_str(), nullptr, texts[i].c_str(), nullptr, nullptr });
+        TemplateLibrary library(files);
+        orvia::config_toolkit::openSettingsStore()->setValue(key, c.bound);
+
+        // The files one after another, as the library lists them, sharing the bound.
+        KvPersonalityTemplateManager oneByOne { personalities::KvTemplateUpgradeMap() };
+        TemplateScan expected;
+        {
+            WarningCapture warnings;
+            const auto limits = personalities::KvTemplateLimits::fromSettings();
+            library.paths.forEachFile(QStringLiteral("personalities"), QStringLiteral("kvpersonality"),
+                                      [&](const QFileInfo &file) {
+                                          auto [error, record]
+                                              = personalities::readPersonalityFile(file, library.environment, limits);
+                                          if (error.isFailure())
+                                              qWarning().noquote() << error.message();
+                                          else
+                                              oneByOne.addTemplate(std::move(record));
+                                      });
+            expected = scanOf(oneByOne);
+        }
+        ASSERT_EQ(expected.keys.size(), c.kept);
+        ASSERT_EQ(expected.warnings.size(), int(c.files.size()) - c.kept);
+        for (const QString &warning : expected.warnings)
+            EXPECT_TRUE(warning.endsWith(QStringLiteral(": The copies of its Repeat element make more than the %1 "
+                                                        "bytes of text allowed to the templates read together (the "
+                                                        "setting \"Personalities/maxTemplateBytes\").")
+                                             .arg(c.bound)))
+                << warning.toStdString();
+
+        for (int load = 0; load < 5; ++load) {
+            SCOPED_TRACE(load);
+            KvPersonalityTemplateManager loaded { personalities::KvTemplateUpgradeMap() };
+            WarningCapture warnings;
+            KvPersonalityTemplateLoad(library.paths, library.environment).finish(loaded);
+            const TemplateScan scan = scanOf(loaded);
+            EXPECT_EQ(scan.keys, expected.keys);
+            EXPECT_EQ(scan.warnings, expected.warnings);
+        }
+        orvia::config_toolkit::openSettingsStore()->remove(key);
     }
-    orvia::config_toolkit::openSettingsStore()->remove(key);
-    EXPECT_GE(scan.keys.size(), 1);
-    EXPECT_LE(scan.keys.size(), 2);
-    ASSERT_EQ(scan.keys.size() + scan.warnings.size(), 4);
-    for (const QString &warning : scan.warnings)
-        EXPECT_TRUE(warning.endsWith(QStringLiteral(": The copies of its Repeat element make more than the 1000000 "
-                                                    "bytes of text allowed to the templates read together (the "
-                                                    "setting \"Personalities/maxTemplateBytes\").")))
-            << warning.toStdString();
 }
