@@ -173,9 +173,9 @@ void KvConfiguration::checkRenamedElectrodes(std::vector<KvNotice> &notices)
         notices.emplace_back(config_toolkit::warningNoticeStyle(),
                              std::make_shared<config_toolkit::KvApplicationLocation>(),
                              tr("The configuration file names an electrode \"%1\" of the widget %2, which cannot be "
-                                "used: an electrode name holds only letters, digits and underscores and does not "
-                                "start with a digit. The electrode is named %3 instead.")
-                                 .arg(renamed.fileName, electrode->widget()->name(), electrode->name()));
+                                "used: %3. The electrode is named %4 instead.")
+                                 .arg(renamed.fileName, electrode->widget()->name(), renamed.reason,
+                                      electrode->name()));
     }
 }
 
@@ -600,7 +600,8 @@ KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widg
         const QString id = attributes.value(idAttribute).toString();
         const auto kind = KvEnum::fromKey<KvEnum::ElectrodeKind>(attributes.value(kindAttribute).toString());
         // The name goes into the design's sensor names and the pin macros as it is: it must be an identifier.
-        const bool refused = id.isEmpty() || KvWidget::validateName(id).isFailure();
+        const KvError nameCheck = KvWidget::validateElectrodeName(id);
+        const bool refused = nameCheck.isFailure();
         KvElectrode *electrode = nullptr;
         try {
             electrode = electrodes.addElectrode(kind, refused ? usableElectrodeName(electrodes, kind) : id);
@@ -608,7 +609,7 @@ KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widg
             return KvError::failure(tr("electrode %1: %2"), id, QString::fromUtf8(error.what()));
         }
         if (refused)
-            configuration.m_renamedElectrodes.push_back({ electrode, id });
+            configuration.m_renamedElectrodes.push_back({ electrode, id, nameCheck.message() });
         while (reader.readNextStartElement()) {
             if (reader.name() == electrode->properties().id())
                 readSet(reader, electrode->properties());

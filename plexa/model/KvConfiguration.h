@@ -147,6 +147,7 @@ private:
     {
         QPointer<KvElectrode> electrode;
         QString fileName;
+        QString reason;
     };
     std::vector<RenamedElectrode> m_renamedElectrodes;
     quint32 m_peripheralClock = 0;

@@ -4,6 +4,8 @@
 #include "plexa/model/KvGeneralProperties.h"
 #include "plexa/model/KvMiboProperties.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <stdexcept>
 
@@ -150,22 +152,58 @@ bool KvWidget::isValidElementCount(KvEnum::WidgetType type, int count)
     return count >= minimumElementCount(type) && count <= maximumElementCount;
 }
 
-KvError KvWidget::validateName(const QString &name)
+namespace {
+
+// The messages of the naming rules, in the words of what is named.
+struct NameRuleMessages
 {
+    const char *tooLong;
+    const char *notAscii;
+    const char *notLetterOrDigit;
+    const char *leadingDigit;
+};
+
+// The first naming rule the name breaks, told with its message; success when it breaks none.
+KvError checkNameRules(const QString &name, const NameRuleMessages &messages)
+{
+    const auto message
+        = [](const char *text) { return KvError(QCoreApplication::translate("orvia::plexa::KvWidget", text)); };
     if (name.size() > maximumNameLength)
-        return KvError(tr("Widget name length should not exceed 256 characters"));
+        return message(messages.tooLong);
     for (int i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         if (c == QLatin1Char('_'))
             continue;
         if (c.unicode() > 127)
-            return KvError(tr("Widget name should contain only ASCII symbols"));
+            return message(messages.notAscii);
         if (!c.isLetterOrNumber())
-            return KvError(tr("Widget name should contain only letters and digits"));
+            return message(messages.notLetterOrDigit);
         if (i == 0 && c.isDigit())
-            return KvError(tr("Widget name should not start with a digit"));
+            return message(messages.leadingDigit);
     }
     return KvError::success();
+}
+
+} // namespace
+
+KvError KvWidget::validateName(const QString &name)
+{
+    return checkNameRules(name,
+                          { QT_TR_NOOP("Widget name length should not exceed 256 characters"),
+                            QT_TR_NOOP("Widget name should contain only ASCII symbols"),
+                            QT_TR_NOOP("Widget name should contain only letters and digits"),
+                            QT_TR_NOOP("Widget name should not start with a digit") });
+}
+
+KvError KvWidget::validateElectrodeName(const QString &name)
+{
+    if (name.isEmpty())
+        return KvError(tr("Electrode name should not be empty"));
+    return checkNameRules(name,
+                          { QT_TR_NOOP("Electrode name length should not exceed 256 characters"),
+                            QT_TR_NOOP("Electrode name should contain only ASCII symbols"),
+                            QT_TR_NOOP("Electrode name should contain only letters and digits"),
+                            QT_TR_NOOP("Electrode name should not start with a digit") });
 }
 
 KvError KvWidget::setName(const QString &name)

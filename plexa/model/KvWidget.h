@@ -41,6 +41,9 @@ public:
     // maximumElementCount.
     static bool isValidElementCount(KvEnum::WidgetType type, int count);
     static config_toolkit::KvError validateName(const QString &name);
+    // The same rules for the name of one of a widget's electrodes, which goes into the generated identifiers as it
+    // is and so must not be empty either; the message names the rule the name breaks.
+    static config_toolkit::KvError validateElectrodeName(const QString &name);
 
     KvEnum::WidgetType type() const { return m_type; }
     KvEnum::SensingMode sensingMode() const { return m_sensingMode; }

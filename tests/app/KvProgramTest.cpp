@@ -268,8 +268,8 @@ TEST_F(KvProgramTest, GenerateTellsTheBuildLogItsWarningsAndTheErrorsTheCompileW
           examples + QStringLiteral("designs/touch.kvplexa"),
           { { "<Electrode id=\"Sns0\"", "<Electrode id=\"Sns-0\"" } },
           { QStringLiteral("Warning: The configuration file names an electrode \"Sns-0\" of the widget Button0, which "
-                           "cannot be used: an electrode name holds only letters, digits and underscores and does "
-                           "not start with a digit. The electrode is named Sns0 instead.") },
+                           "cannot be used: Electrode name should contain only letters and digits. The electrode is "
+                           "named Sns0 instead.") },
           { QStringLiteral("Sns-0"), QStringLiteral("Sns_0") },
           { QStringLiteral("Button0_Sns0_PORT") } },
     };

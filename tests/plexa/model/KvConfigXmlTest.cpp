@@ -535,7 +535,12 @@ TEST_F(ConfigXmlTest, ElectrodeNamesThatAreNoIdentifiersTakeDefaultNamesAndAreRe
               "<Electrode id=\"Sns_4\" kind=\"Sensor\"/></Electrodes></Widget>"
               "<Widget id=\"Touchpad0\" type=\"MIBO_TOUCHPAD\"><Electrodes>"
               "<Electrode id=\"Rx0\" kind=\"Column\"/><Electrode id=\"2\" kind=\"Row\"/>"
-              "</Electrodes></Widget></Widgets></Configuration>");
+              "</Electrodes></Widget>"
+              "<Widget id=\"Button0\" type=\"ZEDO_BUTTON\"><Electrodes>"
+              "<Electrode id=\""
+              + QByteArray(300, 'S')
+              + "\" kind=\"Sensor\"/><Electrode id=\"Sns\xc3\xa9\" kind=\"Sensor\"/>"
+                "</Electrodes></Widget></Widgets></Configuration>");
     ASSERT_TRUE(manager.openFile(file).isSuccess());
     QStringList names;
     for (const KvWidget *widget : configuration.widgetSet()->items()) {
@@ -544,18 +549,27 @@ TEST_F(ConfigXmlTest, ElectrodeNamesThatAreNoIdentifiersTakeDefaultNamesAndAreRe
     }
     EXPECT_EQ(names,
               (QStringList { "LinearSlider0_Sns0", "LinearSlider0_Sns1", "LinearSlider0_Sns2", "LinearSlider0_Sns3",
-                             "LinearSlider0_Sns_4", "Touchpad0_Rx0", "Touchpad0_Tx0" }));
+                             "LinearSlider0_Sns_4", "Touchpad0_Rx0", "Touchpad0_Tx0", "Button0_Sns0",
+                             "Button0_Sns1" }));
 
     const QStringList warnings = warningMessages(configuration);
-    const auto renamed = [](const char *fileName, const char *widget, const char *name) {
+    // Each names the rule its name breaks.
+    const auto renamed = [](const QString &fileName, const char *widget, const char *reason, const char *name) {
         return QStringLiteral("The configuration file names an electrode \"%1\" of the widget %2, which cannot be "
-                              "used: an electrode name holds only letters, digits and underscores and does not start "
-                              "with a digit. The electrode is named %3 instead.")
-            .arg(QLatin1String(fileName), QLatin1String(widget), QLatin1String(name));
+                              "used: %3. The electrode is named %4 instead.")
+            .arg(fileName, QLatin1String(widget), QLatin1String(reason), QLatin1String(name));
     };
+    const char *lettersAndDigits = "Electrode name should contain only letters and digits";
     EXPECT_EQ(warnings,
-              (QStringList { renamed("Sns-0", "LinearSlider0", "Sns0"), renamed("", "LinearSlider0", "Sns2"),
-                             renamed("Sns 3", "LinearSlider0", "Sns3"), renamed("2", "Touchpad0", "Tx0") }));
+              (QStringList { renamed("Sns-0", "LinearSlider0", lettersAndDigits, "Sns0"),
+                             renamed("", "LinearSlider0", "Electrode name should not be empty", "Sns2"),
+                             renamed("Sns 3", "LinearSlider0", lettersAndDigits, "Sns3"),
+                             renamed("2", "Touchpad0", "Electrode name should not start with a digit", "Tx0"),
+                             renamed(QString(300, QLatin1Char('S')), "Button0",
+                                     "Electrode name length should not exceed 256 characters", "Sns0"),
+                             renamed(QStringLiteral("Sns\u00e9"), "Button0",
+                                     "Electrode name should contain only ASCII symbols", "Sns1") }))
+        << warnings.join(QLatin1Char('\n')).toStdString();
 
     // A load of another file forgets them.
     writeFile(file, "<?xml version=\"1.0\"?><Configuration app=\"Plexa\" major=\"2\" minor=\"0\"/>");
