@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -140,6 +141,103 @@ TEST_F(KvDesignRunTest, DevicesTheCommandLineExpectsAreCheckedInTheGeneratedNoti
     ASSERT_EQ(checked.exitCode, 0) << checked.err.toStdString();
     const QByteArray notices = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
     EXPECT_TRUE(notices.contains("WRONG-1: Device set verification")) << notices.toStdString();
+}
+
+// A configuration tool that cannot start is one warning of the run, said once, and only the design's own notices
+// are said to be in the generated notices header.
+TEST_F(KvDesignRunTest, AToolThatCannotStartIsOneWarningLine)
+{
+    const QString tool = path(QStringLiteral("lib/libraries/personalities-1.0/tools/kvtouchtool.sh"));
+    const QByteArray script = orvia::test::readFile(tool);
+    ASSERT_FALSE(script.isEmpty());
+    const struct
+    {
+        const char *name;
+        std::function<void()> spoil;
+        const char *reason;
+    } cases[] = {
+        { "removed", [&] { QFile::remove(tool); }, "the program does not exist" },
+        { "not executable",
+          [&] {
+              orvia::test::writeFile(tool, script);
+              QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner);
+          },
+          "the program is not executable" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        const KvDesignRun warned = run(designArguments() << QStringLiteral("--library") << library());
+        ASSERT_TRUE(warned.finished);
+        EXPECT_EQ(warned.exitCode, 0) << warned.err.toStdString();
+        const QStringList lines = warned.err.split(QLatin1Char('\n')).filter(QStringLiteral("kvtouchtool.sh"));
+        ASSERT_EQ(lines.size(), 1) << warned.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Warning: The configuration tool '"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QString::fromLatin1(c.reason))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" (Configuration tools)"))) << lines[0].toStdString();
+        // The tools run after the notices header is written: it does not hold their warnings.
+        const QByteArray notices
+            = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
+        EXPECT_FALSE(notices.contains("kvtouchtool")) << notices.toStdString();
+    }
+}
+
+namespace {
+
+// The rows of the README's table of the example designs' headless roads: the designs a row names, and its text.
+std::vector<std::pair<QStringList, QString>> readmeHeadlessRoads()
+{
+    const QString readme = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/README.md")));
+    const int table = readme.indexOf(QStringLiteral("### Which example designs generate headlessly"));
+    std::vector<std::pair<QStringList, QString>> rows;
+    if (table < 0)
+        return rows;
+    const QRegularExpression design(QStringLiteral("`([^`]+\\.orvia)`"));
+    const QStringList lines = readme.mid(table).split(QLatin1Char('\n')).mid(1);
+    for (const QString &line : lines) {
+        if (rows.empty() && !line.startsWith(QLatin1Char('|')))
+            continue;
+        if (!line.startsWith(QLatin1Char('|')))
+            break;
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (cells.size() < 3)
+            continue;
+        QStringList designs;
+        for (auto match = design.globalMatch(cells[1]); match.hasNext();)
+            designs << match.next().captured(1);
+        if (!designs.isEmpty())
+            rows.emplace_back(designs, cells.mid(2).join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+} // namespace
+
+// Where the README says that a run without the window stops on an example design with a message, a run of the
+// command it gives, on a copy of that design, stops with that message.
+TEST_F(KvDesignRunTest, TheReadmeSaysHowAHeadlessRunOfAnExampleDesignStops)
+{
+    const auto rows = readmeHeadlessRoads();
+    ASSERT_FALSE(rows.empty());
+    const QRegularExpression stops(QStringLiteral("stops with \"([^\"]+)\""));
+    int checked = 0;
+    for (const auto &[designs, text] : rows) {
+        const QRegularExpressionMatch said = stops.match(text);
+        if (!said.hasMatch())
+            continue;
+        for (const QString &design : designs) {
+            SCOPED_TRACE(design.toStdString());
+            orvia::test::copyFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + design,
+                                  path(QStringLiteral("board/") + design));
+            const KvDesignRun stopped = run(designArguments(design) << QStringLiteral("--library") << library());
+            ASSERT_TRUE(stopped.finished);
+            EXPECT_EQ(stopped.exitCode, 1);
+            EXPECT_TRUE(stopped.err.contains(said.captured(1))) << stopped.err.toStdString();
+            ++checked;
+        }
+    }
+    // The table says it of two-devices.orvia at least.
+    EXPECT_GE(checked, 1);
 }
 
 TEST_F(KvDesignRunTest, LibraryNamedOnlyByTheDesignRunsNoTool)

@@ -8,7 +8,6 @@
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 #include "toolkit/personalities/KvToolProgramPlace.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -138,9 +137,10 @@ void KvConfigToolRuns::warnNotStarted(const KvConfigToolProcess &record)
              .arg(record.program(), record.process()->errorString()));
 }
 
+// The warning is a notice of the run only: the Notice List shows it, and a run without the window says it once,
+// with the design's notices.
 void KvConfigToolRuns::warn(const QString &text)
 {
-    qWarning().noquote() << text;
     personalities::KvDesignNotice notice;
     notice.ownerPathDisplay = tr("Configuration tools");
     notice.severity = 1;

@@ -32,12 +32,22 @@ namespace {
 
 const QString toolRunsData = dataPath(QStringLiteral("toolruns"));
 
+// The warnings written to the log while a test runs: a run's warnings are its notices, and none goes to the log.
 QStringList toolRunWarnings;
 
 void collectToolRunWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtWarningMsg)
         toolRunWarnings << message;
+}
+
+// The messages of the run's warnings, in their order.
+QStringList warningsOf(const KvConfigToolRuns &runs)
+{
+    QStringList messages;
+    for (const personalities::KvDesignNotice &notice : runs.notices())
+        messages << notice.message;
+    return messages;
 }
 
 // One device's personalities over a fake evaluator, their tools collected into a run over the example tool root.
@@ -153,7 +163,7 @@ TEST_F(KvConfigToolRunsTest, EachDistinctToolStartsOnceInOrderWithItsOutputDisca
     EXPECT_EQ(loggedLines(), QStringList({ logged(program, { "--config" }),
                                            logged(program, { "--config", "same" }), logged(program, { "I3" }),
                                            logged(program, { "b c;d", "$(touch x)" }) }));
-    EXPECT_TRUE(toolRunWarnings.isEmpty()) << toolRunWarnings.join('\n').toStdString();
+    EXPECT_TRUE(warningsOf(runs).isEmpty()) << warningsOf(runs).join('\n').toStdString();
 }
 
 TEST_F(KvConfigToolRunsTest, NothingStartsForALibraryThatIsNotConfirmed)
@@ -166,9 +176,10 @@ TEST_F(KvConfigToolRunsTest, NothingStartsForALibraryThatIsNotConfirmed)
     runs.start(false);
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(logPath));
-    ASSERT_EQ(toolRunWarnings.size(), 2);
-    EXPECT_TRUE(toolRunWarnings[0].contains(program)) << toolRunWarnings[0].toStdString();
-    EXPECT_TRUE(toolRunWarnings[0].contains(QStringLiteral("not confirmed")));
+    const QStringList warnings = warningsOf(runs);
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings[0].contains(program)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("not confirmed")));
 }
 
 TEST_F(KvConfigToolRunsTest, AComputedProgramStartsOnlyInsideTheLibraryFolders)
@@ -194,7 +205,6 @@ TEST_F(KvConfigToolRunsTest, AComputedProgramStartsOnlyInsideTheLibraryFolders)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program.toStdString());
         QFile::remove(logPath);
-        toolRunWarnings.clear();
         KvConfigToolRuns runs(environment);
         ASSERT_TRUE(runs.collect(generator, { place({ toolItem(QStringLiteral("`${TOOLS}`"), { QStringLiteral("x") }) },
                                                    c.program) })
@@ -202,13 +212,13 @@ TEST_F(KvConfigToolRunsTest, AComputedProgramStartsOnlyInsideTheLibraryFolders)
         runs.start(true);
         if (c.starts) {
             EXPECT_EQ(loggedLines(), QStringList { logged(started, { "x" }) });
-            EXPECT_TRUE(toolRunWarnings.isEmpty());
+            EXPECT_TRUE(warningsOf(runs).isEmpty());
         } else {
             EXPECT_FALSE(QFile::exists(logPath));
-            ASSERT_EQ(toolRunWarnings.size(), 1);
-            EXPECT_TRUE(toolRunWarnings[0].contains(QStringLiteral("'%1'").arg(c.program)))
-                << toolRunWarnings[0].toStdString();
-            EXPECT_TRUE(toolRunWarnings[0].endsWith(c.cause)) << toolRunWarnings[0].toStdString();
+            const QStringList warnings = warningsOf(runs);
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings[0].contains(QStringLiteral("'%1'").arg(c.program))) << warnings[0].toStdString();
+            EXPECT_TRUE(warnings[0].endsWith(c.cause)) << warnings[0].toStdString();
         }
     }
 }
@@ -309,21 +319,20 @@ TEST_F(KvConfigToolRunsTest, ToolFailuresAreWarningsNamingTheProgram)
         QStringLiteral("The configuration tool '%1' crashed").arg(crashes),
         QStringLiteral("The configuration tool '%1' did not finish within 1500 ms and was stopped").arg(sleeps),
     };
-    EXPECT_EQ(toolRunWarnings, expected);
-    ASSERT_EQ(runs.notices().size(), static_cast<std::size_t>(expected.size()));
+    EXPECT_EQ(warningsOf(runs), expected);
     for (const personalities::KvDesignNotice &notice : runs.notices()) {
         EXPECT_EQ(notice.severity, 1);
         EXPECT_TRUE(notice.isRootCause);
-        EXPECT_TRUE(toolRunWarnings.contains(notice.message)) << notice.message.toStdString();
     }
+    // Said once, by whoever shows the run's notices: not in the log as well.
+    EXPECT_TRUE(toolRunWarnings.isEmpty()) << toolRunWarnings.join('\n').toStdString();
 
-    toolRunWarnings.clear();
     KvConfigToolRuns detached(environment);
     ASSERT_TRUE(detached
                     .collect(generator, { place({ toolItem(missing, {}), toolItem(fine, {}), toolItem(notExecutable, {}) }) })
                     .isSuccess());
     detached.start(false);
-    EXPECT_EQ(toolRunWarnings, QStringList({ missingText, notExecutableText }));
+    EXPECT_EQ(warningsOf(detached), QStringList({ missingText, notExecutableText }));
     EXPECT_EQ(detached.notices().size(), 2u);
 }
 
