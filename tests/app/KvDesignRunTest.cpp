@@ -236,7 +236,7 @@ TEST_F(KvDesignRunTest, TheReadmeSaysHowAHeadlessRunOfAnExampleDesignStops)
             ++checked;
         }
     }
-    // The table says it of two-devices.orvia at least.
+    // The table says it of the designs that only the window can open.
     EXPECT_GE(checked, 1);
 }
 
