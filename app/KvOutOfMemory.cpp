@@ -24,6 +24,7 @@
 
 #if defined(KV_COUNT_REFUSED_ALLOCATIONS)
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 
@@ -31,6 +32,7 @@ extern "C" {
 void *__libc_malloc(std::size_t size) noexcept;
 void *__libc_calloc(std::size_t count, std::size_t size) noexcept;
 void *__libc_realloc(void *block, std::size_t size) noexcept;
+void *__libc_memalign(std::size_t alignment, std::size_t size) noexcept;
 }
 
 namespace {
@@ -63,6 +65,28 @@ void *realloc(void *block, std::size_t size) noexcept
     // A block shrunk to nothing is freed, with no block returned: that is no refusal.
     void *const resized = __libc_realloc(block, size);
     return size == 0 ? resized : counted(resized);
+}
+
+// The aligned entry points: the slice allocators of the desktop libraries take their blocks here.
+void *memalign(std::size_t alignment, std::size_t size) noexcept
+{
+    return counted(__libc_memalign(alignment, size));
+}
+
+void *aligned_alloc(std::size_t alignment, std::size_t size) noexcept
+{
+    return counted(__libc_memalign(alignment, size));
+}
+
+int posix_memalign(void **block, std::size_t alignment, std::size_t size) noexcept
+{
+    if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0 || alignment == 0)
+        return EINVAL;
+    void *const aligned = counted(__libc_memalign(alignment, size));
+    if (!aligned)
+        return ENOMEM;
+    *block = aligned;
+    return 0;
 }
 
 } // extern "C"
@@ -115,11 +139,13 @@ bool isOutOfMemory(const std::exception_ptr &exception)
 #if defined(KV_COUNT_REFUSED_ALLOCATIONS)
 // A library that does not check every allocation (the font configuration, an image decoder) crashes on the one the
 // system refused, or aborts: after a refusal, that is the run running out of memory. Any other crash is left as it
-// was: the handler is taken away as it runs, and the fault or the abort happens again without it.
-void crashedAfterRefusal(int)
+// was: the handler is taken away as it runs and sends the signal again.
+void crashedAfterRefusal(int crash)
 {
-    if (!allocationRefused.load(std::memory_order_relaxed))
+    if (!allocationRefused.load(std::memory_order_relaxed)) {
+        std::raise(crash); // delivered, with the system's own action, as the handler returns
         return;
+    }
     // What the run printed goes out first, unless the crash came while the stream was being written.
     if (ftrylockfile(stdout) == 0) {
         fflush_unlocked(stdout);
