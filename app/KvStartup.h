@@ -24,12 +24,20 @@ KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError = nu
 // Whether the arguments name generate, help or version, even when they do not parse.
 bool asksForHeadlessRun(const QStringList &arguments);
 
-// The arguments without the options that the Qt application takes for itself (the platform, its plugins and theme,
-// the first window's geometry, title and icon, the session, the layout direction and the style), removed as the
-// application object removes them, so that they can be parsed before it exists.
+// The arguments without the options that the Qt application takes for itself, removed as the application object
+// removes them on the platform the arguments and the environment pick (the default one when they pick none): each of
+// its passes in turn (the platform's, the core's, the style's, the graphical application's, the widgets'), each
+// option in the spellings that pass accepts, with the value it takes. So they can be parsed before it exists.
 QStringList withoutQtOptions(const QStringList &arguments);
+// The arguments without the options Qt takes as it picks and loads the platform they and the environment pick: what
+// a run moved onto the offscreen platform hands the application, so that the rest of its command line means what it
+// means on the platform picked.
+QStringList withoutPlatformOptions(const QStringList &arguments);
 // The platform the run asked for: the last -platform or --platform value, else QT_QPA_PLATFORM; empty for none.
 QString requestedPlatform(const QStringList &arguments);
+// The X11 display the run's platform connects to: the -display value the platform takes, else DISPLAY; empty when
+// the platform picked is not X11.
+QString x11Display(const QStringList &arguments);
 // Whether a window on that platform reaches a user who can answer it: not on the offscreen or minimal platform,
 // nor without a display.
 bool showsWindowsToUser(const QString &platform);

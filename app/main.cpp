@@ -1,5 +1,6 @@
 #include "app/KvApplication.h"
 #include "app/KvConfiguratorWindow.h"
+#include "app/KvDisplayProbe.h"
 #include "app/KvFontWarmUp.h"
 #include "app/KvOutOfMemory.h"
 #include "app/KvStartup.h"
@@ -20,12 +21,14 @@
 #include <QIcon>
 #include <QSettings>
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 using namespace orvia;
 using namespace orvia::config_toolkit;
@@ -41,46 +44,84 @@ QStringList argumentsOf(int argc, char **argv)
 }
 
 // The platforms tried, in turn, by a run that names none while the desktop names a display: the desktop's own, then
-// the offscreen one, so that a display that does not answer (a DISPLAY left from an ended session) does not stop
-// the application as it starts.
+// the offscreen one, so that a display that refuses (a DISPLAY left from an ended session) does not stop the
+// application as it starts.
 const char displayOrOffscreen[] = "xcb;offscreen";
 
+// How long a display may take to answer a connection before the run goes on without it.
+constexpr std::chrono::seconds displayAnswerBound { 5 };
+
 // A run that needs the window and cannot have one ends with the reason, and the parse error that made it need one.
-int endWithoutDisplay(const QStringList &arguments)
+int endWithoutDisplay(const QStringList &arguments, const QString &reason)
 {
     QString parseError;
     displayNeed(arguments, &parseError);
     if (!parseError.isEmpty())
         std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
     std::fprintf(stderr,
-                 "plexa-configurator: no display is available to open the window. "
-                 "Set DISPLAY, or use --generate --config <file> for a headless run.\n");
+                 "plexa-configurator: %s Set DISPLAY to a display that answers, or use --generate --config <file> "
+                 "for a headless run.\n",
+                 qUtf8Printable(reason));
     return 1;
 }
 
-// A run that never shows the window starts on the offscreen platform when the desktop offers no display;
-// a run that needs the window and has no display fails at once instead of hanging or aborting inside Qt. A generate,
-// help or version run whose arguments do not parse fails at once too where no user could answer the window that
-// the lenient parsing would open instead.
-bool choosePlatform(const QStringList &arguments, const QString &platform)
+QString displayFailure(const QString &display, KvDisplayProbe::Answer answer)
 {
+    if (display.isEmpty())
+        return QStringLiteral("no display is available to open the window.");
+    if (answer == KvDisplayProbe::Answer::Silent) {
+        return QStringLiteral("the display '%1' did not answer within %2 seconds.")
+            .arg(display, QString::number(displayAnswerBound.count()));
+    }
+    return QStringLiteral("the display '%1' cannot be reached.").arg(display);
+}
+
+// Where the run starts: as the arguments and the environment ask, on the offscreen platform instead, or nowhere.
+enum class KvPlatformChoice { AsAsked, Offscreen, End };
+
+// A run that never shows the window starts on the offscreen platform when the desktop offers no display, or when the
+// display it names does not answer or cannot be reached; a run that needs the window and has no display fails at
+// once, naming the display, instead of hanging or aborting inside Qt. A generate, help or version run whose arguments
+// do not parse fails at once too where no user could answer the window that the lenient parsing would open instead.
+KvPlatformChoice choosePlatform(const QStringList &givenArguments, const QStringList &arguments)
+{
+    const QString platform = requestedPlatform(givenArguments);
     QString parseError;
     const KvDisplayNeed need = displayNeed(arguments, &parseError);
     if (!parseError.isEmpty() && !showsWindowsToUser(platform) && asksForHeadlessRun(arguments)) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
-        return false;
+        return KvPlatformChoice::End;
     }
+    KvDisplayProbe::Answer answer = KvDisplayProbe::Answer::Refused;
+    const QString display = x11Display(givenArguments);
     if (!lacksDisplay(platform)) {
-        if (platform.isEmpty())
-            qputenv("QT_QPA_PLATFORM", displayOrOffscreen);
-        return true;
+        // Only an X11 platform's own connection can wait without end; any other platform is left to itself.
+        answer = display.isEmpty() ? KvDisplayProbe::Answer::Unknown
+                                   : KvDisplayProbe::ask(display, displayAnswerBound);
+        if (answer == KvDisplayProbe::Answer::Answers || answer == KvDisplayProbe::Answer::Unknown) {
+            if (platform.isEmpty())
+                qputenv("QT_QPA_PLATFORM", displayOrOffscreen);
+            return KvPlatformChoice::AsAsked;
+        }
     }
-    if (need == KvDisplayNeed::None) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return true;
-    }
-    endWithoutDisplay(arguments);
-    return false;
+    if (need == KvDisplayNeed::None)
+        return KvPlatformChoice::Offscreen;
+    endWithoutDisplay(arguments, displayFailure(lacksDisplay(platform) ? QString() : display, answer));
+    return KvPlatformChoice::End;
+}
+
+// The arguments the application object is made with, kept to the end of the process as it requires.
+char **keptArguments(const QStringList &arguments, int &count)
+{
+    static std::vector<QByteArray> texts;
+    static std::vector<char *> pointers;
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    for (QByteArray &text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    count = int(texts.size());
+    return pointers.data();
 }
 
 // Whether the application fell back to the offscreen platform because the display named did not answer. The list is
@@ -173,8 +214,15 @@ int main(int argc, char **argv)
         std::setlocale(LC_ALL, "");
         fonts.emplace();
     }
-    if (!choosePlatform(arguments, requestedPlatform(givenArguments)))
+    const KvPlatformChoice platform = choosePlatform(givenArguments, arguments);
+    if (platform == KvPlatformChoice::End)
         return 1;
+    if (platform == KvPlatformChoice::Offscreen) {
+        // The options the platform asked for would have taken are taken out here: the offscreen one does not know
+        // them, and the rest of the command line means what it would with the display.
+        argv = keptArguments(withoutPlatformOptions(givenArguments), argc);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     if (displayNeed(arguments) == KvDisplayNeed::None)
         quietenRuntimeFolderWarning();
 
@@ -185,7 +233,8 @@ int main(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     KvApplication application(argc, argv);
     if (displayDidNotAnswer() && displayNeed(arguments) == KvDisplayNeed::Window)
-        return endWithoutDisplay(arguments);
+        return endWithoutDisplay(arguments,
+                                 displayFailure(x11Display(givenArguments), KvDisplayProbe::Answer::Refused));
     // Reading the icon's images is a good part of the start-up, wasted on a generate run: it shows no window.
     const QIcon icon = road == KvGenerateRoad::None ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, icon);

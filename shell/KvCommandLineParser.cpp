@@ -138,7 +138,7 @@ void KvCommandLineParser::processLeniently(const QStringList &arguments)
 // arguments. Flags are dropped, so a run with an error never generates, prints help or prints the version.
 QStringList KvCommandLineParser::recognisedArguments(const QStringList &arguments, QString &message) const
 {
-    message += errorText() + QLatin1Char('\n');
+    message += errorReport();
     QStringList rebuilt { arguments.value(0) };
     for (const QString &name : uniqueNames(optionNames())) {
         for (const QString &value : values(name)) {
@@ -148,14 +148,20 @@ QStringList KvCommandLineParser::recognisedArguments(const QStringList &argument
         }
     }
     const QStringList positional = positionalArguments();
-    if (!positional.isEmpty()) {
+    if (!positional.isEmpty())
         rebuilt << QStringLiteral("--") << positional;
-        if (positional.size() != m_expectedPositionalCount) {
-            message += QStringLiteral("Expected %1 positional argument(s), received %2\n")
-                           .arg(QString::number(m_expectedPositionalCount), QString::number(positional.size()));
-        }
-    }
     return rebuilt;
+}
+
+QString KvCommandLineParser::errorReport() const
+{
+    QString report = errorText() + QLatin1Char('\n');
+    const int received = positionalArguments().size();
+    if (received > 0 && received != m_expectedPositionalCount) {
+        report += QStringLiteral("Expected %1 positional argument(s), received %2\n")
+                      .arg(QString::number(m_expectedPositionalCount), QString::number(received));
+    }
+    return report;
 }
 
 void KvCommandLineParser::reportArgumentErrors(QString message) const

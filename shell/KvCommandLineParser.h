@@ -49,6 +49,10 @@ public:
     // Processes the given arguments, whose first entry is the program path.
     void process(const QStringList &arguments, bool lenient);
 
+    // What the lenient processing reports after a parse of the given arguments failed: the parse error and, when
+    // positional arguments were given in another number than declared, the count; each line ends with a newline.
+    QString errorReport() const;
+
     // The path made absolute against the base directory, with "/" separators; empty stays empty.
     QString absolutePath(const QString &path) const;
     QString pathValue(const QString &optionName) const;

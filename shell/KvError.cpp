@@ -1,5 +1,7 @@
 #include "shell/KvError.h"
 
+#include <new>
+
 namespace orvia::config_toolkit {
 
 KvError::KvError(const QString &message)
@@ -37,6 +39,10 @@ KvError KvError::fromException(const std::exception &exception)
 
 KvError KvError::fromException(const std::exception &exception, int code)
 {
+    // Memory that ran out is no error a caller could report and go on from ("std::bad_alloc"): it goes on up, to
+    // the handler that ends the run with a message that says so.
+    if (dynamic_cast<const std::bad_alloc *>(&exception))
+        throw std::bad_alloc();
     return KvError(code, QString::fromUtf8(exception.what()));
 }
 

@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
@@ -34,4 +38,42 @@ TEST(KvOutOfMemoryDeathTest, UncaughtBadAllocEndsTheRunWithTheMessage)
             std::thread([] { throw std::logic_error("other"); }).join();
         },
         "other");
+}
+
+namespace {
+
+// An allocation the system refuses, whatever it allows; the size is hidden from the compiler, which could otherwise
+// leave the call out.
+void refuseAnAllocation()
+{
+    volatile std::size_t tooMuch = SIZE_MAX / 2;
+    void *block = nullptr;
+    if (posix_memalign(&block, 64, tooMuch) == 0)
+        std::free(block);
+    std::free(std::malloc(tooMuch));
+}
+
+} // namespace
+
+// A library that does not check an allocation the system refused crashes or aborts on it: the run ends with the
+// message and exit code 1 instead of the signal. A crash with no refusal before it stays the crash it was.
+TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationEndsTheRunWithTheMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int crash : { SIGSEGV, SIGBUS, SIGABRT }) {
+        SCOPED_TRACE(crash);
+        EXPECT_EXIT(
+            {
+                KvOutOfMemory::install();
+                refuseAnAllocation();
+                std::raise(crash);
+            },
+            ::testing::ExitedWithCode(1), "Not enough memory");
+        EXPECT_EXIT(
+            {
+                KvOutOfMemory::install();
+                std::raise(crash);
+            },
+            ::testing::KilledBySignal(crash), "");
+    }
 }

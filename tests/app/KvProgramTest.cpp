@@ -1,8 +1,10 @@
 // End-to-end runs of the real program, as build scripts run it: exit codes, standard streams and files.
 #include "tests/app/KvProgramRun.h"
+#include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -91,32 +93,65 @@ TEST_F(KvProgramTest, WindowWithoutDisplayFailsAtOnce)
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("bogus"))) << unknown.err.toStdString();
 }
 
-// A display that is named but does not answer (a DISPLAY left from an ended session) stops no run inside Qt: the runs
-// that show no window go on without it, and one that needs the window ends with the reason.
+// A display that refuses (a DISPLAY left from an ended session) or accepts and never answers (a stopped server)
+// stops no run: the runs that show no window go on off screen, the design road too, and one that needs the window
+// ends with exit 1 naming the display. Each ends within a bound of the display's few seconds.
 TEST_F(KvProgramTest, DisplayThatDoesNotAnswerStopsNoRun)
 {
     int number = 4141;
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
         ++number;
-    QProcessEnvironment silent;
-    silent.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
-    const auto runOn = [&](const QStringList &arguments) {
-        return orvia::test::runProgram(arguments, m_home.path(), m_work.path(), m_home.path(), silent, 20000);
-    };
+    const orvia::test::KvSilentDisplay silent;
+    const QString refusing = orvia::test::KvSilentDisplay::refusingDisplay();
+    ASSERT_FALSE(silent.name().isEmpty());
+    ASSERT_FALSE(refusing.isEmpty());
     writeConfig(orvia::test::readFile(orvia::test::dataPath(QStringLiteral("board.kvplexa"))));
-    const KvRun generate = runOn({ QStringLiteral("--generate"), QStringLiteral("--config"), configPath() });
-    ASSERT_TRUE(generate.finished);
-    EXPECT_EQ(generate.exitCode, 0) << generate.err.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(generated(QStringLiteral("kvcfg_plexa.c"))));
-
-    const KvRun version = runOn({ QStringLiteral("--version") });
-    ASSERT_TRUE(version.finished);
-    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
-
-    const KvRun window = runOn({});
-    ASSERT_TRUE(window.finished);
-    EXPECT_EQ(window.exitCode, 1);
-    EXPECT_TRUE(window.err.contains(QStringLiteral("no display"))) << window.err.toStdString();
+    orvia::test::copyTouchBoard(m_folder);
+    const QString library = m_folder + QStringLiteral("/lib/");
+    const QStringList designRoad { QStringLiteral("--generate"),
+                                   QStringLiteral("--config"),
+                                   m_folder + QStringLiteral("/board/touch.kvplexa"),
+                                   QStringLiteral("--design"),
+                                   m_folder + QStringLiteral("/board/touch.orvia"),
+                                   QStringLiteral("--library"),
+                                   library + QStringLiteral("libraries/devicesupport.xml"),
+                                   QStringLiteral("--tools"),
+                                   library + QStringLiteral("tools") };
+    struct Road
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+    };
+    const Road roads[] = {
+        { "generate", { QStringLiteral("--generate"), QStringLiteral("--config"), configPath() }, 0 },
+        { "version", { QStringLiteral("--version") }, 0 },
+        { "help", { QStringLiteral("--help") }, 0 },
+        { "design road", designRoad, 0 },
+        { "window", {}, 1 },
+    };
+    for (const QString &display : { QStringLiteral(":%1").arg(number), refusing, silent.name() }) {
+        SCOPED_TRACE(display.toStdString());
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        QDir(m_folder + QStringLiteral("/board/GeneratedSource")).removeRecursively();
+        for (const Road &road : roads) {
+            SCOPED_TRACE(road.name);
+            QDir(m_folder + QStringLiteral("/GeneratedSource")).removeRecursively();
+            QElapsedTimer clock;
+            clock.start();
+            const KvRun result = orvia::test::runProgram(road.arguments, m_home.path(), m_work.path(), m_home.path(),
+                                                         environment, 60000);
+            ASSERT_TRUE(result.finished);
+            EXPECT_LT(clock.elapsed(), 40000);
+            EXPECT_EQ(result.exitCode, road.exitCode) << result.err.toStdString();
+            if (road.exitCode != 0) {
+                EXPECT_TRUE(result.err.contains(QLatin1Char('\'') + display + QLatin1Char('\'')))
+                    << result.err.toStdString();
+            }
+        }
+        EXPECT_TRUE(QFileInfo::exists(m_folder + QStringLiteral("/board/GeneratedSource/kvcfg_plexa.c")));
+    }
 }
 
 TEST_F(KvProgramTest, GenerateWritesSourcesBesideTheConfiguration)

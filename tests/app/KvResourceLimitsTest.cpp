@@ -147,6 +147,10 @@ TEST_F(KvResourceLimitsTest, ArgumentErrorsOfHeadlessRunsStopWhereNoUserCanAnswe
         { "offscreen:fontengine=freetype", { "--version", "--bogus" }, "Unknown option 'bogus'." },
         { "offscreen", { "--help", "-x" }, "Unknown option 'x'." },
         { "", { "--generate", "--config", configFile, "--bogus" }, "Unknown option 'bogus'." },
+        // The whole text of the lenient parse, positional arguments counted.
+        { "", { "--generate", "--config", configFile, "extra.kvplexa", "--bogus" },
+          "Unknown option 'bogus'.\nExpected 0 positional argument(s), received 1\n" },
+        { "offscreen", { "--version", "a", "b", "-x" }, "Unknown option 'x'.\nExpected 0 positional argument(s), received 2\n" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + " on " + c.platform);
@@ -167,12 +171,20 @@ TEST_F(KvResourceLimitsTest, QtOptionsPassWithoutADisplay)
     EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
     EXPECT_TRUE(version.out.contains(QStringLiteral("2.0.0.1483")));
 
-    const KvRun generate
-        = run(QStringList { QStringLiteral("--platform"), QStringLiteral("minimal"), QStringLiteral("--reverse") }
-              + plainGenerate());
-    ASSERT_TRUE(generate.finished);
-    EXPECT_EQ(generate.exitCode, 0) << generate.err.toStdString();
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+    const QStringList qtOptions[] = {
+        { QStringLiteral("--platform"), QStringLiteral("minimal"), QStringLiteral("--reverse") },
+        { QStringLiteral("--qmljsdebugger=port:1234"), QStringLiteral("--style=Fusion") },
+        { QStringLiteral("-qmljsdebugger"), QStringLiteral("port:1234"), QStringLiteral("-display"),
+          QStringLiteral(":0"), QStringLiteral("-geometry"), QStringLiteral("10x10") },
+    };
+    for (const QStringList &options : qtOptions) {
+        SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
+        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+        const KvRun generate = run(options + plainGenerate());
+        ASSERT_TRUE(generate.finished);
+        EXPECT_EQ(generate.exitCode, 0) << generate.err.toStdString();
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/KvVersion.h"
 
 #include <gtest/gtest.h>
+#include <new>
 
 using namespace orvia::config_toolkit;
 
@@ -76,4 +77,7 @@ TEST(KvError, SuccessFailureAndEquality)
     EXPECT_EQ(KvError::fromException(std::runtime_error("\xc3\xa9"), 7), KvError(7, QStringLiteral("\u00e9")));
     EXPECT_NE(KvError(-1, QStringLiteral("a")), KvError(-1, QStringLiteral("b")));
     EXPECT_EQ(KvError(QStringLiteral("m")).code, -1);
+    // Memory that ran out is no error to report ("std::bad_alloc") and go on from: it goes on up.
+    EXPECT_THROW(KvError::fromException(std::bad_alloc()), std::bad_alloc);
+    EXPECT_THROW(KvError::fromException(std::bad_array_new_length(), 3), std::bad_alloc);
 }

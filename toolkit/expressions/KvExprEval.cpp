@@ -99,8 +99,11 @@ QStringView innerText(const QString &text)
     return QStringView(text).mid(startMarker.size(), text.size() - startMarker.size() - endMarker.size());
 }
 
+// Memory that ran out is no error of the expression: it goes on up, to the handler that ends the run saying so.
 KvExprItem errorItem(const KvExprTypeMgr &types, const std::exception &exception)
 {
+    if (dynamic_cast<const std::bad_alloc *>(&exception))
+        throw std::bad_alloc();
     return KvExprItem(types.errorType(), QString::fromUtf8(exception.what()));
 }
 
@@ -280,6 +283,8 @@ KvExprCachedExpression KvExprEval::cacheExpression(const QString &expression)
     const std::lock_guard<std::mutex> lock(m_mutex);
     try {
         return KvExprCachedExpression(expression, &cachedProgram(expression, qHash(expression, 0)));
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &) {
         return KvExprCachedExpression(expression, nullptr);
     }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -214,6 +215,29 @@ TEST(KvExprEval, ExceptionsOfContextsBecomeErrors)
     EXPECT_EQ(describe(KvExprEval::evaluate(throwing, QStringLiteral("`${f()}`"), KvExprKind::INT64)),
               QStringLiteral("ERROR Function \u00BBf\u00AB failed"));
     // The lock is free again after a failure.
+    KvExprTestChain context;
+    EXPECT_EQ(describe(KvExprEval::evaluate(context.chain, QStringLiteral("`${1}`"), KvExprKind::INT64)),
+              QStringLiteral("INT64 1"));
+}
+
+// Memory that runs out is no error of the expression: it goes on up, and the evaluator stays usable.
+TEST(KvExprEval, MemoryThatRunsOutIsNoExpressionError)
+{
+    class OutOfMemory : public IKvExprContext
+    {
+    public:
+        std::optional<KvExprItem> lookupIdentifier(const KvExprTypeMgr &, const QString &) override
+        {
+            throw std::bad_alloc();
+        }
+        std::optional<KvExprItem> callFunction(const KvExprTypeMgr &, const QString &,
+                                               const std::vector<KvExprItem> &) override
+        {
+            throw std::bad_alloc();
+        }
+    } outOfMemory;
+    EXPECT_THROW(KvExprEval::evaluate(outOfMemory, QStringLiteral("`${x}`"), KvExprKind::INT64), std::bad_alloc);
+    EXPECT_THROW(KvExprEval::evaluate(outOfMemory, QStringLiteral("`${f()}`"), KvExprKind::INT64), std::bad_alloc);
     KvExprTestChain context;
     EXPECT_EQ(describe(KvExprEval::evaluate(context.chain, QStringLiteral("`${1}`"), KvExprKind::INT64)),
               QStringLiteral("INT64 1"));

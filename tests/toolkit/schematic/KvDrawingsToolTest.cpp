@@ -1,6 +1,7 @@
 // The drawings program writes each of its files whole or not at all, says which file it could not write, refuses a
 // picture over its pixel bound, and counts only the drawings it wrote.
 #include "tests/common/KvFullDisk.h"
+#include "tests/common/KvSilentDisplay.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -94,6 +95,32 @@ DrawingsRun runDrawings(const QString &devices, const QString &out, int timeoutM
 }
 
 } // namespace
+
+// The program shows no window: a display that refuses, or accepts and never answers, neither stops nor hangs it; the
+// drawings are drawn off screen.
+TEST(KvDrawingsTool, DisplayThatDoesNotAnswerIsNotWaitedFor)
+{
+    const orvia::test::KvSilentDisplay silent;
+    ASSERT_FALSE(silent.name().isEmpty());
+    for (const QString &display : { silent.name(), orvia::test::KvSilentDisplay::refusingDisplay() }) {
+        SCOPED_TRACE(display.toStdString());
+        QTemporaryDir out;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), { exampleDevices, out.path() });
+        const bool finished = program.waitForFinished(30000);
+        if (!finished)
+            program.kill();
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_GT(drawingsWritten(QString::fromUtf8(program.readAllStandardOutput())), 0);
+    }
+}
 
 TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
 {

@@ -71,11 +71,10 @@ QStringList deviceFolders(const QString &root)
 
 int main(int argc, char **argv)
 {
-    // The drawings go to files only: without a display, and with no platform named, they are drawn off screen
-    // instead of the program stopping on the display it cannot reach.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The drawings go to files only and are always drawn off screen: a display, which nothing here shows, could
+    // only stop the program (one that refuses, or accepts and never answers) or change the drawings with its
+    // resolution.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // The settings store of the configurator, where its drawing limit ("KvSchematicRenderer/maxPixels") is kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
