@@ -95,8 +95,9 @@ run: program
 	fi
 
 # The board's firmware from one design road (on copies in $(FIRMWARE_DIR)/design): every generated source of both
-# sets, the board program, the middleware's stand-in and the part's start-up compiled for the Cortex-M0+ and linked
-# into $(FIRMWARE_DIR)/board.elf with the part's linker script; the size of the program ends the run.
+# sets, the board program, the middleware's stand-in and the part's start-up and system file compiled for the
+# Cortex-M0+ and linked into $(FIRMWARE_DIR)/board.elf with the part's linker script; the size of the program ends
+# the run.
 firmware: program
 	$(call install-missing,$(FIRMWARE_PACKAGES))
 	@rm -rf $(FIRMWARE_DIR) && $(call design-copies,$(FIRMWARE_DIR)/design) && \

@@ -1,6 +1,9 @@
 /* Start-up of the example board's Cortex-M0+ part: the vector table that the core reads at reset and the reset
- * handler that lays out memory (the initialised data copied from flash, the zero-initialised data cleared) and
- * calls the board program. The symbols come from the part's linker script, tvk52a.ld. */
+ * handler that lays out memory (the initialised data copied from flash, the zero-initialised data cleared), runs the
+ * part's system set-up (system_tvk52a.c) and calls the board program. The symbols come from the part's linker
+ * script, tvk52a.ld. */
+#include "system_tvk52a.h"
+
 #include <stdint.h>
 
 extern uint32_t __data_load__;
@@ -28,6 +31,7 @@ void Reset_Handler(void)
         *to++ = *from++;
     for (to = &__bss_start__; to < &__bss_end__; ++to)
         *to = 0u;
+    SystemInit();
     (void) main();
     for (;;) {
     }

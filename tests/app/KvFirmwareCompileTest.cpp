@@ -263,6 +263,30 @@ TEST_F(KvFirmwareCompileTest, BoardProgramLinksWithTheGeneratedSourcesAndTheMidd
     EXPECT_TRUE(linked.passed) << linked.output.toStdString();
 }
 
+// A board project keeps its part's system file (which defines SystemCoreClock and SystemInit) beside the generated
+// sources: they define no name of it, so the whole board links once more with that file, and the peripheral source
+// still holds the core clock under the configuration's own name.
+TEST_F(KvFirmwareCompileTest, BoardProgramLinksWithThePartsOwnSystemFile)
+{
+    const orvia::test::KvRun run = runDesignRoad();
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(orvia::test::readFile(generated(QStringLiteral("kvcfg_peripherals.c")))
+                    .contains("const uint32_t kv_cpu_clk_hz = 48000000UL;\n"));
+
+    const QString systemFile = firmwareSources() + QStringLiteral("/system_tvk52a.c");
+    const orvia::test::KvCompileResult compiled = orvia::test::compileC(
+        systemFile, { path(QStringLiteral("GeneratedSource")), deviceHeaders(), firmwareSources() }, firmwareWarnings);
+    EXPECT_TRUE(compiled.passed) << compiled.output.toStdString();
+    const orvia::test::KvCompileResult linked = orvia::test::runCompiler(
+        QStringLiteral("cc"),
+        QStringList { QStringLiteral("-std=c99") } + includeOptions() + generatedSourcePaths() + boardSources()
+            + QStringList { systemFile, QStringLiteral("-o"), path(QStringLiteral("board")) },
+        m_work.path());
+    ASSERT_TRUE(linked.started) << "no host C compiler";
+    EXPECT_TRUE(linked.passed) << linked.output.toStdString();
+}
+
 // A C++ file that includes only the Plexa header calls the middleware and names the generated context by their C
 // names, so that it links with the C objects.
 TEST_F(KvFirmwareCompileTest, CxxCallerOfThePlexaHeaderLinksWithTheCObjects)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <map>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -103,23 +104,44 @@ QString plexaBaseName()
     return wrapperBaseName() + QStringLiteral("_plexa");
 }
 
+// Generated names are compared without regard to case: the include guards are upper-cased, so names that differ
+// only in case give one guard, and a file system that ignores case takes them for one file.
+bool isSameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 // What the pair of a group would replace or clash with when its base name is one that the generation (or the Plexa
 // tool, which writes its own pair into the same folder) gives its fixed files and functions; empty when the name is
-// free. Names are compared exactly, as every generated name is.
+// free.
 QString fixedNameTakenBy(const QString &baseName, bool isRoutingGroup)
 {
     using personality_utils::initFunctionName;
-    if (baseName == noticesFileBaseName())
-        return QCoreApplication::translate("codegen", "the notices header %1.h").arg(baseName);
-    if (baseName == wrapperBaseName() + QStringLiteral("_all"))
-        return QCoreApplication::translate("codegen", "the wrapper's init function %1").arg(initFunctionName(baseName));
-    if (baseName == plexaBaseName())
-        return QCoreApplication::translate("codegen", "the Plexa configuration's %1.c and %1.h").arg(baseName);
+    if (isSameName(baseName, noticesFileBaseName()))
+        return QCoreApplication::translate("codegen", "the notices header %1.h").arg(noticesFileBaseName());
+    const QString wrapperInit = wrapperBaseName() + QStringLiteral("_all");
+    if (isSameName(baseName, wrapperInit))
+        return QCoreApplication::translate("codegen", "the wrapper's init function %1")
+            .arg(initFunctionName(wrapperInit));
+    if (isSameName(baseName, plexaBaseName()))
+        return QCoreApplication::translate("codegen", "the Plexa configuration's %1.c and %1.h").arg(plexaBaseName());
     // The connectivity header maps this init function onto its own; only the routing group itself may carry it.
-    if (baseName == connectivityFileBaseName(QStringLiteral("connectivity")) && !isRoutingGroup)
+    const QString connectivity = connectivityFileBaseName(QStringLiteral("connectivity"));
+    if (isSameName(baseName, connectivity) && !isRoutingGroup)
         return QCoreApplication::translate("codegen", "the connectivity pair's init function %1")
-            .arg(initFunctionName(baseName));
+            .arg(initFunctionName(connectivity));
     return QString();
+}
+
+// What the pair of a group clashes with: a fixed name, else the pair of an earlier group whose file name differs
+// only in case; empty when the name is free.
+QString nameTakenBy(const QString &baseName, bool isRoutingGroup, const KvHwBlockProfile *earlierOfSameName)
+{
+    const QString fixed = fixedNameTakenBy(baseName, isRoutingGroup);
+    if (!fixed.isEmpty() || !earlierOfSameName)
+        return fixed;
+    return QCoreApplication::translate("codegen", "the pair %1.c and %1.h of the profile \"%2\"")
+        .arg(generatedFileName(*earlierOfSameName), earlierOfSameName->displayName);
 }
 
 bool isOwnFileName(const QString &name)
@@ -221,8 +243,9 @@ std::vector<KvHwBlockProfile> KvCodeGen::sortedProfiles() const
     return profiles;
 }
 
-KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvGeneratedFiles &files,
-                                 const KvDesignRoutingData &routing, const KvFileHeaderInfo &info)
+KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, const KvHwBlockProfile *earlierOfSameName,
+                                 KvGeneratedFiles &files, const KvDesignRoutingData &routing,
+                                 const KvFileHeaderInfo &info)
 {
     const KvError safeName = checkGeneratedFileName(group.front().fileName);
     if (safeName.isFailure())
@@ -235,7 +258,7 @@ KvError KvCodeGen::generateGroup(const std::vector<KvHwBlockProfile> &group, KvG
                                                        "the file name \"%1\" of the profile \"%2\" does "
                                                        "not make a C identifier")
                                .arg(group.front().fileName, group.front().displayName));
-    const QString takenBy = fixedNameTakenBy(baseName, routingProfileOf(group) != group.end());
+    const QString takenBy = nameTakenBy(baseName, routingProfileOf(group) != group.end(), earlierOfSameName);
     if (!takenBy.isEmpty())
         return pairFailure(
             baseName,
@@ -292,9 +315,13 @@ KvResultOrError<std::vector<QFileInfo>> KvCodeGen::generate(const KvDesignRoutin
     results.push_back(guardedFileStep(noticesFileBaseName() + QStringLiteral(".h"),
                                       [&] { return writeNoticesFile(files, notices, directory, info); }));
     QSet<QString> groupBaseNames;
+    // The first profile of each group by its base name in lower case.
+    std::map<QString, KvHwBlockProfile> firstOfName;
     for (const std::vector<KvHwBlockProfile> &group : groupByFileName(sortedProfiles())) {
-        groupBaseNames.insert(generatedFileName(group.front()));
-        results.push_back(generateGroup(group, files, routing, info));
+        const QString baseName = generatedFileName(group.front());
+        groupBaseNames.insert(baseName);
+        const auto [first, isFirst] = firstOfName.emplace(baseName.toLower(), group.front());
+        results.push_back(generateGroup(group, isFirst ? nullptr : &first->second, files, routing, info));
     }
     results.push_back(removeStalePairs(m_outputDirectory, groupBaseNames));
     results.push_back(

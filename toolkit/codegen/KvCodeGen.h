@@ -55,7 +55,10 @@ public slots:
 
 private:
     std::vector<devicedb::KvHwBlockProfile> sortedProfiles() const;
-    KvError generateGroup(const std::vector<devicedb::KvHwBlockProfile> &group, KvGeneratedFiles &files,
+    // earlierOfSameName: the first profile of an earlier group whose file name differs from this group's only in
+    // case, or null.
+    KvError generateGroup(const std::vector<devicedb::KvHwBlockProfile> &group,
+                          const devicedb::KvHwBlockProfile *earlierOfSameName, KvGeneratedFiles &files,
                           const KvDesignRoutingData &routing, const KvFileHeaderInfo &info);
     KvError writeGroupFiles(const std::vector<devicedb::KvHwBlockProfile> &group, KvGeneratedFiles &files,
                             const KvDesignRoutingData &routing, const KvFileHeaderInfo &info);

@@ -383,6 +383,40 @@ void KvDesignDeviceValidator::checkTerminals(config_hw::KvDesignNetlist &netlist
             for (const KvFitChipLocation &port : arm->ports)
                 checkTerminal(port, Visit::ArmPort, nullptr, notices);
         }
+        addUnkeptRouteNotices(*mux, notices);
+    }
+}
+
+void KvDesignDeviceValidator::addUnkeptRouteNotices(const projmgmt::KvDesignFileMuxData &mux,
+                                                    std::vector<KvDesignNotice> &notices)
+{
+    // Without common terminals (the mux's personality is not evaluated) every route is written back as it was read.
+    if (mux.commonLocations.empty())
+        return;
+    const QString muxLocation = mux.name.section(QLatin1Char(':'), 0, 0);
+    const QString muxName = mux.name.section(QLatin1Char(':'), 1);
+    KvPersonality *personality = m_evaluator->personalityById(muxLocation);
+    for (const auto &[key, route] : mux.lockedRoutes) {
+        const auto &[common, index] = key;
+        if (!route || common.text.isEmpty() || mux.commonLocations.count(common))
+            continue;
+        const auto arm = mux.arms.find(index);
+        QStringList ports;
+        if (arm != mux.arms.end() && arm->second) {
+            for (const KvFitChipLocation &port : arm->second->ports)
+                ports << port.text;
+        }
+        const QStringList switches(route->switches.begin(), route->switches.end());
+        notices.push_back(makeNotice(
+            1,
+            tr("The locked route '%1' of arm %2 (%3) of the mux '%4' leads to %5, which the mux no longer offers: "
+               "the route is not used, and a save drops it.")
+                .arg(switches.join(connectionListSeparator()), QString::number(index),
+                     ports.join(connectionListSeparator()), muxName, common.text),
+            personality ? personality->noticeOwnerPath(deviceId())
+                        : personalities::makeNoticeOwnerPath(deviceId(), muxLocation, QString()),
+            personality ? displayOf(*personality)
+                        : personalities::formatOwnerDisplay(mpn(), locationDisplay(muxLocation), QString())));
     }
 }
 

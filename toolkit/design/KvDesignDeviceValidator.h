@@ -34,6 +34,7 @@ struct KvPersonalityDrc;
 
 namespace orvia::config_toolkit::projmgmt {
 class KvDesignFileElementPersonalities;
+struct KvDesignFileMuxData;
 struct KvDesignFileNetData;
 } // namespace orvia::config_toolkit::projmgmt
 
@@ -95,6 +96,9 @@ private:
                                std::vector<KvDesignNotice> &notices);
     void addHiddenArmNotices(personalities::KvPersonality &personality, const parameters::KvParamMux &mux,
                              std::vector<KvDesignNotice> &notices);
+    // A warning for each route locked on an arm towards a common terminal that the mux no longer has: nothing uses
+    // such a route, and a save cannot write it.
+    void addUnkeptRouteNotices(const projmgmt::KvDesignFileMuxData &mux, std::vector<KvDesignNotice> &notices);
     KvDesignNotice hiddenConnectionNotice(personalities::KvPersonality &personality, const QString &signalName,
                                           const QString &paramId, const QString &value);
     QString portLabel(const fitter::fitlib::KvFitChipLocation &port) const;

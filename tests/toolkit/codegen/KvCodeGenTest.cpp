@@ -367,9 +367,9 @@ TEST_F(KvCodeGenTest, ThePairOfAGroupTheDesignNoLongerHasIsRemoved)
     EXPECT_EQ(orvia::test::readFile(out().filePath("kvcfg_user.h")), foreignHeader);
 }
 
-// A profile file name that gives a pair the name of a fixed generated file or function fails its own group, naming
-// the profile and what the name is taken by; the fixed file keeps its own content. A routing group may be named
-// after the connectivity pair's own init function.
+// A profile file name that gives a pair the name of a fixed generated file or function, in any case, fails its own
+// group, naming the profile and what the name is taken by; the fixed file keeps its own content and no pair is
+// written under the name. A routing group may be named after the connectivity pair's own init function.
 TEST_F(KvCodeGenTest, AProfileFileNameTakenByAFixedNameFailsItsGroup)
 {
     const struct
@@ -383,6 +383,12 @@ TEST_F(KvCodeGenTest, AProfileFileNameTakenByAFixedNameFailsItsGroup)
         { "all", 0, "the wrapper's init function init_kvcfg_all" },
         { "connectivity", 0, "the connectivity pair's init function init_kvcfg_connectivity" },
         { "connectivity", 1, nullptr },
+        // The include guards are upper-cased, and a file system may ignore case.
+        { "Plexa", 0, "the Plexa configuration's kvcfg_plexa.c and kvcfg_plexa.h" },
+        { "PLEXA", 0, "the Plexa configuration's kvcfg_plexa.c and kvcfg_plexa.h" },
+        { "Notices", 0, "the notices header kvcfg_notices.h" },
+        { "ALL", 0, "the wrapper's init function init_kvcfg_all" },
+        { "Connectivity", 0, "the connectivity pair's init function init_kvcfg_connectivity" },
     };
     KvDesignRoutingData routes;
     routes["dev0"];
@@ -423,7 +429,30 @@ TEST_F(KvCodeGenTest, AProfileFileNameTakenByAFixedNameFailsItsGroup)
         // Only the notices header itself is included under its name.
         EXPECT_EQ(read(output, "kvcfg.h").count(QStringLiteral("kvcfg_%1.h").arg(c.fileName)),
                   QString::fromLatin1(c.fileName) == "notices" ? 1 : 0);
+        EXPECT_EQ(filesIn(output), QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_plexa.c",
+                                                 "kvcfg_plexa.h", "kvcfg_timers.c", "kvcfg_timers.h" }));
     }
+}
+
+// Two groups whose file names differ only in case would give two pairs one include guard (and one file where case
+// is ignored): the later group fails, naming its profile and the pair it collides with; the earlier one is written.
+TEST_F(KvCodeGenTest, AProfileFileNameDifferingOnlyInCaseFromAnotherFailsTheLaterGroup)
+{
+    KvHwBlockProfile lower = profile("zedo", 2);
+    lower.displayName = "Touch";
+    KvHwBlockProfile upper = profile("Zedo", 3);
+    upper.displayName = "Touch copy";
+    FakeDevice device("dev0", { lower, upper }, { { "zedo[0]", "A", {}, lower }, { "zedo[1]", "B", {}, upper } });
+
+    const auto result = KvCodeGen({ &device }, {}, out()).generate({}, {});
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.message(),
+              QStringLiteral("Code generation errors:\n\t- Unable to generate kvcfg_Zedo.c and kvcfg_Zedo.h: the file "
+                             "name \"Zedo\" of the profile \"Touch copy\" is taken by the pair kvcfg_zedo.c and "
+                             "kvcfg_zedo.h of the profile \"Touch\"\n"));
+    EXPECT_EQ(filesIn(out()), QStringList({ "kvcfg.c", "kvcfg.h", "kvcfg_notices.h", "kvcfg_zedo.c", "kvcfg_zedo.h" }));
+    EXPECT_TRUE(read(out(), "kvcfg.c").contains("\tinit_kvcfg_zedo();"));
+    EXPECT_FALSE(read(out(), "kvcfg.c").contains("init_kvcfg_Zedo"));
 }
 
 } // namespace

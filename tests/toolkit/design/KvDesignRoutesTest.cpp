@@ -277,7 +277,7 @@ TEST(KvDesignRoutes, ExampleDesignNetlistRoutes)
     auto *element = manager.designFile().devices()->device(QStringLiteral("TVK52A-32QFN[0]"))->netlist().get();
     // The mux's own terminal is the sensing port, as the netlist takes it from the mux parameter.
     ASSERT_EQ(element->muxes().size(), 1u);
-    (*element->muxes().begin())->commonLocations = routesTestLocations({ "zedo[0].zedo[0].sense[0]" });
+    (*element->muxes().begin())->commonLocations = routesTestLocations({ "zedo[0].zedo[0].sense[1]" });
     KvDesignNetlist netlist(context.chip->root.get(), context.evaluator.get(), element);
     fitter::KvDeviceRouting failed;
     failed.error = KvError(-1, QStringLiteral("not routed"));
@@ -289,8 +289,8 @@ TEST(KvDesignRoutes, ExampleDesignNetlistRoutes)
         ids.append(route.id);
     ASSERT_EQ(ids.size(), 3) << ids.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ids[0], QStringLiteral("ioss[0].port[2].pin[1];zedo[0].zedo[1].sense[0]"));
-    EXPECT_EQ(ids[1], QStringLiteral("ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[0]"));
-    EXPECT_EQ(ids[2], QStringLiteral("ioss[0].port[1].pin[2];zedo[0].zedo[0].sense[0]"));
+    EXPECT_EQ(ids[1], QStringLiteral("ioss[0].port[1].pin[0];zedo[0].zedo[0].sense[1]"));
+    EXPECT_EQ(ids[2], QStringLiteral("ioss[0].port[1].pin[2];zedo[0].zedo[0].sense[1]"));
     EXPECT_EQ(result.routes[1].lockedSwitches,
               (std::set<QString> { QStringLiteral("ioss0_pad_amuxa_8"), QStringLiteral("zedo_sense_a0") }));
     EXPECT_TRUE(result.routes[2].lockedSwitches.empty());

@@ -843,6 +843,74 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
     }
 }
 
+// Every example design opened through the service and saved under another name beside the copy holds what it
+// held: the examples stand in the layout and with the values that a save writes, so the saved text is the
+// example's own, and nothing says that a locked route could not be kept. The designs in an older layout are
+// written in the current one: their saved text is kept beside this test.
+TEST(KvExampleDesignService, EveryExampleDesignSavesAsItWasOpened)
+{
+    const QString savedOlderLayouts = QStringLiteral(KV_SOURCE_DIR "/tests/toolkit/design/data/saved/");
+    const std::map<QString, QString> olderLayouts {
+        { QStringLiteral("touch-v10.orvia"), savedOlderLayouts + QStringLiteral("touch-v10.orvia") },
+        { QStringLiteral("touch-v11.orvia"), savedOlderLayouts + QStringLiteral("touch-v11.orvia") },
+    };
+    const QStringList designs = QDir(QStringLiteral(KV_SOURCE_DIR "/examples/designs"))
+                                    .entryList({ QStringLiteral("*.orvia") }, QDir::Files, QDir::Name);
+    ASSERT_FALSE(designs.isEmpty());
+    for (const QString &design : designs) {
+        SCOPED_TRACE(design.toStdString());
+        ServiceExampleDesign example(serviceExampleDesignPath(design));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        std::vector<rpc::KvNotice> notices;
+        example.backend().getAllNotices(notices);
+        for (const rpc::KvNotice &notice : notices)
+            EXPECT_EQ(notice.message.find("locked route"), std::string::npos) << notice.message;
+
+        const QString saved = QFileInfo(example.path).dir().filePath(QStringLiteral("saved-") + design);
+        rpc::KvErr result;
+        example.backend().saveDesign(result, saved.toStdString());
+        ASSERT_TRUE(result.success) << result.message;
+        const auto older = olderLayouts.find(design);
+        const QString expected = older == olderLayouts.end() ? serviceExampleDesignPath(design) : older->second;
+        EXPECT_EQ(QString::fromUtf8(orvia::test::readFile(saved)), QString::fromUtf8(orvia::test::readFile(expected)));
+    }
+}
+
+// A route locked on an arm towards a common terminal that the mux no longer offers cannot be used or saved: a
+// warning names the route, the arm and the terminal, and the save that drops it is no silent loss.
+TEST(KvExampleDesignService, ALockedRouteThatCannotBeKeptIsWarnedOf)
+{
+    QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch.orvia")));
+    const QByteArray kept = "<LockedRoute common=\"zedo[0].zedo[0].sense[1]\">";
+    ASSERT_TRUE(design.contains(kept));
+    design.replace(kept, "<LockedRoute common=\"zedo[0].zedo[0].sense[0]\">");
+    QTemporaryDir source;
+    const QString sourcePath = source.filePath(QStringLiteral("old-common.orvia"));
+    orvia::test::writeFile(sourcePath, design);
+
+    ServiceExampleDesign example(sourcePath);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    std::vector<rpc::KvNotice> notices;
+    example.backend().getAllNotices(notices);
+    std::vector<std::string> warnings;
+    for (const rpc::KvNotice &notice : notices) {
+        if (notice.message.find("locked route") != std::string::npos) {
+            EXPECT_EQ(notice.severity, rpc::KvNoticeSeverity::WARNING);
+            warnings.push_back(notice.message);
+        }
+    }
+    EXPECT_EQ(warnings, std::vector<std::string> {
+                            "The locked route 'ioss0_pad_amuxa_8, zedo_sense_a0' of arm 0 (ioss[0].port[1].pin[0]) "
+                            "of the mux 'sense' leads to zedo[0].zedo[0].sense[0], which the mux no longer offers: "
+                            "the route is not used, and a save drops it." });
+
+    const QString saved = QFileInfo(example.path).dir().filePath(QStringLiteral("saved.orvia"));
+    rpc::KvErr result;
+    example.backend().saveDesign(result, saved.toStdString());
+    ASSERT_TRUE(result.success) << result.message;
+    EXPECT_FALSE(orvia::test::readFile(saved).contains("LockedRoute"));
+}
+
 // The example counter's start trigger is a port of its own: the counter offers the trigger lines that reach it, and
 // reading the design's notices gives the same list on the first call as on every later one.
 TEST(KvExampleDesignService, CounterOffersTheTriggersThatReachItsStart)

@@ -86,12 +86,13 @@ struct TouchDevice
         return false;
     }
 
-    // A route from a sensing pin to channel 0's sense terminal over a segment of AMUX bus a or b; when the pin's amux
-    // bit is given, the route also holds it and the locked switches.
+    // A route from a sensing pin to the given sense terminal of channel 0 over a segment of AMUX bus a or b; when the
+    // pin's amux bit is given, the route also holds it and the locked switches.
     void expectSensingRoute(const KvRoutingTree &tree, const char *amuxBit,
-                            std::initializer_list<const char *> lockedSwitches) const
+                            std::initializer_list<const char *> lockedSwitches,
+                            const char *sense = "zedo[0].zedo[0].sense[0]") const
     {
-        EXPECT_TRUE(routeHolds(tree, QStringLiteral("zedo[0].zedo[0].sense[0]")));
+        EXPECT_TRUE(routeHolds(tree, QString::fromUtf8(sense)));
         EXPECT_TRUE(routeHolds(tree, QStringLiteral("amuxa_0")) || routeHolds(tree, QStringLiteral("amuxb_0")));
         if (!amuxBit)
             return;
@@ -165,7 +166,7 @@ TEST(KvTouchRouting, ExampleDesignRoutesItsSensingPinsToTheZedoChannel)
     ASSERT_EQ(element.muxes().size(), 1u);
     const auto &mux = *element.muxes().begin();
     ASSERT_EQ(mux->name, QStringLiteral("zedo[0].zedo[0]:sense"));
-    const KvFitChipLocation sense = at("zedo[0].zedo[0].sense[0]");
+    const KvFitChipLocation sense = at("zedo[0].zedo[0].sense[1]");
     ASSERT_EQ(mux->lockedRoutes.count({ sense, 0 }), 1u);
     // Locked routes are looked up under their names as stored.
     for (const QString &name : mux->lockedRoutes.at({ sense, 0 })->switches)
@@ -199,11 +200,12 @@ TEST(KvTouchRouting, ExampleDesignRoutesItsSensingPinsToTheZedoChannel)
             }
         }
         ASSERT_NE(connection, nullptr);
-        touch.expectSensingRoute(result.routes.at(connection), c.amuxBit, { c.lockedSwitch, "zedo_sense_a0" });
+        touch.expectSensingRoute(result.routes.at(connection), c.amuxBit, { c.lockedSwitch, "zedo_sense_a0" },
+                                 "zedo[0].zedo[0].sense[1]");
     }
 
     // Both sensing pins reach the channel's sense terminal.
-    const auto *sensePort = KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[0].sense[0]"));
+    const auto *sensePort = KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[0].sense[1]"));
     for (const auto &c : sensing) {
         SCOPED_TRACE(c.pin);
         const auto *pin = KvLocationNode::findByText(*touch.chip.root, QString::fromUtf8(c.pin));
