@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -407,4 +408,57 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhichFilesItRemoved)
         for (const QString &name : c.gone)
             EXPECT_FALSE(QFile::exists(generated + name)) << name.toStdString();
     }
+}
+
+namespace {
+
+// The pads the generated routing closes onto the sense buses, read as the hardware takes the register writes: one
+// bit per pad in HSIOM_AMUXA_CTL and HSIOM_AMUXB_CTL.
+QSet<int> padsClosedOntoTheBuses(const QString &routingSource)
+{
+    QSet<int> pads;
+    const QRegularExpression statement(QStringLiteral("HSIOM_AMUX[AB]_CTL\\s*\\|?=([^;]*);"));
+    const QRegularExpression bit(QStringLiteral("1u << (\\d+)"));
+    for (auto writes = statement.globalMatch(routingSource); writes.hasNext();) {
+        const QString value = writes.next().captured(1);
+        for (auto bits = bit.globalMatch(value); bits.hasNext();)
+            pads.insert(bits.next().captured(1).toInt());
+    }
+    return pads;
+}
+
+} // namespace
+
+// Button0's row moved from P1.2 (pad 10) to P1.4 (pad 12) keeps the route locked onto P1.2's pad. No route from P1.4
+// to the channel passes that pad's switch: the run fails and says which lock of which row, and the generated routing
+// closes no pad for the row but its own; P1.2's trace is never joined to the channel.
+TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteFailsNamingTheLock)
+{
+    const QString generated = path(QStringLiteral("board/GeneratedSource/"));
+    const KvDesignRun stored = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
+    ASSERT_TRUE(padsClosedOntoTheBuses(QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.c"))))
+                    .contains(10));
+
+    QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+    const QByteArray button = "<Port name=\"ioss[0].port[1].pin[2]\"/>";
+    ASSERT_EQ(design.count(button), 1);
+    design.replace(button, "<Port name=\"ioss[0].port[1].pin[4]\"/>");
+    orvia::test::writeFile(path(QStringLiteral("board/touch.orvia")), design);
+
+    const KvDesignRun moved = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(moved.finished);
+    EXPECT_NE(moved.exitCode, 0) << moved.err.toStdString();
+    EXPECT_TRUE(moved.err.contains(QStringLiteral(
+        "the switches locked for ioss[0].port[1].pin[4] ('ioss0_pad_amuxa_10, zedo_sense_a0') do not lie on one route "
+        "between the net's ports")))
+        << moved.err.toStdString();
+
+    // What the board would run: P1.0, P1.4 and P2.0 to P2.5 are the rows' own pads.
+    const QSet<int> ownPads { 8, 12, 16, 17, 18, 19, 20, 21 };
+    const QString routing = QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.c")));
+    QSet<int> strangers = padsClosedOntoTheBuses(routing);
+    EXPECT_TRUE(strangers.subtract(ownPads).isEmpty()) << routing.toStdString();
+    const QString header = QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.h")));
+    EXPECT_FALSE(header.contains(QStringLiteral("ioss_0_port_1_pin_2_HSIOM"))) << header.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/personalities/KvPersonalityNames.h"
 
@@ -77,23 +78,7 @@ router::KvPortNameFunction portDisplay(devicedb::KvLocationNode &root)
 
 QString resourceKey(const QString &qualifiedName)
 {
-    // One pass over an ASCII name; a name with other characters takes Unicode's full lower-case mapping.
-    QString key(qualifiedName.size(), Qt::Uninitialized);
-    QChar *out = key.data();
-    for (const QChar c : qualifiedName) {
-        const ushort code = c.unicode();
-        if (code >= 0x80) {
-            key = qualifiedName;
-            key.replace(QLatin1Char('.'), QLatin1Char('_'));
-            key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-            return key.toLower();
-        }
-        if (code == '[' || code == ']')
-            continue;
-        *out++ = code == '.' ? QChar(u'_') : code >= 'A' && code <= 'Z' ? QChar(ushort(code + ('a' - 'A'))) : c;
-    }
-    key.truncate(int(out - key.constData()));
-    return key;
+    return router::KvRoutingNets::resourceKey(qualifiedName);
 }
 
 router::KvResourceIndex buildResourceIndex(const devicedb::KvLocationNode &root)

@@ -91,8 +91,10 @@ std::vector<std::unique_ptr<ExampleDesignDevice>> readExampleDesign(const QStrin
 using MuxCommons = std::vector<std::pair<const char *, const char *>>;
 
 // Routes the devices of a design file on the example library as the design manager would, each mux with the common
-// terminal its personality gives it, and generates the design's sources into the output folder.
-std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommons &commons, const QDir &output)
+// terminal its personality gives it, and generates the design's sources into the output folder. A routing failure
+// goes to routingFailure when it is given, else it fails the test.
+std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommons &commons, const QDir &output,
+                                             QString *routingFailure = nullptr)
 {
     const auto devices = readExampleDesign(path);
     EXPECT_FALSE(devices.empty());
@@ -121,7 +123,10 @@ std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommo
         }
         const QString failure = routed.back()->route(netlist);
         if (!failure.isEmpty()) {
-            ADD_FAILURE() << failure.toStdString();
+            if (routingFailure)
+                *routingFailure = failure;
+            else
+                ADD_FAILURE() << failure.toStdString();
             return {};
         }
         const std::string id = "dev" + std::to_string(routed.size() - 1);
@@ -254,6 +259,8 @@ struct TouchBoardVariant
 {
     const char *name;
     std::function<void(QString &)> edit;
+    // What the routing failure says, for a design whose locks cannot be kept; null when it routes.
+    const char *failure = nullptr;
 };
 
 class TouchBoardRoutingTest : public ::testing::TestWithParam<TouchBoardVariant>
@@ -262,7 +269,8 @@ class TouchBoardRoutingTest : public ::testing::TestWithParam<TouchBoardVariant>
 
 // The example board's sensing mux, as stored and with its locked routes changed or dropped, routes every sensing pin
 // onto the Zedo channel in hardware: the generated code closes every switch the pin's signal passes, and closes no
-// switch of a pad the design does not name.
+// switch of a pad the design does not name. A lock that lies on no way between a row's pin and the channel fails
+// the routing, naming the row's pin and the lock, rather than closing a switch no row uses.
 TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheChannelOverClosedSwitchesOnly)
 {
     QString design
@@ -272,8 +280,15 @@ TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheChannelOverClosedSwitches
     const QString path = dir.filePath(QStringLiteral("touch-board.orvia"));
     orvia::test::writeFile(path, design.toUtf8());
     const QDir output(dir.filePath(QStringLiteral("GeneratedSource")));
-    ASSERT_FALSE(
-        generateExampleDesign(path, { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } }, output).empty());
+    QString failure;
+    const std::vector<QFileInfo> files = generateExampleDesign(
+        path, { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } }, output, &failure);
+    if (GetParam().failure) {
+        EXPECT_TRUE(files.empty());
+        EXPECT_TRUE(failure.contains(QString::fromUtf8(GetParam().failure))) << failure.toStdString();
+        return;
+    }
+    ASSERT_FALSE(files.empty()) << failure.toStdString();
 
     const QString source = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.c")));
     AmuxHardware hardware(source);
@@ -291,13 +306,26 @@ TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheChannelOverClosedSwitches
 INSTANTIATE_TEST_SUITE_P(
     Examples, TouchBoardRoutingTest,
     ::testing::Values(TouchBoardVariant { "AsStored", [](QString &) {} },
-                      // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A.
+                      // The port-2 rows lock their routes onto the bridge of bus B while their pads are locked
+                      // onto bus A: the bridge lies on no way from those pads to the channel.
                       TouchBoardVariant { "BusBBridgeLocked",
                                           [](QString &design) {
                                               ASSERT_TRUE(design.contains(QStringLiteral("amuxt0_aa_")));
                                               design.replace(QStringLiteral("amuxt0_aa_"),
                                                              QStringLiteral("amuxt0_bb_"));
-                                          } },
+                                          },
+                                          ": the switches locked for ioss[0].port[2].pin[0] ('amuxt0_bb_sl, "
+                                          "amuxt0_bb_sr, ioss0_pad_amuxa_16, zedo_sense_a0') do not lie on one "
+                                          "route between the net's ports" },
+                      // Button0's row moves from P1.2 to P1.4 and keeps the lock of P1.2's pad.
+                      TouchBoardVariant { "RowMovedOffItsLock",
+                                          [](QString &design) {
+                                              const QString pin = QStringLiteral("<Port name=\"ioss[0].port[1].pin[2]\"/>");
+                                              ASSERT_EQ(design.count(pin), 1);
+                                              design.replace(pin, QStringLiteral("<Port name=\"ioss[0].port[1].pin[4]\"/>"));
+                                          },
+                                          ": the switches locked for ioss[0].port[1].pin[4] ('ioss0_pad_amuxa_10, "
+                                          "zedo_sense_a0') do not lie on one route between the net's ports" },
                       TouchBoardVariant { "NoLockedRoute",
                                           [](QString &design) {
                                               const QRegularExpression locked(

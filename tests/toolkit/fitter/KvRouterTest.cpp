@@ -323,17 +323,65 @@ TEST(KvRouter, OutcomesAndTexts)
     }
 }
 
-TEST(KvRouter, RequiredResourcesAreTargetsAndCheap)
+// A locked switch is kept only on the way between the connection's ports: b's signal to t's second sink takes the
+// detour when one of its switches is locked, the shared wire when the lock is on that way, and a lock on a switch
+// that no way from b to the sink passes makes the connection fail, naming the lock, instead of closing the switch on
+// a branch that leads nowhere.
+TEST(KvRouter, LockedSwitchesLieOnTheWayBetweenThePorts)
 {
     SharedWireChip fixture(true);
-    std::vector<KvRoutingNet> nets { SharedWireChip::net(fixture.bOut, { fixture.tIn1 }) };
-    KvRoutingNet &locked = nets[0];
-    locked[0].requiredResources = { fixture.detourSwitch };
-    const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 200);
-    ASSERT_EQ(result.status, 0);
-    // The required switch is one more target of the tree, reached over the wire it hangs on.
-    EXPECT_TRUE(fixture.routeUses(result, locked[0], fixture.detourSwitch));
-    EXPECT_TRUE(fixture.routeUses(result, locked[0], fixture.shared));
-    EXPECT_EQ(KvRouter::connectionNodeCost(locked[0].requiredResources, fixture.graph->nodeOf(fixture.detourSwitch)),
-              0.1);
+    KvRoutingGraph &graph = *fixture.graph;
+    const auto switchNamed = [&](const char *name) -> const KvFitChipRoutingResource * {
+        for (const auto &chipSwitch : fixture.chip.root.switches) {
+            if (chipSwitch->name() == QString::fromUtf8(name))
+                return chipSwitch.get();
+        }
+        return nullptr;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<const char *> locked;
+        const KvFitChipPort *target;
+        std::vector<const char *> used;
+        std::vector<const char *> unused;
+        const char *failure;
+    } cases[] = {
+        { "lock on the detour", { "x1" }, fixture.tIn1, { "x1", "x2", "x3" }, { "sB", "s1" }, nullptr },
+        { "lock on the detour's wire", { "x2", "x3" }, fixture.tIn1, { "x1", "x2", "x3" }, { "sB", "s1" }, nullptr },
+        { "lock on the shortest way", { "sB" }, fixture.tIn1, { "sB", "s1" }, { "x1", "x2", "x3" }, nullptr },
+        { "lock behind the source's neighbour", { "sA" }, fixture.tIn1, {}, {},
+          "Cannot route net 'b[0].o[0]': the switches locked for b[0].o[0] ('sa') do not lie on one route between "
+          "the net's ports" },
+        { "locks on two ways", { "x1", "s1" }, fixture.tIn1, {}, {},
+          "Cannot route net 'b[0].o[0]': the switches locked for b[0].o[0] ('s1, x1') do not lie on one route "
+          "between the net's ports" },
+        // Without a route at all, the lock is not what stops it.
+        { "no way to the target", { "sA" }, fixture.aOut, {}, {}, "Cannot route net 'b[0].o[0]'" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KvRoutingNet> nets { SharedWireChip::net(fixture.bOut, { c.target }) };
+        for (const char *name : c.locked) {
+            const KvFitChipRoutingResource *locked = switchNamed(name);
+            ASSERT_NE(locked, nullptr) << name;
+            nets[0][0].requiredResources.insert(locked);
+        }
+        const KvRoutingResult result = KvRouter::routeNets(graph, nets, displayName, 0.23, 0.8, 1.1, 200);
+        fixture.expectReset();
+        if (c.failure) {
+            EXPECT_EQ(result.status, -1);
+            EXPECT_EQ(result.message, QString::fromUtf8(c.failure));
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.message.toStdString();
+        const KvRoutingTree &tree = result.routes.at(&nets[0][0]);
+        for (const auto &[node, followers] : tree.children)
+            EXPECT_TRUE(!followers.empty() || node == graph.nodeOf(c.target)) << "a branch ends at " << node->name.toStdString();
+        for (const char *name : c.used)
+            EXPECT_TRUE(fixture.routeUses(result, nets[0][0], switchNamed(name))) << name;
+        for (const char *name : c.unused)
+            EXPECT_FALSE(fixture.routeUses(result, nets[0][0], switchNamed(name))) << name;
+    }
+    EXPECT_EQ(KvRouter::connectionNodeCost({ fixture.detourSwitch }, graph.nodeOf(fixture.detourSwitch)), 0.1);
 }

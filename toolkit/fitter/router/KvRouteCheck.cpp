@@ -36,13 +36,9 @@ bool isTreeThroughTargets(const KvRoutingTree &tree, const std::vector<KvRouting
     }
     if (reached.size() != children.size())
         return false;
-    const std::unordered_set<const KvRoutingNode *> wanted(targets.begin(), targets.end());
     const bool reachesTargets
         = std::all_of(targets.begin(), targets.end(), [&](const KvRoutingNode *t) { return reached.count(t) != 0; });
-    const bool leavesAreTargets = std::all_of(children.begin(), children.end(), [&](const auto &entry) {
-        return !entry.second.empty() || wanted.count(entry.first) != 0;
-    });
-    return reachesTargets && leavesAreTargets;
+    return reachesTargets && KvRouteCheck::branchesEndAt(tree, targets);
 }
 
 // Walks the tree from the source along the search's rules.
@@ -111,6 +107,14 @@ private:
 };
 
 } // namespace
+
+bool KvRouteCheck::branchesEndAt(const KvRoutingTree &tree, const std::vector<KvRoutingNode *> &ends)
+{
+    const std::unordered_set<const KvRoutingNode *> allowed(ends.begin(), ends.end());
+    return std::all_of(tree.children.begin(), tree.children.end(), [&](const auto &entry) {
+        return !entry.second.empty() || allowed.count(entry.first) != 0;
+    });
+}
 
 bool KvRouteCheck::isLegal(const KvRoutingGraph &graph, const KvRoutingTree &tree, int direction,
                            const std::vector<KvRoutingNode *> &targets, const Filter &filter)

@@ -21,6 +21,9 @@ public:
 
     static bool isLegal(const KvRoutingGraph &graph, const KvRoutingTree &tree, int direction,
                         const std::vector<KvRoutingNode *> &targets, const Filter &filter);
+    // Whether every branch of the tree ends at one of the ends. A connection's route ends only at its ports: a
+    // locked resource that ends a branch is on no way to them, and keeping it would close a switch nothing uses.
+    static bool branchesEndAt(const KvRoutingTree &tree, const std::vector<KvRoutingNode *> &ends);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

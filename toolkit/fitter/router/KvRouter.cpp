@@ -1,6 +1,9 @@
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/devicedb/KvFitChipSwitch.h"
+#include "toolkit/fitter/router/KvLockedRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -38,6 +41,26 @@ std::vector<const KvFitChipRoutingResource *> orderedRequired(const KvRoutingCon
         return a->qualifiedName() != b->qualifiedName() ? a->qualifiedName() < b->qualifiedName() : a < b;
     });
     return required;
+}
+
+std::vector<KvRoutingNode *> portNodes(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
+{
+    std::vector<KvRoutingNode *> nodes;
+    for (const KvFitChipPort *port : connection.targets)
+        nodes.push_back(graph.nodeOf(port));
+    return nodes;
+}
+
+// The switches of the connection's locked route under the names the design gives them, in name order.
+QStringList lockedSwitchNames(const KvRoutingConnection &connection)
+{
+    QStringList names;
+    for (const KvFitChipRoutingResource *resource : connection.requiredResources) {
+        if (dynamic_cast<const fitlib::KvFitChipSwitch *>(resource))
+            names << KvRoutingNets::resourceKey(resource->qualifiedName());
+    }
+    names.sort();
+    return names;
 }
 
 const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets)
@@ -107,7 +130,8 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
     for (const KvRoutingConnection &connection : net) {
         if (!routeConnection(graph, connection, net, iteration, historyFactor, presentFactor, routes, statistics))
             return KvError(-1, tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0,
-                                                              QLatin1Char(' ')));
+                                                              QLatin1Char(' '))
+                                   + lockedRouteFailure(graph, connection));
     }
     return KvError::success();
 }
@@ -183,15 +207,36 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
 {
     KvRoutingNode *source = graph.nodeOf(connection.source);
-    std::vector<KvRoutingNode *> targets;
+    const int direction = int(connection.source->direction);
+    std::vector<KvRoutingNode *> locked;
     for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
-        targets.push_back(graph.nodeOf(resource));
-    for (const KvFitChipPort *port : connection.targets)
-        targets.push_back(graph.nodeOf(port));
-    return KvRouteSearch::searchRoute(
-        graph, source, int(connection.source->direction), targets,
+        locked.push_back(graph.nodeOf(resource));
+    const std::vector<KvRoutingNode *> ports = portNodes(graph, connection);
+    std::vector<KvRoutingNode *> targets = locked;
+    targets.insert(targets.end(), ports.begin(), ports.end());
+    const auto filter = KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns);
+    const auto cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
+    KvRoutingTree tree = KvRouteSearch::searchRoute(graph, source, direction, targets, filter, cost);
+    // The search takes the locked resources as targets of their own and may reach one on a branch that leads to no
+    // port; such a tree would close a switch that no signal uses. The route must then pass the locks on its way.
+    if (!tree.sourceNode || KvRouteCheck::branchesEndAt(tree, ports))
+        return tree;
+    return KvLockedRouteSearch::searchRoute(graph, source, direction, locked, ports, filter, cost);
+}
+
+QString KvRouter::lockedRouteFailure(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
+{
+    const QStringList switches = lockedSwitchNames(connection);
+    if (switches.isEmpty())
+        return QString();
+    const KvRoutingTree unlocked = KvRouteSearch::searchRoute(
+        graph, graph.nodeOf(connection.source), int(connection.source->direction), portNodes(graph, connection),
         KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns),
-        [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); });
+        [](const KvRoutingNode *node) { return node->costOwner->presentCost; });
+    if (!unlocked.sourceNode)
+        return QString();
+    return tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
+        .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
 }
 
 double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRoutingResource *> &required,

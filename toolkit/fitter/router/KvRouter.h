@@ -65,7 +65,13 @@ public:
     static bool routeIsCongested(const KvRoutingTree &tree);
     // Adds each overused owner's occupancy to its history once; whether any owner is overused.
     static bool updateHistoryCosts(const KvRoutes &routes);
+    // The connection's route: a tree from its source whose branches end only at its ports, passing every locked
+    // resource; a null source when there is none.
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
+    // Why a connection that has no route cannot have one when its locks are the cause: the switches locked for it
+    // (under the design's names) lie on no single route between its ports, although it has a route without them.
+    // Empty otherwise.
+    static QString lockedRouteFailure(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.

@@ -214,6 +214,27 @@ KvResourceSet KvRoutingNets::collectRequiredResources(const Locations &locations
     return resources;
 }
 
+QString KvRoutingNets::resourceKey(const QString &qualifiedName)
+{
+    // One pass over an ASCII name; a name with other characters takes Unicode's full lower-case mapping.
+    QString key(qualifiedName.size(), Qt::Uninitialized);
+    QChar *out = key.data();
+    for (const QChar c : qualifiedName) {
+        const ushort code = c.unicode();
+        if (code >= 0x80) {
+            key = qualifiedName;
+            key.replace(QLatin1Char('.'), QLatin1Char('_'));
+            key.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+            return key.toLower();
+        }
+        if (code == '[' || code == ']')
+            continue;
+        *out++ = code == '.' ? QChar(u'_') : code >= 'A' && code <= 'Z' ? QChar(ushort(code + ('a' - 'A'))) : c;
+    }
+    key.truncate(int(out - key.constData()));
+    return key;
+}
+
 void KvRoutingNets::countResourceDemand(const KvResourceSet &resources, KvResourceDemand &demand)
 {
     for (const fitlib::KvFitChipRoutingResource *resource : resources)

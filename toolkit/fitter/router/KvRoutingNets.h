@@ -54,6 +54,9 @@ public:
     static KvResourceSet collectRequiredResources(const std::set<fitlib::KvFitChipLocation> &locations,
                                                   const config_hw::KvDesignNetlist &netlist,
                                                   const KvResourceIndex &index);
+    // The name under which the design's netlist fixes a routing resource, the key of the resource index: its
+    // qualified name with dots made underscores, brackets dropped, lower-cased ("Abc[3].Wire_X" is "abc3_wire_x").
+    static QString resourceKey(const QString &qualifiedName);
     static void countResourceDemand(const KvResourceSet &resources, KvResourceDemand &demand);
     // Root-level and bare-named resources always pass; others when every pattern matches their qualified name.
     static bool isNodeAllowedForNet(const QString &graphName, const std::vector<QRegularExpression> &patterns,
