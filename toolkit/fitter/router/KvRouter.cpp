@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -93,8 +94,10 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         result.status = -1;
         result.message = describeOveruse(portName, result.routes);
     } else {
-        result.status = 0;
-        result.message = KvError::success().message();
+        // Usage counts a net once on a mux, so only the net as a whole shows a mux asked for two inputs at once.
+        const KvError selects = KvMuxSelectCheck::checkNets(nets, result.routes, portName);
+        result.status = selects.code;
+        result.message = selects.message();
     }
     graph.resetNodes();
     return result;
@@ -124,7 +127,16 @@ bool KvRouter::routeConnection(KvRoutingGraph &graph, const KvRoutingConnection 
     ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     if (statistics && !statistics->searches.empty())
         ++statistics->searches.back();
-    KvRoutingTree tree = findConnectionPath(graph, connection);
+    // The net's other connections have chosen the inputs of the selecting muxes they pass: a connection without a
+    // locked route keeps off the inputs they leave unselected while it can, so that the net needs one select per
+    // mux. A locked route goes where it is locked; where it or an unlocked one must take another input, the net
+    // fails the select check at the end.
+    const auto unselected = connection.requiredResources.empty()
+        ? KvMuxSelectCheck::unselectedInputs(net, connection, routes)
+        : std::unordered_set<const KvFitChipRoutingResource *>();
+    KvRoutingTree tree = unselected.empty() ? KvRoutingTree() : findConnectionPath(graph, connection, unselected);
+    if (!tree.sourceNode)
+        tree = findConnectionPath(graph, connection);
     if (!tree.sourceNode)
         return false;
     KvRoutingTree &stored = routes[&connection] = std::move(tree);
@@ -182,15 +194,26 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
 
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
 {
+    return findConnectionPath(graph, connection, {});
+}
+
+KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                           const std::unordered_set<const KvFitChipRoutingResource *> &avoided)
+{
     KvRoutingNode *source = graph.nodeOf(connection.source);
     std::vector<KvRoutingNode *> targets;
     for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
         targets.push_back(graph.nodeOf(resource));
     for (const KvFitChipPort *port : connection.targets)
         targets.push_back(graph.nodeOf(port));
+    auto filter = KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns);
+    if (!avoided.empty()) {
+        filter = [allowed = std::move(filter), &avoided](const KvRoutingNode *node) {
+            return !(node->resource && avoided.count(node->resource)) && allowed(node);
+        };
+    }
     return KvRouteSearch::searchRoute(
-        graph, source, int(connection.source->direction), targets,
-        KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns),
+        graph, source, int(connection.source->direction), targets, filter,
         [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); });
 }
 

@@ -66,6 +66,9 @@ public:
     // Adds each overused owner's occupancy to its history once; whether any owner is overused.
     static bool updateHistoryCosts(const KvRoutes &routes);
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
+    // The same, keeping off the avoided resources.
+    static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                            const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &avoided);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.
