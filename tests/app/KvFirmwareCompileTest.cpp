@@ -404,6 +404,29 @@ TEST_F(KvFirmwareCompileTest, TheShieldIsDrivenOnItsOwnBusAndNeverSensed)
     }
 }
 
+// The channel senses one bus at a time: a row locked onto bus B beside rows on bus A fails the road with the
+// routing message, and no routing source is written that would leave that row unsensed.
+TEST_F(KvFirmwareCompileTest, RowsOnBothBusesFailTheRoadNamingTheSelect)
+{
+    QByteArray design = orvia::test::readFile(path(QStringLiteral("touch-board.orvia")));
+    const int lock = design.indexOf("ioss0_pad_amuxa_10");
+    ASSERT_GT(lock, 0);
+    design.replace(lock, int(qstrlen("ioss0_pad_amuxa_10")), "ioss0_pad_amuxb_10");
+    const int sense = design.indexOf("zedo_sense_a0", lock);
+    ASSERT_GT(sense, 0);
+    design.replace(sense, int(qstrlen("zedo_sense_a0")), "zedo_sense_b0");
+    orvia::test::writeFile(path(QStringLiteral("touch-board.orvia")), design);
+
+    const orvia::test::KvRun run = runDesignRoad();
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "mux 'zedo[0].sense_mux[0]' selects one input at a time, and the net needs both 'zedo[0].sense_a[0]' and "
+        "'zedo[0].sense_b[0]'")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(generated(QStringLiteral("kvcfg_routing.c"))));
+}
+
 // A configuration without widgets keeps the usual text, which no C compiler accepts; the headless run says so on
 // the error stream, and only then.
 TEST_F(KvFirmwareCompileTest, EmptyConfigurationIsReportedAsUncompilable)
