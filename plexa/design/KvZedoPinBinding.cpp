@@ -32,6 +32,20 @@ bool isMuxId(const std::string &id)
     return id.compare(0, KvZedoPinBinding::muxPrefix.size(), KvZedoPinBinding::muxPrefix) == 0;
 }
 
+bool isShieldMuxId(const std::string &id)
+{
+    return id.compare(0, KvZedoPinBinding::shieldMuxPrefix.size(), KvZedoPinBinding::shieldMuxPrefix) == 0;
+}
+
+// The row of a shield mux parameter: the decimal number after the prefix; -1 when there is none.
+long long shieldMuxIndex(const std::string &id)
+{
+    const std::string number = id.substr(KvZedoPinBinding::shieldMuxPrefix.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9)
+        return -1;
+    return std::stoll(number);
+}
+
 // The index of a mux parameter: its id without the prefix wherever it occurs, read as a decimal number; text that
 // is no number gives 0.
 long long muxIndex(std::string id)
@@ -93,6 +107,12 @@ KvPinLocation pinLocationOf(const QString &text, const QString &displayName)
 } // namespace
 
 const std::string KvZedoPinBinding::muxPrefix = "sense#MUX#";
+const std::string KvZedoPinBinding::shieldMuxPrefix = "shield#MUX#";
+
+std::string KvZedoPinBinding::shieldMuxId(int index)
+{
+    return shieldMuxPrefix + std::to_string(index);
+}
 
 std::string KvZedoPinBinding::muxId(int index)
 {
@@ -115,6 +135,7 @@ void KvZedoPinBinding::reset()
     m_rowLimit = -1;
     m_sensorCountMaximum = -1;
     m_sensorNameCount = 0;
+    m_hasShieldMux = false;
 }
 
 void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration)
@@ -167,6 +188,8 @@ void KvZedoPinBinding::readParam(const config::ipc::KvParam &param, KvConfigurat
         configuration.setPeripheralClock(static_cast<quint32>(std::max(0, countValue(param.value))));
     else if (isMuxId(param.id))
         readMuxParam(param, muxIndex(param.id), *configuration.pinModel());
+    else if (isShieldMuxId(param.id))
+        readShieldMuxParam(param, shieldMuxIndex(param.id), *configuration.pinModel());
     m_paramValues.emplace(param.id, param.value);
 }
 
@@ -186,6 +209,16 @@ void KvZedoPinBinding::readMuxParam(const config::ipc::KvParam &param, long long
         m_rowValues.append({ static_cast<int>(index), textOf(param.value) });
     } else if (index < static_cast<long long>(m_sensorCount) + std::max(0, m_channelCount))
         m_channelValues.append(textOf(param.value));
+}
+
+// A shield row's pin is an arm of the shield mux, at the row's own index; an empty arm says nothing about the row.
+void KvZedoPinBinding::readShieldMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins)
+{
+    m_hasShieldMux = true;
+    if (index < 0 || index >= m_sensorCount || param.value.empty())
+        return;
+    pins.setRowLocation(static_cast<int>(index), textOf(param.value));
+    m_rowValues.append({ static_cast<int>(index), textOf(param.value) });
 }
 
 // The pin model takes stored pins by their analog connection only; a row whose pin the design names by the pin
@@ -233,10 +266,17 @@ bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer)
 bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal)
 {
     const int rows = pins.rowCount();
+    // A shield row's pin goes to the shield mux where the personality has one, so that the shield is driven by
+    // its own switch and never joined to the sense input; its arm of the sense mux stays empty.
     std::map<long long, std::string> finalMuxValues;
+    std::map<long long, std::string> finalShieldValues;
     for (int i = 0; i < rows; ++i) {
         const KvPinLocation &location = pins.row(i).location();
-        finalMuxValues[i] = location.isValid() ? location.location().toStdString() : std::string();
+        const std::string value = location.isValid() ? location.location().toStdString() : std::string();
+        const bool shield = m_hasShieldMux && pins.row(i).kind() == KvPinRow::Shield;
+        finalMuxValues[i] = shield ? std::string() : value;
+        if (shield)
+            finalShieldValues[i] = value;
     }
     for (int k = 0; k < m_channelCount; ++k)
         finalMuxValues[static_cast<long long>(rows) + k] = m_channelValues.at(k).toStdString();
@@ -257,6 +297,18 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
         if (!writeParam(id, std::string(), writer, journal))
             return false;
     }
+    std::vector<std::string> shieldIds;
+    for (const auto &[id, value] : m_paramValues) {
+        if (isShieldMuxId(id) && !value.empty())
+            shieldIds.push_back(id);
+    }
+    for (const std::string &id : shieldIds) {
+        const auto kept = finalShieldValues.find(shieldMuxIndex(id));
+        if (kept != finalShieldValues.end() && kept->second == cachedValue(id))
+            continue;
+        if (!writeParam(id, std::string(), writer, journal))
+            return false;
+    }
 
     m_sensorCount = rows;
     if (!writeParam(sensorCountId, std::to_string(rows), writer, journal))
@@ -266,6 +318,9 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
         const KvPinRow &row = pins.row(i);
         if (!writeParam(muxId(i), finalMuxValues[i], writer, journal)
             || !writeParam(sensorNameId(i), row.name().toStdString(), writer, journal))
+            return false;
+        const auto shield = finalShieldValues.find(i);
+        if (shield != finalShieldValues.end() && !writeParam(shieldMuxId(i), shield->second, writer, journal))
             return false;
         if (row.kind() == KvPinRow::Capacitor)
             ++capacitors;

@@ -21,6 +21,8 @@ class KvPinModel;
 // The parameters of the design's Zedo personality as the tool sees them: "SensorCount" rows whose pins are the
 // values of the mux parameters "sense#MUX#0" onwards, the pins the block reaches (the choices of the first mux
 // parameter), the peripheral clock, and "numChannels" mux values behind the rows that the tool keeps unchanged.
+// Where the personality has a shield mux, a shield row's pin is the arm of that mux at the row's index instead, so
+// that the shield reaches the shield driver and never the sense input.
 // Reading applies them to the configuration's pin model; writing puts the pin rows back, parameter by parameter,
 // touching only values that differ from the ones last read or written.
 class KvZedoPinBinding
@@ -30,6 +32,9 @@ public:
     using ParamWriter = std::function<bool(const std::string &id, const std::string &value)>;
 
     static const std::string muxPrefix;
+    // The shield mux: row n of kind shield has its pin in "shield#MUX#" followed by n.
+    static const std::string shieldMuxPrefix;
+    static std::string shieldMuxId(int index);
     static std::string muxId(int index);
     static std::string sensorNameId(int index);
 
@@ -60,6 +65,7 @@ public:
 private:
     void readParam(const config::ipc::KvParam &param, KvConfiguration &configuration);
     void readMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins);
+    void readShieldMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins);
     void keepChannelCount(int muxParamCount);
     void applyPinPathRows(KvPinModel &pins);
     // The values a write changed, each with the value it had before, in the order written.
@@ -80,6 +86,8 @@ private:
     // What the personality said about its room while it was read; -1 for what it did not say.
     int m_sensorCountMaximum = -1;
     int m_sensorNameCount = 0;
+    // Whether the personality has a shield mux of its own; without one, shield rows stay arms of the sense mux.
+    bool m_hasShieldMux = false;
 };
 
 } // namespace orvia::plexa

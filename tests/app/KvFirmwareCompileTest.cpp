@@ -3,11 +3,13 @@
 // device headers and the middleware stand-in of the example board program, with no generated file replaced.
 #include "tests/app/KvProgramRun.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "tests/toolkit/codegen/KvCCompiler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,24 @@ protected:
         for (const QString &source : generatedSources())
             paths << generated(source);
         return paths;
+    }
+
+    // Every generated source and the board's own sources compile under the firmware's strict warnings, and link.
+    void expectBoardCompilesStrictlyAndLinks()
+    {
+        for (const QString &source : generatedSourcePaths() + boardSources()) {
+            const orvia::test::KvCompileResult compiled = orvia::test::compileC(
+                source, { path(QStringLiteral("GeneratedSource")), deviceHeaders(), firmwareSources() },
+                firmwareWarnings);
+            EXPECT_TRUE(compiled.passed) << source.toStdString() << "\n" << compiled.output.toStdString();
+        }
+        const orvia::test::KvCompileResult linked = orvia::test::runCompiler(
+            QStringLiteral("cc"),
+            QStringList { QStringLiteral("-std=c99") } + includeOptions() + generatedSourcePaths() + boardSources()
+                + QStringList { QStringLiteral("-o"), path(QStringLiteral("board")) },
+            m_work.path());
+        ASSERT_TRUE(linked.started) << "no host C compiler";
+        EXPECT_TRUE(linked.passed) << linked.output.toStdString();
     }
 
     QTemporaryDir m_home;
@@ -248,19 +268,7 @@ TEST_F(KvFirmwareCompileTest, BoardProgramLinksWithTheGeneratedSourcesAndTheMidd
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("cannot compile"))) << run.err.toStdString();
 
-    for (const QString &source : generatedSourcePaths() + boardSources()) {
-        const orvia::test::KvCompileResult compiled = orvia::test::compileC(
-            source, { path(QStringLiteral("GeneratedSource")), deviceHeaders(), firmwareSources() }, firmwareWarnings);
-        EXPECT_TRUE(compiled.passed) << source.toStdString() << "\n" << compiled.output.toStdString();
-    }
-
-    const orvia::test::KvCompileResult linked = orvia::test::runCompiler(
-        QStringLiteral("cc"),
-        QStringList { QStringLiteral("-std=c99") } + includeOptions() + generatedSourcePaths() + boardSources()
-            + QStringList { QStringLiteral("-o"), path(QStringLiteral("board")) },
-        m_work.path());
-    ASSERT_TRUE(linked.started) << "no host C compiler";
-    EXPECT_TRUE(linked.passed) << linked.output.toStdString();
+    expectBoardCompilesStrictlyAndLinks();
 }
 
 // A board project keeps its part's system file (which defines SystemCoreClock and SystemInit) beside the generated
@@ -329,7 +337,7 @@ TEST_F(KvFirmwareCompileTest, MiddlewareHeaderStandsAlone)
 }
 
 // The routing of the example board: each row's pin is switched onto the A bus by its own bit, the two halves of
-// the A bus are joined for the port 2 rows, the touch channel takes its input from the A bus once per routed row,
+// the A bus are joined for the port 2 rows, the touch channel selects the A bus once per routed row,
 // and the buses are enabled. No shield switch closes (the configuration has no shield) and no pin the design does
 // not name is set up.
 TEST_F(KvFirmwareCompileTest, RoutingWritesTheRegisterValuesOfTheRoutedRows)
@@ -338,7 +346,8 @@ TEST_F(KvFirmwareCompileTest, RoutingWritesTheRegisterValuesOfTheRoutedRows)
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString source = QString::fromUtf8(orvia::test::readFile(generated(QStringLiteral("kvcfg_routing.c"))));
-    const QString senseSelect = QStringLiteral("\tZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (0 << 0);\n");
+    const QString senseSelect
+        = QStringLiteral("\tZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (ZEDO_SENSE_SEL_AMUXA << 0);\n");
     EXPECT_EQ(functionBody(source, QStringLiteral("void init_kvcfg_routing(void)")).toStdString(),
               (QStringLiteral("\tHSIOM_AMUXA_CTL = (1u << 10) |\n"
                              "\t\t(1u << 16) |\n"
@@ -364,8 +373,82 @@ TEST_F(KvFirmwareCompileTest, RoutingWritesTheRegisterValuesOfTheRoutedRows)
     for (int pin = 0; pin <= 5; ++pin)
         expected << QStringLiteral("#define ioss_0_port_2_pin_%1_HSIOM AMUX_A_1").arg(pin);
     for (int row = 0; row < 8; ++row)
-        expected << QStringLiteral("#define ZEDO_CH0_SENSE_INPUT 0");
+        expected << QStringLiteral("#define ZEDO_CH0_SENSE_INPUT ZEDO_SENSE_SEL_AMUXA");
     EXPECT_EQ(defines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
+// With the shield on, the shield row's pin is driven by the shield driver over its own switch onto bus B while the
+// sensors are sensed on bus A: the shield pad is never joined to the sense input, and the board still builds under
+// the strict warnings and links. With the shield off, nothing drives a shield.
+TEST_F(KvFirmwareCompileTest, TheShieldIsDrivenOnItsOwnBusAndNeverSensed)
+{
+    for (const bool shieldOn : { false, true }) {
+        SCOPED_TRACE(shieldOn ? "shield on" : "shield off");
+        SetUp();
+        if (shieldOn) {
+            QByteArray configuration = orvia::test::readFile(path(QStringLiteral("touch.kvplexa")));
+            ASSERT_TRUE(configuration.contains("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>"));
+            configuration.replace("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>",
+                                  "<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>");
+            orvia::test::writeFile(path(QStringLiteral("touch.kvplexa")), configuration);
+            // The design as a board had it before: the shield row, behind Cmod, on P1.1 as an arm of the sense mux.
+            QByteArray design = orvia::test::readFile(path(QStringLiteral("touch-board.orvia")));
+            ASSERT_TRUE(design.contains("<Param id=\"SensorCount\" value=\"8\"/>"));
+            design.replace("<Param id=\"SensorCount\" value=\"8\"/>", "<Param id=\"SensorCount\" value=\"9\"/>");
+            const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
+            ASSERT_GT(secondArm, 0);
+            design.insert(secondArm, "<Arm><Port name=\"ioss[0].port[1].pin[1]\"/></Arm>\n");
+            orvia::test::writeFile(path(QStringLiteral("touch-board.orvia")), design);
+        }
+        const orvia::test::KvRun run = runDesignRoad();
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString plexaHeader = QString::fromUtf8(orvia::test::readFile(generated(QStringLiteral("kvcfg_plexa.h"))));
+        EXPECT_TRUE(plexaHeader.contains(
+            QRegularExpression(QStringLiteral("#define KV_PLEXA_ZEDO_SHIELD_EN +\\(%1u\\)\n").arg(shieldOn ? 1 : 0))))
+            << plexaHeader.toStdString();
+
+        const QString source = QString::fromUtf8(orvia::test::readFile(generated(QStringLiteral("kvcfg_routing.c"))));
+        orvia::test::KvAmuxBusModel hardware(
+            source,
+            QString::fromUtf8(orvia::test::readFile(deviceHeaders() + QStringLiteral("/kv_device_headers.h"))));
+        EXPECT_EQ(hardware.sensedBus(), QLatin1Char('A')) << source.toStdString();
+        EXPECT_EQ(hardware.selectWrites().size(), 8) << source.toStdString();
+        // P1.0, P1.2 and P2.0 to P2.5 are sensed; P1.1 is the shield's pin.
+        for (const int pad : { 8, 10, 16, 17, 18, 19, 20, 21 }) {
+            EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad << "\n" << source.toStdString();
+            EXPECT_FALSE(hardware.shielded(pad)) << "pad " << pad << "\n" << source.toStdString();
+        }
+        EXPECT_FALSE(hardware.sensed(9)) << source.toStdString();
+        EXPECT_EQ(hardware.shielded(9), shieldOn) << source.toStdString();
+        EXPECT_EQ(hardware.shieldSwitchWritten(), shieldOn) << source.toStdString();
+        EXPECT_EQ(hardware.closedPads().contains(9), shieldOn) << source.toStdString();
+
+        expectBoardCompilesStrictlyAndLinks();
+    }
+}
+
+// The channel senses one bus at a time: a row locked onto bus B beside rows on bus A fails the road with the
+// routing message, and no routing source is written that would leave that row unsensed.
+TEST_F(KvFirmwareCompileTest, RowsOnBothBusesFailTheRoadNamingTheSelect)
+{
+    QByteArray design = orvia::test::readFile(path(QStringLiteral("touch-board.orvia")));
+    const int lock = design.indexOf("ioss0_pad_amuxa_10");
+    ASSERT_GT(lock, 0);
+    design.replace(lock, int(qstrlen("ioss0_pad_amuxa_10")), "ioss0_pad_amuxb_10");
+    const int sense = design.indexOf("zedo_sense_a0", lock);
+    ASSERT_GT(sense, 0);
+    design.replace(sense, int(qstrlen("zedo_sense_a0")), "zedo_sense_b0");
+    orvia::test::writeFile(path(QStringLiteral("touch-board.orvia")), design);
+
+    const orvia::test::KvRun run = runDesignRoad();
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral(
+        "mux 'zedo[0].sense_mux[0]' selects one input at a time, and the net needs both 'zedo[0].sense_a[0]' and "
+        "'zedo[0].sense_b[0]'")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(generated(QStringLiteral("kvcfg_routing.c"))));
 }
 
 // A configuration without widgets keeps the usual text, which no C compiler accepts; the headless run says so on

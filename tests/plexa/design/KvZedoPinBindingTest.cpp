@@ -3,6 +3,7 @@
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
 #include "plexa/model/KvWidgetSet.h"
+#include "plexa/model/KvZedoProperties.h"
 
 #include <QSignalSpy>
 
@@ -470,4 +471,56 @@ TEST(KvZedoPinBinding, RefusedValuePutsBackWhatTheWriteChanged)
     EXPECT_EQ(personality.value("SensorCount"), "4");
     EXPECT_EQ(personality.value("SensorName2"), "Button1_Sns0");
     EXPECT_EQ(personality.value("sense#MUX#2"), zedoPinC);
+}
+
+// A shield row's pin is an arm of the shield mux at the row's index, never of the sense mux, so that the shield is
+// routed to the shield driver; a personality without a shield mux keeps every row on the sense mux.
+TEST(KvZedoPinBinding, ShieldRowsAreArmsOfTheShieldMux)
+{
+    for (const bool hasShieldMux : { true, false }) {
+        SCOPED_TRACE(hasShieldMux);
+        KvConfiguration configuration(2, 0);
+        configuration.zedoProperties()->shieldEn()->setValue(true);
+        zedoAddButtons(configuration, 0, 1);
+        KvPinModel &pins = *configuration.pinModel();
+        ASSERT_EQ(pins.rowCount(), 3);
+        ASSERT_EQ(pins.row(1).kind(), KvPinRow::Shield);
+        KvZedoFakePersonality personality;
+        personality.params = { zedoParam("SensorCount", "3"), zedoParam("numChannels", "0"),
+                               zedoParam("CapacitorCount", "1") };
+        for (int i = 0; i < 3; ++i)
+            personality.params.push_back(zedoParam(KvZedoPinBinding::muxId(i), "", { zedoPinA, zedoPinB, zedoPinC }));
+        for (int i = 0; hasShieldMux && i < 3; ++i)
+            personality.params.push_back(zedoParam(KvZedoPinBinding::shieldMuxId(i), ""));
+        for (int i = 0; i < 3; ++i)
+            personality.params.push_back(zedoParam(KvZedoPinBinding::sensorNameId(i), ""));
+        KvZedoPinBinding binding;
+        binding.read(personality.params, configuration);
+        for (int row = 0; row < 3; ++row)
+            pins.setData(pins.index(row, 1), QString::fromStdString(std::vector<std::string> { zedoPinA, zedoPinB,
+                                                                                              zedoPinC }[row]),
+                         Qt::EditRole);
+
+        ASSERT_TRUE(binding.write(pins, personality.writer()));
+        EXPECT_EQ(personality.value("sense#MUX#0"), zedoPinA);
+        EXPECT_EQ(personality.value("sense#MUX#1"), hasShieldMux ? "" : zedoPinB);
+        EXPECT_EQ(personality.value("shield#MUX#1"), hasShieldMux ? zedoPinB : "<absent>");
+        EXPECT_EQ(personality.value("sense#MUX#2"), zedoPinC);
+        EXPECT_EQ(personality.value("shield#MUX#0"), hasShieldMux ? "" : "<absent>");
+
+        // The shield row's pin reads back from the shield mux.
+        KvConfiguration reread(2, 0);
+        reread.zedoProperties()->shieldEn()->setValue(true);
+        zedoAddButtons(reread, 0, 1);
+        KvZedoPinBinding readBack;
+        readBack.read(personality.params, reread);
+        EXPECT_EQ(rowPin(reread, 1), zedoPinB);
+
+        // Once the shield is off, its pin leaves the shield mux.
+        configuration.zedoProperties()->shieldEn()->setValue(false);
+        configuration.updateLayout();
+        ASSERT_EQ(pins.rowCount(), 2);
+        ASSERT_TRUE(binding.write(pins, personality.writer()));
+        EXPECT_EQ(personality.value("shield#MUX#1"), hasShieldMux ? "" : "<absent>");
+    }
 }

@@ -1,4 +1,5 @@
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
 #include "tests/toolkit/codegen/KvRoutedCodeGenDevice.h"
 #include "tests/toolkit/codegen/KvRoutedExampleDevice.h"
@@ -92,7 +93,7 @@ using MuxCommons = std::vector<std::pair<const char *, const char *>>;
 
 // Routes the devices of a design file on the example library as the design manager would, each mux with the common
 // terminal its personality gives it, and generates the design's sources into the output folder. A routing failure
-// goes to routingFailure when it is given, else it fails the test.
+// fails the test, or, where the caller takes it, is handed back with no sources.
 std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommons &commons, const QDir &output,
                                              QString *routingFailure = nullptr)
 {
@@ -173,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExampleDesign { "Touch",
                         "touch.orvia",
                         { { "zedo[0].zedo[0]:sensors", "zedo[0].zedo[0].sense[0]" } },
-                        { { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = " },
+                        // P2.1's pad closes onto one of the buses.
+                        { { "kvcfg_routing.c", "_CTL = (1u << 17);\n" },
                           { "kvcfg_zedo.h", "#define touch_TEMPLATE \"tvk52zedo\"" } } },
         ExampleDesign { "TwoDevices",
                         "two-devices.orvia",
@@ -193,147 +195,128 @@ INSTANTIATE_TEST_SUITE_P(
               { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" } } }),
     [](const ::testing::TestParamInfo<ExampleDesign> &info) { return std::string(info.param.name); });
 
-// What the example part's AMUX hardware connects once the generated routing code has run: the pad switches of
-// bus A and bus B (one bit per pad in HSIOM_AMUXA_CTL and HSIOM_AMUXB_CTL) and the halves of the bridge between the
-// two segments of each bus (both masks of a bus in HSIOM_AMUX_SPLIT_CTL0). Pads 0 to 15 are on segment 0, pads 16
-// to 23 on segment 1; the Zedo channel senses segment 0 of either bus.
-class AmuxHardware
-{
-public:
-    explicit AmuxHardware(const QString &routingSource)
-    {
-        const QSet<QString> split = valuesOf(routingSource, QStringLiteral("HSIOM_AMUX_SPLIT_CTL0"));
-        if (split.contains(QStringLiteral("0x01")) && split.contains(QStringLiteral("0x02")))
-            join(QStringLiteral("A0"), QStringLiteral("A1"));
-        if (split.contains(QStringLiteral("0x10")) && split.contains(QStringLiteral("0x20")))
-            join(QStringLiteral("B0"), QStringLiteral("B1"));
-        for (const QChar bus : { QLatin1Char('A'), QLatin1Char('B') }) {
-            for (const QString &value : valuesOf(routingSource, QStringLiteral("HSIOM_AMUX%1_CTL").arg(bus))) {
-                const int pad = QString(value).remove(QStringLiteral("(1u << ")).remove(QLatin1Char(')')).toInt();
-                m_closedPads.insert(pad);
-                join(padNode(pad), bus + QString::number(pad < 16 ? 0 : 1));
-            }
-        }
-    }
-
-    bool sensed(int pad)
-    {
-        const QString padRoot = root(padNode(pad));
-        return padRoot == root(QStringLiteral("A0")) || padRoot == root(QStringLiteral("B0"));
-    }
-    const QSet<int> &closedPads() const { return m_closedPads; }
-
-private:
-    static QString padNode(int pad) { return QStringLiteral("pad%1").arg(pad); }
-
-    // The values OR-ed into a register by its assignment in the source.
-    static QSet<QString> valuesOf(const QString &source, const QString &registerName)
-    {
-        const QRegularExpression statement(QStringLiteral("\t%1 = ([^;]*);").arg(registerName));
-        QSet<QString> values;
-        for (const QString &value : statement.match(source).captured(1).split(QLatin1Char('|'), Qt::SkipEmptyParts))
-            values.insert(value.trimmed());
-        return values;
-    }
-
-    QString root(const QString &node)
-    {
-        QString at = node;
-        while (m_parent.contains(at))
-            at = m_parent.value(at);
-        return at;
-    }
-    void join(const QString &a, const QString &b)
-    {
-        const QString ra = root(a);
-        const QString rb = root(b);
-        if (ra != rb)
-            m_parent.insert(ra, rb);
-    }
-
-    QHash<QString, QString> m_parent;
-    QSet<int> m_closedPads;
-};
-
 struct TouchBoardVariant
 {
     const char *name;
     std::function<void(QString &)> edit;
-    // What the routing failure says, for a design whose locks cannot be kept; null when it routes.
-    const char *failure = nullptr;
+    // The routing failure, or empty where the board routes and the channel senses every row over this bus.
+    std::string failure;
+    char sensedBus;
 };
+
+// Replaces each text of the pairs within the arm of the pin, which must hold it.
+void editArm(QString &design, const char *pin, const std::vector<std::pair<const char *, const char *>> &replacements)
+{
+    const int port = design.indexOf(QStringLiteral("<Port name=\"%1\"/>").arg(QLatin1String(pin)));
+    ASSERT_GT(port, 0) << pin;
+    const int end = design.indexOf(QStringLiteral("</Arm>"), port);
+    QString arm = design.mid(port, end - port);
+    for (const auto &[from, to] : replacements) {
+        ASSERT_TRUE(arm.contains(QLatin1String(from))) << pin << ": " << from;
+        arm.replace(QLatin1String(from), QLatin1String(to));
+    }
+    design.replace(port, end - port, arm);
+}
 
 class TouchBoardRoutingTest : public ::testing::TestWithParam<TouchBoardVariant>
 {
 };
 
-// The example board's sensing mux, as stored and with its locked routes changed or dropped, routes every sensing pin
-// onto the Zedo channel in hardware: the generated code closes every switch the pin's signal passes, and closes no
-// switch of a pad the design does not name. A lock that lies on no way between a row's pin and the channel fails
-// the routing, naming the row's pin and the lock, rather than closing a switch no row uses.
-TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheChannelOverClosedSwitchesOnly)
+// The example board's sensing mux, as stored and with its locked routes changed or dropped, either routes every
+// sensing pin onto the Zedo channel's sense input in hardware (the generated code closes every switch the pin's
+// signal passes, selects the bus the pins are on, and closes no switch of a pad the design does not name), or fails
+// to route with a message: never a row that the channel does not sense.
+TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheSenseInputOrTheRoutingFails)
 {
+    const TouchBoardVariant &variant = GetParam();
     QString design
         = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia")));
-    GetParam().edit(design);
+    variant.edit(design);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("touch-board.orvia"));
     orvia::test::writeFile(path, design.toUtf8());
     const QDir output(dir.filePath(QStringLiteral("GeneratedSource")));
     QString failure;
-    const std::vector<QFileInfo> files = generateExampleDesign(
-        path, { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } }, output, &failure);
-    if (GetParam().failure) {
+    const auto files
+        = generateExampleDesign(path, { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } }, output, &failure);
+    if (!variant.failure.empty()) {
         EXPECT_TRUE(files.empty());
-        EXPECT_TRUE(failure.contains(QString::fromUtf8(GetParam().failure))) << failure.toStdString();
+        EXPECT_EQ(failure.toStdString(), variant.failure);
         return;
     }
     ASSERT_FALSE(files.empty()) << failure.toStdString();
 
     const QString source = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.c")));
-    AmuxHardware hardware(source);
+    orvia::test::KvAmuxBusModel hardware(source, QString::fromUtf8(orvia::test::readFile(QStringLiteral(
+                                                     KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/"
+                                                                   "include/kv_device_headers.h"))));
+    EXPECT_EQ(hardware.sensedBus(), QLatin1Char(variant.sensedBus)) << source.toStdString();
+    // One select write per row, each naming the bus.
+    QStringList selects;
+    for (int row = 0; row < 8; ++row)
+        selects << QStringLiteral("ZEDO_SENSE_SEL_AMUX%1").arg(QLatin1Char(variant.sensedBus));
+    EXPECT_EQ(hardware.selectWrites(), selects) << source.toStdString();
     // P1.0, P1.2 and P2.0 to P2.5.
     const QSet<int> sensingPads { 8, 10, 16, 17, 18, 19, 20, 21 };
     for (const int pad : sensingPads)
         EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad << "\n" << source.toStdString();
     QSet<int> unnamedPads = hardware.closedPads();
     EXPECT_TRUE(unnamedPads.subtract(sensingPads).isEmpty()) << source.toStdString();
+    EXPECT_FALSE(hardware.shieldSwitchWritten()) << source.toStdString();
     const QString header = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.h")));
     for (const char *unnamed : { "port_0_pin", "port_1_pin_1", "port_1_pin_3", "port_2_pin_6", "port_2_pin_7" })
         EXPECT_FALSE(header.contains(QString::fromUtf8(unnamed))) << header.toStdString();
 }
 
+const std::string twoBusesFailure
+    = "mux 'zedo[0].sense_mux[0]' selects one input at a time, and the net needs both 'zedo[0].sense_a[0]' and "
+      "'zedo[0].sense_b[0]'";
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, TouchBoardRoutingTest,
-    ::testing::Values(TouchBoardVariant { "AsStored", [](QString &) {} },
-                      // The port-2 rows lock their routes onto the bridge of bus B while their pads are locked
-                      // onto bus A: the bridge lies on no way from those pads to the channel.
-                      TouchBoardVariant { "BusBBridgeLocked",
-                                          [](QString &design) {
-                                              ASSERT_TRUE(design.contains(QStringLiteral("amuxt0_aa_")));
-                                              design.replace(QStringLiteral("amuxt0_aa_"),
-                                                             QStringLiteral("amuxt0_bb_"));
-                                          },
-                                          ": the switches locked for ioss[0].port[2].pin[0] ('amuxt0_bb_sl, "
-                                          "amuxt0_bb_sr, ioss0_pad_amuxa_16, zedo_sense_a0') do not lie on one "
-                                          "route between the net's ports" },
-                      // Button0's row moves from P1.2 to P1.4 and keeps the lock of P1.2's pad.
-                      TouchBoardVariant { "RowMovedOffItsLock",
-                                          [](QString &design) {
-                                              const QString pin = QStringLiteral("<Port name=\"ioss[0].port[1].pin[2]\"/>");
-                                              ASSERT_EQ(design.count(pin), 1);
-                                              design.replace(pin, QStringLiteral("<Port name=\"ioss[0].port[1].pin[4]\"/>"));
-                                          },
-                                          ": the switches locked for ioss[0].port[1].pin[4] ('ioss0_pad_amuxa_10, "
-                                          "zedo_sense_a0') do not lie on one route between the net's ports" },
-                      TouchBoardVariant { "NoLockedRoute",
-                                          [](QString &design) {
-                                              const QRegularExpression locked(
-                                                  QStringLiteral("\\s*<LockedRoute[^>]*>.*?</LockedRoute>"),
-                                                  QRegularExpression::DotMatchesEverythingOption);
-                                              ASSERT_TRUE(design.contains(locked));
-                                              design.remove(locked);
-                                          } }),
+    ::testing::Values(
+        TouchBoardVariant { "AsStored", [](QString &) {}, {}, 'A' },
+        // Button0's row locked onto bus B while the other rows stay on bus A: the channel senses one bus.
+        TouchBoardVariant { "OneRowOnBusB",
+                            [](QString &design) {
+                                editArm(design, "ioss[0].port[1].pin[2]",
+                                        { { "ioss0_pad_amuxa_10", "ioss0_pad_amuxb_10" },
+                                          { "zedo_sense_a0", "zedo_sense_b0" } });
+                            },
+                            "Cannot route net 'ioss[0].port[1].pin[2]': " + twoBusesFailure, 0 },
+        // P2.0's row reaches segment 0 of bus B over the bus B half of the bridge.
+        TouchBoardVariant { "OneRowOverTheBusBBridge",
+                            [](QString &design) {
+                                editArm(design, "ioss[0].port[2].pin[0]",
+                                        { { "amuxt0_aa_", "amuxt0_bb_" },
+                                          { "ioss0_pad_amuxa_16", "ioss0_pad_amuxb_16" },
+                                          { "zedo_sense_a0", "zedo_sense_b0" } });
+                            },
+                            "Cannot route net 'ioss[0].port[2].pin[0]': " + twoBusesFailure, 0 },
+        TouchBoardVariant { "EveryRowOnBusB",
+                            [](QString &design) {
+                                design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"))
+                                    .replace(QStringLiteral("_pad_amuxa_"), QStringLiteral("_pad_amuxb_"))
+                                    .replace(QStringLiteral("zedo_sense_a0"), QStringLiteral("zedo_sense_b0"));
+                            },
+                            {}, 'B' },
+        // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A: only a route
+        // that reaches the bridge over the channel's bus B input would take it.
+        TouchBoardVariant { "BusBBridgeLockedForBusAPads",
+                            [](QString &design) {
+                                ASSERT_TRUE(design.contains(QStringLiteral("amuxt0_aa_")));
+                                design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"));
+                            },
+                            "Cannot route net 'ioss[0].port[2].pin[0]': " + twoBusesFailure, 0 },
+        TouchBoardVariant { "NoLockedRoute",
+                            [](QString &design) {
+                                const QRegularExpression locked(
+                                    QStringLiteral("\\s*<LockedRoute[^>]*>.*?</LockedRoute>"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+                                ASSERT_TRUE(design.contains(locked));
+                                design.remove(locked);
+                            },
+                            {}, 'A' }),
     [](const ::testing::TestParamInfo<TouchBoardVariant> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -211,7 +211,7 @@ std::vector<RoutedDesign> routedDesigns()
           {},
           -1,
           { { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = " },
-            { "kvcfg_routing.c", "\tZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (0 << 0);" },
+            { "kvcfg_routing.c", "\tZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (ZEDO_SENSE_SEL_AMUXA << 0);" },
             { "kvcfg_zedo.h", "#define sensing_ENABLED touch_ENABLED" } } },
         { "trigger_groups",
           { { "TVK52A-32QFN",

@@ -304,7 +304,8 @@ TEST_F(KvPreplacedFitterTest, NetBuildingAndRoutingFailuresBecomeRoutingResultsN
 {
     first.designNetlist.addMux(
         senseMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }));
-    // The second device's two sensing muxes take the same pin, whose pad neither can leave to the other.
+    // The second device's two sensing muxes take the same pin, whose pad neither can leave to the other (nor the
+    // channel's one select).
     second.designNetlist.addMux(
         senseMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }));
     second.designNetlist.addMux(
@@ -312,7 +313,9 @@ TEST_F(KvPreplacedFitterTest, NetBuildingAndRoutingFailuresBecomeRoutingResultsN
 
     const fitter::KvDeviceRouting &overused = fitter->deviceRouting(second);
     ASSERT_TRUE(overused.error.isFailure());
-    EXPECT_TRUE(overused.error.message().startsWith(QStringLiteral("Resources 'pad[2]' are overused between nets")))
+    EXPECT_TRUE(overused.error.message().startsWith(QStringLiteral("Resources '")))
+        << overused.error.message().toStdString();
+    EXPECT_TRUE(overused.error.message().contains(QStringLiteral("pad[2]")))
         << overused.error.message().toStdString();
     EXPECT_TRUE(overused.routes.empty());
     ASSERT_EQ(overused.notices.size(), 1u);

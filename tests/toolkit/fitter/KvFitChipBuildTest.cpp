@@ -115,10 +115,12 @@ TEST(KvFitChipBuild, BlocksOfTheExamplePart)
     const auto *senseMux = dynamic_cast<const KvFitChipMux *>(zedo->muxes[1].get());
     EXPECT_EQ(senseMux->name(), QStringLiteral("sense_mux[1]"));
     EXPECT_FALSE(senseMux->fixed);
-    EXPECT_EQ(ChipView::names(senseMux->inputs), QStringList({ "sense_bus[2]", "sense_bus[3]" }));
-    EXPECT_EQ(ChipView::names(senseMux->outputs), QStringList({ "sense_a[1]", "sense_b[1]" }));
+    // The channel's select joins one of the buses to its sense input, by the device header's name of the value.
+    EXPECT_EQ(ChipView::names(senseMux->inputs), QStringList({ "sense_a[1]", "sense_b[1]" }));
+    EXPECT_EQ(ChipView::names(senseMux->outputs), QStringList({ "sense_bus[2]", "sense_bus[3]" }));
     const KvMuxRegisters &registers = view.chip.data.muxes.at(senseMux);
-    EXPECT_EQ(registers.selectValues.at(senseMux->inputs[0]), QStringLiteral("1"));
+    EXPECT_EQ(registers.selectValues.at(senseMux->inputs[0]), QStringLiteral("ZEDO_SENSE_SEL_AMUXA"));
+    EXPECT_EQ(registers.selectValues.at(senseMux->inputs[1]), QStringLiteral("ZEDO_SENSE_SEL_AMUXB"));
     EXPECT_EQ(registers.outputRegisters.at(senseMux->outputs[0]).registerName, QStringLiteral("ZEDO_SENSE_SEL1"));
     EXPECT_TRUE(view.port("zedo[0].zedo[1].sense[1]"));
     EXPECT_EQ(view.block("tcpwm[0].cnt[1]")->displayName, QStringLiteral("Counter 1"));

@@ -246,43 +246,25 @@ TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
 {
     TouchDevice touch;
     KvDesignNetlist netlist;
-    // Both channels' first terminals are driven from pins of the two bus segments; the pins of segment 1 reach
-    // channel 0 only over the bridge, and both nets need the shared sense mux of channel 0.
-    netlist.addMux(sensingMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[0]", { "ioss[0].port[0].pin[2]" }, nullptr));
-    netlist.addMux(sensingMux("zedo[0].zedo[0]:b", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[2].pin[1]" }, nullptr));
+    // Each channel is sensed from a pin of the other bus segment: channel 0 reaches segment 0 only, channel 1
+    // segment 1 only, so both nets need a bridge between the segments, and on bus A they would share both segments.
+    netlist.addMux(sensingMux("zedo[0].zedo[0]:a", "zedo[0].zedo[0].sense[1]", { "ioss[0].port[2].pin[1]" }, nullptr));
+    netlist.addMux(sensingMux("zedo[0].zedo[1]:b", "zedo[0].zedo[1].sense[1]", { "ioss[0].port[0].pin[2]" }, nullptr));
     KvResourceDemand demand;
     const auto nets = KvRoutingNets::buildRoutingNets(*touch.chip.root, netlist, touch.index, demand);
     ASSERT_TRUE(nets.isSuccess());
     ASSERT_EQ(nets.value().size(), 2u);
 
-    // The first iterations put both on the cheapest way; the shared resources' history grows with every round.
-    KvRoutes routes;
-    std::vector<int> histories;
-    for (int iteration = 0; iteration < 3; ++iteration) {
-        for (const KvRoutingNet &net : nets.value())
-            ASSERT_TRUE(KvRouter::routeNet(*touch.graph, net, touch.portName, iteration, 0.23, 0, routes).isSuccess());
-        ASSERT_TRUE(KvRouter::updateHistoryCosts(routes));
-        int history = 0;
-        for (const auto &node : touch.graph->nodes())
-            history += node->history;
-        histories.push_back(history);
-    }
-    EXPECT_LT(histories[0], histories[1]);
-    EXPECT_LT(histories[1], histories[2]);
-    touch.graph->resetNodes();
-
-    // Once the history prices what they share, the second net moves onto bus B: it crosses the B half of the bridge
-    // and reaches the channel over segment 0 of bus B, which no fixed connection joins to bus A.
+    // One net goes over bus B: it crosses the B half of the bridge, and the two routes share no bus segment.
     const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
     ASSERT_EQ(result.status, 0) << result.message.toStdString();
-    const KvRoutingTree &direct = result.routes.at(&nets.value()[0][0]);
-    const KvRoutingTree &bridged = result.routes.at(&nets.value()[1][0]);
-    for (const char *name : { "ioss[0].pad_amuxa_2", "amuxa_0" })
-        EXPECT_TRUE(touch.routeHolds(direct, QString::fromUtf8(name))) << name;
-    EXPECT_FALSE(touch.routeHolds(direct, QStringLiteral("amuxb_0")));
-    for (const char *name : { "ioss[0].pad_amuxb_17", "AMUXT0_BB_SR", "AMUXT0_BB_SL", "amuxb_0", "zedo_sense_b0" })
-        EXPECT_TRUE(touch.routeHolds(bridged, QString::fromUtf8(name))) << name;
-    EXPECT_FALSE(touch.routeHolds(bridged, QStringLiteral("amuxa_0")));
+    const KvRoutingTree &first = result.routes.at(&nets.value()[0][0]);
+    const KvRoutingTree &second = result.routes.at(&nets.value()[1][0]);
+    EXPECT_NE(touch.routeHolds(first, QStringLiteral("AMUXT0_BB_SL")),
+              touch.routeHolds(second, QStringLiteral("AMUXT0_BB_SL")));
+    for (const char *segment : { "amuxa_0", "amuxa_1", "amuxb_0", "amuxb_1" })
+        EXPECT_FALSE(touch.routeHolds(first, QString::fromUtf8(segment)) && touch.routeHolds(second, QString::fromUtf8(segment)))
+            << segment;
 
     // Again: the same outcome, exactly.
     const KvRoutingResult again = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);

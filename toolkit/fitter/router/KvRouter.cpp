@@ -4,6 +4,7 @@
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/fitter/router/KvLockedRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -116,8 +117,10 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         result.status = -1;
         result.message = describeOveruse(portName, result.routes);
     } else {
-        result.status = 0;
-        result.message = KvError::success().message();
+        // Usage counts a net once on a mux, so only the net as a whole shows a mux asked for two inputs at once.
+        const KvError selects = KvMuxSelectCheck::checkNets(nets, result.routes, portName);
+        result.status = selects.code;
+        result.message = selects.message();
     }
     graph.resetNodes();
     return result;
@@ -148,7 +151,16 @@ bool KvRouter::routeConnection(KvRoutingGraph &graph, const KvRoutingConnection 
     ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     if (statistics && !statistics->searches.empty())
         ++statistics->searches.back();
-    KvRoutingTree tree = findConnectionPath(graph, connection);
+    // The net's other connections have chosen the inputs of the selecting muxes they pass: a connection without a
+    // locked route keeps off the inputs they leave unselected while it can, so that the net needs one select per
+    // mux. A locked route goes where it is locked; where it or an unlocked one must take another input, the net
+    // fails the select check at the end.
+    const auto unselected = connection.requiredResources.empty()
+        ? KvMuxSelectCheck::unselectedInputs(net, connection, routes)
+        : std::unordered_set<const KvFitChipRoutingResource *>();
+    KvRoutingTree tree = unselected.empty() ? KvRoutingTree() : findConnectionPath(graph, connection, unselected);
+    if (!tree.sourceNode)
+        tree = findConnectionPath(graph, connection);
     if (!tree.sourceNode)
         return false;
     KvRoutingTree &stored = routes[&connection] = std::move(tree);
@@ -206,6 +218,12 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
 
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
 {
+    return findConnectionPath(graph, connection, {});
+}
+
+KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                           const std::unordered_set<const KvFitChipRoutingResource *> &avoided)
+{
     KvRoutingNode *source = graph.nodeOf(connection.source);
     const int direction = int(connection.source->direction);
     std::vector<KvRoutingNode *> locked;
@@ -214,7 +232,12 @@ KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const Kv
     const std::vector<KvRoutingNode *> ports = portNodes(graph, connection);
     std::vector<KvRoutingNode *> targets = locked;
     targets.insert(targets.end(), ports.begin(), ports.end());
-    const auto filter = KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns);
+    auto filter = KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns);
+    if (!avoided.empty()) {
+        filter = [allowed = std::move(filter), &avoided](const KvRoutingNode *node) {
+            return !(node->resource && avoided.count(node->resource)) && allowed(node);
+        };
+    }
     const auto cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
     KvRoutingTree tree = KvRouteSearch::searchRoute(graph, source, direction, targets, filter, cost);
     // The search takes the locked resources as targets of their own and may reach one on a branch that leads to no

@@ -72,6 +72,9 @@ public:
     // (under the design's names) lie on no single route between its ports, although it has a route without them.
     // Empty otherwise.
     static QString lockedRouteFailure(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
+    // The same, keeping off the avoided resources.
+    static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                            const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &avoided);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.

@@ -277,5 +277,10 @@ typedef struct
 #define ZEDO_SW_SEL (ZEDO0->SW_SEL)
 #define ZEDO_SENSE_SEL0 (ZEDO0->SENSE_SEL[0])
 #define ZEDO_SENSE_SEL1 (ZEDO0->SENSE_SEL[1])
+/* The bus a channel senses, the value of bit 0 of its ZEDO_SENSE_SELn. */
+#define ZEDO_SENSE_SEL_AMUXA (0u)
+#define ZEDO_SENSE_SEL_AMUXB (1u)
+/* ZEDO_SW_SHIELD: the switch of the shield driver onto bus B. */
+#define ZEDO_SW_SHIELD_AMUXB_Msk (0x1u)
 
 #endif /* KV_DEVICE_HEADERS_H */

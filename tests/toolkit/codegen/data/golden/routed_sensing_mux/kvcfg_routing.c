@@ -31,7 +31,7 @@ void init_kvcfg_routing(void)
 {
 	HSIOM_AMUXA_CTL = (1u << 13) |
 		(1u << 2);
-	ZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (0 << 0);
-	ZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (0 << 0);
+	ZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (ZEDO_SENSE_SEL_AMUXA << 0);
+	ZEDO_SENSE_SEL0 = (ZEDO_SENSE_SEL0 & ~0x1u) | (ZEDO_SENSE_SEL_AMUXA << 0);
 	HSIOM_AMUX_CTL |= HSIOM_AMUX_CTL_ENABLED_Msk;
 }

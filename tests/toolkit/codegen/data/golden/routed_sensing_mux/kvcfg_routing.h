@@ -36,8 +36,8 @@ void init_kvcfg_routing(void);
 #define ioss_0_port_0_pin_2_HSIOM AMUX_A_0
 #define ioss_0_port_1_pin_5_HSIOM AMUX_A_0
 
-#define ZEDO_CH0_SENSE_INPUT 0
-#define ZEDO_CH0_SENSE_INPUT 0
+#define ZEDO_CH0_SENSE_INPUT ZEDO_SENSE_SEL_AMUXA
+#define ZEDO_CH0_SENSE_INPUT ZEDO_SENSE_SEL_AMUXA
 
 #if defined(__cplusplus)
 }

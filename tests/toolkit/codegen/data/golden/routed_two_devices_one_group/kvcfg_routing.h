@@ -39,15 +39,15 @@ void init_kvcfg_routing(void);
 #define tcpwm_0_tr_overflow_0_TRIGGER_IN TRIG0_IN_TCPWM0_OVF
 #define tcpwm_0_tr_start_0_TRIGGER_OUT TRIG0_OUT_TCPWM0_START
 
-#define ZEDO_CH0_SENSE_INPUT 0
-#define ZEDO_CH0_SENSE_INPUT 0
+#define ZEDO_CH0_SENSE_INPUT ZEDO_SENSE_SEL_AMUXA
+#define ZEDO_CH0_SENSE_INPUT ZEDO_SENSE_SEL_AMUXA
 
 #define ioss_0_port_0_pin_2_HSIOM AMUX_A_0
 #define ioss_0_port_1_pin_5_HSIOM AMUX_A_0
 #define udb_0_HSIOM P3_1_DSI_DSI
 
-#define ZEDO_CH0_SENSE_INPUT 0
-#define ZEDO_CH0_SENSE_INPUT 0
+#define ZEDO_CH0_SENSE_INPUT ZEDO_SENSE_SEL_AMUXA
+#define ZEDO_CH0_SENSE_INPUT ZEDO_SENSE_SEL_AMUXA
 
 #if defined(__cplusplus)
 }

@@ -1,0 +1,125 @@
+#include "toolkit/fitter/router/KvMuxSelectCheck.h"
+
+#include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvia::test;
+using namespace orvia::config_toolkit::fitter::router;
+
+namespace {
+
+// Two pads, each with a switch onto bus A and one onto bus B, and a channel whose sense input a mux joins to one
+// of the buses: the two pads of a net can only both be sensed over the same bus.
+struct BusSelectChip
+{
+    explicit BusSelectChip(bool fixedMux)
+    {
+        KvLocationNode &io = chip.block(QStringLiteral("io"));
+        KvLocationNode &channel = chip.block(QStringLiteral("ch"));
+        sense = chip.port(channel, QStringLiteral("sense"), 0, KvFitDirection::IN_OUT);
+        KvFitChipWire *senseWire = chip.wire(QStringLiteral("senseIn"));
+        chip.attach(senseWire, sense);
+        KvFitChipWire *busA = chip.wire(QStringLiteral("busA"));
+        KvFitChipWire *busB = chip.wire(QStringLiteral("busB"));
+        for (int pad = 0; pad < 2; ++pad) {
+            pads[pad] = chip.port(io, QStringLiteral("pad"), pad, KvFitDirection::IN_OUT);
+            KvFitChipWire *padWire = chip.wire(QStringLiteral("pad%1").arg(pad));
+            chip.attach(padWire, pads[pad]);
+            onA[pad] = chip.switchBetween(QStringLiteral("pad%1_a").arg(pad), padWire, busA);
+            onB[pad] = chip.switchBetween(QStringLiteral("pad%1_b").arg(pad), padWire, busB);
+        }
+        chip.mux(chip.root, QStringLiteral("select"), fixedMux, 1, { busA, busB }, { senseWire });
+        graph = makeRoutingGraph(chip.root);
+    }
+
+    KvHandChip chip;
+    KvFitChipPort *sense = nullptr;
+    KvFitChipPort *pads[2] = {};
+    KvFitChipSwitch *onA[2] = {};
+    KvFitChipSwitch *onB[2] = {};
+    std::unique_ptr<KvRoutingGraph> graph;
+};
+
+const KvPortNameFunction locationName
+    = [](const KvFitChipPort *port) { return QStringLiteral("<%1>").arg(port->name()); };
+
+} // namespace
+
+// A net whose connections cross a selecting mux from two inputs fails with a message naming the mux and both
+// inputs, whichever way each connection crosses it; the same inputs across the net, or a fixed mux, route.
+TEST(KvMuxSelectCheck, NetNeedingTwoInputsOfOneMuxFails)
+{
+    const struct
+    {
+        const char *name;
+        bool fixedMux;
+        char bus[2];
+        bool fromChannel;
+        const char *message;
+    } cases[] = {
+        { "both pads on bus A", false, { 'A', 'A' }, false, "Success!" },
+        { "both pads on bus B", false, { 'B', 'B' }, false, "Success!" },
+        { "one pad on each bus",
+          false,
+          { 'A', 'B' },
+          false,
+          "Cannot route net '<ch[0].sense[0]>': mux 'select' selects one input at a time, and the net needs both "
+          "'busA' and "
+          "'busB'" },
+        { "second crossing from the channel's side",
+          false,
+          { 'B', 'A' },
+          true,
+          "Cannot route net '<ch[0].sense[0]>': mux 'select' selects one input at a time, and the net needs both "
+          "'busB' and "
+          "'busA'" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BusSelectChip fixture(c.fixedMux);
+        KvRoutingNet net;
+        for (int pad = 0; pad < 2; ++pad) {
+            const bool reversed = c.fromChannel && pad == 1;
+            const KvFitChipPort *source = reversed ? fixture.sense : fixture.pads[pad];
+            const KvFitChipPort *target = reversed ? fixture.pads[pad] : fixture.sense;
+            const KvFitChipSwitch *lock = c.bus[pad] == 'A' ? fixture.onA[pad] : fixture.onB[pad];
+            net.push_back(KvRoutingConnection { source->name(), source, {}, { target }, { lock } });
+        }
+        const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, { net }, locationName, 0.23, 0.8, 1.1, 200);
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(result.status, QString::fromUtf8(c.message) == QLatin1String("Success!") ? 0 : -1);
+        EXPECT_EQ(result.routes.size(), 2u);
+    }
+}
+
+// Only the inputs of the same net count: the routes of another net through the mux, and a fixed mux, which carries
+// one signal from its inputs, have nothing to select.
+TEST(KvMuxSelectCheck, OnlyTheNetsOwnSelectingMuxesCount)
+{
+    for (const bool fixedMux : { false, true }) {
+        SCOPED_TRACE(fixedMux);
+        BusSelectChip fixture(fixedMux);
+        std::vector<KvRoutingNet> nets(2);
+        for (int pad = 0; pad < 2; ++pad) {
+            const KvFitChipSwitch *lock = pad == 0 ? fixture.onA[pad] : fixture.onB[pad];
+            nets[std::size_t(pad)].push_back(
+                KvRoutingConnection { QString(), fixture.pads[pad], {}, { fixture.sense }, { lock } });
+        }
+        KvRoutes routes;
+        for (const KvRoutingNet &net : nets)
+            routes[&net[0]] = KvRouter::findConnectionPath(*fixture.graph, net[0]);
+        ASSERT_TRUE(routes.at(&nets[0][0]).sourceNode);
+        ASSERT_TRUE(routes.at(&nets[1][0]).sourceNode);
+        EXPECT_EQ(KvMuxSelectCheck::checkNets(nets, routes, locationName).code, 0);
+
+        KvRoutingNet both { nets[0][0], nets[1][0] };
+        KvRoutes bothRoutes { { &both[0], routes.at(&nets[0][0]) }, { &both[1], routes.at(&nets[1][0]) } };
+        const KvMuxSelectCheck::Clash clash = KvMuxSelectCheck::findClash(both, bothRoutes);
+        EXPECT_EQ(clash.mux != nullptr, !fixedMux);
+        if (clash.mux)
+            EXPECT_EQ(clash.connection, &both[1]);
+    }
+}
