@@ -293,6 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
                                           { "zedo_sense_a0", "zedo_sense_b0" } });
                             },
                             "Cannot route net 'ioss[0].port[2].pin[0]': " + twoBusesFailure, 0 },
+        // Button0's row moves from P1.2 to P1.4 and keeps the lock of P1.2's pad.
+        TouchBoardVariant { "RowMovedOffItsLock",
+                            [](QString &design) {
+                                const QString pin = QStringLiteral("<Port name=\"ioss[0].port[1].pin[2]\"/>");
+                                ASSERT_EQ(design.count(pin), 1);
+                                design.replace(pin, QStringLiteral("<Port name=\"ioss[0].port[1].pin[4]\"/>"));
+                            },
+                            "Cannot route net 'ioss[0].port[1].pin[4]': the switches locked for ioss[0].port[1].pin[4] "
+                            "('ioss0_pad_amuxa_10, zedo_sense_a0') do not lie on one route between the net's ports",
+                            0 },
         TouchBoardVariant { "EveryRowOnBusB",
                             [](QString &design) {
                                 design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"))
