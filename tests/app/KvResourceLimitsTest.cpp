@@ -106,22 +106,42 @@ TEST_F(KvResourceLimitsTest, DesignRoadEndsUnderAThreadLimit)
     }
 }
 
+// The font library, short of memory, can write the fonts' cache anew with no fonts in it; run as the superuser,
+// that would be the system's own cache, read by every other program and test. Caches it writes go to a folder of
+// the test's: the system's configuration is read as it is, with that folder first among the cache folders.
+QProcessEnvironment fontCacheOfItsOwn(const QTemporaryDir &folder)
+{
+    const QString configuration = folder.filePath(QStringLiteral("fonts.conf"));
+    orvia::test::writeFile(configuration,
+                           QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>%1</cachedir>\n"
+                                          "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                                          "</fontconfig>\n")
+                               .arg(folder.filePath(QStringLiteral("cache")))
+                               .toUtf8());
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), configuration);
+    return environment;
+}
+
 // Address space: the design road either fits or stops with the message; the plain generate, which needs far less
 // than these limits, always fits.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "needs prlimit";
+    QTemporaryDir fonts;
+    ASSERT_TRUE(fonts.isValid());
+    const QProcessEnvironment fontCache = fontCacheOfItsOwn(fonts);
     for (const int mebibytes : { 100, 200, 300, 400 }) {
         SCOPED_TRACE(mebibytes);
         const QStringList limit { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(qint64(mebibytes) << 20),
                                   QStringLiteral("--") };
-        const KvRun plain = run(plainGenerate(), {}, limit);
+        const KvRun plain = run(plainGenerate(), fontCache, limit);
         ASSERT_TRUE(plain.finished);
         EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
 
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
-        const KvRun design = run(designRoad(), {}, limit);
+        const KvRun design = run(designRoad(), fontCache, limit);
         expectEndUnderLimit(design);
         if (design.exitCode != 0) {
             EXPECT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
