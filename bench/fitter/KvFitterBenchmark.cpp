@@ -156,7 +156,7 @@ BENCHMARK(routeSynthetic)
 
 // A chain of stages of `width` wires each; each wire of a stage reaches each wire of the next through a non-fixed mux
 // of its own, so every stage multiplies the ways through the chain by the width. With loops, each stage from the
-// third on also has a mux from its first wire back to the first wire of the stage two before. The source drives the
+// third on also has a mux from its first wire back to the first wires of the two stages before. The source drives the
 // first stage's first wire and the sink listens on the last stage's first wire; an unreachable sink drives that wire
 // instead.
 struct MuxChainChip
@@ -178,7 +178,7 @@ struct MuxChainChip
                 root.muxes.push_back(std::make_unique<KvFitChipMux>(
                     QStringLiteral("back%1").arg(stage), QString(), true, false, 1,
                     std::vector<KvFitChipRoutingResource *> { next.front() },
-                    std::vector<KvFitChipRoutingResource *> { all[std::size_t(stage - 2)].front() }));
+                    std::vector<KvFitChipRoutingResource *> { previous.front(), all[std::size_t(stage - 2)].front() }));
             all.push_back(std::move(next));
         }
         const std::vector<KvFitChipRoutingResource *> &previous = all.back();

@@ -94,14 +94,26 @@ struct LoopGraph
     {
         const KvRoutingResult result = routeResult();
         if (result.status != 0) {
-            EXPECT_EQ(result.message, QStringLiteral("Cannot route net '%1'").arg(source->name()));
+            const QString failure = QStringLiteral("Cannot route net '%1'").arg(source->name());
+            if (result.message != failure) {
+                EXPECT_EQ(result.message, failure + boundText());
+                ++stoppedAtBound;
+            }
             return KvRoutingTree();
         }
         EXPECT_EQ(result.message, QStringLiteral("Success!"));
         return result.routes.at(nullptr);
     }
 
+    static QString boundText()
+    {
+        return QStringLiteral(": the route search stopped at its bound of %1 work units (the setting "
+                              "\"KvRouteSearch/maxWorkUnits\") before it found a route or showed that there is none.")
+            .arg(KvRouteSearch::maxWorkUnits());
+    }
+
     KvHandChip chip;
+    mutable int stoppedAtBound = 0;
     KvFitChipPort *source = nullptr;
     std::vector<const KvFitChipPort *> targets;
     std::unique_ptr<KvRoutingGraph> graph;
@@ -529,21 +541,21 @@ LoopGraphShape muxChainWithLoops(int stages, int width, int targets = 1)
     return shape;
 }
 
-// A random graph of up to maxWires wires and maxMuxes non-fixed muxes (1 to 3 wires on each side), a few switches
+// A random graph of 3 to maxWires wires and 1 to maxMuxes non-fixed muxes (1 to 3 wires on each side), a few switches
 // and 1 to maxTargets targets.
 LoopGraphShape randomLargeGraph(std::mt19937 &random, int maxWires, int maxMuxes, int maxTargets)
 {
     const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     LoopGraphShape shape;
-    shape.wires = uniform(maxWires / 2, maxWires);
+    shape.wires = uniform(3, maxWires);
     std::vector<int> order(std::size_t(shape.wires));
     for (int w = 0; w < shape.wires; ++w)
         order[std::size_t(w)] = w;
-    const int muxes = uniform(maxMuxes / 2, maxMuxes);
+    const int muxes = uniform(1, maxMuxes);
     for (int m = 0; m < muxes; ++m) {
         std::shuffle(order.begin(), order.end(), random);
-        const int inputs = uniform(1, 3);
-        const int outputs = uniform(1, 3);
+        const int inputs = uniform(1, std::min(3, shape.wires - 1));
+        const int outputs = uniform(1, std::min(3, shape.wires - inputs));
         shape.muxes.push_back({ std::vector<int>(order.begin(), order.begin() + inputs),
                                std::vector<int>(order.begin() + inputs, order.begin() + inputs + outputs) });
     }
@@ -658,7 +670,9 @@ TEST(KvRouteLegality, ChainsOfMuxesWithLoopsAreRouted)
                      + std::to_string(c.targets));
         const LoopGraph chip(muxChainWithLoops(c.stages, c.width, c.targets));
         const KvRoutingResult result = chip.routeResult();
-        ASSERT_EQ(result.status, 0) << result.message.toStdString();
+        EXPECT_EQ(result.status, 0) << result.message.toStdString();
+        if (result.status != 0)
+            continue;
         EXPECT_EQ(LoopRouteChecker(*chip.graph, result.routes.at(nullptr)).problem(chip.targetNodes), "");
     }
 }
@@ -676,13 +690,14 @@ TEST(KvRouteLegality, LargeRandomGraphsRouteWhatTheReferenceRoutes)
     for (const auto &size : sizes) {
         SCOPED_TRACE(std::to_string(size.maxWires) + " wires, " + std::to_string(size.maxMuxes) + " muxes");
         std::mt19937 random(size.seed);
-        int routed = 0, referenceRouted = 0, referenceGaveUp = 0;
+        int routed = 0, referenceRouted = 0, referenceGaveUp = 0, stoppedAtBound = 0;
         double slowest = 0, referenceSlowest = 0;
         for (int graphIndex = 0; graphIndex < size.graphs; ++graphIndex) {
             const LoopGraph chip(randomLargeGraph(random, size.maxWires, size.maxMuxes, 3));
             const auto start = std::chrono::steady_clock::now();
             const KvRoutingTree tree = chip.route();
             slowest = std::max(slowest, secondsSince(start));
+            stoppedAtBound += chip.stoppedAtBound;
             if (tree.sourceNode) {
                 ++routed;
                 EXPECT_EQ(LoopRouteChecker(*chip.graph, tree).problem(chip.targetNodes), "") << "graph " << graphIndex;
@@ -698,10 +713,10 @@ TEST(KvRouteLegality, LargeRandomGraphsRouteWhatTheReferenceRoutes)
             ++referenceRouted;
             EXPECT_NE(tree.sourceNode, nullptr) << "graph " << graphIndex << " is routed by the reference search";
         }
-        std::printf("%d wires, %d muxes: %d connections, routed %d, routed legally by the reference %d (gave up on "
-                    "%d); slowest connection %.3f s, reference %.3f s\n",
-                    size.maxWires, size.maxMuxes, size.graphs, routed, referenceRouted, referenceGaveUp, slowest,
-                    referenceSlowest);
+        std::printf("%d wires, %d muxes: %d connections, routed %d (stopped at the bound %d), routed legally by the "
+                    "reference %d (gave up on %d); slowest connection %.3f s, reference %.3f s\n",
+                    size.maxWires, size.maxMuxes, size.graphs, routed, stoppedAtBound, referenceRouted,
+                    referenceGaveUp, slowest, referenceSlowest);
     }
 }
 

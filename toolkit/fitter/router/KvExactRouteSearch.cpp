@@ -247,11 +247,11 @@ bool KvExactRouteSearch::growTo(const std::vector<KvRoutingNode *> &targets)
     KvRoutingNode *target = firstTargetOutside(targets);
     if (!target)
         return true;
-    // A target that no walk from the tree reaches ends this tree at once, before any way to another is tried.
+    // A target that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
     const bool several = std::count_if(targets.begin(), targets.end(), [this](const KvRoutingNode *t) {
                              return !isTreeNode(t);
                          }) > 1;
-    if (several && !reachesAll(targets))
+    if (several && (!reachesAll(targets) || !hasWayToEach(targets, target)))
         return false;
     Ways ways(*this, target);
     Way way;
@@ -272,6 +272,14 @@ KvRoutingNode *KvExactRouteSearch::firstTargetOutside(const std::vector<KvRoutin
         return !isTreeNode(t);
     });
     return outside == targets.end() ? nullptr : *outside;
+}
+
+bool KvExactRouteSearch::hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except)
+{
+    Way way;
+    return std::all_of(targets.begin(), targets.end(), [&](const KvRoutingNode *target) {
+        return target == except || isTreeNode(target) || Ways(*this, target).next(way);
+    });
 }
 
 bool KvExactRouteSearch::reachesAll(const std::vector<KvRoutingNode *> &targets)

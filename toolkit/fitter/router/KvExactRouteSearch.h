@@ -73,6 +73,8 @@ private:
     bool growTo(const std::vector<KvRoutingNode *> &targets);
     KvRoutingNode *firstTargetOutside(const std::vector<KvRoutingNode *> &targets) const;
     bool reachesAll(const std::vector<KvRoutingNode *> &targets);
+    // Whether each target outside the tree but `except` has a legal way from the tree on its own.
+    bool hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except);
     void addWay(const Way &way);
     void removeWay(const Way &way);
     KvRoutingTree takeTree() const;
