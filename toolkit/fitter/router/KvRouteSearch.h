@@ -106,9 +106,8 @@ public:
     // The settings key of the most work the exact search does for one connection before it gives up.
     static const char *const maxWorkUnitsSetting;
     // That bound, from the settings on first use ("KvRouteSearch/maxWorkUnits", 20,000,000 when unset, not a number
-    // or not positive): states and edges looked at, far above what the routes of a real device take (a chain of 64
-    // stages of 16 muxes needs tens of thousands), and a hostile graph can otherwise keep the search going for
-    // hours.
+    // or not positive): states and edges looked at, about a second of search, far above what a real device's
+    // routes take; a hostile graph could otherwise keep the search going for hours.
     static std::size_t maxWorkUnits();
     // Replaces the bound in force, for tools and tests; 0 reads the settings again at the next use.
     static void setMaxWorkUnits(std::size_t units);
