@@ -19,8 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <vector>
 
 using namespace orvia::config_toolkit;
@@ -152,24 +155,33 @@ BENCHMARK(routeSynthetic)
     ->Unit(benchmark::kMillisecond);
 
 // A chain of stages of `width` wires each; each wire of a stage reaches each wire of the next through a non-fixed mux
-// of its own, so every stage multiplies the ways through the chain by the width. The source drives the first stage's
-// first wire and the sink listens on the last stage's first wire; an unreachable sink drives that wire instead.
+// of its own, so every stage multiplies the ways through the chain by the width. With loops, each stage from the
+// third on also has a mux from its first wire back to the first wires of the two stages before. The source drives the
+// first stage's first wire and the sink listens on the last stage's first wire; an unreachable sink drives that wire
+// instead.
 struct MuxChainChip
 {
-    MuxChainChip(int stages, int width, bool sinkReachable = true)
+    MuxChainChip(int stages, int width, bool sinkReachable = true, bool loops = false)
         : width(width)
     {
         root.name = QStringLiteral("chain");
         root.location = KvFitChipLocation(root.name, 0);
-        std::vector<KvFitChipRoutingResource *> previous = stageWires(0);
+        std::vector<std::vector<KvFitChipRoutingResource *>> all { stageWires(0) };
         for (int stage = 1; stage <= stages; ++stage) {
-            const std::vector<KvFitChipRoutingResource *> next = stageWires(stage);
+            const std::vector<KvFitChipRoutingResource *> &previous = all.back();
+            std::vector<KvFitChipRoutingResource *> next = stageWires(stage);
             for (int side = 0; side < width; ++side)
                 root.muxes.push_back(std::make_unique<KvFitChipMux>(
                     QStringLiteral("mux%1_%2").arg(stage).arg(side), QString(), true, false, 1, previous,
                     std::vector<KvFitChipRoutingResource *> { next[side] }));
-            previous = next;
+            if (loops && stage >= 2)
+                root.muxes.push_back(std::make_unique<KvFitChipMux>(
+                    QStringLiteral("back%1").arg(stage), QString(), true, false, 1,
+                    std::vector<KvFitChipRoutingResource *> { next.front() },
+                    std::vector<KvFitChipRoutingResource *> { previous.front(), all[std::size_t(stage - 2)].front() }));
+            all.push_back(std::move(next));
         }
+        const std::vector<KvFitChipRoutingResource *> &previous = all.back();
         source = endpoint(QStringLiteral("src"), KvFitDirection::OUTPUT, firstWire);
         sink = endpoint(QStringLiteral("snk"), sinkReachable ? KvFitDirection::INPUT : KvFitDirection::OUTPUT,
                         previous.front());
@@ -213,9 +225,9 @@ struct MuxChainChip
 // One connection from the start to the end of the chain: the search must stay polynomial in the stages and the width.
 // Where the sink cannot be reached, the figure is the time to give up, which the bound on the work of the search with
 // a branch per way into each mux keeps from growing exponentially with the stages.
-void routeMuxChain(benchmark::State &state, bool sinkReachable)
+void routeMuxChain(benchmark::State &state, bool sinkReachable, bool loops)
 {
-    const MuxChainChip chip(int(state.range(0)), int(state.range(1)), sinkReachable);
+    const MuxChainChip chip(int(state.range(0)), int(state.range(1)), sinkReachable, loops);
     KvRoutingNet net;
     net.push_back(KvRoutingConnection { chip.source->name(), chip.source, {}, { chip.sink }, {} });
     const std::vector<KvRoutingNet> nets { net };
@@ -227,15 +239,114 @@ void routeMuxChain(benchmark::State &state, bool sinkReachable)
     }
     state.counters["nodes"] = double(chip.graph->nodes().size());
 }
-BENCHMARK_CAPTURE(routeMuxChain, reachable, true)
+BENCHMARK_CAPTURE(routeMuxChain, reachable, true, false)
     ->ArgNames({ "stages", "width" })
     ->ArgsProduct({ { 8, 12, 16, 20, 40, 64 }, { 2 } })
     ->ArgsProduct({ { 8, 16, 40, 64 }, { 16 } })
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(routeMuxChain, unreachable, false)
+BENCHMARK_CAPTURE(routeMuxChain, unreachable, false, false)
     ->ArgNames({ "stages", "width" })
     ->ArgsProduct({ { 8, 64 }, { 2, 16 } })
     ->Unit(benchmark::kMillisecond);
+// Chains whose muxes form loops, where the quick search loses its way and the exact search routes.
+BENCHMARK_CAPTURE(routeMuxChain, loops, true, true)
+    ->ArgNames({ "stages", "width" })
+    ->ArgsProduct({ { 12, 16, 40, 64 }, { 2 } })
+    ->ArgsProduct({ { 10, 20 }, { 3 } })
+    ->ArgsProduct({ { 8, 16 }, { 4 } })
+    ->ArgsProduct({ { 8, 16, 40, 64 }, { 16 } })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeMuxChain, loopsUnreachable, false, true)
+    ->ArgNames({ "stages", "width" })
+    ->ArgsProduct({ { 12, 64 }, { 2, 16 } })
+    ->Unit(benchmark::kMillisecond);
+
+// Seeded random graphs of up to 200 wires (at least 100) joined by up to 300 non-fixed muxes (at least 150) of one to
+// three wires a side, and one connection each from a wire's port to one to three other wires' ports. Each iteration
+// routes the connections of all the graphs; the counters give the slowest connection and how many were routed.
+struct RandomMuxGraphs
+{
+    explicit RandomMuxGraphs(int count)
+    {
+        std::mt19937 random(4402);
+        const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        for (int g = 0; g < count; ++g) {
+            auto chip = std::make_unique<Chip>();
+            chip->root.name = QStringLiteral("random");
+            chip->root.location = KvFitChipLocation(chip->root.name, 0);
+            std::vector<KvFitChipRoutingResource *> wires;
+            for (int w = uniform(100, 200); w > 0; --w) {
+                chip->root.wires.push_back(std::make_unique<KvFitChipWire>(QStringLiteral("w%1").arg(w), QString()));
+                wires.push_back(chip->root.wires.back().get());
+            }
+            for (int m = uniform(150, 300); m > 0; --m) {
+                std::shuffle(wires.begin(), wires.end(), random);
+                const int inputs = uniform(1, 3);
+                const int outputs = uniform(1, 3);
+                chip->root.muxes.push_back(std::make_unique<KvFitChipMux>(
+                    QStringLiteral("m%1").arg(m), QString(), true, false, 1,
+                    std::vector<KvFitChipRoutingResource *>(wires.begin(), wires.begin() + inputs),
+                    std::vector<KvFitChipRoutingResource *>(wires.begin() + inputs, wires.begin() + inputs + outputs)));
+            }
+            std::shuffle(wires.begin(), wires.end(), random);
+            const KvFitChipPort *source = chip->endpoint(QStringLiteral("src"), 0, KvFitDirection::OUTPUT, wires[0]);
+            std::vector<const KvFitChipPort *> targets;
+            for (int t = uniform(1, 3); t > 0; --t)
+                targets.push_back(chip->endpoint(QStringLiteral("snk"), t, KvFitDirection::INPUT, wires[std::size_t(t)]));
+            chip->graph = makeRoutingGraph(chip->root);
+            KvRoutingNet net;
+            net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {} });
+            chip->nets.push_back(std::move(net));
+            chips.push_back(std::move(chip));
+        }
+    }
+
+    struct Chip
+    {
+        const KvFitChipPort *endpoint(const QString &type, int index, KvFitDirection direction,
+                                      KvFitChipRoutingResource *wire)
+        {
+            auto block = std::make_unique<KvLocationNode>();
+            block->name = type;
+            block->index = index;
+            block->location = KvFitChipLocation(type, index);
+            KvFitChipPort *port = block->addPort(
+                std::make_unique<KvFitChipPort>(block->location, QStringLiteral("p"), 0, QStringLiteral("p"),
+                                                KvFitSignalType::DIGITAL, direction, true),
+                QStringLiteral("p"), 0);
+            root.children.push_back(std::move(block));
+            root.wirePorts[wire].push_back(port);
+            return port;
+        }
+
+        KvLocationNode root;
+        std::unique_ptr<KvRoutingGraph> graph;
+        std::vector<KvRoutingNet> nets;
+    };
+    std::vector<std::unique_ptr<Chip>> chips;
+};
+
+void routeRandomMuxGraphs(benchmark::State &state)
+{
+    const RandomMuxGraphs graphs(int(state.range(0)));
+    const KvPortNameFunction portName = [](const KvFitChipPort *port) { return port->name(); };
+    double slowest = 0;
+    int routed = 0;
+    for (auto _ : state) {
+        routed = 0;
+        for (const auto &chip : graphs.chips) {
+            const auto start = std::chrono::steady_clock::now();
+            const KvRoutingResult result = KvRouter::routeNets(*chip->graph, chip->nets, portName, 0.23, 0.8, 1.1, 200);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            slowest = std::max(slowest, took.count());
+            routed += result.status == 0 ? 1 : 0;
+        }
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["routed"] = routed;
+    state.counters["connections"] = double(graphs.chips.size());
+}
+BENCHMARK(routeRandomMuxGraphs)->ArgName("graphs")->Arg(90)->Unit(benchmark::kMillisecond);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)

@@ -1,4 +1,5 @@
 #include "KvFitterTestSupport.h"
+#include "shell/KvSettingsStore.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -70,23 +72,48 @@ struct LoopGraph
             targetNodes.push_back(graph->nodeOf(target));
     }
 
-    // The route the router finds for the one connection, or a null tree when it reports a failure.
-    KvRoutingTree route() const
+    // The router's answer for the one connection.
+    KvRoutingResult routeResult() const
     {
         KvRoutingNet net;
         net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {} });
         const std::vector<KvRoutingNet> nets { net };
-        const KvRoutingResult result = KvRouter::routeNets(
+        KvRoutingResult result = KvRouter::routeNets(
             *graph, nets, [](const KvFitChipPort *port) { return port->name(); }, 0.23, 0.8, 1.1, 200);
+        if (result.status == 0) {
+            // The routes are keyed by the connection, which lives only here.
+            KvRoutingTree tree = std::move(result.routes.begin()->second);
+            result.routes.clear();
+            result.routes[nullptr] = std::move(tree);
+        }
+        return result;
+    }
+
+    // The route the router finds for the one connection, or a null tree when it reports a failure.
+    KvRoutingTree route() const
+    {
+        const KvRoutingResult result = routeResult();
         if (result.status != 0) {
-            EXPECT_EQ(result.message, QStringLiteral("Cannot route net '%1'").arg(source->name()));
+            const QString failure = QStringLiteral("Cannot route net '%1'").arg(source->name());
+            if (result.message != failure) {
+                EXPECT_EQ(result.message, failure + boundText());
+                ++stoppedAtBound;
+            }
             return KvRoutingTree();
         }
         EXPECT_EQ(result.message, QStringLiteral("Success!"));
-        return result.routes.at(&nets[0][0]);
+        return result.routes.at(nullptr);
+    }
+
+    static QString boundText()
+    {
+        return QStringLiteral(": the route search stopped at its bound of %1 work units (the setting "
+                              "\"KvRouteSearch/maxWorkUnits\") before it found a route or showed that there is none.")
+            .arg(KvRouteSearch::maxWorkUnits());
     }
 
     KvHandChip chip;
+    mutable int stoppedAtBound = 0;
     KvFitChipPort *source = nullptr;
     std::vector<const KvFitChipPort *> targets;
     std::unique_ptr<KvRoutingGraph> graph;
@@ -219,21 +246,30 @@ private:
 
 // The route search as first designed, step by step: a child branch per branch, mux and side that persists for the
 // whole search, and a node admissible only when no branch from its own up to the root has claimed it. Exponential on
-// long chains of muxes, fine on small graphs; the router must route whatever this routes legally.
+// long chains of muxes, fine on small graphs; the router must route whatever this routes legally. Given a number of
+// pops, it gives up after them.
 class LoopReferenceSearch
 {
 public:
-    LoopReferenceSearch(const KvRoutingGraph &graph, KvRoutingNode *source) : m_graph(graph), m_source(source)
+    LoopReferenceSearch(const KvRoutingGraph &graph, KvRoutingNode *source, long maxPops = -1)
+        : m_graph(graph)
+        , m_source(source)
+        , m_popsLeft(maxPops)
     {
         start();
     }
+
+    bool gaveUp() const { return m_gaveUp; }
 
     KvRoutingTree search(const std::vector<KvRoutingNode *> &targets)
     {
         std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());
         while (!remaining.empty()) {
-            if (m_heap.empty())
+            m_gaveUp = m_popsLeft == 0;
+            if (m_heap.empty() || m_gaveUp)
                 return KvRoutingTree();
+            if (m_popsLeft > 0)
+                --m_popsLeft;
             KvRoutingNode *node = expandNext();
             if (remaining.erase(node))
                 addReachedTarget(node);
@@ -433,6 +469,8 @@ private:
     std::unordered_map<KvRoutingNode *, Record *> m_recordOfNode;
     std::unordered_map<KvRoutingNode *, std::pair<KvRoutingNode *, KvRoutingNode *>> m_muxSelections;
     std::vector<Entry> m_heap;
+    long m_popsLeft;
+    bool m_gaveUp = false;
 };
 
 // The wires and muxes on the route from the source to the target, in order.
@@ -477,6 +515,65 @@ LoopGraphShape randomLoopGraph(std::mt19937 &random)
     return shape;
 }
 
+// A chain of `stages` stages of `width` wires after a first stage: each wire is fed by a non-fixed mux of the wires of
+// the stage before, and from the third stage on one more mux leads from a stage's first wire back to the first wires
+// of the two stages before, so that the muxes form loops. The source drives the first wire of the first stage, the
+// targets listen on the first wire of the last stage and, with two targets, on the last wire of the middle stage:
+// a straight route exists.
+LoopGraphShape muxChainWithLoops(int stages, int width, int targets = 1)
+{
+    LoopGraphShape shape;
+    shape.wires = (stages + 1) * width;
+    const auto wire = [width](int stage, int index) { return stage * width + index; };
+    for (int stage = 1; stage <= stages; ++stage) {
+        std::vector<int> previous;
+        for (int index = 0; index < width; ++index)
+            previous.push_back(wire(stage - 1, index));
+        for (int index = 0; index < width; ++index)
+            shape.muxes.push_back({ previous, { wire(stage, index) } });
+        if (stage >= 2)
+            shape.muxes.push_back({ { wire(stage, 0) }, { wire(stage - 1, 0), wire(stage - 2, 0) } });
+    }
+    shape.source = wire(0, 0);
+    shape.targets.push_back(wire(stages, 0));
+    if (targets > 1)
+        shape.targets.push_back(wire(stages / 2, width - 1));
+    return shape;
+}
+
+// A random graph of 3 to maxWires wires and 1 to maxMuxes non-fixed muxes (1 to 3 wires on each side), a few switches
+// and 1 to maxTargets targets.
+LoopGraphShape randomLargeGraph(std::mt19937 &random, int maxWires, int maxMuxes, int maxTargets)
+{
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    LoopGraphShape shape;
+    shape.wires = uniform(3, maxWires);
+    std::vector<int> order(std::size_t(shape.wires));
+    for (int w = 0; w < shape.wires; ++w)
+        order[std::size_t(w)] = w;
+    const int muxes = uniform(1, maxMuxes);
+    for (int m = 0; m < muxes; ++m) {
+        std::shuffle(order.begin(), order.end(), random);
+        const int inputs = uniform(1, std::min(3, shape.wires - 1));
+        const int outputs = uniform(1, std::min(3, shape.wires - inputs));
+        shape.muxes.push_back({ std::vector<int>(order.begin(), order.begin() + inputs),
+                               std::vector<int>(order.begin() + inputs, order.begin() + inputs + outputs) });
+    }
+    for (int s = uniform(0, shape.wires / 10); s > 0; --s) {
+        std::shuffle(order.begin(), order.end(), random);
+        shape.switches.emplace_back(order[0], order[1]);
+    }
+    shape.source = uniform(0, shape.wires - 1);
+    for (int t = uniform(1, maxTargets); t > 0; --t)
+        shape.targets.push_back(uniform(0, shape.wires - 1));
+    return shape;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 // Small graphs with loops of muxes, on which a branch shared by all ways into a mux once came back through a mux or a
@@ -492,7 +589,7 @@ TEST(KvRouteLegality, LoopsOfMuxesGiveLegalRoutes)
         { "back through a mux", { 4, { { { 1, 2 }, { 3 } }, { { 3 }, { 1 } }, { { 1, 3 }, { 0, 2 } } }, {}, 2, { 0 } },
           "w2 m0 w3 m2 w0" },
         { "cut off from the source", { 5, { { { 0, 3, 2 }, { 4, 1 } }, { { 0, 3 }, { 1, 2, 4 } } }, {}, 0, { 3 } },
-          "w0 m0 w1 m1 w3" },
+          "w0 m1 w1 m0 w3" },
         { "one mux towards two targets", { 3, { { { 2, 1 }, { 0 } }, { { 1, 2 }, { 0 } } }, {}, 2, { 0, 1 } },
           "w2 m0 w0 | w2 m0 w0 m1 w1" },
         { "only a branch per way finds it",
@@ -554,4 +651,114 @@ TEST(KvRouteLegality, RandomGraphsGiveLegalRoutes)
                 connections, routed, referenceRouted, referenceIllegal);
     for (const auto &[problem, count] : referenceProblems)
         std::printf("  reference: %d x %s\n", count, problem.c_str());
+}
+
+// Chains of muxes with loops, where the quick search loses its way: every connection is routed, legally, whatever
+// the length and width, with one target and with two.
+TEST(KvRouteLegality, ChainsOfMuxesWithLoopsAreRouted)
+{
+    const struct
+    {
+        int stages, width, targets;
+    } cases[] = {
+        { 12, 2, 1 }, { 16, 2, 1 }, { 40, 2, 1 }, { 64, 2, 1 }, { 10, 3, 1 }, { 20, 3, 1 }, { 8, 4, 1 },
+        { 16, 4, 1 }, { 8, 8, 1 },  { 13, 8, 1 }, { 24, 8, 1 }, { 8, 16, 1 }, { 21, 16, 1 }, { 64, 16, 1 },
+        { 12, 2, 2 }, { 16, 2, 2 }, { 10, 3, 2 }, { 8, 4, 2 },  { 24, 8, 2 }, { 64, 16, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.stages) + " x " + std::to_string(c.width) + ", targets "
+                     + std::to_string(c.targets));
+        const LoopGraph chip(muxChainWithLoops(c.stages, c.width, c.targets));
+        const KvRoutingResult result = chip.routeResult();
+        EXPECT_EQ(result.status, 0) << result.message.toStdString();
+        if (result.status != 0)
+            continue;
+        EXPECT_EQ(LoopRouteChecker(*chip.graph, result.routes.at(nullptr)).problem(chip.targetNodes), "");
+    }
+}
+
+// Seeded random graphs of up to 100 wires and 150 muxes, and up to 200 wires and 300 muxes, with one to three
+// targets: every route is legal, and every connection that the search as first designed routes legally (within the
+// pops it is given) is routed.
+TEST(KvRouteLegality, LargeRandomGraphsRouteWhatTheReferenceRoutes)
+{
+    const struct
+    {
+        int maxWires, maxMuxes, graphs;
+        unsigned seed;
+    } sizes[] = { { 100, 150, 200, 4401 }, { 200, 300, 90, 4402 } };
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.maxWires) + " wires, " + std::to_string(size.maxMuxes) + " muxes");
+        std::mt19937 random(size.seed);
+        int routed = 0, referenceRouted = 0, referenceGaveUp = 0, stoppedAtBound = 0;
+        double slowest = 0, referenceSlowest = 0;
+        for (int graphIndex = 0; graphIndex < size.graphs; ++graphIndex) {
+            const LoopGraph chip(randomLargeGraph(random, size.maxWires, size.maxMuxes, 3));
+            const auto start = std::chrono::steady_clock::now();
+            const KvRoutingTree tree = chip.route();
+            slowest = std::max(slowest, secondsSince(start));
+            stoppedAtBound += chip.stoppedAtBound;
+            if (tree.sourceNode) {
+                ++routed;
+                EXPECT_EQ(LoopRouteChecker(*chip.graph, tree).problem(chip.targetNodes), "") << "graph " << graphIndex;
+            }
+            const auto referenceStart = std::chrono::steady_clock::now();
+            LoopReferenceSearch reference(*chip.graph, chip.graph->nodeOf(chip.source), 10000);
+            const KvRoutingTree referenceTree = reference.search(chip.targetNodes);
+            referenceSlowest = std::max(referenceSlowest, secondsSince(referenceStart));
+            referenceGaveUp += reference.gaveUp() ? 1 : 0;
+            if (!referenceTree.sourceNode
+                || !LoopRouteChecker(*chip.graph, referenceTree).problem(chip.targetNodes).empty())
+                continue;
+            ++referenceRouted;
+            EXPECT_NE(tree.sourceNode, nullptr) << "graph " << graphIndex << " is routed by the reference search";
+        }
+        std::printf("%d wires, %d muxes: %d connections, routed %d (stopped at the bound %d), routed legally by the "
+                    "reference %d (gave up on %d); slowest connection %.3f s, reference %.3f s\n",
+                    size.maxWires, size.maxMuxes, size.graphs, routed, stoppedAtBound, referenceRouted,
+                    referenceGaveUp, slowest, referenceSlowest);
+    }
+}
+
+// A search cut short at its work bound does not say that the net cannot be routed: the failure names the bound and
+// its setting. The bound is read from the settings.
+TEST(KvRouteLegality, ASearchStoppedAtItsBoundSaysSo)
+{
+    const QString key = QString::fromLatin1(KvRouteSearch::maxWorkUnitsSetting);
+    const LoopGraph chain(muxChainWithLoops(12, 2));
+    const QString name = chain.source->name();
+    const struct
+    {
+        const char *setting; // null: unset
+        std::size_t bound;
+        const char *message;
+    } cases[] = {
+        { nullptr, 20000000, "Success!" },
+        { "100", 100,
+          "Cannot route net '%1': the route search stopped at its bound of 100 work units (the setting "
+          "\"KvRouteSearch/maxWorkUnits\") before it found a route or showed that there is none." },
+        { "none", 20000000, "Success!" },
+        { "200000", 200000, "Success!" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        if (c.setting)
+            orvia::config_toolkit::openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
+        else
+            orvia::config_toolkit::openSettingsStore()->remove(key);
+        KvRouteSearch::setMaxWorkUnits(0);
+        EXPECT_EQ(KvRouteSearch::maxWorkUnits(), c.bound);
+        const KvRoutingResult result = chain.routeResult();
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message).arg(name));
+    }
+    orvia::config_toolkit::openSettingsStore()->remove(key);
+    KvRouteSearch::setMaxWorkUnits(0);
+
+    // A net that cannot be routed at all keeps the plain message, however small the bound.
+    LoopGraphShape cut = muxChainWithLoops(12, 2);
+    cut.muxes.erase(cut.muxes.end() - 4, cut.muxes.end());
+    KvRouteSearch::setMaxWorkUnits(100000);
+    const KvRoutingResult unroutable = LoopGraph(cut).routeResult();
+    EXPECT_EQ(unroutable.message, QStringLiteral("Cannot route net '%1'").arg(name));
+    KvRouteSearch::setMaxWorkUnits(0);
 }

@@ -1,6 +1,8 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
+#include "shell/KvSettingsStore.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/fitter/router/KvExactRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSearchScratch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -69,13 +72,12 @@ std::pair<KvRoutingNode *, int> KvRouteSearch::crossEdge(const KvRoutingEdge &ed
 }
 
 KvRouteSearch::KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                             Cost cost, Branching branching)
+                             Cost cost)
     : m_graph(&graph)
     , m_sourceNode(source)
     , m_direction(direction)
     , m_filter(std::move(filter))
     , m_cost(std::move(cost))
-    , m_branching(branching)
     , m_scratch(KvRouteSearchScratch::take(graph.nodes().size()))
 {
     start();
@@ -105,7 +107,6 @@ bool KvRouteSearch::isClaimedOnBranch(const KvRoutePathRecord *record, const KvR
 {
     const std::vector<int> &sets = m_scratch->at(node->id).claimedBy;
     for (const KvRoutePathRecord *r = record; r; r = r->parent) {
-        m_work += 1 + sets.size();
         if (!r->nodeSet)
             throw std::out_of_range("invalid unordered_map<K, T> key");
         if (std::find(sets.begin(), sets.end(), r->nodeSet) != sets.end())
@@ -242,7 +243,6 @@ bool KvRouteSearch::canEnter(const KvRoutingNode *current, const KvRoutePathReco
         return false;
     const KvRoutingNode *owner = next->costOwner;
     for (const KvRoutePathRecord *r = record; r; r = r->parent) {
-        ++m_work;
         if (holdsGroup(r, owner)) {
             if (current->costOwner != owner || !isGroupMember(r, current))
                 return false;
@@ -273,7 +273,7 @@ KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const
         return edge->from == current || edge->to == current;
     });
     const std::size_t sideCount = enteredByInput ? inputs.size() : next->muxOutputEdges.size();
-    if (sideCount >= 2 && m_branching == Branching::PerMuxAndSide)
+    if (sideCount >= 2)
         return sharedBranchOf(next, enteredByInput);
     auto &children = enteredByInput ? record->childrenByInput : record->childrenByOutput;
     auto &child = children[next];
@@ -284,7 +284,7 @@ KvRoutePathRecord *KvRouteSearch::pathRecordFor(KvRoutePathRecord *record, const
         child->parent = record;
     }
     if (!child->nodeSet)
-        child->nodeSet = sideCount >= 2 ? ++m_nodeSets : record->nodeSet;
+        child->nodeSet = record->nodeSet;
     return child.get();
 }
 
@@ -412,28 +412,64 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
 KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
                                          const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost)
 {
-    for (const Branching branching : { Branching::PerMuxAndSide, Branching::PerWay }) {
-        KvRoutingTree tree = searchWith(branching, graph, source, direction, targets, filter, cost);
-        if (tree.sourceNode && KvRouteCheck::isLegal(graph, tree, direction, targets, filter))
-            return tree;
-    }
-    return KvRoutingTree();
+    KvRoutingTree quick = quickSearch(graph, source, direction, targets, filter, cost);
+    if (quick.sourceNode && KvRouteCheck::isLegal(graph, quick, direction, targets, filter))
+        return quick;
+    KvExactRouteSearch exact(graph, source, direction, filter, cost, maxWorkUnits());
+    KvExactRouteSearch::Result result = exact.search(targets);
+    if (result.outcome == KvExactRouteSearch::Outcome::Routed
+        && KvRouteCheck::isLegal(graph, result.tree, direction, targets, filter))
+        return std::move(result.tree);
+    KvRoutingTree none;
+    none.searchStoppedAtBound = result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound;
+    return none;
 }
 
-KvRoutingTree KvRouteSearch::searchWith(Branching branching, const KvRoutingGraph &graph, KvRoutingNode *source,
-                                        int direction, const std::vector<KvRoutingNode *> &targets,
-                                        const Filter &filter, const Cost &cost)
+KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
+                                         const std::vector<KvRoutingNode *> &targets, const Filter &filter,
+                                         const Cost &cost)
 {
     std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());
-    KvRouteSearch search(graph, source, direction, filter, cost, branching);
+    KvRouteSearch search(graph, source, direction, filter, cost);
     while (!remaining.empty()) {
-        if (!search.hasOpenEntries() || (branching == Branching::PerWay && search.work() > kPerWayWorkLimit))
+        if (!search.hasOpenEntries())
             return KvRoutingTree();
         KvRoutingNode *node = search.expandNext();
         if (remaining.erase(node))
             search.addReachedTarget(node);
     }
     return search.takeResult(targets);
+}
+
+const char *const KvRouteSearch::maxWorkUnitsSetting = "KvRouteSearch/maxWorkUnits";
+
+namespace {
+
+constexpr qint64 kDefaultMaxWorkUnits = 20000000;
+
+// 0 until the settings are read.
+std::atomic<qint64> &workUnitBound()
+{
+    static std::atomic<qint64> bound { 0 };
+    return bound;
+}
+
+} // namespace
+
+std::size_t KvRouteSearch::maxWorkUnits()
+{
+    std::atomic<qint64> &bound = workUnitBound();
+    qint64 units = bound.load();
+    if (units == 0) {
+        units = positiveSetting(*openSettingsStore(), QLatin1String(maxWorkUnitsSetting), kDefaultMaxWorkUnits);
+        bound.store(units);
+    }
+    return std::size_t(units);
+}
+
+void KvRouteSearch::setMaxWorkUnits(std::size_t units)
+{
+    workUnitBound().store(qint64(units));
 }
 
 KvRouteSearch::ReachablePorts KvRouteSearch::reachablePorts(const KvRoutingGraph &graph, const KvFitChipPort *port,

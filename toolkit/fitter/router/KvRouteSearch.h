@@ -28,11 +28,10 @@ struct KvRoutingEdge;
 using KvReachablePorts = std::unordered_map<const fitlib::KvFitChipPort *, std::int32_t>;
 
 // A branch of the search, opened where the search enters a non-fixed mux: alternative ways into a mux are explored
-// as branches that do not block each other. A mux entered from a side with two or more edges opens either one
-// branch per way in (a child of the branch it is entered from, with a node set of its own), or, in the quick search,
-// one branch per mux and side for the whole search whose parent is the branch of the latest way in (so the number of
-// branches stays linear in the muxes however many ways lead to them, where a branch per way grows exponentially on
-// chained muxes). A mux with one edge on that side continues its parent's node set.
+// as branches that do not block each other. A mux entered from a side with two or more edges opens one branch per
+// mux and side for the whole search whose parent is the branch of the latest way in (so the number of branches stays
+// linear in the muxes however many ways lead to them, where a branch per way grows exponentially on chained muxes).
+// A mux with one edge on that side opens a child of the branch it is entered from that continues its node set.
 struct KvRoutePathRecord
 {
     bool enteredByInput = false;
@@ -68,11 +67,8 @@ public:
     using Filter = std::function<bool(const KvRoutingNode *)>;
     using Cost = std::function<double(const KvRoutingNode *)>;
     using ReachablePorts = KvReachablePorts;
-    // How alternative ways into a mux are explored (see KvRoutePathRecord).
-    enum class Branching { PerMuxAndSide, PerWay };
 
-    KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost,
-                  Branching branching = Branching::PerMuxAndSide);
+    KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost);
     KvRouteSearch(const KvRouteSearch &) = delete;
     KvRouteSearch &operator=(const KvRouteSearch &) = delete;
     ~KvRouteSearch();
@@ -88,8 +84,6 @@ public:
     std::vector<KvRoutingNode *> pathTo(KvRoutingNode *node) const;
     KvRoutingTree takeResult(const std::vector<KvRoutingNode *> &targets) const;
     bool hasOpenEntries() const { return !m_heap.empty(); }
-    // The work done so far: the branches and claims looked at to admit nodes.
-    std::size_t work() const { return m_work; }
     // The cost of the node's latest pop; throws std::out_of_range when it was never popped.
     double costOf(const KvRoutingNode *node) const;
 
@@ -99,8 +93,8 @@ public:
                                                      int direction);
 
     // A legal tree reaching every target (KvRouteCheck), or one with a null source. The quick search answers first;
-    // when its tree is not legal or it finds none, a search with a branch per way into each mux, bounded in work,
-    // decides.
+    // when its tree is not legal or it finds none, the exact search (KvExactRouteSearch) decides, within the work
+    // bound of the settings; a tree it left unfinished at the bound says so.
     static KvRoutingTree searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
                                      const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost);
     // The terminal ports of compatible direction the port reaches, each with the switching elements on the way.
@@ -109,13 +103,19 @@ public:
     static std::unordered_map<const fitlib::KvFitChipPort *, ReachablePorts>
     reachablePortsOfAll(const KvRoutingGraph &graph);
 
-    // The most work the search with a branch per way does before it gives up.
-    static constexpr std::size_t kPerWayWorkLimit = 20000000;
+    // The settings key of the most work the exact search does for one connection before it gives up.
+    static const char *const maxWorkUnitsSetting;
+    // That bound, from the settings on first use ("KvRouteSearch/maxWorkUnits", 20,000,000 when unset, not a number
+    // or not positive): states and edges looked at, about a second of search, far above what a real device's
+    // routes take; a hostile graph could otherwise keep the search going for hours.
+    static std::size_t maxWorkUnits();
+    // Replaces the bound in force, for tools and tests; 0 reads the settings again at the next use.
+    static void setMaxWorkUnits(std::size_t units);
 
 private:
-    static KvRoutingTree searchWith(Branching branching, const KvRoutingGraph &graph, KvRoutingNode *source,
-                                    int direction, const std::vector<KvRoutingNode *> &targets, const Filter &filter,
-                                    const Cost &cost);
+    static KvRoutingTree quickSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
+                                     const std::vector<KvRoutingNode *> &targets, const Filter &filter,
+                                     const Cost &cost);
     void push(const KvRouteSearchEntry &entry);
     void siftUp(std::size_t hole, const KvRouteSearchEntry &entry);
     KvRouteSearchEntry pop();
@@ -137,8 +137,6 @@ private:
     std::map<std::pair<const KvRoutingNode *, bool>, std::unique_ptr<KvRoutePathRecord>> m_sharedBranches;
     Filter m_filter;
     Cost m_cost;
-    Branching m_branching;
-    mutable std::size_t m_work = 0;
     // The path to each target as it was when the target was reached.
     std::unordered_map<const KvRoutingNode *, std::vector<KvRoutingNode *>> m_reachedPaths;
     // Claims, groups, steps, pops and mux ways per node; numbers of the node sets handed out so far.

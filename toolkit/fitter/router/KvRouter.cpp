@@ -131,17 +131,28 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
                            KvRoutingStatistics *statistics)
 {
     for (const KvRoutingConnection &connection : net) {
-        if (!routeConnection(graph, connection, net, iteration, historyFactor, presentFactor, routes, statistics))
-            return KvError(-1, tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0,
-                                                              QLatin1Char(' '))
-                                   + lockedRouteFailure(graph, connection));
+        bool stoppedAtBound = false;
+        if (routeConnection(graph, connection, net, iteration, historyFactor, presentFactor, routes, statistics,
+                            &stoppedAtBound))
+            continue;
+        QString message
+            = tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
+        // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
+        if (stoppedAtBound)
+            message += tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
+                          "found a route or showed that there is none.")
+                           .arg(QString::number(qulonglong(KvRouteSearch::maxWorkUnits())),
+                                QLatin1String(KvRouteSearch::maxWorkUnitsSetting));
+        else
+            message += lockedRouteFailure(graph, connection);
+        return KvError(-1, message);
     }
     return KvError::success();
 }
 
 bool KvRouter::routeConnection(KvRoutingGraph &graph, const KvRoutingConnection &connection, const KvRoutingNet &net,
                                int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                               KvRoutingStatistics *statistics)
+                               KvRoutingStatistics *statistics, bool *stoppedAtBound)
 {
     if (iteration != 0) {
         const auto existing = routes.find(&connection);
@@ -161,8 +172,11 @@ bool KvRouter::routeConnection(KvRoutingGraph &graph, const KvRoutingConnection 
     KvRoutingTree tree = unselected.empty() ? KvRoutingTree() : findConnectionPath(graph, connection, unselected);
     if (!tree.sourceNode)
         tree = findConnectionPath(graph, connection);
-    if (!tree.sourceNode)
+    if (!tree.sourceNode) {
+        if (stoppedAtBound)
+            *stoppedAtBound = tree.searchStoppedAtBound;
         return false;
+    }
     KvRoutingTree &stored = routes[&connection] = std::move(tree);
     commitConnectionRoute(stored, net, historyFactor, presentFactor);
     return true;

@@ -53,9 +53,11 @@ public:
     static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                             int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
                             KvRoutingStatistics *statistics = nullptr);
+    // stoppedAtBound, when given, tells on a failure whether the search stopped at its work bound.
     static bool routeConnection(KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                 const KvRoutingNet &net, int iteration, double historyFactor, double presentFactor,
-                                KvRoutes &routes, KvRoutingStatistics *statistics = nullptr);
+                                KvRoutes &routes, KvRoutingStatistics *statistics = nullptr,
+                                bool *stoppedAtBound = nullptr);
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
                                 double historyFactor, double presentFactor);
     static void commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,

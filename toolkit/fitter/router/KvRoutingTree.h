@@ -19,6 +19,8 @@ struct KvRoutingTree
     std::unordered_map<KvRoutingNode *, std::vector<KvRoutingNode *>> children;
     std::unordered_map<fitlib::KvFitChipRoutingResource *, std::vector<fitlib::KvFitChipRoutingResource *>>
         resourceChildren;
+    // With a null source: the search stopped at its work bound before it found a route or knew there is none.
+    bool searchStoppedAtBound = false;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

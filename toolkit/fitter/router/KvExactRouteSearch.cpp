@@ -1,0 +1,498 @@
+#include "toolkit/fitter/router/KvExactRouteSearch.h"
+
+#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <utility>
+
+namespace orvia::config_toolkit::fitter::router {
+
+namespace {
+
+constexpr int kStatesPerNode = 6;
+constexpr int kInOut = 2;
+
+bool contains(const std::vector<int> &values, int value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+} // namespace
+
+// The legal ways from the tree to one target, cheapest first. The ways still to be looked at are kept as parts,
+// each a set of ways that share a start and first steps and avoid some next steps, with a lower bound of their
+// cost: the cheapest walk of the part, which keeps every rule but the two a walk cannot see.
+class KvExactRouteSearch::Ways
+{
+public:
+    Ways(KvExactRouteSearch &search, const KvRoutingNode *target)
+        : m_search(search)
+        , m_target(target)
+    {
+        add(std::make_unique<Part>());
+    }
+
+    // The next legal way, or false when there is none left or the work bound is reached.
+    bool next(Way &way)
+    {
+        while (!m_parts.empty() && !m_search.m_stopped) {
+            std::unique_ptr<Part> part = takeCheapest();
+            if (!part->evaluated) {
+                if (evaluate(*part))
+                    add(std::move(part));
+                continue;
+            }
+            const std::size_t broken = firstBrokenStep(*part);
+            const std::size_t steps = broken ? broken : part->walk.states.size() - 1;
+            split(*part, steps);
+            if (broken)
+                continue;
+            way.start = startOf(*part);
+            way.states = part->prefix;
+            way.states.insert(way.states.end(), part->walk.states.begin() + 1, part->walk.states.end());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct Part
+    {
+        // The tree node the ways leave from; -1: any tree node but those of startsBarred.
+        int start = -1;
+        std::vector<int> startsBarred;
+        // The states every way of the part takes first, the states none takes right after them, and their cost.
+        std::vector<int> prefix;
+        std::vector<int> nextBarred;
+        double prefixCost = 0;
+        double bound = 0;
+        // Once evaluated, the part's cheapest walk, from the end of the prefix (or the start) to the target.
+        bool evaluated = false;
+        Walk walk;
+        std::uint64_t order = 0;
+    };
+
+    static bool later(const std::unique_ptr<Part> &a, const std::unique_ptr<Part> &b)
+    {
+        return a->bound != b->bound ? a->bound > b->bound : a->order > b->order;
+    }
+
+    void add(std::unique_ptr<Part> part)
+    {
+        part->order = m_added++;
+        m_parts.push_back(std::move(part));
+        std::push_heap(m_parts.begin(), m_parts.end(), later);
+    }
+
+    std::unique_ptr<Part> takeCheapest()
+    {
+        std::pop_heap(m_parts.begin(), m_parts.end(), later);
+        std::unique_ptr<Part> part = std::move(m_parts.back());
+        m_parts.pop_back();
+        return part;
+    }
+
+    int startOf(const Part &part) const
+    {
+        return part.start >= 0 ? part.start : m_search.m_treeIndex[std::size_t(nodeId(m_search.nodeOf(part.walk.start)))];
+    }
+
+    // The nodes of the tree path to the part's start and of its prefix, source first.
+    std::vector<const KvRoutingNode *> fixedNodes(const Part &part, int start) const
+    {
+        std::vector<const KvRoutingNode *> nodes;
+        for (const int treeNode : m_search.treePathTo(start))
+            nodes.push_back(m_search.nodeOf(m_search.m_tree[std::size_t(treeNode)].state));
+        for (const int state : part.prefix)
+            nodes.push_back(m_search.nodeOf(state));
+        return nodes;
+    }
+
+    // Finds the part's cheapest walk, with the tree barred and, below a fixed start, the prefix and the groups the
+    // way has left; false when the part holds no walk at all.
+    bool evaluate(Part &part)
+    {
+        KvExactRouteSearch &s = m_search;
+        s.newBarRound();
+        for (const TreeNode &node : s.m_tree)
+            s.barNode(s.nodeOf(node.state));
+        std::vector<int> starts;
+        if (part.start < 0) {
+            for (std::size_t i = 0; i < s.m_tree.size(); ++i) {
+                if (s.canStartAt(int(i)) && !contains(part.startsBarred, int(i)))
+                    starts.push_back(s.m_tree[i].state);
+            }
+        } else {
+            const std::vector<const KvRoutingNode *> fixed = fixedNodes(part, part.start);
+            const KvRoutingNode *current = fixed.back();
+            for (const KvRoutingNode *node : fixed) {
+                s.barNode(node);
+                if (node->costOwner != current->costOwner)
+                    s.barGroup(node->costOwner);
+            }
+            starts.push_back(part.prefix.empty() ? s.m_tree[std::size_t(part.start)].state : part.prefix.back());
+        }
+        part.evaluated = true;
+        if (!s.cheapestWalk(starts, m_target, part.nextBarred, part.walk))
+            return false;
+        part.bound = part.prefixCost + part.walk.costs.back();
+        return true;
+    }
+
+    // The first step of the walk that comes back to a node of the way or into a group the way has left; 0 when
+    // there is none.
+    std::size_t firstBrokenStep(const Part &part) const
+    {
+        KvExactRouteSearch &s = m_search;
+        s.newBarRound();
+        for (const KvRoutingNode *node : fixedNodes(part, startOf(part))) {
+            s.barNode(node);
+            s.barGroup(node->costOwner);
+        }
+        const std::vector<int> &states = part.walk.states;
+        const KvRoutingNode *current = s.nodeOf(states.front());
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            const KvRoutingNode *node = s.nodeOf(states[i]);
+            const bool returns = s.m_nodeBar[std::size_t(nodeId(node))] == s.m_barRound;
+            const bool reenters = node->costOwner != current->costOwner
+                && s.m_groupBar[std::size_t(nodeId(node->costOwner))] == s.m_barRound;
+            if (returns || reenters)
+                return i;
+            s.barNode(node);
+            s.barGroup(node->costOwner);
+            current = node;
+        }
+        return 0;
+    }
+
+    // Replaces the part by the parts of its ways that leave the walk within its first `steps` steps (and, for a
+    // part of any start, the ways from other starts); the ways that follow the walk further are gone: they break
+    // a rule, or, when steps covers the whole walk, they are the walk itself.
+    void split(const Part &part, std::size_t steps)
+    {
+        const int start = startOf(part);
+        if (part.start < 0) {
+            auto others = std::make_unique<Part>();
+            others->startsBarred = part.startsBarred;
+            others->startsBarred.push_back(start);
+            others->bound = part.bound;
+            add(std::move(others));
+        }
+        const std::vector<int> &states = part.walk.states;
+        for (std::size_t j = 0; j < steps; ++j) {
+            auto child = std::make_unique<Part>();
+            child->start = start;
+            child->prefix = part.prefix;
+            child->prefix.insert(child->prefix.end(), states.begin() + 1, states.begin() + std::ptrdiff_t(j) + 1);
+            if (j == 0 && part.start >= 0)
+                child->nextBarred = part.nextBarred;
+            child->nextBarred.push_back(states[j + 1]);
+            child->prefixCost = part.prefixCost + part.walk.costs[j];
+            child->bound = part.bound;
+            add(std::move(child));
+        }
+    }
+
+    KvExactRouteSearch &m_search;
+    const KvRoutingNode *m_target;
+    std::vector<std::unique_ptr<Part>> m_parts;
+    std::uint64_t m_added = 0;
+};
+
+KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
+                                       Filter filter, Cost cost, std::size_t maxWork)
+    : m_graph(graph)
+    , m_source(source)
+    , m_direction(direction == 0 || direction == 1 ? direction : kInOut)
+    , m_filter(std::move(filter))
+    , m_cost(std::move(cost))
+    , m_maxWork(maxWork)
+{
+    const std::size_t nodes = graph.nodes().size();
+    m_treeIndex.assign(nodes, -1);
+    m_allowed.assign(nodes, -1);
+    m_entryCost.assign(nodes, 0.0);
+    m_entryCostKnown.assign(nodes, false);
+    m_nodeBar.assign(nodes, 0);
+    m_groupBar.assign(nodes, 0);
+    m_distance.assign(nodes * kStatesPerNode, 0.0);
+    m_previous.assign(nodes * kStatesPerNode, -1);
+    m_walkStamp.assign(nodes * kStatesPerNode, 0);
+}
+
+KvExactRouteSearch::~KvExactRouteSearch() = default;
+
+KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutingNode *> &targets)
+{
+    m_tree.clear();
+    m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
+    m_treeIndex[std::size_t(nodeId(m_source))] = 0;
+    Result result;
+    if (growTo(targets)) {
+        result.outcome = Outcome::Routed;
+        result.tree = takeTree();
+    } else {
+        result.outcome = m_stopped ? Outcome::StoppedAtBound : Outcome::NoRoute;
+    }
+    return result;
+}
+
+bool KvExactRouteSearch::growTo(const std::vector<KvRoutingNode *> &targets)
+{
+    KvRoutingNode *target = firstTargetOutside(targets);
+    if (!target)
+        return true;
+    // A target that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
+    const bool several = std::count_if(targets.begin(), targets.end(), [this](const KvRoutingNode *t) {
+                             return !isTreeNode(t);
+                         }) > 1;
+    if (several && (!reachesAll(targets) || !hasWayToEach(targets, target)))
+        return false;
+    Ways ways(*this, target);
+    Way way;
+    while (ways.next(way)) {
+        addWay(way);
+        if (growTo(targets))
+            return true;
+        removeWay(way);
+        if (m_stopped)
+            return false;
+    }
+    return false;
+}
+
+KvRoutingNode *KvExactRouteSearch::firstTargetOutside(const std::vector<KvRoutingNode *> &targets) const
+{
+    const auto outside = std::find_if(targets.begin(), targets.end(), [this](const KvRoutingNode *t) {
+        return !isTreeNode(t);
+    });
+    return outside == targets.end() ? nullptr : *outside;
+}
+
+bool KvExactRouteSearch::hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except)
+{
+    Way way;
+    return std::all_of(targets.begin(), targets.end(), [&](const KvRoutingNode *target) {
+        return target == except || isTreeNode(target) || Ways(*this, target).next(way);
+    });
+}
+
+bool KvExactRouteSearch::reachesAll(const std::vector<KvRoutingNode *> &targets)
+{
+    newBarRound();
+    std::vector<int> starts;
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        barNode(nodeOf(m_tree[i].state));
+        if (canStartAt(int(i)))
+            starts.push_back(m_tree[i].state);
+    }
+    Walk none;
+    if (!cheapestWalk(starts, nullptr, {}, none))
+        return false;
+    return std::all_of(targets.begin(), targets.end(), [this](const KvRoutingNode *target) {
+        if (isTreeNode(target))
+            return true;
+        const int first = stateOf(target, 0, false);
+        for (int state = first; state < first + kStatesPerNode; ++state) {
+            if (m_walkStamp[std::size_t(state)] == m_walkRound)
+                return true;
+        }
+        return false;
+    });
+}
+
+void KvExactRouteSearch::addWay(const Way &way)
+{
+    int parent = way.start;
+    for (const int state : way.states) {
+        const int index = int(m_tree.size());
+        m_tree.push_back({ state, parent, 0 });
+        ++m_tree[std::size_t(parent)].children;
+        m_treeIndex[std::size_t(nodeId(nodeOf(state)))] = index;
+        parent = index;
+    }
+}
+
+void KvExactRouteSearch::removeWay(const Way &way)
+{
+    for (std::size_t i = 0; i < way.states.size(); ++i) {
+        const TreeNode node = m_tree.back();
+        m_tree.pop_back();
+        m_treeIndex[std::size_t(nodeId(nodeOf(node.state)))] = -1;
+        --m_tree[std::size_t(node.parent)].children;
+    }
+}
+
+KvRoutingTree KvExactRouteSearch::takeTree() const
+{
+    KvRoutingTree tree;
+    tree.sourceNode = m_source;
+    for (const TreeNode &node : m_tree)
+        tree.children[nodeOf(node.state)];
+    for (const TreeNode &node : m_tree) {
+        if (node.parent >= 0)
+            tree.children[nodeOf(m_tree[std::size_t(node.parent)].state)].push_back(nodeOf(node.state));
+    }
+    for (const auto &[node, followers] : tree.children) {
+        auto &resources = tree.resourceChildren[node->resource];
+        for (const KvRoutingNode *follower : followers)
+            resources.push_back(follower->resource);
+    }
+    return tree;
+}
+
+int KvExactRouteSearch::nodeId(const KvRoutingNode *node)
+{
+    return node->id;
+}
+
+int KvExactRouteSearch::stateOf(const KvRoutingNode *node, int direction, bool fromInput) const
+{
+    return nodeId(node) * kStatesPerNode + direction * 2 + (fromInput ? 1 : 0);
+}
+
+KvRoutingNode *KvExactRouteSearch::nodeOf(int state) const
+{
+    return m_graph.nodes()[std::size_t(state / kStatesPerNode)].get();
+}
+
+bool KvExactRouteSearch::entersByInput(const KvRoutingNode *node, const KvRoutingNode *previous)
+{
+    if (!node->isMux)
+        return false;
+    return std::any_of(node->muxInputEdges.begin(), node->muxInputEdges.end(), [&](const KvRoutingEdge *edge) {
+        return (edge->from == previous && edge->to == node) || (edge->to == previous && edge->from == node);
+    });
+}
+
+bool KvExactRouteSearch::mayEnter(const KvRoutingNode *node)
+{
+    std::int8_t &allowed = m_allowed[std::size_t(nodeId(node))];
+    if (allowed < 0)
+        allowed = m_filter(node) && node->costOwner->enabled ? 1 : 0;
+    return allowed != 0;
+}
+
+double KvExactRouteSearch::stepCost(const KvRoutingNode *from, const KvRoutingNode *to)
+{
+    // A group is paid once, where the way enters it.
+    if (to->costOwner == from->costOwner)
+        return 0.0;
+    const std::size_t id = std::size_t(nodeId(to));
+    if (!m_entryCostKnown[id]) {
+        m_entryCost[id] = m_cost(to);
+        m_entryCostKnown[id] = true;
+    }
+    return m_entryCost[id];
+}
+
+bool KvExactRouteSearch::canStartAt(int treeNode) const
+{
+    // A non-fixed mux leads on to one node only.
+    const TreeNode &node = m_tree[std::size_t(treeNode)];
+    return !nodeOf(node.state)->isMux || node.children == 0;
+}
+
+std::vector<int> KvExactRouteSearch::treePathTo(int treeNode) const
+{
+    std::vector<int> path;
+    for (int i = treeNode; i >= 0; i = m_tree[std::size_t(i)].parent)
+        path.push_back(i);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+void KvExactRouteSearch::newBarRound()
+{
+    if (++m_barRound == 0) {
+        std::fill(m_nodeBar.begin(), m_nodeBar.end(), 0);
+        std::fill(m_groupBar.begin(), m_groupBar.end(), 0);
+        m_barRound = 1;
+    }
+}
+
+bool KvExactRouteSearch::isBarred(const KvRoutingNode *node) const
+{
+    return m_nodeBar[std::size_t(nodeId(node))] == m_barRound
+        || m_groupBar[std::size_t(nodeId(node->costOwner))] == m_barRound;
+}
+
+bool KvExactRouteSearch::spend(std::size_t units)
+{
+    m_work += units;
+    if (m_work > m_maxWork)
+        m_stopped = true;
+    return !m_stopped;
+}
+
+bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const KvRoutingNode *target,
+                                      const std::vector<int> &firstStepBarred, Walk &walk)
+{
+    if (++m_walkRound == 0) {
+        std::fill(m_walkStamp.begin(), m_walkStamp.end(), 0);
+        m_walkRound = 1;
+    }
+    using Open = std::pair<double, int>;
+    std::vector<Open> open;
+    const auto reach = [&](int state, double distance, int previous) {
+        const std::size_t at = std::size_t(state);
+        if (m_walkStamp[at] == m_walkRound && m_distance[at] <= distance)
+            return;
+        m_walkStamp[at] = m_walkRound;
+        m_distance[at] = distance;
+        m_previous[at] = previous;
+        open.emplace_back(distance, state);
+        std::push_heap(open.begin(), open.end(), std::greater<Open>());
+    };
+    for (const int state : startStates)
+        reach(state, 0.0, -1);
+    const int singleStart = startStates.size() == 1 ? startStates.front() : -1;
+
+    while (!open.empty()) {
+        std::pop_heap(open.begin(), open.end(), std::greater<Open>());
+        const auto [distance, state] = open.back();
+        open.pop_back();
+        if (distance > m_distance[std::size_t(state)] || !spend(1))
+            continue;
+        KvRoutingNode *node = nodeOf(state);
+        if (node == target) {
+            walk.states.clear();
+            for (int s = state; s >= 0; s = m_previous[std::size_t(s)])
+                walk.states.push_back(s);
+            std::reverse(walk.states.begin(), walk.states.end());
+            walk.costs.clear();
+            for (const int s : walk.states)
+                walk.costs.push_back(m_distance[std::size_t(s)]);
+            walk.start = walk.states.front();
+            return true;
+        }
+        const auto visit = [&](const KvRoutingNode::EdgeList &edges) {
+            for (const KvRoutingEdge *edge : edges) {
+                if (!spend(1))
+                    return;
+                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
+                if (!next || isBarred(next) || !mayEnter(next))
+                    continue;
+                const int nextState = stateOf(next, direction, entersByInput(next, node));
+                if (state == singleStart && contains(firstStepBarred, nextState))
+                    continue;
+                reach(nextState, distance + stepCost(node, next), state);
+            }
+        };
+        visit(node->plainEdges);
+        if (node->isMux) {
+            visit(cameByInput(state) ? node->muxOutputEdges : node->muxInputEdges);
+        } else {
+            visit(node->muxInputEdges);
+            visit(node->muxOutputEdges);
+        }
+    }
+    return !target && !m_stopped;
+}
+
+} // namespace orvia::config_toolkit::fitter::router

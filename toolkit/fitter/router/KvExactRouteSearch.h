@@ -1,0 +1,135 @@
+#pragma once
+
+#include "toolkit/fitter/router/KvRoutingTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::router {
+
+class KvRoutingGraph;
+class KvRoutingNode;
+
+// A route search that is exact on the rules of a legal route (KvRouteCheck). The way to a target is a shortest path
+// over search states (a node, the direction of the search there and, at a non-fixed mux, the side it came in by),
+// which keeps every rule but two: a path may come back to one of its nodes or into a cost-owner group it has left.
+// Where the cheapest path does, the routes still possible are split by how many first steps they share with it
+// (each part barring the next step it took), and the part of the cheapest bound is searched next, so the first
+// path without such a return is the cheapest legal one. A tree for several targets grows target by target from
+// any node of the tree, and when a later target cannot be reached, the next way to an earlier one is taken. So the
+// search finds a legal tree whenever there is one, unless its work reaches the bound it is given.
+class KvExactRouteSearch
+{
+public:
+    using Filter = std::function<bool(const KvRoutingNode *)>;
+    using Cost = std::function<double(const KvRoutingNode *)>;
+
+    enum class Outcome { Routed, NoRoute, StoppedAtBound };
+    struct Result
+    {
+        Outcome outcome = Outcome::NoRoute;
+        // Null source unless routed.
+        KvRoutingTree tree;
+    };
+
+    // maxWork: the most states and edges the search looks at before it gives up.
+    KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost,
+                       std::size_t maxWork);
+    KvExactRouteSearch(const KvExactRouteSearch &) = delete;
+    KvExactRouteSearch &operator=(const KvExactRouteSearch &) = delete;
+    ~KvExactRouteSearch();
+
+    Result search(const std::vector<KvRoutingNode *> &targets);
+    // The states and edges looked at so far.
+    std::size_t work() const { return m_work; }
+
+private:
+    class Ways;
+    friend class Ways;
+
+    // A node of the tree grown so far: its search state, the tree node before it and how many follow it.
+    struct TreeNode
+    {
+        int state = 0;
+        int parent = -1;
+        int children = 0;
+    };
+    // A way from the tree: the tree node it leaves from and the states after it, the last one the target's.
+    struct Way
+    {
+        int start = -1;
+        std::vector<int> states;
+    };
+    // The cheapest walk found over the states: from a start state to the target, with the cost up to each step.
+    struct Walk
+    {
+        int start = -1;
+        std::vector<int> states;
+        std::vector<double> costs;
+    };
+
+    bool growTo(const std::vector<KvRoutingNode *> &targets);
+    KvRoutingNode *firstTargetOutside(const std::vector<KvRoutingNode *> &targets) const;
+    bool reachesAll(const std::vector<KvRoutingNode *> &targets);
+    // Whether each target outside the tree but `except` has a legal way from the tree on its own.
+    bool hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except);
+    void addWay(const Way &way);
+    void removeWay(const Way &way);
+    KvRoutingTree takeTree() const;
+
+    // The state numbering: six states per node (direction INPUT, OUTPUT or IN_OUT; came in by a mux's inputs).
+    int stateOf(const KvRoutingNode *node, int direction, bool fromInput) const;
+    KvRoutingNode *nodeOf(int state) const;
+    static int directionOf(int state) { return (state % 6) / 2; }
+    static bool cameByInput(int state) { return state % 2 != 0; }
+    static bool entersByInput(const KvRoutingNode *node, const KvRoutingNode *previous);
+
+    bool mayEnter(const KvRoutingNode *node);
+    double stepCost(const KvRoutingNode *from, const KvRoutingNode *to);
+    bool canStartAt(int treeNode) const;
+    bool isTreeNode(const KvRoutingNode *node) const { return m_treeIndex[std::size_t(nodeId(node))] >= 0; }
+    static int nodeId(const KvRoutingNode *node);
+    // The nodes of the tree from the source to the tree node, source first.
+    std::vector<int> treePathTo(int treeNode) const;
+
+    // Marks to bar nodes and cost-owner groups from a walk, cleared all at once by a new round.
+    void newBarRound();
+    void barNode(const KvRoutingNode *node) { m_nodeBar[std::size_t(nodeId(node))] = m_barRound; }
+    void barGroup(const KvRoutingNode *owner) { m_groupBar[std::size_t(nodeId(owner))] = m_barRound; }
+    bool isBarred(const KvRoutingNode *node) const;
+
+    // The cheapest walk from the start states to the target over states that are not barred; with no target, marks
+    // every state it reaches. The first step from a single start may not go to a state of firstStepBarred. False when
+    // nothing is found or the work bound is reached.
+    bool cheapestWalk(const std::vector<int> &startStates, const KvRoutingNode *target,
+                      const std::vector<int> &firstStepBarred, Walk &walk);
+    bool spend(std::size_t units);
+
+    const KvRoutingGraph &m_graph;
+    KvRoutingNode *m_source;
+    int m_direction;
+    Filter m_filter;
+    Cost m_cost;
+    std::size_t m_maxWork;
+    std::size_t m_work = 0;
+    bool m_stopped = false;
+
+    std::vector<TreeNode> m_tree;
+    std::vector<int> m_treeIndex;
+    // Per node: whether the filter and the owner let a route in (-1 not asked yet) and the cost of entering it.
+    std::vector<std::int8_t> m_allowed;
+    std::vector<double> m_entryCost;
+    std::vector<bool> m_entryCostKnown;
+    std::vector<std::uint32_t> m_nodeBar;
+    std::vector<std::uint32_t> m_groupBar;
+    std::uint32_t m_barRound = 0;
+    // Per state: the cheapest cost found and the state before it, valid in the walk round that wrote them.
+    std::vector<double> m_distance;
+    std::vector<int> m_previous;
+    std::vector<std::uint32_t> m_walkStamp;
+    std::uint32_t m_walkRound = 0;
+};
+
+} // namespace orvia::config_toolkit::fitter::router
