@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,70 +84,88 @@ protected:
             && !call.descriptorPath.endsWith(QLatin1String(".lock"));
     }
 
-    // Injects EIO at the K-th flush of a file to the disk, for every K the run reaches. A flush of a file of the
-    // board (other than a lock, which protects only while the run lives) fails the run: exit 1, a message naming a
-    // file with the reason, that file as it was, and no "saved" line for it. Gives the number of runs.
+    // Puts the board back as it was: the files' contents, and no other file.
+    void restore(const QHash<QString, QByteArray> &before) const
+    {
+        for (const QString &extra : contents(board()).keys()) {
+            if (!before.contains(extra))
+                QFile::remove(extra);
+        }
+        for (auto file = before.begin(); file != before.end(); ++file)
+            orvia::test::writeFile(file.key(), file.value());
+    }
+
+    // Injects EIO at the K-th flush of a file to the disk, for every K the run reaches, on new files and on files
+    // that exist. A flush of a file of the board (other than a lock, which protects only while the run lives) fails
+    // the run: exit 1, a message naming a file with the reason, that file as it was (or still missing), and no
+    // "saved" line for it. Gives the number of failed flushes that landed on files of the board.
     int expectEveryFailedFlushFailsTheRun(const QStringList &command)
     {
-        // The board as a run left it, so that the files exist already; the count of flushes from a run on it.
-        const KvTracedRun made = run(command, QStringLiteral("fdatasync"));
-        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
-        const QHash<QString, QByteArray> before = contents(board());
-        const KvTracedRun first = run(command, QStringLiteral("fdatasync"));
-        EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
-        // The tracer counts the calls of each thread apart.
-        QHash<QString, int> flushesOfThread;
-        for (const KvTracedCall &call : first.calls)
-            flushesOfThread[call.thread] += call.name == QLatin1String("fdatasync") ? 1 : 0;
-        int flushes = 0;
-        for (const int count : flushesOfThread)
-            flushes = std::max(flushes, count);
-        EXPECT_GT(flushes, 0);
         int onBoardFiles = 0;
-        for (int k = 1; k <= flushes; ++k) {
-            SCOPED_TRACE(testing::Message() << "flush " << k);
-            for (auto file = before.begin(); file != before.end(); ++file)
-                orvia::test::writeFile(file.key(), file.value());
-            for (const QString &extra : contents(board()).keys()) {
-                if (!before.contains(extra))
-                    QFile::remove(extra);
+        for (const char *round : { "new files", "files that exist" }) {
+            SCOPED_TRACE(round);
+            const QHash<QString, QByteArray> before = contents(board());
+            const KvTracedRun first = run(command, QStringLiteral("fdatasync"));
+            EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+            const QHash<QString, QByteArray> after = contents(board());
+            // The tracer counts the calls of each thread apart.
+            QHash<QString, int> flushesOfThread;
+            for (const KvTracedCall &call : first.calls)
+                flushesOfThread[call.thread] += call.name == QLatin1String("fdatasync") ? 1 : 0;
+            int flushes = 0;
+            for (const int count : flushesOfThread)
+                flushes = std::max(flushes, count);
+            EXPECT_GT(flushes, 0);
+            for (int k = 1; k <= flushes; ++k) {
+                SCOPED_TRACE(testing::Message() << "flush " << k);
+                restore(before);
+                onBoardFiles += expectFailedFlushFailsTheRun(command, k, before);
             }
-            const KvTracedRun failed = run(command, QStringLiteral("fdatasync"),
-                                           QStringLiteral("fdatasync:error=EIO:when=%1").arg(k));
-            QStringList where;
-            bool onBoardFile = false;
-            for (const KvTracedCall &call : failed.calls) {
-                if (call.injected) {
-                    where << call.descriptorPath;
-                    onBoardFile = onBoardFile || flushesABoardFile(call);
-                }
-            }
-            std::cout << "flush " << k << " failed on " << where.join(QStringLiteral(", ")).toStdString() << ": exit "
-                      << failed.exitCode << "\n";
-            const std::string context = where.join(QStringLiteral(", ")).toStdString() + "\n" + failed.err.toStdString();
-            if (!onBoardFile) {
-                EXPECT_EQ(failed.exitCode, 0) << context;
-                continue;
-            }
-            ++onBoardFiles;
-            EXPECT_EQ(failed.exitCode, 1) << context;
-            // The file the message names is the one whose flush failed: it was not saved and is as it was.
-            QString named;
-            for (const QString &line : failed.err.split(QLatin1Char('\n'))) {
-                for (auto file = before.begin(); file != before.end(); ++file) {
-                    if (line.contains(QStringLiteral("Input/output error")) && line.contains(file.key()))
-                        named = file.key();
-                }
-            }
-            EXPECT_FALSE(named.isEmpty()) << failed.err.toStdString();
-            if (named.isEmpty())
-                continue;
-            EXPECT_EQ(orvia::test::readFile(named), before.value(named)) << named.toStdString();
-            EXPECT_FALSE(failed.out.contains(QStringLiteral("Successfully saved file %1.").arg(named))
-                         || failed.err.contains(QStringLiteral("Successfully saved file %1.").arg(named)));
+            restore(after);
         }
         EXPECT_GT(onBoardFiles, 0);
         return onBoardFiles;
+    }
+
+    // One run with its K-th flush failed; 1 when that flush was one of a file of the board.
+    int expectFailedFlushFailsTheRun(const QStringList &command, int k, const QHash<QString, QByteArray> &before)
+    {
+        const KvTracedRun failed =
+            run(command, QStringLiteral("fdatasync"), QStringLiteral("fdatasync:error=EIO:when=%1").arg(k));
+        QStringList where;
+        bool onBoardFile = false;
+        for (const KvTracedCall &call : failed.calls) {
+            if (call.injected) {
+                where << call.descriptorPath;
+                onBoardFile = onBoardFile || flushesABoardFile(call);
+            }
+        }
+        std::cout << "flush " << k << " failed on " << where.join(QStringLiteral(", ")).toStdString() << ": exit "
+                  << failed.exitCode << "\n";
+        const std::string context = where.join(QStringLiteral(", ")).toStdString() + "\n" + failed.err.toStdString();
+        if (!onBoardFile) {
+            EXPECT_EQ(failed.exitCode, 0) << context;
+            return 0;
+        }
+        EXPECT_EQ(failed.exitCode, 1) << context;
+        // The file the message names is the one whose flush failed: it was not saved and is as it was.
+        QString named;
+        for (const QString &line : failed.err.split(QLatin1Char('\n'))) {
+            static const QRegularExpression path(QStringLiteral("(/[^ ':()]+)"));
+            auto paths = path.globalMatch(line);
+            while (line.contains(QStringLiteral("Input/output error")) && paths.hasNext()) {
+                const QString candidate = paths.next().captured(1);
+                if (candidate.startsWith(board() + QLatin1Char('/')))
+                    named = candidate;
+            }
+        }
+        EXPECT_FALSE(named.isEmpty()) << context;
+        if (named.isEmpty())
+            return 1;
+        EXPECT_EQ(QFile::exists(named), before.contains(named)) << named.toStdString();
+        EXPECT_EQ(orvia::test::readFile(named), before.value(named)) << named.toStdString();
+        EXPECT_FALSE(failed.err.contains(QStringLiteral("Successfully saved file %1.").arg(named))) << context;
+        return 1;
     }
 
     // Runs the command twice (new files, then files that exist) and checks that every replacement of a board file
