@@ -51,8 +51,7 @@ QByteArray randomName(const QByteArray &target)
 }
 
 // Gives a new name beside the target to what the function links or makes there, trying another on a name taken.
-template<typename MakeName>
-QByteArray withFreeName(const QByteArray &target, MakeName make)
+template<typename MakeName> QByteArray withFreeName(const QByteArray &target, MakeName make)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = randomName(target);
@@ -91,7 +90,8 @@ KvSafeFileWriter::Result KvSafeFileWriter::open()
     };
     m_targetExisted = ::stat(m_target.constData(), &existing) == 0;
     if (m_targetExisted && S_ISDIR(existing.st_mode))
-        return { Result::CannotOpen, QCoreApplication::translate("KvSafeFileWriter", "Filename refers to a directory") };
+        return { Result::CannotOpen,
+                 QCoreApplication::translate("KvSafeFileWriter", "Filename refers to a directory") };
     if (m_targetExisted && ::access(m_target.constData(), W_OK) != 0)
         return systemFailure(Result::CannotOpen);
     // Until it has the old file's permissions, the content is for nobody else's eyes.

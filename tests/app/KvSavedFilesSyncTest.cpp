@@ -13,9 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iostream>
 
 namespace {
@@ -62,9 +61,9 @@ protected:
     QStringList designRoad() const
     {
         return plainGenerate()
-            + QStringList { QStringLiteral("--design"), QStringLiteral("touch.orvia"), QStringLiteral("--tools"),
-                            path(QStringLiteral("lib/tools")), QStringLiteral("--library"),
-                            path(QStringLiteral("lib/libraries/devicesupport.xml")) };
+            + QStringList { QStringLiteral("--design"),  QStringLiteral("touch.orvia"),
+                            QStringLiteral("--tools"),   path(QStringLiteral("lib/tools")),
+                            QStringLiteral("--library"), path(QStringLiteral("lib/libraries/devicesupport.xml")) };
     }
 
     // A traced run in the board's folder with the test's home, where the first run leaves what later runs reuse.
@@ -72,8 +71,8 @@ protected:
     {
         QProcessEnvironment extra;
         extra.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
-        const QProcessEnvironment environment = orvia::test::programEnvironment(
-            m_home.path(), orvia::test::makeRuntimeDirectory(m_home.path()), extra);
+        const QProcessEnvironment environment
+            = orvia::test::programEnvironment(m_home.path(), orvia::test::makeRuntimeDirectory(m_home.path()), extra);
         return KvSystemCallTrace::run(command, calls, inject, environment, board(), 120000);
     }
 
@@ -130,8 +129,8 @@ protected:
     // One run with its K-th flush failed; 1 when that flush was one of a file of the board.
     int expectFailedFlushFailsTheRun(const QStringList &command, int k, const QHash<QString, QByteArray> &before)
     {
-        const KvTracedRun failed =
-            run(command, QStringLiteral("fdatasync"), QStringLiteral("fdatasync:error=EIO:when=%1").arg(k));
+        const KvTracedRun failed
+            = run(command, QStringLiteral("fdatasync"), QStringLiteral("fdatasync:error=EIO:when=%1").arg(k));
         QStringList where;
         bool onBoardFile = false;
         for (const KvTracedCall &call : failed.calls) {
@@ -175,14 +174,15 @@ protected:
         int replacements = 0;
         for (const char *round : { "new files", "files that exist" }) {
             SCOPED_TRACE(round);
-            const KvTracedRun traced =
-                run(command, QStringLiteral("rename,renameat,renameat2,link,linkat,fsync,fdatasync"));
+            const KvTracedRun traced
+                = run(command, QStringLiteral("rename,renameat,renameat2,link,linkat,fsync,fdatasync"));
             EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
             const auto count = KvSystemCallTrace::countReplacements(traced.calls, board(), board());
             std::cout << round << ": " << count.replacements << " replacements, " << count.followedByFolderSync
                       << " folder syncs after them\n";
             EXPECT_GT(count.replacements, 0);
-            EXPECT_EQ(count.followedByFolderSync, count.replacements) << count.unsynced.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(count.followedByFolderSync, count.replacements)
+                << count.unsynced.join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(count.unsynced.isEmpty()) << count.unsynced.join(QLatin1Char('\n')).toStdString();
             replacements = count.replacements;
         }

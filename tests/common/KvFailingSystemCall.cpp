@@ -34,8 +34,7 @@ bool failCall(long systemCall)
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog program { static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter };
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 // Runs the function in a child and reads what it wrote to the pipe.
@@ -75,11 +74,11 @@ KvFailingSystemCall::KvFailingSystemCall(long systemCall)
 
 bool KvFailingSystemCall::available()
 {
-    static const bool works = thisArchitecture != 0 && inChild([] {
-                                  return QByteArray(failCall(SYS_getppid) && ::syscall(SYS_getppid) == -1 && errno == EIO
-                                                        ? "yes"
-                                                        : "no");
-                              }) == "yes";
+    static const bool works = thisArchitecture != 0
+        && inChild([] {
+               return QByteArray(failCall(SYS_getppid) && ::syscall(SYS_getppid) == -1 && errno == EIO ? "yes" : "no");
+           })
+            == "yes";
     return works;
 }
 

@@ -103,8 +103,14 @@ KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &ca
 {
     QTemporaryDir logFolder;
     const QString log = logFolder.filePath(QStringLiteral("trace"));
-    QStringList arguments { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-s"),
-                            QStringLiteral("4096"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+    QStringList arguments { QStringLiteral("-f"),
+                            QStringLiteral("-qq"),
+                            QStringLiteral("-y"),
+                            QStringLiteral("-s"),
+                            QStringLiteral("4096"),
+                            QStringLiteral("-o"),
+                            log,
+                            QStringLiteral("-e"),
                             QStringLiteral("trace=") + calls };
     if (!inject.isEmpty())
         arguments << QStringLiteral("-e") << QStringLiteral("inject=") + inject;
@@ -150,10 +156,10 @@ KvReplacementCount KvSystemCallTrace::countReplacements(const std::vector<KvTrac
             if (!isBelow(target, folder))
                 continue;
             // A link that a rename then moves is a temporary name.
-            const bool renamedLater = isLink(call) && std::any_of(calls.begin() + index + 1, calls.end(), [&](const auto &c) {
-                                          return isRename(c)
-                                              && absolute(c.texts.first(), workingDirectory) == target;
-                                      });
+            const bool renamedLater
+                = isLink(call) && std::any_of(calls.begin() + index + 1, calls.end(), [&](const auto &c) {
+                      return isRename(c) && absolute(c.texts.first(), workingDirectory) == target;
+                  });
             if (!renamedLater)
                 replaced(target);
         } else if ((call.name == QLatin1String("fsync") || call.name == QLatin1String("fdatasync"))

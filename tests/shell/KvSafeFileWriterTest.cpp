@@ -10,9 +10,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 
 using namespace orvia::config_toolkit;

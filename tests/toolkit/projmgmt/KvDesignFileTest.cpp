@@ -1,5 +1,7 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 
+#include "tests/common/KvFailingSystemCall.h"
+#include "tests/common/KvInfoLogCapture.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
@@ -11,11 +13,6 @@
 #include "toolkit/projmgmt/KvDesignFileElementLibraries.h"
 #include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
-
-#include "tests/common/KvFailingSystemCall.h"
-#include "tests/common/KvInfoLogCapture.h"
-#include "tests/common/KvTestSupport.h"
-#include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,9 +235,10 @@ TEST(KvDesignFile, ASaveWhoseFlushFailsFails)
             const KvError failed = design.save();
             return (failed.message() + (design.isModified() ? QStringLiteral(" (modified)") : QString())).toUtf8();
         });
-        EXPECT_EQ(answer.toStdString(), QStringLiteral("Error saving file (%1): Input/output error%2 (modified)")
-                                            .arg(QFileInfo(path).absoluteFilePath(), QLatin1String(c.ending))
-                                            .toStdString());
+        EXPECT_EQ(answer.toStdString(),
+                  QStringLiteral("Error saving file (%1): Input/output error%2 (modified)")
+                      .arg(QFileInfo(path).absoluteFilePath(), QLatin1String(c.ending))
+                      .toStdString());
         EXPECT_EQ(readFile(path) != saved, c.changed);
     }
 }

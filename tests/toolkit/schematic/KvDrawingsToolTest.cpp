@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <iostream>
 
 namespace {
@@ -211,8 +210,9 @@ orvia::test::KvTracedRun traceDrawings(const QString &out, const QString &calls,
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return orvia::test::KvSystemCallTrace::run({ QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), exampleDevices, out },
-                                              calls, inject, environment, out, 120000);
+    return orvia::test::KvSystemCallTrace::run(
+        { QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), exampleDevices, out }, calls, inject, environment, out,
+        120000);
 }
 
 } // namespace
