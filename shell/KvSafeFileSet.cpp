@@ -60,7 +60,9 @@ KvSafeFileWriter::Result KvSafeFileSet::commit(QString &failedPath)
         const KvSafeFileWriter::Result committed = m_files[i]->commit();
         if (!committed.isSuccess()) {
             failedPath = m_files[i]->path();
-            for (std::size_t done = 0; done < i; ++done)
+            // A file whose folder could not be flushed was replaced all the same.
+            const std::size_t replaced = committed.replaced ? i + 1 : i;
+            for (std::size_t done = 0; done < replaced; ++done)
                 m_files[done]->restore();
             return committed;
         }

@@ -25,7 +25,7 @@ public:
     // Writes the bytes and then the ending to the temporary file of the path; the file itself is not touched yet.
     KvSafeFileWriter::Result add(const QString &path, const QByteArray &bytes, const QByteArray &ending = QByteArray());
     // Replaces the files in the order they were added. On a failure failedPath names the file that could not be
-    // replaced, and every file is as it was before.
+    // replaced (or made lasting on the disk), and every file is as it was before.
     KvSafeFileWriter::Result commit(QString &failedPath);
 
     // The added files, in order.

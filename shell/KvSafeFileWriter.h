@@ -3,7 +3,6 @@
 #include "shell/KvError.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 class QIODevice;
@@ -11,10 +10,13 @@ class QIODevice;
 namespace orvia::config_toolkit {
 
 // Writes a whole file so that afterwards it holds either every new byte or, byte for byte, what it held before:
-// through a temporary file beside it that replaces it only when every write, the flush and the commit succeeded. A
-// commit alone is not enough: it reports success although a buffered last write failed (a full disk), and would put
-// a short file in place. Writing and committing are separate steps, so that several files can be written in full
-// before any of them replaces its old one.
+// through a temporary file beside it that replaces it only when every write, the flush to the disk and the
+// replacement succeeded. Every step is checked: a buffered last write that fails (a full disk), a flush to the disk
+// that fails (an I/O error: the data may never reach the disk) and a replacement that fails each fail the write and
+// leave the old file. Once the file is in place the folder that holds it is flushed to the disk too, since until then
+// a power cut may bring back the old file, or no file when it was new; a failure there fails the write as well.
+// Writing and committing are separate steps, so that several files can be written in full before any of them
+// replaces its old one.
 class KvSafeFileWriter
 {
 public:
@@ -24,6 +26,9 @@ public:
         Failure failure = None;
         // The system's reason, for instance "No space left on device"; empty on success.
         QString reason;
+        // The file holds the new content, but the flush of its folder failed: the old content may come back after a
+        // power cut. Never set when the file was new, since the new file is removed again then.
+        bool replaced = false;
 
         bool isSuccess() const { return failure == None; }
         // "Unable to write <path>: <reason>", or success.
@@ -31,11 +36,15 @@ public:
     };
 
     explicit KvSafeFileWriter(const QString &path);
+    // An uncommitted temporary file is removed.
+    ~KvSafeFileWriter();
+    KvSafeFileWriter(const KvSafeFileWriter &) = delete;
+    KvSafeFileWriter &operator=(const KvSafeFileWriter &) = delete;
 
-    // Writes every byte, then those of the ending, to the temporary file and flushes it; the file itself is not
-    // touched yet. The ending is written apart so that a long text need not be copied to end it with a line end.
+    // Writes every byte, then those of the ending, to the temporary file; the file itself is not touched yet. The
+    // ending is written apart so that a long text need not be copied to end it with a line end.
     Result writeAll(const QByteArray &bytes, const QByteArray &ending = QByteArray());
-    // Puts the temporary file in the file's place. An uncommitted temporary file is removed with the writer.
+    // Flushes the temporary file to the disk, puts it in the file's place and flushes the folder.
     Result commit();
 
     // writeAll, then commit.
@@ -45,7 +54,20 @@ public:
     static Result writeAllTo(QIODevice &device, const QByteArray &bytes);
 
 private:
-    QSaveFile m_file;
+    Result open();
+    Result writeBytes(const QByteArray &bytes);
+    Result putInPlace();
+    Result syncFolder();
+    void discard();
+
+    // The file named, and the one written: the end of the links the name leads through.
+    QString m_path;
+    QByteArray m_target;
+    int m_descriptor = -1;
+    // The temporary file's name; empty while it has none (a file made without a name, named only when it is
+    // complete).
+    QByteArray m_temporary;
+    bool m_targetExisted = false;
 };
 
 } // namespace orvia::config_toolkit

@@ -1,5 +1,6 @@
 #include "shell/KvSafeFileSet.h"
 
+#include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 using namespace orvia::config_toolkit;
 using orvia::test::readFile;
@@ -62,4 +64,31 @@ TEST(KvSafeFileSet, AReplacementThatFailsPutsTheEarlierFilesBack)
             EXPECT_EQ(readFile(first), QByteArray("old first\n"));
         }
     }
+}
+
+// A folder that cannot be flushed to the disk after a file of the set took its place fails the set, and that file
+// too gets its old content back.
+TEST(KvSafeFileSet, AFolderThatCannotBeFlushedPutsTheOldFilesBack)
+{
+    if (!orvia::test::KvFailingSystemCall::available())
+        GTEST_SKIP() << "system calls cannot be made to fail here";
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("pair.c"));
+    const QString header = dir.filePath(QStringLiteral("pair.h"));
+    writeFile(source, "old source\n");
+    writeFile(header, "old header\n");
+    const QByteArray answer = orvia::test::KvFailingSystemCall(SYS_fsync).run([&] {
+        KvSafeFileSet files;
+        files.add(source, "new source\n");
+        files.add(header, "new header\n");
+        QString failedPath;
+        const KvSafeFileWriter::Result committed = files.commit(failedPath);
+        return (committed.isSuccess() ? QStringLiteral("saved") : failedPath + QLatin1Char(' ') + committed.reason)
+            .toUtf8();
+    });
+    EXPECT_EQ(answer.toStdString(), (source + QStringLiteral(" Input/output error")).toStdString());
+    EXPECT_EQ(readFile(source), QByteArray("old source\n"));
+    EXPECT_EQ(readFile(header), QByteArray("old header\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({ QStringLiteral("pair.c"), QStringLiteral("pair.h") }));
 }

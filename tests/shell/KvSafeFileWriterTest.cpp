@@ -1,15 +1,18 @@
 #include "shell/KvSafeFileWriter.h"
 
+#include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 using namespace orvia::config_toolkit;
 using orvia::test::KvFileSizeLimit;
@@ -157,4 +160,80 @@ TEST(KvSafeFileWriter, WritesEveryByteToADeviceOrGivesTheDevicesReason)
         }
         EXPECT_EQ(device.received, bytes.left(static_cast<int>(std::min(c.room, size))));
     }
+}
+
+namespace {
+
+// What a write answered, in a form the child of KvFailingSystemCall can hand back.
+QByteArray describe(const KvSafeFileWriter::Result &result)
+{
+    return QByteArray::number(result.failure) + '|' + (result.replaced ? "replaced" : "kept") + '|'
+        + result.reason.toUtf8();
+}
+
+} // namespace
+
+// A flush to the disk that fails (an I/O error: the content may never reach the disk) fails the write, with the
+// file's name and the system's reason. A failed flush of the file leaves the old file, or none, and no temporary
+// file; a failed flush of the folder after the replacement removes a new file again and says of an old one that it
+// was replaced.
+TEST(KvSafeFileWriter, AFailingFlushToTheDiskFailsTheWrite)
+{
+    if (!orvia::test::KvFailingSystemCall::available())
+        GTEST_SKIP() << "system calls cannot be made to fail here";
+    const struct
+    {
+        long call;
+        bool existed;
+        QByteArray answer;
+        QByteArray content; // what the file holds afterwards; empty: no file
+    } cases[] = {
+        { SYS_fdatasync, true, "2|kept|Input/output error", "old\n" },
+        { SYS_fdatasync, false, "2|kept|Input/output error", "" },
+        { SYS_fsync, true, "2|replaced|Input/output error", "new\n" },
+        { SYS_fsync, false, "2|kept|Input/output error", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.call == SYS_fsync ? "folder" : "file") << ", "
+                                        << (c.existed ? "old file" : "new file"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("file.txt"));
+        if (c.existed)
+            writeFile(path, "old\n");
+        const QByteArray answer = orvia::test::KvFailingSystemCall(c.call).run([&] {
+            const auto result = KvSafeFileWriter::write(path, "new\n");
+            return describe(result) + '|' + result.error(path).message().toUtf8();
+        });
+        EXPECT_EQ(answer.toStdString(),
+                  (c.answer + "|Unable to write " + path.toUtf8() + ": Input/output error").toStdString());
+        EXPECT_EQ(QFile::exists(path), !c.content.isEmpty());
+        if (!c.content.isEmpty()) {
+            EXPECT_EQ(readFile(path), c.content);
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  c.content.isEmpty() ? QStringList() : QStringList { QStringLiteral("file.txt") });
+    }
+}
+
+// The new file keeps the old one's permissions, a new one gets the usual ones, and a link leads to the written file.
+TEST(KvSafeFileWriter, KeepsPermissionsAndLinks)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("file.txt"));
+    writeFile(path, "old\n");
+    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, kept));
+    const QString link = folder.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("file.txt"), link));
+    ASSERT_TRUE(KvSafeFileWriter::write(link, "new\n").isSuccess());
+    EXPECT_EQ(readFile(path), QByteArray("new\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              kept);
+
+    const QString fresh = folder.filePath(QStringLiteral("fresh.txt"));
+    ASSERT_TRUE(KvSafeFileWriter::write(fresh, "x").isSuccess());
+    QFile probe(folder.filePath(QStringLiteral("probe")));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    EXPECT_EQ(QFile::permissions(fresh), probe.permissions());
 }

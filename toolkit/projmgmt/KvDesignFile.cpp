@@ -259,6 +259,12 @@ KvError KvDesignFile::writeFile(const QByteArray &bytes)
                                      "locked by another process.")
                                .arg(m_fileInfo.absoluteFilePath()));
     }
+    if (written.replaced) {
+        return KvError(-1,
+                       translate("Error saving file (%1): %2; the file holds the new content, but it may not be "
+                                 "on the disk.")
+                           .arg(m_fileInfo.absoluteFilePath(), written.reason));
+    }
     return KvError(-1, translate("Error saving file (%1): %2; the file was not changed.")
                            .arg(m_fileInfo.absoluteFilePath(), written.reason));
 }

@@ -1,5 +1,7 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 
+#include "tests/common/KvFailingSystemCall.h"
+#include "tests/common/KvInfoLogCapture.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
@@ -12,10 +14,6 @@
 #include "toolkit/projmgmt/KvDesignFileElementToolInfo.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 
-#include "tests/common/KvInfoLogCapture.h"
-#include "tests/common/KvTestSupport.h"
-#include "tests/toolkit/projmgmt/KvDesignFileTestSupport.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::projmgmt;
@@ -203,6 +202,45 @@ TEST(KvDesignFile, NewDesignsAndSaveFailures)
                                              "        </Device>")))
         << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("<Device ")), 2);
+}
+
+// A save whose flush to the disk fails is a failed save with the system's reason: a failed flush of the file leaves
+// the old file, a failed flush of its folder says that the new content may not be on the disk; the design stays
+// modified either way.
+TEST(KvDesignFile, ASaveWhoseFlushFailsFails)
+{
+    if (!orvia::test::KvFailingSystemCall::available())
+        GTEST_SKIP() << "system calls cannot be made to fail here";
+    QTemporaryDir dir;
+    DesignEnvironment environment;
+    const QString path = dir.filePath(QStringLiteral("d.orvia"));
+    KvDesignFile design(QFileInfo(path), { QStringLiteral("TVK52A-32QFN"), QStringLiteral("TVK52A-32QFN") },
+                        environment.environment);
+    ASSERT_TRUE(design.save().isSuccess());
+    const QByteArray saved = readFile(path);
+    const struct
+    {
+        long call;
+        const char *ending;
+        bool changed;
+    } cases[] = {
+        { SYS_fdatasync, "; the file was not changed.", false },
+        { SYS_fsync, "; the file holds the new content, but it may not be on the disk.", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ending);
+        writeFile(path, saved);
+        const QByteArray answer = orvia::test::KvFailingSystemCall(c.call).run([&] {
+            design.configurators()->setParam(QStringLiteral("c"), QStringLiteral("p"), QStringLiteral("1"), QString());
+            const KvError failed = design.save();
+            return (failed.message() + (design.isModified() ? QStringLiteral(" (modified)") : QString())).toUtf8();
+        });
+        EXPECT_EQ(answer.toStdString(),
+                  QStringLiteral("Error saving file (%1): Input/output error%2 (modified)")
+                      .arg(QFileInfo(path).absoluteFilePath(), QLatin1String(c.ending))
+                      .toStdString());
+        EXPECT_EQ(readFile(path) != saved, c.changed);
+    }
 }
 
 TEST(KvDesignFile, LibraryHintIsStoredRelativeToTheDesign)

@@ -2,6 +2,7 @@
 // picture over its pixel bound, and counts only the drawings it wrote.
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvSilentDisplay.h"
+#include "tests/common/KvSystemCallTrace.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,9 +11,11 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -226,4 +229,60 @@ TEST(KvDrawingsTool, DrawsWithoutADisplay)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_GT(drawingsWritten(QString::fromUtf8(program.readAllStandardOutput())), 0);
+}
+
+namespace {
+
+orvia::test::KvTracedRun traceDrawings(const QString &out, const QString &calls, const QString &inject = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return orvia::test::KvSystemCallTrace::run(
+        { QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), exampleDevices, out }, calls, inject, environment, out,
+        120000);
+}
+
+} // namespace
+
+// A flush of a file to the disk that fails (an I/O error) fails that file: the program names it with the reason,
+// leaves no file under its name, does not count its drawing, and ends with exit code 1.
+TEST(KvDrawingsTool, AFailedFlushToTheDiskFailsTheFile)
+{
+    if (!orvia::test::KvSystemCallTrace::available())
+        GTEST_SKIP() << "strace cannot trace here";
+    for (const int k : { 1, 7 }) {
+        SCOPED_TRACE(testing::Message() << "flush " << k);
+        QTemporaryDir out;
+        const auto run = traceDrawings(out.path(), QStringLiteral("fdatasync"),
+                                       QStringLiteral("fdatasync:error=EIO:when=%1").arg(k));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        static const QRegularExpression failure(QStringLiteral("Unable to write (.*): Input/output error"));
+        const auto named = failure.match(run.err);
+        ASSERT_TRUE(named.hasMatch()) << run.err.toStdString();
+        EXPECT_TRUE(named.captured(1).startsWith(out.path())) << named.captured(1).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(named.captured(1)));
+        EXPECT_EQ(drawingsWritten(run.out), completeDrawings(out.path()));
+    }
+}
+
+// Every file the program puts in place, new or over an old one, is followed by a flush of its folder.
+TEST(KvDrawingsTool, FlushesTheFolderOfEveryFileItReplaces)
+{
+    if (!orvia::test::KvSystemCallTrace::available())
+        GTEST_SKIP() << "strace cannot trace here";
+    QTemporaryDir out;
+    const QString folder = QFileInfo(out.path()).canonicalFilePath();
+    for (const char *round : { "new files", "files that exist" }) {
+        SCOPED_TRACE(round);
+        const auto run = traceDrawings(folder, QStringLiteral("rename,renameat,renameat2,link,linkat,fsync,fdatasync"));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const auto count = orvia::test::KvSystemCallTrace::countReplacements(run.calls, folder, folder);
+        std::cout << round << ": " << count.replacements << " replacements, " << count.followedByFolderSync
+                  << " folder syncs after them\n";
+        EXPECT_EQ(count.replacements, QDir(folder).entryList(QDir::Files).size());
+        EXPECT_EQ(count.followedByFolderSync, count.replacements);
+        EXPECT_TRUE(count.unsynced.isEmpty()) << count.unsynced.join(QLatin1Char('\n')).toStdString();
+    }
 }

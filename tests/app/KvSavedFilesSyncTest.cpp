@@ -1,0 +1,216 @@
+// Every file a run saves is on the disk when the run says so: a flush to the disk that fails fails the run, naming the
+// file and the reason and leaving the old file, and every replacement of a file is followed by a flush of its folder.
+// Failures are injected and calls counted with strace.
+#include "tests/app/KvProgramRun.h"
+#include "tests/common/KvSystemCallTrace.h"
+#include "tests/common/KvTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+using orvia::test::KvSystemCallTrace;
+using orvia::test::KvTracedCall;
+using orvia::test::KvTracedRun;
+
+// The contents of every file below the folder, by path.
+QHash<QString, QByteArray> contents(const QString &folder)
+{
+    QHash<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, orvia::test::readFile(path));
+    }
+    return files;
+}
+
+class KvSavedFilesSyncTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!KvSystemCallTrace::available())
+            GTEST_SKIP() << "strace cannot trace here";
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(m_work.isValid());
+        orvia::test::copyTouchBoard(m_work.path());
+    }
+
+    QString path(const QString &relative) const
+    {
+        return QFileInfo(m_work.path()).canonicalFilePath() + QLatin1Char('/') + relative;
+    }
+    QString board() const { return path(QStringLiteral("board")); }
+
+    QStringList plainGenerate() const
+    {
+        return { QStringLiteral(KV_PROGRAM), QStringLiteral("--generate"), QStringLiteral("--config"),
+                 QStringLiteral("touch.kvplexa") };
+    }
+    QStringList designRoad() const
+    {
+        return plainGenerate()
+            + QStringList { QStringLiteral("--design"),  QStringLiteral("touch.orvia"),
+                            QStringLiteral("--tools"),   path(QStringLiteral("lib/tools")),
+                            QStringLiteral("--library"), path(QStringLiteral("lib/libraries/devicesupport.xml")) };
+    }
+
+    // A traced run in the board's folder with the test's home, where the first run leaves what later runs reuse.
+    KvTracedRun run(const QStringList &command, const QString &calls, const QString &inject = QString())
+    {
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
+        const QProcessEnvironment environment
+            = orvia::test::programEnvironment(m_home.path(), orvia::test::makeRuntimeDirectory(m_home.path()), extra);
+        return KvSystemCallTrace::run(command, calls, inject, environment, board(), 120000);
+    }
+
+    // Whether the call flushed a file of the board (a lock protects only while the run lives).
+    bool flushesABoardFile(const KvTracedCall &call) const
+    {
+        return call.descriptorPath.startsWith(board() + QLatin1Char('/'))
+            && !call.descriptorPath.endsWith(QLatin1String(".lock"));
+    }
+
+    // Puts the board back as it was: the files' contents, and no other file.
+    void restore(const QHash<QString, QByteArray> &before) const
+    {
+        for (const QString &extra : contents(board()).keys()) {
+            if (!before.contains(extra))
+                QFile::remove(extra);
+        }
+        for (auto file = before.begin(); file != before.end(); ++file)
+            orvia::test::writeFile(file.key(), file.value());
+    }
+
+    // Injects EIO at the K-th flush of a file to the disk, for every K the run reaches, on new files and on files
+    // that exist. A flush of a file of the board (other than a lock, which protects only while the run lives) fails
+    // the run: exit 1, a message naming a file with the reason, that file as it was (or still missing), and no
+    // "saved" line for it. Gives the number of failed flushes that landed on files of the board.
+    int expectEveryFailedFlushFailsTheRun(const QStringList &command)
+    {
+        int onBoardFiles = 0;
+        for (const char *round : { "new files", "files that exist" }) {
+            SCOPED_TRACE(round);
+            const QHash<QString, QByteArray> before = contents(board());
+            const KvTracedRun first = run(command, QStringLiteral("fdatasync"));
+            EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+            const QHash<QString, QByteArray> after = contents(board());
+            // The tracer counts the calls of each thread apart.
+            QHash<QString, int> flushesOfThread;
+            for (const KvTracedCall &call : first.calls)
+                flushesOfThread[call.thread] += call.name == QLatin1String("fdatasync") ? 1 : 0;
+            int flushes = 0;
+            for (const int count : flushesOfThread)
+                flushes = std::max(flushes, count);
+            EXPECT_GT(flushes, 0);
+            for (int k = 1; k <= flushes; ++k) {
+                SCOPED_TRACE(testing::Message() << "flush " << k);
+                restore(before);
+                onBoardFiles += expectFailedFlushFailsTheRun(command, k, before);
+            }
+            restore(after);
+        }
+        EXPECT_GT(onBoardFiles, 0);
+        return onBoardFiles;
+    }
+
+    // One run with its K-th flush failed; 1 when that flush was one of a file of the board.
+    int expectFailedFlushFailsTheRun(const QStringList &command, int k, const QHash<QString, QByteArray> &before)
+    {
+        const KvTracedRun failed
+            = run(command, QStringLiteral("fdatasync"), QStringLiteral("fdatasync:error=EIO:when=%1").arg(k));
+        QStringList where;
+        bool onBoardFile = false;
+        for (const KvTracedCall &call : failed.calls) {
+            if (call.injected) {
+                where << call.descriptorPath;
+                onBoardFile = onBoardFile || flushesABoardFile(call);
+            }
+        }
+        std::cout << "flush " << k << " failed on " << where.join(QStringLiteral(", ")).toStdString() << ": exit "
+                  << failed.exitCode << "\n";
+        const std::string context = where.join(QStringLiteral(", ")).toStdString() + "\n" + failed.err.toStdString();
+        if (!onBoardFile) {
+            EXPECT_EQ(failed.exitCode, 0) << context;
+            return 0;
+        }
+        EXPECT_EQ(failed.exitCode, 1) << context;
+        // The file the message names is the one whose flush failed: it was not saved and is as it was.
+        QString named;
+        for (const QString &line : failed.err.split(QLatin1Char('\n'))) {
+            static const QRegularExpression path(QStringLiteral("(/[^ ':()]+)"));
+            auto paths = path.globalMatch(line);
+            while (line.contains(QStringLiteral("Input/output error")) && paths.hasNext()) {
+                const QString candidate = paths.next().captured(1);
+                if (candidate.startsWith(board() + QLatin1Char('/')))
+                    named = candidate;
+            }
+        }
+        EXPECT_FALSE(named.isEmpty()) << context;
+        if (named.isEmpty())
+            return 1;
+        EXPECT_EQ(QFile::exists(named), before.contains(named)) << named.toStdString();
+        EXPECT_EQ(orvia::test::readFile(named), before.value(named)) << named.toStdString();
+        EXPECT_FALSE(failed.err.contains(QStringLiteral("Successfully saved file %1.").arg(named))) << context;
+        return 1;
+    }
+
+    // Runs the command twice (new files, then files that exist) and checks that every replacement of a board file
+    // is followed by a flush of its folder. Gives the replacements of the second run.
+    int expectEveryReplacementIsFlushed(const QStringList &command)
+    {
+        int replacements = 0;
+        for (const char *round : { "new files", "files that exist" }) {
+            SCOPED_TRACE(round);
+            const KvTracedRun traced
+                = run(command, QStringLiteral("rename,renameat,renameat2,link,linkat,fsync,fdatasync"));
+            EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
+            const auto count = KvSystemCallTrace::countReplacements(traced.calls, board(), board());
+            std::cout << round << ": " << count.replacements << " replacements, " << count.followedByFolderSync
+                      << " folder syncs after them\n";
+            EXPECT_GT(count.replacements, 0);
+            EXPECT_EQ(count.followedByFolderSync, count.replacements)
+                << count.unsynced.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(count.unsynced.isEmpty()) << count.unsynced.join(QLatin1Char('\n')).toStdString();
+            replacements = count.replacements;
+        }
+        return replacements;
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+};
+
+} // namespace
+
+TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsThePlainGenerate)
+{
+    expectEveryFailedFlushFailsTheRun(plainGenerate());
+}
+
+TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsTheDesignRoad)
+{
+    expectEveryFailedFlushFailsTheRun(designRoad());
+}
+
+TEST_F(KvSavedFilesSyncTest, ThePlainGenerateFlushesTheFolderOfEveryFileItReplaces)
+{
+    expectEveryReplacementIsFlushed(plainGenerate());
+}
+
+TEST_F(KvSavedFilesSyncTest, TheDesignRoadFlushesTheFolderOfEveryFileItReplaces)
+{
+    expectEveryReplacementIsFlushed(designRoad());
+}
