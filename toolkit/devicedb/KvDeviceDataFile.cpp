@@ -114,7 +114,8 @@ KvResultOrError<QByteArray> loadDeviceDataFile(QIODevice &device, const QByteArr
         return plain;
     case InflateOutcome::TooLarge:
         return KvError(kLimitExceededCode,
-                       trDeviceDataFile("File is larger than %1 bytes when decompressed.").arg(limit));
+                       KvDeviceDbLimits::refusal(trDeviceDataFile("File is larger than %1 bytes when decompressed").arg(limit),
+                                                 KvDeviceDbLimits::settingName("maxInflatedSize")));
     case InflateOutcome::Failed:
         break;
     }
