@@ -160,7 +160,8 @@ KvSchematicData lineAcross()
     const KvShapeStyleSet set = KvShapeStyleSet::uniform(KvShapeStyle("", KvShapePen("0x000000", 1)));
     data.styleSets.emplace_back("black", set.styleNormal, set.styleSelected, set.styleError, set.styleSelectable);
     std::vector<std::unique_ptr<KvShape>> shapes;
-    shapes.push_back(std::make_unique<KvShapePolyline>("line", "", 0, "", std::vector<KvPoint> { { 0, 0 }, { 2450, 2450 } }));
+    shapes.push_back(
+        std::make_unique<KvShapePolyline>("line", "", 0, "", std::vector<KvPoint> { { 0, 0 }, { 2450, 2450 } }));
     data.shapeStates["line"] = "black";
     data.drawing = KvSchematicDrawing({}, {}, std::move(shapes));
     return data;

@@ -1,4 +1,5 @@
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
+
 #include "shell/KvSettingsStore.h"
 
 #include <QCoreApplication>

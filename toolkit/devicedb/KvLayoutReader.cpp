@@ -69,14 +69,16 @@ KvError checkElements(const QString &path, const QByteArray &content, qint64 *el
     const qint64 elements = startTags(content);
     const qint64 perFile = KvDeviceDbLimits::current().maxElementsPerFile;
     if (elements > perFile)
-        return limitExceeded(path, KvDeviceDbLimits::refusal(tr("The file holds more than %1 elements").arg(perFile),
-                                                             KvDeviceDbLimits::settingName("maxElementsPerFile")));
+        return limitExceeded(path,
+                             KvDeviceDbLimits::refusal(tr("The file holds more than %1 elements").arg(perFile),
+                                                       KvDeviceDbLimits::settingName("maxElementsPerFile")));
     if (!elementBudget)
         return KvError::success();
     if (elements > *elementBudget)
-        return limitExceeded(path,
-                             KvDeviceDbLimits::refusal(tr("The files read with this one hold too many elements together"),
-                                                       KvDeviceDbLimits::settingName("maxConnectivityElements")));
+        return limitExceeded(
+            path,
+            KvDeviceDbLimits::refusal(tr("The files read with this one hold too many elements together"),
+                                      KvDeviceDbLimits::settingName("maxConnectivityElements")));
     *elementBudget -= elements;
     return KvError::success();
 }

@@ -18,8 +18,7 @@ constexpr int kLimitExceededCode = -2;
 // the path, the failure's message is its reason alone and openError, when given, receives it too; a refused
 // file fails with "%1: %2", the path and why. A fixed bound is named by its size alone; setting, when given, is
 // the key of the setting that raises maxSize, and the refusal names it.
-KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError = nullptr,
-                        const QString &setting = QString());
+KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError = nullptr, const QString &setting = QString());
 
 // As openRegularFile, within the device database's file-size limit: for the readers of library and design files
 // that stream a file rather than read it whole. A file over the limit is refused naming its setting.

@@ -134,8 +134,9 @@ bool isPartFolder(const QDir &folder, const KvErrorSink *sink)
     QFile file(path);
     const KvError opened = devicedb::openWithinLimits(file);
     if (opened.isFailure()) {
-        report(sink, opened.code == devicedb::kLimitExceededCode ? opened.message()
-                                                                 : trDeviceRegistry("Cannot open file '%1'.").arg(path));
+        report(sink,
+               opened.code == devicedb::kLimitExceededCode ? opened.message()
+                                                           : trDeviceRegistry("Cannot open file '%1'.").arg(path));
         return false;
     }
     if (declaresXmlEntities(file)) {

@@ -122,8 +122,8 @@ KvExprContextExternalTool::KvExprContextExternalTool(const QFileInfo &designFile
 
 int KvExprContextExternalTool::timeoutMs()
 {
-    return int(numericSetting(*openSettingsStore(), QLatin1String(timeoutSetting), 30000, 1,
-                              std::numeric_limits<int>::max()));
+    return int(
+        numericSetting(*openSettingsStore(), QLatin1String(timeoutSetting), 30000, 1, std::numeric_limits<int>::max()));
 }
 
 std::optional<KvExprItem> KvExprContextExternalTool::lookupIdentifier(const KvExprTypeMgr &, const QString &name)

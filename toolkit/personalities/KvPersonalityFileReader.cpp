@@ -186,8 +186,7 @@ public:
         if (value > cap)
             fail(trPersonalityFileReader("The %1 element repeats %2 times, more than the %3 allowed (the setting "
                                          "\"%4\").")
-                     .arg(element, QString::number(value), QString::number(cap),
-                          QLatin1String(maxRepeatCountSetting)));
+                     .arg(element, QString::number(value), QString::number(cap), QLatin1String(maxRepeatCountSetting)));
         return value;
     }
 
@@ -895,14 +894,13 @@ QString personalityRootNamespace(QIODevice &device)
 
 int maxTemplateRepeatCount()
 {
-    return int(numericSetting(*openSettingsStore(), QLatin1String(maxRepeatCountSetting),
-                              defaultMaxRepeatCount, 1, std::numeric_limits<int>::max()));
+    return int(numericSetting(*openSettingsStore(), QLatin1String(maxRepeatCountSetting), defaultMaxRepeatCount, 1,
+                              std::numeric_limits<int>::max()));
 }
 
 qint64 maxTemplateElements()
 {
-    return positiveSetting(*openSettingsStore(), QLatin1String(maxTemplateElementsSetting),
-                           defaultMaxTemplateElements);
+    return positiveSetting(*openSettingsStore(), QLatin1String(maxTemplateElementsSetting), defaultMaxTemplateElements);
 }
 
 qint64 maxTemplateBytes()

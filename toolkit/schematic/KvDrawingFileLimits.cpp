@@ -60,7 +60,8 @@ void KvDrawingFileLimits::countLine()
 void KvDrawingFileLimits::countInstance()
 {
     if (++instances > maxInstances)
-        exceeded(trDrawingFileLimits("The file describes more than %1 instances").arg(maxInstances), "maxDrawingShapes");
+        exceeded(trDrawingFileLimits("The file describes more than %1 instances").arg(maxInstances),
+                 "maxDrawingShapes");
 }
 
 void KvDrawingFileLimits::exceeded(const QString &what, const char *settingKey) const

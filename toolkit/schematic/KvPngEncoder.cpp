@@ -58,7 +58,8 @@ struct PngRepeatCodes
     {
         static const int base[] = { 3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
-        static const int extra[] = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
+        static const int extra[]
+            = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
         for (std::size_t length = 3; length <= pngLongestRepeat; ++length) {
             int index = 28;
             while (base[index] > int(length))
@@ -132,8 +133,8 @@ void KvPngEncoder::addRow(const QRgb *pixels)
     unsigned char *out = m_filtered.data() + 1;
     unsigned char *above = m_previous.data();
     for (int x = 0; x < m_width; ++x, out += pngBytesPerPixel, above += pngBytesPerPixel) {
-        const unsigned char rgb[pngBytesPerPixel] = { uchar(qRed(pixels[x])), uchar(qGreen(pixels[x])),
-                                                      uchar(qBlue(pixels[x])) };
+        const unsigned char rgb[pngBytesPerPixel]
+            = { uchar(qRed(pixels[x])), uchar(qGreen(pixels[x])), uchar(qBlue(pixels[x])) };
         for (int c = 0; c < pngBytesPerPixel; ++c) {
             out[c] = uchar(rgb[c] - above[c]);
             above[c] = rgb[c];

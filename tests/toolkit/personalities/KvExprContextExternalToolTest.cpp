@@ -225,7 +225,8 @@ TEST(KvExprContextExternalTool, TimeoutStopsAndReapsTheProgram)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("sleeper.sh"))),
-              QStringLiteral("ERROR runTool: The program '%1' did not finish within 300 ms and was stopped (the setting \"KvExternalTool/timeoutMs\")")
+              QStringLiteral("ERROR runTool: The program '%1' did not finish within 300 ms and was stopped (the "
+                             "setting \"KvExternalTool/timeoutMs\")")
                   .arg(misbehaving("sleeper.sh")));
     // The program sleeps for a minute: returning well before that shows it was stopped, not waited for.
     EXPECT_LT(clock.elapsed(), 30000);
@@ -252,7 +253,8 @@ TEST(KvExprContextExternalTool, TimeoutEndsWhatTheProgramStarted)
 {
     ToolFixture tool(toolRoot, true, 500);
     EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("grandparent.sh"))),
-              QStringLiteral("ERROR runTool: The program '%1' did not finish within 500 ms and was stopped (the setting \"KvExternalTool/timeoutMs\")")
+              QStringLiteral("ERROR runTool: The program '%1' did not finish within 500 ms and was stopped (the "
+                             "setting \"KvExternalTool/timeoutMs\")")
                   .arg(misbehaving("grandparent.sh")));
     const auto child = tool.context.lookupIdentifier(exprTypes(), QStringLiteral("child"));
     ASSERT_TRUE(child);

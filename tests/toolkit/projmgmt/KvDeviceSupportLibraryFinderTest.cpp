@@ -1,5 +1,8 @@
-#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "shell/KvSettingsStore.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryDefaultLink.h"
@@ -7,10 +10,6 @@
 #include "toolkit/projmgmt/KvDeviceSupportLibraryOverrideLink.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibrarySdkLink.h"
 #include "toolkit/projmgmt/KvLibraryVersionChecks.h"
-#include "toolkit/devicedb/KvDeviceDbLimits.h"
-
-#include "tests/common/KvTestSupport.h"
-#include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,9 +250,10 @@ TEST_F(FinderTree, VersionFileOverTheReadLimitNamesTheSetting)
     const KvResultOrError<KvVersion> version = readLibraryVersion(file);
     devicedb::KvDeviceDbLimits::setCurrent(saved);
     EXPECT_EQ(version.code, -1);
-    EXPECT_EQ(version.message(), QStringLiteral("%1: The file is larger than 12 bytes, the limit set by the setting "
-                                                "\"KvDeviceDatabase/maxFileSize\".")
-                                     .arg(file.filePath()));
+    EXPECT_EQ(version.message(),
+              QStringLiteral("%1: The file is larger than 12 bytes, the limit set by the setting "
+                             "\"KvDeviceDatabase/maxFileSize\".")
+                  .arg(file.filePath()));
 }
 
 TEST(KvDeviceSupportLibrarySource, DisplayNames)

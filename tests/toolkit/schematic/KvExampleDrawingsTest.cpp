@@ -271,7 +271,8 @@ TEST(KvExampleDrawings, DrawingBeyondALimitIsReportedOnce)
                                                            "tvk52/studio/schematics/analog.sem");
     EXPECT_EQ(warnings,
               QStringList({ QStringLiteral("The device TVK52G-25BGA has no package drawing: The package '25-BGA' has 5 "
-                                           "columns; a drawing takes at most 2, the limit set by the setting \"KvDeviceDatabase/maxPackageExtent\"."),
+                                           "columns; a drawing takes at most 2, the limit set by the setting "
+                                           "\"KvDeviceDatabase/maxPackageExtent\"."),
                             QStringLiteral("The device TVK52G-25BGA has no analog drawing: %1: The file nests "
                                            "elements more than 2 deep, the limit set by the setting "
                                            "\"KvDeviceDatabase/maxElementDepth\".")

@@ -1,11 +1,11 @@
 #include "toolkit/schematic/KvPngEncoder.h"
+
 #include "toolkit/schematic/KvSchematicRenderer.h"
 
 #include <QImage>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit::schematic;
 
@@ -34,7 +34,8 @@ TEST(KvPngEncoder, PicturesComeBackPixelForPixel)
     } cases[] = {
         { "one pixel", 1, 1, [](int, int) { return qRgb(12, 34, 56); } },
         { "white", 300, 40, [](int, int) { return qRgb(255, 255, 255); } },
-        { "noise", 97, 31, [](int x, int y) { return qRgb((x * 37 + y * 11) & 255, (x * x + y) & 255, (x ^ y) & 255); } },
+        { "noise", 97, 31,
+          [](int x, int y) { return qRgb((x * 37 + y * 11) & 255, (x * x + y) & 255, (x ^ y) & 255); } },
         { "runs of 1 to 90 pixels", 4000, 3,
           [](int x, int y) {
               int start = 0;
