@@ -2,7 +2,10 @@
 // 10,000 wires meeting in threes at solder dots, 20,000 loose lines): a bare XML stream pass over it, the full
 // read (filter and usage styles included), and one diagram request from a kept generator (component states with
 // 10,000 names in use, then both JSON texts). Then the placement of a picture's titles, 2,500 to 20,000 of them on a
-// grid where each runs over its neighbours: the time per title must not grow with their number.
+// grid where each runs over its neighbours: the time per title must not grow with their number. Last, a picture at
+// the pixel bound: one line across a drawing whose picture is 4,980 by 4,980 pixels (24.8 million, under the
+// 25 million allowed): painted whole, a whole picture encoded as PNG, and the PNG file made band by band as the
+// drawings are written, which must end well within 2 s.
 #include "toolkit/schematic/KvSchematicGenerator.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 #include "toolkit/schematic/KvSchematicRenderer.h"
@@ -149,6 +152,59 @@ void BM_TitlePlacement(benchmark::State &state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_TitlePlacement)->RangeMultiplier(2)->Range(2500, 20000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// A black line from (0,0) to (2450,2450): at two pixels per unit, with the margins, a picture of 4,980 by 4,980.
+KvSchematicData lineAcross()
+{
+    KvSchematicData data;
+    const KvShapeStyleSet set = KvShapeStyleSet::uniform(KvShapeStyle("", KvShapePen("0x000000", 1)));
+    data.styleSets.emplace_back("black", set.styleNormal, set.styleSelected, set.styleError, set.styleSelectable);
+    std::vector<std::unique_ptr<KvShape>> shapes;
+    shapes.push_back(
+        std::make_unique<KvShapePolyline>("line", "", 0, "", std::vector<KvPoint> { { 0, 0 }, { 2450, 2450 } }));
+    data.shapeStates["line"] = "black";
+    data.drawing = KvSchematicDrawing({}, {}, std::move(shapes));
+    return data;
+}
+
+// The line's drawing and its renderer at two pixels per unit.
+struct PictureAtPixelBound
+{
+    PictureAtPixelBound()
+        : data(lineAcross())
+        , renderer(data)
+    {
+        renderer.setScale(2);
+    }
+
+    const KvSchematicData data;
+    KvSchematicRenderer renderer;
+};
+
+void BM_PaintAtPixelBound(benchmark::State &state)
+{
+    const PictureAtPixelBound picture;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(picture.renderer.render().width());
+}
+BENCHMARK(BM_PaintAtPixelBound)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeAtPixelBound(benchmark::State &state)
+{
+    const PictureAtPixelBound picture;
+    const QImage painted = picture.renderer.render();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KvSchematicRenderer::png(painted).size());
+}
+BENCHMARK(BM_EncodeAtPixelBound)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawingAtPixelBound(benchmark::State &state)
+{
+    const PictureAtPixelBound picture;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(picture.renderer.renderPng().size());
+}
+BENCHMARK(BM_DrawingAtPixelBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

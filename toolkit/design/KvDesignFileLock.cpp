@@ -97,6 +97,25 @@ KvError lockedError(const QString &lockPath)
                        + holderNote(lockPath));
 }
 
+// Why no lock file can be made at the path, in the system's words. The lock file's own failure keeps no reason, so
+// its steps are tried again (make the file anew, write a line into it) and the first that fails gives it; what
+// this makes is removed. Empty when the steps succeed now, or when a file took the name meanwhile.
+QString lockCreationFailure(const QString &lockPath)
+{
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return errno == EEXIST ? QString() : qt_error_string(errno);
+    const char line[] = "0\n";
+    const ssize_t written = ::write(descriptor, line, sizeof line - 1);
+    const int writeError = errno;
+    ::close(descriptor);
+    ::unlink(name.constData());
+    if (written == ssize_t(sizeof line - 1))
+        return QString();
+    return qt_error_string(written < 0 ? writeError : ENOSPC);
+}
+
 bool isWritableFolder(const QString &path)
 {
     const QFileInfo folder(path);
@@ -137,7 +156,12 @@ KvResultOrError<std::unique_ptr<QLockFile>> KvDesignFileLock::acquireLockFile(co
     lockFile.reset();
     if (QFileInfo::exists(lockPath))
         return lockedError(lockPath);
-    return KvError(-1, tr("Failed to create lock file: %1").arg(lockPath));
+    const QString reason = lockCreationFailure(lockPath);
+    if (QFileInfo::exists(lockPath))
+        return lockedError(lockPath);
+    if (reason.isEmpty())
+        return KvError(-1, tr("Failed to create lock file: %1").arg(lockPath));
+    return KvError(-1, tr("Failed to create lock file: %1: %2").arg(lockPath, reason));
 }
 
 std::optional<KvDesignFileLock::Identity> KvDesignFileLock::identityOf(const QString &path)

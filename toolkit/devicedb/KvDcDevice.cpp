@@ -77,7 +77,7 @@ QString filled(QString pattern, int port, int pin)
 KvResultOrError<QByteArray> readViewFile(const QString &path, const QString &cannotOpen)
 {
     QString openError;
-    auto read = readRegularFile(path, KvDeviceDbLimits::current().maxFileSize, &openError);
+    auto read = readWithinLimits(path, &openError);
     if (!openError.isNull())
         return KvError(cannotOpen);
     if (read.isFailure())

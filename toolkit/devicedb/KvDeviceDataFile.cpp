@@ -113,8 +113,10 @@ KvResultOrError<QByteArray> loadDeviceDataFile(QIODevice &device, const QByteArr
     case InflateOutcome::Complete:
         return plain;
     case InflateOutcome::TooLarge:
-        return KvError(kLimitExceededCode,
-                       trDeviceDataFile("File is larger than %1 bytes when decompressed.").arg(limit));
+        return KvError(
+            kLimitExceededCode,
+            KvDeviceDbLimits::refusal(trDeviceDataFile("File is larger than %1 bytes when decompressed").arg(limit),
+                                      KvDeviceDbLimits::settingName("maxInflatedSize")));
     case InflateOutcome::Failed:
         break;
     }

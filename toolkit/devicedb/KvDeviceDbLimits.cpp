@@ -1,6 +1,8 @@
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
+
 #include "shell/KvSettingsStore.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace orvia::config_toolkit::devicedb {
@@ -9,7 +11,7 @@ namespace {
 
 qint64 positiveSetting(const QSettings &settings, const char *key, qint64 fallback)
 {
-    return config_toolkit::positiveSetting(settings, QLatin1String("KvDeviceDatabase/") + QLatin1String(key), fallback);
+    return config_toolkit::positiveSetting(settings, KvDeviceDbLimits::settingName(key), fallback);
 }
 
 KvDeviceDbLimits configuredLimits()
@@ -37,9 +39,21 @@ KvDeviceDbLimits &limitsInForce()
 
 } // namespace
 
+QString KvDeviceDbLimits::settingName(const char *key)
+{
+    return QLatin1String("KvDeviceDatabase/") + QLatin1String(key);
+}
+
 QString KvDeviceDbLimits::maxFileSizeSetting()
 {
-    return QStringLiteral("KvDeviceDatabase/maxFileSize");
+    return settingName("maxFileSize");
+}
+
+QString KvDeviceDbLimits::refusal(const QString &what, const QString &setting)
+{
+    return QCoreApplication::translate("orvia::config_toolkit::devicedb::KvDeviceDbLimits",
+                                       "%1, the limit set by the setting \"%2\".")
+        .arg(what, setting);
 }
 
 const KvDeviceDbLimits &KvDeviceDbLimits::current()

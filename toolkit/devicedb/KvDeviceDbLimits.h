@@ -29,8 +29,13 @@ struct KvDeviceDbLimits
     // position, as a package drawing takes them.
     qint64 maxPackageExtent = 10000;
 
-    // "KvDeviceDatabase/maxFileSize", the setting's full name for messages.
+    // The full name of a limit's setting for messages: "KvDeviceDatabase/" and the key.
+    static QString settingName(const char *key);
+    // "KvDeviceDatabase/maxFileSize".
     static QString maxFileSizeSetting();
+    // The text of a refusal by a limit, so that it says where to raise the limit: what exceeds it (a sentence
+    // without its full stop), then ", the limit set by the setting" and the setting's full name.
+    static QString refusal(const QString &what, const QString &setting);
 
     // The limits in force: read from the settings on first use.
     static const KvDeviceDbLimits &current();

@@ -24,9 +24,11 @@ KvResultOrError<std::shared_ptr<KvIpConnectivityTable>> readIpConnectivityTable(
         const QString path = files.next();
         if (++fileCount > limits.maxConnectivityFiles)
             return limitExceeded(folder,
-                                 QCoreApplication::translate("orvia::config_toolkit::devicedb::KvIpConnectivityTable",
-                                                             "The folder holds more than %1 files.")
-                                     .arg(limits.maxConnectivityFiles));
+                                 KvDeviceDbLimits::refusal(QCoreApplication::translate(
+                                                               "orvia::config_toolkit::devicedb::KvIpConnectivityTable",
+                                                               "The folder holds more than %1 files")
+                                                               .arg(limits.maxConnectivityFiles),
+                                                           KvDeviceDbLimits::settingName("maxConnectivityFiles")));
         const auto definition = korpa_orvia::readIpConnectivity(path, validate, &elementBudget);
         if (definition.code == kLimitExceededCode)
             return definition.error();

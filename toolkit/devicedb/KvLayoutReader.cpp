@@ -69,11 +69,16 @@ KvError checkElements(const QString &path, const QByteArray &content, qint64 *el
     const qint64 elements = startTags(content);
     const qint64 perFile = KvDeviceDbLimits::current().maxElementsPerFile;
     if (elements > perFile)
-        return limitExceeded(path, tr("The file holds more than %1 elements.").arg(perFile));
+        return limitExceeded(path,
+                             KvDeviceDbLimits::refusal(tr("The file holds more than %1 elements").arg(perFile),
+                                                       KvDeviceDbLimits::settingName("maxElementsPerFile")));
     if (!elementBudget)
         return KvError::success();
     if (elements > *elementBudget)
-        return limitExceeded(path, tr("The files read with this one hold too many elements together."));
+        return limitExceeded(
+            path,
+            KvDeviceDbLimits::refusal(tr("The files read with this one hold too many elements together"),
+                                      KvDeviceDbLimits::settingName("maxConnectivityElements")));
     *elementBudget -= elements;
     return KvError::success();
 }
@@ -84,7 +89,7 @@ KvResultOrError<QByteArray> readContent(const QString &path, bool throughLoader,
                                         qint64 *elementBudget)
 {
     // Read to the size limit only: a file may report a size below what it holds (a system file reports none).
-    auto stored = readRegularFile(path, KvDeviceDbLimits::current().maxFileSize, openError);
+    auto stored = readWithinLimits(path, openError);
     if (stored.isFailure())
         return stored.error();
     QBuffer buffer(&stored.value());

@@ -27,6 +27,13 @@ KvError cannotOpen(QString *openError)
     return KvError(reason);
 }
 
+// Why a file over the size bound is refused, with the setting that raises the bound when there is one.
+QString tooLarge(qint64 maxSize, const QString &setting)
+{
+    const QString why = trRegularFile("The file is larger than %1 bytes").arg(maxSize);
+    return setting.isEmpty() ? why + QLatin1Char('.') : KvDeviceDbLimits::refusal(why, setting);
+}
+
 } // namespace
 
 KvError limitExceeded(const QString &path, const QString &text)
@@ -34,7 +41,7 @@ KvError limitExceeded(const QString &path, const QString &text)
     return KvError(kLimitExceededCode, trRegularFile("%1: %2").arg(path, text));
 }
 
-KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
+KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError, const QString &setting)
 {
     const QString path = file.fileName();
     // Not blocking: opening a FIFO would otherwise wait for a writer. Reads of a regular file never block, so
@@ -56,7 +63,7 @@ KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
     }
     if (status.st_size > maxSize) {
         ::close(descriptor);
-        return limitExceeded(path, trRegularFile("The file is larger than %1 bytes.").arg(maxSize));
+        return limitExceeded(path, tooLarge(maxSize, setting));
     }
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
@@ -68,24 +75,26 @@ KvError openRegularFile(QFile &file, qint64 maxSize, QString *openError)
     return KvError::success();
 }
 
-KvError openWithinLimits(QFile &file)
+KvError openWithinLimits(QFile &file, QString *openError)
 {
-    return openRegularFile(file, KvDeviceDbLimits::current().maxFileSize);
+    return openRegularFile(file, KvDeviceDbLimits::current().maxFileSize, openError,
+                           KvDeviceDbLimits::maxFileSizeSetting());
 }
 
-KvError openRegularFileNamed(QFile &file, qint64 maxSize)
+KvError openRegularFileNamed(QFile &file)
 {
     QString openError;
-    const KvError opened = openRegularFile(file, maxSize, &openError);
+    const KvError opened = openWithinLimits(file, &openError);
     if (!openError.isNull())
         return KvError(trRegularFile("%1: %2").arg(file.fileName(), openError));
     return opened;
 }
 
-KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *openError)
+KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *openError,
+                                            const QString &setting)
 {
     QFile file(path);
-    const KvError opened = openRegularFile(file, maxSize, openError);
+    const KvError opened = openRegularFile(file, maxSize, openError, setting);
     if (opened.isFailure())
         return opened;
     // The file may have grown since it was looked at, and a system file reports no size at all: read to the end or
@@ -100,8 +109,14 @@ KvResultOrError<QByteArray> readRegularFile(const QString &path, qint64 maxSize,
         content.append(chunk, int(read));
     }
     if (content.size() > maxSize)
-        return limitExceeded(path, trRegularFile("The file is larger than %1 bytes.").arg(maxSize));
+        return limitExceeded(path, tooLarge(maxSize, setting));
     return content;
+}
+
+KvResultOrError<QByteArray> readWithinLimits(const QString &path, QString *openError)
+{
+    return readRegularFile(path, KvDeviceDbLimits::current().maxFileSize, openError,
+                           KvDeviceDbLimits::maxFileSizeSetting());
 }
 
 } // namespace orvia::config_toolkit::devicedb

@@ -235,7 +235,7 @@ KvError KvXmlSchema::validate(QIODevice &device, const QString &name) const
 KvError KvXmlSchema::validate(const QString &path) const
 {
     QFile file(path);
-    const KvError opened = devicedb::openRegularFile(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
+    const KvError opened = devicedb::openWithinLimits(file);
     if (opened.isFailure())
         return opened;
     return validate(file, path);

@@ -32,7 +32,7 @@ KvError validateFileWithSchema(const QString &path, const QString &schemaPath)
 {
     const KvXmlSchema schema(schemaPath);
     QString openError;
-    auto read = devicedb::readRegularFile(path, devicedb::KvDeviceDbLimits::current().maxFileSize, &openError);
+    auto read = devicedb::readWithinLimits(path, &openError);
     if (!openError.isNull())
         return KvError(QCoreApplication::translate("orvia::config_toolkit::xml_utils::KvXmlUtils", "%1: %2")
                            .arg(path, openError));

@@ -132,8 +132,11 @@ bool isPartFolder(const QDir &folder, const KvErrorSink *sink)
     if (!QFileInfo::exists(path))
         return false;
     QFile file(path);
-    if (devicedb::openWithinLimits(file).isFailure()) {
-        report(sink, trDeviceRegistry("Cannot open file '%1'.").arg(path));
+    const KvError opened = devicedb::openWithinLimits(file);
+    if (opened.isFailure()) {
+        report(sink,
+               opened.code == devicedb::kLimitExceededCode ? opened.message()
+                                                           : trDeviceRegistry("Cannot open file '%1'.").arg(path));
         return false;
     }
     if (declaresXmlEntities(file)) {

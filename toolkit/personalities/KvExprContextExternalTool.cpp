@@ -25,6 +25,9 @@ using expressions::KvExprTypeMgr;
 
 namespace {
 
+// The key of the setting that bounds a tool program's run, in milliseconds.
+const char *const timeoutSetting = "KvExternalTool/timeoutMs";
+
 // The name and value of a line "param:name=value", as the expression "\\Aparam:(\\S+)=(.*)\\z" captures them: the name
 // is the first run of characters other than ASCII blanks up to its last "=", the value the rest of the line. Read by
 // hand, which spares compiling the expression to machine code for the few lines a tool writes; a line holding a
@@ -119,8 +122,8 @@ KvExprContextExternalTool::KvExprContextExternalTool(const QFileInfo &designFile
 
 int KvExprContextExternalTool::timeoutMs()
 {
-    return int(numericSetting(*openSettingsStore(), QStringLiteral("KvExternalTool/timeoutMs"), 30000, 1,
-                              std::numeric_limits<int>::max()));
+    return int(
+        numericSetting(*openSettingsStore(), QLatin1String(timeoutSetting), 30000, 1, std::numeric_limits<int>::max()));
 }
 
 std::optional<KvExprItem> KvExprContextExternalTool::lookupIdentifier(const KvExprTypeMgr &, const QString &name)
@@ -306,8 +309,8 @@ KvExprItem KvExprContextExternalTool::runProgram(const KvExprTypeMgr &types, con
     }
     readParameterLines(types, process.standardOutput());
     if (process.outcome() == Outcome::TimedOut) {
-        m_lastError = tr("%1: The program '%2' did not finish within %3 ms and was stopped")
-                          .arg(name, texts.first(), QString::number(timeout));
+        m_lastError = tr("%1: The program '%2' did not finish within %3 ms and was stopped (the setting \"%4\")")
+                          .arg(name, texts.first(), QString::number(timeout), QLatin1String(timeoutSetting));
         return errorItem(types, *m_lastError);
     }
     if (code != 0 && !process.standardError().isEmpty()) {

@@ -53,7 +53,7 @@ KvResultOrError<KvMigrationDescription> readMigrationDescription(const QString &
             return valid;
     }
     QFile file(path);
-    const KvError opened = devicedb::openRegularFileNamed(file, devicedb::KvDeviceDbLimits::current().maxFileSize);
+    const KvError opened = devicedb::openRegularFileNamed(file);
     if (opened.isFailure())
         return opened;
     if (declaresXmlEntities(file))

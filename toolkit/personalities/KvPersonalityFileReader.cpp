@@ -47,6 +47,8 @@ constexpr int defaultMaxRepeatCount = 4096;
 constexpr qint64 defaultMaxTemplateElements = 100000;
 constexpr qint64 defaultMaxTemplateBytes = qint64(64) << 20;
 const char *const maxTemplateBytesSetting = "Personalities/maxTemplateBytes";
+const char *const maxTemplateElementsSetting = "Personalities/maxTemplateElements";
+const char *const maxRepeatCountSetting = "Personalities/maxRepeatCount";
 
 QString trPersonalityFileReader(const char *text)
 {
@@ -80,8 +82,9 @@ struct FileBudget
         elements += count;
         if (elements > elementCap)
             fail(trPersonalityFileReader("%1: The template expands to %2 elements at its %3 element, more than the "
-                                         "%4 allowed.")
-                     .arg(path, QString::number(elements), element, QString::number(elementCap)));
+                                         "%4 allowed (the setting \"%5\").")
+                     .arg(path, QString::number(elements), element, QString::number(elementCap),
+                          QLatin1String(maxTemplateElementsSetting)));
     }
     // The copies beyond the first of a part that built `weight` elements, `count` times in all.
     void addCopies(int count, qint64 weight, const QString &element)
@@ -183,10 +186,9 @@ public:
         const int value = text(name).toInt(nullptr, 10);
         const int cap = budget.repeatCountCap;
         if (value > cap)
-            fail(trPersonalityFileReader("The %1 element repeats %2 times, more than the %3 allowed.")
-                     .arg(element)
-                     .arg(value)
-                     .arg(cap));
+            fail(trPersonalityFileReader("The %1 element repeats %2 times, more than the %3 allowed (the setting "
+                                         "\"%4\").")
+                     .arg(element, QString::number(value), QString::number(cap), QLatin1String(maxRepeatCountSetting)));
         return value;
     }
 
@@ -797,7 +799,10 @@ std::unique_ptr<KvPersonalityTemplateInfo> readValidatedFile(const QFileInfo &fi
                                                              const KvBackendEnvironment &environment)
 {
     QFile source(file.filePath());
-    if (devicedb::openWithinLimits(source).isFailure())
+    const KvError opened = devicedb::openWithinLimits(source);
+    if (opened.code == devicedb::kLimitExceededCode)
+        fail(opened.message());
+    if (opened.isFailure())
         fail(trPersonalityFileReader("Could not open file: %1").arg(file.absoluteFilePath()));
     // Every step below reads the file from its start; it is read from the disk once.
     QByteArray content = source.readAll();
@@ -901,14 +906,13 @@ QString personalityRootNamespace(QIODevice &device)
 
 int maxTemplateRepeatCount()
 {
-    return int(numericSetting(*openSettingsStore(), QStringLiteral("Personalities/maxRepeatCount"),
-                              defaultMaxRepeatCount, 1, std::numeric_limits<int>::max()));
+    return int(numericSetting(*openSettingsStore(), QLatin1String(maxRepeatCountSetting), defaultMaxRepeatCount, 1,
+                              std::numeric_limits<int>::max()));
 }
 
 qint64 maxTemplateElements()
 {
-    return positiveSetting(*openSettingsStore(), QStringLiteral("Personalities/maxTemplateElements"),
-                           defaultMaxTemplateElements);
+    return positiveSetting(*openSettingsStore(), QLatin1String(maxTemplateElementsSetting), defaultMaxTemplateElements);
 }
 
 qint64 maxTemplateBytes()

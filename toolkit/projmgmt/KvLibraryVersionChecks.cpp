@@ -60,7 +60,11 @@ KvLibraryVersionCheck bound(KvError (*check)(const KvVersion &, const QFileInfo 
 KvResultOrError<KvVersion> readLibraryVersion(const QFileInfo &versionFile)
 {
     QFile file(versionFile.filePath());
-    if (devicedb::openWithinLimits(file).isFailure())
+    const KvError opened = devicedb::openWithinLimits(file);
+    // A file refused for its size says so and names the setting, rather than seeming missing.
+    if (opened.code == devicedb::kLimitExceededCode)
+        return KvError(-1, opened.message());
+    if (opened.isFailure())
         return KvError(-1, QStringLiteral("Cannot open file, '%1'.").arg(versionFile.filePath()));
     if (declaresXmlEntities(file))
         return KvError(-1, xmlEntitiesRefusedMessage(versionFile.filePath()));

@@ -40,9 +40,9 @@ bool KvDrawingFileLimits::open(QFile &file, QString *reason) const
 void KvDrawingFileLimits::enterElement()
 {
     if (++elements > maxElements)
-        exceeded(trDrawingFileLimits("The file holds more than %1 elements.").arg(maxElements));
+        exceeded(trDrawingFileLimits("The file holds more than %1 elements").arg(maxElements), "maxElementsPerFile");
     if (++depth > maxDepth)
-        exceeded(trDrawingFileLimits("The file nests elements more than %1 deep.").arg(maxDepth));
+        exceeded(trDrawingFileLimits("The file nests elements more than %1 deep").arg(maxDepth), "maxElementDepth");
 }
 
 void KvDrawingFileLimits::leaveElement()
@@ -54,18 +54,22 @@ void KvDrawingFileLimits::leaveElement()
 void KvDrawingFileLimits::countLine()
 {
     if (++elements > maxElements)
-        exceeded(trDrawingFileLimits("The file holds more than %1 lines.").arg(maxElements));
+        exceeded(trDrawingFileLimits("The file holds more than %1 lines").arg(maxElements), "maxElementsPerFile");
 }
 
 void KvDrawingFileLimits::countInstance()
 {
     if (++instances > maxInstances)
-        exceeded(trDrawingFileLimits("The file describes more than %1 instances.").arg(maxInstances));
+        exceeded(trDrawingFileLimits("The file describes more than %1 instances").arg(maxInstances),
+                 "maxDrawingShapes");
 }
 
-void KvDrawingFileLimits::exceeded(const QString &text) const
+void KvDrawingFileLimits::exceeded(const QString &what, const char *settingKey) const
 {
-    throw xml_utils::KvXmlParseException(devicedb::limitExceeded(path, text).message());
+    using devicedb::KvDeviceDbLimits;
+    throw xml_utils::KvXmlParseException(
+        devicedb::limitExceeded(path, KvDeviceDbLimits::refusal(what, KvDeviceDbLimits::settingName(settingKey)))
+            .message());
 }
 
 } // namespace orvia::config_toolkit::schematic

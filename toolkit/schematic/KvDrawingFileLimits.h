@@ -28,7 +28,8 @@ public:
     void countInstance();
 
 private:
-    [[noreturn]] void exceeded(const QString &text) const;
+    // Throws the refusal: what exceeds the limit, and the key of the limit's setting.
+    [[noreturn]] void exceeded(const QString &what, const char *settingKey) const;
 
     QString path;
     qint64 elements = 0;

@@ -87,11 +87,11 @@ std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorGrid::layout()
     const auto size = pinPackage->size();
     const QString package = pinPackage->name();
     const int columns = withinExtent(size.first, [&](qint64 limit) {
-        return QObject::tr("The package '%1' has %2 columns; a drawing takes at most %3.")
+        return QObject::tr("The package '%1' has %2 columns; a drawing takes at most %3")
             .arg(package, QString::number(size.first), QString::number(limit));
     });
     const int rows = withinExtent(size.second, [&](qint64 limit) {
-        return QObject::tr("The package '%1' has %2 rows; a drawing takes at most %3.")
+        return QObject::tr("The package '%1' has %2 rows; a drawing takes at most %3")
             .arg(package, QString::number(size.second), QString::number(limit));
     });
     const int width = pitch * columns + pinSpacing;
@@ -114,7 +114,7 @@ std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorGrid::layout()
             column = 0;
         withinExtent(column, [&](qint64 limit) {
             return QObject::tr("The pin position '%1' of the package '%2' names column %3; a drawing takes at most "
-                               "%4.")
+                               "%4")
                 .arg(position, package, QString::number(column), QString::number(limit));
         });
         const double x = width - pitch * column + 40;

@@ -64,7 +64,7 @@ std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorPerimeter::layout()
     const QString package = pinPackage->name();
     for (const int side : { pinPackage->size().first, pinPackage->size().second }) {
         withinExtent(side, [&](qint64 limit) {
-            return QObject::tr("The package '%1' has %2 pins along a side; a drawing takes at most %3.")
+            return QObject::tr("The package '%1' has %2 pins along a side; a drawing takes at most %3")
                 .arg(package, QString::number(side), QString::number(limit));
         });
     }
@@ -96,7 +96,7 @@ std::unique_ptr<KvSchematicDrawing> KvPinPackageGeneratorPerimeter::layout()
         if (!ok)
             u = 0;
         withinExtent(u, [&](qint64 limit) {
-            return QObject::tr("The pin position '%1' of the package '%2' names pin %3; a drawing takes at most %4.")
+            return QObject::tr("The pin position '%1' of the package '%2' names pin %3; a drawing takes at most %4")
                 .arg(pin.position, package, QString::number(u), QString::number(limit));
         });
         PinPlace p {};

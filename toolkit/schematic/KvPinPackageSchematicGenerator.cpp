@@ -138,11 +138,13 @@ std::string KvPinPackageSchematicGenerator::nextShapeId()
 {
     const qint64 limit = devicedb::KvDeviceDbLimits::current().maxDrawingShapes;
     if (shapeIdCounter >= limit)
-        throw std::runtime_error(QObject::tr("The drawing of the package '%1' has more than %2 shapes, components "
-                                             "and wires.")
-                                     .arg(pinPackage ? pinPackage->name() : QString())
-                                     .arg(limit)
-                                     .toStdString());
+        throw std::runtime_error(
+            devicedb::KvDeviceDbLimits::refusal(QObject::tr("The drawing of the package '%1' has more than %2 shapes, "
+                                                            "components and wires")
+                                                    .arg(pinPackage ? pinPackage->name() : QString())
+                                                    .arg(limit),
+                                                devicedb::KvDeviceDbLimits::settingName("maxDrawingShapes"))
+                .toStdString());
     return std::to_string(shapeIdCounter++);
 }
 
@@ -151,7 +153,9 @@ int KvPinPackageSchematicGenerator::withinExtent(int value, const std::function<
     // Coordinates are products of these numbers and the pin pitch; bounded, none of them can overflow.
     const qint64 limit = devicedb::KvDeviceDbLimits::current().maxPackageExtent;
     if (std::llabs(qint64(value)) > limit)
-        throw std::runtime_error(refusal(limit).toStdString());
+        throw std::runtime_error(devicedb::KvDeviceDbLimits::refusal(
+                                     refusal(limit), devicedb::KvDeviceDbLimits::settingName("maxPackageExtent"))
+                                     .toStdString());
     return value;
 }
 

@@ -49,7 +49,8 @@ protected:
     // Throws std::runtime_error once the drawing has used up the ids its limit allows.
     std::string nextShapeId();
     // The count or number from the package file when it lies within the package extent limit; else throws
-    // std::runtime_error with the refusal's text for the limit.
+    // std::runtime_error with the refusal's text for the limit (a sentence without its full stop), followed by
+    // the limit's setting.
     static int withinExtent(int value, const std::function<QString(qint64 limit)> &refusal);
     std::string pinTooltip(const KvPackagePin &pin) const;
     std::vector<std::string> pinResourceNames(const KvPackagePin &pin) const;

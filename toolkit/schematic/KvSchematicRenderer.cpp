@@ -1,6 +1,7 @@
 #include "toolkit/schematic/KvSchematicRenderer.h"
 
 #include "shell/KvSettingsStore.h"
+#include "toolkit/schematic/KvPngEncoder.h"
 #include "toolkit/schematic/KvSchematicStyles.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
@@ -520,12 +521,23 @@ std::vector<KvRenderedText> KvSchematicRenderer::layOutTexts(const QFont &base) 
     return layoutTexts(texts, fills, base, scale);
 }
 
+std::vector<KvRenderedText> KvSchematicRenderer::layOutTexts() const
+{
+    // The font a painter starts with on any picture: every image has the same resolution.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const QFont base = QPainter(&probe).font();
+    return layOutTexts(base);
+}
+
+std::vector<KvRenderedText> KvSchematicRenderer::paintedTexts() const
+{
+    return drawTexts ? layOutTexts() : std::vector<KvRenderedText>();
+}
+
 std::map<std::string, QRectF> KvSchematicRenderer::textBoxes() const
 {
-    QImage probe(1, 1, QImage::Format_RGB32);
-    QPainter painter(&probe);
     std::map<std::string, QRectF> boxes;
-    for (const KvRenderedText &layout : layOutTexts(painter.font()))
+    for (const KvRenderedText &layout : layOutTexts())
         boxes[layout.text->id] = layout.box;
     return boxes;
 }
@@ -555,16 +567,18 @@ KvError KvSchematicRenderer::checkSize() const
                        .arg(QLatin1String(maxPixelsSetting)));
 }
 
-QImage KvSchematicRenderer::render() const
+QSize KvSchematicRenderer::pixelSize() const
 {
-    if (checkSize().isFailure())
-        return QImage();
-    QImage image(int(pixelsAcross(box.width(), scale)), int(pixelsAcross(box.height(), scale)), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    return QSize(int(pixelsAcross(box.width(), scale)), int(pixelsAcross(box.height(), scale)));
+}
 
+void KvSchematicRenderer::paint(QImage &image, int top, const std::vector<KvRenderedText> &texts) const
+{
+    image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(0, -top);
     painter.scale(scale, scale);
     painter.translate(margin - box.left(), margin - box.top());
     for (const std::string &id : data.drawing.shapeOrder) {
@@ -573,11 +587,51 @@ QImage KvSchematicRenderer::render() const
             paintShape(painter, *shape, normalStyle(id));
     }
     // Texts go above every shape, so that a label is never hidden under a filled frame drawn after it.
-    if (drawTexts) {
-        for (const KvRenderedText &layout : layOutTexts(painter.font()))
-            paintText(painter, layout);
-    }
+    for (const KvRenderedText &layout : texts)
+        paintText(painter, layout);
+}
+
+QImage KvSchematicRenderer::render() const
+{
+    if (checkSize().isFailure())
+        return QImage();
+    QImage image(pixelSize(), QImage::Format_RGB32);
+    paint(image, 0, paintedTexts());
     return image;
+}
+
+QByteArray KvSchematicRenderer::renderPng() const
+{
+    if (checkSize().isFailure())
+        return QByteArray();
+    const QSize size = pixelSize();
+    // About a million pixels a band (4 MiB), reused for every band instead of the system handing out fresh memory
+    // for a whole picture, which costs more than the painting itself near the bound; large enough that each shape
+    // is painted a few times only.
+    constexpr int bandPixels = 1 << 20;
+    QImage band(size.width(), std::clamp(bandPixels / size.width(), 1, size.height()), QImage::Format_RGB32);
+    if (band.isNull())
+        return QByteArray();
+    const std::vector<KvRenderedText> texts = paintedTexts();
+    KvPngEncoder encoder(size.width(), size.height());
+    for (int top = 0; top < size.height(); top += band.height()) {
+        paint(band, top, texts);
+        const int rows = std::min(band.height(), size.height() - top);
+        for (int row = 0; row < rows; ++row)
+            encoder.addRow(reinterpret_cast<const QRgb *>(band.constScanLine(row)));
+    }
+    return encoder.finish();
+}
+
+QByteArray KvSchematicRenderer::png(const QImage &picture)
+{
+    if (picture.isNull())
+        return QByteArray();
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    KvPngEncoder encoder(pixels.width(), pixels.height());
+    for (int row = 0; row < pixels.height(); ++row)
+        encoder.addRow(reinterpret_cast<const QRgb *>(pixels.constScanLine(row)));
+    return encoder.finish();
 }
 
 } // namespace orvia::config_toolkit::schematic

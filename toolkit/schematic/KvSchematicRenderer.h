@@ -50,12 +50,26 @@ public:
     KvError checkSize() const;
     // The picture; a null image when checkSize() fails.
     QImage render() const;
+    // The picture as a PNG file, the same pixels as render() gives: painted and encoded a band of rows at a time,
+    // so that a picture near the pixel bound takes a few megabytes instead of four bytes per pixel. Empty when
+    // checkSize() fails.
+    QByteArray renderPng() const;
+    // A picture as a PNG file's bytes; empty for a null picture.
+    static QByteArray png(const QImage &picture);
     // Where each text is painted, in drawing units, by shape id.
     std::map<std::string, QRectF> textBoxes() const;
 
 private:
     const KvShapeStyle &normalStyle(const std::string &shapeId) const;
+    // The picture's size in pixels.
+    QSize pixelSize() const;
+    // Paints the shapes and then the texts into an image whose top row is the picture's row `top`.
+    void paint(QImage &image, int top, const std::vector<KvRenderedText> &texts) const;
     std::vector<KvRenderedText> layOutTexts(const QFont &base) const;
+    // The texts laid out in the font a painter starts with.
+    std::vector<KvRenderedText> layOutTexts() const;
+    // The texts to paint: none when they are left out.
+    std::vector<KvRenderedText> paintedTexts() const;
 
     const KvSchematicData &data;
     QRectF box;

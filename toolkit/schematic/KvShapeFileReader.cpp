@@ -171,7 +171,10 @@ QString KvShapeFileReader::nextId()
     if (idCounter >= maxIds)
         throw KvXmlParseException(
             devicedb::limitExceeded(
-                fileName, trShapeFileReader("The drawing has more than %1 shapes, components and wires.").arg(maxIds))
+                fileName,
+                devicedb::KvDeviceDbLimits::refusal(
+                    trShapeFileReader("The drawing has more than %1 shapes, components and wires").arg(maxIds),
+                    devicedb::KvDeviceDbLimits::settingName("maxDrawingShapes")))
                 .message());
     return QString::number(idCounter++);
 }

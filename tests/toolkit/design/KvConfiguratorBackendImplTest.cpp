@@ -283,7 +283,8 @@ TEST(KvConfiguratorBackendImpl, LockThatCannotBeCreatedNamesItsPath)
     const QString design = bed.folder.filePath(QStringLiteral("missing-folder/new.orvia"));
     const auto lock = KvConfiguratorBackendImpl::acquireDesignLock(design + QStringLiteral(".lock"));
     ASSERT_TRUE(lock.isFailure());
-    EXPECT_EQ(lock.message(), QStringLiteral("Failed to create lock file: %1.lock").arg(design));
+    EXPECT_EQ(lock.message(),
+              QStringLiteral("Failed to create lock file: %1.lock: No such file or directory").arg(design));
 }
 
 TEST(KvConfiguratorBackendImpl, ReadOnlyOpenTakesNoLockAndCannotSave)

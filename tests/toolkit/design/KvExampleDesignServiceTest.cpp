@@ -739,8 +739,9 @@ TEST(KvExampleDesignService, ALockThatCannotBeWrittenIsReported)
     }
     EXPECT_FALSE(opened.success);
     EXPECT_EQ(opened.type, rpc::KvErrType::FILE_LOCKED);
-    EXPECT_EQ(opened.message, "Failed to create lock file: " + QFileInfo(path).canonicalFilePath().toStdString()
-                                  + ".lock");
+    EXPECT_EQ(opened.message,
+              "Failed to create lock file: " + QFileInfo(path).canonicalFilePath().toStdString()
+                  + ".lock: File too large");
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
 }
 

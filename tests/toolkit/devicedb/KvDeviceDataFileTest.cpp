@@ -147,7 +147,10 @@ TEST(KvDeviceDataFile, InflationIsCapped)
         scrambled[i] = char(scrambled[i] ^ kKey[i]);
     const auto result = load(deviceDataFileMarker() + scrambled, kKey);
     EXPECT_EQ(result.code, kLimitExceededCode);
-    EXPECT_EQ(result.message(), QStringLiteral("File is larger than %1 bytes when decompressed.").arg(limit));
+    EXPECT_EQ(result.message(),
+              QStringLiteral("File is larger than %1 bytes when decompressed, the limit set by the setting "
+                             "\"KvDeviceDatabase/maxInflatedSize\".")
+                  .arg(limit));
 }
 
 TEST(KvDeviceDataFile, ExampleProtectedFileHoldsItsSource)

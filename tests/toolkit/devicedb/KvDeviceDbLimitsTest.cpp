@@ -86,8 +86,14 @@ TEST(KvDeviceDbLimits, OnlyRegularFilesWithinTheSizeLimitAreRead)
         { fifo, fifo + QStringLiteral(": The file is not a regular file.") },
         { zero, zero + QStringLiteral(": The file is not a regular file.") },
         { folder, folder + QStringLiteral(": The file is not a regular file.") },
-        { large, large + QStringLiteral(": The file is larger than 4000 bytes.") },
-        { unsized, unsized + QStringLiteral(": The file is larger than 4000 bytes.") },
+        { large,
+          large
+              + QStringLiteral(": The file is larger than 4000 bytes, the limit set by the setting "
+                               "\"KvDeviceDatabase/maxFileSize\".") },
+        { unsized,
+          unsized
+              + QStringLiteral(": The file is larger than 4000 bytes, the limit set by the setting "
+                               "\"KvDeviceDatabase/maxFileSize\".") },
     };
     for (const auto &reader : kReaders) {
         SCOPED_TRACE(reader.name);
@@ -133,10 +139,19 @@ TEST(KvDeviceDbLimits, ElementsAndInflatedBytesPerFileAreBounded)
     } cases[] = {
         { ten, QString() },
         { small, QString() },
-        { eleven, eleven + QStringLiteral(": The file holds more than 10 elements.") },
+        { eleven,
+          eleven
+              + QStringLiteral(": The file holds more than 10 elements, the limit set by the setting "
+                               "\"KvDeviceDatabase/maxElementsPerFile\".") },
         { lastByte, QString() },
-        { inComment, inComment + QStringLiteral(": The file holds more than 10 elements.") },
-        { blanks, blanks + QStringLiteral(": File is larger than 3000 bytes when decompressed.") },
+        { inComment,
+          inComment
+              + QStringLiteral(": The file holds more than 10 elements, the limit set by the setting "
+                               "\"KvDeviceDatabase/maxElementsPerFile\".") },
+        { blanks,
+          blanks
+              + QStringLiteral(": File is larger than 3000 bytes when decompressed, the limit set by the setting "
+                               "\"KvDeviceDatabase/maxInflatedSize\".") },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -165,10 +180,14 @@ TEST(KvDeviceDbLimits, ConnectivityFolderIsBoundedAsAWhole)
         const char *error;
     } cases[] = {
         { "within the limits", { 9, 9, 9 }, nullptr },
-        { "too many files", { 1, 1, 1, 1 }, ": The folder holds more than 3 files." },
+        { "too many files",
+          { 1, 1, 1, 1 },
+          ": The folder holds more than 3 files, the limit set by the setting "
+          "\"KvDeviceDatabase/maxConnectivityFiles\"." },
         { "too many elements together",
           { 9, 9, 12 },
-          ".xml: The files read with this one hold too many elements together." },
+          ".xml: The files read with this one hold too many elements together, the limit set by the setting "
+          "\"KvDeviceDatabase/maxConnectivityElements\"." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,7 +226,8 @@ TEST(KvDeviceDbLimits, DeviceNamesTheFileBeyondALimit)
     ASSERT_TRUE(device.isSuccess()) << device.message().toStdString();
     // The path as the arch view names the folder.
     EXPECT_EQ(device.value()->ipConnectivity(QStringLiteral("a"), 1).message(),
-              dir.filePath(QStringLiteral("fam/studio/../conn/a.xml: The file holds more than 10 elements.")));
+              dir.filePath(QStringLiteral("fam/studio/../conn/a.xml: The file holds more than 10 elements, the limit "
+                                          "set by the setting \"KvDeviceDatabase/maxElementsPerFile\".")));
 }
 
 // Declared entities expand without bound: a 600 KB file of references to one 4000-character entity makes gigabytes

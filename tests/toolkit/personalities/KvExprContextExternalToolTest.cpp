@@ -225,7 +225,8 @@ TEST(KvExprContextExternalTool, TimeoutStopsAndReapsTheProgram)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("sleeper.sh"))),
-              QStringLiteral("ERROR runTool: The program '%1' did not finish within 300 ms and was stopped")
+              QStringLiteral("ERROR runTool: The program '%1' did not finish within 300 ms and was stopped (the "
+                             "setting \"KvExternalTool/timeoutMs\")")
                   .arg(misbehaving("sleeper.sh")));
     // The program sleeps for a minute: returning well before that shows it was stopped, not waited for.
     EXPECT_LT(clock.elapsed(), 30000);
@@ -244,7 +245,7 @@ TEST(KvExprContextExternalTool, TimeoutMessageNamesTheProgramAsItStands)
     KvScriptRoot sleepy(QStringLiteral("sl%1eepy.sh"), "#!/bin/sh\nexec sleep 60\n", 300);
     EXPECT_EQ(evaluated(*sleepy.context, runToolExpression(QStringLiteral("../../../tools/t-1.0/sl%1eepy.sh"))),
               QStringLiteral("ERROR runTool: The program '../../../tools/t-1.0/sl%1eepy.sh' did not finish within 300 "
-                             "ms and was stopped"));
+                             "ms and was stopped (the setting \"KvExternalTool/timeoutMs\")"));
 }
 
 // At the time bound everything the program started ends with it: no sleep of a script stays behind as an orphan.
@@ -252,7 +253,8 @@ TEST(KvExprContextExternalTool, TimeoutEndsWhatTheProgramStarted)
 {
     ToolFixture tool(toolRoot, true, 500);
     EXPECT_EQ(evaluated(tool.context, runToolExpression(misbehaving("grandparent.sh"))),
-              QStringLiteral("ERROR runTool: The program '%1' did not finish within 500 ms and was stopped")
+              QStringLiteral("ERROR runTool: The program '%1' did not finish within 500 ms and was stopped (the "
+                             "setting \"KvExternalTool/timeoutMs\")")
                   .arg(misbehaving("grandparent.sh")));
     const auto child = tool.context.lookupIdentifier(exprTypes(), QStringLiteral("child"));
     ASSERT_TRUE(child);

@@ -178,12 +178,14 @@ TEST(KvPersonalityFileReader, FailsWithEachMessage)
           QStringLiteral("IP block 'a,b' parameter 'N' is not an integer") },
         { "repeat count above the cap",
           templateText(QStringLiteral("<Repeat count=\"5000\">%1</Repeat>").arg(boolParam)),
-          QStringLiteral("The Repeat element repeats 5000 times, more than the 4096 allowed.") },
+          QStringLiteral("The Repeat element repeats 5000 times, more than the 4096 allowed (the setting "
+                         "\"Personalities/maxRepeatCount\").") },
         { "arm count above the cap",
           templateText(QStringLiteral("<ParamMux id=\"m\" name=\"M\" group=\"g\"><Common port=\"c\"/>"
                                       "<Arm name=\"a\" desc=\"\" visible=\"true\" canBeEmpty=\"true\" "
                                       "repeatCount=\"100000\"/></ParamMux>")),
-          QStringLiteral("The Arm element repeats 100000 times, more than the 4096 allowed.") },
+          QStringLiteral("The Arm element repeats 100000 times, more than the 4096 allowed (the setting "
+                         "\"Personalities/maxRepeatCount\").") },
         { "entity referenced in an attribute",
           QStringLiteral("<!DOCTYPE Personality [<!ENTITY x \"xxxxxxxx\">]>")
               + templateText(boolParam).replace("name=\"T\"", "name=\"&x;&x;\""),
@@ -257,7 +259,9 @@ TEST(KvPersonalityFileReader, RepeatCapComesFromTheSettings)
     const auto tooMany = readPersonalityFile(QFileInfo(three), env.environment);
     const auto enough = readPersonalityFile(QFileInfo(two), env.environment);
     orvia::config_toolkit::openSettingsStore()->remove(QStringLiteral("Personalities/maxRepeatCount"));
-    EXPECT_EQ(tooMany.first.message(), QStringLiteral("The Repeat element repeats 3 times, more than the 2 allowed."));
+    EXPECT_EQ(tooMany.first.message(),
+              QStringLiteral("The Repeat element repeats 3 times, more than the 2 allowed (the setting "
+                             "\"Personalities/maxRepeatCount\")."));
     ASSERT_NE(enough.second, nullptr);
     EXPECT_EQ(idsOf(*enough.second), QStringList({ "b", "b" }));
 }
@@ -343,7 +347,7 @@ TEST(KvPersonalityFileReader, BoundsTheWholeExpansionBeforeBuildingIt)
         EXPECT_EQ(record, nullptr);
         EXPECT_EQ(error.message(),
                   QStringLiteral("%1: The template expands to %2 elements at its %3 element, more than the 100000 "
-                                 "allowed.")
+                                 "allowed (the setting \"Personalities/maxTemplateElements\").")
                       .arg(QFileInfo(path).absoluteFilePath(), QLatin1String(c.total), QLatin1String(c.element)));
     }
 }
@@ -357,7 +361,9 @@ TEST(KvPersonalityFileReader, ElementCapComesFromTheSettings)
         const char *error; // null: the template reads
     } cases[] = {
         { "10", 10, nullptr },
-        { "10", 11, "The template expands to 11 elements at its Repeat element, more than the 10 allowed." },
+        { "10", 11,
+          "The template expands to 11 elements at its Repeat element, more than the 10 allowed (the setting "
+          "\"Personalities/maxTemplateElements\")." },
         { "lots", 4096, nullptr },
         { "0", 4096, nullptr },
         { nullptr, 4096, nullptr },

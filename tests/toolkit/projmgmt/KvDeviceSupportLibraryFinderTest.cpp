@@ -1,5 +1,8 @@
-#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "shell/KvSettingsStore.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
+#include "toolkit/devicedb/KvDeviceDbLimits.h"
+#include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryDefaultLink.h"
@@ -7,9 +10,6 @@
 #include "toolkit/projmgmt/KvDeviceSupportLibraryOverrideLink.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibrarySdkLink.h"
 #include "toolkit/projmgmt/KvLibraryVersionChecks.h"
-
-#include "tests/common/KvTestSupport.h"
-#include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,6 +237,23 @@ TEST_F(FinderTree, LibraryVersionsAgainstTheSupportedRange)
     }
     const QString missing = path(QStringLiteral("none/version.xml"));
     EXPECT_EQ(readLibraryVersion(QFileInfo(missing)).message(), QStringLiteral("Cannot open file, '%1'.").arg(missing));
+}
+
+// A version file over the read limit is not taken for a missing one: the refusal says so and names the setting.
+TEST_F(FinderTree, VersionFileOverTheReadLimitNamesTheSetting)
+{
+    const devicedb::KvDeviceDbLimits saved = devicedb::KvDeviceDbLimits::current();
+    devicedb::KvDeviceDbLimits limits = saved;
+    limits.maxFileSize = 12;
+    devicedb::KvDeviceDbLimits::setCurrent(limits);
+    const QFileInfo file(touch(QStringLiteral("v/version.xml"), "<version>1.1.2</version>"));
+    const KvResultOrError<KvVersion> version = readLibraryVersion(file);
+    devicedb::KvDeviceDbLimits::setCurrent(saved);
+    EXPECT_EQ(version.code, -1);
+    EXPECT_EQ(version.message(),
+              QStringLiteral("%1: The file is larger than 12 bytes, the limit set by the setting "
+                             "\"KvDeviceDatabase/maxFileSize\".")
+                  .arg(file.filePath()));
 }
 
 TEST(KvDeviceSupportLibrarySource, DisplayNames)

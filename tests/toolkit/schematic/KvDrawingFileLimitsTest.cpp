@@ -67,35 +67,48 @@ TEST(KvDrawingFileLimits, EachReaderStopsAtEachLimit)
     } cases[] = {
         { "shapes: elements at the budget", shapeFile, "<D>" + repeated("<Size/>", 19) + "</D>", nullptr },
         { "shapes: elements over the budget", shapeFile, "<D>" + repeated("<Size/>", 20) + "</D>",
-          "%1: The file holds more than 20 elements." },
+          "%1: The file holds more than 20 elements, the limit set by the setting "
+          "\"KvDeviceDatabase/maxElementsPerFile\"." },
         { "shapes: nested at the bound", shapeFile, "<D>" + nested("GroupedShape", 7, true) + "</D>", nullptr },
         { "shapes: nested past the bound", shapeFile, "<D>" + nested("Instance", 8, true) + "</D>",
-          "%1: The file nests elements more than 8 deep." },
+          "%1: The file nests elements more than 8 deep, the limit set by the setting "
+          "\"KvDeviceDatabase/maxElementDepth\"." },
         { "shapes: unclosed past the bound", shapeFile, "<D>" + nested("Instance", 8, false),
-          "%1: The file nests elements more than 8 deep." },
+          "%1: The file nests elements more than 8 deep, the limit set by the setting "
+          "\"KvDeviceDatabase/maxElementDepth\"." },
         // An instance takes two ids: its own and its component's.
         { "shapes: ids at the limit", shapeFile, "<D>" + repeated(line, 8) + "<Instance/></D>", nullptr },
         { "shapes: ids over the limit", shapeFile, "<D>" + repeated(line, 9) + "<Instance/></D>",
-          "%1: The drawing has more than 10 shapes, components and wires." },
+          "%1: The drawing has more than 10 shapes, components and wires, the limit set by the setting "
+          "\"KvDeviceDatabase/maxDrawingShapes\"." },
         { "shapes: solder dots over the limit", shapeFile,
           "<D><Wire effectiveName=\"n\">" + repeated(dot, 10) + "</Wire></D>",
-          "%1: The drawing has more than 10 shapes, components and wires." },
+          "%1: The drawing has more than 10 shapes, components and wires, the limit set by the setting "
+          "\"KvDeviceDatabase/maxDrawingShapes\"." },
         { "shapes: larger than the file limit", shapeFile, "<D>" + comment + "</D>",
-          "Could not open file: %1: The file is larger than 4000 bytes." },
+          "Could not open file: %1: The file is larger than 4000 bytes, the limit set by the setting "
+          "\"KvDeviceDatabase/maxFileSize\"." },
         { "blocks: elements at the budget", blockInfo, "<R>" + repeated("<Parameter/>", 19) + "</R>", nullptr },
         { "blocks: elements over the budget", blockInfo, "<R>" + repeated("<Parameter/>", 20) + "</R>",
-          "%1: The file holds more than 20 elements." },
+          "%1: The file holds more than 20 elements, the limit set by the setting "
+          "\"KvDeviceDatabase/maxElementsPerFile\"." },
         { "blocks: instances at the limit", blockInfo, "<R>" + repeated("<Instance/>", 10) + "</R>", nullptr },
         { "blocks: instances over the limit", blockInfo, "<R>" + repeated("<Instance/>", 11) + "</R>",
-          "%1: The file describes more than 10 instances." },
+          "%1: The file describes more than 10 instances, the limit set by the setting "
+          "\"KvDeviceDatabase/maxDrawingShapes\"." },
         { "blocks: nested past the bound", blockInfo, nested("Parameter", 9, true),
-          "%1: The file nests elements more than 8 deep." },
+          "%1: The file nests elements more than 8 deep, the limit set by the setting "
+          "\"KvDeviceDatabase/maxElementDepth\"." },
         { "blocks: larger than the file limit", blockInfo, "<R>" + comment + "</R>",
-          "Could not open file: %1: The file is larger than 4000 bytes." },
+          "Could not open file: %1: The file is larger than 4000 bytes, the limit set by the setting "
+          "\"KvDeviceDatabase/maxFileSize\"." },
         { "symbols: lines at the budget", symbolTable, symbolLines(20), nullptr },
-        { "symbols: lines over the budget", symbolTable, symbolLines(21), "%1: The file holds more than 20 lines." },
+        { "symbols: lines over the budget", symbolTable, symbolLines(21),
+          "%1: The file holds more than 20 lines, the limit set by the setting "
+          "\"KvDeviceDatabase/maxElementsPerFile\"." },
         { "symbols: larger than the file limit", symbolTable, QByteArray(4001, 'x'),
-          "Cannot open file. %1: The file is larger than 4000 bytes." },
+          "Cannot open file. %1: The file is larger than 4000 bytes, the limit set by the setting "
+          "\"KvDeviceDatabase/maxFileSize\"." },
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("drawing"));

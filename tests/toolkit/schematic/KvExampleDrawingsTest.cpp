@@ -158,6 +158,31 @@ TEST(KvExampleDrawings, PinsAndBlocksShowTheirColours)
     }
 }
 
+// The PNG file of each example drawing holds exactly the pixels of the picture painted whole, texts and all, at
+// the scales the drawings are written with (the larger of them painted a band of rows at a time). The first
+// painting of a text in a process may differ from later ones by a shade at the letters' edges, as the painter's
+// cache of letter shapes fills: each picture is painted once before the two are compared.
+TEST(KvExampleDrawings, PngFileHoldsThePaintedPixels)
+{
+    for (const char *part : parts) {
+        ExampleDevice example(part);
+        for (const auto &type : types) {
+            const auto data = example.schematics->schematicData(type.first, someInUse());
+            ASSERT_TRUE(data);
+            for (const double scale : { 1.0, 2.0 }) {
+                SCOPED_TRACE(std::string(part) + " " + type.second + " at " + std::to_string(scale));
+                KvSchematicRenderer renderer(*data);
+                renderer.setScale(scale);
+                renderer.render();
+                const QImage painted = renderer.render();
+                QImage decoded;
+                ASSERT_TRUE(decoded.loadFromData(renderer.renderPng(), "PNG"));
+                EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), painted);
+            }
+        }
+    }
+}
+
 TEST(KvExampleDrawings, BallGridPictureSizeAndLegendSwatches)
 {
     ExampleDevice example("TVK52G-25BGA");
@@ -246,8 +271,10 @@ TEST(KvExampleDrawings, DrawingBeyondALimitIsReportedOnce)
                                                            "tvk52/studio/schematics/analog.sem");
     EXPECT_EQ(warnings,
               QStringList({ QStringLiteral("The device TVK52G-25BGA has no package drawing: The package '25-BGA' has 5 "
-                                           "columns; a drawing takes at most 2."),
+                                           "columns; a drawing takes at most 2, the limit set by the setting "
+                                           "\"KvDeviceDatabase/maxPackageExtent\"."),
                             QStringLiteral("The device TVK52G-25BGA has no analog drawing: %1: The file nests "
-                                           "elements more than 2 deep.")
+                                           "elements more than 2 deep, the limit set by the setting "
+                                           "\"KvDeviceDatabase/maxElementDepth\".")
                                 .arg(analog) }));
 }

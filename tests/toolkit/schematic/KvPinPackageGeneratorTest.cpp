@@ -290,26 +290,38 @@ TEST(KvPinPackageGenerator, PackagesBeyondTheLimitsAreRefused)
     } cases[] = {
         { Layout::GRID, 40, 40, "A40", nullptr },
         { Layout::GRID, -40, 1, "A1", nullptr },
-        { Layout::GRID, 41, 1, "A1", "The package 'PKG' has 41 columns; a drawing takes at most 40." },
-        { Layout::GRID, -41, 1, "A1", "The package 'PKG' has -41 columns; a drawing takes at most 40." },
+        { Layout::GRID, 41, 1, "A1",
+          "The package 'PKG' has 41 columns; a drawing takes at most 40, the limit set by the setting "
+          "\"KvDeviceDatabase/maxPackageExtent\"." },
+        { Layout::GRID, -41, 1, "A1",
+          "The package 'PKG' has -41 columns; a drawing takes at most 40, the limit set by the setting "
+          "\"KvDeviceDatabase/maxPackageExtent\"." },
         { Layout::GRID, 2147483647, 1, "A1",
-          "The package 'PKG' has 2147483647 columns; a drawing takes at most 40." },
-        { Layout::GRID, 1, 41, "A1", "The package 'PKG' has 41 rows; a drawing takes at most 40." },
+          "The package 'PKG' has 2147483647 columns; a drawing takes at most 40, the limit set by the setting "
+          "\"KvDeviceDatabase/maxPackageExtent\"." },
+        { Layout::GRID, 1, 41, "A1",
+          "The package 'PKG' has 41 rows; a drawing takes at most 40, the limit set by the setting "
+          "\"KvDeviceDatabase/maxPackageExtent\"." },
         { Layout::GRID, 5, 5, "A-40", nullptr },
         { Layout::GRID, 5, 5, "A41",
-          "The pin position 'A41' of the package 'PKG' names column 41; a drawing takes at most 40." },
+          "The pin position 'A41' of the package 'PKG' names column 41; a drawing takes at most 40, the limit set by "
+          "the setting \"KvDeviceDatabase/maxPackageExtent\"." },
         { Layout::GRID, 5, 5, "AB-41",
-          "The pin position 'AB-41' of the package 'PKG' names column -41; a drawing takes at most 40." },
+          "The pin position 'AB-41' of the package 'PKG' names column -41; a drawing takes at most 40, the limit set "
+          "by the setting \"KvDeviceDatabase/maxPackageExtent\"." },
         { Layout::GRID, 5, 5, "A2147483647",
           "The pin position 'A2147483647' of the package 'PKG' names column 2147483647; a drawing takes at most "
-          "40." },
+          "40, the limit set by the setting \"KvDeviceDatabase/maxPackageExtent\"." },
         { Layout::PERIMETER_4_SIDE_OUTER, 40, 40, "40", nullptr },
         { Layout::PERIMETER_4_SIDE_INNER, 41, 1, "1",
-          "The package 'PKG' has 41 pins along a side; a drawing takes at most 40." },
+          "The package 'PKG' has 41 pins along a side; a drawing takes at most 40, the limit set by the setting "
+          "\"KvDeviceDatabase/maxPackageExtent\"." },
         { Layout::PERIMETER_2_SIDE_OUTER, 1, -41, "1",
-          "The package 'PKG' has -41 pins along a side; a drawing takes at most 40." },
+          "The package 'PKG' has -41 pins along a side; a drawing takes at most 40, the limit set by the setting "
+          "\"KvDeviceDatabase/maxPackageExtent\"." },
         { Layout::PERIMETER_4_SIDE_OUTER, 10, 10, "2147483647",
-          "The pin position '2147483647' of the package 'PKG' names pin 2147483647; a drawing takes at most 40." },
+          "The pin position '2147483647' of the package 'PKG' names pin 2147483647; a drawing takes at most 40, the "
+          "limit set by the setting \"KvDeviceDatabase/maxPackageExtent\"." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.position);
@@ -332,7 +344,9 @@ TEST(KvPinPackageGenerator, PackagesBeyondTheLimitsAreRefused)
     TestPackage wide("PKG", Layout::GRID, 40, 1);
     QString failure;
     EXPECT_FALSE(makePinPackageGenerator("DEV", wide.package(), portPinName, {}, &failure));
-    EXPECT_EQ(failure, QStringLiteral("The drawing of the package 'PKG' has more than 30 shapes, components and wires."));
+    EXPECT_EQ(failure,
+              QStringLiteral("The drawing of the package 'PKG' has more than 30 shapes, components and wires, the "
+                             "limit set by the setting \"KvDeviceDatabase/maxDrawingShapes\"."));
 }
 
 TEST(KvPinPackageGenerator, FactoryChoosesLayoutByTypeAndName)

@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     if (arguments.size() != 3)
         return fail(QStringLiteral("usage: kv_datafile_tool <plain input> <protected output>"));
     QFile input(arguments.at(1));
-    const KvError opened = openRegularFileNamed(input, KvDeviceDbLimits::current().maxFileSize);
+    const KvError opened = openRegularFileNamed(input);
     if (opened.isFailure())
         return fail(opened.message());
     const auto content = loadDeviceDataFile(input);

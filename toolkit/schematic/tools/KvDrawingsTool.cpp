@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
-#include <QImage>
-#include <QBuffer>
 #include <QTextStream>
 
 using namespace orvia::config_toolkit;
@@ -37,16 +35,6 @@ bool save(const QString &path, const QByteArray &bytes)
     if (!written.isSuccess())
         QTextStream(stderr) << written.error(path).message() << "\n";
     return written.isSuccess();
-}
-
-// The picture encoded in memory, so that it is written as checked as the JSON files.
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-        return QByteArray();
-    return bytes;
 }
 
 QStringList deviceFolders(const QString &root)
@@ -116,7 +104,7 @@ int main(int argc, char **argv)
                     failed = true;
                     continue;
                 }
-                const QByteArray png = pngOf(renderer.render());
+                const QByteArray png = renderer.renderPng();
                 const bool ok = !png.isEmpty() && save(base + QStringLiteral(".png"), png)
                     && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
                     && save(base + QStringLiteral("-styles.json"), QByteArray::fromStdString(schematicStylesToJson(*data)));
