@@ -165,8 +165,8 @@ TEST(KvStartup, QtOptionsTheFullHelpListsAreTakenOut)
         qtOptions << name;
         SCOPED_TRACE(name.toStdString());
         const QStringList value = match.captured(2).isEmpty() ? QStringList() : QStringList { "v" };
-        for (const QString &dashes : { "-", "--" }) {
-            EXPECT_EQ(withoutQtOptions(QStringList { "prog", dashes + name } + value + QStringList { "--generate" }),
+        for (const char *dashes : { "-", "--" }) {
+            EXPECT_EQ(withoutQtOptions(QStringList { "prog", QLatin1String(dashes) + name } + value + QStringList { "--generate" }),
                       QStringList({ "prog", "--generate" }));
         }
         const QStringList joined { "prog", QStringLiteral("--%1=v").arg(name), "--generate" };

@@ -310,14 +310,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     .replace(QStringLiteral("zedo_sense_a0"), QStringLiteral("zedo_sense_b0"));
                             },
                             {}, 'B' },
-        // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A: only a route
-        // that reaches the bridge over the channel's bus B input would take it.
+        // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A: the bridge lies
+        // on no way from those pads to the channel, and the failure names the locks.
         TouchBoardVariant { "BusBBridgeLockedForBusAPads",
                             [](QString &design) {
                                 ASSERT_TRUE(design.contains(QStringLiteral("amuxt0_aa_")));
                                 design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"));
                             },
-                            "Cannot route net 'ioss[0].port[2].pin[0]': " + twoBusesFailure, 0 },
+                            "Cannot route net 'ioss[0].port[2].pin[0]': the switches locked for ioss[0].port[2].pin[0] "
+                            "('amuxt0_bb_sl, amuxt0_bb_sr, ioss0_pad_amuxa_16, zedo_sense_a0') do not lie on one "
+                            "route between the net's ports",
+                            0 },
         TouchBoardVariant { "NoLockedRoute",
                             [](QString &design) {
                                 const QRegularExpression locked(

@@ -119,7 +119,8 @@ TEST(KvMuxSelectCheck, OnlyTheNetsOwnSelectingMuxesCount)
         KvRoutes bothRoutes { { &both[0], routes.at(&nets[0][0]) }, { &both[1], routes.at(&nets[1][0]) } };
         const KvMuxSelectCheck::Clash clash = KvMuxSelectCheck::findClash(both, bothRoutes);
         EXPECT_EQ(clash.mux != nullptr, !fixedMux);
-        if (clash.mux)
+        if (clash.mux) {
             EXPECT_EQ(clash.connection, &both[1]);
+        }
     }
 }
