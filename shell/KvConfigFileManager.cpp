@@ -589,7 +589,7 @@ KvError KvConfigFileManager::save()
 
 KvError KvConfigFileManager::makeDirectory(const QString &directory) const
 {
-    if (!QDir().mkpath(directory))
+    if (!KvSafeFileWriter::makeFolder(directory).isSuccess())
         return KvError::failure(tr("Cannot create directory '%1'."), directory);
     return KvError::success();
 }

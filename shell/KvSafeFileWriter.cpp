@@ -1,10 +1,12 @@
 #include "shell/KvSafeFileWriter.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -43,6 +45,21 @@ bool canNameUnnamedFiles()
 bool flushFailed(int result)
 {
     return result != 0 && errno != EINVAL;
+}
+
+// Flushes the folder's own list of entries to the disk. A folder that may be written but not read cannot be flushed
+// by this process: what was put in it stays.
+Result flushFolder(const QByteArray &folder)
+{
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0 && errno == EACCES)
+        return {};
+    Result result;
+    if (descriptor < 0 || flushFailed(::fsync(descriptor)))
+        result = systemFailure(Result::CannotWrite);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return result;
 }
 
 QByteArray randomName(const QByteArray &target)
@@ -198,16 +215,7 @@ KvSafeFileWriter::Result KvSafeFileWriter::putInPlace()
 // removed again, so that the run's failure and the folder agree; an old file's content is gone by then.
 KvSafeFileWriter::Result KvSafeFileWriter::syncFolder()
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).path());
-    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder that may be written but not read cannot be flushed by this process; the file is in place.
-    if (descriptor < 0 && errno == EACCES)
-        return {};
-    Result result;
-    if (descriptor < 0 || flushFailed(::fsync(descriptor)))
-        result = systemFailure(Result::CannotWrite);
-    if (descriptor >= 0)
-        ::close(descriptor);
+    Result result = flushFolder(QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).path()));
     if (!result.isSuccess()) {
         if (m_targetExisted)
             result.replaced = true;
@@ -215,6 +223,30 @@ KvSafeFileWriter::Result KvSafeFileWriter::syncFolder()
             ::unlink(m_target.constData());
     }
     return result;
+}
+
+KvSafeFileWriter::Result KvSafeFileWriter::makeFolder(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    for (QFileInfo folder(absolute); !folder.exists(); folder.setFile(folder.path())) {
+        missing.prepend(folder.filePath());
+        if (folder.isRoot())
+            break;
+    }
+    for (const QString &folder : missing) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
+            return systemFailure(Result::CannotOpen);
+        const Result listed = flushFolder(QFile::encodeName(QFileInfo(folder).path()));
+        if (!listed.isSuccess())
+            return listed;
+    }
+    if (!QFileInfo(absolute).isDir()) {
+        errno = ENOTDIR;
+        return systemFailure(Result::CannotOpen);
+    }
+    return {};
 }
 
 void KvSafeFileWriter::discard()

@@ -49,6 +49,9 @@ public:
 
     // writeAll, then commit.
     static Result write(const QString &path, const QByteArray &bytes);
+    // Makes the folder and every missing folder above it, each flushed into the folder that holds it, so that the
+    // files a run writes into a new folder do not vanish with it after a power cut.
+    static Result makeFolder(const QString &path);
     // Writes every byte to the device, in as many calls as it takes; a failure gives the reason of the call that
     // failed.
     static Result writeAllTo(QIODevice &device, const QByteArray &bytes);

@@ -214,3 +214,24 @@ TEST_F(KvSavedFilesSyncTest, TheDesignRoadFlushesTheFolderOfEveryFileItReplaces)
 {
     expectEveryReplacementIsFlushed(designRoad());
 }
+
+// A folder the run makes for its output is itself an entry of the folder above it: that folder is flushed once the
+// new one is made, so that the files saved in it cannot vanish with it after a power cut.
+TEST_F(KvSavedFilesSyncTest, AFolderMadeForTheOutputIsFlushedIntoItsParent)
+{
+    const QString output = board() + QStringLiteral("/GeneratedSource");
+    ASSERT_TRUE(!QFileInfo::exists(output) || QDir(output).removeRecursively());
+    const KvTracedRun traced = run(plainGenerate(), QStringLiteral("mkdir,mkdirat,fsync"));
+    EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
+    bool made = false;
+    bool parentFlushed = false;
+    for (const KvTracedCall &call : traced.calls) {
+        if ((call.name == QLatin1String("mkdir") || call.name == QLatin1String("mkdirat")) && call.succeeded
+            && !call.texts.isEmpty() && call.texts.last().endsWith(QLatin1String("GeneratedSource")))
+            made = true;
+        else if (made && call.name == QLatin1String("fsync") && call.succeeded && call.descriptorPath == board())
+            parentFlushed = true;
+    }
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(parentFlushed);
+}

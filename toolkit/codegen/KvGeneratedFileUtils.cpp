@@ -202,7 +202,7 @@ KvError checkGeneratedFileName(const QString &fileName)
 
 KvError createOutputDirectory(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    if (!KvSafeFileWriter::makeFolder(path).isSuccess())
         return KvError(QStringLiteral("Unable to create directory."));
     return KvError::success();
 }

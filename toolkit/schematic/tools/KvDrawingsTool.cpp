@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir out(args[2]);
-    if (!QDir().mkpath(out.absolutePath())) {
+    if (!KvSafeFileWriter::makeFolder(out.absolutePath()).isSuccess()) {
         QTextStream(stderr) << "cannot create " << args[2] << "\n";
         return 1;
     }
