@@ -489,15 +489,14 @@ QStringList loopRouteThrough(const KvRoutingTree &tree, const KvRoutingNode *tar
     return names;
 }
 
-LoopGraphShape randomLoopGraph(std::mt19937 &random)
+// Adds that many non-fixed muxes over the shape's wires, each with 1 to 3 wires on either side; gives the wires'
+// order as the last draw left it, for the draws that follow.
+std::vector<int> addRandomMuxes(LoopGraphShape &shape, int muxes, std::mt19937 &random)
 {
     const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    LoopGraphShape shape;
-    shape.wires = uniform(3, 10);
     std::vector<int> order(std::size_t(shape.wires));
     for (int w = 0; w < shape.wires; ++w)
         order[std::size_t(w)] = w;
-    const int muxes = uniform(1, 10);
     for (int m = 0; m < muxes; ++m) {
         std::shuffle(order.begin(), order.end(), random);
         const int inputs = uniform(1, std::min(3, shape.wires - 1));
@@ -505,6 +504,15 @@ LoopGraphShape randomLoopGraph(std::mt19937 &random)
         shape.muxes.push_back({ std::vector<int>(order.begin(), order.begin() + inputs),
                                std::vector<int>(order.begin() + inputs, order.begin() + inputs + outputs) });
     }
+    return order;
+}
+
+LoopGraphShape randomLoopGraph(std::mt19937 &random)
+{
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    LoopGraphShape shape;
+    shape.wires = uniform(3, 10);
+    std::vector<int> order = addRandomMuxes(shape, uniform(1, 10), random);
     for (int s = uniform(0, 3) - 1; s > 0; --s) {
         std::shuffle(order.begin(), order.end(), random);
         shape.switches.emplace_back(order[0], order[1]);
@@ -548,17 +556,7 @@ LoopGraphShape randomLargeGraph(std::mt19937 &random, int maxWires, int maxMuxes
     const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     LoopGraphShape shape;
     shape.wires = uniform(3, maxWires);
-    std::vector<int> order(std::size_t(shape.wires));
-    for (int w = 0; w < shape.wires; ++w)
-        order[std::size_t(w)] = w;
-    const int muxes = uniform(1, maxMuxes);
-    for (int m = 0; m < muxes; ++m) {
-        std::shuffle(order.begin(), order.end(), random);
-        const int inputs = uniform(1, std::min(3, shape.wires - 1));
-        const int outputs = uniform(1, std::min(3, shape.wires - inputs));
-        shape.muxes.push_back({ std::vector<int>(order.begin(), order.begin() + inputs),
-                               std::vector<int>(order.begin() + inputs, order.begin() + inputs + outputs) });
-    }
+    std::vector<int> order = addRandomMuxes(shape, uniform(1, maxMuxes), random);
     for (int s = uniform(0, shape.wires / 10); s > 0; --s) {
         std::shuffle(order.begin(), order.end(), random);
         shape.switches.emplace_back(order[0], order[1]);
