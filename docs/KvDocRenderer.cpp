@@ -1,10 +1,11 @@
 // Build-time tool: renders an HTML document to an A4 PDF with Qt's own text document and PDF writer.
 // Usage: kv_doc_renderer <input.html> <output.pdf>
+#include "shell/KvSafeFileWriter.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -61,16 +62,17 @@ int main(int argc, char **argv)
     document.setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(inputPath).toString());
     document.setHtml(html);
 
-    // The PDF replaces the previous one only when it was written completely.
-    QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot open '%1' for writing: %2").arg(outputPath, output.errorString()));
-    printDocument(document, output);
-    if (output.size() == 0) {
-        output.cancelWriting();
+    // The PDF replaces the previous one only when it was written completely and is on the disk.
+    using orvia::config_toolkit::KvSafeFileWriter;
+    KvSafeFileWriter output(outputPath);
+    const KvSafeFileWriter::Result opened = output.open();
+    if (!opened.isSuccess())
+        return fail(QStringLiteral("cannot open '%1' for writing: %2").arg(outputPath, opened.reason));
+    printDocument(document, output.device());
+    if (output.device().size() == 0)
         return fail(QStringLiteral("nothing was rendered to '%1'").arg(outputPath));
-    }
-    if (!output.commit())
-        return fail(QStringLiteral("cannot write '%1': %2").arg(outputPath, output.errorString()));
+    const KvSafeFileWriter::Result committed = output.commit();
+    if (!committed.isSuccess())
+        return fail(QStringLiteral("cannot write '%1': %2").arg(outputPath, committed.reason));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "shell/KvError.h"
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 
 class QIODevice;
@@ -10,13 +11,12 @@ class QIODevice;
 namespace orvia::config_toolkit {
 
 // Writes a whole file so that afterwards it holds either every new byte or, byte for byte, what it held before:
-// through a temporary file beside it that replaces it only when every write, the flush to the disk and the
-// replacement succeeded. Every step is checked: a buffered last write that fails (a full disk), a flush to the disk
-// that fails (an I/O error: the data may never reach the disk) and a replacement that fails each fail the write and
-// leave the old file. Once the file is in place the folder that holds it is flushed to the disk too, since until then
-// a power cut may bring back the old file, or no file when it was new; a failure there fails the write as well.
-// Writing and committing are separate steps, so that several files can be written in full before any of them
-// replaces its old one.
+// through QSaveFile, whose temporary file replaces the old one only when complete. QSaveFile flushes the file to the
+// disk before the replacement but ignores the result; here that flush is checked, so that an I/O error (the data may
+// never reach the disk) fails the write and leaves the old file. Once the file is in place the folder that holds it
+// is flushed to the disk too, since until then a power cut may bring back the old file, or no file when it was new;
+// a failure there fails the write as well. Writing and committing are separate steps, so that several files can be
+// written in full before any of them replaces its old one.
 class KvSafeFileWriter
 {
 public:
@@ -36,15 +36,18 @@ public:
     };
 
     explicit KvSafeFileWriter(const QString &path);
-    // An uncommitted temporary file is removed.
-    ~KvSafeFileWriter();
     KvSafeFileWriter(const KvSafeFileWriter &) = delete;
     KvSafeFileWriter &operator=(const KvSafeFileWriter &) = delete;
 
+    // Opens the temporary file; writeAll and commit open it themselves.
+    Result open();
+    // The temporary file, for writers that stream into a device (open() first). A failed write there fails commit().
+    QIODevice &device() { return m_file; }
     // Writes every byte, then those of the ending, to the temporary file; the file itself is not touched yet. The
     // ending is written apart so that a long text need not be copied to end it with a line end.
     Result writeAll(const QByteArray &bytes, const QByteArray &ending = QByteArray());
-    // Flushes the temporary file to the disk, puts it in the file's place and flushes the folder.
+    // Flushes the temporary file to the disk, puts it in the file's place and flushes the folder. Uncommitted, the
+    // temporary file goes with the writer.
     Result commit();
 
     // writeAll, then commit.
@@ -57,19 +60,10 @@ public:
     static Result writeAllTo(QIODevice &device, const QByteArray &bytes);
 
 private:
-    Result open();
-    Result writeBytes(const QByteArray &bytes);
-    Result putInPlace();
-    Result syncFolder();
-    void discard();
+    Result syncFolder() const;
 
-    // The file named, and the one written: the end of the links the name leads through.
     QString m_path;
-    QByteArray m_target;
-    int m_descriptor = -1;
-    // The temporary file's name; empty while it has none (a file made without a name, named only when it is
-    // complete).
-    QByteArray m_temporary;
+    QSaveFile m_file;
     bool m_targetExisted = false;
 };
 

@@ -83,6 +83,18 @@ protected:
             && !call.descriptorPath.endsWith(QLatin1String(".lock"));
     }
 
+    // Whether the call flushes once more the file whose flush succeeded just before on the same thread: QSaveFile
+    // flushes each file again before it puts it in place, ignoring the answer, after the writer's own checked flush.
+    // The content is on the disk by then, so a failure there loses nothing.
+    static bool repeatsAFlush(const std::vector<KvTracedCall> &calls, std::size_t index)
+    {
+        for (std::size_t earlier = index; earlier-- > 0;) {
+            if (calls[earlier].thread == calls[index].thread)
+                return calls[earlier].succeeded && calls[earlier].descriptorPath == calls[index].descriptorPath;
+        }
+        return false;
+    }
+
     // Puts the board back as it was: the files' contents, and no other file.
     void restore(const QHash<QString, QByteArray> &before) const
     {
@@ -97,7 +109,8 @@ protected:
     // Injects EIO at the K-th flush of a file to the disk, for every K the run reaches, on new files and on files
     // that exist. A flush of a file of the board (other than a lock, which protects only while the run lives) fails
     // the run: exit 1, a message naming a file with the reason, that file as it was (or still missing), and no
-    // "saved" line for it. Gives the number of failed flushes that landed on files of the board.
+    // "saved" line for it. A repeated flush of content already on the disk leaves the run and every file as a run
+    // without failures leaves them. Gives the number of failed flushes that landed on files of the board.
     int expectEveryFailedFlushFailsTheRun(const QStringList &command)
     {
         int onBoardFiles = 0;
@@ -118,7 +131,7 @@ protected:
             for (int k = 1; k <= flushes; ++k) {
                 SCOPED_TRACE(testing::Message() << "flush " << k);
                 restore(before);
-                onBoardFiles += expectFailedFlushFailsTheRun(command, k, before);
+                onBoardFiles += expectFailedFlushFailsTheRun(command, k, before, after);
             }
             restore(after);
         }
@@ -126,24 +139,33 @@ protected:
         return onBoardFiles;
     }
 
-    // One run with its K-th flush failed; 1 when that flush was one of a file of the board.
-    int expectFailedFlushFailsTheRun(const QStringList &command, int k, const QHash<QString, QByteArray> &before)
+    // One run with its K-th flush failed; 1 when that flush was the first of a file of the board. `after` is what a
+    // run without failures leaves.
+    int expectFailedFlushFailsTheRun(const QStringList &command, int k, const QHash<QString, QByteArray> &before,
+                                     const QHash<QString, QByteArray> &after)
     {
         const KvTracedRun failed
             = run(command, QStringLiteral("fdatasync"), QStringLiteral("fdatasync:error=EIO:when=%1").arg(k));
         QStringList where;
         bool onBoardFile = false;
-        for (const KvTracedCall &call : failed.calls) {
+        bool repeated = false;
+        for (std::size_t index = 0; index < failed.calls.size(); ++index) {
+            const KvTracedCall &call = failed.calls[index];
             if (call.injected) {
                 where << call.descriptorPath;
-                onBoardFile = onBoardFile || flushesABoardFile(call);
+                const bool repeat = repeatsAFlush(failed.calls, index);
+                onBoardFile = onBoardFile || (flushesABoardFile(call) && !repeat);
+                repeated = repeated || (flushesABoardFile(call) && repeat);
             }
         }
-        std::cout << "flush " << k << " failed on " << where.join(QStringLiteral(", ")).toStdString() << ": exit "
-                  << failed.exitCode << "\n";
+        std::cout << "flush " << k << " failed on " << where.join(QStringLiteral(", ")).toStdString()
+                  << (repeated ? " (a repeat)" : "") << ": exit " << failed.exitCode << "\n";
         const std::string context = where.join(QStringLiteral(", ")).toStdString() + "\n" + failed.err.toStdString();
         if (!onBoardFile) {
             EXPECT_EQ(failed.exitCode, 0) << context;
+            if (repeated) {
+                EXPECT_TRUE(contents(board()) == after) << context;
+            }
             return 0;
         }
         EXPECT_EQ(failed.exitCode, 1) << context;

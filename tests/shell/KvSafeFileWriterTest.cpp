@@ -164,6 +164,13 @@ TEST(KvSafeFileWriter, WritesEveryByteToADeviceOrGivesTheDevicesReason)
 
 namespace {
 
+// The call the C library's rename makes.
+#ifdef SYS_rename
+constexpr long renameCall = SYS_rename;
+#else
+constexpr long renameCall = SYS_renameat2;
+#endif
+
 // What a write answered, in a form the child of KvFailingSystemCall can hand back.
 QByteArray describe(const KvSafeFileWriter::Result &result)
 {
@@ -174,9 +181,9 @@ QByteArray describe(const KvSafeFileWriter::Result &result)
 } // namespace
 
 // A flush to the disk that fails (an I/O error: the content may never reach the disk) fails the write, with the
-// file's name and the system's reason. A failed flush of the file leaves the old file, or none, and no temporary
-// file; a failed flush of the folder after the replacement removes a new file again and says of an old one that it
-// was replaced.
+// file's name and the system's reason. A failed flush of the file, or a failed link or rename into the file's place,
+// leaves the old file, or none, and no temporary file; a failed flush of the folder after the replacement removes a
+// new file again and says of an old one that it was replaced.
 TEST(KvSafeFileWriter, AFailingFlushToTheDiskFailsTheWrite)
 {
     if (!orvia::test::KvFailingSystemCall::available())
@@ -192,10 +199,12 @@ TEST(KvSafeFileWriter, AFailingFlushToTheDiskFailsTheWrite)
         { SYS_fdatasync, false, "2|kept|Input/output error", "" },
         { SYS_fsync, true, "2|replaced|Input/output error", "new\n" },
         { SYS_fsync, false, "2|kept|Input/output error", "" },
+        { SYS_linkat, true, "2|kept|Input/output error", "old\n" },
+        { SYS_linkat, false, "2|kept|Input/output error", "" },
+        { renameCall, true, "2|kept|Input/output error", "old\n" },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.call == SYS_fsync ? "folder" : "file") << ", "
-                                        << (c.existed ? "old file" : "new file"));
+        SCOPED_TRACE(testing::Message() << "system call " << c.call << ", " << (c.existed ? "old file" : "new file"));
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("file.txt"));
         if (c.existed)
