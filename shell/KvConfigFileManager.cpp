@@ -589,8 +589,9 @@ KvError KvConfigFileManager::save()
 
 KvError KvConfigFileManager::makeDirectory(const QString &directory) const
 {
-    if (!KvSafeFileWriter::makeFolder(directory).isSuccess())
-        return KvError::failure(tr("Cannot create directory '%1'."), directory);
+    const KvSafeFileWriter::Result made = KvSafeFileWriter::makeFolder(directory);
+    if (!made.isSuccess())
+        return KvError::failure(tr("Cannot create directory '%1'.") + QStringLiteral(" %2."), directory, made.reason);
     return KvError::success();
 }
 

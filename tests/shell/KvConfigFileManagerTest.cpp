@@ -4,6 +4,7 @@
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigurationBase.h"
 #include "shell/KvUserMessages.h"
+#include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 
@@ -24,6 +25,7 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #endif
 
 using namespace orvia::config_toolkit;
@@ -715,9 +717,38 @@ TEST_F(KvConfigFileManagerTest, AnOutputDirectoryThatCannotBeCreatedFailsClearly
 
     const KvError result = manager.save();
     EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.message(),
-              QStringLiteral("Cannot create directory '%1'.").arg(path(QStringLiteral("blocker/out/"))));
+    EXPECT_EQ(
+        result.message(),
+        QStringLiteral("Cannot create directory '%1'. Not a directory.").arg(path(QStringLiteral("blocker/out/"))));
     EXPECT_EQ(readFile(file), original);
+}
+
+// A folder that cannot be made, or whose folder above cannot be flushed to the disk once it holds it, is named with
+// the reason the system gave, and nothing is written.
+TEST_F(KvConfigFileManagerTest, AnOutputDirectoryThatCannotBeMadeNamesTheSystemsReason)
+{
+    if (!orvia::test::KvFailingSystemCall::available())
+        GTEST_SKIP() << "system calls cannot be made to fail here";
+#ifdef SYS_mkdir
+    const long makeCall = SYS_mkdir;
+#else
+    const long makeCall = SYS_mkdirat;
+#endif
+    const QString file = copyFixture(QStringLiteral("good.kvplexa"));
+    const QString output = path(QStringLiteral("out/GeneratedSource/"));
+    manager.setOutputDirectory(output);
+    ASSERT_EQ(manager.openFile(file).code, 0);
+    configuration.items << QStringLiteral("gamma");
+    const QByteArray original = readFile(file);
+    for (const long call : { makeCall, long(SYS_fsync) }) {
+        SCOPED_TRACE(call == SYS_fsync ? "the flush of the folder above" : "the folder itself");
+        const QByteArray answer
+            = orvia::test::KvFailingSystemCall(call).run([&] { return manager.save().message().toUtf8(); });
+        EXPECT_EQ(answer.toStdString(),
+                  QStringLiteral("Cannot create directory '%1'. Input/output error.").arg(output).toStdString());
+        EXPECT_EQ(readFile(file), original);
+        EXPECT_FALSE(QFileInfo::exists(output + QStringLiteral("kvcfg_plexa.c")));
+    }
 }
 
 TEST_F(KvConfigFileManagerTest, AFailedWriteStopsTheSequenceAndReadsAsModified)
@@ -843,7 +874,8 @@ TEST_F(KvConfigFileManagerTest, AFailedSaveAsKeepsTheCurrentFile)
 
     const KvError result = manager.saveAs(path(QStringLiteral("blocker/copy.kvplexa")));
     EXPECT_EQ(result.code, -1);
-    EXPECT_EQ(result.message(), QStringLiteral("Cannot create directory '%1'.").arg(path(QStringLiteral("blocker/"))));
+    EXPECT_EQ(result.message(),
+              QStringLiteral("Cannot create directory '%1'. Not a directory.").arg(path(QStringLiteral("blocker/"))));
     EXPECT_EQ(manager.filePath(), file);
 }
 

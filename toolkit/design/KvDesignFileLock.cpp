@@ -1,5 +1,7 @@
 #include "toolkit/design/KvDesignFileLock.h"
 
+#include "shell/KvSafeFileWriter.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -106,14 +108,13 @@ QString lockCreationFailure(const QString &lockPath)
     const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return errno == EEXIST ? QString() : qt_error_string(errno);
-    const char line[] = "0\n";
-    const ssize_t written = ::write(descriptor, line, sizeof line - 1);
-    const int writeError = errno;
-    ::close(descriptor);
+    // A write that stops part way (a file-size limit of one byte) is followed by one that gives the system's reason.
+    QFile file;
+    file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    const KvSafeFileWriter::Result written = KvSafeFileWriter::writeAllTo(file, QByteArrayLiteral("0\n"));
+    file.close();
     ::unlink(name.constData());
-    if (written == ssize_t(sizeof line - 1))
-        return QString();
-    return qt_error_string(written < 0 ? writeError : ENOSPC);
+    return written.reason;
 }
 
 bool isWritableFolder(const QString &path)

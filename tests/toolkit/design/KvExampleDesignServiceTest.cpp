@@ -725,24 +725,28 @@ TEST(KvExampleDesignService, AHardLinkToTheOpenDesignMeetsItsLock)
     EXPECT_TRUE(opened.success) << opened.message;
 }
 
-// A lock file that cannot be written whole (a full disk) is reported, and nothing is left of it.
+// A lock file that cannot be written whole is reported with the system's reason, also when its first byte could
+// still be written and the write stopped part way, and nothing is left of it.
 TEST(KvExampleDesignService, ALockThatCannotBeWrittenIsReported)
 {
-    ServiceExampleDesign example { QString() };
-    ASSERT_TRUE(example.failure.empty()) << example.failure;
-    const QString path = example.folder.filePath(QStringLiteral("touch.orvia"));
-    QFile::copy(serviceExampleDesignPath(QStringLiteral("touch.orvia")), path);
-    rpc::KvErr opened;
-    {
-        orvia::test::KvFileSizeLimit limit(0);
-        example.backend().openDesign(opened, path.toStdString());
+    for (const qint64 bytes : { 0, 1 }) {
+        SCOPED_TRACE(testing::Message() << "file-size limit " << bytes);
+        ServiceExampleDesign example { QString() };
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        const QString path = example.folder.filePath(QStringLiteral("touch.orvia"));
+        QFile::copy(serviceExampleDesignPath(QStringLiteral("touch.orvia")), path);
+        rpc::KvErr opened;
+        {
+            orvia::test::KvFileSizeLimit limit(bytes);
+            example.backend().openDesign(opened, path.toStdString());
+        }
+        EXPECT_FALSE(opened.success);
+        EXPECT_EQ(opened.type, rpc::KvErrType::FILE_LOCKED);
+        EXPECT_EQ(opened.message,
+                  "Failed to create lock file: " + QFileInfo(path).canonicalFilePath().toStdString()
+                      + ".lock: File too large");
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
     }
-    EXPECT_FALSE(opened.success);
-    EXPECT_EQ(opened.type, rpc::KvErrType::FILE_LOCKED);
-    EXPECT_EQ(opened.message,
-              "Failed to create lock file: " + QFileInfo(path).canonicalFilePath().toStdString()
-                  + ".lock: File too large");
-    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock")));
 }
 
 // Every example design through the service's generation with validation, as the design-file client runs it: a

@@ -286,3 +286,37 @@ TEST(KvDrawingsTool, FlushesTheFolderOfEveryFileItReplaces)
         EXPECT_TRUE(count.unsynced.isEmpty()) << count.unsynced.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+// An output folder that cannot be made is named with the reason the system gave: a file stands in its way, making it
+// fails, or the folder above cannot be flushed to the disk once it holds it. Nothing is drawn then.
+TEST(KvDrawingsTool, AnOutputFolderThatCannotBeMadeIsNamedWithTheReason)
+{
+    if (!orvia::test::KvSystemCallTrace::available())
+        GTEST_SKIP() << "strace cannot trace here";
+    const struct
+    {
+        const char *out;
+        const char *inject;
+        const char *reason;
+    } cases[] = {
+        { "blocker/out", "", "Not a directory" },
+        { "new/out", "mkdir:error=EIO", "Input/output error" },
+        { "new/out", "fsync:error=EIO", "Input/output error" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.out << " " << c.inject);
+        QTemporaryDir work;
+        QFile blocker(work.filePath(QStringLiteral("blocker")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const auto run = orvia::test::KvSystemCallTrace::run(
+            { QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), exampleDevices, QString::fromUtf8(c.out) },
+            QStringLiteral("mkdir,mkdirat,fsync"), QString::fromUtf8(c.inject), environment, work.path(), 120000);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("cannot create %1: %2\n").arg(c.out, c.reason)))
+            << run.err.toStdString();
+        EXPECT_EQ(drawingsWritten(run.out), -1);
+    }
+}

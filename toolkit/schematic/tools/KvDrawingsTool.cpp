@@ -73,8 +73,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir out(args[2]);
-    if (!KvSafeFileWriter::makeFolder(out.absolutePath()).isSuccess()) {
-        QTextStream(stderr) << "cannot create " << args[2] << "\n";
+    const auto made = KvSafeFileWriter::makeFolder(out.absolutePath());
+    if (!made.isSuccess()) {
+        QTextStream(stderr) << "cannot create " << args[2] << ": " << made.reason << "\n";
         return 1;
     }
     const std::pair<int, const char *> types[] = { { KvDeviceSchematics::PACKAGE, "package" },
