@@ -82,6 +82,15 @@ bool KvFailingSystemCall::available()
     return works;
 }
 
+long KvFailingSystemCall::renameCall()
+{
+#ifdef SYS_rename
+    return SYS_rename;
+#else
+    return SYS_renameat2;
+#endif
+}
+
 QByteArray KvFailingSystemCall::run(const std::function<QByteArray()> &function) const
 {
     const long systemCall = m_systemCall;

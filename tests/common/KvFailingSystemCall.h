@@ -16,6 +16,8 @@ public:
     explicit KvFailingSystemCall(long systemCall);
 
     static bool available();
+    // The system call that the C library's rename makes on this system.
+    static long renameCall();
     // What the function returned, or "crashed" when the child did not end normally.
     QByteArray run(const std::function<QByteArray()> &function) const;
 

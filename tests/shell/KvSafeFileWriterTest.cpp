@@ -164,13 +164,6 @@ TEST(KvSafeFileWriter, WritesEveryByteToADeviceOrGivesTheDevicesReason)
 
 namespace {
 
-// The call the C library's rename makes.
-#ifdef SYS_rename
-constexpr long renameCall = SYS_rename;
-#else
-constexpr long renameCall = SYS_renameat2;
-#endif
-
 // What a write answered, in a form the child of KvFailingSystemCall can hand back.
 QByteArray describe(const KvSafeFileWriter::Result &result)
 {
@@ -201,7 +194,7 @@ TEST(KvSafeFileWriter, AFailingFlushToTheDiskFailsTheWrite)
         { SYS_fsync, false, "2|kept|Input/output error", "" },
         { SYS_linkat, true, "2|kept|Input/output error", "old\n" },
         { SYS_linkat, false, "2|kept|Input/output error", "" },
-        { renameCall, true, "2|kept|Input/output error", "old\n" },
+        { orvia::test::KvFailingSystemCall::renameCall(), true, "2|kept|Input/output error", "old\n" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "system call " << c.call << ", " << (c.existed ? "old file" : "new file"));

@@ -204,9 +204,9 @@ TEST(KvDesignFile, NewDesignsAndSaveFailures)
     EXPECT_EQ(text.count(QStringLiteral("<Device ")), 2);
 }
 
-// A save whose flush to the disk fails is a failed save with the system's reason: a failed flush of the file leaves
-// the old file, a failed flush of its folder says that the new content may not be on the disk; the design stays
-// modified either way.
+// A save whose flush to the disk fails is a failed save with the system's reason: a failed flush of the file, or a
+// failed link or rename into its place, leaves the old file, a failed flush of its folder says that the new content
+// may not be on the disk; the design stays modified either way.
 TEST(KvDesignFile, ASaveWhoseFlushFailsFails)
 {
     if (!orvia::test::KvFailingSystemCall::available())
@@ -226,6 +226,8 @@ TEST(KvDesignFile, ASaveWhoseFlushFailsFails)
     } cases[] = {
         { SYS_fdatasync, "; the file was not changed.", false },
         { SYS_fsync, "; the file holds the new content, but it may not be on the disk.", true },
+        { SYS_linkat, "; the file was not changed.", false },
+        { orvia::test::KvFailingSystemCall::renameCall(), "; the file was not changed.", false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ending);
