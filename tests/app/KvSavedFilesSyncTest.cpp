@@ -217,6 +217,53 @@ protected:
 
 } // namespace
 
+// A failed link or rename into a file's place, or a failed flush of the folder that holds it, at any of these calls
+// of the run: the run either ends with exit 1, naming a file of the board and the system's reason, and every file as
+// it was, or (a call QSaveFile tries again under another name) succeeds with every file new and whole.
+TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsThePlainGenerateOrIsOvercome)
+{
+    for (const char *name : { "linkat", "rename", "fsync" }) {
+        const QString call = QString::fromLatin1(name);
+        for (const char *round : { "new files", "files that exist" }) {
+            SCOPED_TRACE(testing::Message() << name << ", " << round);
+            const QHash<QString, QByteArray> before = contents(board());
+            const KvTracedRun first = run(plainGenerate(), call);
+            ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+            const QHash<QString, QByteArray> after = contents(board());
+            int failedRuns = 0;
+            for (int k = 1; k <= int(first.calls.size()); ++k) {
+                SCOPED_TRACE(testing::Message() << "call " << k);
+                restore(before);
+                const KvTracedRun failed
+                    = run(plainGenerate(), call, QStringLiteral("%1:error=EIO:when=%2").arg(call).arg(k));
+                if (failed.exitCode == 0) {
+                    // Only a link under a temporary name is tried again; any other call that failed on the board
+                    // fails the run.
+                    for (const KvTracedCall &c : failed.calls) {
+                        const QString target = c.texts.isEmpty() ? c.descriptorPath : c.texts.last();
+                        EXPECT_TRUE(!c.injected || !target.startsWith(board())
+                                    || (call == QLatin1String("linkat") && !after.contains(target)))
+                            << target.toStdString();
+                    }
+                    EXPECT_TRUE(contents(board()) == after) << failed.err.toStdString();
+                    continue;
+                }
+                ++failedRuns;
+                EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+                EXPECT_TRUE(failed.err.contains(board() + QLatin1Char('/'))
+                            && failed.err.contains(QStringLiteral("Input/output error")))
+                    << failed.err.toStdString();
+                EXPECT_TRUE(contents(board()) == before) << failed.err.toStdString();
+            }
+            // A new file is linked into its place, never renamed.
+            if (!first.calls.empty()) {
+                EXPECT_GT(failedRuns, 0);
+            }
+            restore(after);
+        }
+    }
+}
+
 TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsThePlainGenerate)
 {
     expectEveryFailedFlushFailsTheRun(plainGenerate());
