@@ -64,6 +64,9 @@ KvSafeFileWriter::Result KvSafeFileWriter::open()
     if (m_file.isOpen())
         return {};
     m_targetExisted = QFileInfo::exists(m_path);
+    // QSaveFile refuses an old file it may not write without the system's reason (read-only, or a read-only disk).
+    if (m_targetExisted && ::access(QFile::encodeName(m_path).constData(), W_OK) != 0)
+        return systemFailure(Result::CannotOpen);
     // Unbuffered, so that a full disk is reported by the write that met it, with its reason.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return { Result::CannotOpen, m_file.errorString() };

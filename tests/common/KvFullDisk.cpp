@@ -55,4 +55,11 @@ void KvSmallTmpfs::removeFiller()
     QFile::remove(filePath(QStringLiteral("filler")));
 }
 
+bool KvSmallTmpfs::makeReadOnly()
+{
+    return m_mounted
+        && ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
+        == 0;
+}
+
 } // namespace orvia::test

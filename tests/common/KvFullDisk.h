@@ -41,6 +41,8 @@ public:
     // Writes a filler file until the file system is full; removeFiller() makes the room again.
     void fill();
     void removeFiller();
+    // Mounts the file system again, read-only; false where that is refused.
+    bool makeReadOnly();
 
 private:
     QTemporaryDir m_folder;

@@ -100,6 +100,22 @@ TEST(KvSafeFileWriter, AFullFileSystemKeepsTheOldFile)
     EXPECT_EQ(readFile(path), bytes);
 }
 
+// An old file that may not be written is refused before anything is written, with the system's reason.
+TEST(KvSafeFileWriter, AnOldFileOnAReadOnlyDiskIsRefusedWithTheSystemsReason)
+{
+    KvSmallTmpfs disk(64);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = disk.filePath(QStringLiteral("file.txt"));
+    ASSERT_TRUE(KvSafeFileWriter::write(path, "old\n").isSuccess());
+    ASSERT_TRUE(disk.makeReadOnly());
+    const auto result = KvSafeFileWriter::write(path, "new\n");
+    EXPECT_EQ(result.failure, KvSafeFileWriter::Result::CannotOpen);
+    EXPECT_EQ(result.error(path).message().toStdString(),
+              QStringLiteral("Unable to write %1: Read-only file system").arg(path).toStdString());
+    EXPECT_EQ(readFile(path), QByteArray("old\n"));
+}
+
 namespace {
 
 // Takes at most `room` bytes, at most `chunk` at a time, then fails as a full disk would.
