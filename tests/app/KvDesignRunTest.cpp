@@ -462,3 +462,29 @@ TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteFailsNamingTheLock)
     const QString header = QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.h")));
     EXPECT_FALSE(header.contains(QStringLiteral("ioss_0_port_1_pin_2_HSIOM"))) << header.toStdString();
 }
+
+// A generate run whose configuration has the shield switched on reads the design's pins row by row, so the shield
+// row behind the Cmod row takes the pin of the touch block's mux arm 1 and moves it to the shield mux: the route
+// locked on arm 1 named that pad towards the sense input and is dropped. The run says so in a warning line, as it
+// says the design's other warnings; the locks of the arms that kept their pins stay.
+TEST_F(KvDesignRunTest, ShieldSwitchedOnSaysTheLockedRouteItsRowDrops)
+{
+    const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+    QByteArray settings = orvia::test::readFile(configuration);
+    const QByteArray shieldOff = "<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>";
+    ASSERT_EQ(settings.count(shieldOff), 1);
+    settings.replace(shieldOff, "<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>");
+    orvia::test::writeFile(configuration, settings);
+
+    const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(shielded.finished);
+    EXPECT_EQ(shielded.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
+              QStringList { QStringLiteral(
+                  "Warning: The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of arm 1 (ioss[0].port[1].pin[2]) of "
+                  "the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route "
+                  "is not used, and a save does not keep it. (Zedo channel (touch))") })
+        << shielded.err.toStdString();
+    const QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+    EXPECT_EQ(design.count("<LockedRoute "), 7);
+    EXPECT_FALSE(design.contains("<Switch name=\"ioss0_pad_amuxa_10\"/>"));
+}

@@ -225,6 +225,7 @@ TEST_F(KvFirmwareCompileTest, RowWithoutAPinStopsTheCompilerNamingTheRow)
 
 // The design's own errors and warnings become "#error" and "#warning" lines of its notices header, which stop the
 // firmware's compile (its warnings are errors): the headless run tells the build log each of them, one line each.
+// Without widgets no row is left, so each arm of the touch block's mux is cleared and its locked route dropped.
 TEST_F(KvFirmwareCompileTest, DesignNoticesOfTheHardwareSourcesAreToldOnTheBuildLog)
 {
     writeWithoutWidgets(QStringLiteral("touch.kvplexa"));
@@ -237,13 +238,25 @@ TEST_F(KvFirmwareCompileTest, DesignNoticesOfTheHardwareSourcesAreToldOnTheBuild
                                    .split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("#warning \"")) || line.startsWith(QLatin1String("#error \"")))
             directives << line;
-    ASSERT_EQ(directives,
-              QStringList {
-                  QStringLiteral("#warning \"No touch sensors are configured (Zedo channel (touch) [Sensors])\"") });
+    const QString dropped = QStringLiteral("The locked route '%1' of arm %2 (%3) of the mux 'sense' to "
+                                           "zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the "
+                                           "route is not used, and a save does not keep it. (Zedo channel (touch))");
+    QStringList warnings;
+    for (int pin : { 0, 2 })
+        warnings << dropped.arg(QStringLiteral("ioss0_pad_amuxa_%1, zedo_sense_a0").arg(8 + pin),
+                                QString::number(pin / 2), QStringLiteral("ioss[0].port[1].pin[%1]").arg(pin));
+    for (int pin = 0; pin < 6; ++pin)
+        warnings << dropped.arg(
+            QStringLiteral("amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_%1, zedo_sense_a0").arg(16 + pin),
+            QString::number(pin + 2), QStringLiteral("ioss[0].port[2].pin[%1]").arg(pin));
+    warnings << QStringLiteral("No touch sensors are configured (Zedo channel (touch) [Sensors])");
+    QStringList expected;
+    for (const QString &warning : warnings)
+        expected << QStringLiteral("#warning \"%1\"").arg(warning);
+    ASSERT_EQ(directives, expected);
     const QStringList said = run.err.split(QLatin1Char('\n'));
-    EXPECT_EQ(said.count(QStringLiteral("Warning: No touch sensors are configured (Zedo channel (touch) [Sensors])")),
-              1)
-        << run.err.toStdString();
+    for (const QString &warning : warnings)
+        EXPECT_EQ(said.count(QStringLiteral("Warning: ") + warning), 1) << run.err.toStdString();
 }
 
 // Without a design the run cannot know the board's pins, which a peripheral header of the board's own may give: it

@@ -385,6 +385,7 @@ void KvDesignDeviceValidator::checkTerminals(config_hw::KvDesignNetlist &netlist
         }
         addUnkeptRouteNotices(*mux, notices);
     }
+    addDroppedRouteNotices(netlist, notices);
 }
 
 void KvDesignDeviceValidator::addUnkeptRouteNotices(const projmgmt::KvDesignFileMuxData &mux,
@@ -407,17 +408,52 @@ void KvDesignDeviceValidator::addUnkeptRouteNotices(const projmgmt::KvDesignFile
                 ports << port.text;
         }
         const QStringList switches(route->switches.begin(), route->switches.end());
+        const auto [ownerPath, ownerDisplay] = muxNoticeOwner(personality, muxLocation);
         notices.push_back(makeNotice(
             1,
             tr("The locked route '%1' of arm %2 (%3) of the mux '%4' leads to %5, which the mux no longer offers: "
                "the route is not used, and a save drops it.")
                 .arg(switches.join(connectionListSeparator()), QString::number(index),
                      ports.join(connectionListSeparator()), muxName, common.text),
-            personality ? personality->noticeOwnerPath(deviceId())
-                        : personalities::makeNoticeOwnerPath(deviceId(), muxLocation, QString()),
-            personality ? displayOf(*personality)
-                        : personalities::formatOwnerDisplay(mpn(), locationDisplay(muxLocation), QString())));
+            ownerPath, ownerDisplay));
     }
+}
+
+void KvDesignDeviceValidator::addDroppedRouteNotices(const config_hw::KvDesignNetlist &netlist,
+                                                     std::vector<KvDesignNotice> &notices)
+{
+    for (const auto &[key, dropped] : netlist.droppedLockedRoutes()) {
+        const QString muxLocation = dropped.muxKey.section(QLatin1Char(':'), 0, 0);
+        KvPersonality *personality = m_evaluator->personalityById(muxLocation);
+        // A personality that went took its locks with it; an undo that brings it back locks them again.
+        if (!personality)
+            continue;
+        const config_hw::KvDesignNetlist::MuxPtr mux = netlist.muxesByKey().value(dropped.muxKey);
+        if (mux && mux->lockedRoutes.count({ dropped.common, dropped.arm }))
+            continue;
+        QStringList ports;
+        for (const KvFitChipLocation &port : dropped.ports)
+            ports << port.text;
+        const QStringList switches(dropped.switches.begin(), dropped.switches.end());
+        const auto [ownerPath, ownerDisplay] = muxNoticeOwner(personality, muxLocation);
+        notices.push_back(makeNotice(
+            1,
+            tr("The locked route '%1' of arm %2 (%3) of the mux '%4' to %5 was dropped because the arm's ports "
+               "changed: the route is not used, and a save does not keep it.")
+                .arg(switches.join(connectionListSeparator()), QString::number(dropped.arm),
+                     ports.join(connectionListSeparator()), dropped.muxKey.section(QLatin1Char(':'), 1),
+                     dropped.common.text),
+            ownerPath, ownerDisplay));
+    }
+}
+
+std::pair<QStringList, QString> KvDesignDeviceValidator::muxNoticeOwner(KvPersonality *personality,
+                                                                        const QString &muxLocation) const
+{
+    if (personality)
+        return { personality->noticeOwnerPath(deviceId()), displayOf(*personality) };
+    return { personalities::makeNoticeOwnerPath(deviceId(), muxLocation, QString()),
+             personalities::formatOwnerDisplay(mpn(), locationDisplay(muxLocation), QString()) };
 }
 
 void KvDesignDeviceValidator::checkTerminal(const KvFitChipLocation &terminal, Visit visit,

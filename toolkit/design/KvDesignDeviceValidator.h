@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace orvia::config_toolkit::devicedb {
@@ -99,6 +100,12 @@ private:
     // A warning for each route locked on an arm towards a common terminal that the mux no longer has: nothing uses
     // such a route, and a save cannot write it.
     void addUnkeptRouteNotices(const projmgmt::KvDesignFileMuxData &mux, std::vector<KvDesignNotice> &notices);
+    // A warning for each route locked on an arm that an edit of the arm's ports dropped, while the mux's
+    // personality is there and the arm holds no lock towards that common terminal again.
+    void addDroppedRouteNotices(const config_hw::KvDesignNetlist &netlist, std::vector<KvDesignNotice> &notices);
+    // Where a notice about a mux of the personality at the location is owned and how that owner is shown.
+    std::pair<QStringList, QString> muxNoticeOwner(personalities::KvPersonality *personality,
+                                                   const QString &muxLocation) const;
     KvDesignNotice hiddenConnectionNotice(personalities::KvPersonality &personality, const QString &signalName,
                                           const QString &paramId, const QString &value);
     QString portLabel(const fitter::fitlib::KvFitChipLocation &port) const;

@@ -409,8 +409,12 @@ KvError KvDesignManager::updateRoutes(const QString &deviceId, const KvDesignRou
 {
     QMutexLocker locker(&m_mutex);
     KvDesignDeviceContext &context = deviceContext(deviceId);
-    return KvDesignRoutes::updateRoutes(*context.netlist, *m_fitter, context.id, update,
-                                        [this] { return getAllNotices(); });
+    return KvDesignRoutes::updateRoutes(*context.netlist, *m_fitter, context.id, update, [this] {
+        // The validation reads the netlist's locks (a lock stored again ends the warning of the route an edit
+        // dropped), and no evaluation reports a stored lock as a change.
+        m_validator->reset();
+        return getAllNotices();
+    });
 }
 
 const QList<KvLocationTreeItem> &KvDesignManager::getCategoryLocations(const QString &deviceId,

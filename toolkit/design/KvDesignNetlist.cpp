@@ -422,14 +422,25 @@ void KvDesignNetlist::removeFromArm(const QString &muxKey, int arm, const KvFitC
     }
     if (found->second->ports.empty()) {
         mux->arms.erase(found);
-        for (auto route = mux->lockedRoutes.begin(); route != mux->lockedRoutes.end();) {
-            if (route->first.second == arm)
-                route = mux->lockedRoutes.erase(route);
-            else
-                ++route;
-        }
+        dropArmRoutes(*mux, arm, { terminal });
     }
     markModified();
+}
+
+void KvDesignNetlist::dropArmRoutes(KvDesignFileMuxData &mux, int arm, const Locations &ports)
+{
+    for (auto route = mux.lockedRoutes.begin(); route != mux.lockedRoutes.end();) {
+        const auto &[common, index] = route->first;
+        if (index != arm) {
+            ++route;
+            continue;
+        }
+        // A route without switches is never written, so nothing the user locked goes with it.
+        if (route->second && !route->second->switches.empty())
+            m_droppedLockedRoutes[{ mux.name, arm, common }]
+                = DroppedLockedRoute { mux.name, arm, common, ports, route->second->switches };
+        route = mux.lockedRoutes.erase(route);
+    }
 }
 
 void KvDesignNetlist::regroupRemoved(const Locations &removed, const std::optional<std::pair<QString, int>> &arm)
@@ -447,15 +458,8 @@ void KvDesignNetlist::regroupRemoved(const Locations &removed, const std::option
     for (const KvFitChipLocation &terminal : removed) {
         if (valid) {
             if (const MuxPtr mux = muxOf(terminal)) {
-                if (const KvDesignFileMuxArmData *held = armHolding(*mux, terminal)) {
-                    const int index = held->index;
-                    for (auto route = mux->lockedRoutes.begin(); route != mux->lockedRoutes.end();) {
-                        if (route->first.second == index)
-                            route = mux->lockedRoutes.erase(route);
-                        else
-                            ++route;
-                    }
-                }
+                if (const KvDesignFileMuxArmData *held = armHolding(*mux, terminal))
+                    dropArmRoutes(*mux, held->index, held->ports);
             }
             if (const NetPtr net = netOf(terminal))
                 net->lockedRoute.reset();

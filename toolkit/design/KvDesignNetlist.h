@@ -18,9 +18,11 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -60,6 +62,20 @@ public:
     using Locations = std::set<KvFitChipLocation>;
     using NetPtr = std::shared_ptr<KvDesignFileNetData>;
     using MuxPtr = std::shared_ptr<KvDesignFileMuxData>;
+
+    // A route locked on a mux arm that an edit of the arm's ports erased. The lock named the arm's old ports, so
+    // it cannot stay; it is kept here so that the user can be told what went.
+    struct DroppedLockedRoute
+    {
+        QString muxKey;
+        int arm = -1;
+        KvFitChipLocation common;
+        // The arm's ports as the route was dropped.
+        Locations ports;
+        std::set<QString> switches;
+    };
+    // Keyed by mux key, arm index and common terminal; a later drop under the same key replaces the earlier one.
+    using DroppedLockedRoutes = std::map<std::tuple<QString, int, KvFitChipLocation>, DroppedLockedRoute>;
 
     // The chip, the evaluator and the element are not owned and outlive the netlist; the indexes start empty.
     KvDesignNetlist(devicedb::KvLocationNode *chip, personalities::IKvPersonalityEvaluator *evaluator,
@@ -129,6 +145,9 @@ public:
 
     KvDesignFileElementNetlist *netlistElement() const { return m_netlistElement; }
 
+    // The locked routes with switches that edits of mux arms dropped since the netlist was made.
+    const DroppedLockedRoutes &droppedLockedRoutes() const { return m_droppedLockedRoutes; }
+
     // Adds a record to the element and rebuilds the indexes.
     void addNet(NetPtr net);
     void addMux(MuxPtr mux);
@@ -171,6 +190,8 @@ private:
     void disconnectTerminal(const KvFitChipLocation &terminal);
     void removeFromNet(const KvFitChipLocation &terminal);
     void removeFromArm(const QString &muxKey, int arm, const KvFitChipLocation &terminal);
+    // Erases every locked route of the arm index and notes those that held switches; ports are the arm's ports.
+    void dropArmRoutes(KvDesignFileMuxData &mux, int arm, const Locations &ports);
     void regroupRemoved(const Locations &removed, const std::optional<std::pair<QString, int>> &arm);
     bool touchesMuxTerminal(const Locations &terminals) const;
     bool hasDriverAndReceiver(const Locations &terminals) const;
@@ -197,6 +218,7 @@ private:
     QHash<QString, MuxPtr> m_muxesByKey;
     QHash<QString, QString> m_terminalParameters;
     QHash<QString, QString> m_allowedPatterns;
+    DroppedLockedRoutes m_droppedLockedRoutes;
 };
 
 } // namespace orvia::config_toolkit::config_hw

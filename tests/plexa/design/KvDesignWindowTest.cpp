@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -377,6 +378,48 @@ TEST_F(KvDesignWindowTest, RootCauseErrorShowsAsTaskAfterOpenAndAsErrorAfterAGen
     ASSERT_NE(error.cacheKey(), config_toolkit::taskNoticeStyle().icon.cacheKey());
     windowAction(QStringLiteral("SaveConfig"))->trigger();
     EXPECT_EQ(iconOf(), error.cacheKey());
+}
+
+// Switching the shield on puts the shield row behind the Cmod row, so every later row's pin goes to the next arm of
+// the touch block's mux at Save, and the route locked on each of those arms named the arm's old pad: the notice
+// list warns of each dropped route by its arm, its old port and its switches.
+TEST_F(KvDesignWindowTest, ShieldSwitchedOnWarnsOfEachLockedRouteItsRowsDrop)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    ASSERT_EQ(test::readFile(design).count("<LockedRoute "), 8);
+
+    const QString text = QStringLiteral("The locked route '%1' of arm %2 (%3) of the mux 'sense' to "
+                                        "zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the "
+                                        "route is not used, and a save does not keep it.");
+    QStringList expected { text.arg(QStringLiteral("ioss0_pad_amuxa_10, zedo_sense_a0"), QStringLiteral("1"),
+                                    QStringLiteral("ioss[0].port[1].pin[2]")) };
+    for (int pin = 0; pin < 6; ++pin)
+        expected << text.arg(
+            QStringLiteral("amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_%1, zedo_sense_a0").arg(16 + pin),
+            QString::number(pin + 2), QStringLiteral("ioss[0].port[2].pin[%1]").arg(pin));
+
+    auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
+    ASSERT_TRUE(shield);
+    shield->setChecked(true);
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+
+    QStringList warned;
+    const qint64 warning = config_toolkit::KvNoticeType::fromSeverity(1).icon.cacheKey();
+    for (const auto &[message, icon] : noticeRows()) {
+        if (message.contains(QStringLiteral("was dropped"))) {
+            warned << message;
+            EXPECT_EQ(icon, warning) << message.toStdString();
+        }
+    }
+    // The list orders its notices by itself.
+    warned.sort();
+    expected.sort();
+    EXPECT_EQ(warned, expected);
+    // Only the Cmod row kept its pin, and with it its lock.
+    EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 1);
 }
 
 TEST_F(KvDesignWindowTest, QuitAsksToSaveAModifiedDesign)

@@ -430,6 +430,46 @@ TEST_F(NetlistDevice, EmptiedArmsAndMuxesLeaveIndexesAndElement)
     EXPECT_TRUE(element.muxes().empty());
 }
 
+// An edit that erases the routes locked on an arm keeps each one that had switches, with the arm's ports as they
+// were, whether the arm lost its last port or a driven pair left it; a route without switches locked nothing.
+TEST_F(NetlistDevice, RoutesDroppedFromArmsAreKeptWithTheArmsPorts)
+{
+    const QString key = QStringLiteral("bmux[0]:sense");
+    const struct
+    {
+        const char *what;
+        int arm;
+        std::initializer_list<const char *> ports;
+        std::initializer_list<const char *> kept;
+    } cases[] = {
+        { "arm emptied", 1, { "pin[1].pad[0]" }, {} },
+        { "driven pair leaves", 2, { "blk[0].out[0]", "blk[1].in[0]", "pin[2].pad[0]" }, { "pin[2].pad[0]" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        netlist.setArmConnections(key, c.arm, locations(c.ports));
+        const auto bmux = mux("bmux[0]:sense");
+        ASSERT_TRUE(bmux);
+        for (const char *common : { "bmux[0].c[0]", "bmux[0].c[1]" })
+            bmux->lockedRoutes[{ netlistAt(common), c.arm }] = std::make_unique<KvDesignFileLockedRouteData>();
+        bmux->lockedRoutes[{ netlistAt("bmux[0].c[1]"), c.arm }]->switches
+            = { QStringLiteral("sw_b"), QStringLiteral("sw_a") };
+
+        netlist.setArmConnections(key, c.arm, locations(c.kept));
+        EXPECT_EQ(bmux->lockedRoutes.count({ netlistAt("bmux[0].c[1]"), c.arm }), 0u);
+        const auto &dropped = netlist.droppedLockedRoutes();
+        EXPECT_EQ(dropped.count({ key, c.arm, netlistAt("bmux[0].c[0]") }), 0u);
+        const auto found = dropped.find({ key, c.arm, netlistAt("bmux[0].c[1]") });
+        ASSERT_NE(found, dropped.end());
+        EXPECT_EQ(found->second.muxKey, key);
+        EXPECT_EQ(found->second.arm, c.arm);
+        EXPECT_EQ(found->second.common.text, QStringLiteral("bmux[0].c[1]"));
+        EXPECT_EQ(textsOf(found->second.ports), textsOf(locations(c.ports)));
+        EXPECT_EQ(found->second.switches, (std::set<QString> { QStringLiteral("sw_a"), QStringLiteral("sw_b") }));
+    }
+    EXPECT_EQ(netlist.droppedLockedRoutes().size(), std::size(cases));
+}
+
 TEST_F(NetlistDevice, ConnectedTerminalsOfMuxTerminalsAndArmPorts)
 {
     netlist.setArmConnections(QStringLiteral("bmux[0]:sense"), 1, locations({ "pin[1].pad[0]", "pin[2].pad[0]" }));

@@ -916,6 +916,64 @@ TEST(KvExampleDesignService, ALockedRouteThatCannotBeKeptIsWarnedOf)
     EXPECT_FALSE(orvia::test::readFile(saved).contains("LockedRoute"));
 }
 
+// The warnings of the design that tell of dropped locked routes.
+std::vector<std::string> droppedRouteWarnings(rpc::ConfiguratorBackendIf &backend)
+{
+    std::vector<rpc::KvNotice> notices;
+    backend.getAllNotices(notices);
+    std::vector<std::string> warnings;
+    for (const rpc::KvNotice &notice : notices) {
+        if (notice.message.find("was dropped") != std::string::npos) {
+            EXPECT_EQ(notice.severity, rpc::KvNoticeSeverity::WARNING);
+            warnings.push_back(notice.message);
+        }
+    }
+    return warnings;
+}
+
+// A row's pin cleared from the touch block's mux drops the route locked on that arm, since the lock named the old
+// pad. The drop is a warning that names the route, the arm and its old port; it stays while the arm holds no lock
+// again, whatever pin the arm gets meanwhile, and a new lock on the arm ends it.
+TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilTheArmIsLockedAgain)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+
+    const std::string dropped
+        = "The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0' of arm 2 "
+          "(ioss[0].port[2].pin[0]) of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's "
+          "ports changed: the route is not used, and a save does not keep it.";
+    rpc::KvErr set;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string> { dropped });
+
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "ioss[0].port[1].pin[4]", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string> { dropped });
+
+    rpc::KvRouteUpdate update;
+    update.__set_id("ioss[0].port[1].pin[4];zedo[0].zedo[0].sense[1]");
+    rpc::KvRouteResources locked;
+    locked.__set_switches({ "ioss0_pad_amuxa_12", "zedo_sense_a0" });
+    update.__set_locked(locked);
+    rpc::KvErr relocked;
+    example.backend().updateRoutes(relocked, update, serviceTouchDevice);
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+}
+
+// A touch block that is removed takes its locked routes with it: that is no drop to warn of.
+TEST(KvExampleDesignService, ARemovedBlockWarnsOfNoDroppedRoute)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    rpc::KvErr disabled;
+    example.backend().disablePersonality(disabled, serviceTouchBlock, serviceTouchDevice);
+    ASSERT_TRUE(disabled.success) << disabled.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+}
+
 // The example counter's start trigger is a port of its own: the counter offers the trigger lines that reach it, and
 // reading the design's notices gives the same list on the first call as on every later one.
 TEST(KvExampleDesignService, CounterOffersTheTriggersThatReachItsStart)
