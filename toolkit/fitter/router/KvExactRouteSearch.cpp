@@ -24,17 +24,20 @@ bool contains(const std::vector<int> &values, int value)
 
 } // namespace
 
-// The legal ways from the tree to one target, cheapest first. The ways still to be looked at are kept as parts,
+// The legal ways from the tree to one of the targets, cheapest first. The ways still to be looked at are kept as parts,
 // each a set of ways that share a start and first steps and avoid some next steps, with a lower bound of their
 // cost: the cheapest walk of the part, which keeps every rule but the two a walk cannot see.
 class KvExactRouteSearch::Ways
 {
 public:
-    Ways(KvExactRouteSearch &search, const KvRoutingNode *target)
+    // start: the tree node every way leaves from; -1: any tree node.
+    Ways(KvExactRouteSearch &search, std::vector<const KvRoutingNode *> targets, int start = -1)
         : m_search(search)
-        , m_target(target)
+        , m_targets(std::move(targets))
     {
-        add(std::make_unique<Part>());
+        auto first = std::make_unique<Part>();
+        first->start = start;
+        add(std::move(first));
     }
 
     // The next legal way, or false when there is none left or the work bound is reached.
@@ -138,7 +141,7 @@ private:
             starts.push_back(part.prefix.empty() ? s.m_tree[std::size_t(part.start)].state : part.prefix.back());
         }
         part.evaluated = true;
-        if (!s.cheapestWalk(starts, m_target, part.nextBarred, part.walk))
+        if (!s.cheapestWalk(starts, m_targets, part.nextBarred, part.walk))
             return false;
         part.bound = part.prefixCost + part.walk.costs.back();
         return true;
@@ -199,17 +202,18 @@ private:
     }
 
     KvExactRouteSearch &m_search;
-    const KvRoutingNode *m_target;
+    const std::vector<const KvRoutingNode *> m_targets;
     std::vector<std::unique_ptr<Part>> m_parts;
     std::uint64_t m_added = 0;
 };
 
-KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
-                                       Filter filter, Cost cost, std::size_t maxWork)
+KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
+                                       StepFilter step, Cost cost, std::size_t maxWork)
     : m_graph(graph)
     , m_source(source)
     , m_direction(direction == 0 || direction == 1 ? direction : kInOut)
     , m_filter(std::move(filter))
+    , m_step(std::move(step))
     , m_cost(std::move(cost))
     , m_maxWork(maxWork)
 {
@@ -223,41 +227,62 @@ KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNod
     m_distance.assign(nodes * kStatesPerNode, 0.0);
     m_previous.assign(nodes * kStatesPerNode, -1);
     m_walkStamp.assign(nodes * kStatesPerNode, 0);
+    m_targetMark.assign(nodes, 0);
 }
 
 KvExactRouteSearch::~KvExactRouteSearch() = default;
 
-KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutingNode *> &targets)
+KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutingNode *> &ports,
+                                                      const std::vector<KvRoutingNode *> &required)
 {
+    m_ports = ports;
+    m_required = required;
+    m_portsJoined = false;
     m_tree.clear();
     m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
     m_treeIndex[std::size_t(nodeId(m_source))] = 0;
     Result result;
-    if (growTo(targets)) {
+    if (grow()) {
         result.outcome = Outcome::Routed;
         result.tree = takeTree();
+    } else if (m_stopped) {
+        result.outcome = Outcome::StoppedAtBound;
     } else {
-        result.outcome = m_stopped ? Outcome::StoppedAtBound : Outcome::NoRoute;
+        result.outcome = m_portsJoined && !m_required.empty() ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
     }
     return result;
 }
 
-bool KvExactRouteSearch::growTo(const std::vector<KvRoutingNode *> &targets)
+bool KvExactRouteSearch::grow()
 {
-    KvRoutingNode *target = firstTargetOutside(targets);
-    if (!target)
-        return true;
-    // A target that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
-    const bool several = std::count_if(targets.begin(), targets.end(), [this](const KvRoutingNode *t) {
-                             return !isTreeNode(t);
-                         }) > 1;
-    if (several && (!reachesAll(targets) || !hasWayToEach(targets, target)))
+    if (m_portsJoined && !requiredStillPossible())
         return false;
-    Ways ways(*this, target);
+    // A required node ending a branch goes on to a port before anything else is grown.
+    const int leaf = requiredLeaf();
+    if (m_portsJoined && leaf >= 0)
+        return growFrom(portsOutside(), leaf);
+    KvRoutingNode *port = firstOutside(m_ports);
+    if (!port)
+        return isComplete();
+    if (m_portsJoined) {
+        if (KvRoutingNode *next = firstOutside(m_required))
+            return growFrom({ next }, -1);
+    }
+    // A port that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
+    const bool several
+        = std::count_if(m_ports.begin(), m_ports.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); }) > 1;
+    if (several && (!reachesAll(m_ports) || !hasWayToEach(m_ports, port)))
+        return false;
+    return growFrom({ port }, -1);
+}
+
+bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targets, int start)
+{
+    Ways ways(*this, targets, start);
     Way way;
     while (ways.next(way)) {
         addWay(way);
-        if (growTo(targets))
+        if (grow())
             return true;
         removeWay(way);
         if (m_stopped)
@@ -266,19 +291,97 @@ bool KvExactRouteSearch::growTo(const std::vector<KvRoutingNode *> &targets)
     return false;
 }
 
-KvRoutingNode *KvExactRouteSearch::firstTargetOutside(const std::vector<KvRoutingNode *> &targets) const
+bool KvExactRouteSearch::isComplete()
 {
-    const auto outside = std::find_if(targets.begin(), targets.end(), [this](const KvRoutingNode *t) {
-        return !isTreeNode(t);
-    });
-    return outside == targets.end() ? nullptr : *outside;
+    m_portsJoined = true;
+    return !firstOutside(m_required) && requiredLeaf() < 0;
+}
+
+KvRoutingNode *KvExactRouteSearch::firstOutside(const std::vector<KvRoutingNode *> &nodes) const
+{
+    const auto outside
+        = std::find_if(nodes.begin(), nodes.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); });
+    return outside == nodes.end() ? nullptr : *outside;
+}
+
+std::vector<const KvRoutingNode *> KvExactRouteSearch::portsOutside() const
+{
+    std::vector<const KvRoutingNode *> outside;
+    for (const KvRoutingNode *port : m_ports) {
+        if (!isTreeNode(port))
+            outside.push_back(port);
+    }
+    return outside;
+}
+
+int KvExactRouteSearch::requiredLeaf() const
+{
+    for (const KvRoutingNode *node : m_required) {
+        const int index = m_treeIndex[std::size_t(nodeId(node))];
+        if (index >= 0 && m_tree[std::size_t(index)].children == 0
+            && std::find(m_ports.begin(), m_ports.end(), node) == m_ports.end())
+            return index;
+    }
+    return -1;
+}
+
+bool KvExactRouteSearch::requiredStillPossible()
+{
+    const std::vector<const KvRoutingNode *> ports = portsOutside();
+    const int leaf = requiredLeaf();
+    std::vector<const KvRoutingNode *> outside;
+    for (const KvRoutingNode *node : m_required) {
+        if (!isTreeNode(node))
+            outside.push_back(node);
+    }
+    if (leaf < 0 && outside.empty())
+        return true;
+    if (ports.empty())
+        return false;
+    if (leaf >= 0 && !walkReaches({ m_tree[std::size_t(leaf)].state }, ports))
+        return false;
+    if (outside.empty())
+        return true;
+    std::vector<int> starts;
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)))
+            starts.push_back(m_tree[i].state);
+    }
+    for (const KvRoutingNode *node : outside) {
+        if (!walkReaches(starts, { node }))
+            return false;
+        if (!walkReaches(statesReachedOf(node), ports))
+            return false;
+    }
+    return true;
+}
+
+bool KvExactRouteSearch::walkReaches(const std::vector<int> &startStates,
+                                     const std::vector<const KvRoutingNode *> &nodes)
+{
+    newBarRound();
+    for (const TreeNode &node : m_tree)
+        barNode(nodeOf(node.state));
+    Walk walk;
+    return cheapestWalk(startStates, nodes, {}, walk);
+}
+
+std::vector<int> KvExactRouteSearch::statesReachedOf(const KvRoutingNode *node) const
+{
+    std::vector<int> states;
+    const int first = stateOf(node, 0, false);
+    for (int state = first; state < first + kStatesPerNode; ++state) {
+        if (m_walkStamp[std::size_t(state)] == m_walkRound)
+            states.push_back(state);
+    }
+    return states;
 }
 
 bool KvExactRouteSearch::hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except)
 {
     Way way;
     return std::all_of(targets.begin(), targets.end(), [&](const KvRoutingNode *target) {
-        return target == except || isTreeNode(target) || Ways(*this, target).next(way);
+        return target == except || isTreeNode(target) || Ways(*this, { target }).next(way);
     });
 }
 
@@ -292,7 +395,7 @@ bool KvExactRouteSearch::reachesAll(const std::vector<KvRoutingNode *> &targets)
             starts.push_back(m_tree[i].state);
     }
     Walk none;
-    if (!cheapestWalk(starts, nullptr, {}, none))
+    if (!cheapestWalk(starts, {}, {}, none))
         return false;
     return std::all_of(targets.begin(), targets.end(), [this](const KvRoutingNode *target) {
         if (isTreeNode(target))
@@ -338,11 +441,7 @@ KvRoutingTree KvExactRouteSearch::takeTree() const
         if (node.parent >= 0)
             tree.children[nodeOf(m_tree[std::size_t(node.parent)].state)].push_back(nodeOf(node.state));
     }
-    for (const auto &[node, followers] : tree.children) {
-        auto &resources = tree.resourceChildren[node->resource];
-        for (const KvRoutingNode *follower : followers)
-            resources.push_back(follower->resource);
-    }
+    tree.fillResourceChildren();
     return tree;
 }
 
@@ -430,13 +529,17 @@ bool KvExactRouteSearch::spend(std::size_t units)
     return !m_stopped;
 }
 
-bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const KvRoutingNode *target,
+bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
+                                      const std::vector<const KvRoutingNode *> &targets,
                                       const std::vector<int> &firstStepBarred, Walk &walk)
 {
     if (++m_walkRound == 0) {
         std::fill(m_walkStamp.begin(), m_walkStamp.end(), 0);
+        std::fill(m_targetMark.begin(), m_targetMark.end(), 0);
         m_walkRound = 1;
     }
+    for (const KvRoutingNode *target : targets)
+        m_targetMark[std::size_t(nodeId(target))] = m_walkRound;
     using Open = std::pair<double, int>;
     std::vector<Open> open;
     const auto reach = [&](int state, double distance, int previous) {
@@ -460,7 +563,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const
         if (distance > m_distance[std::size_t(state)] || !spend(1))
             continue;
         KvRoutingNode *node = nodeOf(state);
-        if (node == target) {
+        if (m_targetMark[std::size_t(nodeId(node))] == m_walkRound) {
             walk.states.clear();
             for (int s = state; s >= 0; s = m_previous[std::size_t(s)])
                 walk.states.push_back(s);
@@ -476,7 +579,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const
                 if (!spend(1))
                     return;
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
-                if (!next || isBarred(next) || !mayEnter(next))
+                if (!next || isBarred(next) || !mayEnter(next) || (m_step && !m_step(node, next)))
                     continue;
                 const int nextState = stateOf(next, direction, entersByInput(next, node));
                 if (state == singleStart && contains(firstStepBarred, nextState))
@@ -492,7 +595,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const
             visit(node->muxOutputEdges);
         }
     }
-    return !target && !m_stopped;
+    return targets.empty() && !m_stopped;
 }
 
 } // namespace orvia::config_toolkit::fitter::router
