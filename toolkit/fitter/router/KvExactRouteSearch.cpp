@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -15,6 +16,8 @@ namespace orvia::config_toolkit::fitter::router {
 namespace {
 
 constexpr int kStatesPerNode = 6;
+// How many walks that break a rule the ways to a target split before the search decides whether there is a way.
+constexpr int kBrokenWalksBeforeProof = 32;
 constexpr int kInOut = 2;
 
 bool contains(const std::vector<int> &values, int value)
@@ -34,6 +37,7 @@ public:
     Ways(KvExactRouteSearch &search, std::vector<const KvRoutingNode *> targets, int start = -1)
         : m_search(search)
         , m_targets(std::move(targets))
+        , m_start(start)
     {
         auto first = std::make_unique<Part>();
         first->start = start;
@@ -53,8 +57,15 @@ public:
             const std::size_t broken = firstBrokenStep(*part);
             const std::size_t steps = broken ? broken : part->walk.states.size() - 1;
             split(*part, steps);
-            if (broken)
+            if (broken) {
+                // Walks that keep coming back may hide that there is no way at all: once they are many, and before
+                // any way was handed out, that is decided on its own.
+                if (++m_broken == kBrokenWalksBeforeProof && m_handedOut == 0
+                    && !m_search.legalWayExists(m_targets, m_start))
+                    m_parts.clear();
                 continue;
+            }
+            ++m_handedOut;
             way.start = startOf(*part);
             way.states = part->prefix;
             way.states.insert(way.states.end(), part->walk.states.begin() + 1, part->walk.states.end());
@@ -203,9 +214,224 @@ private:
 
     KvExactRouteSearch &m_search;
     const std::vector<const KvRoutingNode *> m_targets;
+    const int m_start;
+    int m_broken = 0;
+    int m_handedOut = 0;
     std::vector<std::unique_ptr<Part>> m_parts;
     std::uint64_t m_added = 0;
 };
+
+// The search for one legal way, step by step over the ways' own nodes, as legalWayExists describes it.
+class KvExactRouteSearch::WayProof
+{
+public:
+    WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets)
+        : m_search(search)
+        , m_targets(targets)
+        , m_onWay(search.m_graph.nodes().size(), 0)
+        , m_leftGroups(search.m_graph.nodes().size(), 0)
+    {
+    }
+
+    bool existsFrom(int treeNode)
+    {
+        const std::vector<int> path = m_search.treePathTo(treeNode);
+        const KvRoutingNode *start = m_search.nodeOf(m_search.m_tree[std::size_t(path.back())].state);
+        std::vector<const KvRoutingNode *> left;
+        for (const int index : path) {
+            const KvRoutingNode *owner = m_search.nodeOf(m_search.m_tree[std::size_t(index)].state)->costOwner;
+            if (owner != start->costOwner && std::find(left.begin(), left.end(), owner) == left.end())
+                left.push_back(owner);
+        }
+        for (const KvRoutingNode *owner : left)
+            leave(owner);
+        const bool exists = extend(m_search.m_tree[std::size_t(path.back())].state);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            comeBack();
+        return exists;
+    }
+
+private:
+    // A barred part of the graph from which a state had no way: its barred nodes and groups next to the reach.
+    struct Dead
+    {
+        std::vector<int> nodes;
+        std::vector<int> groups;
+    };
+
+    bool isTarget(const KvRoutingNode *node) const
+    {
+        return std::find(m_targets.begin(), m_targets.end(), node) != m_targets.end();
+    }
+
+    bool extend(int state)
+    {
+        KvExactRouteSearch &s = m_search;
+        KvRoutingNode *node = s.nodeOf(state);
+        if (isTarget(node))
+            return true;
+        if (!s.spend(1))
+            return true;
+        barAround(node);
+        if (isKnownDead(state))
+            return false;
+        Walk walk;
+        if (!s.cheapestWalk({ state }, m_targets, {}, walk)) {
+            if (s.m_stopped)
+                return true;
+            remember(state);
+            return false;
+        }
+        bool found = false;
+        const auto visit = [&](const KvRoutingNode::EdgeList &edges) {
+            for (const KvRoutingEdge *edge : edges) {
+                if (found || s.m_stopped)
+                    return;
+                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
+                if (!next || !mayStep(node, next))
+                    continue;
+                found = stepInto(node, next, s.stateOf(next, direction, entersByInput(next, node)));
+            }
+        };
+        visit(node->plainEdges);
+        if (node->isMux) {
+            visit(cameByInput(state) ? node->muxOutputEdges : node->muxInputEdges);
+        } else {
+            visit(node->muxInputEdges);
+            visit(node->muxOutputEdges);
+        }
+        if (found || s.m_stopped)
+            return true;
+        // Every way on failed: the bars around the node, as they stand here, leave it none.
+        barAround(node);
+        Walk all;
+        s.cheapestWalk({ state }, {}, {}, all);
+        if (!s.m_stopped)
+            remember(state);
+        return false;
+    }
+
+    bool mayStep(const KvRoutingNode *node, const KvRoutingNode *next)
+    {
+        KvExactRouteSearch &s = m_search;
+        if (s.isTreeNode(next) || m_onWay[std::size_t(nodeId(next))] != 0)
+            return false;
+        if (next->costOwner != node->costOwner && m_leftGroups[std::size_t(nodeId(next->costOwner))] != 0)
+            return false;
+        return s.mayEnter(next) && (!s.m_step || s.m_step(node, next));
+    }
+
+    bool stepInto(const KvRoutingNode *node, const KvRoutingNode *next, int nextState)
+    {
+        const bool leaves = next->costOwner != node->costOwner;
+        ++m_onWay[std::size_t(nodeId(next))];
+        m_way.push_back(next);
+        if (leaves)
+            leave(node->costOwner);
+        const bool found = extend(nextState);
+        if (leaves)
+            comeBack();
+        m_way.pop_back();
+        --m_onWay[std::size_t(nodeId(next))];
+        return found;
+    }
+
+    void leave(const KvRoutingNode *owner)
+    {
+        ++m_leftGroups[std::size_t(nodeId(owner))];
+        m_left.push_back(owner);
+    }
+
+    void comeBack()
+    {
+        --m_leftGroups[std::size_t(nodeId(m_left.back()))];
+        m_left.pop_back();
+    }
+
+    // Bars the tree, the way and the groups it has left but the node's own, for a walk from the node.
+    void barAround(const KvRoutingNode *node)
+    {
+        KvExactRouteSearch &s = m_search;
+        s.newBarRound();
+        for (const TreeNode &treeNode : s.m_tree)
+            s.barNode(s.nodeOf(treeNode.state));
+        for (const KvRoutingNode *onWay : m_way)
+            s.barNode(onWay);
+        for (const KvRoutingNode *owner : m_left) {
+            if (owner != node->costOwner)
+                s.barGroup(owner);
+        }
+    }
+
+    bool isKnownDead(int state) const
+    {
+        const KvExactRouteSearch &s = m_search;
+        const auto known = m_dead.find(state);
+        if (known == m_dead.end())
+            return false;
+        return std::any_of(known->second.begin(), known->second.end(), [&](const Dead &dead) {
+            return std::all_of(dead.nodes.begin(), dead.nodes.end(),
+                               [&](int id) { return s.m_nodeBar[std::size_t(id)] == s.m_barRound; })
+                && std::all_of(dead.groups.begin(), dead.groups.end(),
+                               [&](int id) { return s.m_groupBar[std::size_t(id)] == s.m_barRound; });
+        });
+    }
+
+    // Keeps what barred the walk just made from the state: a later state the same with at least these bars has no
+    // way either, since a walk from it cannot leave the same reach.
+    void remember(int state)
+    {
+        const KvExactRouteSearch &s = m_search;
+        Dead dead;
+        const auto note = [&](const KvRoutingNode *node) {
+            if (s.m_nodeBar[std::size_t(nodeId(node))] == s.m_barRound)
+                dead.nodes.push_back(nodeId(node));
+            if (s.m_groupBar[std::size_t(nodeId(node->costOwner))] == s.m_barRound)
+                dead.groups.push_back(nodeId(node->costOwner));
+        };
+        const auto noteEnds = [&](const KvRoutingNode::EdgeList &edges) {
+            for (const KvRoutingEdge *edge : edges) {
+                if (edge->from)
+                    note(edge->from);
+                if (edge->to)
+                    note(edge->to);
+            }
+        };
+        for (const int walked : s.m_walked) {
+            const KvRoutingNode *node = s.nodeOf(walked);
+            note(node);
+            noteEnds(node->plainEdges);
+            noteEnds(node->muxInputEdges);
+            noteEnds(node->muxOutputEdges);
+        }
+        for (std::vector<int> *ids : { &dead.nodes, &dead.groups }) {
+            std::sort(ids->begin(), ids->end());
+            ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+        }
+        m_dead[state].push_back(std::move(dead));
+    }
+
+    KvExactRouteSearch &m_search;
+    const std::vector<const KvRoutingNode *> &m_targets;
+    // Per node: on the way; per cost owner: the way or the tree path to its start has left the group.
+    std::vector<int> m_onWay;
+    std::vector<int> m_leftGroups;
+    std::vector<const KvRoutingNode *> m_way;
+    std::vector<const KvRoutingNode *> m_left;
+    std::unordered_map<int, std::vector<Dead>> m_dead;
+};
+
+bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start)
+{
+    WayProof proof(*this, targets);
+    if (start >= 0)
+        return proof.existsFrom(start);
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)) && proof.existsFrom(int(i)))
+            return true;
+    }
+    return false;
+}
 
 KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
                                        StepFilter step, Cost cost, std::size_t maxWork)
@@ -552,6 +778,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
         open.emplace_back(distance, state);
         std::push_heap(open.begin(), open.end(), std::greater<Open>());
     };
+    m_walked.clear();
     for (const int state : startStates)
         reach(state, 0.0, -1);
     const int singleStart = startStates.size() == 1 ? startStates.front() : -1;
@@ -562,6 +789,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
         open.pop_back();
         if (distance > m_distance[std::size_t(state)] || !spend(1))
             continue;
+        m_walked.push_back(state);
         KvRoutingNode *node = nodeOf(state);
         if (m_targetMark[std::size_t(nodeId(node))] == m_walkRound) {
             walk.states.clear();

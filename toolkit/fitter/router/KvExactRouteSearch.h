@@ -56,9 +56,17 @@ public:
     // The states and edges looked at so far.
     std::size_t work() const { return m_work; }
 
+    // Whether a legal way leads from the tree node start (-1: any tree node a way may leave from) to one of the
+    // targets: a search over the ways themselves that cuts off every way from whose end a walk that may return no
+    // longer reaches a target, and remembers the ends from which no way was left together with what barred them.
+    // True also when the work bound stops it.
+    bool legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start);
+
 private:
     class Ways;
     friend class Ways;
+    class WayProof;
+    friend class WayProof;
 
     // A node of the tree grown so far: its search state, the tree node before it and how many follow it.
     struct TreeNode
@@ -159,6 +167,8 @@ private:
     std::vector<int> m_previous;
     std::vector<std::uint32_t> m_walkStamp;
     std::uint32_t m_walkRound = 0;
+    // The states the latest walk took from its heap, in order.
+    std::vector<int> m_walked;
 };
 
 } // namespace orvia::config_toolkit::fitter::router
