@@ -35,8 +35,9 @@ public:
     {
         // The selects of every legal route that passes the connection's locks.
         std::set<Selects> lockedSelects;
-        // Whether some legal route exists when the locks are left out.
+        // Whether some legal route exists when the locks are left out, and the nodes of those routes by number.
         bool routableWithoutLocks = false;
+        std::set<int> nodesOnRoutes;
         long routes = 0;
         bool complete = true;
     };
