@@ -220,7 +220,7 @@ std::vector<std::pair<std::string, std::vector<KvRouteShape::Lock>>> lockSets(Sw
     return sets;
 }
 
-KvRouteShape::Connection connection(int source, std::vector<int> targets, std::vector<KvRouteShape::Lock> locks = {})
+KvRouteShape::Connection routeTo(int source, std::vector<int> targets, std::vector<KvRouteShape::Lock> locks = {})
 {
     return { source, std::move(targets), std::move(locks) };
 }
@@ -244,31 +244,27 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
         bool everyConnectionRoutable;
     } cases[] = {
         { "a straight way",
-          { 3, { { { 0 }, { 1 } }, { { 1 }, { 2 } } }, {}, {}, { { connection(0, { 2 }) } } },
+          { 3, { { { 0 }, { 1 } }, { { 1 }, { 2 } } }, {}, {}, { { routeTo(0, { 2 }) } } },
           { 1 },
           true,
           true },
         { "a mux drives one node",
-          { 3, { { { 0 }, { 1, 2 } } }, {}, {}, { { connection(0, { 1, 2 }) } } },
+          { 3, { { { 0 }, { 1, 2 } } }, {}, {}, { { routeTo(0, { 1, 2 }) } } },
           { 0 },
           false,
           false },
         { "two muxes towards two targets",
-          { 3, { { { 2, 1 }, { 0 } }, { { 1, 2 }, { 0 } } }, {}, {}, { { connection(2, { 0, 1 }) } } },
+          { 3, { { { 2, 1 }, { 0 } }, { { 1, 2 }, { 0 } } }, {}, {}, { { routeTo(2, { 0, 1 }) } } },
           { 2 },
           true,
           true },
         { "every way turns back through a mux it crossed",
-          { 5, { { { 0, 3 }, { 1, 2 } }, { { 1 }, { 2 } }, { { 3 }, { 4 } } }, {}, {}, { { connection(0, { 4 }) } } },
+          { 5, { { { 0, 3 }, { 1, 2 } }, { { 1 }, { 2 } }, { { 3 }, { 4 } } }, {}, {}, { { routeTo(0, { 4 }) } } },
           { 0 },
           false,
           false },
         { "a group once left is not entered again",
-          { 4,
-            { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } },
-            {},
-            { { 0, 2 } },
-            { { connection(0, { 3 }) } } },
+          { 4, { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } }, {}, { { 0, 2 } }, { { routeTo(0, { 3 }) } } },
           { 1 },
           true,
           true },
@@ -277,12 +273,12 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
             { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } },
             {},
             { { 0, 2 } },
-            { { connection(0, { 3 }, { Lock { true, 0 } }) } } },
+            { { routeTo(0, { 3 }, { Lock { true, 0 } }) } } },
           { 1 },
           false,
           false },
         { "rows on two buses need both inputs",
-          { bus.wires, bus.muxes, bus.switches, {}, { { connection(0, { 4 }), connection(1, { 4 }) } } },
+          { bus.wires, bus.muxes, bus.switches, {}, { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } },
           { 1, 1 },
           false,
           true },
@@ -291,7 +287,7 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
             busWithBridge.muxes,
             busWithBridge.switches,
             {},
-            { { connection(0, { 4 }), connection(1, { 4 }) } } },
+            { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } },
           { 2, 2 },
           true,
           true },
@@ -300,7 +296,7 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
             busWithBridge.muxes,
             busWithBridge.switches,
             {},
-            { { connection(0, { 4 }), connection(1, { 4 }, { Lock { false, 1 } }) } } },
+            { { routeTo(0, { 4 }), routeTo(1, { 4 }, { Lock { false, 1 } }) } } },
           { 2, 2 },
           true,
           true },
