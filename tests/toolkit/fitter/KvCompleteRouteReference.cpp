@@ -218,6 +218,8 @@ KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
         }
         ++result.routes;
         result.routableWithoutLocks = true;
+        for (const Node *node : nodes)
+            result.nodesOnRoutes.insert(node->id);
         if (std::all_of(locks.begin(), locks.end(), [&](const Node *lock) { return nodes.count(lock) != 0; }))
             result.lockedSelects.insert(selects);
     };

@@ -20,7 +20,8 @@ namespace orvia::test {
 // search direction at each step (a non-fixed mux from one side to the other), passes no node twice and never enters
 // again a cost-owner group it has left; a route of a connection is a tree of such paths, one per target port, in
 // which a non-fixed mux drives one node only and every locked resource lies; a net is routable when its connections
-// have routes that join each non-fixed mux to one input across the net. Exponential: meant for graphs of a dozen or
+// have routes that join each non-fixed mux to one input across the net. Connections' allowed patterns are not
+// looked at: the graphs it is meant for have no blocks of their own. Exponential: meant for graphs of a dozen or
 // two nodes, and it says when it stopped at its limit instead of answering.
 class KvCompleteRouteReference
 {
@@ -35,8 +36,9 @@ public:
     {
         // The selects of every legal route that passes the connection's locks.
         std::set<Selects> lockedSelects;
-        // Whether some legal route exists when the locks are left out.
+        // Whether some legal route exists when the locks are left out, and the nodes of those routes by number.
         bool routableWithoutLocks = false;
+        std::set<int> nodesOnRoutes;
         long routes = 0;
         bool complete = true;
     };

@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -234,46 +235,75 @@ public:
         return shape;
     }
 
+    // What lies behind the gate of a graph without a route.
+    enum class Gate {
+        // One target, where every way turns back through a mux it has crossed:
+        //   gate -> M -> b -> n -> c -> M -> d -> t,
+        // M having the inputs gate and d and the outputs b and c, n joining b to c. M leads on only to b and c,
+        // which lead only back to M. Five wires and three muxes.
+        TurnsBack,
+        // Two targets on the two outputs of one mux whose only input is the gate: each can be reached, but a mux
+        // drives one node, so no tree reaches both. Three wires and one mux.
+        Forks,
+    };
+
     // A graph with no legal route for its one connection, though every target can be reached when nodes may be
-    // passed twice: a random region of regionWires wires and regionMuxes selecting muxes around the source, in
-    // which all but one of the targets lie, and a gate wire that the region reaches through a mux of its own. The
-    // last target lies behind the gate, where every way turns back through a mux it has crossed:
-    //   gate -> M -> b -> n -> c -> M -> d -> t -> target,
-    // M having the inputs gate and d and the outputs b and c, n joining b to c. Since the region reaches the gate
-    // only, a route could leave it only through M, and M leads on only to b and c, which lead only back to M: no
-    // route exists, whatever the region holds. Nodes: regionWires + 5 wires, regionMuxes + 4 muxes, 1 + targets
-    // ports.
-    KvRouteShape noRouteGraph(int regionWires, int regionMuxes, int targets)
+    // passed twice, or each on its own: a random region of regionWires wires and regionMuxes muxes around the
+    // source, in which all but the gate's targets lie, and a gate wire that the region reaches through a mux of its
+    // own. Since the region reaches nothing else, a route could leave it only through the gate, and the gate is
+    // built so that no route gets through: there is none, whatever the region holds. Nodes: regionWires wires,
+    // regionMuxes + 1 muxes, 1 + targets ports and the gate's own.
+    KvRouteShape noRouteGraph(int regionWires, int regionMuxes, int targets, Gate kind = Gate::TurnsBack)
     {
         KvRouteShape shape;
         shape.wires = regionWires;
-        // A chain of muxes first, so that the whole region is reached from the source, then random muxes.
-        for (int w = 1; w < regionWires; ++w)
-            shape.muxes.push_back({ { w - 1 }, { w } });
-        addRandomMuxes(shape, regionMuxes - (regionWires - 1), 1, 3);
+        // Muxes from reached wires to new ones first, so that the whole region is reached from the source, then
+        // random muxes.
+        for (int reached = 1; reached < regionWires;) {
+            KvRouteShape::Mux mux;
+            for (int k = uniform(1, std::min(3, reached)); k > 0; --k) {
+                const int input = uniform(0, reached - 1);
+                if (std::find(mux.inputs.begin(), mux.inputs.end(), input) == mux.inputs.end())
+                    mux.inputs.push_back(input);
+            }
+            for (int k = std::min(uniform(1, 2), regionWires - reached); k > 0; --k)
+                mux.outputs.push_back(reached++);
+            shape.muxes.push_back(mux);
+        }
+        addRandomMuxes(shape, regionMuxes - int(shape.muxes.size()), 1, 3);
         const int gate = shape.wires++;
-        const int b = shape.wires++;
-        const int c = shape.wires++;
-        const int d = shape.wires++;
-        const int t = shape.wires++;
         shape.muxes.push_back({ { uniform(0, regionWires - 1), uniform(0, regionWires - 1) }, { gate } });
         if (shape.muxes.back().inputs[0] == shape.muxes.back().inputs[1])
             shape.muxes.back().inputs.pop_back();
-        shape.muxes.push_back({ { gate, d }, { b, c } });
-        shape.muxes.push_back({ { b }, { c } });
-        shape.muxes.push_back({ { d }, { t } });
+        std::vector<int> behindGate;
+        if (kind == Gate::TurnsBack) {
+            const int b = shape.wires++;
+            const int c = shape.wires++;
+            const int d = shape.wires++;
+            const int t = shape.wires++;
+            shape.muxes.push_back({ { gate, d }, { b, c } });
+            shape.muxes.push_back({ { b }, { c } });
+            shape.muxes.push_back({ { d }, { t } });
+            behindGate.push_back(t);
+        } else {
+            const int first = shape.wires++;
+            const int second = shape.wires++;
+            shape.muxes.push_back({ { gate }, { first, second } });
+            behindGate = { first, second };
+        }
         KvRouteShape::Connection connection;
         connection.source = 0;
-        for (int k = 1; k < targets; ++k)
+        const int inRegion = targets - int(behindGate.size());
+        for (int k = 0; k < inRegion; ++k)
             connection.targets.push_back(uniform(1, regionWires - 1));
         std::sort(connection.targets.begin(), connection.targets.end());
         connection.targets.erase(std::unique(connection.targets.begin(), connection.targets.end()),
                                  connection.targets.end());
-        for (int w = 1; int(connection.targets.size()) < targets - 1; ++w) {
+        for (int w = 1; int(connection.targets.size()) < inRegion; ++w) {
             if (std::find(connection.targets.begin(), connection.targets.end(), w) == connection.targets.end())
                 connection.targets.push_back(w);
         }
-        connection.targets.push_back(t);
+        connection.targets.insert(connection.targets.end(), behindGate.begin(), behindGate.end());
         shape.nets.push_back({ connection });
         return shape;
     }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 using namespace orvia::test;
@@ -94,7 +95,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 // Routes the chip's first net and holds the answer against the complete reference: a routed net has a legal route
 // through its locks for every connection (by the reference's rules and by the router's own check), one input per
 // mux across the net; a refused net has no routing at all and a refusal that says something true.
-void compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const std::string &label)
+QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const std::string &label)
 {
     SCOPED_TRACE(label + ": " + shape.text());
     const KvRouteFamilyChip chip(shape);
@@ -103,7 +104,7 @@ void compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const s
     const KvCompleteRouteReference::NetVerdict verdict = reference.judge(net);
     if (!verdict.complete) {
         ++tally.tooLarge;
-        return;
+        return QString();
     }
     ++tally.nets;
     tally.routable += verdict.routable ? 1 : 0;
@@ -117,7 +118,7 @@ void compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const s
         const std::string untrue = untrueRefusal(result.message, net, verdict);
         tally.untrueMessages += untrue.empty() ? 0 : 1;
         EXPECT_EQ(untrue, "") << result.message.toStdString();
-        return;
+        return result.message;
     }
     std::vector<KvCompleteRouteReference::Selects> selects;
     std::string problem;
@@ -145,6 +146,7 @@ void compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const s
     tally.routed += problem.empty() ? 1 : 0;
     EXPECT_EQ(problem, "");
     EXPECT_TRUE(problem.empty() ? verdict.routable : true) << "the reference misses the router's route";
+    return result.message;
 }
 
 // 300 nets of the shared-select family from the seed, each held against the reference.
@@ -158,7 +160,67 @@ void compareSharedSelectNets(unsigned seed, bool locks, const char *family)
     EXPECT_EQ(tally.tooLarge, 0);
 }
 
-KvRouteShape::Connection connection(int source, std::vector<int> targets, std::vector<KvRouteShape::Lock> locks = {})
+// The switches of a one-connection chip by where they lie from the connection's routes: on some route, beside one
+// (a wire of theirs is on a route) or off every way.
+struct SwitchPlaces
+{
+    std::vector<int> on, beside, off;
+};
+
+SwitchPlaces placeSwitches(const KvRouteFamilyChip &chip)
+{
+    const KvCompleteRouteReference::ConnectionRoutes routes
+        = KvCompleteRouteReference(*chip.graph).routesOf(chip.nets.front().front());
+    const auto onRoute = [&](const KvFitChipRoutingResource *resource) {
+        return routes.nodesOnRoutes.count(chip.graph->nodeOf(resource)->id) != 0;
+    };
+    SwitchPlaces places;
+    for (std::size_t s = 0; s < chip.switches.size(); ++s) {
+        const KvFitChipSwitch *chipSwitch = chip.switches[s];
+        if (onRoute(chipSwitch))
+            places.on.push_back(int(s));
+        else if (onRoute(chipSwitch->wireA) || onRoute(chipSwitch->wireB))
+            places.beside.push_back(int(s));
+        else
+            places.off.push_back(int(s));
+    }
+    return places;
+}
+
+// Lock sets of each kind the places allow, each switch drawn at random from its place.
+std::vector<std::pair<std::string, std::vector<KvRouteShape::Lock>>> lockSets(SwitchPlaces places,
+                                                                              KvRouteFamilies &families)
+{
+    for (std::vector<int> *place : { &places.on, &places.beside, &places.off }) {
+        for (std::size_t i = place->size(); i > 1; --i)
+            std::swap((*place)[i - 1], (*place)[std::size_t(families.uniform(0, int(i) - 1))]);
+    }
+    const auto locks = [](std::initializer_list<int> switches) {
+        std::vector<KvRouteShape::Lock> made;
+        for (const int s : switches)
+            made.push_back({ false, s });
+        return made;
+    };
+    std::vector<std::pair<std::string, std::vector<KvRouteShape::Lock>>> sets;
+    const std::vector<int> &on = places.on, &beside = places.beside, &off = places.off;
+    if (!on.empty())
+        sets.emplace_back("one on the way", locks({ on[0] }));
+    if (on.size() >= 2)
+        sets.emplace_back("two on the way", locks({ on[0], on[1] }));
+    if (on.size() >= 3)
+        sets.emplace_back("three on the way", locks({ on[0], on[1], on[2] }));
+    if (!beside.empty())
+        sets.emplace_back("one beside the way", locks({ beside[0] }));
+    if (!off.empty())
+        sets.emplace_back("one off every way", locks({ off[0] }));
+    if (!on.empty() && !beside.empty())
+        sets.emplace_back("on and beside the way", locks({ on[0], beside[0] }));
+    if (!on.empty() && !off.empty())
+        sets.emplace_back("on and off the way", locks({ on[0], off[0] }));
+    return sets;
+}
+
+KvRouteShape::Connection routeTo(int source, std::vector<int> targets, std::vector<KvRouteShape::Lock> locks = {})
 {
     return { source, std::move(targets), std::move(locks) };
 }
@@ -182,31 +244,27 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
         bool everyConnectionRoutable;
     } cases[] = {
         { "a straight way",
-          { 3, { { { 0 }, { 1 } }, { { 1 }, { 2 } } }, {}, {}, { { connection(0, { 2 }) } } },
+          { 3, { { { 0 }, { 1 } }, { { 1 }, { 2 } } }, {}, {}, { { routeTo(0, { 2 }) } } },
           { 1 },
           true,
           true },
         { "a mux drives one node",
-          { 3, { { { 0 }, { 1, 2 } } }, {}, {}, { { connection(0, { 1, 2 }) } } },
+          { 3, { { { 0 }, { 1, 2 } } }, {}, {}, { { routeTo(0, { 1, 2 }) } } },
           { 0 },
           false,
           false },
         { "two muxes towards two targets",
-          { 3, { { { 2, 1 }, { 0 } }, { { 1, 2 }, { 0 } } }, {}, {}, { { connection(2, { 0, 1 }) } } },
+          { 3, { { { 2, 1 }, { 0 } }, { { 1, 2 }, { 0 } } }, {}, {}, { { routeTo(2, { 0, 1 }) } } },
           { 2 },
           true,
           true },
         { "every way turns back through a mux it crossed",
-          { 5, { { { 0, 3 }, { 1, 2 } }, { { 1 }, { 2 } }, { { 3 }, { 4 } } }, {}, {}, { { connection(0, { 4 }) } } },
+          { 5, { { { 0, 3 }, { 1, 2 } }, { { 1 }, { 2 } }, { { 3 }, { 4 } } }, {}, {}, { { routeTo(0, { 4 }) } } },
           { 0 },
           false,
           false },
         { "a group once left is not entered again",
-          { 4,
-            { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } },
-            {},
-            { { 0, 2 } },
-            { { connection(0, { 3 }) } } },
+          { 4, { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } }, {}, { { 0, 2 } }, { { routeTo(0, { 3 }) } } },
           { 1 },
           true,
           true },
@@ -215,12 +273,12 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
             { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } },
             {},
             { { 0, 2 } },
-            { { connection(0, { 3 }, { Lock { true, 0 } }) } } },
+            { { routeTo(0, { 3 }, { Lock { true, 0 } }) } } },
           { 1 },
           false,
           false },
         { "rows on two buses need both inputs",
-          { bus.wires, bus.muxes, bus.switches, {}, { { connection(0, { 4 }), connection(1, { 4 }) } } },
+          { bus.wires, bus.muxes, bus.switches, {}, { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } },
           { 1, 1 },
           false,
           true },
@@ -229,7 +287,7 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
             busWithBridge.muxes,
             busWithBridge.switches,
             {},
-            { { connection(0, { 4 }), connection(1, { 4 }) } } },
+            { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } },
           { 2, 2 },
           true,
           true },
@@ -238,7 +296,7 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
             busWithBridge.muxes,
             busWithBridge.switches,
             {},
-            { { connection(0, { 4 }), connection(1, { 4 }, { Lock { false, 1 } }) } } },
+            { { routeTo(0, { 4 }), routeTo(1, { 4 }, { Lock { false, 1 } }) } } },
           { 2, 2 },
           true,
           true },
@@ -272,4 +330,73 @@ TEST(KvRouteFamilies, SharedSelectingMuxesWithoutLocks)
 TEST(KvRouteFamilies, SharedSelectingMuxesWithRandomLocks)
 {
     compareSharedSelectNets(4902, true, "shared selects, random locks");
+}
+
+// One-connection nets whose locked switches lie on a way between the ports, beside it or off every way, one and
+// several: the router routes every net that has a legal route through all its locks, and refuses the others with a
+// true text (the lock text only where the locks alone stand in the way).
+TEST(KvRouteFamilies, LocksOnBesideAndOffTheWay)
+{
+    KvRouteFamilies families(4903);
+    std::map<std::string, FamilyTally> tallies;
+    for (int g = 0; g < 150; ++g) {
+        KvRouteShape shape = families.singleConnectionGraph();
+        const SwitchPlaces places = placeSwitches(KvRouteFamilyChip(shape));
+        for (const auto &[kind, locks] : lockSets(places, families)) {
+            shape.nets.front().front().locks = locks;
+            compareWithReference(shape, tallies[kind], "graph " + std::to_string(g) + ", " + kind);
+        }
+    }
+    for (const auto &[kind, tally] : tallies) {
+        tally.print(kind.c_str());
+        EXPECT_EQ(tally.tooLarge, 0);
+    }
+}
+
+// Graphs in which no route exists, though every target can be reached when nodes may be passed twice: the router
+// says so in the plain text, never that it stopped at its bound. The small ones are confirmed by the reference; at
+// the larger sizes (85 nodes, 46 muxes and one target; 68 nodes, 31 muxes and six targets) the construction shows
+// it.
+TEST(KvRouteFamilies, GraphsWithoutARouteAreToldSo)
+{
+    KvRouteFamilies families(4904);
+    const QString plain = QStringLiteral("Cannot route net 'src[0].o[0]'");
+    FamilyTally small;
+    for (int g = 0; g < 80; ++g) {
+        const bool forks = families.chance(50);
+        const KvRouteShape shape
+            = families.noRouteGraph(families.uniform(3, 6), families.uniform(3, 8), families.uniform(forks ? 2 : 1, 3),
+                                    forks ? KvRouteFamilies::Gate::Forks : KvRouteFamilies::Gate::TurnsBack);
+        EXPECT_EQ(compareWithReference(shape, small, "graph " + std::to_string(g)), plain);
+    }
+    small.print("no route, small");
+    EXPECT_EQ(small.routable, 0);
+    EXPECT_EQ(small.tooLarge, 0);
+
+    const struct
+    {
+        int regionWires, regionMuxes, targets;
+        KvRouteFamilies::Gate gate;
+        std::size_t nodes;
+        int muxes;
+    } sizes[] = { { 32, 42, 1, KvRouteFamilies::Gate::TurnsBack, 85, 46 },
+                  { 27, 29, 6, KvRouteFamilies::Gate::Forks, 68, 31 } };
+    for (const auto &size : sizes) {
+        FamilyTally large;
+        for (int g = 0; g < 4; ++g) {
+            const KvRouteShape shape
+                = families.noRouteGraph(size.regionWires, size.regionMuxes, size.targets, size.gate);
+            SCOPED_TRACE(shape.text());
+            const KvRouteFamilyChip chip(shape);
+            ASSERT_EQ(chip.graph->nodes().size(), size.nodes);
+            ASSERT_EQ(chip.muxCount(), size.muxes);
+            const auto start = std::chrono::steady_clock::now();
+            const KvRoutingResult result = chip.route();
+            large.slowestMs = std::max(large.slowestMs, millisecondsSince(start));
+            ++large.nets;
+            ++large.refused;
+            EXPECT_EQ(result.message, plain);
+        }
+        large.print(("no route, " + std::to_string(size.nodes) + " nodes").c_str());
+    }
 }
