@@ -245,13 +245,84 @@ public:
         }
         for (const KvRoutingNode *owner : left)
             leave(owner);
-        const bool exists = extend(m_search.m_tree[std::size_t(path.back())].state);
+        const bool exists = throughDominators(m_search.m_tree[std::size_t(path.back())].state);
         for (std::size_t i = 0; i < left.size(); ++i)
             comeBack();
         return exists;
     }
 
 private:
+    // Whether a way leads on from the state. Every way to a single target passes the nodes that every walk to it
+    // passes, in the order of the walk; so when no way leads on from one of them, with the ones before it on the
+    // way, there is none from here. Those searches are small from the last ones, and often settle it at once.
+    bool throughDominators(int state)
+    {
+        KvExactRouteSearch &s = m_search;
+        KvRoutingNode *node = s.nodeOf(state);
+        if (m_targets.size() != 1 || isTarget(node))
+            return extend(state);
+        const std::vector<const KvRoutingNode *> dominators = dominatorsFrom(state);
+        barAround(node);
+        Walk all;
+        s.cheapestWalk({ state }, {}, {}, all);
+        std::vector<std::vector<int>> statesOf;
+        for (const KvRoutingNode *dominator : dominators)
+            statesOf.push_back(s.statesReachedOf(dominator));
+        for (std::size_t i = dominators.size(); i-- > 0 && !s.m_stopped;) {
+            if (!wayOnFrom(node, dominators, i, statesOf[i]) && !s.m_stopped)
+                return false;
+        }
+        return s.m_stopped || extend(state);
+    }
+
+    // The nodes every walk from the state to the target passes, in the order of the walk.
+    std::vector<const KvRoutingNode *> dominatorsFrom(int state)
+    {
+        KvExactRouteSearch &s = m_search;
+        const KvRoutingNode *node = s.nodeOf(state);
+        barAround(node);
+        Walk walk;
+        std::vector<const KvRoutingNode *> dominators;
+        if (!s.cheapestWalk({ state }, m_targets, {}, walk))
+            return dominators;
+        for (std::size_t i = 1; i + 1 < walk.states.size(); ++i) {
+            const KvRoutingNode *candidate = s.nodeOf(walk.states[i]);
+            barAround(node);
+            s.barNode(candidate);
+            Walk around;
+            if (!s.cheapestWalk({ state }, m_targets, {}, around) && !s.m_stopped)
+                dominators.push_back(candidate);
+        }
+        return dominators;
+    }
+
+    // Whether a way leads on from the index-th dominator, entered in one of its states, with the way so far, the
+    // node and the dominators before it passed.
+    bool wayOnFrom(const KvRoutingNode *node, const std::vector<const KvRoutingNode *> &dominators, std::size_t index,
+                   const std::vector<int> &states)
+    {
+        const KvRoutingNode *at = dominators[index];
+        WayProof beyond(m_search, m_targets);
+        const auto pass = [&](const KvRoutingNode *passed, bool onWay) {
+            if (onWay) {
+                ++beyond.m_onWay[std::size_t(nodeId(passed))];
+                beyond.m_way.push_back(passed);
+            }
+        };
+        for (const KvRoutingNode *onWay : m_way)
+            pass(onWay, true);
+        for (const KvRoutingNode *owner : m_left)
+            beyond.leave(owner);
+        std::vector<const KvRoutingNode *> passed { node };
+        passed.insert(passed.end(), dominators.begin(), dominators.begin() + std::ptrdiff_t(index));
+        for (const KvRoutingNode *before : passed) {
+            pass(before, before != node);
+            if (before->costOwner != at->costOwner)
+                beyond.leave(before->costOwner);
+        }
+        return std::any_of(states.begin(), states.end(), [&](int entered) { return beyond.extend(entered); });
+    }
+
     // A barred part of the graph from which a state had no way: its barred nodes and groups next to the reach.
     struct Dead
     {
