@@ -20,6 +20,19 @@ constexpr int kStatesPerNode = 6;
 constexpr int kBrokenWalksBeforeProof = 32;
 constexpr int kInOut = 2;
 
+// Calls visit with each edge list a walk at the node may go on through: a non-fixed mux is crossed from one side to
+// the other.
+template<typename Visit> void forEachOnwardEdgeList(const KvRoutingNode &node, bool cameByInputs, const Visit &visit)
+{
+    visit(node.plainEdges);
+    if (node.isMux) {
+        visit(cameByInputs ? node.muxOutputEdges : node.muxInputEdges);
+    } else {
+        visit(node.muxInputEdges);
+        visit(node.muxOutputEdges);
+    }
+}
+
 bool contains(const std::vector<int> &values, int value)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -364,13 +377,7 @@ private:
                 found = stepInto(node, next, s.stateOf(next, direction, entersByInput(next, node)));
             }
         };
-        visit(node->plainEdges);
-        if (node->isMux) {
-            visit(cameByInput(state) ? node->muxOutputEdges : node->muxInputEdges);
-        } else {
-            visit(node->muxInputEdges);
-            visit(node->muxOutputEdges);
-        }
+        forEachOnwardEdgeList(*node, cameByInput(state), visit);
         if (found || s.m_stopped)
             return true;
         // Every way on failed: the bars around the node, as they stand here, leave it none.
@@ -568,7 +575,7 @@ bool KvExactRouteSearch::grow()
     // A port that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
     const bool several
         = std::count_if(m_ports.begin(), m_ports.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); }) > 1;
-    if (several && (!reachesAll(m_ports) || !hasWayToEach(m_ports, port)))
+    if (several && (!reachesAll(m_ports) || !forksHold() || !hasWayToEach(m_ports, port)))
         return false;
     return growFrom({ port }, -1);
 }
@@ -648,6 +655,81 @@ bool KvExactRouteSearch::requiredStillPossible()
         if (!walkReaches(starts, { node }))
             return false;
         if (!walkReaches(statesReachedOf(node), ports))
+            return false;
+    }
+    return true;
+}
+
+void KvExactRouteSearch::barTree()
+{
+    newBarRound();
+    for (const TreeNode &node : m_tree)
+        barNode(nodeOf(node.state));
+}
+
+std::vector<const KvRoutingNode *> KvExactRouteSearch::dominatorsOf(const KvRoutingNode *target,
+                                                                    const std::vector<int> &starts)
+{
+    std::vector<const KvRoutingNode *> dominators;
+    barTree();
+    Walk walk;
+    if (!cheapestWalk(starts, { target }, {}, walk))
+        return dominators;
+    for (std::size_t i = 1; i + 1 < walk.states.size() && !m_stopped; ++i) {
+        const KvRoutingNode *candidate = nodeOf(walk.states[i]);
+        barTree();
+        barNode(candidate);
+        Walk around;
+        if (!cheapestWalk(starts, { target }, {}, around) && !m_stopped)
+            dominators.push_back(candidate);
+    }
+    return dominators;
+}
+
+bool KvExactRouteSearch::forksHold()
+{
+    std::vector<int> starts;
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)))
+            starts.push_back(m_tree[i].state);
+    }
+    // For each mux, the ports outside the tree that every walk to them passes it.
+    std::vector<std::pair<const KvRoutingNode *, std::vector<const KvRoutingNode *>>> behindMux;
+    for (const KvRoutingNode *port : portsOutside()) {
+        for (const KvRoutingNode *dominator : dominatorsOf(port, starts)) {
+            if (!dominator->isMux)
+                continue;
+            auto entry = std::find_if(behindMux.begin(), behindMux.end(),
+                                      [&](const auto &known) { return known.first == dominator; });
+            if (entry == behindMux.end())
+                entry = behindMux.insert(behindMux.end(), { dominator, {} });
+            entry->second.push_back(port);
+        }
+    }
+    for (const auto &[mux, ports] : behindMux) {
+        if (ports.size() < 2 || m_stopped)
+            continue;
+        barTree();
+        Walk all;
+        cheapestWalk(starts, {}, {}, all);
+        const std::vector<int> entries = statesReachedOf(mux);
+        bool oneNodeReachesAll = false;
+        for (const int entered : entries) {
+            const KvRoutingNode::EdgeList &exits = cameByInput(entered) ? mux->muxOutputEdges : mux->muxInputEdges;
+            for (const KvRoutingEdge *edge : exits) {
+                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, mux, directionOf(entered));
+                if (oneNodeReachesAll || !next || isTreeNode(next) || !mayEnter(next) || (m_step && !m_step(mux, next)))
+                    continue;
+                barTree();
+                barNode(mux);
+                Walk onward;
+                cheapestWalk({ stateOf(next, direction, entersByInput(next, mux)) }, {}, {}, onward);
+                oneNodeReachesAll = std::all_of(ports.begin(), ports.end(), [&](const KvRoutingNode *port) {
+                    return !statesReachedOf(port).empty();
+                });
+            }
+        }
+        if (!oneNodeReachesAll && !m_stopped)
             return false;
     }
     return true;
@@ -886,13 +968,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
                 reach(nextState, distance + stepCost(node, next), state);
             }
         };
-        visit(node->plainEdges);
-        if (node->isMux) {
-            visit(cameByInput(state) ? node->muxOutputEdges : node->muxInputEdges);
-        } else {
-            visit(node->muxInputEdges);
-            visit(node->muxOutputEdges);
-        }
+        forEachOnwardEdgeList(*node, cameByInput(state), visit);
     }
     return targets.empty() && !m_stopped;
 }

@@ -99,6 +99,13 @@ private:
     bool reachesAll(const std::vector<KvRoutingNode *> &targets);
     // Whether each target outside the tree but `except` has a legal way from the tree on its own.
     bool hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except);
+    // Whether the ports outside the tree can still hang from one tree as far as non-fixed muxes go: a mux that every
+    // walk to two or more of them passes leads on to one node only, so one node after it must reach them all.
+    bool forksHold();
+    // The nodes that every walk from the tree to the target passes, in the order of the cheapest walk.
+    std::vector<const KvRoutingNode *> dominatorsOf(const KvRoutingNode *target, const std::vector<int> &starts);
+    // Bars the nodes of the tree.
+    void barTree();
     // Whether every required node can still be taken: each one outside the tree is reachable from it and leads on
     // to a port outside it, and each one ending a branch leads on to such a port (walks that may return).
     bool requiredStillPossible();
