@@ -17,22 +17,6 @@ using personalities::KvDesignNotice;
 
 namespace {
 
-// The router's weights: history of overuse, the present-congestion factor from the third round on, its growth
-// per round and the round limit; and the work bound of a connection's search, from the settings
-// ("KvRouteSearch/maxWorkUnits", the router's default when unset, not a number or not positive).
-router::KvRouterOptions routerOptions()
-{
-    router::KvRouterOptions options;
-    options.historyFactor = 0.23;
-    options.presentFactor = 0.8;
-    options.presentGrowth = 1.1;
-    options.maxIterations = 200;
-    options.maxWorkUnits
-        = std::size_t(positiveSetting(*openSettingsStore(), QLatin1String(router::KvRouterOptions::maxWorkUnitsSetting),
-                                      qint64(router::KvRouteSearch::defaultMaxWorkUnits)));
-    return options;
-}
-
 constexpr int routingErrorSeverity = 0;
 
 QString translated(const char *text)
@@ -99,6 +83,19 @@ router::KvResourceIndex buildResourceIndex(const devicedb::KvLocationNode &root)
     index.reserve(indexedResourceCount(root));
     indexNode(root, index);
     return index;
+}
+
+router::KvRouterOptions routerOptions()
+{
+    router::KvRouterOptions options;
+    options.historyFactor = 0.23;
+    options.presentFactor = 0.8;
+    options.presentGrowth = 1.1;
+    options.maxIterations = 200;
+    options.maxWorkUnits
+        = std::size_t(positiveSetting(*openSettingsStore(), QLatin1String(router::KvRouterOptions::maxWorkUnitsSetting),
+                                      qint64(router::KvRouteSearch::defaultMaxWorkUnits)));
+    return options;
 }
 
 KvError configurationErrors(const std::vector<KvDesignNotice> &notices)

@@ -212,7 +212,11 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
             return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
         routes[&connection] = std::move(tree);
     }
-    return KvMuxSelectCheck::checkNet(net, routes, portName);
+    const KvError clash = KvMuxSelectCheck::checkNet(net, routes, portName);
+    // Routes of their own that agree would have been found together; the plain text stays true whatever happened.
+    if (clash.code == 0)
+        return KvError(-1, tr("Cannot route net '%1'").arg(netDisplayName(portName, net.front()), 0, QLatin1Char(' ')));
+    return clash;
 }
 
 QString KvRouter::connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
