@@ -190,6 +190,22 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
 {
     for (const KvRoutingConnection &connection : net)
         ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
+    // take one input per mux are the net's routing. Until the net is routed they stay in the table uncounted, as
+    // the routes found before a failure.
+    for (const KvRoutingConnection &connection : net) {
+        countSearches(statistics, 1);
+        KvRoutingTree tree = findConnectionPath(graph, connection, KvMuxSelection(), maxWorkUnits);
+        if (!tree.sourceNode)
+            return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
+        routes[&connection] = std::move(tree);
+    }
+    const KvError clash = KvMuxSelectCheck::checkNet(net, routes, portName);
+    if (clash.code == 0) {
+        for (const KvRoutingConnection &connection : net)
+            commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
+        return KvError::success();
+    }
     KvJointNetSearch joint(graph, net, maxWorkUnits);
     const KvJointNetSearch::Outcome outcome = joint.search();
     countSearches(statistics, joint.searches());
@@ -204,18 +220,6 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
         return KvError(-1,
                        tr("Cannot route net '%1'").arg(netDisplayName(portName, net.front()), 0, QLatin1Char(' '))
                            + boundFailure(maxWorkUnits));
-    // Say why: a connection that has no route on its own, or two inputs of a mux that the connections' own routes
-    // take. These routes stay in the table, uncounted, as the routes found before the failure.
-    for (const KvRoutingConnection &connection : net) {
-        KvRoutingTree tree = findConnectionPath(graph, connection, KvMuxSelection(), maxWorkUnits);
-        if (!tree.sourceNode)
-            return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
-        routes[&connection] = std::move(tree);
-    }
-    const KvError clash = KvMuxSelectCheck::checkNet(net, routes, portName);
-    // Routes of their own that agree would have been found together; the plain text stays true whatever happened.
-    if (clash.code == 0)
-        return KvError(-1, tr("Cannot route net '%1'").arg(netDisplayName(portName, net.front()), 0, QLatin1Char(' ')));
     return clash;
 }
 
