@@ -1,4 +1,5 @@
 #include "bench/common/KvCoreBenchmarks.h"
+#include "tests/toolkit/fitter/KvRouteFamilies.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/devicedb/KvFitChipMux.h"
@@ -347,6 +348,57 @@ void routeRandomMuxGraphs(benchmark::State &state)
     state.counters["connections"] = double(graphs.chips.size());
 }
 BENCHMARK(routeRandomMuxGraphs)->ArgName("graphs")->Arg(90)->Unit(benchmark::kMillisecond);
+
+// Routes each chip's nets once; the counters give the slowest chip in milliseconds and how many chips routed.
+void routeFamilyChips(benchmark::State &state,
+                      const std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> &chips)
+{
+    double slowest = 0;
+    int routed = 0;
+    for (auto _ : state) {
+        routed = 0;
+        for (const auto &chip : chips) {
+            const auto start = std::chrono::steady_clock::now();
+            routed += chip->route().status == 0 ? 1 : 0;
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            slowest = std::max(slowest, took.count());
+        }
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["routed"] = routed;
+    state.counters["chips"] = double(chips.size());
+}
+
+// Graphs without a route whose targets can all be reached when nodes may be passed twice (the route tests' family):
+// 85 nodes, 46 muxes and one target behind a gate every way turns back through; 68 nodes, 31 muxes and six targets,
+// two of them on the outputs of one mux. Four graphs of each; a search must prove in well under a second each that
+// there is no route.
+void routeWithoutRoute(benchmark::State &state, bool forks)
+{
+    orvia::test::KvRouteFamilies families(forks ? 4906 : 4905);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int g = 0; g < 4; ++g)
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(
+            forks ? families.noRouteGraph(27, 29, 6, orvia::test::KvRouteFamilies::Gate::Forks)
+                  : families.noRouteGraph(32, 42, 1, orvia::test::KvRouteFamilies::Gate::TurnsBack)));
+    routeFamilyChips(state, chips);
+    state.counters["nodes"] = double(chips.front()->graph->nodes().size());
+}
+BENCHMARK_CAPTURE(routeWithoutRoute, turnsBack85Nodes, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeWithoutRoute, forks68Nodes, true)->Unit(benchmark::kMillisecond);
+
+// Nets of two to four connections meeting in selecting muxes (the route tests' family), 300 without locks and 300
+// with random locks, each on a small chip of its own.
+void routeSharedSelectNets(benchmark::State &state, bool locks)
+{
+    orvia::test::KvRouteFamilies families(locks ? 4902 : 4901);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < 300; ++n)
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(families.sharedSelectNet(locks)));
+    routeFamilyChips(state, chips);
+}
+BENCHMARK_CAPTURE(routeSharedSelectNets, noLocks, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeSharedSelectNets, randomLocks, true)->Unit(benchmark::kMillisecond);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)

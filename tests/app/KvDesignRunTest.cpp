@@ -429,10 +429,10 @@ QSet<int> padsClosedOntoTheBuses(const QString &routingSource)
 
 } // namespace
 
-// Button0's row moved from P1.2 (pad 10) to P1.4 (pad 12) keeps the route locked onto P1.2's pad. No route from P1.4
-// to the channel passes that pad's switch: the run fails and says which lock of which row, and the generated routing
-// closes no pad for the row but its own; P1.2's trace is never joined to the channel.
-TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteFailsNamingTheLock)
+// Button0's row moved from P1.2 (pad 10) to P1.4 (pad 12) keeps the route locked onto P1.2's pad. A legal route
+// from P1.4 passes that pad's switch: P1.4 onto bus B, P1.2's pad from bus B onto bus A, where the channel senses
+// it. The run routes it: the lock is kept, the select stays bus A, and no other pad is closed.
+TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteIsRoutedThroughTheLock)
 {
     const QString generated = path(QStringLiteral("board/GeneratedSource/"));
     const KvDesignRun stored = run(designArguments() << QStringLiteral("--library") << library());
@@ -448,19 +448,15 @@ TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteFailsNamingTheLock)
 
     const KvDesignRun moved = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(moved.finished);
-    EXPECT_NE(moved.exitCode, 0) << moved.err.toStdString();
-    EXPECT_TRUE(moved.err.contains(QStringLiteral(
-        "the switches locked for ioss[0].port[1].pin[4] ('ioss0_pad_amuxa_10, zedo_sense_a0') do not lie on one route "
-        "between the net's ports")))
-        << moved.err.toStdString();
+    EXPECT_EQ(moved.exitCode, 0) << moved.err.toStdString();
 
-    // What the board would run: P1.0, P1.4 and P2.0 to P2.5 are the rows' own pads.
-    const QSet<int> ownPads { 8, 12, 16, 17, 18, 19, 20, 21 };
+    // P1.0, P1.4 and P2.0 to P2.5 are the rows' own pads; P1.2's pad carries the locked switch.
+    const QSet<int> closed { 8, 10, 12, 16, 17, 18, 19, 20, 21 };
     const QString routing = QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.c")));
-    QSet<int> strangers = padsClosedOntoTheBuses(routing);
-    EXPECT_TRUE(strangers.subtract(ownPads).isEmpty()) << routing.toStdString();
-    const QString header = QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.h")));
-    EXPECT_FALSE(header.contains(QStringLiteral("ioss_0_port_1_pin_2_HSIOM"))) << header.toStdString();
+    EXPECT_EQ(padsClosedOntoTheBuses(routing), closed) << routing.toStdString();
+    EXPECT_TRUE(routing.contains(QStringLiteral("HSIOM_AMUXB_CTL = (1u << 10) |\n\t\t(1u << 12);")))
+        << routing.toStdString();
+    EXPECT_FALSE(routing.contains(QStringLiteral("ZEDO_SENSE_SEL_AMUXB"))) << routing.toStdString();
 }
 
 // A generate run whose configuration has the shield switched on reads the design's pins row by row, so the shield

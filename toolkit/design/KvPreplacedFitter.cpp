@@ -1,7 +1,9 @@
 #include "toolkit/design/KvPreplacedFitter.h"
 
+#include "shell/KvSettingsStore.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
@@ -14,13 +16,6 @@ namespace orvia::config_toolkit::fitter {
 using personalities::KvDesignNotice;
 
 namespace {
-
-// The router's weights: history of overuse, the present-congestion factor from the third round on, its growth
-// per round, and the round limit.
-constexpr double historyFactor = 0.23;
-constexpr double presentFactor = 0.8;
-constexpr double presentGrowth = 1.1;
-constexpr int maxIterations = 200;
 
 constexpr int routingErrorSeverity = 0;
 
@@ -88,6 +83,19 @@ router::KvResourceIndex buildResourceIndex(const devicedb::KvLocationNode &root)
     index.reserve(indexedResourceCount(root));
     indexNode(root, index);
     return index;
+}
+
+router::KvRouterOptions routerOptions()
+{
+    router::KvRouterOptions options;
+    options.historyFactor = 0.23;
+    options.presentFactor = 0.8;
+    options.presentGrowth = 1.1;
+    options.maxIterations = 200;
+    options.maxWorkUnits
+        = std::size_t(positiveSetting(*openSettingsStore(), QLatin1String(router::KvRouterOptions::maxWorkUnitsSetting),
+                                      qint64(router::KvRouteSearch::defaultMaxWorkUnits)));
+    return options;
 }
 
 KvError configurationErrors(const std::vector<KvDesignNotice> &notices)
@@ -165,9 +173,8 @@ KvDeviceRouting KvPreplacedFitter::routeDevice(IKvFitterDevice &device)
     }
 
     std::vector<router::KvRoutingNet> &stored = m_nets[id] = std::move(nets.value());
-    router::KvRoutingResult result
-        = router::KvRouter::routeNets(device.routingGraph(), stored, portDisplay(device.locationRoot()),
-                                      historyFactor, presentFactor, presentGrowth, maxIterations);
+    router::KvRoutingResult result = router::KvRouter::routeNets(device.routingGraph(), stored,
+                                                                 portDisplay(device.locationRoot()), routerOptions());
     if (result.status != 0) {
         record.error = KvError(result.status, result.message);
         record.notices.push_back(routingResultsNotice(device, result.message));

@@ -4,6 +4,7 @@
 #include "toolkit/codegen/KvCodeGen.h"
 #include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/KvDeviceRouting.h"
+#include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/personalities/KvDesignNotice.h"
 
@@ -61,6 +62,11 @@ private:
     std::unordered_map<std::string, router::KvResourceIndex> m_indexes;
     std::vector<IKvFitterDevice *> m_devices;
 };
+
+// The router's options: its weights (history of overuse 0.23, present congestion 0.8 from the third round on,
+// growing by 1.1 a round, 200 rounds) and the work bound of a search from the setting "KvRouteSearch/maxWorkUnits"
+// (the router's default when unset, not a number or not positive).
+router::KvRouterOptions routerOptions();
 
 // The root-cause errors among the notices as one failure: "Errors exist in the project's configuration:" and
 // each message on a line of its own; success when there is none.

@@ -1,146 +1,19 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
-#include "tests/toolkit/codegen/KvRoutedCodeGenDevice.h"
-#include "tests/toolkit/codegen/KvRoutedExampleDevice.h"
-#include "tests/toolkit/fitter/KvExampleChip.h"
-#include "toolkit/codegen/KvCodeGen.h"
-#include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
+#include "tests/toolkit/codegen/KvExampleDesignGeneration.h"
 
-#include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace orvia::config_toolkit;
-using namespace orvia::config_toolkit::config_hw::codegen;
-using orvia::test::KvRoutedCodeGenDevice;
-using orvia::test::KvRoutedExampleDevice;
-
-// One device of an example design as the design file stores it.
-struct ExampleDesignDevice
-{
-    QString part;
-    QHash<QString, QStringList> aliases;
-    std::vector<KvRoutedCodeGenDevice::Placed> placed;
-    projmgmt::KvDesignFileElementNetlist netlist;
-};
-
-// The personality firmware the example templates contribute, reduced to their instance's ENABLED define and one
-// define of its own, so that every placed personality shows in its group's files.
-personalities::KvPersonalityFirmware exampleFirmware(const QString &templateName)
-{
-    personalities::KvPersonalityFirmware items;
-    items.defines = { { personalities::KvPersonalityFwDefine(QStringLiteral("`${INST_NAME}`_TEMPLATE"),
-                                                             QStringLiteral("\"") + templateName + QStringLiteral("\""),
-                                                             QStringLiteral("true"), QStringLiteral("false"), QString(),
-                                                             QStringLiteral("true")),
-                        QStringLiteral("true") } };
-    return items;
-}
-
-// Reads the devices of an example design: part, block aliases, placed personalities (named after their first
-// alias, else after their template) and netlist.
-std::vector<std::unique_ptr<ExampleDesignDevice>> readExampleDesign(const QString &path)
-{
-    std::vector<std::unique_ptr<ExampleDesignDevice>> devices;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return devices;
-    }
-    QXmlStreamReader reader(&file);
-    int version = 0;
-    QString location;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        const auto attribute = [&](const char *name) { return reader.attributes().value(QLatin1String(name)).toString(); };
-        if (reader.name() == QLatin1String("Design")) {
-            version = attribute("version").toInt();
-        } else if (reader.name() == QLatin1String("Device")) {
-            devices.push_back(std::make_unique<ExampleDesignDevice>());
-            devices.back()->part = attribute("mpn");
-        } else if (reader.name() == QLatin1String("Block")) {
-            location = attribute("location");
-        } else if (reader.name() == QLatin1String("Alias")) {
-            devices.back()->aliases[location] << attribute("value");
-        } else if (reader.name() == QLatin1String("Personality")) {
-            const QStringList aliases = devices.back()->aliases.value(location);
-            const QString templateName = attribute("template");
-            const QString instance = aliases.isEmpty()
-                ? templateName + QLatin1Char('_') + QString::number(devices.back()->placed.size())
-                : aliases.front();
-            devices.back()->placed.push_back({ location, instance, aliases, exampleFirmware(templateName), {} });
-        } else if (reader.name() == QLatin1String("Netlist")) {
-            devices.back()->netlist.readXml(reader, version);
-        }
-    }
-    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
-    return devices;
-}
-
-// The common terminal each mux's personality gives it, by mux key.
-using MuxCommons = std::vector<std::pair<const char *, const char *>>;
-
-// Routes the devices of a design file on the example library as the design manager would, each mux with the common
-// terminal its personality gives it, and generates the design's sources into the output folder. A routing failure
-// fails the test, or, where the caller takes it, is handed back with no sources.
-std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommons &commons, const QDir &output,
-                                             QString *routingFailure = nullptr)
-{
-    const auto devices = readExampleDesign(path);
-    EXPECT_FALSE(devices.empty());
-
-    orvia::test::KvExampleLibrary library;
-    std::vector<std::unique_ptr<KvRoutedExampleDevice>> routed;
-    std::vector<std::unique_ptr<KvRoutedCodeGenDevice>> codeGenDevices;
-    std::vector<IKvCodeGenDevice *> deviceList;
-    KvDesignRoutingData routing;
-    for (const auto &device : devices) {
-        SCOPED_TRACE(device->part.toStdString());
-        config_hw::KvDesignNetlist netlist;
-        for (const auto &net : device->netlist.nets())
-            netlist.addNet(net);
-        for (const auto &mux : device->netlist.muxes()) {
-            for (const auto &[key, common] : commons) {
-                if (mux->name == QString::fromUtf8(key))
-                    mux->commonLocations = { config_hw::KvFitChipLocation::fromString(QString::fromUtf8(common)) };
-            }
-            netlist.addMux(mux);
-        }
-        routed.push_back(std::make_unique<KvRoutedExampleDevice>(library, device->part));
-        if (!routed.back()->isOpen()) {
-            ADD_FAILURE() << "the part does not open";
-            return {};
-        }
-        const QString failure = routed.back()->route(netlist);
-        if (!failure.isEmpty()) {
-            if (routingFailure)
-                *routingFailure = failure;
-            else
-                ADD_FAILURE() << failure.toStdString();
-            return {};
-        }
-        const std::string id = "dev" + std::to_string(routed.size() - 1);
-        routing[id] = routed.back()->routes();
-        codeGenDevices.push_back(
-            std::make_unique<KvRoutedCodeGenDevice>(id, *routed.back(), device->placed, device->aliases));
-        deviceList.push_back(codeGenDevices.back().get());
-    }
-
-    const auto result = KvCodeGen(deviceList, {}, output).generate(routing, {});
-    EXPECT_TRUE(result.isSuccess()) << result.message().toStdString();
-    return result.isSuccess() ? result.value() : std::vector<QFileInfo>();
-}
+using orvia::test::generateExampleDesign;
+using orvia::test::MuxCommons;
 
 struct ExampleDesign
 {
@@ -202,6 +75,10 @@ struct TouchBoardVariant
     // The routing failure, or empty where the board routes and the channel senses every row over this bus.
     std::string failure;
     char sensedBus;
+    // The rows' pads, and the pads closed besides them: a pad whose switch a locked route names, or a free pad that
+    // joins bus A to bus B on the way to a locked switch.
+    QSet<int> sensingPads = { 8, 10, 16, 17, 18, 19, 20, 21 };
+    QSet<int> otherPads = {};
 };
 
 // Replaces each text of the pairs within the arm of the pin, which must hold it.
@@ -256,16 +133,23 @@ TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheSenseInputOrTheRoutingFai
     for (int row = 0; row < 8; ++row)
         selects << QStringLiteral("ZEDO_SENSE_SEL_AMUX%1").arg(QLatin1Char(variant.sensedBus));
     EXPECT_EQ(hardware.selectWrites(), selects) << source.toStdString();
-    // P1.0, P1.2 and P2.0 to P2.5.
-    const QSet<int> sensingPads { 8, 10, 16, 17, 18, 19, 20, 21 };
-    for (const int pad : sensingPads)
+    for (const int pad : variant.sensingPads)
         EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad << "\n" << source.toStdString();
     QSet<int> unnamedPads = hardware.closedPads();
-    EXPECT_TRUE(unnamedPads.subtract(sensingPads).isEmpty()) << source.toStdString();
+    EXPECT_TRUE(unnamedPads.subtract(variant.sensingPads).subtract(variant.otherPads).isEmpty())
+        << source.toStdString();
     EXPECT_FALSE(hardware.shieldSwitchWritten()) << source.toStdString();
     const QString header = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.h")));
-    for (const char *unnamed : { "port_0_pin", "port_1_pin_1", "port_1_pin_3", "port_2_pin_6", "port_2_pin_7" })
-        EXPECT_FALSE(header.contains(QString::fromUtf8(unnamed))) << header.toStdString();
+    const std::pair<const char *, int> unnamedPins[] = { { "port_0_pin", 0 },
+                                                         { "port_1_pin_1", 9 },
+                                                         { "port_1_pin_3", 11 },
+                                                         { "port_2_pin_6", 22 },
+                                                         { "port_2_pin_7", 23 } };
+    for (const auto &[unnamed, pad] : unnamedPins) {
+        if (!variant.otherPads.contains(pad)) {
+            EXPECT_FALSE(header.contains(QString::fromUtf8(unnamed))) << header.toStdString();
+        }
+    }
 }
 
 const std::string twoBusesFailure
@@ -293,34 +177,53 @@ INSTANTIATE_TEST_SUITE_P(
                                           { "zedo_sense_a0", "zedo_sense_b0" } });
                             },
                             "Cannot route net 'ioss[0].port[2].pin[0]': " + twoBusesFailure, 0 },
-        // Button0's row moves from P1.2 to P1.4 and keeps the lock of P1.2's pad.
+        // Button0's row moves from P1.2 to P1.4 and keeps the lock of P1.2's pad: P1.4 reaches that pad over bus B
+        // and its locked switch onto bus A.
         TouchBoardVariant { "RowMovedOffItsLock",
                             [](QString &design) {
                                 const QString pin = QStringLiteral("<Port name=\"ioss[0].port[1].pin[2]\"/>");
                                 ASSERT_EQ(design.count(pin), 1);
                                 design.replace(pin, QStringLiteral("<Port name=\"ioss[0].port[1].pin[4]\"/>"));
                             },
-                            "Cannot route net 'ioss[0].port[1].pin[4]': the switches locked for ioss[0].port[1].pin[4] "
-                            "('ioss0_pad_amuxa_10, zedo_sense_a0') do not lie on one route between the net's ports",
-                            0 },
+                            {},
+                            'A',
+                            { 8, 12, 16, 17, 18, 19, 20, 21 },
+                            { 10 } },
         TouchBoardVariant { "EveryRowOnBusB",
                             [](QString &design) {
                                 design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"))
                                     .replace(QStringLiteral("_pad_amuxa_"), QStringLiteral("_pad_amuxb_"))
                                     .replace(QStringLiteral("zedo_sense_a0"), QStringLiteral("zedo_sense_b0"));
                             },
-                            {}, 'B' },
-        // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A: the bridge lies
-        // on no way from those pads to the channel, and the failure names the locks.
+                            {},
+                            'B' },
+        // Every row but Cmod's (P1.0) locked onto bus B, Cmod's unlocked: Cmod's row takes bus B too.
+        TouchBoardVariant { "EveryRowButCmodOnBusB",
+                            [](QString &design) {
+                                design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"))
+                                    .replace(QStringLiteral("_pad_amuxa_"), QStringLiteral("_pad_amuxb_"))
+                                    .replace(QStringLiteral("zedo_sense_a0"), QStringLiteral("zedo_sense_b0"));
+                                const int port
+                                    = design.indexOf(QStringLiteral("<Port name=\"ioss[0].port[1].pin[0]\"/>"));
+                                ASSERT_GT(port, 0);
+                                const int start = design.indexOf(QStringLiteral("<LockedRoute"), port);
+                                const int end = design.indexOf(QStringLiteral("</LockedRoute>"), start);
+                                ASSERT_LT(end, design.indexOf(QStringLiteral("</Arm>"), port));
+                                design.remove(start, end + int(qstrlen("</LockedRoute>")) - start);
+                            },
+                            {},
+                            'B' },
+        // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A: the only way
+        // through the bridge to the channel's bus-A input joins bus B to bus A over the free pad P0.0.
         TouchBoardVariant { "BusBBridgeLockedForBusAPads",
                             [](QString &design) {
                                 ASSERT_TRUE(design.contains(QStringLiteral("amuxt0_aa_")));
                                 design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"));
                             },
-                            "Cannot route net 'ioss[0].port[2].pin[0]': the switches locked for ioss[0].port[2].pin[0] "
-                            "('amuxt0_bb_sl, amuxt0_bb_sr, ioss0_pad_amuxa_16, zedo_sense_a0') do not lie on one "
-                            "route between the net's ports",
-                            0 },
+                            {},
+                            'A',
+                            { 8, 10, 16, 17, 18, 19, 20, 21 },
+                            { 0 } },
         TouchBoardVariant { "NoLockedRoute",
                             [](QString &design) {
                                 const QRegularExpression locked(
@@ -329,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 ASSERT_TRUE(design.contains(locked));
                                 design.remove(locked);
                             },
-                            {}, 'A' }),
+                            {},
+                            'A' }),
     [](const ::testing::TestParamInfo<TouchBoardVariant> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "toolkit/design/KvPreplacedFitter.h"
 
+#include "shell/KvSettingsStore.h"
 #include "tests/toolkit/codegen/KvFakePersonalityEvaluator.h"
 #include "tests/toolkit/fitter/KvExampleChip.h"
 #include "toolkit/codegen/IKvCodeGenDevice.h"
@@ -14,7 +15,6 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace orvia::config_toolkit;
@@ -176,6 +176,32 @@ protected:
 };
 
 } // namespace
+
+// The router gets its work bound from the settings through the fitter, which owns them: unset, not a number or not
+// positive keeps the router's default.
+TEST(KvPreplacedFitterKeys, TheWorkBoundComesFromTheSettings)
+{
+    const QString key = QString::fromLatin1(fitter::router::KvRouterOptions::maxWorkUnitsSetting);
+    const std::size_t fallback = fitter::router::KvRouteSearch::defaultMaxWorkUnits;
+    const struct
+    {
+        const char *setting; // null: unset
+        std::size_t bound;
+    } cases[]
+        = { { nullptr, fallback }, { "100", 100 }, { "none", fallback }, { "0", fallback }, { "200000", 200000 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        if (c.setting)
+            openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
+        else
+            openSettingsStore()->remove(key);
+        const fitter::router::KvRouterOptions options = fitter::routerOptions();
+        EXPECT_EQ(options.maxWorkUnits, c.bound);
+        EXPECT_EQ(options.maxIterations, 200);
+        EXPECT_EQ(options.historyFactor, 0.23);
+    }
+    openSettingsStore()->remove(key);
+}
 
 TEST(KvPreplacedFitterKeys, ResourceKeysAndConfigurationErrors)
 {

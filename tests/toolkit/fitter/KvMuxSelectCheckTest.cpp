@@ -11,11 +11,12 @@ using namespace orvia::config_toolkit::fitter::router;
 
 namespace {
 
-// Two pads, each with a switch onto bus A and one onto bus B, and a channel whose sense input a mux joins to one
-// of the buses: the two pads of a net can only both be sensed over the same bus.
+// Two pads, each with a switch onto bus A and one onto bus B (or, when asked, pad 0 only onto bus A and pad 1 only
+// onto bus B), and a channel whose sense input a mux joins to one of the buses: the two pads of a net can only both
+// be sensed over the same bus, or over one bus with the other pad joined to it across the other bus.
 struct BusSelectChip
 {
-    explicit BusSelectChip(bool fixedMux)
+    explicit BusSelectChip(bool fixedMux, bool padsOnBothBuses = true)
     {
         KvLocationNode &io = chip.block(QStringLiteral("io"));
         KvLocationNode &channel = chip.block(QStringLiteral("ch"));
@@ -28,8 +29,10 @@ struct BusSelectChip
             pads[pad] = chip.port(io, QStringLiteral("pad"), pad, KvFitDirection::IN_OUT);
             KvFitChipWire *padWire = chip.wire(QStringLiteral("pad%1").arg(pad));
             chip.attach(padWire, pads[pad]);
-            onA[pad] = chip.switchBetween(QStringLiteral("pad%1_a").arg(pad), padWire, busA);
-            onB[pad] = chip.switchBetween(QStringLiteral("pad%1_b").arg(pad), padWire, busB);
+            if (pad == 0 || padsOnBothBuses)
+                onA[pad] = chip.switchBetween(QStringLiteral("pad%1_a").arg(pad), padWire, busA);
+            if (pad == 1 || padsOnBothBuses)
+                onB[pad] = chip.switchBetween(QStringLiteral("pad%1_b").arg(pad), padWire, busB);
         }
         chip.mux(chip.root, QStringLiteral("select"), fixedMux, 1, { busA, busB }, { senseWire });
         graph = makeRoutingGraph(chip.root);
@@ -48,50 +51,58 @@ const KvPortNameFunction locationName
 
 } // namespace
 
-// A net whose connections cross a selecting mux from two inputs fails with a message naming the mux and both
-// inputs, whichever way each connection crosses it; the same inputs across the net, or a fixed mux, route.
+// A net whose connections are locked onto two inputs of a selecting mux routes when one pad can reach the other's
+// bus across its own locked switch (the pads are one net), each connection keeping to the input the other took;
+// without that way it fails with a message naming the mux and both inputs, whichever way each connection crosses
+// it. The same inputs across the net route plainly.
 TEST(KvMuxSelectCheck, NetNeedingTwoInputsOfOneMuxFails)
 {
+    const QString clash = QStringLiteral("Cannot route net '<ch[0].sense[0]>': mux 'select' selects one input at a "
+                                         "time, and the net needs both '%1' and '%2'");
     const struct
     {
         const char *name;
-        bool fixedMux;
+        bool padsOnBothBuses;
         char bus[2];
         bool fromChannel;
-        const char *message;
+        QString message;
     } cases[] = {
-        { "both pads on bus A", false, { 'A', 'A' }, false, "Success!" },
-        { "both pads on bus B", false, { 'B', 'B' }, false, "Success!" },
-        { "one pad on each bus",
-          false,
-          { 'A', 'B' },
-          false,
-          "Cannot route net '<ch[0].sense[0]>': mux 'select' selects one input at a time, and the net needs both "
-          "'busA' and "
-          "'busB'" },
-        { "second crossing from the channel's side",
-          false,
+        { "both pads on bus A", true, { 'A', 'A' }, false, QStringLiteral("Success!") },
+        { "both pads on bus B", true, { 'B', 'B' }, false, QStringLiteral("Success!") },
+        { "one pad on each bus, joined across bus B", true, { 'A', 'B' }, false, QStringLiteral("Success!") },
+        { "one pad on each bus, joined across bus B, the second from the channel",
+          true,
           { 'B', 'A' },
           true,
-          "Cannot route net '<ch[0].sense[0]>': mux 'select' selects one input at a time, and the net needs both "
-          "'busB' and "
-          "'busA'" },
+          QStringLiteral("Success!") },
+        { "one pad on each bus", false, { 'A', 'B' }, false, clash.arg(QLatin1String("busA"), QLatin1String("busB")) },
+        { "second crossing from the channel's side",
+          false,
+          { 'A', 'B' },
+          true,
+          clash.arg(QLatin1String("busA"), QLatin1String("busB")) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        BusSelectChip fixture(c.fixedMux);
+        BusSelectChip fixture(false, c.padsOnBothBuses);
         KvRoutingNet net;
         for (int pad = 0; pad < 2; ++pad) {
             const bool reversed = c.fromChannel && pad == 1;
             const KvFitChipPort *source = reversed ? fixture.sense : fixture.pads[pad];
             const KvFitChipPort *target = reversed ? fixture.pads[pad] : fixture.sense;
             const KvFitChipSwitch *lock = c.bus[pad] == 'A' ? fixture.onA[pad] : fixture.onB[pad];
-            net.push_back(KvRoutingConnection { source->name(), source, {}, { target }, { lock } });
+            KvRoutingConnection connection { source->name(), source, {}, { target }, {} };
+            if (lock)
+                connection.requiredResources.insert(lock);
+            net.push_back(connection);
         }
         const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, { net }, locationName, 0.23, 0.8, 1.1, 200);
-        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
-        EXPECT_EQ(result.status, QString::fromUtf8(c.message) == QLatin1String("Success!") ? 0 : -1);
-        EXPECT_EQ(result.routes.size(), 2u);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.status, c.message == QLatin1String("Success!") ? 0 : -1);
+        if (result.status == 0) {
+            EXPECT_EQ(result.routes.size(), 2u);
+            EXPECT_EQ(KvMuxSelectCheck::findClash(net, result.routes).mux, nullptr);
+        }
     }
 }
 

@@ -1,14 +1,12 @@
 #include "KvFitterTestSupport.h"
-#include "shell/KvSettingsStore.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -73,13 +71,15 @@ struct LoopGraph
     }
 
     // The router's answer for the one connection.
-    KvRoutingResult routeResult() const
+    KvRoutingResult routeResult(std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits) const
     {
         KvRoutingNet net;
         net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {} });
         const std::vector<KvRoutingNet> nets { net };
+        KvRouterOptions options;
+        options.maxWorkUnits = maxWorkUnits;
         KvRoutingResult result = KvRouter::routeNets(
-            *graph, nets, [](const KvFitChipPort *port) { return port->name(); }, 0.23, 0.8, 1.1, 200);
+            *graph, nets, [](const KvFitChipPort *port) { return port->name(); }, options);
         if (result.status == 0) {
             // The routes are keyed by the connection, which lives only here.
             KvRoutingTree tree = std::move(result.routes.begin()->second);
@@ -109,7 +109,7 @@ struct LoopGraph
     {
         return QStringLiteral(": the route search stopped at its bound of %1 work units (the setting "
                               "\"KvRouteSearch/maxWorkUnits\") before it found a route or showed that there is none.")
-            .arg(KvRouteSearch::maxWorkUnits());
+            .arg(KvRouteSearch::defaultMaxWorkUnits);
     }
 
     KvHandChip chip;
@@ -718,45 +718,32 @@ TEST(KvRouteLegality, LargeRandomGraphsRouteWhatTheReferenceRoutes)
     }
 }
 
-// A search cut short at its work bound does not say that the net cannot be routed: the failure names the bound and
-// its setting. The bound is read from the settings.
+// A search cut short at its work bound does not say that the net cannot be routed: the failure names the bound the
+// router was given and its setting.
 TEST(KvRouteLegality, ASearchStoppedAtItsBoundSaysSo)
 {
-    const QString key = QString::fromLatin1(KvRouteSearch::maxWorkUnitsSetting);
     const LoopGraph chain(muxChainWithLoops(12, 2));
     const QString name = chain.source->name();
     const struct
     {
-        const char *setting; // null: unset
         std::size_t bound;
         const char *message;
     } cases[] = {
-        { nullptr, 20000000, "Success!" },
-        { "100", 100,
+        { KvRouteSearch::defaultMaxWorkUnits, "Success!" },
+        { 100,
           "Cannot route net '%1': the route search stopped at its bound of 100 work units (the setting "
           "\"KvRouteSearch/maxWorkUnits\") before it found a route or showed that there is none." },
-        { "none", 20000000, "Success!" },
-        { "200000", 200000, "Success!" },
+        { 200000, "Success!" },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.setting ? c.setting : "unset");
-        if (c.setting)
-            orvia::config_toolkit::openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
-        else
-            orvia::config_toolkit::openSettingsStore()->remove(key);
-        KvRouteSearch::setMaxWorkUnits(0);
-        EXPECT_EQ(KvRouteSearch::maxWorkUnits(), c.bound);
-        const KvRoutingResult result = chain.routeResult();
+        SCOPED_TRACE(c.bound);
+        const KvRoutingResult result = chain.routeResult(c.bound);
         EXPECT_EQ(result.message, QString::fromUtf8(c.message).arg(name));
     }
-    orvia::config_toolkit::openSettingsStore()->remove(key);
-    KvRouteSearch::setMaxWorkUnits(0);
 
     // A net that cannot be routed at all keeps the plain message, however small the bound.
     LoopGraphShape cut = muxChainWithLoops(12, 2);
     cut.muxes.erase(cut.muxes.end() - 4, cut.muxes.end());
-    KvRouteSearch::setMaxWorkUnits(100000);
-    const KvRoutingResult unroutable = LoopGraph(cut).routeResult();
+    const KvRoutingResult unroutable = LoopGraph(cut).routeResult(100000);
     EXPECT_EQ(unroutable.message, QStringLiteral("Cannot route net '%1'").arg(name));
-    KvRouteSearch::setMaxWorkUnits(0);
 }

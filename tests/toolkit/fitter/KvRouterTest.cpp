@@ -1,10 +1,11 @@
+#include "toolkit/fitter/router/KvRouter.h"
+
 #include "KvFitterTestSupport.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
-#include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace orvia::test;
@@ -342,26 +343,47 @@ TEST(KvRouter, LockedSwitchesLieOnTheWayBetweenThePorts)
     {
         const char *name;
         std::vector<const char *> locked;
-        const KvFitChipPort *target;
+        std::vector<const KvFitChipPort *> targets;
         std::vector<const char *> used;
         std::vector<const char *> unused;
         const char *failure;
     } cases[] = {
-        { "lock on the detour", { "x1" }, fixture.tIn1, { "x1", "x2", "x3" }, { "sB", "s1" }, nullptr },
-        { "lock on the detour's wire", { "x2", "x3" }, fixture.tIn1, { "x1", "x2", "x3" }, { "sB", "s1" }, nullptr },
-        { "lock on the shortest way", { "sB" }, fixture.tIn1, { "sB", "s1" }, { "x1", "x2", "x3" }, nullptr },
-        { "lock behind the source's neighbour", { "sA" }, fixture.tIn1, {}, {},
+        { "lock on the detour", { "x1" }, { fixture.tIn1 }, { "x1", "x2", "x3" }, { "sB", "s1" }, nullptr },
+        { "lock on the detour's wire",
+          { "x2", "x3" },
+          { fixture.tIn1 },
+          { "x1", "x2", "x3" },
+          { "sB", "s1" },
+          nullptr },
+        { "lock on the shortest way", { "sB" }, { fixture.tIn1 }, { "sB", "s1" }, { "x1", "x2", "x3" }, nullptr },
+        { "lock behind the source's neighbour",
+          { "sA" },
+          { fixture.tIn1 },
+          {},
+          {},
           "Cannot route net 'b[0].o[0]': the switches locked for b[0].o[0] ('sa') do not lie on one route between "
           "the net's ports" },
-        { "locks on two ways", { "x1", "s1" }, fixture.tIn1, {}, {},
+        { "locks on two ways",
+          { "x1", "s1" },
+          { fixture.tIn1 },
+          {},
+          {},
           "Cannot route net 'b[0].o[0]': the switches locked for b[0].o[0] ('s1, x1') do not lie on one route "
           "between the net's ports" },
+        // A way through the nearest lock first (s0, over S) ends at t[0].i[0] with no way on to x3; the route
+        // branches at b's wire instead.
+        { "locks on two branches",
+          { "s0", "x3" },
+          { fixture.tIn0, fixture.tIn1 },
+          { "x1", "x2", "x3", "sB", "s0" },
+          { "sA", "s1" },
+          nullptr },
         // Without a route at all, the lock is not what stops it.
-        { "no way to the target", { "sA" }, fixture.aOut, {}, {}, "Cannot route net 'b[0].o[0]'" },
+        { "no way to the target", { "sA" }, { fixture.aOut }, {}, {}, "Cannot route net 'b[0].o[0]'" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<KvRoutingNet> nets { SharedWireChip::net(fixture.bOut, { c.target }) };
+        std::vector<KvRoutingNet> nets { SharedWireChip::net(fixture.bOut, c.targets) };
         for (const char *name : c.locked) {
             const KvFitChipRoutingResource *locked = switchNamed(name);
             ASSERT_NE(locked, nullptr) << name;
@@ -376,8 +398,11 @@ TEST(KvRouter, LockedSwitchesLieOnTheWayBetweenThePorts)
         }
         ASSERT_EQ(result.status, 0) << result.message.toStdString();
         const KvRoutingTree &tree = result.routes.at(&nets[0][0]);
-        for (const auto &[node, followers] : tree.children)
-            EXPECT_TRUE(!followers.empty() || node == graph.nodeOf(c.target)) << "a branch ends at " << node->name.toStdString();
+        for (const auto &[node, followers] : tree.children) {
+            const bool atPort = std::any_of(c.targets.begin(), c.targets.end(),
+                                            [&](const KvFitChipPort *port) { return node == graph.nodeOf(port); });
+            EXPECT_TRUE(!followers.empty() || atPort) << "a branch ends at " << node->name.toStdString();
+        }
         for (const char *name : c.used)
             EXPECT_TRUE(fixture.routeUses(result, nets[0][0], switchNamed(name))) << name;
         for (const char *name : c.unused)

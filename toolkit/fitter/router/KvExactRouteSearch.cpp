@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -15,7 +16,22 @@ namespace orvia::config_toolkit::fitter::router {
 namespace {
 
 constexpr int kStatesPerNode = 6;
+// How many walks that break a rule the ways to a target split before the search decides whether there is a way.
+constexpr int kBrokenWalksBeforeProof = 32;
 constexpr int kInOut = 2;
+
+// Calls visit with each edge list a walk at the node may go on through: a non-fixed mux is crossed from one side to
+// the other.
+template<typename Visit> void forEachOnwardEdgeList(const KvRoutingNode &node, bool cameByInputs, const Visit &visit)
+{
+    visit(node.plainEdges);
+    if (node.isMux) {
+        visit(cameByInputs ? node.muxOutputEdges : node.muxInputEdges);
+    } else {
+        visit(node.muxInputEdges);
+        visit(node.muxOutputEdges);
+    }
+}
 
 bool contains(const std::vector<int> &values, int value)
 {
@@ -24,17 +40,21 @@ bool contains(const std::vector<int> &values, int value)
 
 } // namespace
 
-// The legal ways from the tree to one target, cheapest first. The ways still to be looked at are kept as parts,
+// The legal ways from the tree to one of the targets, cheapest first. The ways still to be looked at are kept as parts,
 // each a set of ways that share a start and first steps and avoid some next steps, with a lower bound of their
 // cost: the cheapest walk of the part, which keeps every rule but the two a walk cannot see.
 class KvExactRouteSearch::Ways
 {
 public:
-    Ways(KvExactRouteSearch &search, const KvRoutingNode *target)
+    // start: the tree node every way leaves from; -1: any tree node.
+    Ways(KvExactRouteSearch &search, std::vector<const KvRoutingNode *> targets, int start = -1)
         : m_search(search)
-        , m_target(target)
+        , m_targets(std::move(targets))
+        , m_start(start)
     {
-        add(std::make_unique<Part>());
+        auto first = std::make_unique<Part>();
+        first->start = start;
+        add(std::move(first));
     }
 
     // The next legal way, or false when there is none left or the work bound is reached.
@@ -50,8 +70,15 @@ public:
             const std::size_t broken = firstBrokenStep(*part);
             const std::size_t steps = broken ? broken : part->walk.states.size() - 1;
             split(*part, steps);
-            if (broken)
+            if (broken) {
+                // Walks that keep coming back may hide that there is no way at all: once they are many, and before
+                // any way was handed out, that is decided on its own.
+                if (++m_broken == kBrokenWalksBeforeProof && m_handedOut == 0
+                    && !m_search.legalWayExists(m_targets, m_start))
+                    m_parts.clear();
                 continue;
+            }
+            ++m_handedOut;
             way.start = startOf(*part);
             way.states = part->prefix;
             way.states.insert(way.states.end(), part->walk.states.begin() + 1, part->walk.states.end());
@@ -138,7 +165,7 @@ private:
             starts.push_back(part.prefix.empty() ? s.m_tree[std::size_t(part.start)].state : part.prefix.back());
         }
         part.evaluated = true;
-        if (!s.cheapestWalk(starts, m_target, part.nextBarred, part.walk))
+        if (!s.cheapestWalk(starts, m_targets, part.nextBarred, part.walk))
             return false;
         part.bound = part.prefixCost + part.walk.costs.back();
         return true;
@@ -199,17 +226,298 @@ private:
     }
 
     KvExactRouteSearch &m_search;
-    const KvRoutingNode *m_target;
+    const std::vector<const KvRoutingNode *> m_targets;
+    const int m_start;
+    int m_broken = 0;
+    int m_handedOut = 0;
     std::vector<std::unique_ptr<Part>> m_parts;
     std::uint64_t m_added = 0;
 };
 
-KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
-                                       Filter filter, Cost cost, std::size_t maxWork)
+// The search for one legal way, step by step over the ways' own nodes, as legalWayExists describes it.
+class KvExactRouteSearch::WayProof
+{
+public:
+    WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets)
+        : m_search(search)
+        , m_targets(targets)
+        , m_onWay(search.m_graph.nodes().size(), 0)
+        , m_leftGroups(search.m_graph.nodes().size(), 0)
+    {
+    }
+
+    bool existsFrom(int treeNode)
+    {
+        const std::vector<int> path = m_search.treePathTo(treeNode);
+        const KvRoutingNode *start = m_search.nodeOf(m_search.m_tree[std::size_t(path.back())].state);
+        std::vector<const KvRoutingNode *> left;
+        for (const int index : path) {
+            const KvRoutingNode *owner = m_search.nodeOf(m_search.m_tree[std::size_t(index)].state)->costOwner;
+            if (owner != start->costOwner && std::find(left.begin(), left.end(), owner) == left.end())
+                left.push_back(owner);
+        }
+        for (const KvRoutingNode *owner : left)
+            leave(owner);
+        const bool exists = throughDominators(m_search.m_tree[std::size_t(path.back())].state);
+        for (std::size_t i = 0; i < left.size(); ++i)
+            comeBack();
+        return exists;
+    }
+
+private:
+    // Whether a way leads on from the state. Every way to a single target passes the nodes that every walk to it
+    // passes, in the order of the walk; so when no way leads on from one of them, with the ones before it on the
+    // way, there is none from here. Those searches are small from the last ones, and often settle it at once.
+    bool throughDominators(int state)
+    {
+        KvExactRouteSearch &s = m_search;
+        KvRoutingNode *node = s.nodeOf(state);
+        if (m_targets.size() != 1 || isTarget(node))
+            return extend(state);
+        const std::vector<const KvRoutingNode *> dominators = dominatorsFrom(state);
+        barAround(node);
+        Walk all;
+        s.cheapestWalk({ state }, {}, {}, all);
+        std::vector<std::vector<int>> statesOf;
+        for (const KvRoutingNode *dominator : dominators)
+            statesOf.push_back(s.statesReachedOf(dominator));
+        for (std::size_t i = dominators.size(); i-- > 0 && !s.m_stopped;) {
+            if (!wayOnFrom(node, dominators, i, statesOf[i]) && !s.m_stopped)
+                return false;
+        }
+        return s.m_stopped || extend(state);
+    }
+
+    // The nodes every walk from the state to the target passes, in the order of the walk.
+    std::vector<const KvRoutingNode *> dominatorsFrom(int state)
+    {
+        KvExactRouteSearch &s = m_search;
+        const KvRoutingNode *node = s.nodeOf(state);
+        barAround(node);
+        Walk walk;
+        std::vector<const KvRoutingNode *> dominators;
+        if (!s.cheapestWalk({ state }, m_targets, {}, walk))
+            return dominators;
+        for (std::size_t i = 1; i + 1 < walk.states.size(); ++i) {
+            const KvRoutingNode *candidate = s.nodeOf(walk.states[i]);
+            barAround(node);
+            s.barNode(candidate);
+            Walk around;
+            if (!s.cheapestWalk({ state }, m_targets, {}, around) && !s.m_stopped)
+                dominators.push_back(candidate);
+        }
+        return dominators;
+    }
+
+    // Whether a way leads on from the index-th dominator, entered in one of its states, with the way so far, the
+    // node and the dominators before it passed.
+    bool wayOnFrom(const KvRoutingNode *node, const std::vector<const KvRoutingNode *> &dominators, std::size_t index,
+                   const std::vector<int> &states)
+    {
+        const KvRoutingNode *at = dominators[index];
+        WayProof beyond(m_search, m_targets);
+        const auto pass = [&](const KvRoutingNode *passed, bool onWay) {
+            if (onWay) {
+                ++beyond.m_onWay[std::size_t(nodeId(passed))];
+                beyond.m_way.push_back(passed);
+            }
+        };
+        for (const KvRoutingNode *onWay : m_way)
+            pass(onWay, true);
+        for (const KvRoutingNode *owner : m_left)
+            beyond.leave(owner);
+        std::vector<const KvRoutingNode *> passed { node };
+        passed.insert(passed.end(), dominators.begin(), dominators.begin() + std::ptrdiff_t(index));
+        for (const KvRoutingNode *before : passed) {
+            pass(before, before != node);
+            if (before->costOwner != at->costOwner)
+                beyond.leave(before->costOwner);
+        }
+        return std::any_of(states.begin(), states.end(), [&](int entered) { return beyond.extend(entered); });
+    }
+
+    // A barred part of the graph from which a state had no way: its barred nodes and groups next to the reach.
+    struct Dead
+    {
+        std::vector<int> nodes;
+        std::vector<int> groups;
+    };
+
+    bool isTarget(const KvRoutingNode *node) const
+    {
+        return std::find(m_targets.begin(), m_targets.end(), node) != m_targets.end();
+    }
+
+    bool extend(int state)
+    {
+        KvExactRouteSearch &s = m_search;
+        KvRoutingNode *node = s.nodeOf(state);
+        if (isTarget(node))
+            return true;
+        if (!s.spend(1))
+            return true;
+        barAround(node);
+        if (isKnownDead(state))
+            return false;
+        Walk walk;
+        if (!s.cheapestWalk({ state }, m_targets, {}, walk)) {
+            if (s.m_stopped)
+                return true;
+            remember(state);
+            return false;
+        }
+        bool found = false;
+        const auto visit = [&](const KvRoutingNode::EdgeList &edges) {
+            for (const KvRoutingEdge *edge : edges) {
+                if (found || s.m_stopped)
+                    return;
+                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
+                if (!next || !mayStep(node, next))
+                    continue;
+                found = stepInto(node, next, s.stateOf(next, direction, entersByInput(next, node)));
+            }
+        };
+        forEachOnwardEdgeList(*node, cameByInput(state), visit);
+        if (found || s.m_stopped)
+            return true;
+        // Every way on failed: the bars around the node, as they stand here, leave it none.
+        barAround(node);
+        Walk all;
+        s.cheapestWalk({ state }, {}, {}, all);
+        if (!s.m_stopped)
+            remember(state);
+        return false;
+    }
+
+    bool mayStep(const KvRoutingNode *node, const KvRoutingNode *next)
+    {
+        KvExactRouteSearch &s = m_search;
+        if (s.isTreeNode(next) || m_onWay[std::size_t(nodeId(next))] != 0)
+            return false;
+        if (next->costOwner != node->costOwner && m_leftGroups[std::size_t(nodeId(next->costOwner))] != 0)
+            return false;
+        return s.mayEnter(next) && (!s.m_step || s.m_step(node, next));
+    }
+
+    bool stepInto(const KvRoutingNode *node, const KvRoutingNode *next, int nextState)
+    {
+        const bool leaves = next->costOwner != node->costOwner;
+        ++m_onWay[std::size_t(nodeId(next))];
+        m_way.push_back(next);
+        if (leaves)
+            leave(node->costOwner);
+        const bool found = extend(nextState);
+        if (leaves)
+            comeBack();
+        m_way.pop_back();
+        --m_onWay[std::size_t(nodeId(next))];
+        return found;
+    }
+
+    void leave(const KvRoutingNode *owner)
+    {
+        ++m_leftGroups[std::size_t(nodeId(owner))];
+        m_left.push_back(owner);
+    }
+
+    void comeBack()
+    {
+        --m_leftGroups[std::size_t(nodeId(m_left.back()))];
+        m_left.pop_back();
+    }
+
+    // Bars the tree, the way and the groups it has left but the node's own, for a walk from the node.
+    void barAround(const KvRoutingNode *node)
+    {
+        KvExactRouteSearch &s = m_search;
+        s.newBarRound();
+        for (const TreeNode &treeNode : s.m_tree)
+            s.barNode(s.nodeOf(treeNode.state));
+        for (const KvRoutingNode *onWay : m_way)
+            s.barNode(onWay);
+        for (const KvRoutingNode *owner : m_left) {
+            if (owner != node->costOwner)
+                s.barGroup(owner);
+        }
+    }
+
+    bool isKnownDead(int state) const
+    {
+        const KvExactRouteSearch &s = m_search;
+        const auto known = m_dead.find(state);
+        if (known == m_dead.end())
+            return false;
+        return std::any_of(known->second.begin(), known->second.end(), [&](const Dead &dead) {
+            return std::all_of(dead.nodes.begin(), dead.nodes.end(),
+                               [&](int id) { return s.m_nodeBar[std::size_t(id)] == s.m_barRound; })
+                && std::all_of(dead.groups.begin(), dead.groups.end(),
+                               [&](int id) { return s.m_groupBar[std::size_t(id)] == s.m_barRound; });
+        });
+    }
+
+    // Keeps what barred the walk just made from the state: a later state the same with at least these bars has no
+    // way either, since a walk from it cannot leave the same reach.
+    void remember(int state)
+    {
+        const KvExactRouteSearch &s = m_search;
+        Dead dead;
+        const auto note = [&](const KvRoutingNode *node) {
+            if (s.m_nodeBar[std::size_t(nodeId(node))] == s.m_barRound)
+                dead.nodes.push_back(nodeId(node));
+            if (s.m_groupBar[std::size_t(nodeId(node->costOwner))] == s.m_barRound)
+                dead.groups.push_back(nodeId(node->costOwner));
+        };
+        const auto noteEnds = [&](const KvRoutingNode::EdgeList &edges) {
+            for (const KvRoutingEdge *edge : edges) {
+                if (edge->from)
+                    note(edge->from);
+                if (edge->to)
+                    note(edge->to);
+            }
+        };
+        for (const int walked : s.m_walked) {
+            const KvRoutingNode *node = s.nodeOf(walked);
+            note(node);
+            noteEnds(node->plainEdges);
+            noteEnds(node->muxInputEdges);
+            noteEnds(node->muxOutputEdges);
+        }
+        for (std::vector<int> *ids : { &dead.nodes, &dead.groups }) {
+            std::sort(ids->begin(), ids->end());
+            ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+        }
+        m_dead[state].push_back(std::move(dead));
+    }
+
+    KvExactRouteSearch &m_search;
+    const std::vector<const KvRoutingNode *> &m_targets;
+    // Per node: on the way; per cost owner: the way or the tree path to its start has left the group.
+    std::vector<int> m_onWay;
+    std::vector<int> m_leftGroups;
+    std::vector<const KvRoutingNode *> m_way;
+    std::vector<const KvRoutingNode *> m_left;
+    std::unordered_map<int, std::vector<Dead>> m_dead;
+};
+
+bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start)
+{
+    WayProof proof(*this, targets);
+    if (start >= 0)
+        return proof.existsFrom(start);
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)) && proof.existsFrom(int(i)))
+            return true;
+    }
+    return false;
+}
+
+KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
+                                       StepFilter step, Cost cost, std::size_t maxWork)
     : m_graph(graph)
     , m_source(source)
     , m_direction(direction == 0 || direction == 1 ? direction : kInOut)
     , m_filter(std::move(filter))
+    , m_step(std::move(step))
     , m_cost(std::move(cost))
     , m_maxWork(maxWork)
 {
@@ -223,41 +531,62 @@ KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNod
     m_distance.assign(nodes * kStatesPerNode, 0.0);
     m_previous.assign(nodes * kStatesPerNode, -1);
     m_walkStamp.assign(nodes * kStatesPerNode, 0);
+    m_targetMark.assign(nodes, 0);
 }
 
 KvExactRouteSearch::~KvExactRouteSearch() = default;
 
-KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutingNode *> &targets)
+KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutingNode *> &ports,
+                                                      const std::vector<KvRoutingNode *> &required)
 {
+    m_ports = ports;
+    m_required = required;
+    m_portsJoined = false;
     m_tree.clear();
     m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
     m_treeIndex[std::size_t(nodeId(m_source))] = 0;
     Result result;
-    if (growTo(targets)) {
+    if (grow()) {
         result.outcome = Outcome::Routed;
         result.tree = takeTree();
+    } else if (m_stopped) {
+        result.outcome = Outcome::StoppedAtBound;
     } else {
-        result.outcome = m_stopped ? Outcome::StoppedAtBound : Outcome::NoRoute;
+        result.outcome = m_portsJoined && !m_required.empty() ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
     }
     return result;
 }
 
-bool KvExactRouteSearch::growTo(const std::vector<KvRoutingNode *> &targets)
+bool KvExactRouteSearch::grow()
 {
-    KvRoutingNode *target = firstTargetOutside(targets);
-    if (!target)
-        return true;
-    // A target that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
-    const bool several = std::count_if(targets.begin(), targets.end(), [this](const KvRoutingNode *t) {
-                             return !isTreeNode(t);
-                         }) > 1;
-    if (several && (!reachesAll(targets) || !hasWayToEach(targets, target)))
+    if (m_portsJoined && !requiredStillPossible())
         return false;
-    Ways ways(*this, target);
+    // A required node ending a branch goes on to a port before anything else is grown.
+    const int leaf = requiredLeaf();
+    if (m_portsJoined && leaf >= 0)
+        return growFrom(portsOutside(), leaf);
+    KvRoutingNode *port = firstOutside(m_ports);
+    if (!port)
+        return isComplete();
+    if (m_portsJoined) {
+        if (KvRoutingNode *next = firstOutside(m_required))
+            return growFrom({ next }, -1);
+    }
+    // A port that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
+    const bool several
+        = std::count_if(m_ports.begin(), m_ports.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); }) > 1;
+    if (several && (!reachesAll(m_ports) || !forksHold() || !hasWayToEach(m_ports, port)))
+        return false;
+    return growFrom({ port }, -1);
+}
+
+bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targets, int start)
+{
+    Ways ways(*this, targets, start);
     Way way;
     while (ways.next(way)) {
         addWay(way);
-        if (growTo(targets))
+        if (grow())
             return true;
         removeWay(way);
         if (m_stopped)
@@ -266,19 +595,172 @@ bool KvExactRouteSearch::growTo(const std::vector<KvRoutingNode *> &targets)
     return false;
 }
 
-KvRoutingNode *KvExactRouteSearch::firstTargetOutside(const std::vector<KvRoutingNode *> &targets) const
+bool KvExactRouteSearch::isComplete()
 {
-    const auto outside = std::find_if(targets.begin(), targets.end(), [this](const KvRoutingNode *t) {
-        return !isTreeNode(t);
-    });
-    return outside == targets.end() ? nullptr : *outside;
+    m_portsJoined = true;
+    return !firstOutside(m_required) && requiredLeaf() < 0;
+}
+
+KvRoutingNode *KvExactRouteSearch::firstOutside(const std::vector<KvRoutingNode *> &nodes) const
+{
+    const auto outside
+        = std::find_if(nodes.begin(), nodes.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); });
+    return outside == nodes.end() ? nullptr : *outside;
+}
+
+std::vector<const KvRoutingNode *> KvExactRouteSearch::portsOutside() const
+{
+    std::vector<const KvRoutingNode *> outside;
+    for (const KvRoutingNode *port : m_ports) {
+        if (!isTreeNode(port))
+            outside.push_back(port);
+    }
+    return outside;
+}
+
+int KvExactRouteSearch::requiredLeaf() const
+{
+    for (const KvRoutingNode *node : m_required) {
+        const int index = m_treeIndex[std::size_t(nodeId(node))];
+        if (index >= 0 && m_tree[std::size_t(index)].children == 0
+            && std::find(m_ports.begin(), m_ports.end(), node) == m_ports.end())
+            return index;
+    }
+    return -1;
+}
+
+bool KvExactRouteSearch::requiredStillPossible()
+{
+    const std::vector<const KvRoutingNode *> ports = portsOutside();
+    const int leaf = requiredLeaf();
+    std::vector<const KvRoutingNode *> outside;
+    for (const KvRoutingNode *node : m_required) {
+        if (!isTreeNode(node))
+            outside.push_back(node);
+    }
+    if (leaf < 0 && outside.empty())
+        return true;
+    if (ports.empty())
+        return false;
+    if (leaf >= 0 && !walkReaches({ m_tree[std::size_t(leaf)].state }, ports))
+        return false;
+    if (outside.empty())
+        return true;
+    std::vector<int> starts;
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)))
+            starts.push_back(m_tree[i].state);
+    }
+    for (const KvRoutingNode *node : outside) {
+        if (!walkReaches(starts, { node }))
+            return false;
+        if (!walkReaches(statesReachedOf(node), ports))
+            return false;
+    }
+    return true;
+}
+
+void KvExactRouteSearch::barTree()
+{
+    newBarRound();
+    for (const TreeNode &node : m_tree)
+        barNode(nodeOf(node.state));
+}
+
+std::vector<const KvRoutingNode *> KvExactRouteSearch::dominatorsOf(const KvRoutingNode *target,
+                                                                    const std::vector<int> &starts)
+{
+    std::vector<const KvRoutingNode *> dominators;
+    barTree();
+    Walk walk;
+    if (!cheapestWalk(starts, { target }, {}, walk))
+        return dominators;
+    for (std::size_t i = 1; i + 1 < walk.states.size() && !m_stopped; ++i) {
+        const KvRoutingNode *candidate = nodeOf(walk.states[i]);
+        barTree();
+        barNode(candidate);
+        Walk around;
+        if (!cheapestWalk(starts, { target }, {}, around) && !m_stopped)
+            dominators.push_back(candidate);
+    }
+    return dominators;
+}
+
+bool KvExactRouteSearch::forksHold()
+{
+    std::vector<int> starts;
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)))
+            starts.push_back(m_tree[i].state);
+    }
+    // For each mux, the ports outside the tree that every walk to them passes it.
+    std::vector<std::pair<const KvRoutingNode *, std::vector<const KvRoutingNode *>>> behindMux;
+    for (const KvRoutingNode *port : portsOutside()) {
+        for (const KvRoutingNode *dominator : dominatorsOf(port, starts)) {
+            if (!dominator->isMux)
+                continue;
+            auto entry = std::find_if(behindMux.begin(), behindMux.end(),
+                                      [&](const auto &known) { return known.first == dominator; });
+            if (entry == behindMux.end())
+                entry = behindMux.insert(behindMux.end(), { dominator, {} });
+            entry->second.push_back(port);
+        }
+    }
+    for (const auto &[mux, ports] : behindMux) {
+        if (ports.size() < 2 || m_stopped)
+            continue;
+        barTree();
+        Walk all;
+        cheapestWalk(starts, {}, {}, all);
+        const std::vector<int> entries = statesReachedOf(mux);
+        bool oneNodeReachesAll = false;
+        for (const int entered : entries) {
+            const KvRoutingNode::EdgeList &exits = cameByInput(entered) ? mux->muxOutputEdges : mux->muxInputEdges;
+            for (const KvRoutingEdge *edge : exits) {
+                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, mux, directionOf(entered));
+                if (oneNodeReachesAll || !next || isTreeNode(next) || !mayEnter(next) || (m_step && !m_step(mux, next)))
+                    continue;
+                barTree();
+                barNode(mux);
+                Walk onward;
+                cheapestWalk({ stateOf(next, direction, entersByInput(next, mux)) }, {}, {}, onward);
+                oneNodeReachesAll = std::all_of(ports.begin(), ports.end(), [&](const KvRoutingNode *port) {
+                    return !statesReachedOf(port).empty();
+                });
+            }
+        }
+        if (!oneNodeReachesAll && !m_stopped)
+            return false;
+    }
+    return true;
+}
+
+bool KvExactRouteSearch::walkReaches(const std::vector<int> &startStates,
+                                     const std::vector<const KvRoutingNode *> &nodes)
+{
+    newBarRound();
+    for (const TreeNode &node : m_tree)
+        barNode(nodeOf(node.state));
+    Walk walk;
+    return cheapestWalk(startStates, nodes, {}, walk);
+}
+
+std::vector<int> KvExactRouteSearch::statesReachedOf(const KvRoutingNode *node) const
+{
+    std::vector<int> states;
+    const int first = stateOf(node, 0, false);
+    for (int state = first; state < first + kStatesPerNode; ++state) {
+        if (m_walkStamp[std::size_t(state)] == m_walkRound)
+            states.push_back(state);
+    }
+    return states;
 }
 
 bool KvExactRouteSearch::hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except)
 {
     Way way;
     return std::all_of(targets.begin(), targets.end(), [&](const KvRoutingNode *target) {
-        return target == except || isTreeNode(target) || Ways(*this, target).next(way);
+        return target == except || isTreeNode(target) || Ways(*this, { target }).next(way);
     });
 }
 
@@ -292,7 +774,7 @@ bool KvExactRouteSearch::reachesAll(const std::vector<KvRoutingNode *> &targets)
             starts.push_back(m_tree[i].state);
     }
     Walk none;
-    if (!cheapestWalk(starts, nullptr, {}, none))
+    if (!cheapestWalk(starts, {}, {}, none))
         return false;
     return std::all_of(targets.begin(), targets.end(), [this](const KvRoutingNode *target) {
         if (isTreeNode(target))
@@ -338,11 +820,7 @@ KvRoutingTree KvExactRouteSearch::takeTree() const
         if (node.parent >= 0)
             tree.children[nodeOf(m_tree[std::size_t(node.parent)].state)].push_back(nodeOf(node.state));
     }
-    for (const auto &[node, followers] : tree.children) {
-        auto &resources = tree.resourceChildren[node->resource];
-        for (const KvRoutingNode *follower : followers)
-            resources.push_back(follower->resource);
-    }
+    tree.fillResourceChildren();
     return tree;
 }
 
@@ -430,13 +908,17 @@ bool KvExactRouteSearch::spend(std::size_t units)
     return !m_stopped;
 }
 
-bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const KvRoutingNode *target,
+bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
+                                      const std::vector<const KvRoutingNode *> &targets,
                                       const std::vector<int> &firstStepBarred, Walk &walk)
 {
     if (++m_walkRound == 0) {
         std::fill(m_walkStamp.begin(), m_walkStamp.end(), 0);
+        std::fill(m_targetMark.begin(), m_targetMark.end(), 0);
         m_walkRound = 1;
     }
+    for (const KvRoutingNode *target : targets)
+        m_targetMark[std::size_t(nodeId(target))] = m_walkRound;
     using Open = std::pair<double, int>;
     std::vector<Open> open;
     const auto reach = [&](int state, double distance, int previous) {
@@ -449,6 +931,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const
         open.emplace_back(distance, state);
         std::push_heap(open.begin(), open.end(), std::greater<Open>());
     };
+    m_walked.clear();
     for (const int state : startStates)
         reach(state, 0.0, -1);
     const int singleStart = startStates.size() == 1 ? startStates.front() : -1;
@@ -459,8 +942,9 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const
         open.pop_back();
         if (distance > m_distance[std::size_t(state)] || !spend(1))
             continue;
+        m_walked.push_back(state);
         KvRoutingNode *node = nodeOf(state);
-        if (node == target) {
+        if (m_targetMark[std::size_t(nodeId(node))] == m_walkRound) {
             walk.states.clear();
             for (int s = state; s >= 0; s = m_previous[std::size_t(s)])
                 walk.states.push_back(s);
@@ -476,7 +960,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const
                 if (!spend(1))
                     return;
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
-                if (!next || isBarred(next) || !mayEnter(next))
+                if (!next || isBarred(next) || !mayEnter(next) || (m_step && !m_step(node, next)))
                     continue;
                 const int nextState = stateOf(next, direction, entersByInput(next, node));
                 if (state == singleStart && contains(firstStepBarred, nextState))
@@ -484,15 +968,9 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates, const
                 reach(nextState, distance + stepCost(node, next), state);
             }
         };
-        visit(node->plainEdges);
-        if (node->isMux) {
-            visit(cameByInput(state) ? node->muxOutputEdges : node->muxInputEdges);
-        } else {
-            visit(node->muxInputEdges);
-            visit(node->muxOutputEdges);
-        }
+        forEachOnwardEdgeList(*node, cameByInput(state), visit);
     }
-    return !target && !m_stopped;
+    return targets.empty() && !m_stopped;
 }
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -12,7 +12,8 @@ namespace orvia::config_toolkit::fitter::router {
 class KvRoutingGraph;
 class KvRoutingNode;
 
-// A route search that is exact on the rules of a legal route (KvRouteCheck). The way to a target is a shortest path
+// A route search that is exact on the rules of a legal route (KvRouteCheck), including a step filter such as the
+// inputs a net has chosen for its muxes (KvMuxSelection). The way to a target is a shortest path
 // over search states (a node, the direction of the search there and, at a non-fixed mux, the side it came in by),
 // which keeps every rule but two: a path may come back to one of its nodes or into a cost-owner group it has left.
 // Where the cheapest path does, the routes still possible are split by how many first steps they share with it
@@ -20,13 +21,22 @@ class KvRoutingNode;
 // path without such a return is the cheapest legal one. A tree for several targets grows target by target from
 // any node of the tree, and when a later target cannot be reached, the next way to an earlier one is taken. So the
 // search finds a legal tree whenever there is one, unless its work reaches the bound it is given.
+//
+// Required nodes (the switches of a locked route) lie inside the tree, in any order, and every branch ends at a
+// port. The search first grows towards the ports alone, so the first tree through every port shows that the ports
+// can be joined. From then on it takes the required nodes first and cuts off every tree that can no longer take
+// them: a required node outside the tree must be reachable from it and lead on to a port outside it, and a
+// required node that ends a branch must lead on to such a port.
 class KvExactRouteSearch
 {
 public:
     using Filter = std::function<bool(const KvRoutingNode *)>;
     using Cost = std::function<double(const KvRoutingNode *)>;
+    // Whether a route may step from the first node to the second; empty: every step the graph has.
+    using StepFilter = std::function<bool(const KvRoutingNode *, const KvRoutingNode *)>;
 
-    enum class Outcome { Routed, NoRoute, StoppedAtBound };
+    // RequiredOffEveryRoute: trees through every port exist, but none takes every required node.
+    enum class Outcome { Routed, NoRoute, RequiredOffEveryRoute, StoppedAtBound };
     struct Result
     {
         Outcome outcome = Outcome::NoRoute;
@@ -35,19 +45,28 @@ public:
     };
 
     // maxWork: the most states and edges the search looks at before it gives up.
-    KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost,
-                       std::size_t maxWork);
+    KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
+                       StepFilter step, Cost cost, std::size_t maxWork);
     KvExactRouteSearch(const KvExactRouteSearch &) = delete;
     KvExactRouteSearch &operator=(const KvExactRouteSearch &) = delete;
     ~KvExactRouteSearch();
 
-    Result search(const std::vector<KvRoutingNode *> &targets);
+    // A tree through every port holding every required node, whose branches end at ports.
+    Result search(const std::vector<KvRoutingNode *> &ports, const std::vector<KvRoutingNode *> &required = {});
     // The states and edges looked at so far.
     std::size_t work() const { return m_work; }
+
+    // Whether a legal way leads from the tree node start (-1: any tree node a way may leave from) to one of the
+    // targets: a search over the ways themselves that cuts off every way from whose end a walk that may return no
+    // longer reaches a target, and remembers the ends from which no way was left together with what barred them.
+    // True also when the work bound stops it.
+    bool legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start);
 
 private:
     class Ways;
     friend class Ways;
+    class WayProof;
+    friend class WayProof;
 
     // A node of the tree grown so far: its search state, the tree node before it and how many follow it.
     struct TreeNode
@@ -70,11 +89,29 @@ private:
         std::vector<double> costs;
     };
 
-    bool growTo(const std::vector<KvRoutingNode *> &targets);
-    KvRoutingNode *firstTargetOutside(const std::vector<KvRoutingNode *> &targets) const;
+    bool grow();
+    bool growFrom(const std::vector<const KvRoutingNode *> &targets, int start);
+    bool isComplete();
+    KvRoutingNode *firstOutside(const std::vector<KvRoutingNode *> &nodes) const;
+    std::vector<const KvRoutingNode *> portsOutside() const;
+    // A required node that ends a branch, or -1.
+    int requiredLeaf() const;
     bool reachesAll(const std::vector<KvRoutingNode *> &targets);
     // Whether each target outside the tree but `except` has a legal way from the tree on its own.
     bool hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except);
+    // Whether the ports outside the tree can still hang from one tree as far as non-fixed muxes go: a mux that every
+    // walk to two or more of them passes leads on to one node only, so one node after it must reach them all.
+    bool forksHold();
+    // The nodes that every walk from the tree to the target passes, in the order of the cheapest walk.
+    std::vector<const KvRoutingNode *> dominatorsOf(const KvRoutingNode *target, const std::vector<int> &starts);
+    // Bars the nodes of the tree.
+    void barTree();
+    // Whether every required node can still be taken: each one outside the tree is reachable from it and leads on
+    // to a port outside it, and each one ending a branch leads on to such a port (walks that may return).
+    bool requiredStillPossible();
+    // Whether a walk from the states reaches one of the nodes, with the tree barred.
+    bool walkReaches(const std::vector<int> &startStates, const std::vector<const KvRoutingNode *> &nodes);
+    std::vector<int> statesReachedOf(const KvRoutingNode *node) const;
     void addWay(const Way &way);
     void removeWay(const Way &way);
     KvRoutingTree takeTree() const;
@@ -100,10 +137,10 @@ private:
     void barGroup(const KvRoutingNode *owner) { m_groupBar[std::size_t(nodeId(owner))] = m_barRound; }
     bool isBarred(const KvRoutingNode *node) const;
 
-    // The cheapest walk from the start states to the target over states that are not barred; with no target, marks
-    // every state it reaches. The first step from a single start may not go to a state of firstStepBarred. False when
-    // nothing is found or the work bound is reached.
-    bool cheapestWalk(const std::vector<int> &startStates, const KvRoutingNode *target,
+    // The cheapest walk from the start states to one of the targets over states that are not barred; with no
+    // target, marks every state it reaches. The first step from a single start may not go to a state of
+    // firstStepBarred. False when nothing is found or the work bound is reached.
+    bool cheapestWalk(const std::vector<int> &startStates, const std::vector<const KvRoutingNode *> &targets,
                       const std::vector<int> &firstStepBarred, Walk &walk);
     bool spend(std::size_t units);
 
@@ -111,8 +148,15 @@ private:
     KvRoutingNode *m_source;
     int m_direction;
     Filter m_filter;
+    StepFilter m_step;
     Cost m_cost;
     std::size_t m_maxWork;
+    std::vector<KvRoutingNode *> m_ports;
+    std::vector<KvRoutingNode *> m_required;
+    // A tree through every port has been found.
+    bool m_portsJoined = false;
+    // Per node: the mark of the walk round that wants it as a target.
+    std::vector<std::uint32_t> m_targetMark;
     std::size_t m_work = 0;
     bool m_stopped = false;
 
@@ -130,6 +174,8 @@ private:
     std::vector<int> m_previous;
     std::vector<std::uint32_t> m_walkStamp;
     std::uint32_t m_walkRound = 0;
+    // The states the latest walk took from its heap, in order.
+    std::vector<int> m_walked;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

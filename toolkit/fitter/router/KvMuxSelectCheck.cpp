@@ -72,40 +72,28 @@ KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, con
     return clash;
 }
 
-std::unordered_set<const KvFitChipRoutingResource *>
-KvMuxSelectCheck::unselectedInputs(const KvRoutingNet &net, const KvRoutingConnection &connection,
-                                   const KvRoutes &routes)
-{
-    std::unordered_set<const KvFitChipRoutingResource *> unselected;
-    for (const KvRoutingConnection &other : net) {
-        const auto route = routes.find(&other);
-        if (&other == &connection || route == routes.end())
-            continue;
-        forEachSelectedInput(route->second, [&](const KvFitChipMux *mux, const KvFitChipRoutingResource *input) {
-            for (const KvFitChipRoutingResource *candidate : mux->inputs) {
-                if (candidate != input)
-                    unselected.insert(candidate);
-            }
-        });
-    }
-    return unselected;
-}
-
 KvError KvMuxSelectCheck::checkNets(const std::vector<KvRoutingNet> &nets, const KvRoutes &routes,
                                     const KvPortNameFunction &portName)
 {
     for (const KvRoutingNet &net : nets) {
-        const Clash clash = findClash(net, routes);
-        if (!clash.mux)
-            continue;
-        const QString netName = KvRouter::netDisplayName(portName, *clash.connection);
-        return KvError(-1,
-                       tr("Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
-                          "'%3' and '%4'")
-                           .arg(netName, clash.mux->qualifiedName(), clash.firstInput->qualifiedName(),
-                                clash.secondInput->qualifiedName()));
+        const KvError error = checkNet(net, routes, portName);
+        if (error.code != 0)
+            return error;
     }
     return KvError::success();
+}
+
+KvError KvMuxSelectCheck::checkNet(const KvRoutingNet &net, const KvRoutes &routes, const KvPortNameFunction &portName)
+{
+    const Clash clash = findClash(net, routes);
+    if (!clash.mux)
+        return KvError::success();
+    const QString netName = KvRouter::netDisplayName(portName, *clash.connection);
+    return KvError(-1,
+                   tr("Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
+                      "'%3' and '%4'")
+                       .arg(netName, clash.mux->qualifiedName(), clash.firstInput->qualifiedName(),
+                            clash.secondInput->qualifiedName()));
 }
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <unordered_set>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::fitlib {
@@ -19,7 +18,8 @@ namespace orvia::config_toolkit::fitter::router {
 // A mux that is not fixed joins its outputs to one input at a time, by the one select value the generated code
 // writes. The connections of one net each pass such a mux on their own route, and usage counts them as one user,
 // so two connections of a net that cross it from different inputs would each be legal while the hardware can
-// only join one of them: the net needs two selects at once and cannot be routed.
+// only join one of them. The router keeps a net to one input per mux while it routes (KvMuxSelection); when no
+// routing of the net does, this names a mux and two inputs that the connections' own routes take.
 class KvMuxSelectCheck
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvMuxSelectCheck)
@@ -37,13 +37,11 @@ public:
     // The first clash among the net's routed connections, in connection order; none when every mux that is not
     // fixed takes one input across the net.
     static Clash findClash(const KvRoutingNet &net, const KvRoutes &routes);
-    // The inputs that the net's routed connections other than the given one leave unselected on the selecting
-    // muxes they pass: a route of that connection through one of them would clash.
-    static std::unordered_set<const fitlib::KvFitChipRoutingResource *>
-    unselectedInputs(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutes &routes);
     // Success, or "Cannot route net '%1'" for the first net with a clash, naming the mux and both inputs.
     static KvError checkNets(const std::vector<KvRoutingNet> &nets, const KvRoutes &routes,
                              const KvPortNameFunction &portName);
+    // The same for one net; the routes are keyed by the addresses of its connections.
+    static KvError checkNet(const KvRoutingNet &net, const KvRoutes &routes, const KvPortNameFunction &portName);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

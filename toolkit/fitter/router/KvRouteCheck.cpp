@@ -45,10 +45,12 @@ bool isTreeThroughTargets(const KvRoutingTree &tree, const std::vector<KvRouting
 class TreeWalk
 {
 public:
-    TreeWalk(const KvRoutingGraph &graph, const Children &children, const KvRouteCheck::Filter &filter)
+    TreeWalk(const KvRoutingGraph &graph, const Children &children, const KvRouteCheck::Filter &filter,
+             const KvRouteCheck::StepFilter &step)
         : m_graph(graph)
         , m_children(children)
         , m_filter(filter)
+        , m_step(step)
     {
     }
 
@@ -79,7 +81,7 @@ private:
     bool canStep(const KvRoutingNode *node, const KvRoutingNode *follower,
                  const std::vector<const KvRoutingNode *> &left) const
     {
-        if (!m_filter(follower) || !follower->costOwner->enabled)
+        if (!m_filter(follower) || !follower->costOwner->enabled || (m_step && !m_step(node, follower)))
             return false;
         return follower->costOwner == node->costOwner
             || std::find(left.begin(), left.end(), follower->costOwner) == left.end();
@@ -104,6 +106,7 @@ private:
     const KvRoutingGraph &m_graph;
     const Children &m_children;
     const KvRouteCheck::Filter &m_filter;
+    const KvRouteCheck::StepFilter &m_step;
 };
 
 } // namespace
@@ -117,12 +120,12 @@ bool KvRouteCheck::branchesEndAt(const KvRoutingTree &tree, const std::vector<Kv
 }
 
 bool KvRouteCheck::isLegal(const KvRoutingGraph &graph, const KvRoutingTree &tree, int direction,
-                           const std::vector<KvRoutingNode *> &targets, const Filter &filter)
+                           const std::vector<KvRoutingNode *> &targets, const Filter &filter, const StepFilter &step)
 {
     if (!tree.sourceNode || !isTreeThroughTargets(tree, targets))
         return false;
     std::vector<const KvRoutingNode *> left;
-    return TreeWalk(graph, tree.children, filter).holds(tree.sourceNode, nullptr, direction, left);
+    return TreeWalk(graph, tree.children, filter, step).holds(tree.sourceNode, nullptr, direction, left);
 }
 
 } // namespace orvia::config_toolkit::fitter::router

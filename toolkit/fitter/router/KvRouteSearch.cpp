@@ -1,6 +1,5 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
-#include "shell/KvSettingsStore.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/fitter/router/KvExactRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
@@ -13,7 +12,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -249,7 +247,7 @@ bool KvRouteSearch::canEnter(const KvRoutingNode *current, const KvRoutePathReco
             break;
         }
     }
-    if (!m_filter(next))
+    if (!m_filter(next) || (m_step && !m_step(current, next)))
         return false;
     const KvRouteSearchScratch::NodeState &from = m_scratch->at(current->id);
     if (from.hasWay) {
@@ -401,36 +399,52 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
         tree.children[target];
     }
     tree.sourceNode = m_sourceNode;
-    for (const auto &[node, followers] : tree.children) {
-        auto &resources = tree.resourceChildren[node->resource];
-        for (const KvRoutingNode *follower : followers)
-            resources.push_back(follower->resource);
-    }
+    tree.fillResourceChildren();
     return tree;
 }
 
 KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
                                          const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost)
 {
-    KvRoutingTree quick = quickSearch(graph, source, direction, targets, filter, cost);
-    if (quick.sourceNode && KvRouteCheck::isLegal(graph, quick, direction, targets, filter))
+    Request request;
+    request.source = source;
+    request.direction = direction;
+    request.ports = targets;
+    request.filter = std::move(filter);
+    request.cost = std::move(cost);
+    return searchRoute(graph, request);
+}
+
+KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone)
+{
+    std::vector<KvRoutingNode *> targets = request.required;
+    targets.insert(targets.end(), request.ports.begin(), request.ports.end());
+    KvRoutingTree quick = quickSearch(graph, request, targets);
+    if (quick.sourceNode
+        && KvRouteCheck::isLegal(graph, quick, request.direction, targets, request.filter, request.step)
+        && KvRouteCheck::branchesEndAt(quick, request.ports))
         return quick;
-    KvExactRouteSearch exact(graph, source, direction, filter, cost, maxWorkUnits());
-    KvExactRouteSearch::Result result = exact.search(targets);
+    KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.cost,
+                             request.maxWork);
+    KvExactRouteSearch::Result result = exact.search(request.ports, request.required);
+    if (workDone)
+        *workDone += exact.work();
     if (result.outcome == KvExactRouteSearch::Outcome::Routed
-        && KvRouteCheck::isLegal(graph, result.tree, direction, targets, filter))
+        && KvRouteCheck::isLegal(graph, result.tree, request.direction, targets, request.filter, request.step)
+        && KvRouteCheck::branchesEndAt(result.tree, request.ports))
         return std::move(result.tree);
     KvRoutingTree none;
     none.searchStoppedAtBound = result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound;
+    none.requiredOffEveryRoute = result.outcome == KvExactRouteSearch::Outcome::RequiredOffEveryRoute;
     return none;
 }
 
-KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
-                                         const std::vector<KvRoutingNode *> &targets, const Filter &filter,
-                                         const Cost &cost)
+KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Request &request,
+                                         const std::vector<KvRoutingNode *> &targets)
 {
     std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());
-    KvRouteSearch search(graph, source, direction, filter, cost);
+    KvRouteSearch search(graph, request.source, request.direction, request.filter, request.cost);
+    search.setStepFilter(request.step);
     while (!remaining.empty()) {
         if (!search.hasOpenEntries())
             return KvRoutingTree();
@@ -439,37 +453,6 @@ KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, KvRoutingN
             search.addReachedTarget(node);
     }
     return search.takeResult(targets);
-}
-
-const char *const KvRouteSearch::maxWorkUnitsSetting = "KvRouteSearch/maxWorkUnits";
-
-namespace {
-
-constexpr qint64 kDefaultMaxWorkUnits = 20000000;
-
-// 0 until the settings are read.
-std::atomic<qint64> &workUnitBound()
-{
-    static std::atomic<qint64> bound { 0 };
-    return bound;
-}
-
-} // namespace
-
-std::size_t KvRouteSearch::maxWorkUnits()
-{
-    std::atomic<qint64> &bound = workUnitBound();
-    qint64 units = bound.load();
-    if (units == 0) {
-        units = positiveSetting(*openSettingsStore(), QLatin1String(maxWorkUnitsSetting), kDefaultMaxWorkUnits);
-        bound.store(units);
-    }
-    return std::size_t(units);
-}
-
-void KvRouteSearch::setMaxWorkUnits(std::size_t units)
-{
-    workUnitBound().store(qint64(units));
 }
 
 KvRouteSearch::ReachablePorts KvRouteSearch::reachablePorts(const KvRoutingGraph &graph, const KvFitChipPort *port,

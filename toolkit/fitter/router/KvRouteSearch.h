@@ -66,7 +66,28 @@ class KvRouteSearch
 public:
     using Filter = std::function<bool(const KvRoutingNode *)>;
     using Cost = std::function<double(const KvRoutingNode *)>;
+    // Whether a route may step from the first node to the second; empty: every step the graph has.
+    using StepFilter = std::function<bool(const KvRoutingNode *, const KvRoutingNode *)>;
     using ReachablePorts = KvReachablePorts;
+
+    // The most work (states and edges looked at) the exact search does for one connection unless told otherwise:
+    // about a second of search, far above what a real device's routes take; a hostile graph could otherwise keep
+    // the search going for hours.
+    static constexpr std::size_t defaultMaxWorkUnits = 20000000;
+
+    // What one connection asks of the search: a tree from the source through every port, whose branches end at
+    // ports, holding every required node, keeping to the filters.
+    struct Request
+    {
+        KvRoutingNode *source = nullptr;
+        int direction = 0;
+        std::vector<KvRoutingNode *> ports;
+        std::vector<KvRoutingNode *> required;
+        Filter filter;
+        StepFilter step;
+        Cost cost;
+        std::size_t maxWork = defaultMaxWorkUnits;
+    };
 
     KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost);
     KvRouteSearch(const KvRouteSearch &) = delete;
@@ -92,9 +113,14 @@ public:
     static std::pair<KvRoutingNode *, int> crossEdge(const KvRoutingEdge &edge, const KvRoutingNode *current,
                                                      int direction);
 
-    // A legal tree reaching every target (KvRouteCheck), or one with a null source. The quick search answers first;
-    // when its tree is not legal or it finds none, the exact search (KvExactRouteSearch) decides, within the work
-    // bound of the settings; a tree it left unfinished at the bound says so.
+    // A legal tree for the request (KvRouteCheck), or one with a null source. The quick search, with the required
+    // nodes as targets before the ports, is the fast path; when its tree is not legal, ends a branch off the ports
+    // or it finds none, the exact search (KvExactRouteSearch) decides within the request's work bound. A tree with
+    // a null source says whether the search stopped at the bound, or whether only the required nodes are off every
+    // route. workDone, when given, grows by the exact search's work.
+    static KvRoutingTree searchRoute(const KvRoutingGraph &graph, const Request &request,
+                                     std::size_t *workDone = nullptr);
+    // The same for targets without required nodes or step filter, within the default bound.
     static KvRoutingTree searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
                                      const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost);
     // The terminal ports of compatible direction the port reaches, each with the switching elements on the way.
@@ -103,19 +129,12 @@ public:
     static std::unordered_map<const fitlib::KvFitChipPort *, ReachablePorts>
     reachablePortsOfAll(const KvRoutingGraph &graph);
 
-    // The settings key of the most work the exact search does for one connection before it gives up.
-    static const char *const maxWorkUnitsSetting;
-    // That bound, from the settings on first use ("KvRouteSearch/maxWorkUnits", 20,000,000 when unset, not a number
-    // or not positive): states and edges looked at, about a second of search, far above what a real device's
-    // routes take; a hostile graph could otherwise keep the search going for hours.
-    static std::size_t maxWorkUnits();
-    // Replaces the bound in force, for tools and tests; 0 reads the settings again at the next use.
-    static void setMaxWorkUnits(std::size_t units);
+    // Keeps the search to the step filter from now on.
+    void setStepFilter(StepFilter step) { m_step = std::move(step); }
 
 private:
-    static KvRoutingTree quickSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
-                                     const std::vector<KvRoutingNode *> &targets, const Filter &filter,
-                                     const Cost &cost);
+    static KvRoutingTree quickSearch(const KvRoutingGraph &graph, const Request &request,
+                                     const std::vector<KvRoutingNode *> &targets);
     void push(const KvRouteSearchEntry &entry);
     void siftUp(std::size_t hole, const KvRouteSearchEntry &entry);
     KvRouteSearchEntry pop();
@@ -136,6 +155,7 @@ private:
     // The branches of muxes entered from a side with two or more edges, by mux and side (true: the inputs).
     std::map<std::pair<const KvRoutingNode *, bool>, std::unique_ptr<KvRoutePathRecord>> m_sharedBranches;
     Filter m_filter;
+    StepFilter m_step;
     Cost m_cost;
     // The path to each target as it was when the target was reached.
     std::unordered_map<const KvRoutingNode *, std::vector<KvRoutingNode *>> m_reachedPaths;

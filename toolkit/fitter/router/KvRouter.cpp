@@ -2,9 +2,9 @@
 
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
-#include "toolkit/fitter/router/KvLockedRouteSearch.h"
-#include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvJointNetSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -73,15 +73,47 @@ const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets
     return nullptr;
 }
 
+// The inputs that the routed connections of the net other than the given one have taken.
+KvMuxSelection selectionOfOthers(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutes &routes)
+{
+    KvMuxSelection selection;
+    for (const KvRoutingConnection &other : net) {
+        const auto route = routes.find(&other);
+        if (&other == &connection || route == routes.end())
+            continue;
+        for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second))
+            selection.fix(choice);
+    }
+    return selection;
+}
+
+void countSearches(KvRoutingStatistics *statistics, int searches)
+{
+    if (statistics && !statistics->searches.empty())
+        statistics->searches.back() += searches;
+}
+
 } // namespace
 
 KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                     const KvPortNameFunction &portName, double historyFactor, double presentFactor,
                                     double presentGrowth, int maxIterations, KvRoutingStatistics *statistics)
 {
+    KvRouterOptions options;
+    options.historyFactor = historyFactor;
+    options.presentFactor = presentFactor;
+    options.presentGrowth = presentGrowth;
+    options.maxIterations = maxIterations;
+    return routeNets(graph, nets, portName, options, statistics);
+}
+
+KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
+                                    const KvPortNameFunction &portName, const KvRouterOptions &options,
+                                    KvRoutingStatistics *statistics)
+{
     KvRoutingResult result;
     // Without a single iteration nothing is routed; that is a failure as soon as there is something to route.
-    if (maxIterations <= 0) {
+    if (options.maxIterations <= 0) {
         if (const KvRoutingConnection *connection = firstConnection(nets)) {
             result.status = -1;
             result.message = tr("Cannot route net '%1'").arg(netDisplayName(portName, *connection), 0, QLatin1Char(' '));
@@ -93,14 +125,14 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     }
 
     double currentPresentFactor = 0;
-    for (int iteration = 0; iteration < maxIterations; ++iteration) {
+    for (int iteration = 0; iteration < options.maxIterations; ++iteration) {
         if (statistics) {
             statistics->iterations = iteration + 1;
             statistics->searches.push_back(0);
         }
         for (const KvRoutingNet &net : nets) {
-            const KvError error = routeNet(graph, net, portName, iteration, historyFactor, currentPresentFactor,
-                                           result.routes, statistics);
+            const KvError error = routeNet(graph, net, portName, iteration, options.historyFactor, currentPresentFactor,
+                                           result.routes, statistics, options.maxWorkUnits);
             if (error.code != 0) {
                 graph.resetNodes();
                 result.status = error.code;
@@ -110,17 +142,14 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         }
         if (!updateHistoryCosts(result.routes))
             break;
-        currentPresentFactor = iteration == 1 ? presentFactor : currentPresentFactor * presentGrowth;
+        currentPresentFactor = iteration == 1 ? options.presentFactor : currentPresentFactor * options.presentGrowth;
     }
 
     if (updateHistoryCosts(result.routes)) {
         result.status = -1;
         result.message = describeOveruse(portName, result.routes);
     } else {
-        // Usage counts a net once on a mux, so only the net as a whole shows a mux asked for two inputs at once.
-        const KvError selects = KvMuxSelectCheck::checkNets(nets, result.routes, portName);
-        result.status = selects.code;
-        result.message = selects.message();
+        result.message = KvError::success().message();
     }
     graph.resetNodes();
     return result;
@@ -128,58 +157,91 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
 
 KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                           KvRoutingStatistics *statistics)
+                           KvRoutingStatistics *statistics, std::size_t maxWorkUnits)
 {
     for (const KvRoutingConnection &connection : net) {
-        bool stoppedAtBound = false;
-        if (routeConnection(graph, connection, net, iteration, historyFactor, presentFactor, routes, statistics,
-                            &stoppedAtBound))
+        if (iteration != 0) {
+            const auto existing = routes.find(&connection);
+            if (existing != routes.end() && !routeIsCongested(existing->second))
+                continue;
+        }
+        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+        countSearches(statistics, 1);
+        // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
+        // route, their choices may be what is wrong, and the net is routed together.
+        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
+        KvRoutingTree tree = findConnectionPath(graph, connection, selection, maxWorkUnits);
+        if (tree.sourceNode) {
+            KvRoutingTree &stored = routes[&connection] = std::move(tree);
+            commitConnectionRoute(stored, net, historyFactor, presentFactor);
             continue;
-        QString message
-            = tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
-        // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
-        if (stoppedAtBound)
-            message += tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
-                          "found a route or showed that there is none.")
-                           .arg(QString::number(qulonglong(KvRouteSearch::maxWorkUnits())),
-                                QLatin1String(KvRouteSearch::maxWorkUnitsSetting));
-        else
-            message += lockedRouteFailure(graph, connection);
-        return KvError(-1, message);
+        }
+        if (!selection.isEmpty() && !tree.searchStoppedAtBound)
+            return routeNetTogether(graph, net, portName, historyFactor, presentFactor, routes, statistics,
+                                    maxWorkUnits);
+        return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
     }
     return KvError::success();
 }
 
-bool KvRouter::routeConnection(KvRoutingGraph &graph, const KvRoutingConnection &connection, const KvRoutingNet &net,
-                               int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                               KvRoutingStatistics *statistics, bool *stoppedAtBound)
+KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
+                                   double historyFactor, double presentFactor, KvRoutes &routes,
+                                   KvRoutingStatistics *statistics, std::size_t maxWorkUnits)
 {
-    if (iteration != 0) {
-        const auto existing = routes.find(&connection);
-        if (existing != routes.end() && !routeIsCongested(existing->second))
-            return true;
+    for (const KvRoutingConnection &connection : net)
+        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
+    // take one input per mux are the net's routing. Until the net is routed they stay in the table uncounted, as
+    // the routes found before a failure.
+    for (const KvRoutingConnection &connection : net) {
+        countSearches(statistics, 1);
+        KvRoutingTree tree = findConnectionPath(graph, connection, KvMuxSelection(), maxWorkUnits);
+        if (!tree.sourceNode)
+            return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
+        routes[&connection] = std::move(tree);
     }
-    ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-    if (statistics && !statistics->searches.empty())
-        ++statistics->searches.back();
-    // The net's other connections have chosen the inputs of the selecting muxes they pass: a connection without a
-    // locked route keeps off the inputs they leave unselected while it can, so that the net needs one select per
-    // mux. A locked route goes where it is locked; where it or an unlocked one must take another input, the net
-    // fails the select check at the end.
-    const auto unselected = connection.requiredResources.empty()
-        ? KvMuxSelectCheck::unselectedInputs(net, connection, routes)
-        : std::unordered_set<const KvFitChipRoutingResource *>();
-    KvRoutingTree tree = unselected.empty() ? KvRoutingTree() : findConnectionPath(graph, connection, unselected);
-    if (!tree.sourceNode)
-        tree = findConnectionPath(graph, connection);
-    if (!tree.sourceNode) {
-        if (stoppedAtBound)
-            *stoppedAtBound = tree.searchStoppedAtBound;
-        return false;
+    const KvError clash = KvMuxSelectCheck::checkNet(net, routes, portName);
+    if (clash.code == 0) {
+        for (const KvRoutingConnection &connection : net)
+            commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
+        return KvError::success();
     }
-    KvRoutingTree &stored = routes[&connection] = std::move(tree);
-    commitConnectionRoute(stored, net, historyFactor, presentFactor);
-    return true;
+    KvJointNetSearch joint(graph, net, maxWorkUnits);
+    const KvJointNetSearch::Outcome outcome = joint.search();
+    countSearches(statistics, joint.searches());
+    if (outcome == KvJointNetSearch::Outcome::Routed) {
+        for (std::size_t i = 0; i < net.size(); ++i) {
+            KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
+            commitConnectionRoute(stored, net, historyFactor, presentFactor);
+        }
+        return KvError::success();
+    }
+    if (outcome == KvJointNetSearch::Outcome::StoppedAtBound)
+        return KvError(-1,
+                       tr("Cannot route net '%1'").arg(netDisplayName(portName, net.front()), 0, QLatin1Char(' '))
+                           + boundFailure(maxWorkUnits));
+    return clash;
+}
+
+QString KvRouter::connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
+                                    const KvRoutingTree &tree, std::size_t maxWorkUnits)
+{
+    QString message = tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
+    // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
+    if (tree.searchStoppedAtBound)
+        return message + boundFailure(maxWorkUnits);
+    const QStringList switches = lockedSwitchNames(connection);
+    if (tree.requiredOffEveryRoute && !switches.isEmpty())
+        message += tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
+                       .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
+    return message;
+}
+
+QString KvRouter::boundFailure(std::size_t maxWorkUnits)
+{
+    return tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it found a "
+              "route or showed that there is none.")
+        .arg(QString::number(qulonglong(maxWorkUnits)), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
 }
 
 void KvRouter::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
@@ -232,48 +294,24 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
 
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
 {
-    return findConnectionPath(graph, connection, {});
+    return findConnectionPath(graph, connection, KvMuxSelection(), KvRouteSearch::defaultMaxWorkUnits);
 }
 
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                           const std::unordered_set<const KvFitChipRoutingResource *> &avoided)
+                                           const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                           std::size_t *workDone)
 {
-    KvRoutingNode *source = graph.nodeOf(connection.source);
-    const int direction = int(connection.source->direction);
-    std::vector<KvRoutingNode *> locked;
+    KvRouteSearch::Request request;
+    request.source = graph.nodeOf(connection.source);
+    request.direction = int(connection.source->direction);
     for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
-        locked.push_back(graph.nodeOf(resource));
-    const std::vector<KvRoutingNode *> ports = portNodes(graph, connection);
-    std::vector<KvRoutingNode *> targets = locked;
-    targets.insert(targets.end(), ports.begin(), ports.end());
-    auto filter = KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns);
-    if (!avoided.empty()) {
-        filter = [allowed = std::move(filter), &avoided](const KvRoutingNode *node) {
-            return !(node->resource && avoided.count(node->resource)) && allowed(node);
-        };
-    }
-    const auto cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
-    KvRoutingTree tree = KvRouteSearch::searchRoute(graph, source, direction, targets, filter, cost);
-    // The search takes the locked resources as targets of their own and may reach one on a branch that leads to no
-    // port; such a tree would close a switch that no signal uses. The route must then pass the locks on its way.
-    if (!tree.sourceNode || KvRouteCheck::branchesEndAt(tree, ports))
-        return tree;
-    return KvLockedRouteSearch::searchRoute(graph, source, direction, locked, ports, filter, cost);
-}
-
-QString KvRouter::lockedRouteFailure(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
-{
-    const QStringList switches = lockedSwitchNames(connection);
-    if (switches.isEmpty())
-        return QString();
-    const KvRoutingTree unlocked = KvRouteSearch::searchRoute(
-        graph, graph.nodeOf(connection.source), int(connection.source->direction), portNodes(graph, connection),
-        KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns),
-        [](const KvRoutingNode *node) { return node->costOwner->presentCost; });
-    if (!unlocked.sourceNode)
-        return QString();
-    return tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
-        .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
+        request.required.push_back(graph.nodeOf(resource));
+    request.ports = portNodes(graph, connection);
+    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns);
+    request.step = selection.stepFilter();
+    request.cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
+    request.maxWork = maxWorkUnits;
+    return KvRouteSearch::searchRoute(graph, request, workDone);
 }
 
 double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRoutingResource *> &required,

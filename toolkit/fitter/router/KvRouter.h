@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/KvError.h"
+#include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
@@ -15,6 +16,7 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
+class KvMuxSelection;
 class KvRoutingGraph;
 class KvRoutingNode;
 
@@ -41,23 +43,37 @@ struct KvRoutingResult
 // (1 + presentFactor * occupancy / capacity) * (baseCost + historyFactor * history), with the present factor 0 in
 // the first two iterations and growing geometrically after; a required resource of a locked route costs 0.1. The
 // run stops when nothing is overused or after maxIterations, and always leaves the graph reset.
+//
+// A non-fixed mux joins one input at a time for all its outputs, so the connections of one net that cross it take
+// the same input: a connection is searched keeping to the inputs the net's other connections have taken. When that
+// finds nothing, the net's connections are routed together, trying the inputs of each mux that their routes take
+// and, one at a time, routes barred from them, until every connection has a route or none is left to try.
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)
 
 public:
     static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
+                                     const KvPortNameFunction &portName, const KvRouterOptions &options,
+                                     KvRoutingStatistics *statistics = nullptr);
+    // With the default work bound.
+    static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                      const KvPortNameFunction &portName, double historyFactor, double presentFactor,
                                      double presentGrowth, int maxIterations,
                                      KvRoutingStatistics *statistics = nullptr);
     static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                             int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                            KvRoutingStatistics *statistics = nullptr);
-    // stoppedAtBound, when given, tells on a failure whether the search stopped at its work bound.
-    static bool routeConnection(KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                const KvRoutingNet &net, int iteration, double historyFactor, double presentFactor,
-                                KvRoutes &routes, KvRoutingStatistics *statistics = nullptr,
-                                bool *stoppedAtBound = nullptr);
+                            KvRoutingStatistics *statistics = nullptr,
+                            std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits);
+    // Rips up the net's connections and routes them together (KvJointNetSearch).
+    static KvError routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
+                                    double historyFactor, double presentFactor, KvRoutes &routes,
+                                    KvRoutingStatistics *statistics, std::size_t maxWorkUnits);
+    // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound, or the
+    // locked switches when routes between the ports exist but none passes them.
+    static QString connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
+                                     const KvRoutingTree &tree, std::size_t maxWorkUnits);
+    static QString boundFailure(std::size_t maxWorkUnits);
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
                                 double historyFactor, double presentFactor);
     static void commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
@@ -68,15 +84,12 @@ public:
     // Adds each overused owner's occupancy to its history once; whether any owner is overused.
     static bool updateHistoryCosts(const KvRoutes &routes);
     // The connection's route: a tree from its source whose branches end only at its ports, passing every locked
-    // resource; a null source when there is none.
-    static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
-    // Why a connection that has no route cannot have one when its locks are the cause: the switches locked for it
-    // (under the design's names) lie on no single route between its ports, although it has a route without them.
-    // Empty otherwise.
-    static QString lockedRouteFailure(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
-    // The same, keeping off the avoided resources.
+    // resource and keeping to the selection; a null source when there is none. workDone grows by the search's work.
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                            const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &avoided);
+                                            const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                            std::size_t *workDone = nullptr);
+    // The same without a selection, within the default bound.
+    static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.

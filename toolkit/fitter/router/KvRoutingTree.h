@@ -21,6 +21,11 @@ struct KvRoutingTree
         resourceChildren;
     // With a null source: the search stopped at its work bound before it found a route or knew there is none.
     bool searchStoppedAtBound = false;
+    // With a null source: routes between the connection's ports exist, but none passes every required resource.
+    bool requiredOffEveryRoute = false;
+
+    // Fills resourceChildren from children: the one place a route's resources are read off its nodes.
+    void fillResourceChildren();
 };
 
 } // namespace orvia::config_toolkit::fitter::router

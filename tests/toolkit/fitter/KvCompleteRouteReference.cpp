@@ -1,0 +1,364 @@
+#include "KvCompleteRouteReference.h"
+
+#include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+using namespace orvia::config_toolkit::fitter::router;
+using orvia::config_toolkit::fitter::fitlib::KvFitChipPort;
+
+namespace orvia::test {
+
+namespace {
+
+constexpr int kReferenceInput = 0;
+constexpr int kReferenceOutput = 1;
+
+bool edgeJoins(const KvRoutingEdge *edge, const KvRoutingNode *a, const KvRoutingNode *b)
+{
+    return (edge->from == a && edge->to == b) || (edge->from == b && edge->to == a);
+}
+
+bool anyEdgeJoins(const KvRoutingNode::EdgeList &edges, const KvRoutingNode *a, const KvRoutingNode *b)
+{
+    return std::any_of(edges.begin(), edges.end(), [&](const KvRoutingEdge *edge) { return edgeJoins(edge, a, b); });
+}
+
+std::vector<const KvRoutingNode *> uniqueNodes(const KvRoutingGraph &graph,
+                                               const std::vector<const KvFitChipPort *> &ports)
+{
+    std::vector<const KvRoutingNode *> nodes;
+    for (const KvFitChipPort *port : ports) {
+        const KvRoutingNode *node = graph.nodeOf(port);
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+            nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// One route of a connection being put together path by path: each node's parent, and the node a mux drives.
+struct ReferenceTree
+{
+    std::unordered_map<const KvRoutingNode *, const KvRoutingNode *> parent;
+    std::unordered_map<const KvRoutingNode *, const KvRoutingNode *> muxChild;
+
+    // Whether the path joins the tree as a branch: every node it shares with the tree has the same parent there,
+    // and no mux comes to drive a second node.
+    bool takes(const KvCompleteRouteReference::Path &path) const
+    {
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const auto known = parent.find(path[i]);
+            if (known != parent.end() && known->second != path[i - 1])
+                return false;
+            const auto driven = muxChild.find(path[i - 1]);
+            if (path[i - 1]->isMux && driven != muxChild.end() && driven->second != path[i])
+                return false;
+        }
+        return true;
+    }
+
+    void add(const KvCompleteRouteReference::Path &path)
+    {
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            parent[path[i]] = path[i - 1];
+            if (path[i - 1]->isMux)
+                muxChild[path[i - 1]] = path[i];
+        }
+    }
+};
+
+} // namespace
+
+bool KvCompleteRouteReference::NetVerdict::everyConnectionRoutable() const
+{
+    return std::all_of(connections.begin(), connections.end(),
+                       [](const ConnectionRoutes &routes) { return !routes.lockedSelects.empty(); });
+}
+
+KvCompleteRouteReference::KvCompleteRouteReference(const KvRoutingGraph &graph, long maxSteps)
+    : m_graph(graph)
+    , m_maxSteps(maxSteps)
+{
+}
+
+std::vector<KvCompleteRouteReference::Step> KvCompleteRouteReference::stepsFrom(const Path &path, int direction) const
+{
+    const Node *node = path.back();
+    const Node *previous = path.size() > 1 ? path[path.size() - 2] : nullptr;
+    std::vector<const KvRoutingNode::EdgeList *> lists { &node->plainEdges };
+    if (node->isMux) {
+        // A non-fixed mux is crossed from one side to the other.
+        const bool enteredByInput = previous && anyEdgeJoins(node->muxInputEdges, previous, node);
+        lists.push_back(enteredByInput ? &node->muxOutputEdges : &node->muxInputEdges);
+    } else {
+        lists.push_back(&node->muxInputEdges);
+        lists.push_back(&node->muxOutputEdges);
+    }
+    std::vector<Step> steps;
+    for (const KvRoutingNode::EdgeList *edges : lists) {
+        for (const KvRoutingEdge *edge : *edges) {
+            if (!edge->from || !edge->to)
+                continue;
+            const Node *other = edge->from == node ? edge->to : edge->from;
+            if (!edge->directed)
+                steps.push_back({ other, direction });
+            else if (edge->from == node && direction != kReferenceInput)
+                steps.push_back({ edge->to, kReferenceOutput });
+            else if (edge->to == node && direction != kReferenceOutput)
+                steps.push_back({ edge->from, kReferenceInput });
+        }
+    }
+    return steps;
+}
+
+bool KvCompleteRouteReference::admits(const Path &path, const Node *next)
+{
+    if (!next->costOwner->enabled || std::find(path.begin(), path.end(), next) != path.end())
+        return false;
+    if (next->costOwner == path.back()->costOwner)
+        return true;
+    return std::none_of(path.begin(), path.end(), [&](const Node *on) { return on->costOwner == next->costOwner; });
+}
+
+void KvCompleteRouteReference::extend(Path &path, int direction, const Node *target, std::vector<Path> &found,
+                                      long &steps) const
+{
+    if (++steps > m_maxSteps)
+        return;
+    if (path.back() == target) {
+        found.push_back(path);
+        return;
+    }
+    for (const Step &step : stepsFrom(path, direction)) {
+        if (!admits(path, step.next))
+            continue;
+        path.push_back(step.next);
+        extend(path, step.direction, target, found, steps);
+        path.pop_back();
+    }
+}
+
+std::vector<KvCompleteRouteReference::Path>
+KvCompleteRouteReference::legalPaths(const Node *source, int direction, const Node *target, bool &complete) const
+{
+    std::vector<Path> found;
+    Path path { source };
+    long steps = 0;
+    extend(path, direction, target, found, steps);
+    complete = complete && steps <= m_maxSteps;
+    // Two edges between the same nodes give the same path twice.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+bool KvCompleteRouteReference::pathIsLegal(const Path &path, int direction) const
+{
+    // Tries every edge each step may cross: the direction after a step depends on the edge taken.
+    struct Walk
+    {
+        const KvCompleteRouteReference &reference;
+        const Path &path;
+
+        bool holds(std::size_t length, int direction) const
+        {
+            if (length == path.size())
+                return true;
+            const Path prefix(path.begin(), path.begin() + std::ptrdiff_t(length));
+            for (const Step &step : reference.stepsFrom(prefix, direction)) {
+                if (step.next == path[length] && admits(prefix, step.next) && holds(length + 1, step.direction))
+                    return true;
+            }
+            return false;
+        }
+    };
+    return !path.empty() && Walk { *this, path }.holds(1, direction);
+}
+
+const KvCompleteRouteReference::Node *KvCompleteRouteReference::inputBetween(const Node *mux, const Node *before,
+                                                                             const Node *after)
+{
+    return anyEdgeJoins(mux->muxInputEdges, before, mux) ? before : after;
+}
+
+KvCompleteRouteReference::ConnectionRoutes
+KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
+{
+    ConnectionRoutes result;
+    const Node *source = m_graph.nodeOf(connection.source);
+    const int direction = int(connection.source->direction);
+    const std::vector<const Node *> targets = uniqueNodes(m_graph, connection.targets);
+    std::vector<const Node *> locks;
+    for (const auto *resource : connection.requiredResources)
+        locks.push_back(m_graph.nodeOf(resource));
+
+    std::vector<std::vector<Path>> pathsTo;
+    for (const Node *target : targets) {
+        pathsTo.push_back(legalPaths(source, direction, target, result.complete));
+        if (pathsTo.back().empty())
+            return result;
+    }
+
+    // Every tree: one path to each target, the paths joining as branches of one tree.
+    long combinations = 0;
+    std::vector<const Path *> chosen;
+    const auto record = [&]() {
+        std::unordered_set<const Node *> nodes;
+        Selects selects;
+        for (const Path *path : chosen) {
+            nodes.insert(path->begin(), path->end());
+            for (std::size_t i = 1; i + 1 < path->size(); ++i) {
+                if ((*path)[i]->isMux)
+                    selects[(*path)[i]->id] = inputBetween((*path)[i], (*path)[i - 1], (*path)[i + 1])->id;
+            }
+        }
+        ++result.routes;
+        result.routableWithoutLocks = true;
+        for (const Node *node : nodes)
+            result.nodesOnRoutes.insert(node->id);
+        if (std::all_of(locks.begin(), locks.end(), [&](const Node *lock) { return nodes.count(lock) != 0; }))
+            result.lockedSelects.insert(selects);
+    };
+    std::vector<ReferenceTree> trees(targets.size() + 1);
+    const auto choose = [&](const auto &self, std::size_t index) -> void {
+        if (++combinations > m_maxSteps) {
+            result.complete = false;
+            return;
+        }
+        if (index == targets.size()) {
+            record();
+            return;
+        }
+        for (const Path &path : pathsTo[index]) {
+            if (!trees[index].takes(path))
+                continue;
+            trees[index + 1] = trees[index];
+            trees[index + 1].add(path);
+            chosen.push_back(&path);
+            self(self, index + 1);
+            chosen.pop_back();
+        }
+    };
+    choose(choose, 0);
+    return result;
+}
+
+KvCompleteRouteReference::NetVerdict KvCompleteRouteReference::judge(const KvRoutingNet &net) const
+{
+    NetVerdict verdict;
+    for (const KvRoutingConnection &connection : net) {
+        verdict.connections.push_back(routesOf(connection));
+        verdict.complete = verdict.complete && verdict.connections.back().complete;
+    }
+    // One route per connection, so that each mux keeps one input across the net.
+    const auto combine = [&](const auto &self, std::size_t index, const Selects &held) -> bool {
+        if (index == verdict.connections.size())
+            return true;
+        for (const Selects &selects : verdict.connections[index].lockedSelects) {
+            Selects joined = held;
+            const bool fits = std::all_of(selects.begin(), selects.end(), [&](const auto &entry) {
+                const auto [at, added] = joined.insert(entry);
+                return added || at->second == entry.second;
+            });
+            if (fits && self(self, index + 1, joined))
+                return true;
+        }
+        return false;
+    };
+    verdict.routable = combine(combine, 0, Selects());
+    return verdict;
+}
+
+std::string KvCompleteRouteReference::problem(const KvRoutingTree &tree, const KvRoutingConnection &connection) const
+{
+    const Node *source = m_graph.nodeOf(connection.source);
+    if (tree.sourceNode != source)
+        return "the tree does not start at the source";
+    if (!tree.children.count(tree.sourceNode))
+        return "the source is not in the tree";
+    std::unordered_map<const Node *, const Node *> parent;
+    for (const auto &[node, followers] : tree.children) {
+        if (node->isMux && followers.size() > 1)
+            return "a mux drives two nodes: " + node->name.toStdString();
+        for (const Node *follower : followers) {
+            if (!tree.children.count(const_cast<Node *>(follower)))
+                return "a child that is no node of the tree";
+            if (follower == source || !parent.emplace(follower, node).second)
+                return "a node with two parents: " + follower->name.toStdString();
+        }
+    }
+    const std::vector<const Node *> targets = uniqueNodes(m_graph, connection.targets);
+    std::vector<Path> paths;
+    for (const auto &[node, followers] : tree.children) {
+        if (!followers.empty())
+            continue;
+        if (std::find(targets.begin(), targets.end(), node) == targets.end())
+            return "a branch ends at " + node->name.toStdString() + ", which is no port of the connection";
+        Path path { node };
+        while (path.front() != source && path.size() <= tree.children.size()) {
+            const auto up = parent.find(path.front());
+            if (up == parent.end())
+                return "a node that hangs from no parent: " + path.front()->name.toStdString();
+            path.insert(path.begin(), up->second);
+        }
+        if (path.front() != source)
+            return "a loop in the tree";
+        paths.push_back(std::move(path));
+    }
+    std::unordered_set<const Node *> onPaths;
+    for (const Path &path : paths)
+        onPaths.insert(path.begin(), path.end());
+    if (onPaths.size() != tree.children.size())
+        return "nodes that the source does not reach";
+    for (const Node *target : targets) {
+        if (!onPaths.count(target))
+            return "the target " + target->name.toStdString() + " is not reached";
+    }
+    for (const auto *resource : connection.requiredResources) {
+        if (!onPaths.count(m_graph.nodeOf(resource)))
+            return "the locked " + m_graph.nodeOf(resource)->name.toStdString() + " is not on the route";
+    }
+    for (const Path &path : paths) {
+        if (!pathIsLegal(path, int(connection.source->direction))) {
+            std::string names;
+            for (const Node *node : path)
+                names += (names.empty() ? "" : " ") + node->name.toStdString();
+            return "the path " + names + " breaks a rule";
+        }
+    }
+    return {};
+}
+
+KvCompleteRouteReference::Selects KvCompleteRouteReference::selectsOf(const KvRoutingTree &tree) const
+{
+    Selects selects;
+    for (const auto &[node, followers] : tree.children) {
+        for (const Node *follower : followers) {
+            if (!follower->isMux)
+                continue;
+            const auto after = tree.children.find(const_cast<Node *>(follower));
+            if (after != tree.children.end() && after->second.size() == 1)
+                selects[follower->id] = inputBetween(follower, node, after->second.front())->id;
+        }
+    }
+    return selects;
+}
+
+bool KvCompleteRouteReference::agree(const std::vector<Selects> &selects)
+{
+    Selects joined;
+    for (const Selects &route : selects) {
+        for (const auto &entry : route) {
+            const auto [at, added] = joined.insert(entry);
+            if (!added && at->second != entry.second)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace orvia::test

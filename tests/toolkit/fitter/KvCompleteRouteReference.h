@@ -1,0 +1,94 @@
+#pragma once
+
+#include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingTree.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::router {
+class KvRoutingGraph;
+class KvRoutingNode;
+} // namespace orvia::config_toolkit::fitter::router
+
+namespace orvia::test {
+
+// Every legal route of a small graph, by enumeration, written from the rules alone and without the router's code:
+// the yardstick the router's answers are compared with. A path from the source crosses an edge of the graph in the
+// search direction at each step (a non-fixed mux from one side to the other), passes no node twice and never enters
+// again a cost-owner group it has left; a route of a connection is a tree of such paths, one per target port, in
+// which a non-fixed mux drives one node only and every locked resource lies; a net is routable when its connections
+// have routes that join each non-fixed mux to one input across the net. Connections' allowed patterns are not
+// looked at: the graphs it is meant for have no blocks of their own. Exponential: meant for graphs of a dozen or
+// two nodes, and it says when it stopped at its limit instead of answering.
+class KvCompleteRouteReference
+{
+public:
+    using Node = config_toolkit::fitter::router::KvRoutingNode;
+    using Path = std::vector<const Node *>;
+    // The input each non-fixed mux of a route is joined to, by node number: what the select registers must hold.
+    using Selects = std::map<int, int>;
+
+    // What a connection can do on its own.
+    struct ConnectionRoutes
+    {
+        // The selects of every legal route that passes the connection's locks.
+        std::set<Selects> lockedSelects;
+        // Whether some legal route exists when the locks are left out, and the nodes of those routes by number.
+        bool routableWithoutLocks = false;
+        std::set<int> nodesOnRoutes;
+        long routes = 0;
+        bool complete = true;
+    };
+
+    struct NetVerdict
+    {
+        std::vector<ConnectionRoutes> connections;
+        // Some choice of one route per connection joins each mux to one input.
+        bool routable = false;
+        bool complete = true;
+
+        bool everyConnectionRoutable() const;
+    };
+
+    explicit KvCompleteRouteReference(const config_toolkit::fitter::router::KvRoutingGraph &graph,
+                                      long maxSteps = 2000000);
+
+    NetVerdict judge(const config_toolkit::fitter::router::KvRoutingNet &net) const;
+    ConnectionRoutes routesOf(const config_toolkit::fitter::router::KvRoutingConnection &connection) const;
+    // Every legal path from the source in the direction to the target; complete is cleared when the limit stopped
+    // the enumeration.
+    std::vector<Path> legalPaths(const Node *source, int direction, const Node *target, bool &complete) const;
+
+    // Why the tree is not a legal route of the connection passing its locks; empty when it is one.
+    std::string problem(const config_toolkit::fitter::router::KvRoutingTree &tree,
+                        const config_toolkit::fitter::router::KvRoutingConnection &connection) const;
+    // The selects of a tree the router returned.
+    Selects selectsOf(const config_toolkit::fitter::router::KvRoutingTree &tree) const;
+    // Whether the selects of several routes join each mux to one input.
+    static bool agree(const std::vector<Selects> &selects);
+
+private:
+    struct Step
+    {
+        const Node *next;
+        int direction;
+    };
+
+    // The steps a path may take from its last node, moving in the direction: the node across each edge the path
+    // may cross there, whatever nodes the path holds.
+    std::vector<Step> stepsFrom(const Path &path, int direction) const;
+    // Whether the path may go on to next: next is not on it, and it leaves no group it must enter again.
+    static bool admits(const Path &path, const Node *next);
+    bool pathIsLegal(const Path &path, int direction) const;
+    void extend(Path &path, int direction, const Node *target, std::vector<Path> &found, long &steps) const;
+    // The input the mux is joined to between its neighbours on a path.
+    static const Node *inputBetween(const Node *mux, const Node *before, const Node *after);
+
+    const config_toolkit::fitter::router::KvRoutingGraph &m_graph;
+    const long m_maxSteps;
+};
+
+} // namespace orvia::test

@@ -1,0 +1,426 @@
+#pragma once
+
+#include "toolkit/devicedb/KvFitChipMux.h"
+#include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/devicedb/KvFitChipSwitch.h"
+#include "toolkit/devicedb/KvFitChipWire.h"
+#include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// Small chips of root wires joined by non-fixed muxes and switches, with the nets to route over them, drawn from
+// seeded generators: the route tests compare the router with a complete reference on them, and the fitter benchmark
+// times the same shapes. Only the toolkit is needed, so that both programs can build them.
+namespace orvia::test {
+
+// The chip and its nets as indexes into its wires, muxes and switches.
+struct KvRouteShape
+{
+    struct Mux
+    {
+        std::vector<int> inputs;
+        std::vector<int> outputs;
+    };
+    // A locked resource: a switch, or with `mux` set a mux.
+    struct Lock
+    {
+        bool mux = false;
+        int index = 0;
+    };
+    struct Connection
+    {
+        int source = 0;
+        std::vector<int> targets;
+        std::vector<Lock> locks;
+    };
+    using Net = std::vector<Connection>;
+
+    int wires = 0;
+    std::vector<Mux> muxes;
+    std::vector<std::pair<int, int>> switches;
+    // Switches without weight: the wires they join share one cost owner, so that a route may not leave the pair
+    // and come back.
+    std::vector<std::pair<int, int>> links;
+    std::vector<Net> nets;
+
+    // The shape in one line, to find a failing case again: "wires 6; m0 1,2>3; s0 0-4; l0 2-5; net src 0>3 lock s1".
+    std::string text() const
+    {
+        const auto list = [](const std::vector<int> &items) {
+            std::string joined;
+            for (const int item : items)
+                joined += (joined.empty() ? "" : ",") + std::to_string(item);
+            return joined;
+        };
+        std::string text = "wires " + std::to_string(wires);
+        for (std::size_t m = 0; m < muxes.size(); ++m)
+            text += "; m" + std::to_string(m) + " " + list(muxes[m].inputs) + ">" + list(muxes[m].outputs);
+        for (std::size_t s = 0; s < switches.size(); ++s)
+            text += "; s" + std::to_string(s) + " " + list({ switches[s].first, switches[s].second });
+        for (std::size_t l = 0; l < links.size(); ++l)
+            text += "; l" + std::to_string(l) + " " + list({ links[l].first, links[l].second });
+        for (const Net &net : nets) {
+            text += "; net";
+            for (const Connection &connection : net) {
+                text += " src " + std::to_string(connection.source) + ">" + list(connection.targets);
+                for (const Lock &lock : connection.locks)
+                    text += std::string(lock.mux ? " lock m" : " lock s") + std::to_string(lock.index);
+            }
+        }
+        return text;
+    }
+};
+
+// The chip of a shape, its routing graph and its routing nets. Each connection has an OUTPUT port of its own on its
+// source wire, "src[k].o[0]"; the targets on one wire share one INPUT port, "dst[w].i[0]".
+class KvRouteFamilyChip
+{
+public:
+    explicit KvRouteFamilyChip(const KvRouteShape &shape)
+    {
+        using namespace config_toolkit::fitter::fitlib;
+        root.name = QStringLiteral("fam");
+        root.location = KvFitChipLocation(root.name, 0);
+        for (int w = 0; w < shape.wires; ++w) {
+            root.wires.push_back(std::make_unique<KvFitChipWire>(QStringLiteral("w%1").arg(w), QString()));
+            wires.push_back(static_cast<KvFitChipWire *>(root.wires.back().get()));
+        }
+        for (std::size_t m = 0; m < shape.muxes.size(); ++m) {
+            root.muxes.push_back(std::make_unique<KvFitChipMux>(QStringLiteral("m%1").arg(m), QString(), true, false, 1,
+                                                                wiresOf(shape.muxes[m].inputs),
+                                                                wiresOf(shape.muxes[m].outputs)));
+            muxes.push_back(static_cast<KvFitChipMux *>(root.muxes.back().get()));
+        }
+        addSwitches(shape.switches, QStringLiteral("s%1"), true, &switches);
+        addSwitches(shape.links, QStringLiteral("l%1"), false, nullptr);
+        int sources = 0;
+        for (const KvRouteShape::Net &shapeNet : shape.nets) {
+            config_toolkit::fitter::router::KvRoutingNet net;
+            for (const KvRouteShape::Connection &connection : shapeNet) {
+                const KvFitChipPort *source
+                    = port(QStringLiteral("src"), sources++, KvFitDirection::OUTPUT, connection.source);
+                std::vector<const KvFitChipPort *> targets;
+                for (const int target : connection.targets)
+                    targets.push_back(targetPort(target));
+                std::unordered_set<const KvFitChipRoutingResource *> locks;
+                for (const KvRouteShape::Lock &lock : connection.locks)
+                    locks.insert(lock.mux ? static_cast<KvFitChipRoutingResource *>(muxes[std::size_t(lock.index)])
+                                          : switches[std::size_t(lock.index)]);
+                net.push_back({ source->name(), source, {}, targets, locks });
+            }
+            nets.push_back(std::move(net));
+        }
+        graph = config_toolkit::fitter::router::makeRoutingGraph(root);
+    }
+    KvRouteFamilyChip(const KvRouteFamilyChip &) = delete;
+    KvRouteFamilyChip &operator=(const KvRouteFamilyChip &) = delete;
+
+    // The router's answer for every net at once, with the settings the fitter uses.
+    config_toolkit::fitter::router::KvRoutingResult route() const
+    {
+        return config_toolkit::fitter::router::KvRouter::routeNets(
+            *graph, nets, [](const config_toolkit::fitter::fitlib::KvFitChipPort *p) { return p->name(); }, 0.23, 0.8,
+            1.1, 200);
+    }
+
+    int muxCount() const { return int(muxes.size()); }
+
+    config_toolkit::devicedb::KvLocationNode root;
+    std::vector<config_toolkit::fitter::fitlib::KvFitChipWire *> wires;
+    std::vector<config_toolkit::fitter::fitlib::KvFitChipMux *> muxes;
+    std::vector<config_toolkit::fitter::fitlib::KvFitChipSwitch *> switches;
+    std::vector<config_toolkit::fitter::router::KvRoutingNet> nets;
+    std::unique_ptr<config_toolkit::fitter::router::KvRoutingGraph> graph;
+
+private:
+    std::vector<config_toolkit::fitter::fitlib::KvFitChipRoutingResource *> wiresOf(const std::vector<int> &indexes)
+    {
+        std::vector<config_toolkit::fitter::fitlib::KvFitChipRoutingResource *> result;
+        for (const int index : indexes)
+            result.push_back(wires[std::size_t(index)]);
+        return result;
+    }
+
+    void addSwitches(const std::vector<std::pair<int, int>> &pairs, const QString &pattern, bool weight,
+                     std::vector<config_toolkit::fitter::fitlib::KvFitChipSwitch *> *made)
+    {
+        using config_toolkit::fitter::fitlib::KvFitChipSwitch;
+        for (std::size_t s = 0; s < pairs.size(); ++s) {
+            root.switches.push_back(
+                std::make_unique<KvFitChipSwitch>(pattern.arg(s), QString(), weight, wires[std::size_t(pairs[s].first)],
+                                                  wires[std::size_t(pairs[s].second)],
+                                                  std::vector<config_toolkit::fitter::fitlib::KvFitSwitchControl>()));
+            if (made)
+                made->push_back(static_cast<KvFitChipSwitch *>(root.switches.back().get()));
+        }
+    }
+
+    const config_toolkit::fitter::fitlib::KvFitChipPort *
+    port(const QString &type, int index, config_toolkit::fitter::fitlib::KvFitDirection direction, int wire)
+    {
+        using namespace config_toolkit::fitter::fitlib;
+        auto block = std::make_unique<config_toolkit::devicedb::KvLocationNode>();
+        block->name = type;
+        block->index = index;
+        block->location = KvFitChipLocation(type, index);
+        const QString name = direction == KvFitDirection::OUTPUT ? QStringLiteral("o") : QStringLiteral("i");
+        KvFitChipPort *made = block->addPort(
+            std::make_unique<KvFitChipPort>(block->location, name, 0, name, KvFitSignalType::ANALOG, direction, true),
+            name, 0);
+        root.children.push_back(std::move(block));
+        root.wirePorts[wires[std::size_t(wire)]].push_back(made);
+        return made;
+    }
+
+    const config_toolkit::fitter::fitlib::KvFitChipPort *targetPort(int wire)
+    {
+        auto &made = m_targetPorts[wire];
+        if (!made)
+            made = port(QStringLiteral("dst"), wire, config_toolkit::fitter::fitlib::KvFitDirection::INPUT, wire);
+        return made;
+    }
+
+    std::map<int, const config_toolkit::fitter::fitlib::KvFitChipPort *> m_targetPorts;
+};
+
+// The seeded generators of the route families.
+class KvRouteFamilies
+{
+public:
+    explicit KvRouteFamilies(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    bool chance(int percent) { return uniform(1, 100) <= percent; }
+
+    // One net of 2 to 4 connections that meet in selecting muxes (two or three inputs each). Half the shapes are
+    // random graphs whose connections mostly share a target wire; the other half are buses in small: each source
+    // row has switches onto bus A, bus B or both, and a selecting mux joins one bus at a time to the common the
+    // rows are sensed on, with random bridges and muxes besides. With locks, about half the connections lock one or
+    // two random switches (or now and then a mux).
+    KvRouteShape sharedSelectNet(bool locks)
+    {
+        KvRouteShape shape = chance(50) ? randomSelectingGraph() : busGraph();
+        if (locks) {
+            for (KvRouteShape::Connection &connection : shape.nets.front())
+                connection.locks = randomLocks(shape);
+        }
+        return shape;
+    }
+
+    // A random graph of 5 to 9 wires with selecting muxes, 2 to 6 switches and now and then a link, and one net of
+    // one connection (one target, now and then two) without locks: the lock tests choose the locks.
+    KvRouteShape singleConnectionGraph()
+    {
+        KvRouteShape shape = randomWires(uniform(2, 6), 1, uniform(2, 6));
+        KvRouteShape::Connection connection;
+        connection.source = uniform(0, shape.wires - 1);
+        connection.targets.push_back(otherWire(shape.wires, connection.source));
+        if (chance(20))
+            connection.targets.push_back(otherWire(shape.wires, connection.source, connection.targets.front()));
+        shape.nets.push_back({ connection });
+        return shape;
+    }
+
+    // What lies behind the gate of a graph without a route.
+    enum class Gate {
+        // One target, where every way turns back through a mux it has crossed:
+        //   gate -> M -> b -> n -> c -> M -> d -> t,
+        // M having the inputs gate and d and the outputs b and c, n joining b to c. M leads on only to b and c,
+        // which lead only back to M. Five wires and three muxes.
+        TurnsBack,
+        // Two targets on the two outputs of one mux whose only input is the gate: each can be reached, but a mux
+        // drives one node, so no tree reaches both. Three wires and one mux.
+        Forks,
+    };
+
+    // A graph with no legal route for its one connection, though every target can be reached when nodes may be
+    // passed twice, or each on its own: a random region of regionWires wires and regionMuxes muxes around the
+    // source, in which all but the gate's targets lie, and a gate wire that the region reaches through a mux of its
+    // own. Since the region reaches nothing else, a route could leave it only through the gate, and the gate is
+    // built so that no route gets through: there is none, whatever the region holds. Nodes: regionWires wires,
+    // regionMuxes + 1 muxes, 1 + targets ports and the gate's own.
+    KvRouteShape noRouteGraph(int regionWires, int regionMuxes, int targets, Gate kind = Gate::TurnsBack)
+    {
+        KvRouteShape shape;
+        shape.wires = regionWires;
+        // Muxes from reached wires to new ones first, so that the whole region is reached from the source, then
+        // random muxes.
+        for (int reached = 1; reached < regionWires;) {
+            KvRouteShape::Mux mux;
+            for (int k = uniform(1, std::min(3, reached)); k > 0; --k) {
+                const int input = uniform(0, reached - 1);
+                if (std::find(mux.inputs.begin(), mux.inputs.end(), input) == mux.inputs.end())
+                    mux.inputs.push_back(input);
+            }
+            for (int k = std::min(uniform(1, 2), regionWires - reached); k > 0; --k)
+                mux.outputs.push_back(reached++);
+            shape.muxes.push_back(mux);
+        }
+        addRandomMuxes(shape, regionMuxes - int(shape.muxes.size()), 1, 3);
+        const int gate = shape.wires++;
+        shape.muxes.push_back({ { uniform(0, regionWires - 1), uniform(0, regionWires - 1) }, { gate } });
+        if (shape.muxes.back().inputs[0] == shape.muxes.back().inputs[1])
+            shape.muxes.back().inputs.pop_back();
+        std::vector<int> behindGate;
+        if (kind == Gate::TurnsBack) {
+            const int b = shape.wires++;
+            const int c = shape.wires++;
+            const int d = shape.wires++;
+            const int t = shape.wires++;
+            shape.muxes.push_back({ { gate, d }, { b, c } });
+            shape.muxes.push_back({ { b }, { c } });
+            shape.muxes.push_back({ { d }, { t } });
+            behindGate.push_back(t);
+        } else {
+            const int first = shape.wires++;
+            const int second = shape.wires++;
+            shape.muxes.push_back({ { gate }, { first, second } });
+            behindGate = { first, second };
+        }
+        KvRouteShape::Connection connection;
+        connection.source = 0;
+        const int inRegion = targets - int(behindGate.size());
+        for (int k = 0; k < inRegion; ++k)
+            connection.targets.push_back(uniform(1, regionWires - 1));
+        std::sort(connection.targets.begin(), connection.targets.end());
+        connection.targets.erase(std::unique(connection.targets.begin(), connection.targets.end()),
+                                 connection.targets.end());
+        for (int w = 1; int(connection.targets.size()) < inRegion; ++w) {
+            if (std::find(connection.targets.begin(), connection.targets.end(), w) == connection.targets.end())
+                connection.targets.push_back(w);
+        }
+        connection.targets.insert(connection.targets.end(), behindGate.begin(), behindGate.end());
+        shape.nets.push_back({ connection });
+        return shape;
+    }
+
+private:
+    std::pair<int, int> twoWires(int wires)
+    {
+        const int first = uniform(0, wires - 1);
+        return { first, otherWire(wires, first) };
+    }
+
+    int otherWire(int wires, int notThis, int norThis = -1)
+    {
+        for (;;) {
+            const int wire = uniform(0, wires - 1);
+            if (wire != notThis && wire != norThis)
+                return wire;
+        }
+    }
+
+    // Muxes of minInputs to 3 inputs and 1 to maxOutputs outputs over distinct wires of the shape.
+    void addRandomMuxes(KvRouteShape &shape, int count, int minInputs, int maxOutputs)
+    {
+        std::vector<int> order(std::size_t(shape.wires));
+        for (int w = 0; w < shape.wires; ++w)
+            order[std::size_t(w)] = w;
+        for (int m = 0; m < count; ++m) {
+            std::shuffle(order.begin(), order.end(), m_random);
+            const int inputs = uniform(minInputs, std::min(3, shape.wires - 1));
+            const int outputs = uniform(1, std::min(maxOutputs, shape.wires - inputs));
+            shape.muxes.push_back({ std::vector<int>(order.begin(), order.begin() + inputs),
+                                    std::vector<int>(order.begin() + inputs, order.begin() + inputs + outputs) });
+        }
+    }
+
+    // 5 to 9 wires, the muxes (minInputs to 3 inputs, one or two outputs), the switches and, now and then, a link.
+    KvRouteShape randomWires(int muxes, int minInputs, int switches)
+    {
+        KvRouteShape shape;
+        shape.wires = uniform(5, 9);
+        addRandomMuxes(shape, muxes, minInputs, 2);
+        for (int s = switches; s > 0; --s)
+            shape.switches.push_back(twoWires(shape.wires));
+        if (chance(25))
+            shape.links.push_back(twoWires(shape.wires));
+        return shape;
+    }
+
+    KvRouteShape randomSelectingGraph()
+    {
+        KvRouteShape shape = randomWires(uniform(3, 7), 2, uniform(1, 4));
+        const int common = uniform(0, shape.wires - 1);
+        KvRouteShape::Net net;
+        for (int c = uniform(2, 4); c > 0; --c) {
+            KvRouteShape::Connection connection;
+            connection.source = otherWire(shape.wires, common);
+            connection.targets.push_back(chance(70) ? common : otherWire(shape.wires, connection.source));
+            if (chance(15))
+                connection.targets.push_back(otherWire(shape.wires, connection.source, connection.targets.front()));
+            net.push_back(connection);
+        }
+        shape.nets.push_back(std::move(net));
+        return shape;
+    }
+
+    // Wires: rows 0 .. rows-1, bus A, bus B, the common; then extra wires. Mux 0 selects bus A or bus B onto the
+    // common.
+    KvRouteShape busGraph()
+    {
+        KvRouteShape shape;
+        const int rows = uniform(2, 4);
+        const int busA = rows;
+        const int busB = rows + 1;
+        const int common = rows + 2;
+        const int extra = uniform(0, 2);
+        shape.wires = rows + 3 + extra;
+        shape.muxes.push_back({ { busA, busB }, { common } });
+        for (int row = 0; row < rows; ++row) {
+            const int buses = uniform(1, 3);
+            if (buses & 1)
+                shape.switches.emplace_back(row, busA);
+            if (buses & 2)
+                shape.switches.emplace_back(row, busB);
+        }
+        for (int e = 0; e < extra; ++e) {
+            // A segment of one bus that a bridge joins to it, or a second way from a bus to the common.
+            const int wire = rows + 3 + e;
+            shape.switches.emplace_back(wire, chance(50) ? busA : busB);
+            if (chance(50))
+                shape.switches.emplace_back(uniform(0, rows - 1), wire);
+            else
+                shape.muxes.push_back({ { wire, chance(50) ? busA : busB }, { common } });
+        }
+        if (chance(30))
+            shape.switches.emplace_back(busA, busB);
+        KvRouteShape::Net net;
+        for (int row = 0; row < rows; ++row)
+            net.push_back({ row, { common }, {} });
+        shape.nets.push_back(std::move(net));
+        return shape;
+    }
+
+    std::vector<KvRouteShape::Lock> randomLocks(const KvRouteShape &shape)
+    {
+        std::vector<KvRouteShape::Lock> locks;
+        if (shape.switches.empty() || chance(50))
+            return locks;
+        for (int l = uniform(1, 2); l > 0; --l) {
+            if (chance(15))
+                locks.push_back({ true, uniform(0, int(shape.muxes.size()) - 1) });
+            else
+                locks.push_back({ false, uniform(0, int(shape.switches.size()) - 1) });
+        }
+        return locks;
+    }
+
+    std::mt19937 m_random;
+};
+
+} // namespace orvia::test

@@ -1,0 +1,402 @@
+#include "KvRouteFamilies.h"
+
+#include "KvCompleteRouteReference.h"
+#include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
+
+#include <QRegularExpression>
+
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+using namespace orvia::test;
+using namespace orvia::config_toolkit::fitter::router;
+
+namespace {
+
+// Figures of one family: nets the reference routes, nets the router routes legally or refuses, routes that break a
+// rule, refusals of routable nets, refusals whose text is not true, and the slowest net.
+struct FamilyTally
+{
+    int nets = 0;
+    int routable = 0;
+    int routed = 0;
+    int refused = 0;
+    int illegal = 0;
+    int refusedRoutable = 0;
+    int untrueMessages = 0;
+    int tooLarge = 0;
+    double slowestMs = 0;
+
+    void print(const char *family) const
+    {
+        std::printf("%s: %d nets, routable (reference) %d, routed %d, refused %d (of them routable %d), illegal %d, "
+                    "untrue refusals %d, beyond the reference %d; slowest net %.1f ms\n",
+                    family, nets, routable, routed, refused, refusedRoutable, illegal, untrueMessages, tooLarge,
+                    slowestMs);
+    }
+};
+
+const KvRoutingConnection *connectionNamed(const KvRoutingNet &net, const QString &name)
+{
+    for (const KvRoutingConnection &connection : net) {
+        if (connection.source->name() == name)
+            return &connection;
+    }
+    return nullptr;
+}
+
+// Why the router's refusal of the net says something the reference does not confirm; empty when it is true. The
+// plain text and an overuse are true of any net without a route; "needs both" inputs only when every connection
+// has a route of its own but no choice of them keeps one input per mux; the lock text only when the named
+// connection has a route without its locks and none with them. A stopped search has no place on graphs this small.
+std::string untrueRefusal(const QString &message, const KvRoutingNet &net,
+                          const KvCompleteRouteReference::NetVerdict &verdict)
+{
+    static const QRegularExpression plain(QStringLiteral("^Cannot route net '([^']*)'$"));
+    static const QRegularExpression overuse(QStringLiteral("^Resources '.*' are overused between nets '.*'$"));
+    static const QRegularExpression select(QStringLiteral(
+        "^Cannot route net '([^']*)': mux '[^']*' selects one input at a time, and the net needs both '[^']*' and "
+        "'[^']*'$"));
+    static const QRegularExpression locks(QStringLiteral("^Cannot route net '[^']*': the switches locked for "
+                                                         "([^ ]*) \\('[^']*'\\) do not lie on one route between the "
+                                                         "net's ports$"));
+    if (verdict.routable)
+        return "the net has a routing";
+    if (plain.match(message).hasMatch() || overuse.match(message).hasMatch())
+        return {};
+    if (select.match(message).hasMatch())
+        return verdict.everyConnectionRoutable() ? std::string() : "a connection has no route even on its own";
+    const QRegularExpressionMatch lockMatch = locks.match(message);
+    if (lockMatch.hasMatch()) {
+        const KvRoutingConnection *connection = connectionNamed(net, lockMatch.captured(1));
+        if (!connection)
+            return "the lock text names no connection of the net";
+        const KvCompleteRouteReference::ConnectionRoutes &routes
+            = verdict.connections[std::size_t(connection - net.data())];
+        if (!routes.lockedSelects.empty())
+            return "the named connection has a route through its locks";
+        if (!routes.routableWithoutLocks)
+            return "the named connection has no route even without its locks";
+        return {};
+    }
+    return "a text the net does not call for";
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Routes the chip's first net and holds the answer against the complete reference: a routed net has a legal route
+// through its locks for every connection (by the reference's rules and by the router's own check), one input per
+// mux across the net; a refused net has no routing at all and a refusal that says something true.
+QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const std::string &label)
+{
+    SCOPED_TRACE(label + ": " + shape.text());
+    const KvRouteFamilyChip chip(shape);
+    const KvRoutingNet &net = chip.nets.front();
+    const KvCompleteRouteReference reference(*chip.graph);
+    const KvCompleteRouteReference::NetVerdict verdict = reference.judge(net);
+    if (!verdict.complete) {
+        ++tally.tooLarge;
+        return QString();
+    }
+    ++tally.nets;
+    tally.routable += verdict.routable ? 1 : 0;
+    const auto start = std::chrono::steady_clock::now();
+    const KvRoutingResult result = chip.route();
+    tally.slowestMs = std::max(tally.slowestMs, millisecondsSince(start));
+    if (result.status != 0) {
+        ++tally.refused;
+        tally.refusedRoutable += verdict.routable ? 1 : 0;
+        EXPECT_FALSE(verdict.routable) << "a routable net is refused: " << result.message.toStdString();
+        const std::string untrue = untrueRefusal(result.message, net, verdict);
+        tally.untrueMessages += untrue.empty() ? 0 : 1;
+        EXPECT_EQ(untrue, "") << result.message.toStdString();
+        return result.message;
+    }
+    std::vector<KvCompleteRouteReference::Selects> selects;
+    std::string problem;
+    for (const KvRoutingConnection &connection : net) {
+        const auto route = result.routes.find(&connection);
+        if (route == result.routes.end()) {
+            problem = "a connection without a route";
+            break;
+        }
+        problem = reference.problem(route->second, connection);
+        std::vector<KvRoutingNode *> ports;
+        for (const KvFitChipPort *target : connection.targets)
+            ports.push_back(chip.graph->nodeOf(target));
+        if (problem.empty()
+            && !KvRouteCheck::isLegal(*chip.graph, route->second, int(connection.source->direction), ports,
+                                      [](const KvRoutingNode *) { return true; }))
+            problem = "the router's own check refuses the route";
+        if (!problem.empty())
+            break;
+        selects.push_back(reference.selectsOf(route->second));
+    }
+    if (problem.empty() && !KvCompleteRouteReference::agree(selects))
+        problem = "a mux is asked for two inputs";
+    tally.illegal += problem.empty() ? 0 : 1;
+    tally.routed += problem.empty() ? 1 : 0;
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(problem.empty() ? verdict.routable : true) << "the reference misses the router's route";
+    return result.message;
+}
+
+// 300 nets of the shared-select family from the seed, each held against the reference.
+void compareSharedSelectNets(unsigned seed, bool locks, const char *family)
+{
+    KvRouteFamilies families(seed);
+    FamilyTally tally;
+    for (int n = 0; n < 300; ++n)
+        compareWithReference(families.sharedSelectNet(locks), tally, "net " + std::to_string(n));
+    tally.print(family);
+    EXPECT_EQ(tally.tooLarge, 0);
+}
+
+// The switches of a one-connection chip by where they lie from the connection's routes: on some route, beside one
+// (a wire of theirs is on a route) or off every way.
+struct SwitchPlaces
+{
+    std::vector<int> on, beside, off;
+};
+
+SwitchPlaces placeSwitches(const KvRouteFamilyChip &chip)
+{
+    const KvCompleteRouteReference::ConnectionRoutes routes
+        = KvCompleteRouteReference(*chip.graph).routesOf(chip.nets.front().front());
+    const auto onRoute = [&](const KvFitChipRoutingResource *resource) {
+        return routes.nodesOnRoutes.count(chip.graph->nodeOf(resource)->id) != 0;
+    };
+    SwitchPlaces places;
+    for (std::size_t s = 0; s < chip.switches.size(); ++s) {
+        const KvFitChipSwitch *chipSwitch = chip.switches[s];
+        if (onRoute(chipSwitch))
+            places.on.push_back(int(s));
+        else if (onRoute(chipSwitch->wireA) || onRoute(chipSwitch->wireB))
+            places.beside.push_back(int(s));
+        else
+            places.off.push_back(int(s));
+    }
+    return places;
+}
+
+// Lock sets of each kind the places allow, each switch drawn at random from its place.
+std::vector<std::pair<std::string, std::vector<KvRouteShape::Lock>>> lockSets(SwitchPlaces places,
+                                                                              KvRouteFamilies &families)
+{
+    for (std::vector<int> *place : { &places.on, &places.beside, &places.off }) {
+        for (std::size_t i = place->size(); i > 1; --i)
+            std::swap((*place)[i - 1], (*place)[std::size_t(families.uniform(0, int(i) - 1))]);
+    }
+    const auto locks = [](std::initializer_list<int> switches) {
+        std::vector<KvRouteShape::Lock> made;
+        for (const int s : switches)
+            made.push_back({ false, s });
+        return made;
+    };
+    std::vector<std::pair<std::string, std::vector<KvRouteShape::Lock>>> sets;
+    const std::vector<int> &on = places.on, &beside = places.beside, &off = places.off;
+    if (!on.empty())
+        sets.emplace_back("one on the way", locks({ on[0] }));
+    if (on.size() >= 2)
+        sets.emplace_back("two on the way", locks({ on[0], on[1] }));
+    if (on.size() >= 3)
+        sets.emplace_back("three on the way", locks({ on[0], on[1], on[2] }));
+    if (!beside.empty())
+        sets.emplace_back("one beside the way", locks({ beside[0] }));
+    if (!off.empty())
+        sets.emplace_back("one off every way", locks({ off[0] }));
+    if (!on.empty() && !beside.empty())
+        sets.emplace_back("on and beside the way", locks({ on[0], beside[0] }));
+    if (!on.empty() && !off.empty())
+        sets.emplace_back("on and off the way", locks({ on[0], off[0] }));
+    return sets;
+}
+
+KvRouteShape::Connection routeTo(int source, std::vector<int> targets, std::vector<KvRouteShape::Lock> locks = {})
+{
+    return { source, std::move(targets), std::move(locks) };
+}
+
+} // namespace
+
+// The reference on graphs small enough to count their routes by hand.
+TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
+{
+    using Lock = KvRouteShape::Lock;
+    // Rows 0 and 1 onto buses 2 and 3, which a selecting mux joins to the common 4.
+    KvRouteShape bus { 5, { { { 2, 3 }, { 4 } } }, { { 0, 2 }, { 1, 3 } }, {}, {} };
+    KvRouteShape busWithBridge = bus;
+    busWithBridge.switches.emplace_back(1, 2);
+    const struct
+    {
+        const char *name;
+        KvRouteShape shape;
+        std::vector<long> routes; // per connection, counted without the locks
+        bool routable;
+        bool everyConnectionRoutable;
+    } cases[] = {
+        { "a straight way",
+          { 3, { { { 0 }, { 1 } }, { { 1 }, { 2 } } }, {}, {}, { { routeTo(0, { 2 }) } } },
+          { 1 },
+          true,
+          true },
+        { "a mux drives one node",
+          { 3, { { { 0 }, { 1, 2 } } }, {}, {}, { { routeTo(0, { 1, 2 }) } } },
+          { 0 },
+          false,
+          false },
+        { "two muxes towards two targets",
+          { 3, { { { 2, 1 }, { 0 } }, { { 1, 2 }, { 0 } } }, {}, {}, { { routeTo(2, { 0, 1 }) } } },
+          { 2 },
+          true,
+          true },
+        { "every way turns back through a mux it crossed",
+          { 5, { { { 0, 3 }, { 1, 2 } }, { { 1 }, { 2 } }, { { 3 }, { 4 } } }, {}, {}, { { routeTo(0, { 4 }) } } },
+          { 0 },
+          false,
+          false },
+        { "a group once left is not entered again",
+          { 4, { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } }, {}, { { 0, 2 } }, { { routeTo(0, { 3 }) } } },
+          { 1 },
+          true,
+          true },
+        { "a lock only a group re-entry reaches",
+          { 4,
+            { { { 0 }, { 1 } }, { { 1 }, { 2 } }, { { 2 }, { 3 } } },
+            {},
+            { { 0, 2 } },
+            { { routeTo(0, { 3 }, { Lock { true, 0 } }) } } },
+          { 1 },
+          false,
+          false },
+        { "rows on two buses need both inputs",
+          { bus.wires, bus.muxes, bus.switches, {}, { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } },
+          { 1, 1 },
+          false,
+          true },
+        { "a bridge puts both rows on bus A",
+          { busWithBridge.wires,
+            busWithBridge.muxes,
+            busWithBridge.switches,
+            {},
+            { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } },
+          { 2, 2 },
+          true,
+          true },
+        { "a lock onto bus B takes the other row over the bridge",
+          { busWithBridge.wires,
+            busWithBridge.muxes,
+            busWithBridge.switches,
+            {},
+            { { routeTo(0, { 4 }), routeTo(1, { 4 }, { Lock { false, 1 } }) } } },
+          { 2, 2 },
+          true,
+          true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const KvRouteFamilyChip chip(c.shape);
+        const KvCompleteRouteReference reference(*chip.graph);
+        const KvCompleteRouteReference::NetVerdict verdict = reference.judge(chip.nets.front());
+        ASSERT_TRUE(verdict.complete);
+        std::vector<long> routes;
+        for (const KvRoutingConnection &unlocked : chip.nets.front()) {
+            KvRoutingConnection free = unlocked;
+            free.requiredResources.clear();
+            routes.push_back(reference.routesOf(free).routes);
+        }
+        EXPECT_EQ(routes, c.routes);
+        EXPECT_EQ(verdict.routable, c.routable);
+        EXPECT_EQ(verdict.everyConnectionRoutable(), c.everyConnectionRoutable);
+    }
+}
+
+// Nets of two to four connections meeting in selecting muxes, without locks: the router routes every net that has a
+// routing with one input per mux, legally, and refuses only nets without one, saying why truly.
+TEST(KvRouteFamilies, SharedSelectingMuxesWithoutLocks)
+{
+    compareSharedSelectNets(4901, false, "shared selects, no locks");
+}
+
+// The same with random locks on about half the connections.
+TEST(KvRouteFamilies, SharedSelectingMuxesWithRandomLocks)
+{
+    compareSharedSelectNets(4902, true, "shared selects, random locks");
+}
+
+// One-connection nets whose locked switches lie on a way between the ports, beside it or off every way, one and
+// several: the router routes every net that has a legal route through all its locks, and refuses the others with a
+// true text (the lock text only where the locks alone stand in the way).
+TEST(KvRouteFamilies, LocksOnBesideAndOffTheWay)
+{
+    KvRouteFamilies families(4903);
+    std::map<std::string, FamilyTally> tallies;
+    for (int g = 0; g < 150; ++g) {
+        KvRouteShape shape = families.singleConnectionGraph();
+        const SwitchPlaces places = placeSwitches(KvRouteFamilyChip(shape));
+        for (const auto &[kind, locks] : lockSets(places, families)) {
+            shape.nets.front().front().locks = locks;
+            compareWithReference(shape, tallies[kind], "graph " + std::to_string(g) + ", " + kind);
+        }
+    }
+    for (const auto &[kind, tally] : tallies) {
+        tally.print(kind.c_str());
+        EXPECT_EQ(tally.tooLarge, 0);
+    }
+}
+
+// Graphs in which no route exists, though every target can be reached when nodes may be passed twice: the router
+// says so in the plain text, never that it stopped at its bound. The small ones are confirmed by the reference; at
+// the larger sizes (85 nodes, 46 muxes and one target; 68 nodes, 31 muxes and six targets) the construction shows
+// it.
+TEST(KvRouteFamilies, GraphsWithoutARouteAreToldSo)
+{
+    KvRouteFamilies families(4904);
+    const QString plain = QStringLiteral("Cannot route net 'src[0].o[0]'");
+    FamilyTally small;
+    for (int g = 0; g < 80; ++g) {
+        const bool forks = families.chance(50);
+        const KvRouteShape shape
+            = families.noRouteGraph(families.uniform(3, 6), families.uniform(3, 8), families.uniform(forks ? 2 : 1, 3),
+                                    forks ? KvRouteFamilies::Gate::Forks : KvRouteFamilies::Gate::TurnsBack);
+        EXPECT_EQ(compareWithReference(shape, small, "graph " + std::to_string(g)), plain);
+    }
+    small.print("no route, small");
+    EXPECT_EQ(small.routable, 0);
+    EXPECT_EQ(small.tooLarge, 0);
+
+    const struct
+    {
+        int regionWires, regionMuxes, targets;
+        KvRouteFamilies::Gate gate;
+        std::size_t nodes;
+        int muxes;
+    } sizes[] = { { 32, 42, 1, KvRouteFamilies::Gate::TurnsBack, 85, 46 },
+                  { 27, 29, 6, KvRouteFamilies::Gate::Forks, 68, 31 } };
+    for (const auto &size : sizes) {
+        FamilyTally large;
+        for (int g = 0; g < 4; ++g) {
+            const KvRouteShape shape
+                = families.noRouteGraph(size.regionWires, size.regionMuxes, size.targets, size.gate);
+            SCOPED_TRACE(shape.text());
+            const KvRouteFamilyChip chip(shape);
+            ASSERT_EQ(chip.graph->nodes().size(), size.nodes);
+            ASSERT_EQ(chip.muxCount(), size.muxes);
+            const auto start = std::chrono::steady_clock::now();
+            const KvRoutingResult result = chip.route();
+            large.slowestMs = std::max(large.slowestMs, millisecondsSince(start));
+            ++large.nets;
+            ++large.refused;
+            EXPECT_EQ(result.message, plain);
+        }
+        large.print(("no route, " + std::to_string(size.nodes) + " nodes").c_str());
+    }
+}

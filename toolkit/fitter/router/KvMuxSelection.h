@@ -1,0 +1,45 @@
+#pragma once
+
+#include "toolkit/fitter/router/KvRoutingTree.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::router {
+
+class KvRoutingNode;
+
+// The inputs that the connections of one net may join to the non-fixed muxes they cross. Such a mux joins its
+// outputs to one input at a time, by one select value for all of them, so every connection of a net that crosses
+// it must come in or go out by the same input. A selection fixes the input of some muxes and bars some inputs of
+// others; a route search keeps to it step by step, as it keeps to the graph's edges.
+class KvMuxSelection
+{
+public:
+    // A non-fixed mux node and the node of one of its inputs.
+    using Choice = std::pair<const KvRoutingNode *, const KvRoutingNode *>;
+    using StepFilter = std::function<bool(const KvRoutingNode *, const KvRoutingNode *)>;
+
+    // Whether a route may step from one node to the next: a step across a mux's input edge takes that input.
+    bool allows(const KvRoutingNode *from, const KvRoutingNode *to) const;
+    // The choice the step makes, or a null mux when it crosses no input edge of a non-fixed mux.
+    static Choice choiceOf(const KvRoutingNode *from, const KvRoutingNode *to);
+    // The choices of a route, one per non-fixed mux it crosses, in the order of the muxes' node ids.
+    static std::vector<Choice> choicesOf(const KvRoutingTree &tree);
+
+    void fix(const Choice &choice) { m_fixed[choice.first] = choice.second; }
+    void bar(const Choice &choice) { m_barred.insert(choice); }
+    bool isFixed(const KvRoutingNode *mux) const { return m_fixed.count(mux) != 0; }
+    bool isEmpty() const { return m_fixed.empty() && m_barred.empty(); }
+    // The selection as a step filter for the route search; an empty one when it restricts nothing.
+    StepFilter stepFilter() const;
+
+private:
+    std::map<const KvRoutingNode *, const KvRoutingNode *> m_fixed;
+    std::set<Choice> m_barred;
+};
+
+} // namespace orvia::config_toolkit::fitter::router
