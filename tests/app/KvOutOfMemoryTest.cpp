@@ -42,8 +42,8 @@ TEST(KvOutOfMemoryDeathTest, UncaughtBadAllocEndsTheRunWithTheMessage)
 
 namespace {
 
-// An allocation the system refuses, whatever it allows; the size is hidden from the compiler, which could otherwise
-// leave the call out.
+// An allocation the system refuses, whatever it allows, checked and handled as a careful caller does; the size is
+// hidden from the compiler, which could otherwise leave the call out.
 void refuseAnAllocation()
 {
     volatile std::size_t tooMuch = SIZE_MAX / 2;
@@ -55,9 +55,9 @@ void refuseAnAllocation()
 
 } // namespace
 
-// A library that does not check an allocation the system refused crashes or aborts on it: the run ends with the
-// message and exit code 1 instead of the signal. A crash with no refusal before it stays the crash it was.
-TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationEndsTheRunWithTheMessage)
+// A refused allocation that its caller handled says nothing about a later crash: an assertion or a bad pointer stays
+// the crash it is, with its signal and core dump, and is never reported as memory that ran out.
+TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationStaysACrash)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const int crash : { SIGSEGV, SIGBUS, SIGABRT }) {
@@ -66,12 +66,6 @@ TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationEndsTheRunWithTheMessag
             {
                 KvOutOfMemory::install();
                 refuseAnAllocation();
-                std::raise(crash);
-            },
-            ::testing::ExitedWithCode(1), "Not enough memory");
-        EXPECT_EXIT(
-            {
-                KvOutOfMemory::install();
                 std::raise(crash);
             },
             ::testing::KilledBySignal(crash), "");
