@@ -3,6 +3,7 @@
 #include "app/KvDisplayProbe.h"
 #include "app/KvFontWarmUp.h"
 #include "app/KvOutOfMemory.h"
+#include "app/KvPlatformStartGuard.h"
 #include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
@@ -73,16 +74,20 @@ QString displayFailure(const QString &display, KvDisplayProbe::Answer answer)
         return QStringLiteral("the display '%1' did not answer within %2 seconds.")
             .arg(display, QString::number(displayAnswerBound.count()));
     }
+    if (answer == KvDisplayProbe::Answer::Unasked)
+        return QStringLiteral("the display '%1' could not be asked whether it answers: no thread could start.")
+            .arg(display);
     return QStringLiteral("the display '%1' cannot be reached.").arg(display);
 }
 
 // Where the run starts: as the arguments and the environment ask, on the offscreen platform instead, or nowhere.
 enum class KvPlatformChoice { AsAsked, Offscreen, End };
 
-// A run that never shows the window starts on the offscreen platform when the desktop offers no display, or when the
-// display it names does not answer or cannot be reached; a run that needs the window and has no display fails at
-// once, naming the display, instead of hanging or aborting inside Qt. A generate, help or version run whose arguments
-// do not parse fails at once too where no user could answer the window that the lenient parsing would open instead.
+// A run that never shows the window starts off screen without asking any display, unless its arguments name a
+// platform. A run that needs the window, or names an X11 platform, first asks the display whether it answers: one
+// that does not makes it fail at once, naming the display, instead of hanging or aborting inside Qt. A generate, help
+// or version run whose arguments do not parse fails at once too where no user could answer the window that the
+// lenient parsing would open instead.
 KvPlatformChoice choosePlatform(const QStringList &givenArguments, const QStringList &arguments)
 {
     const QString platform = requestedPlatform(givenArguments);
@@ -92,21 +97,34 @@ KvPlatformChoice choosePlatform(const QStringList &givenArguments, const QString
         std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
         return KvPlatformChoice::End;
     }
-    KvDisplayProbe::Answer answer = KvDisplayProbe::Answer::Refused;
-    const QString display = x11Display(givenArguments);
-    if (!lacksDisplay(platform)) {
-        // Only an X11 platform's own connection can wait without end; any other platform is left to itself.
-        answer = display.isEmpty() ? KvDisplayProbe::Answer::Unknown
-                                   : KvDisplayProbe::ask(display, displayAnswerBound);
-        if (answer == KvDisplayProbe::Answer::Answers || answer == KvDisplayProbe::Answer::Unknown) {
-            if (platform.isEmpty())
-                qputenv("QT_QPA_PLATFORM", displayOrOffscreen);
-            return KvPlatformChoice::AsAsked;
-        }
+    const QString named = namedPlatform(givenArguments);
+    if (need == KvDisplayNeed::None && named.isEmpty()) {
+        return keepsWindowlessPlatform(qEnvironmentVariable("QT_QPA_PLATFORM")) ? KvPlatformChoice::AsAsked
+                                                                                : KvPlatformChoice::Offscreen;
     }
-    if (need == KvDisplayNeed::None)
-        return KvPlatformChoice::Offscreen;
-    endWithoutDisplay(arguments, displayFailure(lacksDisplay(platform) ? QString() : display, answer));
+    if (lacksDisplay(platform)) {
+        endWithoutDisplay(arguments, displayFailure(QString(), KvDisplayProbe::Answer::Refused));
+        return KvPlatformChoice::End;
+    }
+    // Only an X11 platform's own connection can wait without end; any other platform is left to itself.
+    if (!pickedPlatform(givenArguments).startsWith(QLatin1String("xcb")))
+        return KvPlatformChoice::AsAsked;
+    const QString display = x11Display(givenArguments);
+    const KvDisplayProbe::Answer answer
+        = display.isEmpty() ? KvDisplayProbe::Answer::Refused : KvDisplayProbe::ask(display, displayAnswerBound);
+    if (answer == KvDisplayProbe::Answer::Answers || answer == KvDisplayProbe::Answer::Unknown) {
+        if (platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", displayOrOffscreen);
+        return KvPlatformChoice::AsAsked;
+    }
+    if (need == KvDisplayNeed::None) {
+        const QString reason = display.isEmpty() ? QStringLiteral("no display is named (DISPLAY is not set).")
+                                                 : displayFailure(display, answer);
+        std::fprintf(stderr, "plexa-configurator: the platform '%s' cannot start: %s\n", qUtf8Printable(named),
+                     qUtf8Printable(reason));
+        return KvPlatformChoice::End;
+    }
+    endWithoutDisplay(arguments, displayFailure(display, answer));
     return KvPlatformChoice::End;
 }
 
@@ -231,12 +249,16 @@ int main(int argc, char **argv)
     installTimestampWriter();
     plexa::KvPlexaGenerators::install();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    std::optional<KvPlatformStartGuard> platformStart(std::in_place, pickedPlatform(argumentsOf(argc, argv)));
     KvApplication application(argc, argv);
-    if (displayDidNotAnswer() && displayNeed(arguments) == KvDisplayNeed::Window)
+    platformStart.reset();
+    const bool showsWindow = road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window;
+    if (displayDidNotAnswer() && showsWindow)
         return endWithoutDisplay(arguments,
                                  displayFailure(x11Display(givenArguments), KvDisplayProbe::Answer::Refused));
-    // Reading the icon's images is a good part of the start-up, wasted on a generate run: it shows no window.
-    const QIcon icon = road == KvGenerateRoad::None ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();
+    // The icon is read only for the window that shows it: reading its images is a good part of the start-up, and
+    // converting them takes threads of their own, which a run under a thread limit may not get.
+    const QIcon icon = showsWindow ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, icon);
 
     KvCommandLineParser parser(
