@@ -1,12 +1,13 @@
 #include "app/KvOutOfMemory.h"
 
+#include "tests/toolkit/design/KvBackendTestSupport.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
@@ -70,4 +71,18 @@ TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationStaysACrash)
             },
             ::testing::KilledBySignal(crash), "");
     }
+}
+
+// Memory that runs out while the backend service opens or creates a design is no failure of the design: it goes on
+// up to the run's handler, which ends the run saying so, instead of becoming the design's error message.
+TEST(KvOutOfMemory, BackendServicePassesMemoryThatRanOutOn)
+{
+    orvia::test::KvBackendTestBed bed;
+    bed.factory.outOfMemory = true;
+    const auto handler = bed.handler();
+    orvia::config::ipc::KvErr result;
+    const QString created = bed.folder.filePath(QStringLiteral("new.orvia"));
+    EXPECT_THROW(handler->createDesign(result, { "TVK52A-32QFN" }, created.toStdString()), std::bad_alloc);
+    const QString copy = bed.copyDesign(QStringLiteral("touch-board.orvia"), QStringLiteral("open.orvia"));
+    EXPECT_THROW(handler->openDesign(result, copy.toStdString()), std::bad_alloc);
 }
