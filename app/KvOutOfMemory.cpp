@@ -53,6 +53,14 @@ bool isOutOfMemory(const std::exception_ptr &exception)
     std::_Exit(1);
 }
 
+// Called where operator new finds no memory, before any exception is thrown: the toolkit's own code is not written
+// to be unwound by one (an object half built in a constructor that threw is taken apart wrongly and crashes), so
+// the run ends right there, on whichever thread ran out.
+[[noreturn]] void outOfMemoryInNew()
+{
+    KvOutOfMemory::exit();
+}
+
 } // namespace
 
 void KvOutOfMemory::install()
@@ -60,6 +68,7 @@ void KvOutOfMemory::install()
     const std::terminate_handler previous = std::set_terminate(terminateRun);
     if (previous != terminateRun)
         previousTerminate() = previous;
+    std::set_new_handler(outOfMemoryInNew);
 }
 
 void KvOutOfMemory::exit()

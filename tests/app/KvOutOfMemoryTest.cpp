@@ -41,6 +41,27 @@ TEST(KvOutOfMemoryDeathTest, UncaughtBadAllocEndsTheRunWithTheMessage)
         "other");
 }
 
+// Memory that operator new cannot get ends the run where it ran out, before an exception unwinds code that is not
+// written to be unwound by one: nothing the exception would pass on its way runs.
+TEST(KvOutOfMemoryDeathTest, NewThatFindsNoMemoryEndsTheRunWhereItRanOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KvOutOfMemory::install();
+            std::thread([] {
+                try {
+                    // Called by name: a new-expression whose block is not used may be left out.
+                    volatile std::size_t tooMuch = SIZE_MAX / 4;
+                    ::operator delete(::operator new(tooMuch));
+                } catch (...) {
+                    std::_Exit(7);
+                }
+            }).join();
+        },
+        ::testing::ExitedWithCode(1), "Not enough memory");
+}
+
 namespace {
 
 // An allocation the system refuses, whatever it allows, checked and handled as a careful caller does; the size is
