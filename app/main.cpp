@@ -1,7 +1,7 @@
 #include "app/KvApplication.h"
 #include "app/KvConfiguratorWindow.h"
 #include "app/KvDisplayProbe.h"
-#include "app/KvFontWarmUp.h"
+#include "app/KvDesignGenerateRun.h"
 #include "app/KvOutOfMemory.h"
 #include "app/KvPlatformStartGuard.h"
 #include "app/KvStartup.h"
@@ -21,9 +21,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
+#include <QTimer>
 
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -173,15 +173,11 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
     return KvGenerateRun(*manager).run(parser);
 }
 
-// A generate run with a design ends without taking apart what it made: the design is closed, and its lock released,
-// when the run quits; the window, the design's service and the rest would only be freed just before the exit. What
-// outlives the process is written first: the output streams and the user's settings, and a design opened ahead that
-// the run never took is closed, so that its lock goes.
-[[noreturn]] void endGenerateRun(plexa::tool::KvConfiguratorWindow &window, KvDesignOpenAhead *openAhead, int exitCode)
+// The end of a generate run: what outlives the process is written (the output streams and the user's settings) and
+// nothing else is taken apart. Taking the application apart would even read the font configuration, only for the
+// platform's font database to let it go again.
+[[noreturn]] void endBatchRun(int exitCode)
 {
-    if (openAhead && openAhead->isPending())
-        openAhead->discard();
-    window.settings()->sync();
     plexa::tool::KvConfiguratorWindow::iniSettings()->sync();
     std::cout.flush();
     std::cerr.flush();
@@ -189,15 +185,22 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
     std::_Exit(exitCode);
 }
 
-[[noreturn]] void generateWithDesign(KvApplication &application, const KvCommandLineParser &parser, KvFontWarmUp &fonts,
+// A generate run with a design builds no window either, and ends without taking apart what it made: the design is
+// closed, and its lock released, when the run quits; the design's service and the rest would only be freed just
+// before the exit. A design opened ahead that the run never took is closed first, so that its lock goes.
+[[noreturn]] void generateWithDesign(KvApplication &application, const KvCommandLineParser &parser,
                                      KvDesignOpenAhead *openAhead)
 {
-    // The configuration makes no widget: it is made while the font configuration is still being read.
     auto *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
-    fonts.wait();
-    auto *const window = new plexa::tool::KvConfiguratorWindow(configuration, nullptr);
-    window->init(&application, parser, false);
-    endGenerateRun(*window, openAhead, application.exec());
+    auto *const manager = new plexa::KvConfigManager(configuration);
+    auto *const run = new plexa::KvDesignGenerateRun(
+        *configuration, *manager, plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead));
+    // The design is opened and saved inside the event loop, as the window's generate road does it.
+    QTimer::singleShot(0, &application, [run, &parser] { QCoreApplication::exit(run->run(parser)); });
+    const int exitCode = application.exec();
+    if (openAhead && openAhead->isPending())
+        openAhead->discard();
+    endBatchRun(exitCode);
 }
 
 } // namespace
@@ -219,19 +222,10 @@ int main(int argc, char **argv)
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.
     const QStringList arguments = withoutQtOptions(givenArguments);
     const KvGenerateRoad road = generateRoad(arguments);
-    const bool buildsWindow = road == KvGenerateRoad::WithDesign || displayNeed(arguments) == KvDisplayNeed::Window;
-    if (buildsWindow && !hasRoomForWindowLibraries())
+    if (road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window && !hasRoomForWindowLibraries())
         KvOutOfMemory::exit();
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
-    // The window a design's generate run builds needs the font configuration: it is read while the program starts.
-    // The reading uses the locale, which the application sets from the environment as it starts: it is set so here
-    // first, so that the application's setting changes nothing the font thread reads.
-    std::optional<KvFontWarmUp> fonts;
-    if (road == KvGenerateRoad::WithDesign) {
-        std::setlocale(LC_ALL, "");
-        fonts.emplace();
-    }
     const KvPlatformChoice platform = choosePlatform(givenArguments, arguments);
     if (platform == KvPlatformChoice::End)
         return 1;
@@ -267,7 +261,7 @@ int main(int argc, char **argv)
     addPlexaOptions(parser);
     parser.process(application, true);
     if (parser.isSet(parser.generateOption) && !parser.isSet(parser.designOption))
-        return generateWithoutWindow(parser);
+        endBatchRun(generateWithoutWindow(parser));
     // Designs and their libraries are checked against schemas, on other threads too: loading schemas is readied here,
     // before those threads start.
     xml_utils::KvXmlSchema::prepareLoading();
@@ -278,12 +272,8 @@ int main(int argc, char **argv)
     plexa::tool::KvMainWindow::setDesignLinkFactory(
         plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead.get()));
 
-    if (road == KvGenerateRoad::WithDesign) {
-        // Past the command line's own exits (help, version, errors), on the road that never returns here: the font
-        // thread may use the application now.
-        fonts->applicationReady();
-        generateWithDesign(application, parser, *fonts, openAhead.get());
-    }
+    if (road == KvGenerateRoad::WithDesign)
+        generateWithDesign(application, parser, openAhead.get());
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);
     window.init(&application, parser, false);

@@ -311,7 +311,7 @@ TEST_F(KvResourceLimitsTest, RunsOnAPreloadedAllocator)
 
 // A run that shows no window starts off screen without a word to any display, even one the environment names or a
 // platform the desktop session picks: traced, it makes no connection to the display, so one that never answers
-// cannot hold it up.
+// cannot hold it up. Nor does it read the font configuration, which only a window's text needs.
 TEST_F(KvResourceLimitsTest, QuietRunsConnectToNoDisplay)
 {
     if (!orvia::test::KvSystemCallTrace::available())
@@ -334,7 +334,7 @@ TEST_F(KvResourceLimitsTest, QuietRunsConnectToNoDisplay)
             SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString() + " with QT_QPA_PLATFORM=" + sessionPlatform);
             QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
             const orvia::test::KvTracedRun traced = orvia::test::KvSystemCallTrace::run(
-                QStringList { QStringLiteral(KV_PROGRAM) } + arguments, QStringLiteral("connect"), QString(),
+                QStringList { QStringLiteral(KV_PROGRAM) } + arguments, QStringLiteral("connect,open,openat"), QString(),
                 environment, m_work.path(), 120000);
             ASSERT_TRUE(traced.finished);
             EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
@@ -342,6 +342,7 @@ TEST_F(KvResourceLimitsTest, QuietRunsConnectToNoDisplay)
                 const bool toDisplay
                     = call.texts.contains(address) || !call.texts.filter(QStringLiteral(".X11-unix")).isEmpty();
                 EXPECT_FALSE(call.name == QLatin1String("connect") && toDisplay) << call.texts.join(' ').toStdString();
+                EXPECT_TRUE(call.texts.filter(QStringLiteral("fonts.conf")).isEmpty()) << call.texts.join(' ').toStdString();
             }
         }
     }
