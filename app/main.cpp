@@ -235,8 +235,13 @@ int main(int argc, char **argv)
         argv = keptArguments(withoutPlatformOptions(givenArguments), argc);
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    if (displayNeed(arguments) == KvDisplayNeed::None)
+    if (displayNeed(arguments) == KvDisplayNeed::None) {
         quietenRuntimeFolderWarning();
+        // Without a window no desktop library needs the GLib event loop; Qt's own serves every thread instead. GLib
+        // aborts the process where it finds no memory (a thread's event loop made near the address-space limit),
+        // where Qt's lets the run end with the message.
+        qputenv("QT_NO_GLIB", "1");
+    }
 
     initToolkitResources();
     initPlexaResources();
