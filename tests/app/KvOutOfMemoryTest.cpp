@@ -1,14 +1,19 @@
 #include "app/KvOutOfMemory.h"
 
 #include "tests/toolkit/design/KvBackendTestSupport.h"
+#include "toolkit/expressions/IKvExprContext.h"
+#include "toolkit/expressions/KvExprEval.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -58,6 +63,66 @@ TEST(KvOutOfMemoryDeathTest, NewThatFindsNoMemoryEndsTheRunWhereItRanOut)
                     std::_Exit(7);
                 }
             }).join();
+        },
+        ::testing::ExitedWithCode(1), "Not enough memory");
+}
+
+namespace {
+
+// An expression context that knows no names.
+class KvNoNames : public orvia::config_toolkit::expressions::IKvExprContext
+{
+public:
+    std::optional<orvia::config_toolkit::expressions::KvExprItem>
+    lookupIdentifier(const orvia::config_toolkit::expressions::KvExprTypeMgr &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<orvia::config_toolkit::expressions::KvExprItem>
+    callFunction(const orvia::config_toolkit::expressions::KvExprTypeMgr &, const QString &,
+                 const std::vector<orvia::config_toolkit::expressions::KvExprItem> &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Bounds the address space of the process to what it has mapped now and the given room more.
+void limitAddressSpaceToRoomOf(std::size_t room)
+{
+    unsigned long pages = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + room;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+} // namespace
+
+// The expression scanner takes its buffers as operator new takes memory: where one is refused, the run ends saying
+// so right there, before the scanner could be left half set up for the expressions after it.
+TEST(KvOutOfMemoryDeathTest, ScannerThatFindsNoMemoryEndsTheRunWhereItRanOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KvOutOfMemory::install();
+            // One name as long as the text: the scanner must hold it whole, in a buffer grown to about twice that.
+            constexpr int length = 16 << 20;
+            const QString text = QStringLiteral("`${") + QString(length, QLatin1Char('a')) + QStringLiteral("}`");
+            KvNoNames names;
+            limitAddressSpaceToRoomOf(std::size_t(length) + (std::size_t(8) << 20));
+            try {
+                orvia::config_toolkit::expressions::KvExprEval::evaluate(
+                    names, text, orvia::config_toolkit::expressions::KvExprKind::INT64);
+            } catch (...) {
+                std::_Exit(7);
+            }
+            std::_Exit(0);
         },
         ::testing::ExitedWithCode(1), "Not enough memory");
 }
