@@ -2,7 +2,7 @@
 # Runs the program under the limits a build server may set and prints one line per run:
 #   as <kind> <MiB> <exit>          a `prlimit --as` sweep (exit: the code, or sig<N> for a signal)
 #   nproc <kind> <N> <exit> <secs>  a `prlimit --nproc` run as an unused user ID (needs root and setpriv)
-# Usage: scripts/limits-sweep.sh <program> as|nproc [from to step]
+# Usage: scripts/limits-sweep.sh <program> as [from to step] | as-repeat <kind> <from> <to> (20 runs a MiB) | nproc
 set -u
 program=$(readlink -f "$1"); mode=$2; from=${3:-60}; to=${4:-400}; step=${5:-1}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
