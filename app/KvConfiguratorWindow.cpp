@@ -1,5 +1,6 @@
 #include "app/KvConfiguratorWindow.h"
 
+#include "app/KvDesignGenerateRun.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "shell/KvUserMessages.h"
 
@@ -12,17 +13,15 @@ void KvConfiguratorWindow::generateFromCommandLine()
 {
     const auto *link = dynamic_cast<KvDesignManagerLink *>(designLink());
     const QString title = QGuiApplication::applicationDisplayName();
-    if (link && (link->fileName().isEmpty() || !link->openFailure().isEmpty())) {
-        config_toolkit::KvUserMessages::critical(
-            this, title, tr("Error: the design is not open; nothing was generated.\n%1").arg(link->openFailure()));
+    if (const QString failure = link ? KvDesignGenerateRun::designNotOpenFailure(*link) : QString();
+        !failure.isEmpty()) {
+        config_toolkit::KvUserMessages::critical(this, title, failure);
         QCoreApplication::exit(1);
         return;
     }
     KvMainWindow::generateFromCommandLine();
-    if (link && !link->generationFailure().isEmpty()) {
-        config_toolkit::KvUserMessages::critical(
-            this, title,
-            tr("Error: generating the design's configuration code failed.\n%1").arg(link->generationFailure()));
+    if (const QString failure = link ? KvDesignGenerateRun::generationFailure(*link) : QString(); !failure.isEmpty()) {
+        config_toolkit::KvUserMessages::critical(this, title, failure);
         QCoreApplication::exit(1);
     }
 }

@@ -82,7 +82,8 @@ KvDisplayProbe::Answer KvDisplayProbe::ask(const QString &display, std::chrono::
             state->answered.notify_all();
         }).detach();
     } catch (const std::system_error &) {
-        return Answer::Unknown;
+        // Without the probe the platform's own connection could wait without end: the run does without the display.
+        return Answer::Unasked;
     }
     std::unique_lock<std::mutex> lock(state->mutex);
     if (!state->answered.wait_for(lock, bound, [&state] { return state->answer.has_value(); }))

@@ -18,7 +18,8 @@ public:
         Answers, // the display set up a connection
         Refused, // it refused the connection, or nothing can be reached at that name: the platform fails at once
         Silent, // it accepted the connection and did not answer within the bound
-        Unknown, // the probe could not be made (no X11 client library, no thread): the platform is left to try
+        Unasked, // no thread could be started to ask it: counted as a display that did not answer
+        Unknown, // no X11 client library: there is no X11 platform to hang either, so the platform is left to try
     };
 
     // The display named, or the DISPLAY of the environment when the name is empty.

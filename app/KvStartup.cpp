@@ -276,6 +276,21 @@ QString requestedPlatform(const QStringList &arguments)
     return named.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : named;
 }
 
+QString namedPlatform(const QStringList &arguments)
+{
+    return platformPass(arguments).named;
+}
+
+QString pickedPlatform(const QStringList &arguments)
+{
+    return platformPass(arguments).picked;
+}
+
+bool keepsWindowlessPlatform(const QString &environmentPlatform)
+{
+    return !environmentPlatform.isEmpty() && !showsWindowsToUser(environmentPlatform);
+}
+
 bool showsWindowsToUser(const QString &platform)
 {
     const QString name = platform.section(QLatin1Char(':'), 0, 0);

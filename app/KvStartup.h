@@ -35,6 +35,13 @@ QStringList withoutQtOptions(const QStringList &arguments);
 QStringList withoutPlatformOptions(const QStringList &arguments);
 // The platform the run asked for: the last -platform or --platform value, else QT_QPA_PLATFORM; empty for none.
 QString requestedPlatform(const QStringList &arguments);
+// The platform the arguments themselves name: the last -platform or --platform value; empty for none.
+QString namedPlatform(const QStringList &arguments);
+// The platform the application object starts: the one named, else QT_QPA_PLATFORM, else the system's default.
+QString pickedPlatform(const QStringList &arguments);
+// Whether a run that shows no window keeps QT_QPA_PLATFORM: only when it names a platform without windows (offscreen
+// or minimal, with their options). Any other value is the desktop session's choice for its windows, not this run's.
+bool keepsWindowlessPlatform(const QString &environmentPlatform);
 // The X11 display the run's platform connects to: the -display value the platform takes, else DISPLAY; empty when
 // the platform picked is not X11.
 QString x11Display(const QStringList &arguments);

@@ -1,8 +1,9 @@
 #include "app/KvApplication.h"
 #include "app/KvConfiguratorWindow.h"
 #include "app/KvDisplayProbe.h"
-#include "app/KvFontWarmUp.h"
+#include "app/KvDesignGenerateRun.h"
 #include "app/KvOutOfMemory.h"
+#include "app/KvPlatformStartGuard.h"
 #include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
@@ -20,9 +21,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
+#include <QTimer>
 
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -73,16 +74,20 @@ QString displayFailure(const QString &display, KvDisplayProbe::Answer answer)
         return QStringLiteral("the display '%1' did not answer within %2 seconds.")
             .arg(display, QString::number(displayAnswerBound.count()));
     }
+    if (answer == KvDisplayProbe::Answer::Unasked)
+        return QStringLiteral("the display '%1' could not be asked whether it answers: no thread could start.")
+            .arg(display);
     return QStringLiteral("the display '%1' cannot be reached.").arg(display);
 }
 
 // Where the run starts: as the arguments and the environment ask, on the offscreen platform instead, or nowhere.
 enum class KvPlatformChoice { AsAsked, Offscreen, End };
 
-// A run that never shows the window starts on the offscreen platform when the desktop offers no display, or when the
-// display it names does not answer or cannot be reached; a run that needs the window and has no display fails at
-// once, naming the display, instead of hanging or aborting inside Qt. A generate, help or version run whose arguments
-// do not parse fails at once too where no user could answer the window that the lenient parsing would open instead.
+// A run that never shows the window starts off screen without asking any display, unless its arguments name a
+// platform. A run that needs the window, or names an X11 platform, first asks the display whether it answers: one
+// that does not makes it fail at once, naming the display, instead of hanging or aborting inside Qt. A generate, help
+// or version run whose arguments do not parse fails at once too where no user could answer the window that the
+// lenient parsing would open instead.
 KvPlatformChoice choosePlatform(const QStringList &givenArguments, const QStringList &arguments)
 {
     const QString platform = requestedPlatform(givenArguments);
@@ -92,21 +97,34 @@ KvPlatformChoice choosePlatform(const QStringList &givenArguments, const QString
         std::fprintf(stderr, "%s\n", qUtf8Printable(parseError));
         return KvPlatformChoice::End;
     }
-    KvDisplayProbe::Answer answer = KvDisplayProbe::Answer::Refused;
-    const QString display = x11Display(givenArguments);
-    if (!lacksDisplay(platform)) {
-        // Only an X11 platform's own connection can wait without end; any other platform is left to itself.
-        answer = display.isEmpty() ? KvDisplayProbe::Answer::Unknown
-                                   : KvDisplayProbe::ask(display, displayAnswerBound);
-        if (answer == KvDisplayProbe::Answer::Answers || answer == KvDisplayProbe::Answer::Unknown) {
-            if (platform.isEmpty())
-                qputenv("QT_QPA_PLATFORM", displayOrOffscreen);
-            return KvPlatformChoice::AsAsked;
-        }
+    const QString named = namedPlatform(givenArguments);
+    if (need == KvDisplayNeed::None && named.isEmpty()) {
+        return keepsWindowlessPlatform(qEnvironmentVariable("QT_QPA_PLATFORM")) ? KvPlatformChoice::AsAsked
+                                                                                : KvPlatformChoice::Offscreen;
     }
-    if (need == KvDisplayNeed::None)
-        return KvPlatformChoice::Offscreen;
-    endWithoutDisplay(arguments, displayFailure(lacksDisplay(platform) ? QString() : display, answer));
+    if (lacksDisplay(platform)) {
+        endWithoutDisplay(arguments, displayFailure(QString(), KvDisplayProbe::Answer::Refused));
+        return KvPlatformChoice::End;
+    }
+    // Only an X11 platform's own connection can wait without end; any other platform is left to itself.
+    if (!pickedPlatform(givenArguments).startsWith(QLatin1String("xcb")))
+        return KvPlatformChoice::AsAsked;
+    const QString display = x11Display(givenArguments);
+    const KvDisplayProbe::Answer answer
+        = display.isEmpty() ? KvDisplayProbe::Answer::Refused : KvDisplayProbe::ask(display, displayAnswerBound);
+    if (answer == KvDisplayProbe::Answer::Answers || answer == KvDisplayProbe::Answer::Unknown) {
+        if (platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", displayOrOffscreen);
+        return KvPlatformChoice::AsAsked;
+    }
+    if (need == KvDisplayNeed::None) {
+        const QString reason = display.isEmpty() ? QStringLiteral("no display is named (DISPLAY is not set).")
+                                                 : displayFailure(display, answer);
+        std::fprintf(stderr, "plexa-configurator: the platform '%s' cannot start: %s\n", qUtf8Printable(named),
+                     qUtf8Printable(reason));
+        return KvPlatformChoice::End;
+    }
+    endWithoutDisplay(arguments, displayFailure(display, answer));
     return KvPlatformChoice::End;
 }
 
@@ -155,15 +173,11 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
     return KvGenerateRun(*manager).run(parser);
 }
 
-// A generate run with a design ends without taking apart what it made: the design is closed, and its lock released,
-// when the run quits; the window, the design's service and the rest would only be freed just before the exit. What
-// outlives the process is written first: the output streams and the user's settings, and a design opened ahead that
-// the run never took is closed, so that its lock goes.
-[[noreturn]] void endGenerateRun(plexa::tool::KvConfiguratorWindow &window, KvDesignOpenAhead *openAhead, int exitCode)
+// The end of a generate run: what outlives the process is written (the output streams and the user's settings) and
+// nothing else is taken apart. Taking the application apart would even read the font configuration, only for the
+// platform's font database to let it go again.
+[[noreturn]] void endBatchRun(int exitCode)
 {
-    if (openAhead && openAhead->isPending())
-        openAhead->discard();
-    window.settings()->sync();
     plexa::tool::KvConfiguratorWindow::iniSettings()->sync();
     std::cout.flush();
     std::cerr.flush();
@@ -171,15 +185,22 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
     std::_Exit(exitCode);
 }
 
-[[noreturn]] void generateWithDesign(KvApplication &application, const KvCommandLineParser &parser, KvFontWarmUp &fonts,
+// A generate run with a design builds no window either, and ends without taking apart what it made: the design is
+// closed, and its lock released, when the run quits; the design's service and the rest would only be freed just
+// before the exit. A design opened ahead that the run never took is closed first, so that its lock goes.
+[[noreturn]] void generateWithDesign(KvApplication &application, const KvCommandLineParser &parser,
                                      KvDesignOpenAhead *openAhead)
 {
-    // The configuration makes no widget: it is made while the font configuration is still being read.
     auto *const configuration = new plexa::KvConfiguration(2, 0, nullptr);
-    fonts.wait();
-    auto *const window = new plexa::tool::KvConfiguratorWindow(configuration, nullptr);
-    window->init(&application, parser, false);
-    endGenerateRun(*window, openAhead, application.exec());
+    auto *const manager = new plexa::KvConfigManager(configuration);
+    auto *const run = new plexa::KvDesignGenerateRun(
+        *configuration, *manager, plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead));
+    // The design is opened and saved inside the event loop, as the window's generate road does it.
+    QTimer::singleShot(0, &application, [run, &parser] { QCoreApplication::exit(run->run(parser)); });
+    const int exitCode = application.exec();
+    if (openAhead && openAhead->isPending())
+        openAhead->discard();
+    endBatchRun(exitCode);
 }
 
 } // namespace
@@ -201,19 +222,10 @@ int main(int argc, char **argv)
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.
     const QStringList arguments = withoutQtOptions(givenArguments);
     const KvGenerateRoad road = generateRoad(arguments);
-    const bool buildsWindow = road == KvGenerateRoad::WithDesign || displayNeed(arguments) == KvDisplayNeed::Window;
-    if (buildsWindow && !hasRoomForWindowLibraries())
+    if (road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window && !hasRoomForWindowLibraries())
         KvOutOfMemory::exit();
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
-    // The window a design's generate run builds needs the font configuration: it is read while the program starts.
-    // The reading uses the locale, which the application sets from the environment as it starts: it is set so here
-    // first, so that the application's setting changes nothing the font thread reads.
-    std::optional<KvFontWarmUp> fonts;
-    if (road == KvGenerateRoad::WithDesign) {
-        std::setlocale(LC_ALL, "");
-        fonts.emplace();
-    }
     const KvPlatformChoice platform = choosePlatform(givenArguments, arguments);
     if (platform == KvPlatformChoice::End)
         return 1;
@@ -223,20 +235,29 @@ int main(int argc, char **argv)
         argv = keptArguments(withoutPlatformOptions(givenArguments), argc);
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    if (displayNeed(arguments) == KvDisplayNeed::None)
+    if (displayNeed(arguments) == KvDisplayNeed::None) {
         quietenRuntimeFolderWarning();
+        // Without a window no desktop library needs the GLib event loop; Qt's own serves every thread instead. GLib
+        // aborts the process where it finds no memory (a thread's event loop made near the address-space limit),
+        // where Qt's lets the run end with the message.
+        qputenv("QT_NO_GLIB", "1");
+    }
 
     initToolkitResources();
     initPlexaResources();
     installTimestampWriter();
     plexa::KvPlexaGenerators::install();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    std::optional<KvPlatformStartGuard> platformStart(std::in_place, pickedPlatform(argumentsOf(argc, argv)));
     KvApplication application(argc, argv);
-    if (displayDidNotAnswer() && displayNeed(arguments) == KvDisplayNeed::Window)
+    platformStart.reset();
+    const bool showsWindow = road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window;
+    if (displayDidNotAnswer() && showsWindow)
         return endWithoutDisplay(arguments,
                                  displayFailure(x11Display(givenArguments), KvDisplayProbe::Answer::Refused));
-    // Reading the icon's images is a good part of the start-up, wasted on a generate run: it shows no window.
-    const QIcon icon = road == KvGenerateRoad::None ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();
+    // The icon is read only for the window that shows it: reading its images is a good part of the start-up, and
+    // converting them takes threads of their own, which a run under a thread limit may not get.
+    const QIcon icon = showsWindow ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();
     setupApplication(QStringLiteral("Plexa Configurator"), 2, 0, 0, 1483, icon);
 
     KvCommandLineParser parser(
@@ -245,7 +266,7 @@ int main(int argc, char **argv)
     addPlexaOptions(parser);
     parser.process(application, true);
     if (parser.isSet(parser.generateOption) && !parser.isSet(parser.designOption))
-        return generateWithoutWindow(parser);
+        endBatchRun(generateWithoutWindow(parser));
     // Designs and their libraries are checked against schemas, on other threads too: loading schemas is readied here,
     // before those threads start.
     xml_utils::KvXmlSchema::prepareLoading();
@@ -256,12 +277,8 @@ int main(int argc, char **argv)
     plexa::tool::KvMainWindow::setDesignLinkFactory(
         plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead.get()));
 
-    if (road == KvGenerateRoad::WithDesign) {
-        // Past the command line's own exits (help, version, errors), on the road that never returns here: the font
-        // thread may use the application now.
-        fonts->applicationReady();
-        generateWithDesign(application, parser, *fonts, openAhead.get());
-    }
+    if (road == KvGenerateRoad::WithDesign)
+        generateWithDesign(application, parser, openAhead.get());
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);
     window.init(&application, parser, false);

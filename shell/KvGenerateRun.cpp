@@ -18,14 +18,24 @@ KvGenerateRun::KvGenerateRun(KvConfigFileManager &manager)
 
 int KvGenerateRun::run(const KvCommandLineParser &parser)
 {
-    m_manager.setGenerateMode(true);
     // No window, and nothing here touches the configuration between its load and its save.
-    m_manager.setGenerationOnly(true);
+    if (!start(parser, true))
+        return 1;
+    return finish();
+}
+
+bool KvGenerateRun::start(const KvCommandLineParser &parser, bool generationOnly)
+{
+    m_manager.setGenerateMode(true);
+    m_manager.setGenerationOnly(generationOnly);
     // Nobody answers a dialog on the headless road: messages go to the error stream, questions are answered No.
     KvUserMessages::setHeadless(true);
-    if (!load(parser))
-        return 1;
-    return generateAndReport(m_manager, nullptr, [this] { return save(); });
+    return load(parser);
+}
+
+int KvGenerateRun::finish(const std::function<bool()> &saveBeside)
+{
+    return generateAndReport(m_manager, nullptr, [this, &saveBeside] { return save(saveBeside); });
 }
 
 bool KvGenerateRun::load(const KvCommandLineParser &parser)
@@ -59,12 +69,16 @@ KvError KvGenerateRun::openFile(const QString &path)
     return m_manager.openFile(KvConfigFileManager::canonicalPath(path));
 }
 
-// The configuration is marked saved only once the files are written, as the window's Save does.
-KvError KvGenerateRun::save()
+// The configuration is marked saved only once the files are written, and what is saved beside it, as the window's
+// Save does.
+KvError KvGenerateRun::save(const std::function<bool()> &saveBeside)
 {
     const KvError saved = m_manager.save();
-    if (saved.isSuccess())
-        m_manager.configuration()->setModified(false);
+    if (saved.isFailure())
+        return saved;
+    if (saveBeside && !saveBeside())
+        return KvError(QString());
+    m_manager.configuration()->setModified(false);
     return saved;
 }
 

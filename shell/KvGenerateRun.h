@@ -17,7 +17,7 @@ class KvConfigFileManager;
 // The headless generate run of a configuration tool without any window: the configuration named on the command
 // line (or the first positional argument) is loaded, the generated files are written and the exit code says how
 // it went. It does what the window's generate road does, with the same messages and exit codes, and builds
-// nothing that only a shown window would use. A run that opens a design file keeps to the window's road.
+// nothing that only a shown window would use.
 class KvGenerateRun
 {
     Q_DECLARE_TR_FUNCTIONS(KvGenerateRun)
@@ -28,6 +28,14 @@ public:
     // The whole run; returns the process exit code.
     int run(const KvCommandLineParser &parser);
 
+    // The run in two steps, for a run that opens a file beside the configuration (a design) in between. The start
+    // loads the configuration: false when the configuration named is refused, and the run then ends with code 1.
+    // With `generationOnly`, nothing may touch the configuration between its load and its save.
+    bool start(const KvCommandLineParser &parser, bool generationOnly);
+    // Checks, saves and reports as `run` does; `saveBeside` runs once the configuration is written and before it
+    // is marked saved, and false from it fails the save with a failure it has told itself. Returns the exit code.
+    int finish(const std::function<bool()> &saveBeside = {});
+
     // The end of every generate run, with or without a window: checks the loaded configuration, saves through
     // `save` and tells what failed; returns the exit code.
     static int generateAndReport(KvConfigFileManager &manager, QWidget *parent, const std::function<KvError()> &save);
@@ -36,7 +44,7 @@ private:
     // False when the configuration named on the command line is refused; the run then ends with code 1.
     bool load(const KvCommandLineParser &parser);
     KvError openFile(const QString &path);
-    KvError save();
+    KvError save(const std::function<bool()> &saveBeside);
 
     KvConfigFileManager &m_manager;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 namespace orvia::plexa {
@@ -148,6 +149,8 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
         noteRowLimit(param);
         try {
             readParam(param, configuration);
+        } catch (const std::bad_alloc &) {
+            throw; // memory that ran out ends the run with its own message
         } catch (const std::exception &) {
             // A value that is not a number is skipped and not cached; the rest of the personality still counts.
         }

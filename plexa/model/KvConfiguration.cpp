@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace orvia::plexa {
@@ -605,6 +606,8 @@ KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widg
         KvElectrode *electrode = nullptr;
         try {
             electrode = electrodes.addElectrode(kind, refused ? usableElectrodeName(electrodes, kind) : id);
+        } catch (const std::bad_alloc &) {
+            throw; // memory that ran out ends the run with its own message
         } catch (const std::exception &error) {
             return KvError::failure(tr("electrode %1: %2"), id, QString::fromUtf8(error.what()));
         }

@@ -1,13 +1,19 @@
 #include "app/KvOutOfMemory.h"
 
+#include "tests/toolkit/design/KvBackendTestSupport.h"
+#include "toolkit/expressions/IKvExprContext.h"
+#include "toolkit/expressions/KvExprEval.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -40,10 +46,91 @@ TEST(KvOutOfMemoryDeathTest, UncaughtBadAllocEndsTheRunWithTheMessage)
         "other");
 }
 
+// Memory that operator new cannot get ends the run where it ran out, before an exception unwinds code that is not
+// written to be unwound by one: nothing the exception would pass on its way runs.
+TEST(KvOutOfMemoryDeathTest, NewThatFindsNoMemoryEndsTheRunWhereItRanOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KvOutOfMemory::install();
+            std::thread([] {
+                try {
+                    // Called by name: a new-expression whose block is not used may be left out.
+                    volatile std::size_t tooMuch = SIZE_MAX / 4;
+                    ::operator delete(::operator new(tooMuch));
+                } catch (...) {
+                    std::_Exit(7);
+                }
+            }).join();
+        },
+        ::testing::ExitedWithCode(1), "Not enough memory");
+}
+
 namespace {
 
-// An allocation the system refuses, whatever it allows; the size is hidden from the compiler, which could otherwise
-// leave the call out.
+// An expression context that knows no names.
+class KvNoNames : public orvia::config_toolkit::expressions::IKvExprContext
+{
+public:
+    std::optional<orvia::config_toolkit::expressions::KvExprItem>
+    lookupIdentifier(const orvia::config_toolkit::expressions::KvExprTypeMgr &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<orvia::config_toolkit::expressions::KvExprItem>
+    callFunction(const orvia::config_toolkit::expressions::KvExprTypeMgr &, const QString &,
+                 const std::vector<orvia::config_toolkit::expressions::KvExprItem> &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Bounds the address space of the process to what it has mapped now and the given room more.
+void limitAddressSpaceToRoomOf(std::size_t room)
+{
+    unsigned long pages = 0;
+    if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + room;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+} // namespace
+
+// The expression scanner takes its buffers as operator new takes memory: where one is refused, the run ends saying
+// so right there, before the scanner could be left half set up for the expressions after it.
+TEST(KvOutOfMemoryDeathTest, ScannerThatFindsNoMemoryEndsTheRunWhereItRanOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            KvOutOfMemory::install();
+            // One name as long as the text: the scanner must hold it whole, in a buffer grown to about twice that.
+            constexpr int length = 16 << 20;
+            const QString text = QStringLiteral("`${") + QString(length, QLatin1Char('a')) + QStringLiteral("}`");
+            KvNoNames names;
+            limitAddressSpaceToRoomOf(std::size_t(length) + (std::size_t(8) << 20));
+            try {
+                orvia::config_toolkit::expressions::KvExprEval::evaluate(
+                    names, text, orvia::config_toolkit::expressions::KvExprKind::INT64);
+            } catch (...) {
+                std::_Exit(7);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Not enough memory");
+}
+
+namespace {
+
+// An allocation the system refuses, whatever it allows, checked and handled as a careful caller does; the size is
+// hidden from the compiler, which could otherwise leave the call out.
 void refuseAnAllocation()
 {
     volatile std::size_t tooMuch = SIZE_MAX / 2;
@@ -55,9 +142,9 @@ void refuseAnAllocation()
 
 } // namespace
 
-// A library that does not check an allocation the system refused crashes or aborts on it: the run ends with the
-// message and exit code 1 instead of the signal. A crash with no refusal before it stays the crash it was.
-TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationEndsTheRunWithTheMessage)
+// A refused allocation that its caller handled says nothing about a later crash: an assertion or a bad pointer stays
+// the crash it is, with its signal and core dump, and is never reported as memory that ran out.
+TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationStaysACrash)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const int crash : { SIGSEGV, SIGBUS, SIGABRT }) {
@@ -68,12 +155,20 @@ TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationEndsTheRunWithTheMessag
                 refuseAnAllocation();
                 std::raise(crash);
             },
-            ::testing::ExitedWithCode(1), "Not enough memory");
-        EXPECT_EXIT(
-            {
-                KvOutOfMemory::install();
-                std::raise(crash);
-            },
             ::testing::KilledBySignal(crash), "");
     }
+}
+
+// Memory that runs out while the backend service opens or creates a design is no failure of the design: it goes on
+// up to the run's handler, which ends the run saying so, instead of becoming the design's error message.
+TEST(KvOutOfMemory, BackendServicePassesMemoryThatRanOutOn)
+{
+    orvia::test::KvBackendTestBed bed;
+    bed.factory.outOfMemory = true;
+    const auto handler = bed.handler();
+    orvia::config::ipc::KvErr result;
+    const QString created = bed.folder.filePath(QStringLiteral("new.orvia"));
+    EXPECT_THROW(handler->createDesign(result, { "TVK52A-32QFN" }, created.toStdString()), std::bad_alloc);
+    const QString copy = bed.copyDesign(QStringLiteral("touch-board.orvia"), QStringLiteral("open.orvia"));
+    EXPECT_THROW(handler->openDesign(result, copy.toStdString()), std::bad_alloc);
 }

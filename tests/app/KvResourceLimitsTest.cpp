@@ -1,10 +1,13 @@
 // The real program under the limits a build server or a shared machine may set: few threads, little address space,
 // no user to answer a window. Every run ends by itself, with its work done or with a message and exit code 1.
 #include "tests/app/KvProgramRun.h"
+#include "tests/common/KvSilentDisplay.h"
+#include "tests/common/KvSystemCallTrace.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,6 +35,13 @@ protected:
     }
 
     QString path(const QString &name) const { return m_work.path() + QLatin1Char('/') + name; }
+    // For runs as another user: the work folder may be read and written by anyone.
+    bool openWorkFolderToAnyUser() const
+    {
+        return QFile::setPermissions(m_work.path(),
+                                     QFile::permissions(m_work.path()) | QFileDevice::WriteOther
+                                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    }
     QString config() const { return path(QStringLiteral("touch.kvplexa")); }
 
     QStringList plainGenerate() const { return { QStringLiteral("--generate"), QStringLiteral("--config"), config() }; }
@@ -83,25 +93,34 @@ void expectEndUnderLimit(const KvRun &run)
         << "exit " << run.exitCode << ": " << run.err.toStdString();
 }
 
-// Threads: a limit on the tasks of a user needs a user of its own, which only the superuser can become; an unused
-// user ID keeps the tasks of other programs out of the count.
-TEST_F(KvResourceLimitsTest, DesignRoadEndsUnderAThreadLimit)
+// The launcher that runs the program as a user of its own with a limit on its tasks: a limit on the tasks of a user
+// needs a user of its own, which only the superuser can become; an unused user ID keeps the tasks of other programs
+// out of the count. Empty where that cannot be done.
+QStringList asUserWithTaskLimit(int tasks)
 {
     if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        GTEST_SKIP() << "needs the superuser, setpriv and prlimit to run the program as a user with a task limit";
-    ASSERT_TRUE(QFile::setPermissions(m_work.path(),
-                                      QFile::permissions(m_work.path()) | QFileDevice::WriteOther
-                                          | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        return {};
     const QString user = QString::number(61000 + getpid() % 4000);
+    return { QStringLiteral("setpriv"),
+             QStringLiteral("--reuid=") + user,
+             QStringLiteral("--regid=") + user,
+             QStringLiteral("--clear-groups"),
+             QStringLiteral("prlimit"),
+             QStringLiteral("--nproc=%1").arg(tasks),
+             QStringLiteral("--") };
+}
+
+// The design road under a few task limits, with no display at all.
+TEST_F(KvResourceLimitsTest, DesignRoadEndsUnderAThreadLimit)
+{
+    if (asUserWithTaskLimit(1).isEmpty())
+        GTEST_SKIP() << "needs the superuser, setpriv and prlimit to run the program as a user with a task limit";
+    ASSERT_TRUE(openWorkFolderToAnyUser());
     for (const int tasks : { 1, 3, 6, 9 }) {
         SCOPED_TRACE(tasks);
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
-        const KvRun limited
-            = run(designRoad(), platformEnvironment("offscreen"),
-                  { QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
-                    QStringLiteral("--clear-groups"), QStringLiteral("prlimit"),
-                    QStringLiteral("--nproc=%1").arg(tasks), QStringLiteral("--") });
+        const KvRun limited = run(designRoad(), platformEnvironment("offscreen"), asUserWithTaskLimit(tasks));
         expectEndUnderLimit(limited);
     }
 }
@@ -123,8 +142,8 @@ QProcessEnvironment fontCacheOfItsOwn(const QTemporaryDir &folder)
     return environment;
 }
 
-// Address space: the design road either fits or stops with the message; the plain generate, which needs far less
-// than these limits, always fits.
+// Address space: the design road either fits or stops with the message; the plain generate and the version, which
+// need far less than these limits, always fit.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
@@ -139,6 +158,9 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
         const KvRun plain = run(plainGenerate(), fontCache, limit);
         ASSERT_TRUE(plain.finished);
         EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+        const KvRun version = run({ QStringLiteral("--version") }, fontCache, limit);
+        ASSERT_TRUE(version.finished);
+        EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
 
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
         const KvRun design = run(designRoad(), fontCache, limit);
@@ -246,5 +268,159 @@ TEST_F(KvResourceLimitsTest, OpenFileLimitIsRaisedOrNamed)
         EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
         EXPECT_TRUE(refused.err.contains(QStringLiteral("Too few open files allowed: plexa-configurator needs 64")))
             << refused.err.toStdString();
+    }
+}
+
+namespace {
+
+// Where the system keeps a library to preload; empty when it is not installed.
+QString systemLibrary(const char *name)
+{
+    for (const char *folder :
+         { "/usr/lib/x86_64-linux-gnu/", "/usr/lib/aarch64-linux-gnu/", "/usr/lib64/", "/usr/lib/" }) {
+        if (QFileInfo::exists(QLatin1String(folder) + QLatin1String(name)))
+            return QLatin1String(folder) + QLatin1String(name);
+    }
+    return QString();
+}
+
+} // namespace
+
+// Another allocator preloaded, as for speed or leak hunting, serves the whole process: every run works on it as on
+// the C library's own.
+TEST_F(KvResourceLimitsTest, RunsOnAPreloadedAllocator)
+{
+    const QString jemalloc = systemLibrary("libjemalloc.so.2");
+    if (jemalloc.isEmpty())
+        GTEST_SKIP() << "needs libjemalloc.so.2 (Debian's libjemalloc2)";
+    QProcessEnvironment preloaded;
+    preloaded.insert(QStringLiteral("LD_PRELOAD"), jemalloc);
+    const KvRun version = run({ QStringLiteral("--version") }, preloaded);
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_TRUE(version.out.contains(QStringLiteral("2.0.0.1483"))) << version.out.toStdString();
+    for (const QStringList &arguments : { plainGenerate(), designRoad() }) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+        const KvRun generate = run(arguments, preloaded);
+        ASSERT_TRUE(generate.finished);
+        EXPECT_EQ(generate.exitCode, 0) << generate.err.toStdString();
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
+    }
+}
+
+// A run that shows no window starts off screen without a word to any display, even one the environment names or a
+// platform the desktop session picks: traced, it makes no connection to the display, so one that never answers
+// cannot hold it up. Nor does it read the font configuration, which only a window's text needs.
+TEST_F(KvResourceLimitsTest, QuietRunsConnectToNoDisplay)
+{
+    if (!orvia::test::KvSystemCallTrace::available())
+        GTEST_SKIP() << "needs strace";
+    const orvia::test::KvSilentDisplay silent;
+    ASSERT_FALSE(silent.name().isEmpty());
+    const QString address = silent.name().section(QLatin1Char(':'), 0, 0);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QStringList quietRuns[]
+        = { { QStringLiteral("--version") }, { QStringLiteral("--help") }, plainGenerate(), designRoad() };
+    for (const char *sessionPlatform : { "", "xcb" }) {
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("DISPLAY"), silent.name());
+        if (*sessionPlatform)
+            extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(sessionPlatform));
+        const QProcessEnvironment environment
+            = orvia::test::programEnvironment(home.path(), orvia::test::makeRuntimeDirectory(home.path()), extra);
+        for (const QStringList &arguments : quietRuns) {
+            SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString() + " with QT_QPA_PLATFORM=" + sessionPlatform);
+            QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+            const orvia::test::KvTracedRun traced = orvia::test::KvSystemCallTrace::run(
+                QStringList { QStringLiteral(KV_PROGRAM) } + arguments, QStringLiteral("connect,open,openat"), QString(),
+                environment, m_work.path(), 120000);
+            ASSERT_TRUE(traced.finished);
+            EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
+            for (const orvia::test::KvTracedCall &call : traced.calls) {
+                const bool toDisplay
+                    = call.texts.contains(address) || !call.texts.filter(QStringLiteral(".X11-unix")).isEmpty();
+                EXPECT_FALSE(call.name == QLatin1String("connect") && toDisplay) << call.texts.join(' ').toStdString();
+                EXPECT_TRUE(call.texts.filter(QStringLiteral("fonts.conf")).isEmpty()) << call.texts.join(' ').toStdString();
+            }
+        }
+    }
+}
+
+// Under a limit on its user's tasks, every kind of run ends: done, or with exit code 1 and a message that names
+// what could not start. The display named never answers, so a run that would wait on it, or on a thread that cannot
+// start, shows as a run that does not end.
+TEST_F(KvResourceLimitsTest, EveryRunEndsUnderAThreadLimit)
+{
+    if (asUserWithTaskLimit(1).isEmpty())
+        GTEST_SKIP() << "needs the superuser, setpriv and prlimit to run the program as a user with a task limit";
+    ASSERT_TRUE(openWorkFolderToAnyUser());
+    const orvia::test::KvSilentDisplay silent;
+    ASSERT_FALSE(silent.name().isEmpty());
+    QProcessEnvironment silentDisplay;
+    silentDisplay.insert(QStringLiteral("DISPLAY"), silent.name());
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode; // -1: done, or stopped by a tool program that could not start
+    } runs[] = {
+        { "help", { QStringLiteral("--help") }, 0 },
+        { "version", { QStringLiteral("--version") }, 0 },
+        { "generate", plainGenerate(), 0 },
+        { "design road", designRoad(), -1 },
+        { "window", {}, 1 },
+    };
+    for (const int tasks : { 1, 2, 3, 5 }) {
+        for (const auto &kind : runs) {
+            SCOPED_TRACE(std::string(kind.name) + " with tasks " + std::to_string(tasks));
+            QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+            const KvRun limited = run(kind.arguments, silentDisplay, asUserWithTaskLimit(tasks));
+            ASSERT_TRUE(limited.finished) << "the run did not end: " << limited.err.toStdString();
+            if (kind.exitCode < 0) {
+                expectEndUnderLimit(limited);
+                if (limited.exitCode != 0) {
+                    EXPECT_TRUE(limited.err.contains(QStringLiteral("could not be started")))
+                        << limited.err.toStdString();
+                }
+                continue;
+            }
+            EXPECT_EQ(limited.exitCode, kind.exitCode) << limited.err.toStdString();
+            if (kind.exitCode != 0) {
+                EXPECT_TRUE(limited.err.contains(silent.name())) << limited.err.toStdString();
+            }
+        }
+    }
+}
+
+// A platform asked for that cannot start ends the run with exit code 1 and a line that names it, instead of the
+// abort Qt ends it with: X11 with no display or one that refuses, a platform that is not installed.
+TEST_F(KvResourceLimitsTest, PlatformThatCannotStartEndsTheRunNamingIt)
+{
+    const QString refusing = orvia::test::KvSilentDisplay::refusingDisplay();
+    ASSERT_FALSE(refusing.isEmpty());
+    const struct
+    {
+        const char *platform;
+        const char *display; // empty: none
+    } platforms[] = { { "xcb", "" }, { "xcb", "refusing" }, { "no-such-platform", "" } };
+    for (const auto &asked : platforms) {
+        QProcessEnvironment environment;
+        if (*asked.display)
+            environment.insert(QStringLiteral("DISPLAY"), refusing);
+        for (const QStringList &arguments :
+             { QStringList { QStringLiteral("--version") }, plainGenerate(), QStringList() }) {
+            const QStringList command
+                = QStringList { QStringLiteral("-platform"), QString::fromLatin1(asked.platform) } + arguments;
+            SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString() + " display " + asked.display);
+            const KvRun result = run(command, environment);
+            ASSERT_TRUE(result.finished);
+            EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(QStringLiteral("plexa-configurator: "))) << result.err.toStdString();
+            EXPECT_TRUE(result.err.contains(QString::fromLatin1(asked.platform)) || result.err.contains(refusing)
+                        || result.err.contains(QStringLiteral("no display")))
+                << result.err.toStdString();
+        }
     }
 }

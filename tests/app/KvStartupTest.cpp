@@ -195,4 +195,10 @@ TEST(KvStartup, RequestedPlatformAndWhetherAUserSeesTheWindow)
     EXPECT_FALSE(showsWindowsToUser(QStringLiteral("offscreen")));
     EXPECT_FALSE(showsWindowsToUser(QStringLiteral("minimal:enable_fonts")));
     EXPECT_TRUE(showsWindowsToUser(QStringLiteral("xcb")));
+
+    // A run without a window keeps the environment's platform only where that shows no window either.
+    EXPECT_TRUE(keepsWindowlessPlatform(QStringLiteral("offscreen:fontengine=freetype")));
+    EXPECT_TRUE(keepsWindowlessPlatform(QStringLiteral("minimal")));
+    for (const char *sessionPlatform : { "", "xcb", "wayland", "xcb;offscreen", "eglfs" })
+        EXPECT_FALSE(keepsWindowlessPlatform(QString::fromLatin1(sessionPlatform))) << sessionPlatform;
 }

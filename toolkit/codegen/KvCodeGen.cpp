@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 
 namespace orvia::config_toolkit::config_hw::codegen {
 
@@ -71,6 +72,8 @@ KvError guarded(const std::function<KvError()> &step, const std::function<KvErro
 {
     try {
         return step();
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         return failure(QString::fromUtf8(exception.what()));
     } catch (...) {

@@ -33,6 +33,7 @@
 #include <QScopeGuard>
 
 #include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,8 @@ rpc::KvErr guarded(const char *operation, const FailureText &failureText, const 
 {
     try {
         return step();
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         const QString text = failureText(exception);
         qInfo().noquote() << "Backend operation" << operation << "failed:" << text;
@@ -114,6 +117,8 @@ void guardedRead(const char *operation, const FailureText &failureText, Output &
         Output fresh = output;
         read(fresh);
         output = std::move(fresh);
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         qInfo().noquote() << "Backend operation" << operation << "failed:" << failureText(exception);
     }
@@ -281,6 +286,8 @@ void KvConfiguratorBackendImpl::openDesignUnlocked(rpc::KvErr &result, const std
         m_designManager = m_designManagerFactory->createDesignManager(std::move(designFile.value()));
         result = successRecord();
         result.__set_type(rpc::KvErrType::INVALID_DESIGN_FILE);
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         result = errorRecord(QString::fromUtf8(exception.what()));
         releaseDesign();
@@ -321,6 +328,8 @@ void KvConfiguratorBackendImpl::createDesignUnlocked(rpc::KvErr &result, const s
         auto designFile
             = std::make_unique<projmgmt::KvDesignFile>(QFileInfo(fromUtf8(path)), deviceMpns, *m_environment);
         m_designManager = m_designManagerFactory->createDesignManager(std::move(designFile));
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         result = errorRecord(QString::fromUtf8(exception.what()));
         releaseDesign();
@@ -968,6 +977,8 @@ void KvConfiguratorBackendImpl::migratePersonalities(rpc::KvPersonalityUpdateRep
                  *m_designManager, reportOnly ? nullptr : m_designManager.get())) {
             _return.items.push_back(updateItem(record.owner, record.message, record.status));
         }
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         _return.items.push_back(updateItem(general, QString::fromUtf8(exception.what()),
                                            migration::KvPersonalityUpdateStatus::FAILED));

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace orvia::config_toolkit::validation {
 
@@ -67,6 +68,8 @@ parameters::KvLocationTextSet muxTerminalsOf(const KvParamMux &mux)
         return {};
     try {
         return mux.resolvedLocations();
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &) {
         return {};
     }

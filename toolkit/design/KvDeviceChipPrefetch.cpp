@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <new>
 
 namespace orvia::config_toolkit::config_hw {
 
@@ -110,6 +111,8 @@ void KvDeviceChipPrefetch::run(const QString &designPath, const Registry &regist
             built.chip = createDeviceChip(*entry.device);
             built.graph = buildDeviceRoutingGraph(*built.chip);
             entry.built = std::move(built);
+        } catch (const std::bad_alloc &) {
+            throw; // memory that ran out ends the run with its own message
         } catch (...) {
             // The context builds the pair itself and meets the failure there.
         }

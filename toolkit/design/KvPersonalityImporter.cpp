@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace orvia::config_toolkit::config_hw {
@@ -91,6 +92,8 @@ KvError KvPersonalityImporter::importPersonalities(const std::vector<KvImportDev
 
     try {
         m_design.setDevices(libraryDevices);
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &error) {
         appendError(tr("Unable to take the devices of the imported design: %1").arg(QString::fromUtf8(error.what())));
         restore(storedDevices, snapshots);
@@ -242,6 +245,8 @@ void KvPersonalityImporter::restore(const std::vector<const devicedb::KvDcDevice
             if (auto *device = m_devices.device(snapshot.id))
                 device->blockConfig()->setAliasMap(snapshot.aliases);
         }
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &error) {
         appendError(tr("Unable to restore the design's devices: %1").arg(QString::fromUtf8(error.what())));
     }

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 
 namespace orvia::config_toolkit {
 
@@ -172,6 +173,8 @@ bool KvDesignFileDeviceModifier::query(const std::function<void(rpc::Configurato
     try {
         call(*service);
         return true;
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &failure) {
         showError(QString::fromUtf8(failure.what()));
         return false;
@@ -188,6 +191,8 @@ rpc::KvErr KvDesignFileDeviceModifier::change(
         rpc::KvErr outcome;
         call(*service, outcome);
         return outcome;
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &failure) {
         return modifierFailure(QString::fromUtf8(failure.what()));
     }

@@ -24,6 +24,7 @@
 #include <typeinfo>
 #include <utility>
 #include <vector>
+#include <new>
 
 namespace orvia::config_toolkit::expressions {
 
@@ -763,6 +764,8 @@ private:
             KvExprValue value = node->evaluate(refusing, m_types);
             if (!value.isError())
                 return std::make_unique<ConstantStep>(std::move(value));
+        } catch (const std::bad_alloc &) {
+            throw; // memory that ran out ends the run with its own message
         } catch (...) {
             // Needs a context, or fails: evaluated every time.
         }

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <new>
+
 namespace orvia::config_toolkit::personalities {
 
 using fitter::fitlib::KvFitChipLocation;
@@ -41,6 +43,8 @@ bool KvParamTemplateSignal::isSupported(const devicedb::KvDesignDeviceData &devi
         const KvFitChipLocation port = KvFitChipLocation::fromString(id());
         const KvFitChipLocation signal(port.names.back(), port.indices.back(), location);
         return deviceData.canReach(signal.text, m_allowedIp);
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to parse 'port' location from KvParamTemplateSignal. Port: " + id() + ". "
                 + QString::fromUtf8(error.what());

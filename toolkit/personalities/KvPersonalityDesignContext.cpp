@@ -6,11 +6,13 @@
 #include "toolkit/devicedb/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
-#include "toolkit/personalities/KvEmptyDesignContext.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
+#include "toolkit/personalities/KvEmptyDesignContext.h"
 #include "toolkit/personalities/KvPersonality.h"
 
 #include <QDebug>
+
+#include <new>
 
 namespace orvia::config_toolkit::personalities {
 
@@ -28,6 +30,8 @@ int directionOf(devicedb::KvLocationNode *root, const QString &text)
     try {
         const devicedb::KvFitChipPort *port = devicedb::KvLocationNode::findByText(*root, text);
         return port ? static_cast<int>(port->direction) : inOut;
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &) {
         return inOut;
     }

@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <new>
 
 namespace orvia::config_toolkit::personalities {
 
@@ -187,6 +188,8 @@ QList<KvDesignNotice> KvPersonalityExprEval::evaluatePersonality(KvPersonality *
     QList<KvDesignNotice> notices;
     try {
         notices = evaluateParameters(personality);
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         // Whatever a context or parameter throws stays with this personality; the others are still evaluated.
         KvDesignNotice notice;

@@ -4,6 +4,8 @@
 #include "toolkit/schematic/KvPinPackageGeneratorLBWA1UZ1GC.h"
 #include "toolkit/schematic/KvPinPackageGeneratorPerimeter.h"
 
+#include <new>
+
 namespace orvia::config_toolkit::schematic {
 
 namespace {
@@ -34,6 +36,8 @@ makePinPackageGenerator(const std::string &deviceName, const KvPinPackage *packa
     auto generator = generatorFor(*package);
     try {
         generator->initialise(deviceName, package, std::move(pinResourceName), std::move(portResourceName));
+    } catch (const std::bad_alloc &) {
+        throw; // memory that ran out ends the run with its own message
     } catch (const std::exception &exception) {
         if (failure)
             *failure = QString::fromUtf8(exception.what());

@@ -4,9 +4,9 @@
 #include "tests/common/KvTestSupport.h"
 #include "toolkit/design/IKvDesignManagerFactory.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
-#include "toolkit/design/KvLocationTreeItem.h"
 #include "toolkit/design/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
+#include "toolkit/design/KvLocationTreeItem.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 namespace orvia::test {
@@ -171,7 +172,7 @@ private:
     config_toolkit::KvBackendEnvironment &m_environment;
 };
 
-// Builds fake design models; a set failure text makes the build throw it instead.
+// Builds fake design models; a set failure text makes the build throw it instead, and memory that ran out too.
 class KvBackendFakeFactory : public config_toolkit::config_hw::IKvDesignManagerFactory
 {
 public:
@@ -183,6 +184,8 @@ public:
     std::unique_ptr<config_toolkit::config_hw::IKvDesignManager>
     createDesignManager(std::unique_ptr<config_toolkit::projmgmt::KvDesignFile> designFile) override
     {
+        if (outOfMemory)
+            throw std::bad_alloc();
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         auto design = std::make_unique<KvBackendFakeDesign>(std::move(designFile), m_environment);
@@ -191,6 +194,7 @@ public:
     }
 
     QString failure;
+    bool outOfMemory = false; // the build throws std::bad_alloc
     KvBackendFakeDesign *last = nullptr;
 
 private:

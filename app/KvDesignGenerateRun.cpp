@@ -1,0 +1,66 @@
+#include "app/KvDesignGenerateRun.h"
+
+#include "plexa/design/KvDesignManagerLink.h"
+#include "plexa/model/KvConfigManager.h"
+#include "shell/KvCommandLineParser.h"
+#include "shell/KvGenerateRun.h"
+#include "shell/KvUserMessages.h"
+
+#include <QGuiApplication>
+
+namespace orvia::plexa {
+
+KvDesignGenerateRun::KvDesignGenerateRun(KvConfiguration &configuration, KvConfigManager &manager,
+                                         tool::IKvDesignLink::Factory factory)
+    : m_configuration(configuration)
+    , m_manager(manager)
+    , m_factory(std::move(factory))
+{
+}
+
+QString KvDesignGenerateRun::designNotOpenFailure(const KvDesignManagerLink &link)
+{
+    if (!link.fileName().isEmpty() && link.openFailure().isEmpty())
+        return QString();
+    return tr("Error: the design is not open; nothing was generated.\n%1").arg(link.openFailure());
+}
+
+QString KvDesignGenerateRun::generationFailure(const KvDesignManagerLink &link)
+{
+    if (link.generationFailure().isEmpty())
+        return QString();
+    return tr("Error: generating the design's configuration code failed.\n%1").arg(link.generationFailure());
+}
+
+int KvDesignGenerateRun::run(const config_toolkit::KvCommandLineParser &parser)
+{
+    config_toolkit::KvGenerateRun generate(m_manager);
+    // The design writes its pins into the configuration after the load: the configuration is not only generated.
+    if (!generate.start(parser, false))
+        return 1;
+    tool::IKvDesignLink *const designLink
+        = m_factory(&m_configuration, parser.pathValue(parser.libraryOption), parser.pathValue(parser.toolsOption),
+                    parser.checkDeviceOptions(), &m_designOwner);
+    auto *const link = dynamic_cast<KvDesignManagerLink *>(designLink);
+    if (!link)
+        return 1;
+    // As the application quits, the design is closed and its lock released, as the window closes it.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &m_designOwner, [link] {
+        QCoreApplication::instance()->setProperty("isClosing", true);
+        link->requestClose(true);
+    });
+    link->openFile(m_manager.designFilePath(parser));
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (const QString failure = designNotOpenFailure(*link); !failure.isEmpty()) {
+        config_toolkit::KvUserMessages::critical(nullptr, title, failure);
+        return 1;
+    }
+    const int exitCode = generate.finish([link] { return link->saveDesign(); });
+    if (const QString failure = generationFailure(*link); !failure.isEmpty()) {
+        config_toolkit::KvUserMessages::critical(nullptr, title, failure);
+        return 1;
+    }
+    return exitCode;
+}
+
+} // namespace orvia::plexa
