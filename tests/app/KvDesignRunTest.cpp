@@ -21,6 +21,20 @@ namespace {
 
 using KvDesignRun = orvia::test::KvRun;
 
+// The texts of the header's directives of one kind ("#error" or "#warning"), each a quoted C string, in their order.
+QStringList noticeDirectiveTexts(const QByteArray &header, const char *directive)
+{
+    QStringList texts;
+    const QRegularExpression line(QStringLiteral("^%1 \"((?:[^\"\\\\]|\\\\.)*)\"$").arg(QLatin1String(directive)),
+                                  QRegularExpression::MultilineOption);
+    for (auto match = line.globalMatch(QString::fromUtf8(header)); match.hasNext();) {
+        QString text = match.next().captured(1);
+        // The C string's escapes, undone.
+        texts << text.replace(QRegularExpression(QStringLiteral("\\\\(.)")), QStringLiteral("\\1"));
+    }
+    return texts;
+}
+
 // A folder with copies of the example touch configuration and design, and of the example library whose scan-time
 // tool leaves a line in a log each time it runs.
 class KvDesignRunTest : public ::testing::Test
@@ -142,6 +156,43 @@ TEST_F(KvDesignRunTest, DevicesTheCommandLineExpectsAreCheckedInTheGeneratedNoti
     ASSERT_EQ(checked.exitCode, 0) << checked.err.toStdString();
     const QByteArray notices = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
     EXPECT_TRUE(notices.contains("WRONG-1: Device set verification")) << notices.toStdString();
+    // The build log has each warning in the header's words before a compile stops at it.
+    const QStringList warnings = noticeDirectiveTexts(notices, "#warning");
+    EXPECT_FALSE(warnings.isEmpty()) << notices.toStdString();
+    const QStringList logLines = checked.err.split(QLatin1Char('\n'));
+    for (const QString &warning : warnings)
+        EXPECT_TRUE(logLines.contains(QStringLiteral("Warning: ") + warning)) << warning.toStdString() << "\n"
+                                                                              << checked.err.toStdString();
+}
+
+// A design whose own errors fail its generation: the run lists the message of every "#error" line of the generated
+// notices header, in the header's order, indented under the headline of the configuration's errors.
+TEST_F(KvDesignRunTest, TheDesignsErrorsAreListedUnderTheirHeadline)
+{
+    orvia::test::copyFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"),
+                          path(QStringLiteral("board/blocks-off.orvia")));
+    const KvDesignRun failed
+        = run(designArguments(QStringLiteral("blocks-off.orvia")) << QStringLiteral("--library") << library());
+    ASSERT_TRUE(failed.finished);
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+
+    // Each directive's text is the message followed by the place it concerns in parentheses.
+    QStringList messages;
+    const QByteArray notices = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
+    for (const QString &text : noticeDirectiveTexts(notices, "#error"))
+        messages << text.left(text.lastIndexOf(QStringLiteral(" (")));
+    ASSERT_FALSE(messages.isEmpty()) << notices.toStdString();
+
+    const QString headline = QStringLiteral("Errors exist in the project's configuration:\n");
+    const int listed = failed.err.indexOf(headline);
+    ASSERT_GE(listed, 0) << failed.err.toStdString();
+    QStringList indented;
+    for (const QString &line : failed.err.mid(listed + headline.size()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("    ")))
+            break;
+        indented << line.mid(4);
+    }
+    EXPECT_EQ(indented, messages) << failed.err.toStdString();
 }
 
 // A configuration tool that cannot start is one warning of the run, said once, and only the design's own notices
@@ -238,6 +289,24 @@ TEST_F(KvDesignRunTest, TheReadmeSaysHowAHeadlessRunOfAnExampleDesignStops)
         }
     }
     // The table says it of the designs that only the window can open.
+    EXPECT_GE(checked, 1);
+}
+
+// Where the README sends its reader to a text "above" or "below" (under "..." above), the text is on that side.
+TEST(KvReadmeTest, ATextSaidToBeAboveOrBelowIsThere)
+{
+    const QString readme = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/README.md")));
+    const QRegularExpression reference(QStringLiteral("under \"([^\"]+)\" (above|below)"));
+    int checked = 0;
+    for (auto references = reference.globalMatch(readme); references.hasNext(); ++checked) {
+        const QRegularExpressionMatch said = references.next();
+        const QString text = said.captured(1);
+        SCOPED_TRACE(text.toStdString());
+        if (said.captured(2) == QStringLiteral("above"))
+            EXPECT_GE(readme.lastIndexOf(text, said.capturedStart() - 1), 0);
+        else
+            EXPECT_GE(readme.indexOf(text, said.capturedEnd()), 0);
+    }
     EXPECT_GE(checked, 1);
 }
 
