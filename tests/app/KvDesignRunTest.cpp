@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -308,6 +309,43 @@ TEST(KvReadmeTest, ATextSaidToBeAboveOrBelowIsThere)
             EXPECT_GE(readme.indexOf(text, said.capturedEnd()), 0);
     }
     EXPECT_GE(checked, 1);
+}
+
+// The README's table of `make bench` has a row for every benchmark that compares two runs of the program (they are
+// named "...Against..."), and a row's target is the one the table script holds it to.
+TEST(KvReadmeTest, TheBenchmarkTableHasEveryComparisonWithItsTarget)
+{
+    const QString readme = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/README.md")));
+    const int table = readme.indexOf(QStringLiteral("`make bench`"));
+    ASSERT_GE(table, 0);
+    std::map<std::string, std::string> rowTargets;
+    const QRegularExpression row(QStringLiteral("^\\| `(BM_\\w+)` \\|.*\\| ([^|]*) \\|$"),
+                                 QRegularExpression::MultilineOption);
+    const QRegularExpression atMost(QStringLiteral("^at most ([0-9.]+)"));
+    const QString section = readme.mid(table, readme.indexOf(QStringLiteral("\n## "), table) - table);
+    for (auto rows = row.globalMatch(section); rows.hasNext();) {
+        const QRegularExpressionMatch match = rows.next();
+        rowTargets[match.captured(1).toStdString()] = atMost.match(match.captured(2)).captured(1).toStdString();
+    }
+
+    std::map<std::string, std::string> benchmarks;
+    const QRegularExpression comparison(QStringLiteral("BENCHMARK\\((BM_\\w+Against\\w+)\\)"));
+    QDirIterator sources(QStringLiteral(KV_SOURCE_DIR "/bench"), { QStringLiteral("*.cpp") }, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        const QString source = QString::fromUtf8(orvia::test::readFile(sources.next()));
+        for (auto found = comparison.globalMatch(source); found.hasNext();)
+            benchmarks[found.next().captured(1).toStdString()];
+    }
+    const QString script
+        = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/scripts/bench-table.cmake")));
+    const QRegularExpression target(QStringLiteral("\"(BM_\\w+)=([0-9.]+)\""));
+    for (auto targets = target.globalMatch(script); targets.hasNext();) {
+        const QRegularExpressionMatch match = targets.next();
+        benchmarks[match.captured(1).toStdString()] = match.captured(2).toStdString();
+    }
+    ASSERT_FALSE(benchmarks.empty());
+    EXPECT_EQ(rowTargets, benchmarks);
 }
 
 TEST_F(KvDesignRunTest, LibraryNamedOnlyByTheDesignRunsNoTool)
