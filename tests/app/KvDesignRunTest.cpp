@@ -16,10 +16,25 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
 using KvDesignRun = orvia::test::KvRun;
+
+// The texts of the header's directives of one kind ("#error" or "#warning"), each a quoted C string, in their order.
+QStringList noticeDirectiveTexts(const QByteArray &header, const char *directive)
+{
+    QStringList texts;
+    const QRegularExpression line(QStringLiteral("^%1 \"((?:[^\"\\\\]|\\\\.)*)\"$").arg(QLatin1String(directive)),
+                                  QRegularExpression::MultilineOption);
+    for (auto match = line.globalMatch(QString::fromUtf8(header)); match.hasNext();) {
+        QString text = match.next().captured(1);
+        // The C string's escapes, undone.
+        texts << text.replace(QRegularExpression(QStringLiteral("\\\\(.)")), QStringLiteral("\\1"));
+    }
+    return texts;
+}
 
 // A folder with copies of the example touch configuration and design, and of the example library whose scan-time
 // tool leaves a line in a log each time it runs.
@@ -142,6 +157,43 @@ TEST_F(KvDesignRunTest, DevicesTheCommandLineExpectsAreCheckedInTheGeneratedNoti
     ASSERT_EQ(checked.exitCode, 0) << checked.err.toStdString();
     const QByteArray notices = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
     EXPECT_TRUE(notices.contains("WRONG-1: Device set verification")) << notices.toStdString();
+    // The build log has each warning in the header's words before a compile stops at it.
+    const QStringList warnings = noticeDirectiveTexts(notices, "#warning");
+    EXPECT_FALSE(warnings.isEmpty()) << notices.toStdString();
+    const QStringList logLines = checked.err.split(QLatin1Char('\n'));
+    for (const QString &warning : warnings)
+        EXPECT_TRUE(logLines.contains(QStringLiteral("Warning: ") + warning)) << warning.toStdString() << "\n"
+                                                                              << checked.err.toStdString();
+}
+
+// A design whose own errors fail its generation: the run lists the message of every "#error" line of the generated
+// notices header, in the header's order, indented under the headline of the configuration's errors.
+TEST_F(KvDesignRunTest, TheDesignsErrorsAreListedUnderTheirHeadline)
+{
+    orvia::test::copyFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"),
+                          path(QStringLiteral("board/blocks-off.orvia")));
+    const KvDesignRun failed
+        = run(designArguments(QStringLiteral("blocks-off.orvia")) << QStringLiteral("--library") << library());
+    ASSERT_TRUE(failed.finished);
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+
+    // Each directive's text is the message followed by the place it concerns in parentheses.
+    QStringList messages;
+    const QByteArray notices = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
+    for (const QString &text : noticeDirectiveTexts(notices, "#error"))
+        messages << text.left(text.lastIndexOf(QStringLiteral(" (")));
+    ASSERT_FALSE(messages.isEmpty()) << notices.toStdString();
+
+    const QString headline = QStringLiteral("Errors exist in the project's configuration:\n");
+    const int listed = failed.err.indexOf(headline);
+    ASSERT_GE(listed, 0) << failed.err.toStdString();
+    QStringList indented;
+    for (const QString &line : failed.err.mid(listed + headline.size()).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("    ")))
+            break;
+        indented << line.mid(4);
+    }
+    EXPECT_EQ(indented, messages) << failed.err.toStdString();
 }
 
 // A configuration tool that cannot start is one warning of the run, said once, and only the design's own notices
@@ -239,6 +291,61 @@ TEST_F(KvDesignRunTest, TheReadmeSaysHowAHeadlessRunOfAnExampleDesignStops)
     }
     // The table says it of the designs that only the window can open.
     EXPECT_GE(checked, 1);
+}
+
+// Where the README sends its reader to a text "above" or "below" (under "..." above), the text is on that side.
+TEST(KvReadmeTest, ATextSaidToBeAboveOrBelowIsThere)
+{
+    const QString readme = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/README.md")));
+    const QRegularExpression reference(QStringLiteral("under \"([^\"]+)\" (above|below)"));
+    int checked = 0;
+    for (auto references = reference.globalMatch(readme); references.hasNext(); ++checked) {
+        const QRegularExpressionMatch said = references.next();
+        const QString text = said.captured(1);
+        SCOPED_TRACE(text.toStdString());
+        if (said.captured(2) == QStringLiteral("above"))
+            EXPECT_GE(readme.lastIndexOf(text, said.capturedStart() - 1), 0);
+        else
+            EXPECT_GE(readme.indexOf(text, said.capturedEnd()), 0);
+    }
+    EXPECT_GE(checked, 1);
+}
+
+// The README's table of `make bench` has a row for every benchmark that compares two runs of the program (they are
+// named "...Against..."), and a row's target is the one the table script holds it to.
+TEST(KvReadmeTest, TheBenchmarkTableHasEveryComparisonWithItsTarget)
+{
+    const QString readme = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/README.md")));
+    const int table = readme.indexOf(QStringLiteral("`make bench`"));
+    ASSERT_GE(table, 0);
+    std::map<std::string, std::string> rowTargets;
+    const QRegularExpression row(QStringLiteral("^\\| `(BM_\\w+)` \\|.*\\| ([^|]*) \\|$"),
+                                 QRegularExpression::MultilineOption);
+    const QRegularExpression atMost(QStringLiteral("^at most ([0-9.]+)"));
+    const QString section = readme.mid(table, readme.indexOf(QStringLiteral("\n## "), table) - table);
+    for (auto rows = row.globalMatch(section); rows.hasNext();) {
+        const QRegularExpressionMatch match = rows.next();
+        rowTargets[match.captured(1).toStdString()] = atMost.match(match.captured(2)).captured(1).toStdString();
+    }
+
+    std::map<std::string, std::string> benchmarks;
+    const QRegularExpression comparison(QStringLiteral("BENCHMARK\\((BM_\\w+Against\\w+)\\)"));
+    QDirIterator sources(QStringLiteral(KV_SOURCE_DIR "/bench"), { QStringLiteral("*.cpp") }, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        const QString source = QString::fromUtf8(orvia::test::readFile(sources.next()));
+        for (auto found = comparison.globalMatch(source); found.hasNext();)
+            benchmarks[found.next().captured(1).toStdString()];
+    }
+    const QString script
+        = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/scripts/bench-table.cmake")));
+    const QRegularExpression target(QStringLiteral("\"(BM_\\w+)=([0-9.]+)\""));
+    for (auto targets = target.globalMatch(script); targets.hasNext();) {
+        const QRegularExpressionMatch match = targets.next();
+        benchmarks[match.captured(1).toStdString()] = match.captured(2).toStdString();
+    }
+    ASSERT_FALSE(benchmarks.empty());
+    EXPECT_EQ(rowTargets, benchmarks);
 }
 
 TEST_F(KvDesignRunTest, LibraryNamedOnlyByTheDesignRunsNoTool)

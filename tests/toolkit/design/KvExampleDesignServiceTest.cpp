@@ -799,6 +799,8 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
             { "kvcfg_routing.c", "\tKv_TrigMux_Connect(TRIG0_IN_ZEDO_DONE, TRIG0_OUT_ONE2ONE, false, "
                                  "TRIGGER_TYPE_LEVEL);\n" },
             { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
+            // The net of P2.0 and the touch block's shield port: the pad onto bus A, the bus's halves joined.
+            { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = (1u << 16);\n\tHSIOM_AMUX_SPLIT_CTL0 = 0x01 |\n\t\t0x02;\n" },
             { "kvcfg_routing.c", "\tHSIOM_AMUX_CTL |= HSIOM_AMUX_CTL_ENABLED_Msk;\n" },
             { "kvcfg_routing.h", "#define ioss_0_HSIOM P3_1_GPIO_DSI\n" },
             { "kvcfg_routing.h", "#define timers_tr_start_1_TRIGGER_OUT TRIG2_OUT_TCPWM0_START1\n" },
