@@ -193,16 +193,24 @@ void BM_EncodeAtPixelBound(benchmark::State &state)
 {
     const PictureAtPixelBound picture;
     const QImage painted = picture.renderer.render();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KvSchematicRenderer::png(painted).size());
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = KvSchematicRenderer::png(painted).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["file_bytes"] = double(bytes);
 }
 BENCHMARK(BM_EncodeAtPixelBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawingAtPixelBound(benchmark::State &state)
 {
     const PictureAtPixelBound picture;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(picture.renderer.renderPng().size());
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = picture.renderer.renderPng().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["file_bytes"] = double(bytes);
 }
 BENCHMARK(BM_DrawingAtPixelBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 

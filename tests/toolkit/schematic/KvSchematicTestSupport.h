@@ -4,6 +4,7 @@
 #include "toolkit/schematic/KvSchematicDrawing.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
+#include <QImage>
 #include <QString>
 
 #include <map>
@@ -35,6 +36,11 @@ private:
 };
 
 std::string portPinName(int port, int pin);
+
+// The pixels of a PNG file as 0xffRRGGBB; a null image when the bytes are no PNG file.
+QImage decodedPng(const QByteArray &bytes);
+// How many pixels of two pictures differ; all of the larger one's when their sizes differ.
+qint64 differingPixels(const QImage &a, const QImage &b);
 
 template<typename Shape> const Shape &shapeAs(const config_toolkit::schematic::KvSchematicDrawing &drawing,
                                               const std::string &id)
