@@ -1,6 +1,7 @@
 #include "KvSchematicTestSupport.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace orvia::test {
 
@@ -71,6 +72,22 @@ qint64 differingPixels(const QImage &a, const QImage &b)
             count += (l[x] & 0xffffff) != (r[x] & 0xffffff);
     }
     return count;
+}
+
+void expectBandsPaintAsOne(config_toolkit::schematic::KvSchematicRenderer &renderer,
+                           std::initializer_list<int> bandRows)
+{
+    // The first painting of a text in a process may differ from later ones by a shade at the letters' edges, as the
+    // painter's cache of letter shapes fills.
+    renderer.render();
+    const QImage whole = renderer.render();
+    for (const int rows : bandRows) {
+        SCOPED_TRACE("bands of " + std::to_string(rows) + " rows");
+        renderer.setBandRows(rows);
+        const QImage decoded = decodedPng(renderer.renderPng());
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(differingPixels(decoded, whole), 0);
+    }
 }
 
 } // namespace orvia::test
