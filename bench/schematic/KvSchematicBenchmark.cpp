@@ -5,7 +5,7 @@
 // grid where each runs over its neighbours: the time per title must not grow with their number. Last, a picture at
 // the pixel bound: one line across a drawing whose picture is 4,980 by 4,980 pixels (24.8 million, under the
 // 25 million allowed): painted whole, a whole picture encoded as PNG, and the PNG file made band by band as the
-// drawings are written, which must end well within 2 s.
+// drawings are written, which must end well within 2 s; the two PNG runs give the file's size as a counter.
 #include "toolkit/schematic/KvSchematicGenerator.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 #include "toolkit/schematic/KvSchematicRenderer.h"
