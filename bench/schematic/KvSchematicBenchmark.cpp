@@ -5,7 +5,7 @@
 // grid where each runs over its neighbours: the time per title must not grow with their number. Last, a picture at
 // the pixel bound: one line across a drawing whose picture is 4,980 by 4,980 pixels (24.8 million, under the
 // 25 million allowed): painted whole, a whole picture encoded as PNG, and the PNG file made band by band as the
-// drawings are written, which must end well within 2 s.
+// drawings are written, which must end well within 2 s; the two PNG runs give the file's size as a counter.
 #include "toolkit/schematic/KvSchematicGenerator.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 #include "toolkit/schematic/KvSchematicRenderer.h"
@@ -193,16 +193,24 @@ void BM_EncodeAtPixelBound(benchmark::State &state)
 {
     const PictureAtPixelBound picture;
     const QImage painted = picture.renderer.render();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KvSchematicRenderer::png(painted).size());
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = KvSchematicRenderer::png(painted).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["file_bytes"] = double(bytes);
 }
 BENCHMARK(BM_EncodeAtPixelBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawingAtPixelBound(benchmark::State &state)
 {
     const PictureAtPixelBound picture;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(picture.renderer.renderPng().size());
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        bytes = picture.renderer.renderPng().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["file_bytes"] = double(bytes);
 }
 BENCHMARK(BM_DrawingAtPixelBound)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,31 +3,34 @@
 #include <QByteArray>
 #include <QRgb>
 
+#include <memory>
 #include <vector>
 
 namespace orvia::config_toolkit::schematic {
 
 // Encodes a picture as a PNG file (8-bit RGB, no interlacing) one row at a time, so that a large picture is never
-// held whole. A drawing is mostly runs of one colour: each row goes through the "Up" filter (the difference to the
-// row above, which turns what repeats from row to row into zeros) and its runs are compressed as repeats of the
-// byte before, found a machine word at a time. This costs a few passes over the bytes where a general compressor
-// searches for matches, and the pixels stay exactly as painted; the file is somewhat larger than a full search
-// would make it.
+// held whole. Each row goes through the "Up" filter (the difference to the row above, which turns what repeats from
+// row to row into zeros) and into one zlib stream at its fastest level; the compressed bytes leave in chunks as
+// they come.
 class KvPngEncoder
 {
 public:
     KvPngEncoder(int width, int height);
+    ~KvPngEncoder();
+    KvPngEncoder(const KvPngEncoder &) = delete;
+    KvPngEncoder &operator=(const KvPngEncoder &) = delete;
 
     // Adds the picture's next row: `width` pixels as 0xffRRGGBB; the alpha byte is not written.
     void addRow(const QRgb *pixels);
-    // The file's bytes once the last row is in; empty when the rows added are not the height.
+    // The file's bytes once the last row is in; empty when the rows added are not the height or zlib failed.
     QByteArray finish();
 
 private:
-    void compress(const unsigned char *data, std::size_t size);
-    void writeBits(quint64 bits, int count);
-    void writeRun(std::size_t length);
-    void appendChunk(const char *type, const QByteArray &data);
+    struct Deflater;
+
+    // Compresses what the stream was given; at the end (`finishing`), also what it still holds.
+    bool deflateInput(bool finishing);
+    void appendChunk(const char *type, const char *data, int size);
 
     const int m_width;
     const int m_height;
@@ -35,13 +38,8 @@ private:
     bool m_failed = false;
     std::vector<unsigned char> m_previous;
     std::vector<unsigned char> m_filtered;
-    // The compressed stream: the bits not yet whole bytes, the last byte compressed (-1 before the first), and the
-    // checksum of what was compressed.
-    quint64 m_bits = 0;
-    int m_bitCount = 0;
-    int m_last = -1;
-    quint32 m_adler = 1;
-    QByteArray m_compressed;
+    std::vector<unsigned char> m_compressed;
+    std::unique_ptr<Deflater> m_deflater;
     QByteArray m_file;
 };
 

@@ -195,11 +195,11 @@ QColor legibleColor(const QColor &color, const QColor &background)
     return contrast(black, background) >= contrast(white, background) ? black : white;
 }
 
+// Paints the text around the painter's origin, where the centre of its box is to be.
 void paintText(QPainter &painter, const KvRenderedText &layout)
 {
     const KvShapeText &text = *layout.text;
     painter.save();
-    painter.translate(layout.box.center());
     if (text.orientation == KvShapeText::BOTTOM_UP)
         painter.rotate(-90);
     else if (text.orientation == KvShapeText::TOP_DOWN)
@@ -269,9 +269,28 @@ QRectF KvSchematicRenderer::extent(const KvSchematicDrawing &drawing)
     return all;
 }
 
+namespace {
+
+// A position in the picture on a grid of 1/256 of a pixel. Painters placed on it for the picture and moved by whole
+// rows for a band compute the same pixels: each position a shape or letter lands on is then its position in the
+// drawing, scaled, plus a number with few binary digits, a sum that moving by whole rows leaves exact, where the
+// rounding of an arbitrary sum would change with the rows' number.
+double onPixelGrid(double position)
+{
+    constexpr double steps = 256;
+    return std::round(position * steps) / steps;
+}
+
+} // namespace
+
+QPointF KvSchematicRenderer::origin() const
+{
+    return QPointF(onPixelGrid((margin - box.left()) * scale), onPixelGrid((margin - box.top()) * scale));
+}
+
 QPointF KvSchematicRenderer::imagePoint(double x, double y) const
 {
-    return QPointF((x - box.left() + margin) * scale, (y - box.top() + margin) * scale);
+    return QPointF(x * scale, y * scale) + origin();
 }
 
 namespace {
@@ -578,24 +597,40 @@ void KvSchematicRenderer::paint(QImage &image, int top, const std::vector<KvRend
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.translate(0, -top);
+    const QPointF at = origin();
+    painter.translate(at.x(), at.y() - top);
     painter.scale(scale, scale);
-    painter.translate(margin - box.left(), margin - box.top());
     for (const std::string &id : data.drawing.shapeOrder) {
         const KvShape *shape = data.drawing.shape(id);
         if (shape && shape->type() != SHAPE_TEXT)
             paintShape(painter, *shape, normalStyle(id));
     }
     // Texts go above every shape, so that a label is never hidden under a filled frame drawn after it.
-    for (const KvRenderedText &layout : texts)
+    for (const KvRenderedText &layout : texts) {
+        const QPointF centre = layout.box.center();
+        painter.resetTransform();
+        painter.translate(onPixelGrid(at.x() + centre.x() * scale), onPixelGrid(at.y() + centre.y() * scale) - top);
+        painter.scale(scale, scale);
         paintText(painter, layout);
+    }
 }
+
+namespace {
+
+// Rows painted above and below each band but not kept. Qt's rasterizer paints a line or a curve that the edge of
+// an image cuts, or that runs far outside it, a shade differently from the same line inside a larger image; the
+// difference stays in these rows.
+constexpr int bandOverlap = 512;
+
+} // namespace
 
 QImage KvSchematicRenderer::render() const
 {
     if (checkSize().isFailure())
         return QImage();
     QImage image(pixelSize(), QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
     paint(image, 0, paintedTexts());
     return image;
 }
@@ -606,19 +641,25 @@ QByteArray KvSchematicRenderer::renderPng() const
         return QByteArray();
     const QSize size = pixelSize();
     // About a million pixels a band (4 MiB), reused for every band instead of the system handing out fresh memory
-    // for a whole picture, which costs more than the painting itself near the bound; large enough that each shape
-    // is painted a few times only.
+    // for a whole picture, which costs more than the painting itself near the bound. A picture that bands with
+    // their overlaps would not make smaller is painted whole.
     constexpr int bandPixels = 1 << 20;
-    QImage band(size.width(), std::clamp(bandPixels / size.width(), 1, size.height()), QImage::Format_RGB32);
+    int rows = std::clamp(bandRows > 0 ? bandRows : bandPixels / size.width(), 1, size.height());
+    int overlap = bandOverlap;
+    if (qint64(rows) + 2 * overlap >= size.height()) {
+        rows = size.height();
+        overlap = 0;
+    }
+    QImage band(size.width(), rows + 2 * overlap, QImage::Format_RGB32);
     if (band.isNull())
         return QByteArray();
     const std::vector<KvRenderedText> texts = paintedTexts();
     KvPngEncoder encoder(size.width(), size.height());
-    for (int top = 0; top < size.height(); top += band.height()) {
-        paint(band, top, texts);
-        const int rows = std::min(band.height(), size.height() - top);
-        for (int row = 0; row < rows; ++row)
-            encoder.addRow(reinterpret_cast<const QRgb *>(band.constScanLine(row)));
+    for (int top = 0; top < size.height(); top += rows) {
+        paint(band, top - overlap, texts);
+        const int kept = std::min(rows, size.height() - top);
+        for (int row = 0; row < kept; ++row)
+            encoder.addRow(reinterpret_cast<const QRgb *>(band.constScanLine(overlap + row)));
     }
     return encoder.finish();
 }

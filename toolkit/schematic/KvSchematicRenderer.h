@@ -40,6 +40,8 @@ public:
     void setDrawTexts(bool draw) { drawTexts = draw; }
     // Pixels per drawing unit.
     void setScale(double pixelsPerUnit) { scale = pixelsPerUnit; }
+    // Rows of the picture that renderPng() paints at a time; 0, the default, makes bands of about a million pixels.
+    void setBandRows(int rows) { bandRows = rows; }
 
     // The box that holds every shape's geometry (text anchors counted as points).
     static QRectF extent(const KvSchematicDrawing &drawing);
@@ -50,8 +52,9 @@ public:
     KvError checkSize() const;
     // The picture; a null image when checkSize() fails.
     QImage render() const;
-    // The picture as a PNG file, the same pixels as render() gives: painted and encoded a band of rows at a time,
-    // so that a picture near the pixel bound takes a few megabytes instead of four bytes per pixel. Empty when
+    // The picture as a PNG file, exactly the pixels render() gives: painted and encoded a band of rows at a time, so
+    // that a picture near the pixel bound takes some megabytes instead of four bytes per pixel. Each band is painted
+    // with many rows around it, by a painter placed as for the whole picture but for whole rows. Empty when
     // checkSize() fails.
     QByteArray renderPng() const;
     // A picture as a PNG file's bytes; empty for a null picture.
@@ -63,6 +66,8 @@ private:
     const KvShapeStyle &normalStyle(const std::string &shapeId) const;
     // The picture's size in pixels.
     QSize pixelSize() const;
+    // Where the drawing's point (0, 0) lands in the picture.
+    QPointF origin() const;
     // Paints the shapes and then the texts into an image whose top row is the picture's row `top`.
     void paint(QImage &image, int top, const std::vector<KvRenderedText> &texts) const;
     std::vector<KvRenderedText> layOutTexts(const QFont &base) const;
@@ -75,6 +80,7 @@ private:
     QRectF box;
     bool drawTexts = true;
     double scale = 1;
+    int bandRows = 0;
     qint64 pixelCap;
 };
 

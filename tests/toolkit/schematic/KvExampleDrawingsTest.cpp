@@ -1,4 +1,5 @@
 // The drawings of the example device library: their JSON against golden files, and their pictures.
+#include "shell/KvSettingsStore.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/schematic/KvDeviceSchematics.h"
@@ -8,6 +9,7 @@
 
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/devicedb/KvDeviceDbTestSupport.h"
+#include "tests/toolkit/schematic/KvSchematicTestSupport.h"
 
 #include <QDir>
 #include <QImage>
@@ -158,29 +160,28 @@ TEST(KvExampleDrawings, PinsAndBlocksShowTheirColours)
     }
 }
 
-// The PNG file of each example drawing holds exactly the pixels of the picture painted whole, texts and all, at
-// the scales the drawings are written with (the larger of them painted a band of rows at a time). The first
-// painting of a text in a process may differ from later ones by a shade at the letters' edges, as the painter's
-// cache of letter shapes fills: each picture is painted once before the two are compared.
+// Each example drawing's PNG file, painted in the bands the drawings are written with and in smaller bands whose
+// seams cross many letters, holds exactly the pixels of the picture painted whole, texts and all, at scales that
+// put letters and lines on fractions of a pixel. The largest pictures are over the usual pixel
+// bound.
 TEST(KvExampleDrawings, PngFileHoldsThePaintedPixels)
 {
+    const QString bound = QString::fromLatin1(KvSchematicRenderer::maxPixelsSetting);
+    openSettingsStore()->setValue(bound, 100000000);
     for (const char *part : parts) {
         ExampleDevice example(part);
         for (const auto &type : types) {
             const auto data = example.schematics->schematicData(type.first, someInUse());
             ASSERT_TRUE(data);
-            for (const double scale : { 1.0, 2.0 }) {
-                SCOPED_TRACE(std::string(part) + " " + type.second + " at " + std::to_string(scale));
+            for (const double scale : { 0.5, 1.0, 1.37, 2.0, 3.01, 5.0 }) {
                 KvSchematicRenderer renderer(*data);
                 renderer.setScale(scale);
-                renderer.render();
-                const QImage painted = renderer.render();
-                QImage decoded;
-                ASSERT_TRUE(decoded.loadFromData(renderer.renderPng(), "PNG"));
-                EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), painted);
+                SCOPED_TRACE(std::string(part) + " " + type.second + " at " + std::to_string(scale));
+                orvia::test::expectBandsPaintAsOne(renderer, { 0, 256 });
             }
         }
     }
+    openSettingsStore()->remove(bound);
 }
 
 TEST(KvExampleDrawings, BallGridPictureSizeAndLegendSwatches)

@@ -1,25 +1,16 @@
 #include "toolkit/schematic/KvPngEncoder.h"
 
+#include "tests/toolkit/schematic/KvSchematicTestSupport.h"
 #include "toolkit/schematic/KvSchematicRenderer.h"
 
 #include <QImage>
+#include <QtEndian>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace orvia::config_toolkit::schematic;
-
-namespace {
-
-QImage decodedPng(const QByteArray &bytes)
-{
-    QImage image;
-    if (!image.loadFromData(bytes, "PNG"))
-        return QImage();
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
-} // namespace
 
 // Pictures whose rows hold every kind of run the compression meets (none, one to three bytes, a whole repeat and
 // one or two bytes past it, runs across rows, a one-pixel picture, rows that repeat and rows that do not) come
@@ -54,7 +45,7 @@ TEST(KvPngEncoder, PicturesComeBackPixelForPixel)
             for (int x = 0; x < c.width; ++x)
                 picture.setPixel(x, y, c.pixel(x, y));
         }
-        const QImage decoded = decodedPng(KvSchematicRenderer::png(picture));
+        const QImage decoded = orvia::test::decodedPng(KvSchematicRenderer::png(picture));
         ASSERT_FALSE(decoded.isNull());
         EXPECT_EQ(decoded, picture);
     }
@@ -73,5 +64,65 @@ TEST(KvPngEncoder, WrongRowCountGivesNoFile)
     EXPECT_TRUE(tooMany.finish().isEmpty());
     KvPngEncoder whole(2, 1);
     whole.addRow(row);
-    EXPECT_FALSE(decodedPng(whole.finish()).isNull());
+    EXPECT_FALSE(orvia::test::decodedPng(whole.finish()).isNull());
+}
+
+namespace {
+
+// The data of a PNG file's compressed rows, its IDAT chunks joined, each chunk's checksum checked on the way.
+QByteArray pngImageData(const QByteArray &file, int &chunks)
+{
+    QByteArray joined;
+    chunks = 0;
+    for (int at = 8; at + 12 <= file.size();) {
+        const int length = int(qFromBigEndian<quint32>(file.constData() + at));
+        const QByteArray typeAndData = file.mid(at + 4, 4 + length);
+        const quint32 crc = qFromBigEndian<quint32>(file.constData() + at + 8 + length);
+        EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef *>(typeAndData.constData()), uInt(typeAndData.size())), crc);
+        if (typeAndData.startsWith("IDAT")) {
+            joined += typeAndData.mid(4);
+            ++chunks;
+        }
+        at += 12 + length;
+    }
+    return joined;
+}
+
+} // namespace
+
+// The compressed rows are one whole zlib stream (its checksum included) over the filtered rows: each row's filter
+// byte "Up" and its bytes less those above, split over several chunks when they are large.
+TEST(KvPngEncoder, RowsInflateToTheFilteredRows)
+{
+    const int width = 401;
+    const int height = 300;
+    KvPngEncoder encoder(width, height);
+    QByteArray expected;
+    std::vector<QRgb> row(width);
+    std::vector<QRgb> above(width, qRgb(0, 0, 0));
+    quint32 noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            row[x] = y % 3 ? qRgb(noise >> 24, noise >> 16, noise >> 8) : qRgb(255, 255, 255);
+        }
+        expected.append(char(2));
+        for (int x = 0; x < width; ++x) {
+            expected.append(char(qRed(row[x]) - qRed(above[x])));
+            expected.append(char(qGreen(row[x]) - qGreen(above[x])));
+            expected.append(char(qBlue(row[x]) - qBlue(above[x])));
+        }
+        encoder.addRow(row.data());
+        above = row;
+    }
+    int chunks = 0;
+    const QByteArray compressed = pngImageData(encoder.finish(), chunks);
+    EXPECT_GT(chunks, 1);
+    QByteArray inflated(expected.size() + 1, '\0');
+    uLongf inflatedSize = uLongf(inflated.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(inflated.data()), &inflatedSize,
+                         reinterpret_cast<const Bytef *>(compressed.constData()), uLong(compressed.size())),
+              Z_OK);
+    inflated.resize(int(inflatedSize));
+    EXPECT_EQ(inflated, expected);
 }

@@ -3,6 +3,8 @@
 #include "shell/KvSettingsStore.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
+#include "tests/toolkit/schematic/KvSchematicTestSupport.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,11 @@ public:
                        id, "", 0, "",
                        std::vector<KvPoint> { { x, y }, { x + width, y }, { x + width, y + height }, { x, y + height } }),
                    KvShapeStyle(fill, penNone()));
+    }
+    PictureBuilder &line(const std::string &id, std::vector<KvPoint> points, double width)
+    {
+        return add(std::make_unique<KvShapePolyline>(id, "", 0, "", std::move(points)),
+                   KvShapeStyle("", KvShapePen("0x000000", width)));
     }
     const KvSchematicData &build()
     {
@@ -196,4 +203,49 @@ TEST(KvSchematicRenderer, APictureOverThePixelBoundIsRefused)
         }
     }
     orvia::config_toolkit::openSettingsStore()->remove(key);
+}
+
+// Lines of every width down to a hair, curves, a filled shape and texts in all three directions, all at fractions
+// of a pixel and crossing the seams of bands of a few rows: the PNG file made band by band holds exactly the pixels
+// of the picture painted whole, at every scale and for pictures of odd sizes.
+TEST(KvSchematicRenderer, BandsHoldThePixelsOfOnePaint)
+{
+    // Four copies of the block one above the other, so that even at half a pixel per unit the picture is taller
+    // than a band and the rows painted around it.
+    const auto block = [](PictureBuilder &picture, int copy, double dy) {
+        const auto id = [copy](int shape) { return std::to_string(copy * 20 + shape); };
+        picture.line(id(0), { { 0.2, 0.3 + dy }, { 150.7, 97.2 + dy } }, 0)
+            .line(id(1), { { 0.5, 96.1 + dy }, { 151.3, 1.7 + dy } }, 0.3)
+            .line(id(2), { { 2, 10.25 + dy }, { 150, 13.6 + dy } }, 1)
+            .line(id(3), { { 3.3, 20 + dy }, { 5.1, 95.5 + dy }, { 140.2, 93.9 + dy } }, 1.7)
+            .add(std::make_unique<KvShapeEllipse>(id(4), "", 0, "", KvPoint { 40.3, 50.6 + dy }, 31.2),
+                 KvShapeStyle("0xFFA500", KvShapePen("0x0000FF", 0.6)))
+            .add(std::make_unique<KvShapeArc>(id(5), "", 0, "", 90.1, 20.2 + dy, 50.5, 70.3, 15, 250),
+                 KvShapeStyle("", KvShapePen("0xFF0000", 2.2)))
+            .add(std::make_unique<KvShapePolygon>(
+                     id(6), "", 0, "",
+                     std::vector<KvPoint> { { 100.1, 60.2 + dy }, { 153.4, 98.8 + dy }, { 96.6, 99.1 + dy } }),
+                 KvShapeStyle("0x72ED72", KvShapePen("0x000000", 0.2)))
+            .text(id(7), "Band seams across letters", { 75.3, 30.6 + dy }, 9.5, -1, "0x000000")
+            .text(id(8), "VDDA_SENSE", { 12.7, 55.2 + dy }, 7, -1, "0x000000", KvShapeText::CENTER,
+                  KvShapeText::BOTTOM_UP)
+            .text(id(9), "zedo[0].shield", { 128.2, 62.9 + dy }, 8.3, -1, "0x202020", KvShapeText::LEFT,
+                  KvShapeText::TOP_DOWN)
+            .text(id(10), "two\nlines", { 60.6, 80.1 + dy }, 11, -1, "0x808080");
+    };
+    const QString bound = QString::fromLatin1(KvSchematicRenderer::maxPixelsSetting);
+    orvia::config_toolkit::openSettingsStore()->setValue(bound, 25000000);
+    for (const double shift : { 0.0, 0.37 }) {
+        PictureBuilder picture;
+        for (int copy = 0; copy < 4; ++copy)
+            block(picture, copy, copy * 700 + shift);
+        const KvSchematicData &data = picture.build();
+        for (const double scale : { 0.5, 1.0, 1.37, 2.0, 3.01, 5.0 }) {
+            KvSchematicRenderer renderer(data);
+            renderer.setScale(scale);
+            SCOPED_TRACE("shifted by " + std::to_string(shift) + " at " + std::to_string(scale));
+            orvia::test::expectBandsPaintAsOne(renderer, { 7, 100 });
+        }
+    }
+    orvia::config_toolkit::openSettingsStore()->remove(bound);
 }

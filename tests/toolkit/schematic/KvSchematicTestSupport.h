@@ -2,10 +2,13 @@
 
 #include "toolkit/devicedb/KvPinPackage.h"
 #include "toolkit/schematic/KvSchematicDrawing.h"
+#include "toolkit/schematic/KvSchematicRenderer.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
+#include <QImage>
 #include <QString>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +38,15 @@ private:
 };
 
 std::string portPinName(int port, int pin);
+
+// The pixels of a PNG file as 0xffRRGGBB; a null image when the bytes are no PNG file.
+QImage decodedPng(const QByteArray &bytes);
+// How many pixels of two pictures differ; all of the larger one's when their sizes differ.
+qint64 differingPixels(const QImage &a, const QImage &b);
+// Expects the renderer's PNG file, painted in bands of each number of rows given, to hold exactly the pixels of
+// the picture painted whole.
+void expectBandsPaintAsOne(config_toolkit::schematic::KvSchematicRenderer &renderer,
+                           std::initializer_list<int> bandRows);
 
 template<typename Shape> const Shape &shapeAs(const config_toolkit::schematic::KvSchematicDrawing &drawing,
                                               const std::string &id)
