@@ -10,6 +10,25 @@ if(KV_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_LAUNCHER})
 endif()
 
+# GCC collects the garbage of its own heap once the heap passes 128 MiB and again each time it has doubled (its
+# defaults on a machine with a gigabyte of memory or more). A unity batch of our sources grows to several hundred MiB,
+# and the collections take about a tenth of its compile time; from 512 MiB on, most batches need one or none, for
+# about a fifth more memory per compile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+endif()
+
+# The linker: lld, or else gold, link each program in about half the processor time of the default (bfd); every test
+# program links most of the libraries.
+include(CheckCXXCompilerFlag)
+foreach(linker lld gold)
+    check_cxx_compiler_flag(-fuse-ld=${linker} KV_LINKER_${linker})
+    if(KV_LINKER_${linker})
+        add_link_options(-fuse-ld=${linker})
+        break()
+    endif()
+endforeach()
+
 # A build for "make check-sanitizers": every target, the precompiled header included, is compiled and linked with
 # the address and undefined-behaviour sanitisers. Undefined behaviour stops the program instead of only printing a
 # report, so that a test that runs into it fails.
@@ -75,6 +94,15 @@ function(kv_target_defaults target)
     endif()
 endfunction()
 
+# kv_cheap_program_code(target): a test or benchmark program's own code is compiled with -Og in the default build
+# type. Its code is fixtures and assertions around calls into the libraries, which keep the build's optimisation, so
+# it runs about as fast, and compiles in a third less time than at -O2. -Og rather than -O0 keeps the warnings that
+# need the optimiser's data flow (maybe-uninitialized) and the -O2 precompiled header, which GCC refuses at -O0.
+# Release builds (make bench) compile the benchmarks as they are.
+function(kv_cheap_program_code target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+endfunction()
+
 # kv_add_subsystem(target [LIBS ...]): a static library made of every source in the current folder.
 function(kv_add_subsystem target)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -92,7 +120,11 @@ endfunction()
 # functions, local macros) must therefore have names of their own within a library or test program; shared ones go
 # in a header of the folder.
 option(KV_UNITY_BUILD "Compile the libraries and test programs as unity builds" ON)
-set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or test program")
+# Each batch compiles and optimises its own copy of every inline and template function its sources use (Qt's, the
+# standard library's, GoogleTest's and ours), so fewer, larger batches cost less in all: 32 puts most libraries and
+# test programs in one batch, for a fifth less compile time than 16, at the price of a longer recompile of the batch
+# when one of its sources changes.
+set(KV_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a library or test program")
 # Targets still compiled one source at a time, until their file-local helpers have names of their own.
 set(KV_NO_UNITY_TARGETS kv_designfile designfile_tests kv_plexa_design plexa_design_tests)
 
@@ -121,6 +153,7 @@ function(kv_add_test target)
         KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     kv_target_defaults(${target})
+    kv_cheap_program_code(${target})
     kv_unity_build(${target})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
