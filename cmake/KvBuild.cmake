@@ -121,20 +121,25 @@ endfunction()
 # in a header of the folder.
 option(KV_UNITY_BUILD "Compile the libraries and test programs as unity builds" ON)
 # Each batch compiles and optimises its own copy of every inline and template function its sources use (Qt's, the
-# standard library's, GoogleTest's and ours), so fewer, larger batches cost less in all: 32 puts most libraries and
-# test programs in one batch, for a fifth less compile time than 16, at the price of a longer recompile of the batch
-# when one of its sources changes.
-set(KV_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a library or test program")
+# standard library's and ours), so fewer, larger batches cost less in all: 32 puts most libraries in one batch, for
+# about a fifth less compile time than 16, at the price of a longer recompile of the batch when one of its sources
+# changes. Test programs keep batches of 16, whose file-local helpers are not all unique in larger ones.
+set(KV_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a library")
+set(KV_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test program")
 # Targets still compiled one source at a time, until their file-local helpers have names of their own.
 set(KV_NO_UNITY_TARGETS kv_designfile designfile_tests kv_plexa_design plexa_design_tests)
 
-# kv_unity_build(target): compiles a library's or test program's sources in unity batches, unless
-# KV_NO_UNITY_TARGETS lists it.
+# kv_unity_build(target [BATCH_SIZE size]): compiles a library's or test program's sources in unity batches of the
+# given size (default KV_UNITY_BATCH_SIZE), unless KV_NO_UNITY_TARGETS lists it.
 function(kv_unity_build target)
+    cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
     if(target IN_LIST KV_NO_UNITY_TARGETS OR NOT KV_UNITY_BUILD)
         return()
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    if(NOT ARG_BATCH_SIZE)
+        set(ARG_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
     # A type of a file's anonymous namespace used by a class of that file is only a concern across files; in a
     # batch every file looks included, so GCC would warn about each test fixture.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -154,7 +159,7 @@ function(kv_add_test target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     kv_target_defaults(${target})
     kv_cheap_program_code(${target})
-    kv_unity_build(${target})
+    kv_unity_build(${target} BATCH_SIZE ${KV_TEST_UNITY_BATCH_SIZE})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KV_TEST_TIMEOUT})
