@@ -94,13 +94,13 @@ function(kv_target_defaults target)
     endif()
 endfunction()
 
-# kv_cheap_program_code(target): a test or benchmark program's own code is compiled with -Og in the default build
+# kv_cheap_program_code(target): a test or benchmark program's own code is compiled with -O1 in the default build
 # type. Its code is fixtures and assertions around calls into the libraries, which keep the build's optimisation, so
-# it runs about as fast, and compiles in a third less time than at -O2. -Og rather than -O0 keeps the warnings that
-# need the optimiser's data flow (maybe-uninitialized) and the -O2 precompiled header, which GCC refuses at -O0.
-# Release builds (make bench) compile the benchmarks as they are.
+# it runs about as fast, and compiles in a quarter less time than at -O2. -O1 rather than -O0 or -Og: GCC refuses
+# the -O2 precompiled header at -O0, and at -Og it warns of values "maybe used uninitialized" in std::optional's
+# moves that are not. Release builds (make bench) compile the benchmarks as they are.
 function(kv_cheap_program_code target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
 
 # kv_add_subsystem(target [LIBS ...]): a static library made of every source in the current folder.
