@@ -79,28 +79,47 @@ function(kv_add_precompiled_headers)
     target_precompile_headers(kv_pch PRIVATE ${KV_PCH_HEADERS})
 endfunction()
 
+# kv_add_test_precompiled_header(): the test programs' own precompiled header, the shared one's headers and
+# GoogleTest's, compiled at the test programs' optimisation level.
+function(kv_add_test_precompiled_header)
+    if(KV_NO_PCH)
+        return()
+    endif()
+    add_library(kv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/KvPch.cpp)
+    target_link_libraries(kv_test_pch PRIVATE Qt5::Widgets Qt5::Test GTest::gtest)
+    target_compile_options(kv_test_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    kv_cheap_program_code(kv_test_pch -O0)
+    target_precompile_headers(kv_test_pch PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h>)
+endfunction()
+
 # Libraries that use Qt Core only. The shared precompiled header is built with the Qt Widgets definitions
 # (QT_GUI_LIB, QT_WIDGETS_LIB), which the compiler requires of every source that uses it; these compile without it.
 set(KV_NO_SHARED_PCH_TARGETS kv_ipc)
 
-# kv_target_defaults(target): the project's warnings and precompiled headers for one target.
+# kv_target_defaults(target [PCH pch]): the project's warnings and precompiled headers (those of the target pch,
+# default kv_pch) for one target.
 function(kv_target_defaults target)
+    cmake_parse_arguments(ARG "" "PCH" "" ${ARGN})
+    if(NOT ARG_PCH)
+        set(ARG_PCH kv_pch)
+    endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if((KV_SANITIZERS OR KV_FUZZERS) AND target IN_LIST KV_NO_VPTR_CHECK_TARGETS)
         target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
     endif()
-    if(TARGET kv_pch AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
-        target_precompile_headers(${target} REUSE_FROM kv_pch)
+    if(TARGET ${ARG_PCH} AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
+        target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
 endfunction()
 
-# kv_cheap_program_code(target): a test or benchmark program's own code is compiled with -O1 in the default build
-# type. Its code is fixtures and assertions around calls into the libraries, which keep the build's optimisation, so
-# it runs about as fast, and compiles in a quarter less time than at -O2. -O1 rather than -O0 or -Og: GCC refuses
-# the -O2 precompiled header at -O0, and at -Og it warns of values "maybe used uninitialized" in std::optional's
-# moves that are not. Release builds (make bench) compile the benchmarks as they are.
-function(kv_cheap_program_code target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+# kv_cheap_program_code(target level): a test or benchmark program's own code is compiled at the given optimisation
+# level (-O0 or -O1) in the default build type. Its code is fixtures and assertions around calls into the libraries,
+# which keep the build's optimisation, so it runs about as fast, and compiles in half (-O0) or three quarters (-O1)
+# of the time it takes at -O2. Test programs have a precompiled header of their own at -O0; the benchmarks share the
+# libraries' -O2 one, which GCC refuses at -O0, and take -O1 (at -Og GCC warns of values "maybe used uninitialized"
+# in std::optional's moves that are not). Release builds (make bench) compile the benchmarks as they are.
+function(kv_cheap_program_code target level)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${level}>)
 endfunction()
 
 # kv_add_subsystem(target [LIBS ...]): a static library made of every source in the current folder.
@@ -157,8 +176,8 @@ function(kv_add_test target)
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    kv_target_defaults(${target})
-    kv_cheap_program_code(${target})
+    kv_target_defaults(${target} PCH kv_test_pch)
+    kv_cheap_program_code(${target} -O0)
     kv_unity_build(${target} BATCH_SIZE ${KV_TEST_UNITY_BATCH_SIZE})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
@@ -181,7 +200,7 @@ function(kv_library_targets out folder)
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
-        if(type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT target MATCHES "^kv_(pch|header_check)$")
+        if(type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT target MATCHES "^kv_(pch|test_pch|header_check)$")
             list(APPEND found ${target})
         endif()
     endforeach()
