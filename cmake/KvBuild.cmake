@@ -10,6 +10,25 @@ if(KV_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_LAUNCHER})
 endif()
 
+# GCC collects the garbage of its own heap once the heap passes 128 MiB and again each time it has doubled (its
+# defaults on a machine with a gigabyte of memory or more). A unity batch of our sources grows to several hundred MiB,
+# and the collections take about a tenth of its compile time; from 512 MiB on, most batches need one or none, for
+# about a fifth more memory per compile.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=524288)
+endif()
+
+# The linker: lld, or else gold, link each program in about half the processor time of the default (bfd); every test
+# program links most of the libraries.
+include(CheckCXXCompilerFlag)
+foreach(linker lld gold)
+    check_cxx_compiler_flag(-fuse-ld=${linker} KV_LINKER_${linker})
+    if(KV_LINKER_${linker})
+        add_link_options(-fuse-ld=${linker})
+        break()
+    endif()
+endforeach()
+
 # A build for "make check-sanitizers": every target, the precompiled header included, is compiled and linked with
 # the address and undefined-behaviour sanitisers. Undefined behaviour stops the program instead of only printing a
 # report, so that a test that runs into it fails.
@@ -60,19 +79,47 @@ function(kv_add_precompiled_headers)
     target_precompile_headers(kv_pch PRIVATE ${KV_PCH_HEADERS})
 endfunction()
 
+# kv_add_test_precompiled_header(): the test programs' own precompiled header, the shared one's headers and
+# GoogleTest's, compiled at the test programs' optimisation level.
+function(kv_add_test_precompiled_header)
+    if(KV_NO_PCH)
+        return()
+    endif()
+    add_library(kv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/KvPch.cpp)
+    target_link_libraries(kv_test_pch PRIVATE Qt5::Widgets Qt5::Test GTest::gtest)
+    target_compile_options(kv_test_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    kv_cheap_program_code(kv_test_pch -O0)
+    target_precompile_headers(kv_test_pch PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h>)
+endfunction()
+
 # Libraries that use Qt Core only. The shared precompiled header is built with the Qt Widgets definitions
 # (QT_GUI_LIB, QT_WIDGETS_LIB), which the compiler requires of every source that uses it; these compile without it.
 set(KV_NO_SHARED_PCH_TARGETS kv_ipc)
 
-# kv_target_defaults(target): the project's warnings and precompiled headers for one target.
+# kv_target_defaults(target [PCH pch]): the project's warnings and precompiled headers (those of the target pch,
+# default kv_pch) for one target.
 function(kv_target_defaults target)
+    cmake_parse_arguments(ARG "" "PCH" "" ${ARGN})
+    if(NOT ARG_PCH)
+        set(ARG_PCH kv_pch)
+    endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     if((KV_SANITIZERS OR KV_FUZZERS) AND target IN_LIST KV_NO_VPTR_CHECK_TARGETS)
         target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
     endif()
-    if(TARGET kv_pch AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
-        target_precompile_headers(${target} REUSE_FROM kv_pch)
+    if(TARGET ${ARG_PCH} AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
+        target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
+endfunction()
+
+# kv_cheap_program_code(target level): a test or benchmark program's own code is compiled at the given optimisation
+# level (-O0 or -O1) in the default build type. Its code is fixtures and assertions around calls into the libraries,
+# which keep the build's optimisation, so it runs about as fast, and compiles in half (-O0) or three quarters (-O1)
+# of the time it takes at -O2. Test programs have a precompiled header of their own at -O0; the benchmarks share the
+# libraries' -O2 one, which GCC refuses at -O0, and take -O1 (at -Og GCC warns of values "maybe used uninitialized"
+# in std::optional's moves that are not). Release builds (make bench) compile the benchmarks as they are.
+function(kv_cheap_program_code target level)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${level}>)
 endfunction()
 
 # kv_add_subsystem(target [LIBS ...]): a static library made of every source in the current folder.
@@ -92,17 +139,26 @@ endfunction()
 # functions, local macros) must therefore have names of their own within a library or test program; shared ones go
 # in a header of the folder.
 option(KV_UNITY_BUILD "Compile the libraries and test programs as unity builds" ON)
-set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or test program")
+# Each batch compiles and optimises its own copy of every inline and template function its sources use (Qt's, the
+# standard library's and ours), so fewer, larger batches cost less in all: 32 puts most libraries in one batch, for
+# about a fifth less compile time than 16, at the price of a longer recompile of the batch when one of its sources
+# changes. Test programs keep batches of 16, whose file-local helpers are not all unique in larger ones.
+set(KV_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a library")
+set(KV_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test program")
 # Targets still compiled one source at a time, until their file-local helpers have names of their own.
 set(KV_NO_UNITY_TARGETS kv_designfile designfile_tests kv_plexa_design plexa_design_tests)
 
-# kv_unity_build(target): compiles a library's or test program's sources in unity batches, unless
-# KV_NO_UNITY_TARGETS lists it.
+# kv_unity_build(target [BATCH_SIZE size]): compiles a library's or test program's sources in unity batches of the
+# given size (default KV_UNITY_BATCH_SIZE), unless KV_NO_UNITY_TARGETS lists it.
 function(kv_unity_build target)
+    cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
     if(target IN_LIST KV_NO_UNITY_TARGETS OR NOT KV_UNITY_BUILD)
         return()
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    if(NOT ARG_BATCH_SIZE)
+        set(ARG_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
     # A type of a file's anonymous namespace used by a class of that file is only a concern across files; in a
     # batch every file looks included, so GCC would warn about each test fixture.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -120,8 +176,9 @@ function(kv_add_test target)
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    kv_target_defaults(${target})
-    kv_unity_build(${target})
+    kv_target_defaults(${target} PCH kv_test_pch)
+    kv_cheap_program_code(${target} -O0)
+    kv_unity_build(${target} BATCH_SIZE ${KV_TEST_UNITY_BATCH_SIZE})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KV_TEST_TIMEOUT})
@@ -143,7 +200,7 @@ function(kv_library_targets out folder)
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
-        if(type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT target MATCHES "^kv_(pch|header_check)$")
+        if(type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT target MATCHES "^kv_(pch|test_pch|header_check)$")
             list(APPEND found ${target})
         endif()
     endforeach()

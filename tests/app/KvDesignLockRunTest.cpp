@@ -171,8 +171,9 @@ TEST_F(KvDesignLockRunTest, KillWhileTheOpenStartsItsToolLeavesTheDesignFree)
     KvProcessReaper child;
     child.pid = killWhileTheToolRuns(
         QStringLiteral("strace"),
-        QStringList { QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                      QStringLiteral("-e"), QStringLiteral("trace=clone"), QStringLiteral("-e"),
+        QStringList { QStringLiteral("-f"), QStringLiteral("--seccomp-bpf"), QStringLiteral("-qq"),
+                      QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                      QStringLiteral("trace=clone"), QStringLiteral("-e"),
                       QStringLiteral("inject=clone:delay_exit=3000000"), QStringLiteral(KV_PROGRAM) }
             + arguments());
     ASSERT_GT(child.pid, 0) << "the program started no tool";

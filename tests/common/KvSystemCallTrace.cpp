@@ -103,15 +103,12 @@ KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &ca
 {
     QTemporaryDir logFolder;
     const QString log = logFolder.filePath(QStringLiteral("trace"));
-    QStringList arguments { QStringLiteral("-f"),
-                            QStringLiteral("-qq"),
-                            QStringLiteral("-y"),
-                            QStringLiteral("-s"),
-                            QStringLiteral("4096"),
-                            QStringLiteral("-o"),
-                            log,
-                            QStringLiteral("-e"),
-                            QStringLiteral("trace=") + calls };
+    // With --seccomp-bpf the kernel stops the program only at the traced calls, not at every call.
+    QStringList arguments { QStringLiteral("-f"),  QStringLiteral("--seccomp-bpf"),
+                            QStringLiteral("-qq"), QStringLiteral("-y"),
+                            QStringLiteral("-s"),  QStringLiteral("4096"),
+                            QStringLiteral("-o"),  log,
+                            QStringLiteral("-e"),  QStringLiteral("trace=") + calls };
     if (!inject.isEmpty())
         arguments << QStringLiteral("-e") << QStringLiteral("inject=") + inject;
     QProcess process;
