@@ -148,6 +148,8 @@ QProcessEnvironment fontCacheOfItsOwn(const QTemporaryDir &folder)
 // need far less than these limits, always fit.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
+    if (orvia::test::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitiser's shadow memory alone needs more address space than these limits";
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "needs prlimit";
     QTemporaryDir fonts;
@@ -292,6 +294,8 @@ QString systemLibrary(const char *name)
 // the C library's own.
 TEST_F(KvResourceLimitsTest, RunsOnAPreloadedAllocator)
 {
+    if (orvia::test::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitiser's allocator serves the program and must be the first library loaded";
     const QString jemalloc = systemLibrary("libjemalloc.so.2");
     if (jemalloc.isEmpty())
         GTEST_SKIP() << "needs libjemalloc.so.2 (Debian's libjemalloc2)";
