@@ -1,5 +1,6 @@
 #include "app/KvOutOfMemory.h"
 
+#include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprEval.h"
@@ -50,6 +51,9 @@ TEST(KvOutOfMemoryDeathTest, UncaughtBadAllocEndsTheRunWithTheMessage)
 // written to be unwound by one: nothing the exception would pass on its way runs.
 TEST(KvOutOfMemoryDeathTest, NewThatFindsNoMemoryEndsTheRunWhereItRanOut)
 {
+    if (orvia::test::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitiser's operator new ends the run itself where memory is refused, without "
+                        "calling the new handler";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -68,6 +72,34 @@ TEST(KvOutOfMemoryDeathTest, NewThatFindsNoMemoryEndsTheRunWhereItRanOut)
 }
 
 namespace {
+
+// Adds options of the address sanitiser for the death tests' children started while it lives: each is a new run of
+// this program, which reads them as it starts. Without the sanitiser it does nothing.
+class KvDeathTestSanitizerOptions
+{
+public:
+    explicit KvDeathTestSanitizerOptions(const char *added)
+    {
+        if constexpr (orvia::test::underAddressSanitizer)
+            qputenv(name, m_previous.isEmpty() ? QByteArray(added) : m_previous + ':' + added);
+    }
+    ~KvDeathTestSanitizerOptions()
+    {
+        if constexpr (orvia::test::underAddressSanitizer) {
+            if (m_wasSet)
+                qputenv(name, m_previous);
+            else
+                qunsetenv(name);
+        }
+    }
+    KvDeathTestSanitizerOptions(const KvDeathTestSanitizerOptions &) = delete;
+    KvDeathTestSanitizerOptions &operator=(const KvDeathTestSanitizerOptions &) = delete;
+
+private:
+    static constexpr const char *name = "ASAN_OPTIONS";
+    const bool m_wasSet = qEnvironmentVariableIsSet(name);
+    const QByteArray m_previous = qgetenv(name);
+};
 
 // An expression context that knows no names.
 class KvNoNames : public orvia::config_toolkit::expressions::IKvExprContext
@@ -108,6 +140,9 @@ void limitAddressSpaceToRoomOf(std::size_t room)
 TEST(KvOutOfMemoryDeathTest, ScannerThatFindsNoMemoryEndsTheRunWhereItRanOut)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Where the sanitiser's allocator refuses memory it returns none, as the C library does, instead of ending the
+    // run with its own report.
+    const KvDeathTestSanitizerOptions refusalsReturnNull("allocator_may_return_null=1");
     EXPECT_EXIT(
         {
             KvOutOfMemory::install();
@@ -147,6 +182,9 @@ void refuseAnAllocation()
 TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationStaysACrash)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Refusals return no memory, as in the C library, and crashes are the system's: the sanitiser would otherwise end
+    // the run at the refusal, or turn the crash into a report of its own and exit code 1.
+    const KvDeathTestSanitizerOptions crashesStayCrashes("allocator_may_return_null=1:handle_segv=0:handle_sigbus=0");
     for (const int crash : { SIGSEGV, SIGBUS, SIGABRT }) {
         SCOPED_TRACE(crash);
         EXPECT_EXIT(

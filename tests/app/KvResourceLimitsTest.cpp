@@ -95,7 +95,8 @@ void expectEndUnderLimit(const KvRun &run)
 
 // The launcher that runs the program as a user of its own with a limit on its tasks: a limit on the tasks of a user
 // needs a user of its own, which only the superuser can become; an unused user ID keeps the tasks of other programs
-// out of the count. Empty where that cannot be done.
+// out of the count. Empty where that cannot be done. Runs under it go without the address sanitiser's leak check
+// (withoutLeakCheck), which needs a task more than the limit may allow.
 QStringList asUserWithTaskLimit(int tasks)
 {
     if (geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()
@@ -120,7 +121,8 @@ TEST_F(KvResourceLimitsTest, DesignRoadEndsUnderAThreadLimit)
     for (const int tasks : { 1, 3, 6, 9 }) {
         SCOPED_TRACE(tasks);
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
-        const KvRun limited = run(designRoad(), platformEnvironment("offscreen"), asUserWithTaskLimit(tasks));
+        const KvRun limited = run(designRoad(), orvia::test::withoutLeakCheck(platformEnvironment("offscreen")),
+                                  asUserWithTaskLimit(tasks));
         expectEndUnderLimit(limited);
     }
 }
@@ -146,6 +148,8 @@ QProcessEnvironment fontCacheOfItsOwn(const QTemporaryDir &folder)
 // need far less than these limits, always fit.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
+    if (orvia::test::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitiser's shadow memory alone needs more address space than these limits";
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "needs prlimit";
     QTemporaryDir fonts;
@@ -290,6 +294,8 @@ QString systemLibrary(const char *name)
 // the C library's own.
 TEST_F(KvResourceLimitsTest, RunsOnAPreloadedAllocator)
 {
+    if (orvia::test::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitiser's allocator serves the program and must be the first library loaded";
     const QString jemalloc = systemLibrary("libjemalloc.so.2");
     if (jemalloc.isEmpty())
         GTEST_SKIP() << "needs libjemalloc.so.2 (Debian's libjemalloc2)";
@@ -376,7 +382,8 @@ TEST_F(KvResourceLimitsTest, EveryRunEndsUnderAThreadLimit)
         for (const auto &kind : runs) {
             SCOPED_TRACE(std::string(kind.name) + " with tasks " + std::to_string(tasks));
             QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
-            const KvRun limited = run(kind.arguments, silentDisplay, asUserWithTaskLimit(tasks));
+            const KvRun limited
+                = run(kind.arguments, orvia::test::withoutLeakCheck(silentDisplay), asUserWithTaskLimit(tasks));
             ASSERT_TRUE(limited.finished) << "the run did not end: " << limited.err.toStdString();
             if (kind.exitCode < 0) {
                 expectEndUnderLimit(limited);

@@ -1,5 +1,7 @@
 #include "tests/common/KvSystemCallTrace.h"
 
+#include "tests/common/KvTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +114,9 @@ KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &ca
     if (!inject.isEmpty())
         arguments << QStringLiteral("-e") << QStringLiteral("inject=") + inject;
     QProcess process;
-    process.setProcessEnvironment(environment);
+    // An empty environment stands for this program's own, which the child would otherwise inherit.
+    process.setProcessEnvironment(
+        withoutLeakCheck(environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment));
     process.setWorkingDirectory(workingDirectory);
     process.start(tracer, arguments + command);
     KvTracedRun result;

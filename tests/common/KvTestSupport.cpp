@@ -10,6 +10,18 @@
 
 namespace orvia::test {
 
+QProcessEnvironment withoutLeakCheck(QProcessEnvironment environment)
+{
+    if constexpr (underAddressSanitizer) {
+        const QString name = QStringLiteral("ASAN_OPTIONS");
+        const QString options
+            = environment.contains(name) ? environment.value(name) : qEnvironmentVariable("ASAN_OPTIONS");
+        environment.insert(
+            name, options.isEmpty() ? QStringLiteral("detect_leaks=0") : options + QStringLiteral(":detect_leaks=0"));
+    }
+    return environment;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -1,9 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 
 namespace orvia::test {
+
+// Whether this program, as every program of the sanitiser build, runs under the address sanitiser: its allocator
+// then refuses memory by ending the run itself, and its shadow memory takes far more address space than any limit
+// a test sets.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool underAddressSanitizer = true;
+#else
+inline constexpr bool underAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool underAddressSanitizer = false;
+#endif
 
 // Path of a fixture file below the current test executable's data folder (tests/<subsystem>/data).
 #ifdef KV_TEST_DATA_DIR
@@ -12,6 +28,13 @@ inline QString dataPath(const QString &relative)
     return QString::fromUtf8(KV_TEST_DATA_DIR "/") + relative;
 }
 #endif
+
+// The environment of a program of this build with the address sanitiser's leak check left out, for a run where that
+// check cannot work and would end the run with an error of its own: it stops the program's threads from a task of
+// its own, which it cannot start under a limit on tasks, nor attach to threads that a tracer traces. The sanitiser's
+// other options stay, taken from this program's environment where the given one does not set them. Without the
+// sanitiser the environment is returned as it is.
+QProcessEnvironment withoutLeakCheck(QProcessEnvironment environment);
 
 // Writes bytes to a file, creating its folder; fails the current test when it cannot.
 void writeFile(const QString &path, const QByteArray &bytes);
