@@ -66,6 +66,14 @@ int endWithoutDisplay(const QStringList &arguments, const QString &reason)
     return 1;
 }
 
+// A window run whose platform started without a screen ends naming the platform, as one that cannot start at all.
+int endWithoutScreen(const QString &platform)
+{
+    std::fprintf(stderr, "plexa-configurator: the platform '%s' could not start: it has no screen.\n",
+                 qUtf8Printable(platform));
+    return 1;
+}
+
 QString displayFailure(const QString &display, KvDisplayProbe::Answer answer)
 {
     if (display.isEmpty())
@@ -255,6 +263,10 @@ int main(int argc, char **argv)
     if (displayDidNotAnswer() && showsWindow)
         return endWithoutDisplay(arguments,
                                  displayFailure(x11Display(givenArguments), KvDisplayProbe::Answer::Refused));
+    // A platform may start without any screen (a framebuffer that cannot be opened); Qt would abort the run as soon as
+    // the window is made.
+    if (showsWindow && QGuiApplication::screens().isEmpty())
+        return endWithoutScreen(pickedPlatform(givenArguments));
     // The icon is read only for the window that shows it: reading its images is a good part of the start-up, and
     // converting them takes threads of their own, which a run under a thread limit may not get.
     const QIcon icon = showsWindow ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();

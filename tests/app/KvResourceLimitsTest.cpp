@@ -431,3 +431,20 @@ TEST_F(KvResourceLimitsTest, PlatformThatCannotStartEndsTheRunNamingIt)
         }
     }
 }
+
+// A platform that starts without any screen (a framebuffer that cannot be opened) cannot show the window: the window
+// run ends with exit code 1 and a line naming the platform, instead of Qt's abort when the window is made. A run that
+// shows no window does not need a screen and succeeds.
+TEST_F(KvResourceLimitsTest, PlatformWithoutScreenEndsTheWindowRunNamingIt)
+{
+    const QString platform = QStringLiteral("linuxfb:fb=/no-such-framebuffer");
+    const KvRun window = run({ QStringLiteral("-platform"), platform });
+    ASSERT_TRUE(window.finished);
+    EXPECT_EQ(window.exitCode, 1) << window.err.toStdString();
+    EXPECT_TRUE(window.err.contains(QStringLiteral("plexa-configurator: the platform '%1'").arg(platform)))
+        << window.err.toStdString();
+
+    const KvRun version = run({ QStringLiteral("-platform"), platform, QStringLiteral("--version") });
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+}
