@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -194,9 +195,12 @@ TEST_F(KvResourceLimitsTest, ArgumentErrorsOfHeadlessRunsStopWhereNoUserCanAnswe
         { "offscreen", { "--help", "-x" }, "Unknown option 'x'." },
         { "", { "--generate", "--config", configFile, "--bogus" }, "Unknown option 'bogus'." },
         // The whole text of the lenient parse, positional arguments counted.
-        { "", { "--generate", "--config", configFile, "extra.kvplexa", "--bogus" },
+        { "",
+          { "--generate", "--config", configFile, "extra.kvplexa", "--bogus" },
           "Unknown option 'bogus'.\nExpected 0 positional argument(s), received 1\n" },
-        { "offscreen", { "--version", "a", "b", "-x" }, "Unknown option 'x'.\nExpected 0 positional argument(s), received 2\n" },
+        { "offscreen",
+          { "--version", "a", "b", "-x" },
+          "Unknown option 'x'.\nExpected 0 positional argument(s), received 2\n" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString() + " on " + c.platform);
@@ -252,10 +256,27 @@ TEST_F(KvResourceLimitsTest, FileSizeLimitFailsTheWriteThatMeetsIt)
 
 // Too few open files: the run raises its own limit as far as the system allows, and where even that is too few it
 // says so and stops, instead of crashing in a library or reading the device library wrongly.
+namespace {
+
+// Descriptors this test process inherited from whatever started it would pass on to the program and count against
+// its few allowed files, so that the loader, not the program, runs out: they are kept from the programs it starts.
+void keepInheritedDescriptorsFromChildren()
+{
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : descriptors) {
+        const int descriptor = name.toInt();
+        if (descriptor > STDERR_FILENO)
+            fcntl(descriptor, F_SETFD, fcntl(descriptor, F_GETFD) | FD_CLOEXEC);
+    }
+}
+
+} // namespace
+
 TEST_F(KvResourceLimitsTest, OpenFileLimitIsRaisedOrNamed)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "needs prlimit";
+    keepInheritedDescriptorsFromChildren();
     for (const char *limit : { "--nofile=8:4096", "--nofile=12:4096" }) {
         SCOPED_TRACE(limit);
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
@@ -340,15 +361,16 @@ TEST_F(KvResourceLimitsTest, QuietRunsConnectToNoDisplay)
             SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString() + " with QT_QPA_PLATFORM=" + sessionPlatform);
             QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
             const orvia::test::KvTracedRun traced = orvia::test::KvSystemCallTrace::run(
-                QStringList { QStringLiteral(KV_PROGRAM) } + arguments, QStringLiteral("connect,open,openat"), QString(),
-                environment, m_work.path(), 120000);
+                QStringList { QStringLiteral(KV_PROGRAM) } + arguments, QStringLiteral("connect,open,openat"),
+                QString(), environment, m_work.path(), 120000);
             ASSERT_TRUE(traced.finished);
             EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
             for (const orvia::test::KvTracedCall &call : traced.calls) {
                 const bool toDisplay
                     = call.texts.contains(address) || !call.texts.filter(QStringLiteral(".X11-unix")).isEmpty();
                 EXPECT_FALSE(call.name == QLatin1String("connect") && toDisplay) << call.texts.join(' ').toStdString();
-                EXPECT_TRUE(call.texts.filter(QStringLiteral("fonts.conf")).isEmpty()) << call.texts.join(' ').toStdString();
+                EXPECT_TRUE(call.texts.filter(QStringLiteral("fonts.conf")).isEmpty())
+                    << call.texts.join(' ').toStdString();
             }
         }
     }
