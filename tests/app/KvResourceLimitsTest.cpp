@@ -254,8 +254,6 @@ TEST_F(KvResourceLimitsTest, FileSizeLimitFailsTheWriteThatMeetsIt)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
 }
 
-// Too few open files: the run raises its own limit as far as the system allows, and where even that is too few it
-// says so and stops, instead of crashing in a library or reading the device library wrongly.
 namespace {
 
 // Descriptors this test process inherited from whatever started it would pass on to the program and count against
@@ -272,6 +270,8 @@ void keepInheritedDescriptorsFromChildren()
 
 } // namespace
 
+// Too few open files: the run raises its own limit as far as the system allows, and where even that is too few it
+// says so and stops, instead of crashing in a library or reading the device library wrongly.
 TEST_F(KvResourceLimitsTest, OpenFileLimitIsRaisedOrNamed)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
