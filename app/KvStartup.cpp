@@ -359,19 +359,19 @@ long fitOpenFilesToLimits()
 #endif
 }
 
-bool hasRoomForWindowLibraries()
+bool hasAddressSpaceRoom(std::size_t room)
 {
 #if defined(__linux__) && defined(__GLIBC__)
-    // The font, image and event libraries a window's run loads crash, rather than fail, when memory runs out while
-    // they set up. Within a bounded address space that cannot hold what they take at least, the run ends at once.
-    constexpr std::size_t room = std::size_t(64) << 20;
+    // A mapping that reserves nothing still counts against the limit: refused, the room is not there.
     rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (room == 0 || getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return true;
     void *const block = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED)
         return false;
     munmap(block, room);
+#else
+    Q_UNUSED(room)
 #endif
     return true;
 }

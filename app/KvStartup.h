@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+
 namespace orvia::config_toolkit {
 
 class KvCommandLineParser;
@@ -59,9 +61,13 @@ KvGenerateRoad generateRoad(const QStringList &arguments);
 
 // Keeps the heap within the address space the system allows the process: call first, before any thread starts.
 void fitHeapToLimits();
-// Whether the address space the system allows the process holds what the libraries of a window's run take as they
-// set up (they crash where memory runs out then); true where it is not bounded.
-bool hasRoomForWindowLibraries();
+// The address space the libraries of a run take at least as they set up: they crash, rather than fail, where memory
+// runs out then. A window's run loads the font, image and event libraries; reading a design makes Qt objects and
+// connections by the thousand, whose allocations Qt never checks.
+constexpr std::size_t windowLibrariesRoom = std::size_t(64) << 20;
+constexpr std::size_t designReadingRoom = std::size_t(60) << 20;
+// Whether the address space the system allows the process still holds room bytes; true where it is not bounded.
+bool hasAddressSpaceRoom(std::size_t room);
 // The open files a run needs at least: the libraries it loads crash, rather than fail, when they run out while they
 // set up, and the readers of the device library would take a missing file for a missing folder.
 constexpr long minimumOpenFiles = 64;

@@ -52,6 +52,17 @@ const char displayOrOffscreen[] = "xcb;offscreen";
 // How long a display may take to answer a connection before the run goes on without it.
 constexpr std::chrono::seconds displayAnswerBound { 5 };
 
+// The address space the libraries a run sets up take at least; none for a run that loads neither the window's
+// libraries nor a design.
+std::size_t librariesRoom(const QStringList &arguments, KvGenerateRoad road)
+{
+    if (road == KvGenerateRoad::WithDesign)
+        return designReadingRoom;
+    if (road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window)
+        return windowLibrariesRoom;
+    return 0;
+}
+
 // A run that needs the window and cannot have one ends with the reason, and the parse error that made it need one.
 int endWithoutDisplay(const QStringList &arguments, const QString &reason)
 {
@@ -230,7 +241,7 @@ int main(int argc, char **argv)
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.
     const QStringList arguments = withoutQtOptions(givenArguments);
     const KvGenerateRoad road = generateRoad(arguments);
-    if (road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window && !hasRoomForWindowLibraries())
+    if (!hasAddressSpaceRoom(librariesRoom(arguments, road)))
         KvOutOfMemory::exit();
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();

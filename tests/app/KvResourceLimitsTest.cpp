@@ -144,8 +144,8 @@ QProcessEnvironment fontCacheOfItsOwn(const QTemporaryDir &folder)
     return environment;
 }
 
-// Address space: the design road either fits or stops with the message; the plain generate and the version, which
-// need far less than these limits, always fit.
+// Address space: the design road either fits or stops with the message, never with a signal; the plain generate and
+// the version, which need far less than these limits, always fit.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
     if (orvia::test::underAddressSanitizer)
@@ -171,6 +171,24 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
         expectEndUnderLimit(design);
         if (design.exitCode != 0) {
             EXPECT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
+        }
+    }
+
+    // Near the least address space the design road needs, which allocation fails first changes from one limit to the
+    // next within a fraction of a mebibyte: where it was one inside Qt, which Qt never checks, the run crashed. In
+    // fine steps through that band, every run ends with its work done or with the message, never with a signal.
+    constexpr qint64 step = 64 << 10;
+    for (qint64 bytes = qint64(84) << 20; bytes <= qint64(144) << 20; bytes += step) {
+        SCOPED_TRACE(QString::number(double(bytes) / (1 << 20), 'f', 3).toStdString() + " MiB");
+        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+        const KvRun design
+            = run(designRoad(), fontCache,
+                  { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--") });
+        ASSERT_TRUE(design.finished) << "the run did not end: " << design.err.toStdString();
+        ASSERT_NE(design.exitCode, -1) << "the run ended with a signal: " << design.err.toStdString();
+        if (design.exitCode != 0) {
+            ASSERT_EQ(design.exitCode, 1) << design.err.toStdString();
+            ASSERT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
         }
     }
 }
