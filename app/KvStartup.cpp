@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QLatin1String>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 #include <QStyleFactory>
 
@@ -374,6 +377,31 @@ bool hasAddressSpaceRoom(std::size_t room)
     Q_UNUSED(room)
 #endif
     return true;
+}
+
+bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound)
+{
+    QThreadPool *const pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int threads = pool->maxThreadCount();
+    // Each task holds its thread until every task has one, so that no two share a thread. A task whose thread could
+    // not start never runs: it keeps what they share alive, hence shared.
+    struct Gate
+    {
+        QSemaphore started;
+        QSemaphore opened;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const int boundMs = int(bound.count());
+    for (int i = 0; i < threads; ++i) {
+        pool->start([gate, boundMs] {
+            gate->started.release();
+            gate->opened.tryAcquire(1, boundMs);
+        });
+    }
+    const bool allStarted = gate->started.tryAcquire(threads, boundMs);
+    gate->opened.release(threads);
+    return allStarted;
 }
 
 void prepareHeapForBatchRun()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstddef>
 
 namespace orvia::config_toolkit {
@@ -68,6 +69,12 @@ constexpr std::size_t windowLibrariesRoom = std::size_t(64) << 20;
 constexpr std::size_t designReadingRoom = std::size_t(60) << 20;
 // Whether the address space the system allows the process still holds room bytes; true where it is not bounded.
 bool hasAddressSpaceRoom(std::size_t room);
+
+// Starts every thread of Qt's global thread pool and keeps them to the end of the run, so that the pool never starts
+// another: a thread the pool fails to start loses the work handed to it, and whoever waits on that work waits for
+// ever (the image conversions of a window's icons do). False when not all started within the bound; the pool cannot
+// be trusted then, and the run must end without returning from main, whose exit would wait on that work too.
+bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound);
 // The open files a run needs at least: the libraries it loads crash, rather than fail, when they run out while they
 // set up, and the readers of the device library would take a missing file for a missing folder.
 constexpr long minimumOpenFiles = 64;

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -62,6 +63,9 @@ std::size_t librariesRoom(const QStringList &arguments, KvGenerateRoad road)
         return windowLibrariesRoom;
     return 0;
 }
+
+// How long the threads of Qt's global thread pool may take to start before a window run gives up on them.
+constexpr std::chrono::seconds threadPoolStartBound { 5 };
 
 // A run that needs the window and cannot have one ends with the reason, and the parse error that made it need one.
 int endWithoutDisplay(const QStringList &arguments, const QString &reason)
@@ -278,6 +282,16 @@ int main(int argc, char **argv)
     // the window is made.
     if (showsWindow && QGuiApplication::screens().isEmpty())
         return endWithoutScreen(pickedPlatform(givenArguments));
+    // Converting the window's images hands work to the global thread pool and waits for it; under a limit on threads
+    // the pool can lose that work, and the run would wait for ever.
+    if (showsWindow && !keepGlobalThreadPoolStarted(threadPoolStartBound)) {
+        std::fprintf(stderr,
+                     "plexa-configurator: the window cannot be shown: the threads that prepare its images could not "
+                     "start (%d threads needed).\n",
+                     QThreadPool::globalInstance()->maxThreadCount());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     // The icon is read only for the window that shows it: reading its images is a good part of the start-up, and
     // converting them takes threads of their own, which a run under a thread limit may not get.
     const QIcon icon = showsWindow ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();

@@ -419,6 +419,30 @@ TEST_F(KvResourceLimitsTest, EveryRunEndsUnderAThreadLimit)
     }
 }
 
+// On a display that answers, under a task limit too low for the threads that convert the window's images, the window
+// run ends with exit code 1 and a message naming those threads, instead of waiting for ever on work the thread pool
+// lost. Runs on the private display of scripts/run-on-xvfb.sh (the app_window_on_x_display test).
+TEST_F(KvResourceLimitsTest, WindowRunOnAnsweringDisplayEndsUnderAThreadLimit)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (qgetenv("KV_TEST_QPA_PLATFORM") != "xcb" || display.isEmpty())
+        GTEST_SKIP() << "needs the private X display of scripts/run-on-xvfb.sh";
+    if (asUserWithTaskLimit(1).isEmpty())
+        GTEST_SKIP() << "needs the superuser, setpriv and prlimit to run the program as a user with a task limit";
+    ASSERT_TRUE(openWorkFolderToAnyUser());
+    QProcessEnvironment answering;
+    answering.insert(QStringLiteral("DISPLAY"), display);
+    // Two tasks leave the pool no thread at all, three leave it one: too few on any machine with two cores or more.
+    for (const int tasks : { 2, 3 }) {
+        SCOPED_TRACE(tasks);
+        const KvRun limited = run({}, orvia::test::withoutLeakCheck(answering), asUserWithTaskLimit(tasks));
+        ASSERT_TRUE(limited.finished) << "the run did not end: " << limited.err.toStdString();
+        EXPECT_EQ(limited.exitCode, 1) << limited.err.toStdString();
+        EXPECT_TRUE(limited.err.contains(QStringLiteral("threads that prepare its images could not start")))
+            << limited.err.toStdString();
+    }
+}
+
 // A platform asked for that cannot start ends the run with exit code 1 and a line that names it, instead of the
 // abort Qt ends it with: X11 with no display or one that refuses, a platform that is not installed.
 TEST_F(KvResourceLimitsTest, PlatformThatCannotStartEndsTheRunNamingIt)
