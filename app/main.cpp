@@ -282,8 +282,16 @@ int main(int argc, char **argv)
     // the window is made.
     if (showsWindow && QGuiApplication::screens().isEmpty())
         return endWithoutScreen(pickedPlatform(givenArguments));
-    // Converting the window's images hands work to the global thread pool and waits for it; under a limit on threads
-    // the pool can lose that work, and the run would wait for ever.
+    // The window's menus ask the session bus, and converting its images hands work to the global thread pool; both
+    // wait for threads of their own, for ever where those could not start under a limit on threads. The bus's thread
+    // goes first: the pool keeps all its threads, and none would be left for it.
+    if (showsWindow && !startSessionBusConnection(threadPoolStartBound)) {
+        std::fprintf(stderr,
+                     "plexa-configurator: the window cannot be shown: the thread of the session bus's "
+                     "connection could not start.\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     if (showsWindow && !keepGlobalThreadPoolStarted(threadPoolStartBound)) {
         std::fprintf(stderr,
                      "plexa-configurator: the window cannot be shown: the threads that prepare its images could not "

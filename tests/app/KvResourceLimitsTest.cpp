@@ -419,9 +419,10 @@ TEST_F(KvResourceLimitsTest, EveryRunEndsUnderAThreadLimit)
     }
 }
 
-// On a display that answers, under a task limit too low for the threads that convert the window's images, the window
-// run ends with exit code 1 and a message naming those threads, instead of waiting for ever on work the thread pool
-// lost. Runs on the private display of scripts/run-on-xvfb.sh (the app_window_on_x_display test).
+// On a display that answers, under a task limit too low for the threads the window's libraries wait on (the session
+// bus's, the thread pool's that convert its images), the window run ends with exit code 1 and a message naming the
+// threads that could not start, instead of waiting for ever on work those threads never do. Runs on the private display
+// of scripts/run-on-xvfb.sh (the app_window_on_x_display test).
 TEST_F(KvResourceLimitsTest, WindowRunOnAnsweringDisplayEndsUnderAThreadLimit)
 {
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -432,14 +433,15 @@ TEST_F(KvResourceLimitsTest, WindowRunOnAnsweringDisplayEndsUnderAThreadLimit)
     ASSERT_TRUE(openWorkFolderToAnyUser());
     QProcessEnvironment answering;
     answering.insert(QStringLiteral("DISPLAY"), display);
-    // Two tasks leave the pool no thread at all, three leave it one: too few on any machine with two cores or more.
+    // Two tasks leave no thread at all beside the display's, three leave one: too few on any machine.
     for (const int tasks : { 2, 3 }) {
         SCOPED_TRACE(tasks);
         const KvRun limited = run({}, orvia::test::withoutLeakCheck(answering), asUserWithTaskLimit(tasks));
         ASSERT_TRUE(limited.finished) << "the run did not end: " << limited.err.toStdString();
         EXPECT_EQ(limited.exitCode, 1) << limited.err.toStdString();
-        EXPECT_TRUE(limited.err.contains(QStringLiteral("threads that prepare its images could not start")))
+        EXPECT_TRUE(limited.err.contains(QStringLiteral("plexa-configurator: the window cannot be shown: the thread")))
             << limited.err.toStdString();
+        EXPECT_TRUE(limited.err.contains(QStringLiteral("could not start"))) << limited.err.toStdString();
     }
 }
 
