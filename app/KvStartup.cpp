@@ -5,8 +5,13 @@
 
 #include <QApplication>
 #include <QLatin1String>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <QStyleFactory>
 
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -359,21 +365,86 @@ long fitOpenFilesToLimits()
 #endif
 }
 
-bool hasRoomForWindowLibraries()
+bool hasAddressSpaceRoom(std::size_t room)
 {
 #if defined(__linux__) && defined(__GLIBC__)
-    // The font, image and event libraries a window's run loads crash, rather than fail, when memory runs out while
-    // they set up. Within a bounded address space that cannot hold what they take at least, the run ends at once.
-    constexpr std::size_t room = std::size_t(64) << 20;
+    // A mapping that reserves nothing still counts against the limit: refused, the room is not there.
     rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (room == 0 || getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return true;
     void *const block = mmap(nullptr, room, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (block == MAP_FAILED)
         return false;
     munmap(block, room);
+#else
+    Q_UNUSED(room)
 #endif
     return true;
+}
+
+bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound)
+{
+    QThreadPool *const pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int threads = pool->maxThreadCount();
+    // Each task holds its thread until every task has one, so that no two share a thread. A task whose thread could
+    // not start never runs: it keeps what they share alive, hence shared.
+    struct Gate
+    {
+        QSemaphore started;
+        QSemaphore opened;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const int boundMs = int(bound.count());
+    for (int i = 0; i < threads; ++i) {
+        pool->start([gate, boundMs] {
+            gate->started.release();
+            gate->opened.tryAcquire(1, boundMs);
+        });
+    }
+    const bool allStarted = gate->started.tryAcquire(threads, boundMs);
+    gate->opened.release(threads);
+    return allStarted;
+}
+
+namespace {
+
+// What QDBusConnection::sessionBus returns, as the platform's ABI passes it: one pointer in a class that is not
+// trivially destructible. Only the call is made; the reference it holds is kept to the end of the run.
+struct KvBusConnectionHandle
+{
+    void *connection;
+    ~KvBusConnectionHandle() { }
+};
+
+} // namespace
+
+bool startSessionBusConnection(std::chrono::milliseconds bound)
+{
+#if defined(__linux__) && defined(__GLIBC__)
+    // Only a platform that loaded Qt's D-Bus library asks the bus; the program itself does not load it, so that runs
+    // without a window do not load it either.
+    void *const library = dlopen("libQt5DBus.so.5", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return true;
+    using SessionBus = KvBusConnectionHandle (*)();
+    const auto sessionBus = reinterpret_cast<SessionBus>(dlsym(library, "_ZN15QDBusConnection10sessionBusEv"));
+    if (!sessionBus)
+        return true;
+    const auto connected = std::make_shared<QSemaphore>();
+    try {
+        std::thread([connected, sessionBus] {
+            static const KvBusConnectionHandle kept = sessionBus();
+            connected->release();
+        }).detach();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    return connected->tryAcquire(1, int(bound.count()));
+#else
+    Q_UNUSED(bound)
+    return true;
+#endif
 }
 
 void prepareHeapForBatchRun()

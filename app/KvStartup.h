@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <cstddef>
+
 namespace orvia::config_toolkit {
 
 class KvCommandLineParser;
@@ -59,9 +62,24 @@ KvGenerateRoad generateRoad(const QStringList &arguments);
 
 // Keeps the heap within the address space the system allows the process: call first, before any thread starts.
 void fitHeapToLimits();
-// Whether the address space the system allows the process holds what the libraries of a window's run take as they
-// set up (they crash where memory runs out then); true where it is not bounded.
-bool hasRoomForWindowLibraries();
+// The address space the libraries of a run take at least as they set up: they crash, rather than fail, where memory
+// runs out then. A window's run loads the font, image and event libraries; reading a design makes Qt objects and
+// connections by the thousand, whose allocations Qt never checks.
+constexpr std::size_t windowLibrariesRoom = std::size_t(64) << 20;
+constexpr std::size_t designReadingRoom = std::size_t(60) << 20;
+// Whether the address space the system allows the process still holds room bytes; true where it is not bounded.
+bool hasAddressSpaceRoom(std::size_t room);
+
+// Starts every thread of Qt's global thread pool and keeps them to the end of the run, so that the pool never starts
+// another: a thread the pool fails to start loses the work handed to it, and whoever waits on that work waits for
+// ever (the image conversions of a window's icons do). False when not all started within the bound; the pool cannot
+// be trusted then, and the run must end without returning from main, whose exit would wait on that work too.
+bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound);
+// Makes the session bus's connection, which the platform's menus ask for, on a thread of its own within the bound.
+// Its connections run on a thread Qt starts on first use, and that first use waits for ever where the thread could
+// not start. False when the bus's thread, or the one asking, did not start within the bound: the run must end
+// without returning from main then.
+bool startSessionBusConnection(std::chrono::milliseconds bound);
 // The open files a run needs at least: the libraries it loads crash, rather than fail, when they run out while they
 // set up, and the readers of the device library would take a missing file for a missing folder.
 constexpr long minimumOpenFiles = 64;

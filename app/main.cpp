@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -51,6 +52,20 @@ const char displayOrOffscreen[] = "xcb;offscreen";
 
 // How long a display may take to answer a connection before the run goes on without it.
 constexpr std::chrono::seconds displayAnswerBound { 5 };
+
+// The address space the libraries a run sets up take at least; none for a run that loads neither the window's
+// libraries nor a design.
+std::size_t librariesRoom(const QStringList &arguments, KvGenerateRoad road)
+{
+    if (road == KvGenerateRoad::WithDesign)
+        return designReadingRoom;
+    if (road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window)
+        return windowLibrariesRoom;
+    return 0;
+}
+
+// How long the threads of Qt's global thread pool may take to start before a window run gives up on them.
+constexpr std::chrono::seconds threadPoolStartBound { 5 };
 
 // A run that needs the window and cannot have one ends with the reason, and the parse error that made it need one.
 int endWithoutDisplay(const QStringList &arguments, const QString &reason)
@@ -230,7 +245,7 @@ int main(int argc, char **argv)
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.
     const QStringList arguments = withoutQtOptions(givenArguments);
     const KvGenerateRoad road = generateRoad(arguments);
-    if (road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window && !hasRoomForWindowLibraries())
+    if (!hasAddressSpaceRoom(librariesRoom(arguments, road)))
         KvOutOfMemory::exit();
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
@@ -267,6 +282,24 @@ int main(int argc, char **argv)
     // the window is made.
     if (showsWindow && QGuiApplication::screens().isEmpty())
         return endWithoutScreen(pickedPlatform(givenArguments));
+    // The window's menus ask the session bus, and converting its images hands work to the global thread pool; both
+    // wait for threads of their own, for ever where those could not start under a limit on threads. The bus's thread
+    // goes first: the pool keeps all its threads, and none would be left for it.
+    if (showsWindow && !startSessionBusConnection(threadPoolStartBound)) {
+        std::fprintf(stderr,
+                     "plexa-configurator: the window cannot be shown: the thread of the session bus's "
+                     "connection could not start.\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (showsWindow && !keepGlobalThreadPoolStarted(threadPoolStartBound)) {
+        std::fprintf(stderr,
+                     "plexa-configurator: the window cannot be shown: the threads that prepare its images could not "
+                     "start (%d threads needed).\n",
+                     QThreadPool::globalInstance()->maxThreadCount());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     // The icon is read only for the window that shows it: reading its images is a good part of the start-up, and
     // converting them takes threads of their own, which a run under a thread limit may not get.
     const QIcon icon = showsWindow ? QIcon(QStringLiteral(":/images/plexa.ico")) : QIcon();

@@ -145,8 +145,8 @@ QProcessEnvironment fontCacheOfItsOwn(const QTemporaryDir &folder)
     return environment;
 }
 
-// Address space: the design road either fits or stops with the message; the plain generate and the version, which
-// need far less than these limits, always fit.
+// Address space: the design road either fits or stops with the message, never with a signal; the plain generate and
+// the version, which need far less than these limits, always fit.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
     if (orvia::test::underAddressSanitizer)
@@ -172,6 +172,24 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
         expectEndUnderLimit(design);
         if (design.exitCode != 0) {
             EXPECT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
+        }
+    }
+
+    // Near the least address space the design road needs, which allocation fails first changes from one limit to the
+    // next within a fraction of a mebibyte: where it was one inside Qt, which Qt never checks, the run crashed. In
+    // fine steps through that band, every run ends with its work done or with the message, never with a signal.
+    constexpr qint64 step = 64 << 10;
+    for (qint64 bytes = qint64(84) << 20; bytes <= qint64(144) << 20; bytes += step) {
+        SCOPED_TRACE(QString::number(double(bytes) / (1 << 20), 'f', 3).toStdString() + " MiB");
+        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
+        const KvRun design
+            = run(designRoad(), fontCache,
+                  { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--") });
+        ASSERT_TRUE(design.finished) << "the run did not end: " << design.err.toStdString();
+        ASSERT_NE(design.exitCode, -1) << "the run ended with a signal: " << design.err.toStdString();
+        if (design.exitCode != 0) {
+            ASSERT_EQ(design.exitCode, 1) << design.err.toStdString();
+            ASSERT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
         }
     }
 }
@@ -420,6 +438,32 @@ TEST_F(KvResourceLimitsTest, EveryRunEndsUnderAThreadLimit)
                 EXPECT_TRUE(limited.err.contains(silent.name())) << limited.err.toStdString();
             }
         }
+    }
+}
+
+// On a display that answers, under a task limit too low for the threads the window's libraries wait on (the session
+// bus's, the thread pool's that convert its images), the window run ends with exit code 1 and a message naming the
+// threads that could not start, instead of waiting for ever on work those threads never do. Runs on the private display
+// of scripts/run-on-xvfb.sh (the app_window_on_x_display test).
+TEST_F(KvResourceLimitsTest, WindowRunOnAnsweringDisplayEndsUnderAThreadLimit)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (qgetenv("KV_TEST_QPA_PLATFORM") != "xcb" || display.isEmpty())
+        GTEST_SKIP() << "needs the private X display of scripts/run-on-xvfb.sh";
+    if (asUserWithTaskLimit(1).isEmpty())
+        GTEST_SKIP() << "needs the superuser, setpriv and prlimit to run the program as a user with a task limit";
+    ASSERT_TRUE(openWorkFolderToAnyUser());
+    QProcessEnvironment answering;
+    answering.insert(QStringLiteral("DISPLAY"), display);
+    // Two tasks leave no thread at all beside the display's, three leave one: too few on any machine.
+    for (const int tasks : { 2, 3 }) {
+        SCOPED_TRACE(tasks);
+        const KvRun limited = run({}, orvia::test::withoutLeakCheck(answering), asUserWithTaskLimit(tasks));
+        ASSERT_TRUE(limited.finished) << "the run did not end: " << limited.err.toStdString();
+        EXPECT_EQ(limited.exitCode, 1) << limited.err.toStdString();
+        EXPECT_TRUE(limited.err.contains(QStringLiteral("plexa-configurator: the window cannot be shown: the thread")))
+            << limited.err.toStdString();
+        EXPECT_TRUE(limited.err.contains(QStringLiteral("could not start"))) << limited.err.toStdString();
     }
 }
 
