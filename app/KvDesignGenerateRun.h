@@ -32,12 +32,12 @@ public:
     // quits.
     int run(const config_toolkit::KvCommandLineParser &parser);
 
-    // Why a generate run must stop because the design did not open (empty when it opened), or because its code
-    // could not be generated (empty when it was); the window's generate road says the same.
+private:
+    // Why the run must stop because the design did not open (empty when it opened), or because its code could not
+    // be generated (empty when it was).
     static QString designNotOpenFailure(const KvDesignManagerLink &link);
     static QString generationFailure(const KvDesignManagerLink &link);
 
-private:
     KvConfiguration &m_configuration;
     KvConfigManager &m_manager;
     tool::IKvDesignLink::Factory m_factory;

@@ -1,7 +1,6 @@
 #include "app/KvApplication.h"
-#include "app/KvConfiguratorWindow.h"
-#include "app/KvDisplayProbe.h"
 #include "app/KvDesignGenerateRun.h"
+#include "app/KvDisplayProbe.h"
 #include "app/KvOutOfMemory.h"
 #include "app/KvPlatformStartGuard.h"
 #include "app/KvStartup.h"
@@ -9,6 +8,7 @@
 #include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
+#include "plexa/ui/KvMainWindow.h"
 #include "resources/KvResources.h"
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigFileManager.h"
@@ -87,6 +87,15 @@ int endWithoutScreen(const QString &platform)
     std::fprintf(stderr, "plexa-configurator: the platform '%s' could not start: it has no screen.\n",
                  qUtf8Printable(platform));
     return 1;
+}
+
+// A window run whose threads could not start ends at once: a thread that Qt waits for would keep it waiting for ever,
+// and taking the application apart would wait on it too.
+[[noreturn]] void endWindowRunWithoutThreads(const QString &reason)
+{
+    std::fprintf(stderr, "plexa-configurator: the window cannot be shown: %s\n", qUtf8Printable(reason));
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 QString displayFailure(const QString &display, KvDisplayProbe::Answer answer)
@@ -201,7 +210,7 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 // platform's font database to let it go again.
 [[noreturn]] void endBatchRun(int exitCode)
 {
-    plexa::tool::KvConfiguratorWindow::iniSettings()->sync();
+    plexa::tool::KvMainWindow::iniSettings()->sync();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
@@ -285,20 +294,12 @@ int main(int argc, char **argv)
     // The window's menus ask the session bus, and converting its images hands work to the global thread pool; both
     // wait for threads of their own, for ever where those could not start under a limit on threads. The bus's thread
     // goes first: the pool keeps all its threads, and none would be left for it.
-    if (showsWindow && !startSessionBusConnection(threadPoolStartBound)) {
-        std::fprintf(stderr,
-                     "plexa-configurator: the window cannot be shown: the thread of the session bus's "
-                     "connection could not start.\n");
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
+    if (showsWindow && !startSessionBusConnection(threadPoolStartBound))
+        endWindowRunWithoutThreads(QStringLiteral("the thread of the session bus's connection could not start."));
     if (showsWindow && !keepGlobalThreadPoolStarted(threadPoolStartBound)) {
-        std::fprintf(stderr,
-                     "plexa-configurator: the window cannot be shown: the threads that prepare its images could not "
-                     "start (%d threads needed).\n",
-                     QThreadPool::globalInstance()->maxThreadCount());
-        std::fflush(stderr);
-        std::_Exit(1);
+        endWindowRunWithoutThreads(
+            QStringLiteral("the threads that prepare its images could not start (%1 threads needed).")
+                .arg(QThreadPool::globalInstance()->maxThreadCount()));
     }
     // The icon is read only for the window that shows it: reading its images is a good part of the start-up, and
     // converting them takes threads of their own, which a run under a thread limit may not get.
@@ -325,7 +326,7 @@ int main(int argc, char **argv)
     if (road == KvGenerateRoad::WithDesign)
         generateWithDesign(application, parser, openAhead.get());
     plexa::KvConfiguration configuration(2, 0, nullptr);
-    plexa::tool::KvConfiguratorWindow window(&configuration, nullptr);
+    plexa::tool::KvMainWindow window(&configuration, nullptr);
     window.init(&application, parser, false);
     return application.exec();
 }

@@ -124,7 +124,8 @@ TEST(KvMuxSelectCheck, OnlyTheNetsOwnSelectingMuxesCount)
             routes[&net[0]] = KvRouter::findConnectionPath(*fixture.graph, net[0]);
         ASSERT_TRUE(routes.at(&nets[0][0]).sourceNode);
         ASSERT_TRUE(routes.at(&nets[1][0]).sourceNode);
-        EXPECT_EQ(KvMuxSelectCheck::checkNets(nets, routes, locationName).code, 0);
+        for (const KvRoutingNet &net : nets)
+            EXPECT_EQ(KvMuxSelectCheck::checkNet(net, routes, locationName).code, 0);
 
         KvRoutingNet both { nets[0][0], nets[1][0] };
         KvRoutes bothRoutes { { &both[0], routes.at(&nets[0][0]) }, { &both[1], routes.at(&nets[1][0]) } };

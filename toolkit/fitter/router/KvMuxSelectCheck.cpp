@@ -72,17 +72,6 @@ KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, con
     return clash;
 }
 
-KvError KvMuxSelectCheck::checkNets(const std::vector<KvRoutingNet> &nets, const KvRoutes &routes,
-                                    const KvPortNameFunction &portName)
-{
-    for (const KvRoutingNet &net : nets) {
-        const KvError error = checkNet(net, routes, portName);
-        if (error.code != 0)
-            return error;
-    }
-    return KvError::success();
-}
-
 KvError KvMuxSelectCheck::checkNet(const KvRoutingNet &net, const KvRoutes &routes, const KvPortNameFunction &portName)
 {
     const Clash clash = findClash(net, routes);

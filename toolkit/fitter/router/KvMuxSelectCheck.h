@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <vector>
-
 namespace orvia::config_toolkit::fitter::fitlib {
 class KvFitChipMux;
 }
@@ -37,10 +35,8 @@ public:
     // The first clash among the net's routed connections, in connection order; none when every mux that is not
     // fixed takes one input across the net.
     static Clash findClash(const KvRoutingNet &net, const KvRoutes &routes);
-    // Success, or "Cannot route net '%1'" for the first net with a clash, naming the mux and both inputs.
-    static KvError checkNets(const std::vector<KvRoutingNet> &nets, const KvRoutes &routes,
-                             const KvPortNameFunction &portName);
-    // The same for one net; the routes are keyed by the addresses of its connections.
+    // Success, or "Cannot route net '%1'" when the net has a clash, naming the mux and both inputs; the routes are
+    // keyed by the addresses of the net's connections.
     static KvError checkNet(const KvRoutingNet &net, const KvRoutes &routes, const KvPortNameFunction &portName);
 };
 
