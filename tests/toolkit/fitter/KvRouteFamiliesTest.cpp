@@ -400,3 +400,38 @@ TEST(KvRouteFamilies, GraphsWithoutARouteAreToldSo)
         large.print(("no route, " + std::to_string(size.nodes) + " nodes").c_str());
     }
 }
+
+// Muxes whose outputs feed each other's inputs round a ring: a route may go round the ring once, never twice, and a
+// net whose connections need two inputs of one mux on the ring is refused with the select text, which is then true.
+TEST(KvRouteFamilies, MuxesRoundARing)
+{
+    // Wires 2 -> 3 -> 4 -> 2 through m1, m2 and m0; the sources sit on wires 0 and 1, the targets beyond the ring.
+    const std::vector<KvRouteShape::Mux> ring = { { { 0, 4 }, { 2 } }, { { 2 }, { 3 } }, { { 3 }, { 4 } } };
+    const struct
+    {
+        const char *name;
+        KvRouteShape shape;
+        bool routable;
+    } cases[] = {
+        { "two connections need both inputs of the ring's mux",
+          { 6,
+            { { { 0, 4 }, { 2 } }, { { 2, 1 }, { 3 } }, { { 3 }, { 4 } }, { { 3, 4 }, { 5 } } },
+            {},
+            {},
+            { { routeTo(0, { 5 }), routeTo(1, { 5 }) } } },
+          false },
+        { "once round the ring to the exit mux",
+          { 6, { ring[0], ring[1], ring[2], { { 4, 1 }, { 5 } } }, { { 1, 3 } }, {}, { { routeTo(0, { 5 }) } } },
+          true },
+        { "into the ring over a switch and round to the wire before it",
+          { 6, { ring[0], ring[1], ring[2], { { 4, 1 }, { 5 } } }, { { 1, 3 } }, {}, { { routeTo(1, { 2 }) } } },
+          true },
+    };
+    FamilyTally tally;
+    for (const auto &c : cases) {
+        const QString message = compareWithReference(c.shape, tally, c.name);
+        EXPECT_EQ(message == KvError::success().message(), c.routable) << c.name << ": " << message.toStdString();
+    }
+    EXPECT_EQ(tally.routed, 2);
+    EXPECT_EQ(tally.tooLarge, 0);
+}
