@@ -25,7 +25,7 @@ ARM_CFLAGS ?= -mcpu=cortex-m0plus -mthumb -std=c99 -Os -ffunction-sections -fdat
 ARM_LDFLAGS ?= -mcpu=cortex-m0plus -mthumb --specs=nano.specs -nostartfiles -Wl,--gc-sections \
 	-T $(FIRMWARE_SOURCES)/tvk52a.ld
 
-PACKAGES := cmake g++ ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
+PACKAGES := cmake g++ clang lld ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
 	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
 	poppler-utils xauth libmuparser-dev strace gdb libjemalloc2
 
@@ -54,8 +54,13 @@ endef
 deps:
 	$(call install-missing,$(PACKAGES))
 
+# The build's compilers: clang compiles this code in about half the processor time GCC takes, and reads only what
+# each source uses of the precompiled header. A build folder keeps the compilers it was first configured with.
+BUILD_CC ?= clang
+BUILD_CXX ?= clang++
+
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_C_COMPILER=$(BUILD_CC) -DCMAKE_CXX_COMPILER=$(BUILD_CXX)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -143,7 +148,8 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # Every test built with the address and undefined-behaviour sanitisers, in a build folder of its own so that the
-# plain build stays as it is. Benchmarks are left out: their figures mean nothing under the sanitisers.
+# plain build stays as it is; optimised with line tables (RelWithDebInfo), so that each report names its lines.
+# Benchmarks are left out: their figures mean nothing under the sanitisers.
 SANITIZER_BUILD_DIR ?= build-sanitizers
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -151,7 +157,8 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_stac
 	KV_XVFB_TIME_LIMIT=540
 
 check-sanitizers: deps
-	cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DKV_SANITIZERS=ON -DKV_BUILD_BENCH=OFF >/dev/null
+	cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZERS=ON \
+		-DKV_BUILD_BENCH=OFF >/dev/null
 	$(SANITIZER_ENV) cmake --build $(SANITIZER_BUILD_DIR) -j $(JOBS)
 	cd $(SANITIZER_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 

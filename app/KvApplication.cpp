@@ -37,3 +37,5 @@ bool KvApplication::event(QEvent *event)
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvApplication.cpp"

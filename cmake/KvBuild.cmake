@@ -96,10 +96,12 @@ endfunction()
 # (QT_GUI_LIB, QT_WIDGETS_LIB), which the compiler requires of every source that uses it; these compile without it.
 set(KV_NO_SHARED_PCH_TARGETS kv_ipc)
 
-# kv_target_defaults(target [PCH pch]): the project's warnings and precompiled headers (those of the target pch,
-# default kv_pch) for one target.
+# kv_target_defaults(target [PCH pch] [OPTIMISED]): the project's warnings and precompiled headers (those of the
+# target pch, default kv_pch) for one target. OPTIMISED compiles the target at -O2 whatever the build type, for code
+# where the program spends its time; it then takes no shared precompiled header, which is compiled at the build
+# type's level and which neither compiler accepts at another (clang refuses it, GCC can crash on it).
 function(kv_target_defaults target)
-    cmake_parse_arguments(ARG "" "PCH" "" ${ARGN})
+    cmake_parse_arguments(ARG "OPTIMISED" "PCH" "" ${ARGN})
     if(NOT ARG_PCH)
         set(ARG_PCH kv_pch)
     endif()
@@ -107,30 +109,46 @@ function(kv_target_defaults target)
     if((KV_SANITIZERS OR KV_FUZZERS) AND target IN_LIST KV_NO_VPTR_CHECK_TARGETS)
         target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
     endif()
-    if(TARGET ${ARG_PCH} AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
+    if(ARG_OPTIMISED)
+        target_compile_options(${target} PRIVATE -O2)
+    elseif(TARGET ${ARG_PCH} AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
         target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
 endfunction()
 
-# kv_cheap_program_code(target level): a test or benchmark program's own code is compiled at the given optimisation
-# level (-O0 or -O1) in the default build type. Its code is fixtures and assertions around calls into the libraries,
-# which keep the build's optimisation, so it runs about as fast, and compiles in half (-O0) or three quarters (-O1)
-# of the time it takes at -O2. Test programs have a precompiled header of their own at -O0; the benchmarks share the
-# libraries' -O2 one, which GCC refuses at -O0, and take -O1 (at -Og GCC warns of values "maybe used uninitialized"
-# in std::optional's moves that are not). Release builds (make bench) compile the benchmarks as they are.
+# kv_optimised_sources(target source...): sources of the target, in the current folder, compiled at -O2 whatever the
+# build type: loops where the program spends its time, in a target whose other code is not worth optimising in the
+# default build. Each is compiled alone, without the shared precompiled header (see kv_target_defaults).
+function(kv_optimised_sources target)
+    list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+    set_source_files_properties(${sources} PROPERTIES
+        COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# kv_cheap_program_code(target level): in an optimised build with line tables (RelWithDebInfo), a test or benchmark
+# program's own code is compiled at the given level (-O0 or -O1). Its code is fixtures and assertions around calls
+# into the libraries, which keep the build's optimisation, so it runs about as fast and compiles in half (-O0) or
+# three quarters (-O1) of the time. Test programs have a precompiled header of their own at -O0; the benchmarks share
+# the libraries' -O2 one, which GCC refuses at -O0, and take -O1. The default build (Develop) compiles them without
+# optimisation anyway, and Release builds (make bench) as they are.
 function(kv_cheap_program_code target level)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${level}>)
 endfunction()
 
-# kv_add_subsystem(target [LIBS ...]): a static library made of every source in the current folder.
+# kv_add_subsystem(target [OPTIMISED] [LIBS ...]): a static library made of every source in the current folder;
+# OPTIMISED as for kv_target_defaults.
 function(kv_add_subsystem target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OPTIMISED" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    kv_target_defaults(${target})
+    if(ARG_OPTIMISED)
+        kv_target_defaults(${target} OPTIMISED)
+    else()
+        kv_target_defaults(${target})
+    endif()
     kv_unity_build(${target})
 endfunction()
 
@@ -140,13 +158,16 @@ endfunction()
 # in a header of the folder.
 option(KV_UNITY_BUILD "Compile the libraries and test programs as unity builds" ON)
 # Each batch compiles and optimises its own copy of every inline and template function its sources use (Qt's, the
-# standard library's and ours), so fewer, larger batches cost less in all: 32 puts most libraries in one batch, for
-# about a fifth less compile time than 16, at the price of a longer recompile of the batch when one of its sources
-# changes. Test programs keep batches of 16, whose file-local helpers are not all unique in larger ones.
-set(KV_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a library")
-set(KV_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test program")
+# standard library's and ours), so fewer, larger batches cost less in all: 0 puts each library in one batch, at the
+# price of a longer recompile of the library when one of its sources changes. Each source that has a header with
+# Q_OBJECT includes its moc output at its end, so that the moc code is compiled in the batch, with the headers the
+# batch has already read, rather than in a file of its own that reads them again. Test programs are one batch each as
+# well, except where a program's file-local helpers or namespace directives are not all unique (kv_add_test's
+# BATCH_SIZE).
+set(KV_UNITY_BATCH_SIZE 0 CACHE STRING "Sources per unity batch of a library (0: the whole library)")
+set(KV_TEST_UNITY_BATCH_SIZE 0 CACHE STRING "Sources per unity batch of a test program (0: the whole program)")
 # Targets still compiled one source at a time, until their file-local helpers have names of their own.
-set(KV_NO_UNITY_TARGETS kv_designfile designfile_tests kv_plexa_design plexa_design_tests)
+set(KV_NO_UNITY_TARGETS)
 
 # kv_unity_build(target [BATCH_SIZE size]): compiles a library's or test program's sources in unity batches of the
 # given size (default KV_UNITY_BATCH_SIZE), unless KV_NO_UNITY_TARGETS lists it.
@@ -155,18 +176,22 @@ function(kv_unity_build target)
     if(target IN_LIST KV_NO_UNITY_TARGETS OR NOT KV_UNITY_BUILD)
         return()
     endif()
-    if(NOT ARG_BATCH_SIZE)
+    if(NOT DEFINED ARG_BATCH_SIZE)
         set(ARG_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
     # A type of a file's anonymous namespace used by a class of that file is only a concern across files; in a
     # batch every file looks included, so GCC would warn about each test fixture.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
-# kv_add_test(target [LIBS ...]): one GoogleTest executable made of every source in the current folder.
+# kv_add_test(target [BATCH_SIZE size] [LIBS ...]): one GoogleTest executable made of every source in the current
+# folder, in unity batches of the given size (default KV_TEST_UNITY_BATCH_SIZE).
 function(kv_add_test target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH_SIZE" "LIBS" ${ARGN})
+    if(NOT DEFINED ARG_BATCH_SIZE)
+        set(ARG_BATCH_SIZE ${KV_TEST_UNITY_BATCH_SIZE})
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/common/KvTestMain.cpp)
@@ -178,7 +203,7 @@ function(kv_add_test target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     kv_target_defaults(${target} PCH kv_test_pch)
     kv_cheap_program_code(${target} -O0)
-    kv_unity_build(${target} BATCH_SIZE ${KV_TEST_UNITY_BATCH_SIZE})
+    kv_unity_build(${target} BATCH_SIZE ${ARG_BATCH_SIZE})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KV_TEST_TIMEOUT})

@@ -56,7 +56,8 @@ seeds() {
     esac
 }
 
-[ -f "$build/build.ninja" ] || CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja \
+# Optimised with line tables: the fuzzer runs many more inputs, and its reports name lines.
+[ -f "$build/build.ninja" ] || CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKV_FUZZERS=ON -DKV_BUILD_BENCH=OFF -DKV_NO_PCH=ON >/dev/null
 # The offscreen platform's screen is Qt's own one-time leak; see the suppressions file.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0"

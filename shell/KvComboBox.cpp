@@ -42,3 +42,5 @@ void KvComboBox::paintEvent(QPaintEvent *event)
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvComboBox.cpp"

@@ -901,3 +901,5 @@ KvError KvConfigFileManager::readXmlBody(QXmlStreamReader &, int, int)
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvConfigFileManager.cpp"

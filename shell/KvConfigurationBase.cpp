@@ -58,3 +58,5 @@ QString KvConfigurationBase::errorListText()
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvConfigurationBase.cpp"

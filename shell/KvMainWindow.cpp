@@ -419,3 +419,5 @@ QAction *KvMainWindow::openContainingFolderAction(bool enabled, QObject *parent)
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvMainWindow.cpp"

@@ -582,3 +582,5 @@ void KvMainWindowExt::saveSettings()
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvMainWindowExt.cpp"

@@ -348,3 +348,5 @@ void KvNoticeSetView::updateWrapWidth()
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvNoticeSetView.cpp"

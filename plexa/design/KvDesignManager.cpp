@@ -166,3 +166,5 @@ std::vector<config_toolkit::KvNotice> KvDesignManager::designNotices()
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvDesignManager.cpp"

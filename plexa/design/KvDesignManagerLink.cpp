@@ -171,3 +171,5 @@ void KvDesignManagerLink::onCodeGenerationFailed(const QString &message, const Q
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvDesignManagerLink.cpp"

@@ -162,3 +162,5 @@ config_toolkit::KvError KvConfigManager::exportRegisterMapPdf(const QString &pat
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvConfigManager.cpp"

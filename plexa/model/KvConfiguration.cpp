@@ -624,3 +624,5 @@ KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widg
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvConfiguration.cpp"

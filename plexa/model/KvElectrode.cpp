@@ -37,3 +37,5 @@ QString KvElectrode::fullName() const
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvElectrode.cpp"

@@ -109,3 +109,5 @@ void KvElectrodeProperties::updateProperties(KvConfiguration &configuration, boo
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvElectrodeProperties.cpp"

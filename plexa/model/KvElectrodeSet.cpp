@@ -70,3 +70,5 @@ QString KvElectrodeSet::electrodeName(KvEnum::ElectrodeKind kind, int index) con
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvElectrodeSet.cpp"

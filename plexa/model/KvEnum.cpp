@@ -10,3 +10,5 @@ QString KvEnum::translate(const char *text)
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvEnum.cpp"

@@ -112,3 +112,5 @@ void KvGeneralProperties::assign(const KvGeneralProperties &other)
 void KvGeneralProperties::updateProperties(KvConfiguration &, bool) { }
 
 } // namespace orvia::plexa
+
+#include "moc_KvGeneralProperties.cpp"

@@ -78,3 +78,5 @@ void KvMiboProperties::updateProperties(KvConfiguration &configuration, bool)
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvMiboProperties.cpp"

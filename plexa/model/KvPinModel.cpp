@@ -221,3 +221,5 @@ KvPinLocation KvPinModel::availableLocation(const QString &location) const
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvPinModel.cpp"

@@ -27,3 +27,5 @@ KvPositionProperties::KvPositionProperties(KvWidget *widget, int index, QObject 
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvPositionProperties.cpp"

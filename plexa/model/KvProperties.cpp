@@ -113,3 +113,5 @@ void KvProperties::onConfigLoaded()
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvProperties.cpp"

@@ -83,3 +83,5 @@ void KvProperty::addError(const QString &message)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvProperty.cpp"

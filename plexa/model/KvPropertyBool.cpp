@@ -46,3 +46,5 @@ QString KvPropertyBool::codeText() const
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyBool.cpp"

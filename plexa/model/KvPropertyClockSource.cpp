@@ -24,3 +24,5 @@ void KvPropertyClockSource::setIntValue(unsigned value)
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvPropertyClockSource.cpp"

@@ -83,3 +83,5 @@ void KvPropertyDouble::setRange(double minimum, double maximum)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyDouble.cpp"

@@ -18,3 +18,5 @@ KvPropertyGroup *KvPropertyGroup::addProperty(KvProperty *property)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyGroup.cpp"

@@ -74,3 +74,5 @@ void KvPropertyInt::setRange(quint32 minimum, quint32 maximum)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyInt.cpp"

@@ -43,3 +43,5 @@ QString KvPropertyString::codeText() const
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyString.cpp"

@@ -112,3 +112,5 @@ void KvPropertyStringList::setCount(int count)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyStringList.cpp"

@@ -18,3 +18,5 @@ QString KvSensor::fullName() const
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvSensor.cpp"

@@ -122,3 +122,5 @@ void KvSensorProperties::updateProperties(KvConfiguration &configuration, bool t
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvSensorProperties.cpp"

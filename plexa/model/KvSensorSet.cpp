@@ -98,3 +98,5 @@ void KvSensorSet::copyIdacValues(bool towardsSensors)
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvSensorSet.cpp"

@@ -42,3 +42,5 @@ void KvTunerProperties::updateProperties(KvConfiguration &, bool)
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvTunerProperties.cpp"

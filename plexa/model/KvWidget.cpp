@@ -562,3 +562,5 @@ unsigned KvWidget::yResolution() const
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvWidget.cpp"

@@ -483,3 +483,5 @@ void KvWidgetProperties::updateGestureProperties(bool gestural, bool gesturesSho
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvWidgetProperties.cpp"

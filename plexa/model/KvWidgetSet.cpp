@@ -231,3 +231,5 @@ bool KvWidgetSet::hasTouchpad() const
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvWidgetSet.cpp"

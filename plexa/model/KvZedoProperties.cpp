@@ -120,3 +120,5 @@ void KvZedoProperties::updateProperties(KvConfiguration &configuration, bool)
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvZedoProperties.cpp"

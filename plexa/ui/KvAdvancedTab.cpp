@@ -33,3 +33,5 @@ common::KvTabWidget *KvAdvancedTab::tabWidget() const
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvAdvancedTab.cpp"

@@ -23,3 +23,5 @@ void KvBaseDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvBaseDelegate.cpp"

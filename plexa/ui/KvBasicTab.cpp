@@ -267,3 +267,5 @@ void KvBasicTab::updateSensorResources()
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvBasicTab.cpp"

@@ -64,3 +64,5 @@ void KvEnumDelegate::commitAndClose()
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvEnumDelegate.cpp"

@@ -51,3 +51,5 @@ void KvExprViewWidget::setCurrentView(int index)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvExprViewWidget.cpp"

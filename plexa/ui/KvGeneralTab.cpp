@@ -230,3 +230,5 @@ void KvGeneralTab::onZedoTuningModeChanged()
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvGeneralTab.cpp"

@@ -207,3 +207,5 @@ void KvMainWindow::exportConfigPdf()
 void KvMainWindow::onConfigLoaded() { }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvMainWindow.cpp"

@@ -104,3 +104,5 @@ void KvMiboTab::onActualModClockChanged()
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvMiboTab.cpp"

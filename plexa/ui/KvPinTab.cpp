@@ -60,3 +60,5 @@ void KvPinTab::onPinDataChanged()
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvPinTab.cpp"

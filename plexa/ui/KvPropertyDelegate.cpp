@@ -188,3 +188,5 @@ void KvPropertyDelegate::commitAndClose()
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyDelegate.cpp"

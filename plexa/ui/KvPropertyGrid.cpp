@@ -93,3 +93,5 @@ void KvPropertyGrid::refreshProperties()
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyGrid.cpp"

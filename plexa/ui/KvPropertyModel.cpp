@@ -294,3 +294,5 @@ bool KvPropertyModel::popupContextMenu(QAbstractItemView *view, QMouseEvent *eve
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvPropertyModel.cpp"

@@ -38,3 +38,5 @@ void KvRangeDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvRangeDelegate.cpp"

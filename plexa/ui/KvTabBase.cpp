@@ -48,3 +48,5 @@ bool KvTabBase::isKalibraFullActive() const
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvTabBase.cpp"

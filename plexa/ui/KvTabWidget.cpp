@@ -101,3 +101,5 @@ void KvTabWidget::switchView(int view)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvTabWidget.cpp"

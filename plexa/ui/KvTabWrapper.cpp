@@ -132,3 +132,5 @@ void KvTabWrapper::bindSpinBox(KvProperty *property, QSpinBox *box)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvTabWrapper.cpp"

@@ -20,3 +20,5 @@ void KvTableView::mousePressEvent(QMouseEvent *event)
 }
 
 } // namespace orvia::plexa::common
+
+#include "moc_KvTableView.cpp"

@@ -480,3 +480,5 @@ void KvWidgetListModel::onZedoTuningModeChanged()
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvWidgetListModel.cpp"

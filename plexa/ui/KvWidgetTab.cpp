@@ -87,3 +87,5 @@ void KvWidgetTab::onPropertyValueChanged()
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvWidgetTab.cpp"

@@ -79,3 +79,5 @@ KvBaseProperties *KvWidgetTreeModel::propertiesForIndex(const QModelIndex &index
 }
 
 } // namespace orvia::plexa
+
+#include "moc_KvWidgetTreeModel.cpp"

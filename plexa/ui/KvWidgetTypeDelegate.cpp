@@ -40,3 +40,5 @@ void KvWidgetTypeDelegate::updateEditorGeometry(QWidget *editor, const QStyleOpt
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvWidgetTypeDelegate.cpp"

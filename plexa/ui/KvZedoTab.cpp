@@ -172,3 +172,5 @@ void KvZedoTab::onZedoTuningModeChanged()
 }
 
 } // namespace orvia::plexa::tool
+
+#include "moc_KvZedoTab.cpp"

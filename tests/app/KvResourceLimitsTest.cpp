@@ -178,7 +178,12 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
     // Near the least address space the design road needs, which allocation fails first changes from one limit to the
     // next within a fraction of a mebibyte: where it was one inside Qt, which Qt never checks, the run crashed. In
     // fine steps through that band, every run ends with its work done or with the message, never with a signal.
+    // Below the band's start the system's loader cannot map the program's libraries and refuses to start it (exit
+    // 127); where that ends depends on the compiler and linker that made the program, so such limits are passed
+    // over, and most of the band must start the program.
     constexpr qint64 step = 64 << 10;
+    int limits = 0;
+    int started = 0;
     for (qint64 bytes = qint64(84) << 20; bytes <= qint64(144) << 20; bytes += step) {
         SCOPED_TRACE(QString::number(double(bytes) / (1 << 20), 'f', 3).toStdString() + " MiB");
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
@@ -187,11 +192,16 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
                   { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--") });
         ASSERT_TRUE(design.finished) << "the run did not end: " << design.err.toStdString();
         ASSERT_NE(design.exitCode, -1) << "the run ended with a signal: " << design.err.toStdString();
+        ++limits;
+        if (design.exitCode == 127 && design.err.contains(QStringLiteral("error while loading shared libraries")))
+            continue;
+        ++started;
         if (design.exitCode != 0) {
             ASSERT_EQ(design.exitCode, 1) << design.err.toStdString();
             ASSERT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
         }
     }
+    EXPECT_GT(started, limits / 2) << started << " of " << limits << " limits started the program";
 }
 
 // Where no window can reach a user, a generate, help or version run whose arguments hold an error says so and

@@ -364,3 +364,5 @@ KvError KvCodeGen::clean()
 }
 
 } // namespace orvia::config_toolkit::config_hw::codegen
+
+#include "moc_KvCodeGen.cpp"

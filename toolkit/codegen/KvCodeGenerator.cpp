@@ -77,3 +77,5 @@ void KvCodeGenerator::resetPersonality(const KvPersonality *personality)
 }
 
 } // namespace orvia::config_toolkit::personalities
+
+#include "moc_KvCodeGenerator.cpp"

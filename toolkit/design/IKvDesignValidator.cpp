@@ -85,3 +85,5 @@ KvDesignNotice IKvDesignValidator::makeNotice(int severity, const QString &messa
 }
 
 } // namespace orvia::config_toolkit::validation
+
+#include "moc_IKvDesignValidator.cpp"

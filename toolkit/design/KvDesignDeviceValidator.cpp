@@ -701,3 +701,5 @@ void KvDesignDeviceValidator::checkDesignRule(KvPersonality &personality, const 
 }
 
 } // namespace orvia::config_toolkit::validation
+
+#include "moc_KvDesignDeviceValidator.cpp"

@@ -617,3 +617,5 @@ void KvDesignManager::replaceParameterReferences(const QString &oldName, const Q
 }
 
 } // namespace orvia::config_toolkit::config_hw
+
+#include "moc_KvDesignManager.cpp"

@@ -367,3 +367,5 @@ void KvDesignValidator::checkLibraryVersions(std::vector<KvDesignNotice> &notice
 }
 
 } // namespace orvia::config_toolkit::validation
+
+#include "moc_KvDesignValidator.cpp"

@@ -233,3 +233,5 @@ KvError KvPreplacedFitter::generate(const std::vector<KvDesignNotice> &notices)
 }
 
 } // namespace orvia::config_toolkit::fitter
+
+#include "moc_KvPreplacedFitter.cpp"

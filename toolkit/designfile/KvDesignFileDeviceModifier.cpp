@@ -892,3 +892,5 @@ KvDesignChangeSet KvDesignFileDeviceModifier::applyAliases(const std::string &lo
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvDesignFileDeviceModifier.cpp"

@@ -831,3 +831,5 @@ QIcon KvDesignFileManager::guidanceIcon(const rpc::KvParamChoice &choice)
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvDesignFileManager.cpp"

@@ -322,3 +322,5 @@ int KvDesignFileUserPrompts::runDialog(QDialog &dialog)
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvDesignFileUserPrompts.cpp"

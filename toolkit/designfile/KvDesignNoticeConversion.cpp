@@ -9,7 +9,7 @@
 
 namespace orvia::config_toolkit {
 
-namespace ipc = config::ipc;
+namespace rpc = ::orvia::config::ipc;
 
 namespace {
 
@@ -19,7 +19,7 @@ QString ownerPathEntry(const std::vector<std::string> &ownerPath, std::size_t in
 }
 
 // The service's owner paths start with the device id: [device id, location, template, parameter].
-std::shared_ptr<KvLocation> noticeOwner(const ipc::KvNotice &record)
+std::shared_ptr<KvLocation> noticeOwner(const rpc::KvNotice &record)
 {
     const auto &path = record.ownerPath;
     return std::make_shared<KvLocationInfoLocation>(ownerPathEntry(path, 0), ownerPathEntry(path, 1),
@@ -32,14 +32,14 @@ std::shared_ptr<KvLocation> noticeOwner(const ipc::KvNotice &record)
 class KvNoticeIndex
 {
 public:
-    explicit KvNoticeIndex(const std::vector<ipc::KvNotice> &notices)
+    explicit KvNoticeIndex(const std::vector<rpc::KvNotice> &notices)
     {
         m_byKey.reserve(notices.size());
-        for (const ipc::KvNotice &notice : notices)
+        for (const rpc::KvNotice &notice : notices)
             m_byKey.emplace(keyOf(notice), &notice);
     }
 
-    bool contains(const ipc::KvNotice &record) const
+    bool contains(const rpc::KvNotice &record) const
     {
         const auto [first, last] = m_byKey.equal_range(keyOf(record));
         return std::any_of(first, last,
@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    static std::size_t keyOf(const ipc::KvNotice &notice)
+    static std::size_t keyOf(const rpc::KvNotice &notice)
     {
         const std::hash<std::string> hashText;
         std::size_t key = hashText(notice.message) ^ std::size_t(notice.severity);
@@ -56,32 +56,32 @@ private:
         return key;
     }
 
-    std::unordered_multimap<std::size_t, const ipc::KvNotice *> m_byKey;
+    std::unordered_multimap<std::size_t, const rpc::KvNotice *> m_byKey;
 };
 
 // A severity the client does not know still shows as a finding of its own rather than failing the whole list;
 // the most severe type keeps it from being overlooked.
-const KvNoticeType &severityType(ipc::KvNoticeSeverity::type severity)
+const KvNoticeType &severityType(rpc::KvNoticeSeverity::type severity)
 {
     switch (severity) {
-    case ipc::KvNoticeSeverity::ERROR:
-    case ipc::KvNoticeSeverity::WARNING:
-    case ipc::KvNoticeSeverity::INFO:
+    case rpc::KvNoticeSeverity::ERROR:
+    case rpc::KvNoticeSeverity::WARNING:
+    case rpc::KvNoticeSeverity::INFO:
         return KvNoticeType::fromSeverity(severity);
     }
-    return KvNoticeType::fromSeverity(ipc::KvNoticeSeverity::ERROR);
+    return KvNoticeType::fromSeverity(rpc::KvNoticeSeverity::ERROR);
 }
 
-KvNoticeType noticeType(const ipc::KvNotice &record, const KvNoticeIndex &generationNotices)
+KvNoticeType noticeType(const rpc::KvNotice &record, const KvNoticeIndex &generationNotices)
 {
     if (!record.isRootCause)
         return sideEffectNoticeStyle();
-    if (record.severity == ipc::KvNoticeSeverity::ERROR && !generationNotices.contains(record))
+    if (record.severity == rpc::KvNoticeSeverity::ERROR && !generationNotices.contains(record))
         return taskNoticeStyle();
     return severityType(record.severity);
 }
 
-std::vector<std::shared_ptr<KvNoticeFixup>> noticeFixups(const ipc::KvNotice &record,
+std::vector<std::shared_ptr<KvNoticeFixup>> noticeFixups(const rpc::KvNotice &record,
                                                          const KvNoticeFixupFactory &makeFixup)
 {
     std::vector<std::shared_ptr<KvNoticeFixup>> fixups;
@@ -109,27 +109,27 @@ KvNoticesByOwner groupNoticesByOwner(const std::vector<KvNotice> &notices)
     return grouped;
 }
 
-bool isSameDesignNotice(const ipc::KvNotice &a, const ipc::KvNotice &b)
+bool isSameDesignNotice(const rpc::KvNotice &a, const rpc::KvNotice &b)
 {
     return a.ownerPath == b.ownerPath && a.severity == b.severity && a.message == b.message && a.fixups == b.fixups
         && a.isRootCause == b.isRootCause && a.ownerPathDisplay == b.ownerPathDisplay;
 }
 
-std::vector<ipc::KvNotice> retainCurrentNotices(const std::vector<ipc::KvNotice> &generationNotices,
-                                                const std::vector<ipc::KvNotice> &current)
+std::vector<rpc::KvNotice> retainCurrentNotices(const std::vector<rpc::KvNotice> &generationNotices,
+                                                const std::vector<rpc::KvNotice> &current)
 {
     const KvNoticeIndex currentIndex(current);
-    std::vector<ipc::KvNotice> retained;
+    std::vector<rpc::KvNotice> retained;
     std::copy_if(generationNotices.begin(), generationNotices.end(), std::back_inserter(retained),
-                 [&currentIndex](const ipc::KvNotice &notice) { return currentIndex.contains(notice); });
+                 [&currentIndex](const rpc::KvNotice &notice) { return currentIndex.contains(notice); });
     return retained;
 }
 
-std::vector<KvNotice> convertDesignNotices(const std::vector<ipc::KvNotice> &records,
-                                           const std::vector<ipc::KvNotice> &generationNotices,
+std::vector<KvNotice> convertDesignNotices(const std::vector<rpc::KvNotice> &records,
+                                           const std::vector<rpc::KvNotice> &generationNotices,
                                            const KvNoticeFixupFactory &makeFixup)
 {
-    const std::vector<ipc::KvNotice> retained = retainCurrentNotices(generationNotices, records);
+    const std::vector<rpc::KvNotice> retained = retainCurrentNotices(generationNotices, records);
     const KvNoticeIndex stillPresent(retained);
     std::vector<KvNotice> notices;
     notices.reserve(records.size());

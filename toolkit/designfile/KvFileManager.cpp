@@ -193,3 +193,5 @@ void KvFileManager::removeUndoLimit()
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvFileManager.cpp"

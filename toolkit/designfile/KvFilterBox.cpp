@@ -80,3 +80,5 @@ void KvFilterBox::clearFilter()
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvFilterBox.cpp"

@@ -388,3 +388,5 @@ void KvMainWindowWithDesignFileSupport::saveSettings()
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvMainWindowWithDesignFileSupport.cpp"

@@ -339,3 +339,5 @@ void KvNewDesignDialog::setUserSetCompanionMpnsTrue(QListWidgetItem *)
 }
 
 } // namespace orvia::config_toolkit
+
+#include "moc_KvNewDesignDialog.cpp"

@@ -8,11 +8,11 @@
 
 namespace orvia::config_toolkit {
 
-namespace ipc = config::ipc;
+namespace rpc = ::orvia::config::ipc;
 
 namespace {
 
-KvPersonalityState resetSavedState(const ipc::KvPersonality &personality)
+KvPersonalityState resetSavedState(const rpc::KvPersonality &personality)
 {
     KvPersonalityState state;
     state.templateId = personality.templateData.id;
@@ -33,7 +33,7 @@ KvResetUndoCommand::KvResetUndoCommand(KvDesignFileDeviceModifier *modifier, con
     , m_location(std::move(location))
     , m_locationDisplayName(std::move(locationDisplayName))
 {
-    const ipc::KvPersonalityResult read = m_modifier->personality(m_location);
+    const rpc::KvPersonalityResult read = m_modifier->personality(m_location);
     // Without a readable personality there is nothing to restore, so the stack must not run this command.
     if (!read.error.success || !read.__isset.personality) {
         setObsolete(true);

@@ -89,3 +89,5 @@ QString fitRegisterControlToString(int value)
 }
 
 } // namespace orvia::config_toolkit::fitter::fitlib
+
+#include "moc_KvFitEnums.cpp"

@@ -13,3 +13,5 @@ std::ostream &operator<<(std::ostream &stream, KvHwDsi::ConnectionType type)
 }
 
 } // namespace orvia::config_toolkit::korpa_arch
+
+#include "moc_KvHwDsi.cpp"

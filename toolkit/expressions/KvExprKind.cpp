@@ -19,3 +19,5 @@ std::ostream &operator<<(std::ostream &out, KvExprKind kind)
 }
 
 } // namespace orvia::config_toolkit::expressions
+
+#include "moc_KvExprKind.cpp"

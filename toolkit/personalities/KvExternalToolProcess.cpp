@@ -33,3 +33,5 @@ int KvExternalToolProcess::run(int timeoutMs)
 }
 
 } // namespace orvia::config_toolkit::config_hw::eval::impl
+
+#include "moc_KvExternalToolProcess.cpp"

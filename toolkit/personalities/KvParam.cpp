@@ -194,3 +194,5 @@ KvParamEvaluationStep KvParam::defaultStep(const QString &text)
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParam.cpp"

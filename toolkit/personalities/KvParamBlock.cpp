@@ -99,3 +99,5 @@ bool KvParamBlock::autoConnectSingleChoice()
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamBlock.cpp"

@@ -9,3 +9,5 @@ KvParamBool::KvParamBool(const personalities::KvParamTemplateBool &paramTemplate
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamBool.cpp"

@@ -116,3 +116,5 @@ QStringList KvParamChoice::selectedValues() const
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamChoice.cpp"

@@ -23,3 +23,5 @@ KvParamCustom::KvParamCustom(const personalities::KvParamTemplateCustom &paramTe
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamCustom.cpp"

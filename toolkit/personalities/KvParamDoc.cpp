@@ -10,3 +10,5 @@ KvParamDoc::KvParamDoc(const personalities::KvParamTemplateDoc &paramTemplate, Q
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamDoc.cpp"

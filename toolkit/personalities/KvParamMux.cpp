@@ -175,3 +175,5 @@ void KvParamMux::armModified()
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamMux.cpp"

@@ -62,3 +62,5 @@ std::vector<KvParamChoiceEntry> KvParamMuxArm::choices() const
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamMuxArm.cpp"

@@ -120,3 +120,5 @@ void KvParamRange::storeValue(const QString &value)
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamRange.cpp"

@@ -164,3 +164,5 @@ std::vector<std::pair<QString, QString>> KvParamSignal::selectableConnections(co
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamSignal.cpp"

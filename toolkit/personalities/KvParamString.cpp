@@ -9,3 +9,5 @@ KvParamString::KvParamString(const personalities::KvParamTemplateString &paramTe
 }
 
 } // namespace orvia::config_toolkit::parameters
+
+#include "moc_KvParamString.cpp"

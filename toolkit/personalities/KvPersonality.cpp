@@ -159,3 +159,5 @@ std::unique_ptr<KvPersonality> KvPersonality::clone() const
 }
 
 } // namespace orvia::config_toolkit::personalities
+
+#include "moc_KvPersonality.cpp"

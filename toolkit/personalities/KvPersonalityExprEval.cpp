@@ -363,3 +363,5 @@ void KvPersonalityExprEval::invalidatePersonality(const KvPersonality *personali
 }
 
 } // namespace orvia::config_toolkit::personalities
+
+#include "moc_KvPersonalityExprEval.cpp"

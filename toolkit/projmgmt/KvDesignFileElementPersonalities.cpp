@@ -276,3 +276,5 @@ void KvDesignFileElementPersonalities::writePersonality(QXmlStreamWriter &writer
 }
 
 } // namespace orvia::config_toolkit::projmgmt
+
+#include "moc_KvDesignFileElementPersonalities.cpp"

@@ -399,8 +399,10 @@ TEST(KvRouter, LockedSwitchesLieOnTheWayBetweenThePorts)
         ASSERT_EQ(result.status, 0) << result.message.toStdString();
         const KvRoutingTree &tree = result.routes.at(&nets[0][0]);
         for (const auto &[node, followers] : tree.children) {
-            const bool atPort = std::any_of(c.targets.begin(), c.targets.end(),
-                                            [&](const KvFitChipPort *port) { return node == graph.nodeOf(port); });
+            const KvRoutingNode *branchEnd = node;
+            const bool atPort = std::any_of(c.targets.begin(), c.targets.end(), [&](const KvFitChipPort *port) {
+                return branchEnd == graph.nodeOf(port);
+            });
             EXPECT_TRUE(!followers.empty() || atPort) << "a branch ends at " << node->name.toStdString();
         }
         for (const char *name : c.used)

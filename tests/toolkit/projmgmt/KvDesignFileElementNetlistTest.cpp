@@ -179,8 +179,8 @@ TEST(KvDesignFileElementNetlist, BadLocationsThrowTheParserMessage)
     const char *bad[] = {
         "<Netlist><Net><Port name=\"pin3\"/></Net></Netlist>",
         "<Netlist><Net><Port/></Net></Netlist>",
-        "<Netlist><Mux name=\"m\" location=\"b[0]\"><Arm><Port name=\"p[0]\"/>"
-        "<LockedRoute common=\"nope\"><Switch name=\"s\"/></LockedRoute></Arm></Mux></Netlist>",
+        ("<Netlist><Mux name=\"m\" location=\"b[0]\"><Arm><Port name=\"p[0]\"/>"
+         "<LockedRoute common=\"nope\"><Switch name=\"s\"/></LockedRoute></Arm></Mux></Netlist>"),
     };
     for (const char *xml : bad) {
         SCOPED_TRACE(xml);

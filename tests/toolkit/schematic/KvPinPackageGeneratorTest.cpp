@@ -127,7 +127,8 @@ TEST(KvPinPackageGenerator, GridGeometry)
     package.pin("B2", "P0.1", 5, 0, 1).pin("C1", "VDDA_SENSE_X", 0).pin("A", "SKIPPED").pin("AI1", "ROWLESS");
     const auto generator = generate(package);
     ASSERT_TRUE(generator);
-    EXPECT_EQ(typeid(*generator), typeid(KvPinPackageGeneratorGrid));
+    const auto &made = *generator; // named: typeid(*generator) would be an evaluated call
+    EXPECT_EQ(typeid(made), typeid(KvPinPackageGeneratorGrid));
     const KvSchematicDrawing &drawing = generator->schematic();
     EXPECT_EQ(drawing.shapeOrder.front(), "0");
     expectBox(boxOf(*drawing.shape("0")), 0, 60, 220, 320);
@@ -183,7 +184,8 @@ TEST(KvPinPackageGenerator, PerimeterOuterAndInner)
         package.pin(QStringLiteral("x"), QStringLiteral("NAN"));
         const auto generator = generate(package);
         ASSERT_TRUE(generator);
-        EXPECT_EQ(typeid(*generator), typeid(KvPinPackageGeneratorPerimeter));
+        const auto &made = *generator;
+        EXPECT_EQ(typeid(made), typeid(KvPinPackageGeneratorPerimeter));
         const KvSchematicDrawing &drawing = generator->schematic();
         const auto texts = textsOf(drawing);
         expectAnchor(texts.at("DEV (QFN16)"), 480, 480);
@@ -228,7 +230,8 @@ TEST(KvPinPackageGenerator, RingModule)
     package.pin("Z1", "IGNORED").pin("", "EMPTY");
     const auto generator = generate(package, "MOD");
     ASSERT_TRUE(generator);
-    EXPECT_EQ(typeid(*generator), typeid(KvPinPackageGeneratorLBWA1UZ1GC));
+    const auto &made = *generator;
+    EXPECT_EQ(typeid(made), typeid(KvPinPackageGeneratorLBWA1UZ1GC));
     const KvSchematicDrawing &drawing = generator->schematic();
     EXPECT_EQ(drawing.components.size(), 136u);
     expectBox(boxOf(*drawing.shape("0")), 0, 0, 1120, 1160);
@@ -366,7 +369,8 @@ TEST(KvPinPackageGenerator, FactoryChoosesLayoutByTypeAndName)
             package = ringPackage();
         const auto generator = generate(package);
         ASSERT_TRUE(generator);
-        EXPECT_EQ(typeid(*generator), c.type);
+        const auto &made = *generator;
+        EXPECT_EQ(typeid(made), c.type);
     }
     // A pin with a port and no pin-resource function fails the drawing quietly.
     TestPackage ported("QFN", Layout::PERIMETER_4_SIDE_OUTER, 1, 1);

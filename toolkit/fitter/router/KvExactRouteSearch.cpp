@@ -938,7 +938,9 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
 
     while (!open.empty()) {
         std::pop_heap(open.begin(), open.end(), std::greater<Open>());
-        const auto [distance, state] = open.back();
+        // Named apart: a lambda below uses both, and a structured binding cannot be captured before C++20.
+        const double distance = open.back().first;
+        const int state = open.back().second;
         open.pop_back();
         if (distance > m_distance[std::size_t(state)] || !spend(1))
             continue;
