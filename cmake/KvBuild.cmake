@@ -96,10 +96,14 @@ endfunction()
 # (QT_GUI_LIB, QT_WIDGETS_LIB), which the compiler requires of every source that uses it; these compile without it.
 set(KV_NO_SHARED_PCH_TARGETS kv_ipc)
 
+# The optimisation of code where the program spends its time (kv_target_defaults' OPTIMISED, kv_optimised_sources).
+set(KV_OPTIMISED $<$<NOT:$<CONFIG:Release>>:-O2>)
+
 # kv_target_defaults(target [PCH pch] [OPTIMISED]): the project's warnings and precompiled headers (those of the
-# target pch, default kv_pch) for one target. OPTIMISED compiles the target at -O2 whatever the build type, for code
-# where the program spends its time; it then takes no shared precompiled header, which is compiled at the build
-# type's level and which neither compiler accepts at another (clang refuses it, GCC can crash on it).
+# target pch, default kv_pch) for one target. OPTIMISED compiles the target at -O2 in every build type but Release
+# (whose own level it keeps), for code where the program spends its time; it then takes no shared precompiled header,
+# which is compiled at the build type's level and which neither compiler accepts at another (clang refuses it, GCC
+# can crash on it).
 function(kv_target_defaults target)
     cmake_parse_arguments(ARG "OPTIMISED" "PCH" "" ${ARGN})
     if(NOT ARG_PCH)
@@ -110,19 +114,20 @@ function(kv_target_defaults target)
         target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
     endif()
     if(ARG_OPTIMISED)
-        target_compile_options(${target} PRIVATE -O2)
+        target_compile_options(${target} PRIVATE ${KV_OPTIMISED})
     elseif(TARGET ${ARG_PCH} AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
         target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
 endfunction()
 
-# kv_optimised_sources(target source...): sources of the target, in the current folder, compiled at -O2 whatever the
-# build type: loops where the program spends its time, in a target whose other code is not worth optimising in the
-# default build. Each is compiled alone, without the shared precompiled header (see kv_target_defaults).
-function(kv_optimised_sources target)
+# kv_optimised_sources(source...): sources in the current folder compiled at -O2 in every build type but Release
+# (whose own level they keep): loops where the program spends its time, in a target whose other code is not worth
+# optimising in the default build. Each is compiled alone, without the shared precompiled header (see
+# kv_target_defaults).
+function(kv_optimised_sources)
     list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
     set_source_files_properties(${sources} PROPERTIES
-        COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+        COMPILE_OPTIONS "${KV_OPTIMISED}" SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # kv_cheap_program_code(target level): in an optimised build with line tables (RelWithDebInfo), a test or benchmark

@@ -178,13 +178,17 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
     // Near the least address space the design road needs, which allocation fails first changes from one limit to the
     // next within a fraction of a mebibyte: where it was one inside Qt, which Qt never checks, the run crashed. In
     // fine steps through that band, every run ends with its work done or with the message, never with a signal.
-    // Below the band's start the system's loader cannot map the program's libraries and refuses to start it (exit
-    // 127); where that ends depends on the compiler and linker that made the program, so such limits are passed
-    // over, and most of the band must start the program.
+    // Where the band lies depends on the compiler, the linker and the build type that made the program, so the steps
+    // go on from below it until a few mebibytes past the first run that does its work. Limits at which the system's
+    // loader cannot even map the program's libraries (exit 127) are passed over.
     constexpr qint64 step = 64 << 10;
-    int limits = 0;
-    int started = 0;
-    for (qint64 bytes = qint64(84) << 20; bytes <= qint64(144) << 20; bytes += step) {
+    constexpr qint64 pastTheFirstSuccess = qint64(4) << 20;
+    constexpr qint64 highestLimit = qint64(512) << 20;
+    qint64 firstSuccess = 0;
+    int refused = 0;
+    for (qint64 bytes = qint64(84) << 20; bytes <= highestLimit; bytes += step) {
+        if (firstSuccess != 0 && bytes > firstSuccess + pastTheFirstSuccess)
+            break;
         SCOPED_TRACE(QString::number(double(bytes) / (1 << 20), 'f', 3).toStdString() + " MiB");
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
         const KvRun design
@@ -192,16 +196,19 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
                   { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--") });
         ASSERT_TRUE(design.finished) << "the run did not end: " << design.err.toStdString();
         ASSERT_NE(design.exitCode, -1) << "the run ended with a signal: " << design.err.toStdString();
-        ++limits;
         if (design.exitCode == 127 && design.err.contains(QStringLiteral("error while loading shared libraries")))
             continue;
-        ++started;
-        if (design.exitCode != 0) {
-            ASSERT_EQ(design.exitCode, 1) << design.err.toStdString();
-            ASSERT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
+        if (design.exitCode == 0) {
+            if (firstSuccess == 0)
+                firstSuccess = bytes;
+            continue;
         }
+        ASSERT_EQ(design.exitCode, 1) << design.err.toStdString();
+        ASSERT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
+        ++refused;
     }
-    EXPECT_GT(started, limits / 2) << started << " of " << limits << " limits started the program";
+    EXPECT_NE(firstSuccess, 0) << "no limit up to 512 MiB let the design road do its work";
+    EXPECT_GT(refused, 0) << "no limit was too small for the design road: the band starts lower";
 }
 
 // Where no window can reach a user, a generate, help or version run whose arguments hold an error says so and
