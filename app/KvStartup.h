@@ -55,7 +55,7 @@ bool showsWindowsToUser(const QString &platform);
 // Which generate run the arguments ask for, decided before the application object exists.
 enum class KvGenerateRoad {
     None, // no generate run
-    WithDesign, // generate with a design file: the window's road, never shown
+    WithDesign, // generate with a design file: the design run, without a window
     Windowless, // generate without a design file: no window is built at all
 };
 KvGenerateRoad generateRoad(const QStringList &arguments);
