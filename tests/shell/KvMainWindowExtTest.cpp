@@ -19,6 +19,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -531,6 +532,21 @@ TEST_F(KvMainWindowExtTest, CanOpenOnlyReadableConfigurationsAndHeaders)
     EXPECT_FALSE(window.canOpenFile(path(QStringLiteral("a.txt"))));
     EXPECT_FALSE(window.canOpenFile(path(QStringLiteral("dir.kvplexa"))));
     EXPECT_FALSE(window.canOpenFile(path(QStringLiteral("missing.kvplexa"))));
+}
+
+// The notice list holds the configuration's notices once it is loaded, before the window is first shown too.
+TEST_F(KvMainWindowExtTest, NoticeListHoldsTheConfigurationsNotices)
+{
+    configuration.errors = QStringList { QStringLiteral("first"), QStringLiteral("second") };
+    startInteractive({ QStringLiteral("--config"), writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("n")) });
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("TEST_VIEW"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(window.isVisible());
+    QStringList listed;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        listed << list->topLevelItem(row)->text(2);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
 }
 
 // The status bar is built when it is first shown or asked for; a message set before that is what it shows.
