@@ -4,6 +4,8 @@
 #include "shell/KvVersion.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QLatin1String>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -21,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -407,44 +408,23 @@ bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound)
     return allStarted;
 }
 
-namespace {
-
-// What QDBusConnection::sessionBus returns, as the platform's ABI passes it: one pointer in a class that is not
-// trivially destructible. Only the call is made; the reference it holds is kept to the end of the run.
-struct KvBusConnectionHandle
-{
-    void *connection;
-    ~KvBusConnectionHandle() { }
-};
-
-} // namespace
-
 bool startSessionBusConnection(std::chrono::milliseconds bound)
 {
-#if defined(__linux__) && defined(__GLIBC__)
-    // Only a platform that loaded Qt's D-Bus library asks the bus; the program itself does not load it, so that runs
-    // without a window do not load it either.
-    void *const library = dlopen("libQt5DBus.so.5", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return true;
-    using SessionBus = KvBusConnectionHandle (*)();
-    const auto sessionBus = reinterpret_cast<SessionBus>(dlsym(library, "_ZN15QDBusConnection10sessionBusEv"));
-    if (!sessionBus)
+    // Only a platform that shows windows to a user has services that ask the bus (its menus, tray icons and
+    // accessibility); off screen nothing asks it, and no connection is made.
+    if (!showsWindowsToUser(QGuiApplication::platformName()))
         return true;
     const auto connected = std::make_shared<QSemaphore>();
     try {
-        std::thread([connected, sessionBus] {
-            static const KvBusConnectionHandle kept = sessionBus();
+        // The manager of the bus's connections keeps the session bus's to the end of the run.
+        std::thread([connected] {
+            QDBusConnection::sessionBus();
             connected->release();
         }).detach();
     } catch (const std::system_error &) {
         return false;
     }
     return connected->tryAcquire(1, int(bound.count()));
-#else
-    Q_UNUSED(bound)
-    return true;
-#endif
 }
 
 void prepareHeapForBatchRun()

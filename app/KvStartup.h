@@ -55,7 +55,7 @@ bool showsWindowsToUser(const QString &platform);
 // Which generate run the arguments ask for, decided before the application object exists.
 enum class KvGenerateRoad {
     None, // no generate run
-    WithDesign, // generate with a design file: the window's road, never shown
+    WithDesign, // generate with a design file: the design run, without a window
     Windowless, // generate without a design file: no window is built at all
 };
 KvGenerateRoad generateRoad(const QStringList &arguments);
@@ -75,7 +75,8 @@ bool hasAddressSpaceRoom(std::size_t room);
 // ever (the image conversions of a window's icons do). False when not all started within the bound; the pool cannot
 // be trusted then, and the run must end without returning from main, whose exit would wait on that work too.
 bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound);
-// Makes the session bus's connection, which the platform's menus ask for, on a thread of its own within the bound.
+// Makes the session bus's connection, which the platform's menus ask for, on a thread of its own within the bound;
+// nothing on a platform that shows no window to a user.
 // Its connections run on a thread Qt starts on first use, and that first use waits for ever where the thread could
 // not start. False when the bus's thread, or the one asking, did not start within the bound: the run must end
 // without returning from main then.

@@ -35,7 +35,7 @@ bool KvGenerateRun::start(const KvCommandLineParser &parser, bool generationOnly
 
 int KvGenerateRun::finish(const std::function<bool()> &saveBeside)
 {
-    return generateAndReport(m_manager, nullptr, [this, &saveBeside] { return save(saveBeside); });
+    return generateAndReport(saveBeside);
 }
 
 bool KvGenerateRun::load(const KvCommandLineParser &parser)
@@ -82,32 +82,31 @@ KvError KvGenerateRun::save(const std::function<bool()> &saveBeside)
     return saved;
 }
 
-int KvGenerateRun::generateAndReport(KvConfigFileManager &manager, QWidget *parent,
-                                     const std::function<KvError()> &save)
+int KvGenerateRun::generateAndReport(const std::function<bool()> &saveBeside)
 {
     const QString title = QGuiApplication::applicationDisplayName();
-    if (!manager.hasFilePath()) {
-        KvUserMessages::critical(parent, title,
+    if (!m_manager.hasFilePath()) {
+        KvUserMessages::critical(nullptr, title,
                                  tr("Error: configuration file path is not set. Use the --config argument to set the "
                                     "configuration file."));
         return 1;
     }
-    if (!QFile::exists(manager.openedFilePath()) && !manager.isMigrated()) {
+    if (!QFile::exists(m_manager.openedFilePath()) && !m_manager.isMigrated()) {
         qInfo().noquote() << tr("The configuration file '%1' does not exist. Skipped code generation.")
-                                 .arg(manager.filePath());
+                                 .arg(m_manager.filePath());
         return 0;
     }
     // Sources generated from defaults would silently replace the ones of the configuration that failed to load.
-    const KvError loaded = manager.loadError();
+    const KvError loaded = m_manager.loadError();
     if (loaded.isFailure()) {
-        KvUserMessages::critical(parent, title, tr("Failed to open the configuration.\n") + loaded.message());
+        KvUserMessages::critical(nullptr, title, tr("Failed to open the configuration.\n") + loaded.message());
         return 1;
     }
-    const KvError saved = save();
+    const KvError saved = save(saveBeside);
     if (saved.isFailure()) {
         // A failure without a message has been told already (a design that could not be saved says why itself).
         if (!saved.message().isEmpty())
-            KvUserMessages::critical(parent, title, tr("Failed to save the configuration.\n") + saved.message());
+            KvUserMessages::critical(nullptr, title, tr("Failed to save the configuration.\n") + saved.message());
         return 1;
     }
     return 0;

@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace orvia::config_toolkit {
 
 class KvCommandLineParser;
@@ -16,8 +14,8 @@ class KvConfigFileManager;
 
 // The headless generate run of a configuration tool without any window: the configuration named on the command
 // line (or the first positional argument) is loaded, the generated files are written and the exit code says how
-// it went. It does what the window's generate road does, with the same messages and exit codes, and builds
-// nothing that only a shown window would use.
+// it went. Messages go to the error stream and questions are answered No; nothing that only a shown window would
+// use is built.
 class KvGenerateRun
 {
     Q_DECLARE_TR_FUNCTIONS(KvGenerateRun)
@@ -36,11 +34,10 @@ public:
     // is marked saved, and false from it fails the save with a failure it has told itself. Returns the exit code.
     int finish(const std::function<bool()> &saveBeside = {});
 
-    // The end of every generate run, with or without a window: checks the loaded configuration, saves through
-    // `save` and tells what failed; returns the exit code.
-    static int generateAndReport(KvConfigFileManager &manager, QWidget *parent, const std::function<KvError()> &save);
-
 private:
+    // The end of every generate run: checks the loaded configuration, saves it with what `saveBeside` saves and
+    // tells what failed; returns the exit code.
+    int generateAndReport(const std::function<bool()> &saveBeside);
     // False when the configuration named on the command line is refused; the run then ends with code 1.
     bool load(const KvCommandLineParser &parser);
     KvError openFile(const QString &path);

@@ -4,7 +4,6 @@
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigFileManager.h"
 #include "shell/KvConfigurationBase.h"
-#include "shell/KvGenerateRun.h"
 #include "shell/KvNoticeSetView.h"
 #include "shell/KvUserMessages.h"
 
@@ -19,15 +18,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
-#include <QShowEvent>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
-#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -232,9 +228,7 @@ bool KvMainWindowExt::isModified()
 void KvMainWindowExt::updateModifiedState()
 {
     updateNotices();
-    // A generate run never shows the window; its modified mark would cost a whole file text that nobody sees.
-    if (!isGenerateRun())
-        setWindowModified(isModified());
+    setWindowModified(isModified());
 }
 
 void KvMainWindowExt::updateNotices()
@@ -242,23 +236,8 @@ void KvMainWindowExt::updateNotices()
     std::vector<KvNotice> notices;
     collectConfigurationNotices(notices);
     collectDesignNotices(notices);
-    if (!noticeView)
-        return;
-    // Rows, fix buttons and column widths of a list nobody sees would cost more than the whole run on a large
-    // design; a generate run keeps the notices until its window is shown.
-    noticesHeld = isGenerateRun() && !isVisible();
-    heldNotices = noticesHeld ? std::move(notices) : std::vector<KvNotice>();
-    if (!noticesHeld)
+    if (noticeView)
         noticeView->setNotices(notices);
-}
-
-void KvMainWindowExt::showEvent(QShowEvent *event)
-{
-    KvMainWindow::showEvent(event);
-    if (!noticesHeld || !noticeView)
-        return;
-    noticesHeld = false;
-    noticeView->setNotices(std::exchange(heldNotices, {}));
 }
 
 void KvMainWindowExt::collectConfigurationNotices(std::vector<KvNotice> &notices)
@@ -466,29 +445,9 @@ bool KvMainWindowExt::nativeEvent(const QByteArray &eventType, void *message, lo
     return handled;
 }
 
-bool KvMainWindowExt::isGenerateRun() const
-{
-    return configFileManager && configFileManager->isGenerateMode();
-}
-
 void KvMainWindowExt::init(QApplication *application, const KvCommandLineParser &parser, bool skipSettings)
 {
     initialWindowState = saveState(0);
-    const bool generate = parser.isSet(parser.generateOption);
-    if (configFileManager)
-        configFileManager->setGenerateMode(generate);
-
-    if (generate) {
-        // Nobody answers a dialog on the headless road: messages go to the error stream, questions are answered No.
-        KvUserMessages::setHeadless(true);
-        QTimer::singleShot(0, this, [this, &parser] {
-            initFromCommandLine(parser);
-            if (!commandLineRefused)
-                generateFromCommandLine();
-        });
-        return;
-    }
-
     // The application object of the program announces desktop file-open requests; a plain one has no such signal.
     if (application && application->metaObject()->indexOfSignal("openFile(QString)") >= 0)
         connect(application, SIGNAL(openFile(QString)), this, SLOT(openFileFromDesktop(QString)));
@@ -544,16 +503,6 @@ void KvMainWindowExt::loadFromArguments(const KvCommandLineParser &parser)
         configFileManager->newDefaultConfiguration();
 }
 
-void KvMainWindowExt::generateFromCommandLine()
-{
-    QCoreApplication::exit(generateAndReport());
-}
-
-int KvMainWindowExt::generateAndReport()
-{
-    return KvGenerateRun::generateAndReport(*configFileManager, this, [this] { return saveConfigFile(); });
-}
-
 void KvMainWindowExt::readSettings()
 {
     qInfo().noquote() << QStringLiteral("Command line=") + joinedArguments(QLatin1Char(' '));
@@ -568,9 +517,6 @@ void KvMainWindowExt::readSettings()
 
 void KvMainWindowExt::saveSettings()
 {
-    // A generate run never read the settings; the state of its never-shown window must not replace them.
-    if (isGenerateRun())
-        return;
     KvMainWindow::saveSettings();
     if (configFileManager)
         lastFileName = configFileManager->openedFilePath();

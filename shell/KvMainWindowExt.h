@@ -12,7 +12,6 @@
 #include <vector>
 
 class QDropEvent;
-class QShowEvent;
 class QToolBar;
 
 namespace orvia::config_toolkit {
@@ -24,8 +23,8 @@ class KvNoticeSetView;
 
 // The main window of a tool that edits one configuration file: the configuration actions, a main toolbar, the
 // notice list, the recent files, drag and drop, the title with the modified marker, and the start-up road of the
-// command line including the headless generate run. The reading, writing and generating are done by the tool's
-// configuration-file manager; the window decides when, with which file, and what the user is told.
+// command line. The reading, writing and generating are done by the tool's configuration-file manager; the window
+// decides when, with which file, and what the user is told. A generate run builds no window (KvGenerateRun).
 class KvMainWindowExt : public KvMainWindow
 {
     Q_OBJECT
@@ -41,7 +40,7 @@ public:
 
     void init(QApplication *application, const KvCommandLineParser &parser, bool skipSettings = false) override;
     void initFromCommandLine(const KvCommandLineParser &parser) override;
-    // Stores the window state, the open file and the recent files; a generate run stores nothing.
+    // Stores the window state, the open file and the recent files.
     void saveSettings() override;
     void readSettings() override;
 
@@ -70,7 +69,6 @@ public:
     virtual bool hasNoticeList();
     virtual bool forbidSavingWithErrors();
     virtual bool reopenLastFile();
-    virtual void generateFromCommandLine();
     virtual void gotoNoticeOwner(KvLocation *owner);
     virtual bool beforeNewConfig();
     virtual bool beforeOpenConfig();
@@ -133,8 +131,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
-    // Fills the notice list a generate run held back, should its window be shown after all.
-    void showEvent(QShowEvent *event) override;
 
     KvError openFileDialog(bool isImport);
     KvError saveFileDialog(bool isExport);
@@ -179,15 +175,9 @@ private:
     // The path a drag carries when it can be opened; accepts or ignores the event accordingly.
     QString droppableFilePath(QDropEvent *event);
     void openDroppedFile(const QString &path);
-    bool isGenerateRun() const;
-    // Ends a headless run: the generated files are written, or the reason of the failure is reported.
-    int generateAndReport();
 
     // A configuration named on the command line was refused; the run ends without its remaining steps.
     bool commandLineRefused = false;
-    // The notices of a generate run, kept for the list until the window is shown (a headless run never shows it).
-    std::vector<KvNotice> heldNotices;
-    bool noticesHeld = false;
 };
 
 } // namespace orvia::config_toolkit

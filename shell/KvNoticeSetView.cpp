@@ -135,8 +135,8 @@ void KvNoticeSetView::setUpTree()
     tree->setSortingEnabled(true);
 }
 
-// Columns sized to their contents measure every row and the header texts, which a view that is never shown (the
-// notice list of a headless run) need not do; they take their modes when the view is first shown.
+// Columns sized to their contents measure every row and the header texts, which a view not shown yet need not do;
+// they take their modes when the view is first shown.
 void KvNoticeSetView::showEvent(QShowEvent *event)
 {
     if (!columnModesSet) {

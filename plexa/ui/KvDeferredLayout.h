@@ -9,8 +9,8 @@ class QWidget;
 namespace orvia::plexa::common {
 
 // Shows or hides a page through the given setVisible of its class. A page shown inside a window that is not on
-// screen (the window that a headless run builds and never shows) is laid out when the window is shown instead
-// of now: laying a page out measures every text on it, which nobody sees until then.
+// screen (a window built before it is shown, or a page of a window never shown) is laid out when the window is
+// shown instead of now: laying a page out measures every text on it, which nobody sees until then.
 void setVisibleDeferringLayout(QWidget *page, bool visible, const std::function<void(bool)> &setVisible);
 // Called from the page's showEvent: lays out a page whose layout waited for the window (nothing otherwise).
 void layOutShownPage(QWidget *page);

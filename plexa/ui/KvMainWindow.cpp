@@ -88,7 +88,7 @@ void KvMainWindow::createMenus()
 }
 
 // The shell's start-up connects the quit hook once more; the window keeps exactly one connection, so that
-// the hook runs once per quit on both the window road and the headless road.
+// the hook runs once per quit.
 void KvMainWindow::init(QApplication *application, const config_toolkit::KvCommandLineParser &parser, bool skipSettings)
 {
     KvMainWindowExt::init(application, parser, skipSettings);
@@ -132,10 +132,9 @@ bool KvMainWindow::saveDesign()
     showStatusMessage(tr("Saving %1...").arg(m_designLink->fileName()));
     const bool saved = m_designLink->saveDesign();
     clearStatusMessage();
-    // The design is saved even when its code could not be generated; the user is told what failed. A generate
-    // run reports it on its own.
+    // The design is saved even when its code could not be generated; the user is told what failed.
     const QString failure = saved ? m_designLink->generationFailure() : QString();
-    if (!failure.isEmpty() && !configFileManager->isGenerateMode())
+    if (!failure.isEmpty())
         config_toolkit::KvUserMessages::warning(this, QGuiApplication::applicationDisplayName(), failure);
     return saved;
 }
@@ -180,8 +179,8 @@ bool KvMainWindow::closeDesign()
     return !m_designLink || m_designLink->requestClose(true);
 }
 
-// A quit that did not pass the window's close (a generate run) still offers to save the design; after the
-// window's close there is no design left to ask about.
+// A quit that did not pass the window's close still offers to save the design; after the window's close there is
+// no design left to ask about.
 void KvMainWindow::aboutToQuit()
 {
     KvMainWindowExt::aboutToQuit();

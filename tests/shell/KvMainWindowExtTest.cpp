@@ -1,119 +1,39 @@
 #include "shell/KvMainWindowExt.h"
 
-#include "shell/KvApplicationLocation.h"
 #include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigFileManager.h"
-#include "shell/KvConfigurationBase.h"
-#include "shell/KvGenerateRun.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/shell/KvFakeConfigFileManager.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
-
-#include <functional>
 
 #include <gtest/gtest.h>
 
 using namespace orvia::config_toolkit;
+using orvia::test::fakeConfigText;
 using orvia::test::KvCurrentDirectoryGuard;
+using orvia::test::KvFakeConfigFileManager;
+using orvia::test::KvFakeConfiguration;
 using orvia::test::KvRecordingMessages;
 using orvia::test::readFile;
 using orvia::test::writeFile;
 
 namespace {
-
-// A document of one text value, with one error notice per entry of its error list and one warning per entry of its
-// warning list.
-class KvFakeConfiguration : public KvConfigurationBase
-{
-public:
-    KvFakeConfiguration()
-        : KvConfigurationBase(2, 0)
-    {
-    }
-
-    void edit(const QString &newValue)
-    {
-        value = newValue;
-        setModified(true);
-    }
-
-    bool isEmpty() const override { return value.isEmpty(); }
-    void reset() override { value.clear(); }
-    void collectNotices(std::vector<KvNotice> &notices) override
-    {
-        for (const QString &error : errors)
-            notices.emplace_back(errorNoticeType(), std::make_shared<KvApplicationLocation>(), error);
-        for (const QString &warning : warnings)
-            notices.emplace_back(warningNoticeStyle(), std::make_shared<KvApplicationLocation>(), warning);
-    }
-
-    QString value;
-    QStringList errors;
-    QStringList warnings;
-};
-
-class KvFakeConfigFileManager : public KvConfigFileManager
-{
-public:
-    explicit KvFakeConfigFileManager(KvFakeConfiguration *configuration, QObject *parent)
-        : KvConfigFileManager(configuration, parent)
-        , document(configuration)
-    {
-    }
-
-    void generate(QString *xmlText, QString *headerText, QString *sourceText) override
-    {
-        if (xmlText)
-            *xmlText = toXml();
-        if (headerText)
-            *headerText = QStringLiteral("/* header %1 */").arg(document->value);
-        if (sourceText)
-            *sourceText = QStringLiteral("/* source %1 */").arg(document->value);
-    }
-    QString appName() const override { return QStringLiteral("Plexa"); }
-    QString fileExtension() const override { return QStringLiteral(".kvplexa"); }
-    QString generatedFileBaseName() const override { return QStringLiteral("kvcfg_plexa"); }
-    QString headerStartMarker() const override { return QStringLiteral("PLEXA_CONFIG_START"); }
-    QString headerEndMarker() const override { return QStringLiteral("PLEXA_CONFIG_END"); }
-    void writeXmlBody(QXmlStreamWriter &writer) const override
-    {
-        writer.writeTextElement(QStringLiteral("value"), document->value);
-    }
-    KvError readXmlBody(QXmlStreamReader &reader, int, int) override
-    {
-        while (reader.readNextStartElement()) {
-            if (reader.name() == QLatin1String("value"))
-                document->value = reader.readElementText();
-            else
-                reader.skipCurrentElement();
-        }
-        return KvError::success();
-    }
-
-private:
-    KvFakeConfiguration *document;
-};
 
 // The window as a tool builds it: its manager attached, the actions in the File menu, the recent files below.
 class KvTestWindow : public KvMainWindowExt
@@ -156,24 +76,6 @@ public:
     bool designSaveResult = true;
 };
 
-// The application's own event loop, as the program runs it: the exit code the window asked for. (A plain
-// QEventLoop would not do: once the application was asked to exit, every later QEventLoop returns at once.)
-int runApplication()
-{
-    QTimer hangGuard;
-    hangGuard.setSingleShot(true);
-    QObject::connect(&hangGuard, &QTimer::timeout, [] { QCoreApplication::exit(-100); });
-    hangGuard.start(30000);
-    return QApplication::exec();
-}
-
-QString configText(const QString &value, const QString &app = QStringLiteral("Plexa"), int major = 2)
-{
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<Configuration app=\"%1\" major=\"%2\" minor=\"0\">\n"
-                          "    <value>%3</value>\n</Configuration>\n")
-        .arg(app, QString::number(major), value);
-}
-
 class KvMainWindowExtTest : public ::testing::Test
 {
 protected:
@@ -182,17 +84,13 @@ protected:
         ASSERT_TRUE(directory.isValid());
         window.settings()->clear();
     }
-    void TearDown() override
-    {
-        window.settings()->clear();
-        KvUserMessages::setHeadless(false);
-    }
+    void TearDown() override { window.settings()->clear(); }
 
     QString path(const QString &name) const { return directory.filePath(name); }
 
     QString writeConfig(const QString &name, const QString &value)
     {
-        writeFile(path(name), configText(value).toUtf8());
+        writeFile(path(name), fakeConfigText(value).toUtf8());
         return path(name);
     }
 
@@ -205,13 +103,6 @@ protected:
         arguments.prepend(QStringLiteral("program"));
         result->process(arguments, false);
         return result;
-    }
-
-    // Runs the window's start-up road until it ends the event loop; returns the exit code it asked for.
-    int runToExit(const KvCommandLineParser &commandLine)
-    {
-        window.init(qApp, commandLine);
-        return runApplication();
     }
 
     void startInteractive(const QStringList &arguments)
@@ -230,11 +121,6 @@ protected:
 QString generatedSource(const QString &configDirectory)
 {
     return QDir(configDirectory).filePath(QStringLiteral("GeneratedSource/kvcfg_plexa.c"));
-}
-
-QString generatedHeader(const QString &configDirectory)
-{
-    return QDir(configDirectory).filePath(QStringLiteral("GeneratedSource/kvcfg_plexa.h"));
 }
 
 } // namespace
@@ -294,7 +180,7 @@ TEST_F(KvMainWindowExtTest, DropsOpenTheFirstOpenableLocalFile)
     writeFile(path(QStringLiteral("notes.txt")), "text");
     const QString config = writeConfig(QStringLiteral("drop.kvplexa"), QStringLiteral("dropped"));
     writeFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h")),
-              ("PLEXA_CONFIG_START\n" + configText(QStringLiteral("h")) + "PLEXA_CONFIG_END\n").toUtf8());
+              ("PLEXA_CONFIG_START\n" + fakeConfigText(QStringLiteral("h")) + "PLEXA_CONFIG_END\n").toUtf8());
     QDir(directory.path()).mkpath(QStringLiteral("folder.kvplexa"));
     startInteractive({});
 
@@ -380,8 +266,8 @@ TEST_F(KvMainWindowExtTest, UnreadableFilesLeaveThePreviousConfigurationInTheWin
     } cases[] = {
         { "garbage.kvplexa", "this is not xml" },
         { "wrongroot.kvplexa", "<Other app=\"Plexa\" major=\"2\"/>" },
-        { "wrongapp.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Other")).toUtf8() },
-        { "newer.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Plexa"), 3).toUtf8() }, // declined
+        { "wrongapp.kvplexa", fakeConfigText(QStringLiteral("x"), QStringLiteral("Other")).toUtf8() },
+        { "newer.kvplexa", fakeConfigText(QStringLiteral("x"), QStringLiteral("Plexa"), 3).toUtf8() }, // declined
     };
     const QString current = writeConfig(QStringLiteral("current.kvplexa"), QStringLiteral("saved"));
     for (const auto &c : cases) {
@@ -648,40 +534,19 @@ TEST_F(KvMainWindowExtTest, CanOpenOnlyReadableConfigurationsAndHeaders)
     EXPECT_FALSE(window.canOpenFile(path(QStringLiteral("missing.kvplexa"))));
 }
 
-// The headless road: the exit code, what is written, and what reaches the error stream instead of a dialog.
-TEST_F(KvMainWindowExtTest, GenerateWritesTheSourcesAndLeavesAnUnchangedConfiguration)
-{
-    const QString config = writeConfig(QStringLiteral("gen dir/bôard.kvplexa"), QStringLiteral("g"));
-    const QByteArray original = readFile(config);
-    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config })), 0);
-
-    const QString configDirectory = QFileInfo(config).absolutePath();
-    EXPECT_EQ(readFile(generatedSource(configDirectory)), QByteArray("/* source g */\n"));
-    EXPECT_EQ(readFile(generatedHeader(configDirectory)), QByteArray("/* header g */\n"));
-    EXPECT_EQ(readFile(config), original);
-    EXPECT_TRUE(KvUserMessages::isHeadless());
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(messages.messages.empty());
-}
-
-// A generate run never shows its window, so its notice list stays empty; shown after all, the window lists the
-// notices of the run.
-TEST_F(KvMainWindowExtTest, GenerateFillsTheNoticeListOnlyOnceTheWindowIsShown)
+// The notice list holds the configuration's notices once it is loaded, before the window is first shown too.
+TEST_F(KvMainWindowExtTest, NoticeListHoldsTheConfigurationsNotices)
 {
     configuration.errors = QStringList { QStringLiteral("first"), QStringLiteral("second") };
-    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("n"));
-    runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config }));
+    startInteractive({ QStringLiteral("--config"), writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("n")) });
     auto *list = window.findChild<QTreeWidget *>(QStringLiteral("TEST_VIEW"));
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->topLevelItemCount(), 0);
-
-    window.show();
-    QStringList shown;
+    EXPECT_FALSE(window.isVisible());
+    QStringList listed;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
-        shown << list->topLevelItem(row)->text(2);
-    shown.sort();
-    EXPECT_EQ(shown, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
-    window.hide();
+        listed << list->topLevelItem(row)->text(2);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList { QStringLiteral("first"), QStringLiteral("second") }));
 }
 
 // The status bar is built when it is first shown or asked for; a message set before that is what it shows.
@@ -712,273 +577,4 @@ TEST_F(KvMainWindowExtTest, StatusBarBuiltLateShowsTheLastMessageAndTheReadyLabe
     EXPECT_TRUE(other.findChild<QStatusBar *>()->isVisible());
     EXPECT_TRUE(other.statusBar()->currentMessage().isEmpty());
     other.hide();
-}
-
-TEST_F(KvMainWindowExtTest, GenerateHonoursTheOutputDirectory)
-{
-    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("o"));
-    EXPECT_EQ(runToExit(*parser(
-                  { QStringLiteral("-g"), QStringLiteral("-c"), config, QStringLiteral("-o"), QStringLiteral("out") })),
-              0);
-    EXPECT_EQ(readFile(path(QStringLiteral("out/kvcfg_plexa.c"))), QByteArray("/* source o */\n"));
-}
-
-TEST_F(KvMainWindowExtTest, GenerateFailuresEndWithAReasonAndWriteNothing)
-{
-    const struct
-    {
-        const char *name;
-        QByteArray content;
-        const char *reason;
-    } cases[] = {
-        { "garbage.kvplexa", "this is not xml", "Root element 'Configuration' is missing" },
-        { "wrongroot.kvplexa", "<Other app=\"Plexa\" major=\"2\"/>", "Root element 'Configuration' is missing" },
-        { "wrongapp.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Other")).toUtf8(),
-          "Loaded configuration is not labeled as Plexa Configurator compatible." },
-        { "newer.kvplexa", configText(QStringLiteral("x"), QStringLiteral("Plexa"), 3).toUtf8(),
-          "Failed to open the configuration." },
-        { "empty.kvplexa", QByteArray(), "is empty." },
-        { "truncated.kvplexa", configText(QStringLiteral("x")).left(60).toUtf8(), "Failed to open the configuration." },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir caseDirectory;
-        const QString config = caseDirectory.filePath(QString::fromUtf8(c.name));
-        writeFile(config, c.content);
-        KvRecordingMessages caseMessages;
-        KvFakeConfiguration caseConfiguration;
-        KvTestWindow caseWindow(&caseConfiguration);
-        const auto commandLine = parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config });
-        caseWindow.init(qApp, *commandLine);
-
-        EXPECT_EQ(runApplication(), 1);
-        ASSERT_FALSE(caseMessages.messages.empty());
-        EXPECT_TRUE(caseMessages.texts().join(QLatin1Char('\n')).contains(QString::fromUtf8(c.reason)))
-            << caseMessages.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(QFile::exists(generatedSource(caseDirectory.path())));
-        EXPECT_FALSE(QFile::exists(generatedHeader(caseDirectory.path())));
-        EXPECT_EQ(readFile(config), c.content);
-        KvUserMessages::setHeadless(false);
-    }
-}
-
-TEST_F(KvMainWindowExtTest, GenerateOfAMissingConfigurationSkipsWithExitZero)
-{
-    const QString missing = path(QStringLiteral("missing.kvplexa"));
-    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), missing })), 0);
-    EXPECT_FALSE(QFile::exists(missing));
-    EXPECT_FALSE(QDir(path(QStringLiteral("GeneratedSource"))).exists());
-    EXPECT_TRUE(messages.messages.empty());
-}
-
-TEST_F(KvMainWindowExtTest, GenerateMigratesAnObsoleteHeader)
-{
-    writeFile(path(QStringLiteral("GeneratedSource/kvcfg_plexa.h")),
-              ("/* old */\nPLEXA_CONFIG_START\n" + configText(QStringLiteral("old")) + "PLEXA_CONFIG_END\n").toUtf8());
-    const QString config = path(QStringLiteral("kvcfg_plexa.kvplexa"));
-    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config })), 0);
-    EXPECT_TRUE(QString::fromUtf8(readFile(config)).contains(QStringLiteral("<value>old</value>")));
-    EXPECT_EQ(readFile(generatedHeader(directory.path())), QByteArray("/* header old */\n"));
-}
-
-TEST_F(KvMainWindowExtTest, GenerateRefusesAHeaderOrAMissingPath)
-{
-    const QString header = path(QStringLiteral("kvcfg_plexa.h"));
-    writeFile(header, "PLEXA_CONFIG_START\n" + configText(QStringLiteral("h")).toUtf8() + "PLEXA_CONFIG_END\n");
-    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), header })), 1);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(messages.messages[0].text,
-              QStringLiteral("Failed to load the configuration. Update the Orviakit to the latest version or check the "
-                             "--config parameter. The expected file extension is .kvplexa, but C header file is "
-                             "passed."));
-    EXPECT_FALSE(QDir(path(QStringLiteral("GeneratedSource"))).exists());
-
-    KvRecordingMessages noPath;
-    KvFakeConfiguration otherConfiguration;
-    KvTestWindow other(&otherConfiguration);
-    const auto commandLine = parser({ QStringLiteral("--generate") });
-    other.init(qApp, *commandLine);
-    EXPECT_EQ(runApplication(), 1);
-    EXPECT_EQ(noPath.texts(),
-              QStringList { QStringLiteral("Error: configuration file path is not set. Use the "
-                                           "--config argument to set the configuration file.") });
-}
-
-TEST_F(KvMainWindowExtTest, GenerateReportsAFailedWrite)
-{
-    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("w"));
-    writeFile(path(QStringLiteral("blocker")), "a file where the output directory should be");
-    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config,
-                                  QStringLiteral("--output-dir"), QStringLiteral("blocker/sub") })),
-              1);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Failed to save the configuration.\nCannot "
-                                                                    "create directory")));
-}
-
-TEST_F(KvMainWindowExtTest, GenerateLeavesTheStoredSettingsAlone)
-{
-    QSettings *store = window.settings();
-    store->setValue(QStringLiteral("KvMainWindow/lastFileName"), QStringLiteral("/kept.kvplexa"));
-    store->setValue(QStringLiteral("KvMainWindow/recentFileList"), QStringList { QStringLiteral("/kept.kvplexa") });
-    const QString config = writeConfig(QStringLiteral("board.kvplexa"), QStringLiteral("s"));
-    EXPECT_EQ(runToExit(*parser({ QStringLiteral("--generate"), QStringLiteral("--config"), config })), 0);
-
-    window.aboutToQuit();
-    qApp->setProperty("isClosing", QVariant());
-    EXPECT_EQ(store->value(QStringLiteral("KvMainWindow/lastFileName")).toString(), QStringLiteral("/kept.kvplexa"));
-    EXPECT_EQ(store->value(QStringLiteral("KvMainWindow/recentFileList")).toStringList(),
-              QStringList { QStringLiteral("/kept.kvplexa") });
-    EXPECT_FALSE(store->contains(QStringLiteral("KvMainWindow/geometry")));
-}
-
-namespace {
-
-// What one generate run left behind: its exit code, every message and console line (with the run's folder
-// written as "<dir>"), and every file below the folder with its content.
-struct KvGenerateOutcome
-{
-    int exitCode = -1;
-    QStringList messages;
-    QStringList console;
-    QMap<QString, QByteArray> files;
-};
-
-QStringList &consoleLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void recordConsoleLine(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    consoleLines() << text;
-}
-
-using KvGenerateRoad = std::function<int(KvFakeConfiguration &, const KvCommandLineParser &)>;
-
-// Lays the case's files out in a folder of its own, runs one road over it and collects what it left.
-KvGenerateOutcome generateOnce(const std::function<QStringList(const QString &folder)> &prepare,
-                               const KvGenerateRoad &road)
-{
-    KvCurrentDirectoryGuard directoryGuard;
-    QTemporaryDir folder;
-    const QStringList arguments = prepare(folder.path());
-    KvCommandLineParser parser(QStringLiteral("test"), false, QDir(folder.path()));
-    parser.addConfigOption();
-    parser.addOutputDirOption();
-    parser.addGenerateOption();
-    parser.process(QStringList { QStringLiteral("program") } + arguments, false);
-
-    KvRecordingMessages messages;
-    consoleLines().clear();
-    const QtMessageHandler previousHandler = qInstallMessageHandler(recordConsoleLine);
-    KvFakeConfiguration configuration;
-    KvGenerateOutcome outcome;
-    outcome.exitCode = road(configuration, parser);
-    qInstallMessageHandler(previousHandler);
-    KvUserMessages::setHeadless(false);
-
-    const auto withoutFolder = [&](QString text) { return text.replace(folder.path(), QStringLiteral("<dir>")); };
-    for (const QString &text : messages.texts())
-        outcome.messages << withoutFolder(text);
-    for (const QString &line : consoleLines())
-        outcome.console << withoutFolder(line);
-    QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        outcome.files.insert(withoutFolder(file), readFile(file));
-    }
-    return outcome;
-}
-
-int windowRoad(KvFakeConfiguration &configuration, const KvCommandLineParser &parser)
-{
-    KvTestWindow window(&configuration);
-    window.init(qApp, parser);
-    return runApplication();
-}
-
-int windowlessRoad(KvFakeConfiguration &configuration, const KvCommandLineParser &parser)
-{
-    KvFakeConfigFileManager manager(&configuration, nullptr);
-    return KvGenerateRun(manager).run(parser);
-}
-
-} // namespace
-
-// The generate run without a window must be the window's generate road in every respect a build script sees.
-TEST_F(KvMainWindowExtTest, GenerateWithoutAWindowMatchesTheWindowsRoad)
-{
-    const auto config = [](const QString &folder, const QString &name, const QByteArray &text) {
-        writeFile(folder + QLatin1Char('/') + name, text);
-        return folder + QLatin1Char('/') + name;
-    };
-    const QByteArray valid = configText(QStringLiteral("v")).toUtf8();
-    const QString generate = QStringLiteral("--generate");
-    const QString configOption = QStringLiteral("--config");
-    const struct
-    {
-        const char *name;
-        std::function<QStringList(const QString &)> prepare;
-        int exitCode;
-    } cases[] = {
-        { "valid configuration",
-          [&](const QString &f) { return QStringList { generate, configOption, config(f, "b.kvplexa", valid) }; },
-          0 },
-        { "output directory",
-          [&](const QString &f) {
-              return QStringList { generate, configOption, config(f, "b.kvplexa", valid), QStringLiteral("-o"),
-                                   QStringLiteral("out") };
-          },
-          0 },
-        { "not xml",
-          [&](const QString &f) { return QStringList { generate, configOption, config(f, "b.kvplexa", "x") }; }, 1 },
-        { "newer major",
-          [&](const QString &f) {
-              return QStringList { generate, configOption,
-                                   config(f, "b.kvplexa", configText("n", QStringLiteral("Plexa"), 3).toUtf8()) };
-          },
-          1 },
-        { "empty file",
-          [&](const QString &f) { return QStringList { generate, configOption, config(f, "b.kvplexa", "") }; }, 1 },
-        { "missing configuration",
-          [&](const QString &f) { return QStringList { generate, configOption, f + QStringLiteral("/none.kvplexa") }; },
-          0 },
-        { "obsolete header named",
-          [&](const QString &f) {
-              return QStringList { generate, configOption,
-                                   config(f, "kvcfg_plexa.h", "PLEXA_CONFIG_START\n" + valid + "PLEXA_CONFIG_END\n") };
-          },
-          1 },
-        { "migration from the obsolete header",
-          [&](const QString &f) {
-              config(f, "GeneratedSource/kvcfg_plexa.h", "PLEXA_CONFIG_START\n" + valid + "PLEXA_CONFIG_END\n");
-              return QStringList { generate, configOption, f + QStringLiteral("/kvcfg_plexa.kvplexa") };
-          },
-          0 },
-        { "no configuration given", [&](const QString &) { return QStringList { generate }; }, 1 },
-        { "positional configuration",
-          [&](const QString &f) { return QStringList { generate, config(f, "p.kvplexa", valid) }; }, 0 },
-        { "missing positional configuration",
-          [&](const QString &f) { return QStringList { generate, f + QStringLiteral("/none.kvplexa") }; }, 1 },
-        { "output directory blocked by a file",
-          [&](const QString &f) {
-              config(f, "blocker", "a file");
-              return QStringList { generate, configOption, config(f, "b.kvplexa", valid), QStringLiteral("-o"),
-                                   QStringLiteral("blocker/sub") };
-          },
-          1 },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const KvGenerateOutcome window = generateOnce(c.prepare, windowRoad);
-        const KvGenerateOutcome windowless = generateOnce(c.prepare, windowlessRoad);
-        EXPECT_EQ(window.exitCode, c.exitCode) << window.messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(windowless.exitCode, window.exitCode);
-        EXPECT_EQ(windowless.messages, window.messages);
-        EXPECT_EQ(windowless.console, window.console);
-        EXPECT_EQ(windowless.files, window.files);
-    }
 }
