@@ -3,7 +3,7 @@
 // every device of the same designs, which should grow with the routed connections alone.
 #include "shell/KvError.h"
 #include "shell/KvVersion.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/design/KvDesignManager.h"

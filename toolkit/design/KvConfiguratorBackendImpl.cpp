@@ -7,7 +7,7 @@
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/IKvDesignManagerFactory.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvBackendRecords.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"

@@ -5,7 +5,7 @@
 #include "toolkit/codegen/KvCodeGenerator.h"
 #include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfigToolRuns.h"
 #include "toolkit/design/KvDesignCodePreview.h"
 #include "toolkit/design/KvDesignDeviceContext.h"

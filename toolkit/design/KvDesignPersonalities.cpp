@@ -2,7 +2,7 @@
 
 #include "shell/KvXmlCharacters.h"
 #include "toolkit/design/IKvDesignManager.h"
-#include "toolkit/design/IKvGlobalDesignContext.h"
+#include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/fitter/fitlib/KvFitChip.h"
 #include "toolkit/devicedb/KvLocationNode.h"

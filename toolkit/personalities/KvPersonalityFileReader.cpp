@@ -3,7 +3,7 @@
 #include "shell/KvSettingsStore.h"
 #include "shell/KvXmlEntityCheck.h"
 
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"

@@ -3,7 +3,7 @@
 #include "shell/KvSettingsStore.h"
 #include "tests/common/KvWarningCapture.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"

@@ -3,7 +3,7 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 
 #include "tests/common/KvFuzzSupport.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "shell/KvVersion.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 

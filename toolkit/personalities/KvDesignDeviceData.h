@@ -20,24 +20,25 @@ class KvRoutingGraph;
 } // namespace fitter::router
 namespace config_hw {
 class IKvGlobalDesignContext;
-class IKvLockedResourcesManager;
 class KvDesignNetlist;
 } // namespace config_hw
 } // namespace orvia::config_toolkit
 
 namespace orvia::config_toolkit::devicedb {
 
+class IKvLockedLocations;
 class KvDcDevice;
 
 // The hardware data of one device of an open design: its identity, library device and location tree, and what
-// the signal of a port can be routed to. The design's device context owns it; nothing it points to is owned.
+// the signal of a port can be routed to, among the signal locations of the personality templates usable on it. The
+// design's device context owns it; nothing it points to is owned.
 class KvDesignDeviceData
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::devicedb::KvDesignDeviceData)
 
 public:
     // The ports the signal of a port can reach, each with the number of switching elements on the way: the
-    // router's reachable-port map, spelt out so that the device database needs none of the router's headers.
+    // router's reachable-port map, spelt out so that the personalities need none of the router's headers.
     using ReachablePorts = std::unordered_map<const KvFitChipPort *, std::int32_t>;
     using Reachability = std::function<ReachablePorts(const fitter::router::KvRoutingGraph &, const KvFitChipPort *,
                                                       const QString &allowedIp)>;
@@ -46,7 +47,7 @@ public:
     KvDesignDeviceData(const QString &id, const QString &mpn, const KvDcDevice *device, KvLocationNode *locationRoot,
                        config_hw::KvDesignNetlist *netlist, const fitter::router::KvRoutingGraph *routingGraph,
                        KvBackendEnvironment *environment, config_hw::IKvGlobalDesignContext *globalContext,
-                       config_hw::IKvLockedResourcesManager *lockedResources, Reachability reachability);
+                       IKvLockedLocations *lockedResources, Reachability reachability);
     KvDesignDeviceData(const KvDesignDeviceData &) = delete;
     KvDesignDeviceData &operator=(const KvDesignDeviceData &) = delete;
 
@@ -75,7 +76,7 @@ public:
     const fitter::router::KvRoutingGraph *routingGraph = nullptr;
     KvBackendEnvironment *environment = nullptr;
     config_hw::IKvGlobalDesignContext *globalContext = nullptr;
-    config_hw::IKvLockedResourcesManager *lockedResources = nullptr;
+    IKvLockedLocations *lockedResources = nullptr;
     Reachability reachability;
 
 private:

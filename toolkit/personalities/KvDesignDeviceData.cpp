@@ -1,8 +1,8 @@
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 
-#include "toolkit/design/IKvLockedResourcesManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/devicedb/IKvLockedLocations.h"
 #include "toolkit/devicedb/KvDcDevice.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/personalities/KvParamKind.h"
 #include "toolkit/personalities/KvParamTemplateMux.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
@@ -46,7 +46,7 @@ KvDesignDeviceData::KvDesignDeviceData(const QString &id, const QString &mpn, co
                                        const fitter::router::KvRoutingGraph *routingGraph,
                                        KvBackendEnvironment *environment,
                                        config_hw::IKvGlobalDesignContext *globalContext,
-                                       config_hw::IKvLockedResourcesManager *lockedResources, Reachability reachability)
+                                       IKvLockedLocations *lockedResources, Reachability reachability)
     : id(id)
     , mpn(mpn)
     , device(device)
