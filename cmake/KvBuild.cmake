@@ -225,7 +225,8 @@ function(kv_add_test target)
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/common/KvTestMain.cpp)
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_support GTest::gtest)
+    # The test main runs a widgets application.
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_support Qt5::Widgets GTest::gtest)
     target_compile_definitions(${target} PRIVATE
         KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -1,6 +1,6 @@
 #include "shell/KvUserMessages.h"
 
-#include "shell/KvRunLog.h"
+#include "base/KvRunLog.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -55,10 +55,10 @@ TEST(KvLayerCheck, TheRepositoryLinksWhatEachLayerIncludesAndNothingAbove)
 TEST(KvLayerCheck, LayersFollowTheOrderInWhichTheBuildAddsThem)
 {
     const QStringList layers = KvLayerCheck::layersOf(QStringLiteral(KV_SOURCE_DIR));
-    const char *lowToHigh[] = {"shell", "toolkit/expressions", "toolkit/devicedb", "toolkit/personalities",
-                               "toolkit/ipc", "toolkit/projmgmt", "toolkit/fitter", "toolkit/codegen",
-                               "toolkit/schematic", "toolkit/design", "toolkit/designfile", "plexa/model",
-                               "plexa/generation", "plexa/ui", "plexa/design", "app"};
+    const char *lowToHigh[] = {"resources", "base", "shell", "toolkit/expressions", "toolkit/devicedb",
+                               "toolkit/personalities", "toolkit/ipc", "toolkit/projmgmt", "toolkit/fitter",
+                               "toolkit/codegen", "toolkit/schematic", "toolkit/design", "toolkit/designfile",
+                               "plexa/model", "plexa/generation", "plexa/ui", "plexa/design", "app"};
     int previous = -1;
     for (const char *layer : lowToHigh) {
         SCOPED_TRACE(layer);

@@ -1,11 +1,11 @@
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
 #include "resources/KvResources.h"
-#include "shell/KvSafeFileSet.h"
-#include "shell/KvSafeFileWriter.h"
-#include "shell/KvStringUtils.h"
-#include "shell/KvRunLog.h"
-#include "shell/KvVersionInfo.h"
+#include "base/KvSafeFileSet.h"
+#include "base/KvSafeFileWriter.h"
+#include "base/KvStringUtils.h"
+#include "base/KvRunLog.h"
+#include "base/KvVersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "toolkit/design/KvBackendAdapter.h"
 
-#include "shell/KvVersionInfo.h"
+#include "base/KvVersionInfo.h"
 #include "toolkit/codegen/KvFirmwareExpressionWarmUp.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendFactory.h"

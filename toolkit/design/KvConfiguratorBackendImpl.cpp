@@ -1,9 +1,9 @@
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 
-#include "shell/KvProcessEnd.h"
-#include "shell/KvStringUtils.h"
-#include "shell/KvVersionInfo.h"
-#include "shell/KvXmlCharacters.h"
+#include "base/KvProcessEnd.h"
+#include "base/KvStringUtils.h"
+#include "base/KvVersionInfo.h"
+#include "base/KvXmlCharacters.h"
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/design/IKvDesignManagerFactory.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"

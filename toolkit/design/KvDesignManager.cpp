@@ -1,6 +1,6 @@
 #include "toolkit/design/KvDesignManager.h"
 
-#include "shell/KvXmlCharacters.h"
+#include "base/KvXmlCharacters.h"
 #include "toolkit/codegen/KvCodeGen.h"
 #include "toolkit/codegen/KvCodeGenerator.h"
 #include "toolkit/design/IKvFitterDevice.h"

@@ -1,6 +1,6 @@
 #include "toolkit/design/KvDesignPersonalities.h"
 
-#include "shell/KvXmlCharacters.h"
+#include "base/KvXmlCharacters.h"
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/design/KvDesignDeviceContext.h"

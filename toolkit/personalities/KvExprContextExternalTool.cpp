@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvExprContextExternalTool.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"

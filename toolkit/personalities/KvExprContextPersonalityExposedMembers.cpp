@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvExprContextPersonalityExposedMembers.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvMigrationManager.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/design/IKvDesignManager.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprEval.h"

@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 #include "toolkit/devicedb/KvRegularFile.h"
-#include "shell/KvSettingsStore.h"
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvSettingsStore.h"
+#include "base/KvXmlEntityCheck.h"
 
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlParseException.h"

@@ -1,4 +1,4 @@
-#include "shell/KvVersionInfo.h"
+#include "base/KvVersionInfo.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"

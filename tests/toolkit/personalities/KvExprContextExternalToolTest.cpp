@@ -1,5 +1,5 @@
 #include "KvExprContextTestSupport.h"
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprException.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"

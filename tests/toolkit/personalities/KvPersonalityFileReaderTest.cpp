@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "tests/common/KvWarningCapture.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 #include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/expressions/KvParamEvaluationResultObj.h"

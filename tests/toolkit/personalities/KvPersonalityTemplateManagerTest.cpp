@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"

@@ -4,7 +4,7 @@
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 #include <algorithm>
 #include <optional>

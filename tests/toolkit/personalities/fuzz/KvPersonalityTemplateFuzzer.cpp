@@ -4,7 +4,7 @@
 
 #include "tests/common/KvFuzzSupport.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 
 #include <QFileInfo>

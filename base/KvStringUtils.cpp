@@ -1,4 +1,4 @@
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "shell/KvSpareThread.h"
+#include "base/KvSpareThread.h"
 
 #include <system_error>
 

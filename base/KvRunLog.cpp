@@ -1,4 +1,4 @@
-#include "shell/KvRunLog.h"
+#include "base/KvRunLog.h"
 
 #include <QCoreApplication>
 #include <QDebug>

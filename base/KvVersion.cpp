@@ -1,4 +1,4 @@
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "shell/KvError.h"
+#include "base/KvError.h"
 
 #include <new>
 

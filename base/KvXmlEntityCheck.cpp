@@ -1,6 +1,6 @@
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 
-#include "shell/KvXmlEncoding.h"
+#include "base/KvXmlEncoding.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "shell/KvXmlEncoding.h"
+#include "base/KvXmlEncoding.h"
 
 #include <QByteArray>
 

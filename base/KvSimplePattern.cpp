@@ -1,4 +1,4 @@
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 #include <algorithm>
 #include <unordered_map>

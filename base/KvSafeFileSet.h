@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 
 #include <QByteArray>
 #include <QString>

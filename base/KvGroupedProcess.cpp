@@ -1,6 +1,6 @@
-#include "shell/KvGroupedProcess.h"
+#include "base/KvGroupedProcess.h"
 
-#include "shell/KvSpareThread.h"
+#include "base/KvSpareThread.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

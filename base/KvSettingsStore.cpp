@@ -1,4 +1,4 @@
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

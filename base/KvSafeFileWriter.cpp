@@ -1,4 +1,4 @@
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
