@@ -1,7 +1,7 @@
 #include "app/KvStartup.h"
 
 #include "shell/KvCommandLineParser.h"
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -96,16 +96,24 @@ endfunction()
 # (QT_GUI_LIB, QT_WIDGETS_LIB), which the compiler requires of every source that uses it; these compile without it.
 set(KV_NO_SHARED_PCH_TARGETS kv_ipc)
 
-# The optimisation of code where the program spends its time (kv_target_defaults' OPTIMISED, kv_optimised_sources).
-set(KV_OPTIMISED $<$<NOT:$<CONFIG:Release>>:-O2>)
+# The default build type's one exception to compiling without optimisation: the code where the program spends its
+# time, at -O2 in Develop. These targets and sources are the whole list; every other build type compiles them at its
+# own level (Debug without optimisation, for the debugger; Release and RelWithDebInfo as everything else).
+set(KV_DEVELOP_OPTIMISED_TARGETS
+    kv_expressions  # every expression of a library and a design is scanned, parsed and evaluated here
+    kv_fitter)      # the route search and the router
+set(KV_DEVELOP_OPTIMISED_SOURCES
+    # A picture is turned into PNG rows pixel by pixel.
+    toolkit/schematic/KvSchematicRenderer.cpp
+    toolkit/schematic/KvPngEncoder.cpp)
+set(KV_DEVELOP_OPTIMISATION $<$<CONFIG:Develop>:-O2>)
 
-# kv_target_defaults(target [PCH pch] [OPTIMISED]): the project's warnings and precompiled headers (those of the
-# target pch, default kv_pch) for one target. OPTIMISED compiles the target at -O2 in every build type but Release
-# (whose own level it keeps), for code where the program spends its time; it then takes no shared precompiled header,
-# which is compiled at the build type's level and which neither compiler accepts at another (clang refuses it, GCC
-# can crash on it).
+# kv_target_defaults(target [PCH pch]): the project's warnings and precompiled headers (those of the target pch,
+# default kv_pch) for one target. A target of KV_DEVELOP_OPTIMISED_TARGETS is compiled at -O2 in Develop and takes
+# no shared precompiled header, which is compiled at the build type's level and which neither compiler accepts at
+# another (clang refuses it, GCC can crash on it).
 function(kv_target_defaults target)
-    cmake_parse_arguments(ARG "OPTIMISED" "PCH" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH" "" ${ARGN})
     if(NOT ARG_PCH)
         set(ARG_PCH kv_pch)
     endif()
@@ -113,21 +121,42 @@ function(kv_target_defaults target)
     if((KV_SANITIZERS OR KV_FUZZERS) AND target IN_LIST KV_NO_VPTR_CHECK_TARGETS)
         target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
     endif()
-    if(ARG_OPTIMISED)
-        target_compile_options(${target} PRIVATE ${KV_OPTIMISED})
+    if(target IN_LIST KV_DEVELOP_OPTIMISED_TARGETS)
+        target_compile_options(${target} PRIVATE ${KV_DEVELOP_OPTIMISATION})
     elseif(TARGET ${ARG_PCH} AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
         target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
 endfunction()
 
-# kv_optimised_sources(source...): sources in the current folder compiled at -O2 in every build type but Release
-# (whose own level they keep): loops where the program spends its time, in a target whose other code is not worth
-# optimising in the default build. Each is compiled alone, without the shared precompiled header (see
-# kv_target_defaults).
-function(kv_optimised_sources)
-    list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
-    set_source_files_properties(${sources} PROPERTIES
-        COMPILE_OPTIONS "${KV_OPTIMISED}" SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+# kv_develop_optimised_sources(source...): of the given sources, those KV_DEVELOP_OPTIMISED_SOURCES lists are
+# compiled at -O2 in Develop, each alone and without the shared precompiled header (see kv_target_defaults): loops
+# where the program spends its time, in a target whose other code is not worth optimising in the default build.
+function(kv_develop_optimised_sources)
+    foreach(source ${ARGN})
+        file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${source})
+        if(path IN_LIST KV_DEVELOP_OPTIMISED_SOURCES)
+            set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${KV_DEVELOP_OPTIMISATION}"
+                SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+            set_property(GLOBAL APPEND PROPERTY KV_DEVELOP_OPTIMISED_APPLIED ${path})
+        endif()
+    endforeach()
+endfunction()
+
+# kv_check_develop_optimised(): fails the configuration when an entry of the lists above names no target, or no
+# source of a library made by kv_add_subsystem (which applies the list), so that a renamed target or source cannot
+# silently drop out of the default build's optimisation.
+function(kv_check_develop_optimised)
+    foreach(target ${KV_DEVELOP_OPTIMISED_TARGETS})
+        if(NOT TARGET ${target})
+            message(FATAL_ERROR "KV_DEVELOP_OPTIMISED_TARGETS names ${target}, which is no target")
+        endif()
+    endforeach()
+    get_property(applied GLOBAL PROPERTY KV_DEVELOP_OPTIMISED_APPLIED)
+    foreach(source ${KV_DEVELOP_OPTIMISED_SOURCES})
+        if(NOT source IN_LIST applied)
+            message(FATAL_ERROR "KV_DEVELOP_OPTIMISED_SOURCES names ${source}, which no kv_add_subsystem library has")
+        endif()
+    endforeach()
 endfunction()
 
 # kv_cheap_program_code(target level): in an optimised build with line tables (RelWithDebInfo), a test or benchmark
@@ -140,20 +169,16 @@ function(kv_cheap_program_code target level)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:${level}>)
 endfunction()
 
-# kv_add_subsystem(target [OPTIMISED] [LIBS ...]): a static library made of every source in the current folder;
-# OPTIMISED as for kv_target_defaults.
+# kv_add_subsystem(target [LIBS ...]): a static library made of every source in the current folder.
 function(kv_add_subsystem target)
-    cmake_parse_arguments(ARG "OPTIMISED" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    if(ARG_OPTIMISED)
-        kv_target_defaults(${target} OPTIMISED)
-    else()
-        kv_target_defaults(${target})
-    endif()
+    kv_develop_optimised_sources(${sources})
+    kv_target_defaults(${target})
     kv_unity_build(${target})
 endfunction()
 
@@ -200,7 +225,8 @@ function(kv_add_test target)
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/common/KvTestMain.cpp)
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_support GTest::gtest)
+    # The test main runs a widgets application.
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kv_test_support Qt5::Widgets GTest::gtest)
     target_compile_definitions(${target} PRIVATE
         KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -1,6 +1,6 @@
 // Build-time tool: renders an HTML document to an A4 PDF with Qt's own text document and PDF writer.
 // Usage: kv_doc_renderer <input.html> <output.pdf>
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvLocation.h"
+#include "base/KvLocation.h"
 
 namespace orvia::config_toolkit {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvExpectedDeviceMpns.h"
+#include "base/KvExpectedDeviceMpns.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigurationBase.h"
-#include "shell/KvSafeFileSet.h"
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileSet.h"
+#include "base/KvSafeFileWriter.h"
 #include "shell/KvUserMessages.h"
-#include "shell/KvVersionInfo.h"
-#include "shell/KvXmlEntityCheck.h"
-#include "shell/KvXmlTextWriter.h"
+#include "base/KvVersionInfo.h"
+#include "base/KvXmlEntityCheck.h"
+#include "base/KvXmlTextWriter.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvError.h"
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvError.h"
+#include "base/KvSafeFileWriter.h"
 
 #include <QDateTime>
 #include <QObject>

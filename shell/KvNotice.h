@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvLocation.h"
-#include "shell/KvNoticeFixup.h"
+#include "base/KvLocation.h"
+#include "base/KvNoticeFixup.h"
 #include "shell/KvNoticeType.h"
 
 #include <QMetaType>

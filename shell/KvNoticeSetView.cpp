@@ -1,5 +1,5 @@
 #include "shell/KvNoticeSetView.h"
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 
 #include "shell/KvCustomSortTreeWidgetItem.h"
 #include "shell/KvNoticeList.h"

@@ -1,7 +1,8 @@
 #include "shell/KvUserMessages.h"
 
+#include "base/KvRunLog.h"
+
 #include <QApplication>
-#include <QDebug>
 #include <QFileDialog>
 
 #include <cstdio>
@@ -108,23 +109,12 @@ bool KvUserMessages::isWidgetsApplication()
 
 void KvUserMessages::logLine(const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    if (isWidgetsApplication()) {
-        // The text as the user reads it, without the quotes of a logged string.
-        qInfo().noquote() << text;
-        return;
-    }
-    QByteArray bytes = text.toUtf8();
-    if (!bytes.endsWith('\n'))
-        bytes += '\n';
-    std::fputs(bytes.constData(), stdout);
-    std::fflush(stdout);
+    KvRunLog::line(text);
 }
 
 void KvUserMessages::logSavedFile(const QString &path)
 {
-    logLine(QCoreApplication::translate("KvConfigFileManager", "Successfully saved file %1.").arg(path));
+    KvRunLog::savedFile(path);
 }
 
 bool KvUserMessages::isHeadless()

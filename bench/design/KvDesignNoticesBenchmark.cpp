@@ -1,9 +1,9 @@
 // Speed of one edit of a personality parameter as the editor makes it: the parameter is set and every notice of
 // the design is read again. Both must fit one frame (16 ms) on designs of 1, 4 and 16 devices. And the routing of
 // every device of the same designs, which should grow with the routed connections alone.
-#include "shell/KvError.h"
-#include "shell/KvVersion.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "base/KvError.h"
+#include "base/KvVersion.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/design/KvDesignManager.h"

@@ -2,9 +2,9 @@
 // arms) with the share taken by schema validation, and the usable-template query at 500 locations, cold (a device
 // name not seen before) against memoised.
 #include "bench/common/KvCoreBenchmarks.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"

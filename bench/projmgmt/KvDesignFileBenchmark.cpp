@@ -2,7 +2,7 @@
 // pass of the XML reader over the same file, which is the floor any load stands on; and the check of a small and
 // of the large design against the schema of their version.
 #include "bench/common/KvCoreBenchmarks.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
 

@@ -2,7 +2,7 @@
 
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
-#include "shell/KvLocation.h"
+#include "base/KvLocation.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plexa/design/KvZedoPinBinding.h"
-#include "shell/KvExpectedDeviceMpns.h"
+#include "base/KvExpectedDeviceMpns.h"
 #include "shell/KvNotice.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "plexa/model/IKvPlexaGenerators.h"
 #include "plexa/model/KvConfiguration.h"
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -9,7 +9,7 @@
 #include "plexa/model/KvZedoProperties.h"
 #include "shell/KvApplicationLocation.h"
 #include "shell/KvNoticeType.h"
-#include "shell/KvXmlTextWriter.h"
+#include "base/KvXmlTextWriter.h"
 
 #include <QGuiApplication>
 #include <QScopedValueRollback>

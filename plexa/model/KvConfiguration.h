@@ -2,7 +2,7 @@
 
 #include "plexa/model/KvEnum.h"
 #include "shell/KvConfigurationBase.h"
-#include "shell/KvError.h"
+#include "base/KvError.h"
 
 #include <QPointer>
 

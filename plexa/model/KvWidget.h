@@ -4,7 +4,7 @@
 #include "plexa/model/KvEnum.h"
 #include "plexa/model/KvSensorSet.h"
 #include "plexa/model/KvWidgetProperties.h"
-#include "shell/KvError.h"
+#include "base/KvError.h"
 
 #include <QObject>
 

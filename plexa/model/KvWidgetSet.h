@@ -3,7 +3,7 @@
 #include "plexa/model/KvEnum.h"
 #include "plexa/model/KvObjectSet.h"
 #include "plexa/model/KvWidget.h"
-#include "shell/KvError.h"
+#include "base/KvError.h"
 
 #include <functional>
 

@@ -1,6 +1,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/layers/KvLayerCheck.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,18 @@ void writeLayeredTree(const QString &root)
     writeFile(root + "/tests/toolkit/low/LowTest.cpp", "#include \"toolkit/high/High.h\"\n");
 }
 
+// The names of the installed Qt Widgets headers ("QWidget", "QMessageBox", ...).
+QSet<QString> qtWidgetHeaders()
+{
+    QSet<QString> names;
+    const QStringList entries = QDir(QStringLiteral(KV_QT_WIDGETS_INCLUDE_DIR)).entryList(QDir::Files);
+    for (const QString &entry : entries) {
+        if (entry.startsWith(QLatin1Char('Q')) && !entry.contains(QLatin1Char('.')))
+            names.insert(entry);
+    }
+    return names;
+}
+
 } // namespace
 
 TEST(KvLayerCheck, TheRepositoryIncludesUpwardOnlyWhereTheAllowListSaysWhy)
@@ -31,13 +44,21 @@ TEST(KvLayerCheck, TheRepositoryIncludesUpwardOnlyWhereTheAllowListSaysWhy)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(KvLayerCheck, TheRepositoryLinksWhatEachLayerIncludesAndNothingAbove)
+{
+    const QSet<QString> widgetHeaders = qtWidgetHeaders();
+    ASSERT_TRUE(widgetHeaders.contains(QStringLiteral("QWidget"))) << KV_QT_WIDGETS_INCLUDE_DIR;
+    const QStringList problems = KvLayerCheck::linkViolations(QStringLiteral(KV_SOURCE_DIR), widgetHeaders);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(KvLayerCheck, LayersFollowTheOrderInWhichTheBuildAddsThem)
 {
     const QStringList layers = KvLayerCheck::layersOf(QStringLiteral(KV_SOURCE_DIR));
-    const char *lowToHigh[] = {"shell", "toolkit/expressions", "toolkit/devicedb", "toolkit/personalities",
-                               "toolkit/ipc", "toolkit/projmgmt", "toolkit/fitter", "toolkit/codegen",
-                               "toolkit/schematic", "toolkit/design", "toolkit/designfile", "plexa/model",
-                               "plexa/generation", "plexa/ui", "plexa/design", "app"};
+    const char *lowToHigh[] = {"resources", "base", "shell", "toolkit/expressions", "toolkit/devicedb",
+                               "toolkit/personalities", "toolkit/ipc", "toolkit/projmgmt", "toolkit/fitter",
+                               "toolkit/codegen", "toolkit/schematic", "toolkit/design", "toolkit/designfile",
+                               "plexa/model", "plexa/generation", "plexa/ui", "plexa/design", "app"};
     int previous = -1;
     for (const char *layer : lowToHigh) {
         SCOPED_TRACE(layer);
@@ -86,6 +107,54 @@ TEST(KvLayerCheck, ReportsUpwardIncludesUnlessAllowedWithAReason)
         writeFile(allowList, c.allowList);
 
         const QStringList problems = KvLayerCheck::violations(dir.path(), allowList);
+        ASSERT_EQ(problems.size(), c.expected.size()) << problems.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < problems.size(); ++i)
+            EXPECT_TRUE(problems.at(i).contains(c.expected.at(i))) << problems.at(i).toStdString();
+    }
+}
+
+TEST(KvLayerCheck, ReportsLinksToHigherLayersAndIncludedLayersNotLinked)
+{
+    const struct
+    {
+        const char *name;
+        const char *shellCMake;  // shell/CMakeLists.txt
+        const char *lowCMake;    // toolkit/low/CMakeLists.txt
+        const char *lowSource;   // toolkit/low/Low.cpp
+        QStringList expected;    // each violation must contain the text, in order
+    } cases[] = {
+        {"links what it includes", "kv_add_subsystem(kv_shell LIBS Qt5::Core)\n",
+         "kv_add_subsystem(kv_low LIBS kv_shell Qt5::Core)\n", "#include \"shell/Base.h\"\n", {}},
+        {"a program of the layer links it", "add_library(kv_shell STATIC Base.h)\n",
+         "add_library(kv_low STATIC Low.cpp)\nadd_executable(low_tool tool.cpp)\n"
+         "target_link_libraries(low_tool\n    PRIVATE kv_low # the layer's library\n    kv_shell)\n",
+         "#include \"shell/Base.h\"\n", {}},
+        {"includes a lower layer it does not link", "kv_add_subsystem(kv_shell)\n", "kv_add_subsystem(kv_low)\n",
+         "#include \"toolkit/low/Low.h\"\n#include \"shell/Base.h\"\n",
+         {"toolkit/low/CMakeLists.txt: links no library of shell, yet toolkit/low/Low.cpp:2 includes shell/Base.h"}},
+        {"links a higher layer", "kv_add_subsystem(kv_shell LIBS kv_low)\n", "kv_add_subsystem(kv_low LIBS kv_shell)\n",
+         "#include \"shell/Base.h\"\n", {"shell/CMakeLists.txt: links kv_low of the higher layer toolkit/low"}},
+        {"links Qt Widgets without naming a widget", "kv_add_subsystem(kv_shell)\n",
+         "kv_add_subsystem(kv_low LIBS kv_shell Qt5::Widgets)\n", "#include \"shell/Base.h\"\n#include <QString>\n",
+         {"toolkit/low/CMakeLists.txt: links Qt Widgets, yet includes no Qt Widgets header"}},
+        {"names a widget without linking Qt Widgets", "kv_add_subsystem(kv_shell)\n",
+         "kv_add_subsystem(kv_low LIBS kv_shell Qt5::Gui)\n",
+         "#include \"shell/Base.h\"\n#include <QtWidgets/QWidget>\n",
+         {"toolkit/low/CMakeLists.txt: links no Qt Widgets, yet toolkit/low/Low.cpp:2 includes <QWidget>"}},
+        {"names a widget and links Qt Widgets", "kv_add_subsystem(kv_shell)\n",
+         "kv_add_subsystem(kv_low LIBS kv_shell Qt5::Widgets)\n", "#include \"shell/Base.h\"\n#include <QWidget>\n",
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        writeLayeredTree(dir.path());
+        writeFile(dir.path() + "/shell/CMakeLists.txt", c.shellCMake);
+        writeFile(dir.path() + "/toolkit/low/CMakeLists.txt", c.lowCMake);
+        writeFile(dir.path() + "/toolkit/low/Low.cpp", c.lowSource);
+
+        const QStringList problems = KvLayerCheck::linkViolations(dir.path(), {QStringLiteral("QWidget")});
         ASSERT_EQ(problems.size(), c.expected.size()) << problems.join(QLatin1Char('\n')).toStdString();
         for (int i = 0; i < problems.size(); ++i)
             EXPECT_TRUE(problems.at(i).contains(c.expected.at(i))) << problems.at(i).toStdString();

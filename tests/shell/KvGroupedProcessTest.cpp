@@ -1,4 +1,4 @@
-#include "shell/KvGroupedProcess.h"
+#include "base/KvGroupedProcess.h"
 
 #include "tests/common/KvTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "shell/KvHeldMessages.h"
+#include "base/KvHeldMessages.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

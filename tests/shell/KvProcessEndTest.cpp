@@ -1,4 +1,4 @@
-#include "shell/KvProcessEnd.h"
+#include "base/KvProcessEnd.h"
 
 #include <QCoreApplication>
 #include <QVariant>

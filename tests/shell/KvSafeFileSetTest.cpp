@@ -1,4 +1,4 @@
-#include "shell/KvSafeFileSet.h"
+#include "base/KvSafeFileSet.h"
 
 #include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"

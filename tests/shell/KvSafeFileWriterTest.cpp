@@ -1,4 +1,4 @@
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 
 #include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"

@@ -1,5 +1,5 @@
 // The one reader of numeric settings: a value that cannot be used keeps the default and is named once in a warning.
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 
 #include "tests/common/KvWarningCapture.h"
 

@@ -1,4 +1,4 @@
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 #include <gtest/gtest.h>
 

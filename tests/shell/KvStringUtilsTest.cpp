@@ -1,4 +1,4 @@
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 
 #include "tests/common/KvTestSupport.h"
 

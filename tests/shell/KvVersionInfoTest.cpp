@@ -1,4 +1,4 @@
-#include "shell/KvVersionInfo.h"
+#include "base/KvVersionInfo.h"
 
 #include "tests/common/KvTestSupport.h"
 

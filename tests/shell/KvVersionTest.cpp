@@ -1,4 +1,4 @@
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 
 #include <gtest/gtest.h>
 #include <new>

@@ -1,4 +1,4 @@
-#include "shell/KvWorkerObjects.h"
+#include "base/KvWorkerObjects.h"
 
 #include <QObject>
 #include <QSemaphore>

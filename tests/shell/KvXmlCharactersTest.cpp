@@ -1,4 +1,4 @@
-#include "shell/KvXmlCharacters.h"
+#include "base/KvXmlCharacters.h"
 
 #include <QXmlStreamReader>
 

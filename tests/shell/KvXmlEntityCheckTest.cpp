@@ -1,4 +1,4 @@
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "shell/KvXmlTextWriter.h"
+#include "base/KvXmlTextWriter.h"
 
 #include <QXmlStreamWriter>
 

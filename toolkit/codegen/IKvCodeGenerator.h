@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvError.h"
-#include "shell/KvResultOrError.h"
+#include "base/KvError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/codegen/KvFirmwareRecord.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "toolkit/codegen/KvCodeGen.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/codegen/KvNoticesFile.h"

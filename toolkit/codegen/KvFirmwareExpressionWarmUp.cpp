@@ -1,6 +1,6 @@
 #include "toolkit/codegen/KvFirmwareExpressionWarmUp.h"
 
-#include "shell/KvSpareThread.h"
+#include "base/KvSpareThread.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/personalities/KvPersonalityTemplateInfo.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/codegen/KvFirmwareSections.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/codegen/KvAliasContext.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/expressions/KvExprContextChain.h"

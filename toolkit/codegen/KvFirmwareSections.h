@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/codegen/KvFirmwareRecord.h"
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/personalities/KvConditionalFirmware.h"

@@ -1,11 +1,11 @@
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 
 #include "resources/KvResources.h"
-#include "shell/KvSafeFileSet.h"
-#include "shell/KvSafeFileWriter.h"
-#include "shell/KvStringUtils.h"
-#include "shell/KvUserMessages.h"
-#include "shell/KvVersionInfo.h"
+#include "base/KvSafeFileSet.h"
+#include "base/KvSafeFileWriter.h"
+#include "base/KvStringUtils.h"
+#include "base/KvRunLog.h"
+#include "base/KvVersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -146,7 +146,7 @@ KvResultOrError<bool> writeUtf8Files(const std::vector<std::pair<QString, QStrin
         return writeFailure(failedPath, committed.reason);
     const QStringList written = pending.paths();
     for (const QString &path : written)
-        KvUserMessages::logSavedFile(path);
+        KvRunLog::savedFile(path);
     return !written.isEmpty();
 }
 
@@ -220,7 +220,7 @@ KvError writeTimestampFile(const QString &directory, const KvFileHeaderInfo &hea
     const KvSafeFileWriter::Result written = KvSafeFileWriter::write(path, text.toUtf8());
     if (!written.isSuccess())
         return writeFailure(path, written.reason);
-    KvUserMessages::logSavedFile(path);
+    KvRunLog::savedFile(path);
     return KvError::success();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/codegen/KvFileHeaderInfo.h"
 #include "toolkit/codegen/KvGeneratedFiles.h"
 #include "toolkit/personalities/KvDesignNotice.h"

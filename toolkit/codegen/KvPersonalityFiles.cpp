@@ -1,6 +1,6 @@
 #include "toolkit/codegen/KvPersonalityFiles.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/codegen/KvFirmwareRuns.h"
 #include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/KvError.h"
-#include "shell/KvResultOrError.h"
-#include "shell/KvVersion.h"
+#include "base/KvError.h"
+#include "base/KvResultOrError.h"
+#include "base/KvVersion.h"
 #include "toolkit/codegen/KvFileHeaderInfo.h"
 #include "toolkit/codegen/KvFirmwareRecord.h"
 #include "toolkit/codegen/KvGeneratedFiles.h"

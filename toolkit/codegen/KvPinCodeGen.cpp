@@ -1,6 +1,6 @@
 #include "toolkit/codegen/KvPinCodeGen.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/codegen/KvRouteTreeWalk.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/fitter/fitlib/KvFitChipData.h"

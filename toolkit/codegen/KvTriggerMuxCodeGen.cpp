@@ -1,6 +1,6 @@
 #include "toolkit/codegen/KvTriggerMuxCodeGen.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/codegen/KvAliasContext.h"
 #include "toolkit/codegen/KvFirmwareSections.h"
 #include "toolkit/codegen/KvRouteTreeWalk.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 #include "toolkit/personalities/KvDesignNotice.h"
 #include "toolkit/projmgmt/KvConfiguratorSettings.h"

@@ -3,6 +3,7 @@
 #include "toolkit/design/KvLockOwner.h"
 #include "toolkit/design/KvLockedResourcesDevice.h"
 #include "toolkit/design/KvReservedRoutingEntry.h"
+#include "toolkit/devicedb/IKvLockedLocations.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/personalities/KvDesignNotice.h"
 
@@ -16,7 +17,7 @@ namespace orvia::config_toolkit::config_hw {
 
 // The hardware blocks and routing resources that the board support package keeps for itself, as the design's
 // reservation list names them. Device ids are matched without regard to letter case.
-class IKvLockedResourcesManager : private boost::noncopyable
+class IKvLockedResourcesManager : private boost::noncopyable, public devicedb::IKvLockedLocations
 {
 public:
     using RoutingEntries = std::set<KvReservedRoutingEntry>;
@@ -25,8 +26,7 @@ public:
 
     // Why the device's location may not be configured; empty when it is free.
     virtual QString getLockReason(const QString &deviceId, const fitter::fitlib::KvFitChipLocation &location) const = 0;
-    // Whether getLockReason is not empty.
-    virtual bool isLocked(const QString &deviceId, const fitter::fitlib::KvFitChipLocation &location) const = 0;
+    // isLocked: whether getLockReason is not empty.
     // Appends the list's reading errors, the reserved blocks that a personality uses anyway and the note on
     // reserved routing resources, for the devices in the given order.
     virtual void addNotices(std::vector<personalities::KvDesignNotice> &notices,

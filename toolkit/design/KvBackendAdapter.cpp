@@ -1,8 +1,8 @@
 #include "toolkit/design/KvBackendAdapter.h"
 
-#include "shell/KvVersionInfo.h"
+#include "base/KvVersionInfo.h"
 #include "toolkit/codegen/KvFirmwareExpressionWarmUp.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendFactory.h"
 #include "toolkit/design/KvDesignManagerFactory.h"
 #include "toolkit/design/KvDeviceChipPrefetch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvGroupedProcess.h"
+#include "base/KvGroupedProcess.h"
 
 #include <QString>
 #include <QStringList>

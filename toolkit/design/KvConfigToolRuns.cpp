@@ -1,7 +1,7 @@
 #include "toolkit/design/KvConfigToolRuns.h"
 
 #include "toolkit/codegen/IKvCodeGenerator.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfigToolProcess.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvPersonality.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/codegen/IKvCodeGenDevice.h"
 #include "toolkit/design/KvLocationCategories.h"
 #include "toolkit/design/KvLockOwner.h"

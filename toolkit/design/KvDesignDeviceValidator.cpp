@@ -1,8 +1,8 @@
 #include "toolkit/design/KvDesignDeviceValidator.h"
 
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvDesignNetlist.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprEval.h"

@@ -1,6 +1,6 @@
 #include "toolkit/design/KvDesignFileLock.h"
 
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "toolkit/design/KvDesignManager.h"
 
-#include "shell/KvXmlCharacters.h"
+#include "base/KvXmlCharacters.h"
 #include "toolkit/codegen/KvCodeGen.h"
 #include "toolkit/codegen/KvCodeGenerator.h"
 #include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfigToolRuns.h"
 #include "toolkit/design/KvDesignCodePreview.h"
 #include "toolkit/design/KvDesignDeviceContext.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/design/IKvDesignManager.h"
-#include "toolkit/design/IKvGlobalDesignContext.h"
+#include "toolkit/personalities/IKvGlobalDesignContext.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,6 +8,7 @@
 // below, so their libraries never need this library's object code.
 
 #include "toolkit/devicedb/KvFitChipLocation.h"
+#include "toolkit/fitter/router/IKvRoutingNetlist.h"
 #include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
 #include "toolkit/projmgmt/KvDesignFileLockedRouteData.h"
 #include "toolkit/projmgmt/KvDesignFileMuxArmData.h"
@@ -56,7 +57,7 @@ inline bool muxDataLess(const std::shared_ptr<KvDesignFileMuxData> &a, const std
 std::unique_ptr<KvDesignFileLockedRouteData> mergeLockedRoutes(const KvDesignFileLockedRouteData *a,
                                                                const KvDesignFileLockedRouteData *b);
 
-class KvDesignNetlist
+class KvDesignNetlist : public fitter::router::IKvRoutingNetlist
 {
 public:
     using Locations = std::set<KvFitChipLocation>;
@@ -102,7 +103,7 @@ public:
     // Makes the terminals the ports of the mux arm (the mux's own terminals are skipped).
     virtual void setArmConnections(const QString &muxKey, int arm, const Locations &terminals);
     // The locked route of the net or mux arm that the terminals form, not owned; null when none.
-    virtual const KvDesignFileLockedRouteData *lockedRouteFor(const Locations &terminals) const;
+    const KvDesignFileLockedRouteData *lockedRouteFor(const Locations &terminals) const override;
     // Stores the route on the net or mux arm that the terminals form; discarded when they form neither.
     virtual void applyRoute(const Locations &terminals, std::unique_ptr<KvDesignFileLockedRouteData> route);
 
@@ -120,14 +121,14 @@ public:
     }
 
     // The distinct records the indexes map terminals to.
-    std::unordered_set<KvDesignFileNetData *> netRecords() const
+    std::unordered_set<KvDesignFileNetData *> netRecords() const override
     {
         std::unordered_set<KvDesignFileNetData *> records;
         for (const NetPtr &net : m_terminalNets)
             records.insert(net.get());
         return records;
     }
-    std::unordered_set<KvDesignFileMuxData *> muxRecords() const
+    std::unordered_set<KvDesignFileMuxData *> muxRecords() const override
     {
         std::unordered_set<KvDesignFileMuxData *> records;
         for (const MuxPtr &mux : m_terminalMuxes)
@@ -157,7 +158,7 @@ public:
     {
         m_allowedPatterns.insert(terminal, pattern);
     }
-    QString allowedPatternOf(const QString &terminal) const { return m_allowedPatterns.value(terminal); }
+    QString allowedPatternOf(const QString &terminal) const override { return m_allowedPatterns.value(terminal); }
 
     // "%1[%2]" of a terminal's segment name and index.
     static QString netTerminalName(const QString &name, int index);

@@ -1,8 +1,8 @@
 #include "toolkit/design/KvDesignPersonalities.h"
 
-#include "shell/KvXmlCharacters.h"
+#include "base/KvXmlCharacters.h"
 #include "toolkit/design/IKvDesignManager.h"
-#include "toolkit/design/IKvGlobalDesignContext.h"
+#include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/fitter/fitlib/KvFitChip.h"
 #include "toolkit/devicedb/KvLocationNode.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
-#include "toolkit/design/KvPersonalityRecord.h"
+#include "base/KvResultOrError.h"
+#include "toolkit/personalities/KvPersonalityRecord.h"
 #include "toolkit/projmgmt/KvConfiguratorSettings.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "toolkit/design/KvDesignRoutes.h"
 
-#include "shell/KvXmlCharacters.h"
+#include "base/KvXmlCharacters.h"
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/design/KvDeviceRouting.h"
 #include "toolkit/design/KvPreplacedFitter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/design/KvDesignRoute.h"
 #include "toolkit/design/KvDesignRouteResult.h"
 #include "toolkit/design/KvDesignRouteUpdate.h"

@@ -4,7 +4,7 @@
 #include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvLockedResourcesDevice.h"
 #include "toolkit/devicedb/KvDcDevice.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"

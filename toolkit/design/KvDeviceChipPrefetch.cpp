@@ -1,7 +1,7 @@
 #include "toolkit/design/KvDeviceChipPrefetch.h"
 
-#include "shell/KvWorkerObjects.h"
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvWorkerObjects.h"
+#include "base/KvXmlEntityCheck.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/fitter/fitlib/KvFitChip.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvHeldMessages.h"
+#include "base/KvHeldMessages.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "toolkit/design/KvLocationCategories.h"
 
 #include "toolkit/devicedb/KvLocationNode.h"
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 namespace orvia::config_toolkit::config_hw {
 

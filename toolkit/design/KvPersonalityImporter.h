@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/design/KvImportDeviceData.h"
 #include "toolkit/design/KvLockedRouteSnapshot.h"
 #include "toolkit/projmgmt/KvDesignFileDeviceEntry.h"

@@ -1,7 +1,7 @@
 #include "toolkit/design/KvPersonalityPlacer.h"
 
 #include "toolkit/design/KvDesignNetlist.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
+#include "toolkit/personalities/IKvPersonalityPlacement.h"
 #include "toolkit/personalities/KvConstraintList.h"
 
 #include <QHash>
@@ -39,10 +40,9 @@ namespace orvia::config_toolkit::config_hw {
 // a single possible choice are made. Nothing here is owned: the stored personalities live in the design file's
 // element, the connections in the netlist, the results in the evaluator.
 //
-// The personality design context lives in a library below this one and calls ensurePersonality through a pointer;
-// that call stays virtual and inline so the lower library never needs this library's code. A placer made with the
-// protected constructor (a stand-in for tests) places nothing.
-class KvPersonalityPlacer : private boost::noncopyable
+// The personality design context lives in a library below this one and calls ensurePersonality through the
+// interface that library owns. A placer made with the protected constructor (a stand-in for tests) places nothing.
+class KvPersonalityPlacer : private boost::noncopyable, public personalities::IKvPersonalityPlacement
 {
 public:
     using ParamValues = QHash<QString, QString>;
@@ -71,8 +71,7 @@ public:
     KvResultOrError<std::shared_ptr<personalities::KvPersonality>>
     createPersonality(const QString &location, const QString &templateId, const QString &lockReason);
 
-    // Places the one template usable at a location that has no personality; with none or several, nothing.
-    virtual void ensurePersonality(const fitter::fitlib::KvFitChipLocation &location)
+    void ensurePersonality(const fitter::fitlib::KvFitChipLocation &location) override
     {
         if (m_ensure)
             (this->*m_ensure)(location);

@@ -1,6 +1,6 @@
 #include "toolkit/design/KvPreplacedFitter.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/codegen/KvCodeGen.h"
 #include "toolkit/design/IKvFitterDevice.h"
 #include "toolkit/design/KvDeviceRouting.h"

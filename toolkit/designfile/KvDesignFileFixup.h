@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvNoticeFixup.h"
+#include "base/KvNoticeFixup.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
 #include <QString>

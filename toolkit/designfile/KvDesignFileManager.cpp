@@ -2,7 +2,7 @@
 
 #include "shell/KvNoticeList.h"
 #include "shell/KvNoticeType.h"
-#include "shell/KvProcessEnd.h"
+#include "base/KvProcessEnd.h"
 #include "toolkit/design/IKvBackendServer.h"
 #include "toolkit/design/KvBackendAdapter.h"
 #include "toolkit/design/KvToolsDirectory.h"

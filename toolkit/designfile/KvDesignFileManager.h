@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/KvExpectedDeviceMpns.h"
+#include "base/KvExpectedDeviceMpns.h"
 #include "shell/KvNotice.h"
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
 #include "toolkit/designfile/KvFileManager.h"
 #include "toolkit/designfile/KvNewDesignDataUpdate.h"

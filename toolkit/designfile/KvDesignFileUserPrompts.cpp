@@ -1,6 +1,6 @@
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "shell/KvUserMessages.h"
 #include "toolkit/designfile/KvNewDesignData.h"
 #include "toolkit/designfile/KvNewDesignDialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/KvNotice.h"
-#include "shell/KvNoticeFixup.h"
+#include "base/KvNoticeFixup.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
 #include <QHash>

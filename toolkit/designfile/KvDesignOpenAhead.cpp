@@ -1,6 +1,6 @@
 #include "toolkit/designfile/KvDesignOpenAhead.h"
 
-#include "shell/KvWorkerObjects.h"
+#include "base/KvWorkerObjects.h"
 #include "toolkit/design/IKvBackendServer.h"
 
 #include <QThread>

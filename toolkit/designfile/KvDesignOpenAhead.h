@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvHeldMessages.h"
-#include "shell/KvResultOrError.h"
+#include "base/KvHeldMessages.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvLocation.h"
+#include "base/KvLocation.h"
 
 #include <QString>
 #include <QStringList>

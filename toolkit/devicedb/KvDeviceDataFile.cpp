@@ -1,5 +1,5 @@
 #include "toolkit/devicedb/KvDeviceDataFile.h"
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"

@@ -1,6 +1,6 @@
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/devicedb/KvHwPad.h"
 #include "toolkit/devicedb/KvHwPinPackage.h"
 #include "toolkit/devicedb/KvHwSignalConnection.h"

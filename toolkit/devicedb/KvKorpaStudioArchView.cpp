@@ -1,7 +1,7 @@
 #include "toolkit/devicedb/KvKorpaStudioArchView.h"
 
 #include "toolkit/devicedb/KvLayoutReader.h"
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/devicedb/KvSignalTarget.h"
-#include "toolkit/personalities/KvSignalTargetOrder.h"
+#include "toolkit/devicedb/KvSignalTargetOrder.h"
 
 #include <set>
 
@@ -15,7 +15,7 @@ struct KvSignalTargets
     {
         bool operator()(const KvSignalTarget &a, const KvSignalTarget &b) const
         {
-            return personalities::lessByIndexThenNaturalName(a, b);
+            return lessByIndexThenNaturalName(a, b);
         }
     };
 

@@ -1,6 +1,6 @@
 #include "toolkit/devicedb/KvXmlSchema.h"
 
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlMessageHandler.h"

@@ -1,6 +1,6 @@
 #include "toolkit/devicedb/KvXmlSchemaValidityCache.h"
 
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

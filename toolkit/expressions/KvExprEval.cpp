@@ -5,8 +5,7 @@
 #include "toolkit/expressions/KvExprParser.h"
 #include "toolkit/expressions/KvExprProgram.h"
 #include "toolkit/expressions/KvExprScanner.h"
-#include "toolkit/personalities/KvParam.h"
-#include "toolkit/personalities/KvParamEvaluationResultObj.h"
+#include "toolkit/expressions/KvParamEvaluationResultObj.h"
 
 #include <cstring>
 #include <exception>
@@ -231,7 +230,7 @@ KvExprItem KvExprEval::convertToKind(const KvExprItem &item, KvExprKind kind)
 
 KvExprItem KvExprEval::paramResultToItem(const KvExprTypeMgr &types,
                                          const personalities::KvParamEvaluationResultObj &result,
-                                         const parameters::KvParam &parameter, const QString &name)
+                                         const QString &value, const QString &name)
 {
     if (result.state == personalities::KvParamEvaluationResultObj::NotEvaluated)
         return KvExprItem(types.errorType(),
@@ -242,7 +241,7 @@ KvExprItem KvExprEval::paramResultToItem(const KvExprTypeMgr &types,
             types.errorType(),
             message.startsWith(parameterEvaluationFailedText()) ? message : parameterEvaluationFailedText() + message);
     }
-    return KvExprItem(types.stringType(), parameter.value());
+    return KvExprItem(types.stringType(), value);
 }
 
 bool KvExprEval::isEmbeddedExpression(const QString &text)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvError.h"
-#include "shell/KvResultOrError.h"
+#include "base/KvError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/expressions/IKvExprAstNode.h"
 #include "toolkit/expressions/KvExprCachedExpression.h"
 #include "toolkit/expressions/KvExprItem.h"
@@ -16,9 +16,6 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace orvia::config_toolkit::parameters {
-class KvParam;
-}
 namespace orvia::config_toolkit::personalities {
 struct KvParamEvaluationResultObj;
 }
@@ -64,8 +61,8 @@ public:
     static KvExprItem convertToKind(const KvExprItem &item, KvExprKind kind);
     // A parameter as an identifier's value: its value text once evaluated successfully, an ERROR otherwise.
     static KvExprItem paramResultToItem(const KvExprTypeMgr &types,
-                                        const personalities::KvParamEvaluationResultObj &result,
-                                        const parameters::KvParam &parameter, const QString &name);
+                                        const personalities::KvParamEvaluationResultObj &result, const QString &value,
+                                        const QString &name);
     // Whether the whole text is one embedded expression: it starts with "`${" and ends with "}`".
     static bool isEmbeddedExpression(const QString &text);
     // The inner text of an embedded expression.

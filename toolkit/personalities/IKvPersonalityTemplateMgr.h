@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
-#include "shell/KvVersion.h"
+#include "base/KvResultOrError.h"
+#include "base/KvVersion.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 
 #include <QHash>

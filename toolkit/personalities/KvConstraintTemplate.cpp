@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvConstraintTemplate.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/personalities/KvParam.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/devicedb/KvRegularFile.h"
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

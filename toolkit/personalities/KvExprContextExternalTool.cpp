@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvExprContextExternalTool.h"
 
-#include "shell/KvSettingsStore.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "base/KvSettingsStore.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"

@@ -129,7 +129,7 @@ std::optional<KvExprItem> KvExprContextPersonality::identifier(const KvExprTypeM
     if (choiceValues().contains(name))
         return KvExprItem(types.stringType(), name);
     if (const parameters::KvParam *param = m_parameters->param(name))
-        return expressions::KvExprEval::paramResultToItem(types, m_results(param), *param, param->name());
+        return expressions::KvExprEval::paramResultToItem(types, m_results(param), param->value(), param->name());
     return std::nullopt;
 }
 
@@ -188,7 +188,7 @@ KvExprItem KvExprContextPersonality::paramValue(const KvExprTypeMgr &types, cons
     const parameters::KvParam *param = m_parameters->param(id);
     if (!param)
         return KvExprItem(types.errorType(), tr("Parameter with id '%1' not found.").arg(id));
-    return expressions::KvExprEval::paramResultToItem(types, m_results(param), *param, param->name());
+    return expressions::KvExprEval::paramResultToItem(types, m_results(param), param->value(), param->name());
 }
 
 KvExprItem KvExprContextPersonality::instNumber(const KvExprTypeMgr &types, const QString &segment) const

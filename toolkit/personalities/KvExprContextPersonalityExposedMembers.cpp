@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvExprContextPersonalityExposedMembers.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
@@ -113,7 +113,7 @@ KvExprItem KvExprContextPersonalityExposedMembers::exposedMember(const KvExprTyp
                                             "have a parameter '%4$s' referenced by '%3$s'."),
                                          { getExposedMemberName, location, key, member->second }));
     return expressions::KvExprEval::paramResultToItem(
-        types, entry->results(param), *param, QStringLiteral("%1(%2,%3)").arg(getExposedMemberName, location, key));
+        types, entry->results(param), param->value(), QStringLiteral("%1(%2,%3)").arg(getExposedMemberName, location, key));
 }
 
 KvExprItem KvExprContextPersonalityExposedMembers::defineNameFromSignal(const KvExprTypeMgr &types,

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
 
-#include "toolkit/design/IKvGlobalDesignContext.h"
+#include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/expressions/KvExprFunctionArguments.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/personalities/KvExprContextPersonalityExposedMembers.h"

@@ -2,7 +2,7 @@
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlUtils.h"
 #include "toolkit/expressions/KvExprEval.h"

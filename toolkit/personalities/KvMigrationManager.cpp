@@ -1,8 +1,8 @@
 #include "toolkit/personalities/KvMigrationManager.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/design/IKvDesignManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprEval.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvMigrationEvalContext.h"

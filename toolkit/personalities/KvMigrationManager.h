@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/personalities/IKvPersonalityTemplateMgr.h"
 #include "toolkit/personalities/KvMigrationDescription.h"
 

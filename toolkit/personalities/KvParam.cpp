@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvParam.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/personalities/KvEmptyDesignContext.h"
 #include "toolkit/personalities/KvParamTemplate.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/personalities/KvConstraintList.h"
 #include "toolkit/personalities/KvParamEvaluator.h"
 #include "toolkit/personalities/KvParamIssue.h"

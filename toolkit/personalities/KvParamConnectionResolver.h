@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/devicedb/KvSignalTargets.h"
 #include "toolkit/personalities/KvConnectionRule.h"
 #include "toolkit/personalities/KvConstraintList.h"

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvParamConstraintTemplate.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/personalities/KvParam.h"
 
 namespace orvia::config_toolkit::validation {

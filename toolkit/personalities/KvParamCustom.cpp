@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvParamCustom.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 
 namespace orvia::config_toolkit::parameters {
 

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvParamMux.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/personalities/IKvPersonalityDesignContext.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvParamMuxArm.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/personalities/IKvPersonalityDesignContext.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamMux.h"

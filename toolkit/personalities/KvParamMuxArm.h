@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/personalities/KvParamChoiceEntry.h"
 #include "toolkit/personalities/KvParamMuxArmTemplate.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamTemplateRange.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/personalities/KvParamEvaluationResultObj.h"
+#include "toolkit/expressions/KvParamEvaluationResultObj.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvParamTemplateSignal.h"
 
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"
 #include "toolkit/personalities/KvParamSignal.h"
 

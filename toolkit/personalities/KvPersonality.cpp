@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvPersonality.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/personalities/IKvPersonalityDesignContext.h"
 #include "toolkit/personalities/KvParamMux.h"
 #include "toolkit/personalities/KvPersonalityNames.h"

@@ -1,9 +1,8 @@
 #include "toolkit/personalities/KvPersonalityDesignContext.h"
 
-#include "toolkit/design/IKvGlobalDesignContext.h"
+#include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/design/KvDesignNetlist.h"
-#include "toolkit/design/KvPersonalityPlacer.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
@@ -64,7 +63,7 @@ std::set<KvFitChipLocation> parsedConnections(const QStringList &connections)
 KvPersonalityDesignContext::KvPersonalityDesignContext(KvPersonality *personality,
                                                        devicedb::KvDesignDeviceData *deviceData,
                                                        IKvPersonalityEvaluator *evaluator,
-                                                       config_hw::KvPersonalityPlacer *placer)
+                                                       IKvPersonalityPlacement *placer)
     : m_personality(personality)
     , m_deviceData(deviceData)
     , m_evaluator(evaluator)

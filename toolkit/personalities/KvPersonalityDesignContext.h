@@ -1,12 +1,9 @@
 #pragma once
 
 #include "toolkit/personalities/IKvPersonalityDesignContext.h"
+#include "toolkit/personalities/IKvPersonalityPlacement.h"
 
 #include <QCoreApplication>
-
-namespace orvia::config_toolkit::config_hw {
-class KvPersonalityPlacer;
-}
 
 namespace orvia::config_toolkit::devicedb {
 class KvDesignDeviceData;
@@ -25,7 +22,7 @@ class KvPersonalityDesignContext : public IKvPersonalityDesignContext
 
 public:
     KvPersonalityDesignContext(KvPersonality *personality, devicedb::KvDesignDeviceData *deviceData,
-                               IKvPersonalityEvaluator *evaluator, config_hw::KvPersonalityPlacer *placer);
+                               IKvPersonalityEvaluator *evaluator, IKvPersonalityPlacement *placer);
 
     QString locationId() override;
     QString locationDisplayName(const QString &location) override;
@@ -54,7 +51,7 @@ private:
     KvPersonality *m_personality;
     devicedb::KvDesignDeviceData *m_deviceData;
     IKvPersonalityEvaluator *m_evaluator;
-    config_hw::KvPersonalityPlacer *m_placer;
+    IKvPersonalityPlacement *m_placer;
 };
 
 } // namespace orvia::config_toolkit::personalities

@@ -2,7 +2,7 @@
 
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/personalities/KvExprContextPersonalityExposedMembers.h"
-#include "toolkit/personalities/KvParamEvaluationResultObj.h"
+#include "toolkit/expressions/KvParamEvaluationResultObj.h"
 
 #include <QFileInfo>
 #include <QHash>

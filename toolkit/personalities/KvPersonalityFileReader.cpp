@@ -1,9 +1,9 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 #include "toolkit/devicedb/KvRegularFile.h"
-#include "shell/KvSettingsStore.h"
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvSettingsStore.h"
+#include "base/KvXmlEntityCheck.h"
 
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"

@@ -1,6 +1,6 @@
 #include "toolkit/personalities/KvPersonalityNames.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvPersonality.h"
 

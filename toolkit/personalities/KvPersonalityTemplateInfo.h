@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 #include "toolkit/personalities/KvParamTemplate.h"
 #include "toolkit/personalities/KvPersonalityDependencies.h"
 #include "toolkit/personalities/KvPersonalityDrc.h"

@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvPersonalityTemplateLoad.h"
 
-#include "shell/KvHeldMessages.h"
-#include "shell/KvWorkerObjects.h"
+#include "base/KvHeldMessages.h"
+#include "base/KvWorkerObjects.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"

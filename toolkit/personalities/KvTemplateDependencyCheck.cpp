@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvTemplateDependencyCheck.h"
 
 #include "toolkit/devicedb/KvLocationNode.h"
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 #include <cstdint>
 #include <stdexcept>

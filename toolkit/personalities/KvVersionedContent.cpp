@@ -1,7 +1,7 @@
 #include "toolkit/personalities/KvVersionedContent.h"
 
 #include "toolkit/personalities/IKvLocalPathUtils.h"
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #include "toolkit/projmgmt/KvConfirmedLibrary.h"
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 
 #include <QFileInfo>
 #include <QSettings>

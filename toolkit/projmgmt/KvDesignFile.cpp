@@ -1,11 +1,11 @@
 #include "toolkit/projmgmt/KvDesignFile.h"
 
-#include "shell/KvSafeFileWriter.h"
-#include "shell/KvUserMessages.h"
-#include "shell/KvVersionInfo.h"
-#include "shell/KvXmlCharacters.h"
-#include "shell/KvXmlEntityCheck.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "base/KvSafeFileWriter.h"
+#include "base/KvRunLog.h"
+#include "base/KvVersionInfo.h"
+#include "base/KvXmlCharacters.h"
+#include "base/KvXmlEntityCheck.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvFitChipLocationParseException.h"
 #include "toolkit/devicedb/KvRegularFile.h"
@@ -251,7 +251,7 @@ KvError KvDesignFile::writeFile(const QByteArray &bytes)
 {
     const auto written = KvSafeFileWriter::write(m_fileInfo.filePath(), bytes);
     if (written.isSuccess()) {
-        KvUserMessages::logSavedFile(m_fileInfo.filePath());
+        KvRunLog::savedFile(m_fileInfo.filePath());
         return KvError::success();
     }
     if (written.failure == KvSafeFileWriter::Result::CannotOpen) {

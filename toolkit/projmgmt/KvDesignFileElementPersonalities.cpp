@@ -1,6 +1,6 @@
 #include "toolkit/projmgmt/KvDesignFileElementPersonalities.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/devicedb/KvHwBlockProfileLookup.h"
 #include "toolkit/personalities/IKvPersonalityTemplateMgr.h"
 #include "toolkit/personalities/KvParam.h"

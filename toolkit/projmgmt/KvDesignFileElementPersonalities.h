@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvError.h"
-#include "shell/KvVersion.h"
+#include "base/KvError.h"
+#include "base/KvVersion.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/devicedb/KvHwBlockProfile.h"
 #include "toolkit/projmgmt/IKvDesignFileElement.h"

@@ -1,6 +1,6 @@
 #include "toolkit/projmgmt/KvDesignFileHintPath.h"
 #include "toolkit/devicedb/KvRegularFile.h"
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 
 #include <QDir>
 #include <QFile>

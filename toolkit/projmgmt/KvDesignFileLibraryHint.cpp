@@ -1,5 +1,5 @@
-#include "shell/KvVersionInfo.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "base/KvVersionInfo.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"

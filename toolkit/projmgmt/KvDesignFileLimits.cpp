@@ -1,7 +1,7 @@
 #include "toolkit/projmgmt/KvDesignFileLimits.h"
 
-#include "shell/KvSettingsStore.h"
-#include "shell/KvXmlEncoding.h"
+#include "base/KvSettingsStore.h"
+#include "base/KvXmlEncoding.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 
 #include <QCoreApplication>

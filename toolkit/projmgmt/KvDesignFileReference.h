@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 
 #include <QString>
 

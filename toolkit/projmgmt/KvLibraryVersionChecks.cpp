@@ -1,7 +1,7 @@
 #include "toolkit/projmgmt/KvLibraryVersionChecks.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 #include "toolkit/personalities/IKvLocalPathUtils.h"
 
 #include <QCoreApplication>

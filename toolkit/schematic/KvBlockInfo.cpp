@@ -1,6 +1,6 @@
 #include "toolkit/schematic/KvBlockInfo.h"
 
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/schematic/KvDrawingFileLimits.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/schematic/KvDrawingFilter.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/schematic/KvShapeKinds.h"
 
 #include <cmath>

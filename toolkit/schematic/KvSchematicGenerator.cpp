@@ -1,6 +1,6 @@
 #include "toolkit/schematic/KvSchematicGenerator.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/schematic/KvShapeFileReader.h"
 
 namespace orvia::config_toolkit::schematic {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/schematic/IKvSchematicGenerator.h"
 #include "toolkit/schematic/KvBlockInfo.h"
 #include "toolkit/schematic/KvSymbolTable.h"

@@ -1,6 +1,6 @@
 #include "toolkit/schematic/KvSchematicRenderer.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "toolkit/schematic/KvPngEncoder.h"
 #include "toolkit/schematic/KvSchematicStyles.h"
 #include "toolkit/schematic/KvShapeKinds.h"

@@ -1,6 +1,6 @@
 #include "toolkit/schematic/KvShapeFileReader.h"
 
-#include "shell/KvXmlEntityCheck.h"
+#include "base/KvXmlEntityCheck.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/devicedb/KvXmlParseException.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/devicedb/KvXmlParseException.h"
 #include "toolkit/schematic/KvSchematicDrawing.h"
 #include "toolkit/schematic/KvShapeDescriptor.h"

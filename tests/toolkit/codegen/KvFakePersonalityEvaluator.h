@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 #include "toolkit/expressions/IKvExprContext.h"
 #include "toolkit/expressions/KvExprTypeMgr.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"

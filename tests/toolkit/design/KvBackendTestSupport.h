@@ -4,7 +4,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "toolkit/design/IKvDesignManagerFactory.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 #include "toolkit/design/KvLocationTreeItem.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"

@@ -3,7 +3,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/codegen/KvFakePersonalityEvaluator.h"
 #include "toolkit/codegen/KvCodeGenerator.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfigToolProcess.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/common/KvTestSupport.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvDeviceRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"

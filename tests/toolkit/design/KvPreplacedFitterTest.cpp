@@ -1,6 +1,6 @@
 #include "toolkit/design/KvPreplacedFitter.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "tests/toolkit/codegen/KvFakePersonalityEvaluator.h"
 #include "tests/toolkit/fitter/KvExampleChip.h"
 #include "toolkit/codegen/IKvCodeGenDevice.h"

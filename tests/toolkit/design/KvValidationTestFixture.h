@@ -5,12 +5,12 @@
 // evaluator and the personalities' design contexts that answer from tables the tests fill.
 
 #include "tests/common/KvTestSupport.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvDesignNetlist.h"
-#include "toolkit/design/KvPersonalityRecord.h"
+#include "toolkit/personalities/KvPersonalityRecord.h"
 #include "toolkit/devicedb/KvDcDevice.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"

@@ -1,6 +1,6 @@
 #include "toolkit/designfile/KvDesignFileManager.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "shell/KvUserMessages.h"
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"

@@ -1,7 +1,7 @@
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 
 #include "shell/KvMainWindow.h"
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "shell/KvUserMessages.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 #include "toolkit/designfile/KvNewDesignData.h"

@@ -2,7 +2,7 @@
 
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvNoticeSetView.h"
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 #include "tests/toolkit/designfile/KvDesignFileTestSupport.h"

@@ -1,8 +1,8 @@
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 
 #include "KvDeviceDbTestSupport.h"
 #include "toolkit/design/IKvLockedResourcesManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/personalities/IKvPersonalityTemplateMgr.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"

@@ -1,7 +1,7 @@
 #include "toolkit/devicedb/KvXmlSchema.h"
 
 #include "KvDeviceDbTestSupport.h"
-#include "shell/KvVersion.h"
+#include "base/KvVersion.h"
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 #include "toolkit/devicedb/KvDeviceDbResources.h"
 #include "toolkit/devicedb/KvXmlMessageHandler.h"

@@ -2,7 +2,7 @@
 #include "toolkit/expressions/KvExprException.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
-#include "toolkit/personalities/KvParamEvaluationResultObj.h"
+#include "toolkit/expressions/KvParamEvaluationResultObj.h"
 
 #include <QThread>
 
@@ -268,7 +268,7 @@ TEST(KvExprEval, ParameterResults)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
-        EXPECT_EQ(describe(KvExprEval::paramResultToItem(exprTypes(), c.result, parameter, QStringLiteral("clock"))),
+        EXPECT_EQ(describe(KvExprEval::paramResultToItem(exprTypes(), c.result, parameter.value(), QStringLiteral("clock"))),
                   QString::fromUtf8(c.item));
     }
 }

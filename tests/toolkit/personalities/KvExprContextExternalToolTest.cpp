@@ -1,6 +1,6 @@
 #include "KvExprContextTestSupport.h"
-#include "shell/KvSettingsStore.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "base/KvSettingsStore.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/expressions/KvExprException.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvExprContextExternalTool.h"

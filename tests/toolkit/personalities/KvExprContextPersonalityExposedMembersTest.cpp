@@ -1,6 +1,6 @@
 #include "KvExprContextTestSupport.h"
 #include "KvPersonalityFixture.h"
-#include "toolkit/design/IKvGlobalDesignContext.h"
+#include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/personalities/KvExprContextPersonalityExposedMembers.h"
 #include "toolkit/personalities/KvExprContextPersonalityGloballyExposedMembers.h"
 

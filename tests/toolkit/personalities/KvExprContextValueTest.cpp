@@ -2,7 +2,7 @@
 // as it does by text and with items: the same presence, kind, type and text, and the same thrown message.
 #include "KvExprContextTestSupport.h"
 #include "KvPersonalityFixture.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvHwIpBlocks.h"
 #include "toolkit/expressions/KvExprArguments.h"
 #include "toolkit/expressions/KvExprContextChain.h"

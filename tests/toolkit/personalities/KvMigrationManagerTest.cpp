@@ -2,7 +2,7 @@
 
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 #include "tests/common/KvStubDesignManager.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvExplicitLocationPathUtils.h"
 #include "toolkit/personalities/KvParam.h"

@@ -1,6 +1,6 @@
 #include "KvPersonalitiesTestSupport.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/expressions/KvExprEval.h"
 
 #include <QRegularExpression>

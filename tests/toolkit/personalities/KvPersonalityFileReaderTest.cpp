@@ -1,9 +1,9 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "tests/common/KvWarningCapture.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"

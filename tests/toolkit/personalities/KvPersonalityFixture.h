@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/KvVersion.h"
-#include "toolkit/design/IKvGlobalDesignContext.h"
+#include "base/KvVersion.h"
+#include "toolkit/personalities/IKvGlobalDesignContext.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
-#include "toolkit/personalities/KvParamEvaluationResultObj.h"
+#include "toolkit/expressions/KvParamEvaluationResultObj.h"
 #include "toolkit/personalities/KvParamResultLookup.h"
 #include "toolkit/personalities/KvConstraintTemplate.h"
 #include "toolkit/personalities/KvParamTemplateChoice.h"

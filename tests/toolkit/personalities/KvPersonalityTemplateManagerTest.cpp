@@ -1,10 +1,10 @@
 #include "toolkit/personalities/KvPersonalityTemplateManager.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
-#include "toolkit/design/KvBackendEnvironment.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/devicedb/KvDcDevice.h"
-#include "toolkit/devicedb/KvDesignDeviceData.h"
+#include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 #include "toolkit/expressions/KvExprEval.h"

@@ -1,6 +1,6 @@
 #include "toolkit/projmgmt/KvDesignFileLimits.h"
 
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "toolkit/projmgmt/KvDesignFile.h"
 #include "toolkit/projmgmt/KvDesignFileElementConfigurators.h"
 #include "toolkit/projmgmt/KvDesignFileElementDevice_v2.h"

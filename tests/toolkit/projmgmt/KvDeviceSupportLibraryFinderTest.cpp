@@ -1,4 +1,4 @@
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/projmgmt/KvProjMgmtTestSupport.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"

@@ -1,5 +1,5 @@
 // The drawings of the example device library: their JSON against golden files, and their pictures.
-#include "shell/KvSettingsStore.h"
+#include "base/KvSettingsStore.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/schematic/KvDeviceSchematics.h"

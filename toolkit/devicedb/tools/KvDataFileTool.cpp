@@ -2,7 +2,7 @@
 //   kv_datafile_tool <plain input> <protected output>
 // The scramble key is the program's data-file key (the setting "KvDeviceDatabase/dataFileKey", else the built-in
 // key); it is never printed.
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/devicedb/KvRegularFile.h"

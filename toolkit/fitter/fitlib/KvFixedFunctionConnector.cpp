@@ -1,6 +1,6 @@
 #include "toolkit/fitter/fitlib/KvFixedFunctionConnector.h"
 
-#include "shell/KvStringUtils.h"
+#include "base/KvStringUtils.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvFitChipMux.h"
 #include "toolkit/devicedb/KvFitChipWire.h"

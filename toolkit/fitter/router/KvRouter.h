@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvError.h"
+#include "base/KvError.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"

@@ -1,20 +1,18 @@
 #include "toolkit/fitter/router/KvRoutingNets.h"
 
-#include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
-#include "shell/KvSimplePattern.h"
+#include "base/KvSimplePattern.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace orvia::config_toolkit::fitter::router {
 
-using config_hw::KvDesignFileMuxData;
-using config_hw::KvDesignFileNetData;
-using config_hw::KvDesignNetlist;
+using projmgmt::KvDesignFileMuxData;
+using projmgmt::KvDesignFileNetData;
 using fitlib::KvFitChipLocation;
 using fitlib::KvFitChipPort;
 using fitlib::KvFitDirection;
@@ -50,7 +48,7 @@ bool locationsBefore(const Locations &a, const Locations &b)
 
 // The netlist hands its records over in no fixed order; routing must repeat exactly, so they are visited in the
 // order of their terminals (nets) and names (muxes).
-std::vector<KvDesignFileNetData *> orderedNets(const KvDesignNetlist &netlist)
+std::vector<KvDesignFileNetData *> orderedNets(const IKvRoutingNetlist &netlist)
 {
     const auto records = netlist.netRecords();
     std::vector<KvDesignFileNetData *> nets(records.begin(), records.end());
@@ -60,7 +58,7 @@ std::vector<KvDesignFileNetData *> orderedNets(const KvDesignNetlist &netlist)
     return nets;
 }
 
-std::vector<KvDesignFileMuxData *> orderedMuxes(const KvDesignNetlist &netlist)
+std::vector<KvDesignFileMuxData *> orderedMuxes(const IKvRoutingNetlist &netlist)
 {
     const auto records = netlist.muxRecords();
     std::vector<KvDesignFileMuxData *> muxes(records.begin(), records.end());
@@ -70,7 +68,7 @@ std::vector<KvDesignFileMuxData *> orderedMuxes(const KvDesignNetlist &netlist)
 }
 
 KvRoutingConnection makeConnection(const KvFitChipPort *source, const PortList &targets, const Locations &locations,
-                                   const KvDesignNetlist &netlist, const KvResourceIndex &index)
+                                   const IKvRoutingNetlist &netlist, const KvResourceIndex &index)
 {
     KvRoutingConnection connection;
     connection.name = source->name();
@@ -85,7 +83,7 @@ KvRoutingConnection makeConnection(const KvFitChipPort *source, const PortList &
 } // namespace
 
 KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devicedb::KvLocationNode &chipRoot,
-                                                                          const KvDesignNetlist &netlist,
+                                                                          const IKvRoutingNetlist &netlist,
                                                                           const KvResourceIndex &index,
                                                                           KvResourceDemand &demand)
 {
@@ -164,7 +162,7 @@ const KvFitChipPort *KvRoutingNets::selectSourcePort(const PortList &ports)
 }
 
 std::set<QString> KvRoutingNets::collectAllowedPatterns(const KvFitChipPort *source, const PortList &targets,
-                                                        const KvDesignNetlist &netlist)
+                                                        const IKvRoutingNetlist &netlist)
 {
     std::set<QString> patterns;
     PortList ports = targets;
@@ -187,11 +185,11 @@ std::vector<QRegularExpression> KvRoutingNets::compileAllowedPatterns(const std:
     return compiled;
 }
 
-KvResourceSet KvRoutingNets::collectRequiredResources(const Locations &locations, const KvDesignNetlist &netlist,
+KvResourceSet KvRoutingNets::collectRequiredResources(const Locations &locations, const IKvRoutingNetlist &netlist,
                                                       const KvResourceIndex &index)
 {
     KvResourceSet resources;
-    const config_hw::KvDesignFileLockedRouteData *route = netlist.lockedRouteFor(locations);
+    const projmgmt::KvDesignFileLockedRouteData *route = netlist.lockedRouteFor(locations);
     if (!route)
         return resources;
     for (const QString &name : route->switches) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "shell/KvResultOrError.h"
+#include "base/KvResultOrError.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
+#include "toolkit/fitter/router/IKvRoutingNetlist.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 
 #include <QCoreApplication>
@@ -18,10 +19,6 @@
 
 namespace orvia::config_toolkit::devicedb {
 class KvLocationNode;
-}
-
-namespace orvia::config_toolkit::config_hw {
-class KvDesignNetlist;
 }
 
 namespace orvia::config_toolkit::fitter::router {
@@ -42,17 +39,17 @@ class KvRoutingNets
 public:
     // Design nets first, then one routing net per mux; "Could not find port for %1" for a terminal without port.
     static KvResultOrError<std::vector<KvRoutingNet>> buildRoutingNets(devicedb::KvLocationNode &chipRoot,
-                                                                      const config_hw::KvDesignNetlist &netlist,
+                                                                      const IKvRoutingNetlist &netlist,
                                                                       const KvResourceIndex &index,
                                                                       KvResourceDemand &demand);
     // The first OUTPUT port, else the first IN_OUT port, else none.
     static const fitlib::KvFitChipPort *selectSourcePort(const std::vector<const fitlib::KvFitChipPort *> &ports);
     static std::set<QString> collectAllowedPatterns(const fitlib::KvFitChipPort *source,
                                                     const std::vector<const fitlib::KvFitChipPort *> &targets,
-                                                    const config_hw::KvDesignNetlist &netlist);
+                                                    const IKvRoutingNetlist &netlist);
     static std::vector<QRegularExpression> compileAllowedPatterns(const std::set<QString> &patterns);
     static KvResourceSet collectRequiredResources(const std::set<fitlib::KvFitChipLocation> &locations,
-                                                  const config_hw::KvDesignNetlist &netlist,
+                                                  const IKvRoutingNetlist &netlist,
                                                   const KvResourceIndex &index);
     // The name under which the design's netlist fixes a routing resource, the key of the resource index: its
     // qualified name with dots made underscores, brackets dropped, lower-cased ("Abc[3].Wire_X" is "abc3_wire_x").

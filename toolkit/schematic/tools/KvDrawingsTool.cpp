@@ -1,6 +1,6 @@
 // Writes every drawing of the devices under a device-library folder as JSON and PNG, once with no resource in use
 // and once with a few, so that a person can look at them.
-#include "shell/KvSafeFileWriter.h"
+#include "base/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/schematic/KvDeviceSchematics.h"

@@ -3,8 +3,8 @@
 #include "toolkit/personalities/KvPersonalityFileReader.h"
 
 #include "tests/common/KvFuzzSupport.h"
-#include "toolkit/design/KvBackendEnvironment.h"
-#include "shell/KvVersion.h"
+#include "toolkit/personalities/KvBackendEnvironment.h"
+#include "base/KvVersion.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
 
 #include <QFileInfo>

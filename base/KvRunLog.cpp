@@ -1,0 +1,42 @@
+#include "base/KvRunLog.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cstdio>
+
+namespace orvia::config_toolkit {
+
+namespace {
+
+// A widgets application, told by its class name, so that this library needs no widgets.
+bool runsWidgetsApplication()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && application->inherits("QApplication");
+}
+
+} // namespace
+
+void KvRunLog::line(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (runsWidgetsApplication()) {
+        // The text as the user reads it, without the quotes of a logged string.
+        qInfo().noquote() << text;
+        return;
+    }
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
+    std::fputs(bytes.constData(), stdout);
+    std::fflush(stdout);
+}
+
+void KvRunLog::savedFile(const QString &path)
+{
+    line(QCoreApplication::translate("KvConfigFileManager", "Successfully saved file %1.").arg(path));
+}
+
+} // namespace orvia::config_toolkit
