@@ -43,10 +43,7 @@ class KvDesignRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(m_work.isValid());
-        ASSERT_FALSE(orvia::test::makeRuntimeDirectory(m_home.path()).isEmpty());
-        orvia::test::copyTouchBoard(m_work.path());
+        ASSERT_TRUE(orvia::test::prepareTouchBoardFolders(m_home, m_work));
         const QString tool = path(QStringLiteral("lib/tools/zedocalc-1.0/zedocalc.sh"));
         QByteArray script = orvia::test::readFile(tool);
         script.replace("if [", "echo \"$*\" >> \"$(dirname \"$0\")/runs.log\"\nif [");
