@@ -123,9 +123,41 @@ bool KvDesignManager::writePersonality()
                                    QString());
         return false;
     }
-    return m_binding.write(*m_configuration->pinModel(), [this](const std::string &id, const std::string &value) {
-        return writeParam(zedoLocation, id, value);
-    });
+    const KvPinModel &pins = *m_configuration->pinModel();
+    // A pin that goes to another arm with its row keeps the routes locked for it: they are lifted off the arm it
+    // leaves before the write (so that clearing the arm drops nothing the user would be told about) and locked
+    // again once the pin is on its new arm. The route of a pin and the block's input is the same whichever arm
+    // holds the pin, so the same route id names it before and after; a refused write puts the pin back on its old
+    // arm, where the lock returns the same way.
+    const std::vector<config::ipc::KvRouteUpdate> carried = liftLockedRoutesOf(m_binding.pinsMovingWithTheirRows(pins));
+    const bool written = m_binding.write(
+        pins, [this](const std::string &id, const std::string &value) { return writeParam(zedoLocation, id, value); });
+    if (hasDeviceModifier(m_deviceId)) {
+        for (const config::ipc::KvRouteUpdate &update : carried)
+            deviceModifier(m_deviceId)->updateRoute({}, update, false);
+    }
+    return written;
+}
+
+std::vector<config::ipc::KvRouteUpdate> KvDesignManager::liftLockedRoutesOf(const QStringList &pins)
+{
+    std::vector<config::ipc::KvRouteUpdate> lifted;
+    if (pins.isEmpty() || !hasDeviceModifier(m_deviceId))
+        return lifted;
+    config_toolkit::KvDesignFileDeviceModifier *modifier = deviceModifier(m_deviceId);
+    const std::string blockTerminal = zedoLocation + '.';
+    for (const QString &pin : pins) {
+        for (config::ipc::KvRouteUpdate &update : modifier->lockedRoutesAt(pin)) {
+            if (update.id.find(blockTerminal) == std::string::npos)
+                continue;
+            config::ipc::KvRouteUpdate unlocked;
+            unlocked.__set_id(update.id);
+            unlocked.__set_locked({});
+            modifier->updateRoute({}, unlocked, false);
+            lifted.push_back(std::move(update));
+        }
+    }
+    return lifted;
 }
 
 // The modifier pushes an undoable change and tells the user when the design refuses it; whether the design holds

@@ -3,6 +3,7 @@
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
 
+#include <QSet>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -73,6 +74,16 @@ bool isSensorNameId(const std::string &id)
     while (at < id.size() && id[at] >= '0' && id[at] <= '9')
         ++at;
     return at > prefix.size() && isTextEnd(id, static_cast<int>(at));
+}
+
+// The index of a sensor name id (see isSensorNameId); -1 when it has too many digits to be a row's.
+int sensorNameIndex(const std::string &id)
+{
+    std::size_t end = sensorNamePrefix.size();
+    while (end < id.size() && id[end] >= '0' && id[end] <= '9')
+        ++end;
+    const std::string digits = id.substr(sensorNamePrefix.size(), end - sensorNamePrefix.size());
+    return digits.size() > 9 ? -1 : std::stoi(digits);
 }
 
 QString textOf(const std::string &value)
@@ -167,6 +178,7 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
             m_rowLimit = limit;
     }
     KvPinModel &pins = *configuration.pinModel();
+    assignStoredPins(pins);
     pins.assignLocations(m_locations);
     applyPinPathRows(pins);
     emit configuration.designLoaded();
@@ -190,13 +202,13 @@ void KvZedoPinBinding::readParam(const config::ipc::KvParam &param, KvConfigurat
     else if (param.id == peripheralClockId)
         configuration.setPeripheralClock(static_cast<quint32>(std::max(0, countValue(param.value))));
     else if (isMuxId(param.id))
-        readMuxParam(param, muxIndex(param.id), *configuration.pinModel());
+        readMuxParam(param, muxIndex(param.id));
     else if (isShieldMuxId(param.id))
-        readShieldMuxParam(param, shieldMuxIndex(param.id), *configuration.pinModel());
+        readShieldMuxParam(param, shieldMuxIndex(param.id));
     m_paramValues.emplace(param.id, param.value);
 }
 
-void KvZedoPinBinding::readMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins)
+void KvZedoPinBinding::readMuxParam(const config::ipc::KvParam &param, long long index)
 {
     if (index == 0) {
         for (const config::ipc::KvParamChoice &choice : param.choices) {
@@ -207,21 +219,95 @@ void KvZedoPinBinding::readMuxParam(const config::ipc::KvParam &param, long long
     }
     if (index < 0)
         return;
-    if (index < m_sensorCount) {
-        pins.setRowLocation(static_cast<int>(index), textOf(param.value));
+    if (index < m_sensorCount)
         m_rowValues.append({ static_cast<int>(index), textOf(param.value) });
-    } else if (index < static_cast<long long>(m_sensorCount) + std::max(0, m_channelCount))
+    else if (index < static_cast<long long>(m_sensorCount) + std::max(0, m_channelCount))
         m_channelValues.append(textOf(param.value));
 }
 
 // A shield row's pin is an arm of the shield mux, at the row's own index; an empty arm says nothing about the row.
-void KvZedoPinBinding::readShieldMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins)
+void KvZedoPinBinding::readShieldMuxParam(const config::ipc::KvParam &param, long long index)
 {
     m_hasShieldMux = true;
     if (index < 0 || index >= m_sensorCount || param.value.empty())
         return;
-    pins.setRowLocation(static_cast<int>(index), textOf(param.value));
     m_rowValues.append({ static_cast<int>(index), textOf(param.value) });
+}
+
+QHash<int, QString> KvZedoPinBinding::storedNames() const
+{
+    QHash<int, QString> names;
+    for (const auto &[id, value] : m_paramValues) {
+        if (value.empty() || !isSensorNameId(id))
+            continue;
+        const int index = sensorNameIndex(id);
+        if (index >= 0 && index < m_sensorCount)
+            names.insert(index, textOf(value));
+    }
+    return names;
+}
+
+QHash<QString, int> KvZedoPinBinding::storedNameIndices() const
+{
+    const QHash<int, QString> names = storedNames();
+    QHash<QString, int> indices;
+    for (auto name = names.constBegin(); name != names.constEnd(); ++name) {
+        if (indices.value(name.value(), INT_MAX) > name.key())
+            indices.insert(name.value(), name.key());
+    }
+    return indices;
+}
+
+QHash<int, int> KvZedoPinBinding::rowsOfStoredIndices(const KvPinModel &pins) const
+{
+    const QHash<int, QString> names = storedNames();
+    const QHash<QString, int> indices = storedNameIndices();
+    QSet<QString> rowNames;
+    for (int row = 0; row < pins.rowCount(); ++row)
+        rowNames.insert(pins.row(row).name());
+    QHash<int, int> rows;
+    for (int row = 0; row < pins.rowCount(); ++row) {
+        int index = indices.value(pins.row(row).name(), -1);
+        // A name the design does not hold: the row is the one stored at its own index when that index holds no
+        // name, or a name that no row has any more (the row was renamed).
+        if (index < 0 && row < m_sensorCount && !rowNames.contains(names.value(row)))
+            index = row;
+        if (index >= 0 && !rows.contains(index))
+            rows.insert(index, row);
+    }
+    return rows;
+}
+
+void KvZedoPinBinding::assignStoredPins(KvPinModel &pins)
+{
+    const QHash<int, int> rows = rowsOfStoredIndices(pins);
+    QVector<QPair<int, QString>> rowValues;
+    for (const auto &[index, value] : m_rowValues) {
+        const int row = rows.value(index, -1);
+        if (row < 0)
+            continue;
+        pins.setRowLocation(row, value);
+        rowValues.append({ row, value });
+    }
+    m_rowValues = rowValues;
+}
+
+QStringList KvZedoPinBinding::pinsMovingWithTheirRows(const KvPinModel &pins) const
+{
+    const QHash<QString, int> storedIndices = storedNameIndices();
+    QStringList moving;
+    for (int row = 0; row < pins.rowCount(); ++row) {
+        const KvPinRow &pinRow = pins.row(row);
+        const int index = storedIndices.value(pinRow.name(), -1);
+        if (index < 0 || index == row || !pinRow.location().isValid())
+            continue;
+        const std::string value = pinRow.location().location().toStdString();
+        const bool shield = m_hasShieldMux && pinRow.kind() == KvPinRow::Shield;
+        const auto stored = m_paramValues.find(shield ? shieldMuxId(index) : muxId(index));
+        if (stored != m_paramValues.end() && stored->second == value)
+            moving.append(pinRow.location().location());
+    }
+    return moving;
 }
 
 // The pin model takes stored pins by their analog connection only; a row whose pin the design names by the pin

@@ -3,6 +3,7 @@
 #include "plexa/model/KvPinLocation.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
+#include <QHash>
 #include <QPair>
 #include <QStringList>
 #include <QVector>
@@ -25,6 +26,11 @@ class KvPinModel;
 // that the shield reaches the shield driver and never the sense input.
 // Reading applies them to the configuration's pin model; writing puts the pin rows back, parameter by parameter,
 // touching only values that differ from the ones last read or written.
+// Each row's "SensorName" is stored beside its pin: where the configuration's rows no longer lie at the indices the
+// design stored them at (rows added, removed or reordered since the design was saved), a stored pin goes to the row
+// of its stored name. A row whose name the design does not hold takes the pin at its own index only when the name
+// stored there is no row's (a rename); otherwise it gets none. Where the names agree or are absent (designs saved
+// without them), the index alone decides.
 class KvZedoPinBinding
 {
 public:
@@ -49,6 +55,10 @@ public:
     // written before it back to what they were, newest first, and returns false: the design is never left half
     // written.
     bool write(const KvPinModel &pins, const ParamWriter &writer);
+    // The pins that a write of the rows moves to another arm of their mux together with their row: the design holds
+    // the pin at an index whose stored name is that of the row, which now lies at another index and still has it.
+    // The locked routes of the arm they leave belong to them.
+    QStringList pinsMovingWithTheirRows(const KvPinModel &pins) const;
     // Whether the personality last read has room for that many rows.
     bool fitsRows(int rows) const { return m_rowLimit < 0 || rows <= m_rowLimit; }
     // The most rows the personality last read takes: the least of the largest "SensorCount" it allows, its sensor
@@ -64,9 +74,17 @@ public:
 
 private:
     void readParam(const config::ipc::KvParam &param, KvConfiguration &configuration);
-    void readMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins);
-    void readShieldMuxParam(const config::ipc::KvParam &param, long long index, KvPinModel &pins);
+    void readMuxParam(const config::ipc::KvParam &param, long long index);
+    void readShieldMuxParam(const config::ipc::KvParam &param, long long index);
     void keepChannelCount(int muxParamCount);
+    // The sensor names the design stores, by index, as last read or written; empty names are left out.
+    QHash<int, QString> storedNames() const;
+    // The first index at which the design stores each sensor name.
+    QHash<QString, int> storedNameIndices() const;
+    // The row that takes the pin stored at each index, by the stored names; indices that no row takes are absent.
+    QHash<int, int> rowsOfStoredIndices(const KvPinModel &pins) const;
+    // Records the stored pins with the rows that take them, as pending pins of the pin model.
+    void assignStoredPins(KvPinModel &pins);
     void applyPinPathRows(KvPinModel &pins);
     // The values a write changed, each with the value it had before, in the order written.
     using WriteJournal = std::vector<std::pair<std::string, std::string>>;
@@ -80,7 +98,7 @@ private:
     int m_channelCount = 0;
     QStringList m_channelValues;
     std::map<std::string, std::string> m_paramValues;
-    // The stored pin of each row as read, until the offered pins are known.
+    // The stored pin of each index as read, then of each row that takes it, until the offered pins are known.
     QVector<QPair<int, QString>> m_rowValues;
     int m_rowLimit = -1;
     // What the personality said about its room while it was read; -1 for what it did not say.

@@ -18,8 +18,8 @@ namespace orvia::plexa {
 class KvConfiguration;
 
 // The table of what needs a pin and the pin assigned to it, and the pins that may be chosen. Rows come in a
-// fixed order (capacitors, shields, electrodes in widget order), which is what ties a design save to the next
-// design load. Assignments follow a row by its name across rebuilds.
+// fixed order (capacitors, shields, electrodes in widget order), which with the row names the design stores beside
+// the pins ties a design save to the next design load. Assignments follow a row by its name across rebuilds.
 class KvPinModel : public QAbstractTableModel
 {
     Q_OBJECT

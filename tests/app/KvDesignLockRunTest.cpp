@@ -69,13 +69,7 @@ bool toolWorks(const QString &tool, const QStringList &arguments)
 class KvDesignLockRunTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(m_work.isValid());
-        ASSERT_FALSE(orvia::test::makeRuntimeDirectory(m_home.path()).isEmpty());
-        orvia::test::copyTouchBoard(m_work.path());
-    }
+    void SetUp() override { ASSERT_TRUE(orvia::test::prepareTouchBoardFolders(m_home, m_work)); }
 
     QString path(const QString &relative) const { return m_work.path() + QLatin1Char('/') + relative; }
     QString design() const { return path(QStringLiteral("board/touch.orvia")); }

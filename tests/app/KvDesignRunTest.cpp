@@ -43,10 +43,7 @@ class KvDesignRunTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(m_work.isValid());
-        ASSERT_FALSE(orvia::test::makeRuntimeDirectory(m_home.path()).isEmpty());
-        orvia::test::copyTouchBoard(m_work.path());
+        ASSERT_TRUE(orvia::test::prepareTouchBoardFolders(m_home, m_work));
         const QString tool = path(QStringLiteral("lib/tools/zedocalc-1.0/zedocalc.sh"));
         QByteArray script = orvia::test::readFile(tool);
         script.replace("if [", "echo \"$*\" >> \"$(dirname \"$0\")/runs.log\"\nif [");
@@ -566,11 +563,12 @@ TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteIsRoutedThroughTheLock)
     EXPECT_FALSE(routing.contains(QStringLiteral("ZEDO_SENSE_SEL_AMUXB"))) << routing.toStdString();
 }
 
-// A generate run whose configuration has the shield switched on reads the design's pins row by row, so the shield
-// row behind the Cmod row takes the pin of the touch block's mux arm 1 and moves it to the shield mux: the route
-// locked on arm 1 named that pad towards the sense input and is dropped. The run says so in a warning line, as it
-// says the design's other warnings; the locks of the arms that kept their pins stay.
-TEST_F(KvDesignRunTest, ShieldSwitchedOnSaysTheLockedRouteItsRowDrops)
+// A generate run whose configuration has the shield switched on puts the shield row behind the Cmod row: every
+// later row keeps the pin the design stores beside its name, on the next arm of the touch block's mux, and the route
+// locked for that pin goes with it, so nothing is dropped and nothing is said. A widget removed afterwards takes its
+// row's arm away, and with it the route locked on that arm: the run says so in a warning line, as it says the
+// design's other warnings, and the locks of the other arms stay.
+TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockItDrops)
 {
     const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
     QByteArray settings = orvia::test::readFile(configuration);
@@ -581,13 +579,25 @@ TEST_F(KvDesignRunTest, ShieldSwitchedOnSaysTheLockedRouteItsRowDrops)
 
     const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(shielded.finished);
-    EXPECT_EQ(shielded.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
-              QStringList { QStringLiteral(
-                  "Warning: The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of arm 1 (ioss[0].port[1].pin[2]) of "
-                  "the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route "
-                  "is not used, and a save does not keep it. (Zedo channel (touch))") })
+    EXPECT_EQ(shielded.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")), QStringList())
         << shielded.err.toStdString();
-    const QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+    QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+    EXPECT_EQ(design.count("<LockedRoute "), 8);
+    EXPECT_TRUE(design.contains("<Switch name=\"ioss0_pad_amuxa_10\"/>"));
+
+    const int proximity = settings.indexOf("<Widget id=\"Proximity0\"");
+    ASSERT_GT(proximity, 0);
+    settings.remove(proximity, settings.indexOf("</Widget>", proximity) + int(qstrlen("</Widget>")) - proximity);
+    orvia::test::writeFile(configuration, settings);
+    const KvDesignRun removed = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(removed.finished);
+    EXPECT_EQ(removed.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
+              QStringList { QStringLiteral(
+                  "Warning: The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0' of arm 8 "
+                  "(ioss[0].port[2].pin[5]) of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the "
+                  "arm's ports changed: the route is not used, and a save does not keep it. (Zedo channel (touch))") })
+        << removed.err.toStdString();
+    design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
     EXPECT_EQ(design.count("<LockedRoute "), 7);
-    EXPECT_FALSE(design.contains("<Switch name=\"ioss0_pad_amuxa_10\"/>"));
+    EXPECT_FALSE(design.contains("<Switch name=\"ioss0_pad_amuxa_21\"/>"));
 }

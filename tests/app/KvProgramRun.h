@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace orvia::test {
 
@@ -70,6 +71,16 @@ inline void copyTouchBoard(const QString &folder)
     copyTree(examples + QStringLiteral("devicesupport"), folder + QStringLiteral("/lib"));
     copyFile(examples + QStringLiteral("designs/touch.kvplexa"), folder + QStringLiteral("/board/touch.kvplexa"));
     copyFile(examples + QStringLiteral("designs/touch-board.orvia"), folder + QStringLiteral("/board/touch.orvia"));
+}
+
+// Makes a home with its private runtime folder and copies the touch board into the work folder (see
+// copyTouchBoard); false when a folder cannot be made.
+inline bool prepareTouchBoardFolders(const QTemporaryDir &home, const QTemporaryDir &work)
+{
+    if (!home.isValid() || !work.isValid() || makeRuntimeDirectory(home.path()).isEmpty())
+        return false;
+    copyTouchBoard(work.path());
+    return true;
 }
 
 #ifdef KV_PROGRAM

@@ -380,46 +380,65 @@ TEST_F(KvDesignWindowTest, RootCauseErrorShowsAsTaskAfterOpenAndAsErrorAfterAGen
     EXPECT_EQ(iconOf(), error.cacheKey());
 }
 
-// Switching the shield on puts the shield row behind the Cmod row, so every later row's pin goes to the next arm of
-// the touch block's mux at Save, and the route locked on each of those arms named the arm's old pad: the notice
-// list warns of each dropped route by its arm, its old port and its switches.
-TEST_F(KvDesignWindowTest, ShieldSwitchedOnWarnsOfEachLockedRouteItsRowsDrop)
+// Switching the shield on puts the shield row behind the Cmod row, so every later row goes to the next arm of the
+// touch block's mux at Save: each row keeps its pin, and the route locked for that pin goes with it to the new arm,
+// so nothing is dropped. A row whose pin is then taken away leaves its arm, and the notice list warns of the route
+// that went with it, by its arm, its old port and its switches.
+TEST_F(KvDesignWindowTest, ShieldSwitchedOnKeepsEveryRowsPinAndLocksAndWarnsOfALockItDrops)
 {
     const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
     startWindow(design, designWindowLibrary);
     ASSERT_TRUE(link());
     ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
     ASSERT_EQ(test::readFile(design).count("<LockedRoute "), 8);
-
-    const QString text = QStringLiteral("The locked route '%1' of arm %2 (%3) of the mux 'sense' to "
-                                        "zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the "
-                                        "route is not used, and a save does not keep it.");
-    QStringList expected { text.arg(QStringLiteral("ioss0_pad_amuxa_10, zedo_sense_a0"), QStringLiteral("1"),
-                                    QStringLiteral("ioss[0].port[1].pin[2]")) };
-    for (int pin = 0; pin < 6; ++pin)
-        expected << text.arg(
-            QStringLiteral("amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_%1, zedo_sense_a0").arg(16 + pin),
-            QString::number(pin + 2), QStringLiteral("ioss[0].port[2].pin[%1]").arg(pin));
+    const auto droppedNotices = [this] {
+        QStringList warned;
+        const qint64 warning = config_toolkit::KvNoticeType::fromSeverity(1).icon.cacheKey();
+        for (const auto &[message, icon] : noticeRows()) {
+            if (message.contains(QStringLiteral("was dropped"))) {
+                warned << message;
+                EXPECT_EQ(icon, warning) << message.toStdString();
+            }
+        }
+        return warned;
+    };
 
     auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
     ASSERT_TRUE(shield);
     shield->setChecked(true);
     windowAction(QStringLiteral("SaveConfig"))->trigger();
 
-    QStringList warned;
-    const qint64 warning = config_toolkit::KvNoticeType::fromSeverity(1).icon.cacheKey();
-    for (const auto &[message, icon] : noticeRows()) {
-        if (message.contains(QStringLiteral("was dropped"))) {
-            warned << message;
-            EXPECT_EQ(icon, warning) << message.toStdString();
-        }
+    EXPECT_EQ(droppedNotices(), QStringList());
+    const plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_EQ(pins.rowCount(), 9);
+    EXPECT_EQ(pins.row(1).name(), QStringLiteral("Shield0"));
+    EXPECT_FALSE(pins.row(1).location().isValid());
+    EXPECT_EQ(pins.row(2).name(), QStringLiteral("Button0_Sns0"));
+    EXPECT_EQ(pins.row(2).location().location(), QStringLiteral("ioss[0].port[1].pin[2]"));
+    // Every arm keeps the lock of its own pin: the pad switches 8, 10 and 16 to 21, one on each arm.
+    const QByteArray saved = test::readFile(design);
+    EXPECT_EQ(saved.count("<LockedRoute "), 8);
+    const QRegularExpression arm(QStringLiteral("<Port name=\"ioss\\[0\\]\\.port\\[(\\d)\\]\\.pin\\[(\\d)\\]\"/>"
+                                                "\\s*<LockedRoute[^>]*>(.*?)</LockedRoute>"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    int arms = 0;
+    for (auto match = arm.globalMatch(QString::fromUtf8(saved)); match.hasNext(); ++arms) {
+        const auto found = match.next();
+        const int pad = found.captured(1).toInt() * 8 + found.captured(2).toInt();
+        EXPECT_TRUE(found.captured(3).contains(QStringLiteral("ioss0_pad_amuxa_%1\"").arg(pad))) << pad;
     }
-    // The list orders its notices by itself.
-    warned.sort();
-    expected.sort();
-    EXPECT_EQ(warned, expected);
-    // Only the Cmod row kept its pin, and with it its lock.
-    EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 1);
+    EXPECT_EQ(arms, 8);
+
+    // Button0 without a pin: its arm goes, and with it the route locked for its pin.
+    plexa::KvPinModel &table = *m_configuration.pinModel();
+    ASSERT_TRUE(table.setData(table.index(2, 1), QString(), Qt::EditRole));
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(droppedNotices(),
+              QStringList { QStringLiteral("The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of arm 2 "
+                                           "(ioss[0].port[1].pin[2]) of the mux 'sense' to zedo[0].zedo[0].sense[1] "
+                                           "was dropped because the arm's ports changed: the route is not used, and a "
+                                           "save does not keep it.") });
+    EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 7);
 }
 
 TEST_F(KvDesignWindowTest, QuitAsksToSaveAModifiedDesign)

@@ -1,0 +1,229 @@
+// The design road of the real program on a configuration whose rows changed since the design was saved with it:
+// every sensor keeps the pin the design stores beside its name, the routes locked for that pin go with it, and the
+// generated routing senses each row over its own pad.
+#include "tests/app/KvProgramRun.h"
+#include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvAmuxBusModel.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cctype>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString buttonWidgetStart = QStringLiteral("        <Widget id=\"Button0\"");
+
+// The example configuration's Button0 widget, whole.
+QString buttonWidget(const QString &configuration)
+{
+    const int start = configuration.indexOf(buttonWidgetStart);
+    const QString end = QStringLiteral("</Widget>\n");
+    const int stop = configuration.indexOf(end, start);
+    return start < 0 || stop < 0 ? QString() : configuration.mid(start, stop + end.size() - start);
+}
+
+const struct KvPinNamesRunCase
+{
+    const char *name;
+    std::function<QString(const QString &)> edit;
+    // The pin of each row, "P<port>.<pin>", or "none".
+    std::map<std::string, std::string> pins;
+    // Whether the design file is left exactly as stored.
+    bool designUnchanged;
+} pinNamesRunCases[] = {
+    { "configuration as saved with the design",
+      [](const QString &configuration) { return configuration; },
+      { { "Cmod", "P1.0" },
+        { "Button0_Sns0", "P1.2" },
+        { "LinearSlider0_Sns0", "P2.0" },
+        { "LinearSlider0_Sns4", "P2.4" },
+        { "Proximity0_Sns0", "P2.5" } },
+      true },
+    { "Button0 removed",
+      [](const QString &configuration) { return QString(configuration).remove(buttonWidget(configuration)); },
+      { { "Cmod", "P1.0" },
+        { "LinearSlider0_Sns0", "P2.0" },
+        { "LinearSlider0_Sns1", "P2.1" },
+        { "LinearSlider0_Sns4", "P2.4" },
+        { "Proximity0_Sns0", "P2.5" } },
+      false },
+    { "a copy of Button0 inserted before it",
+      [](const QString &configuration) {
+          const QString button = buttonWidget(configuration);
+          QString copy = button;
+          copy.replace(QStringLiteral("id=\"Button0\""), QStringLiteral("id=\"Button1\""));
+          return QString(configuration).replace(button, copy + button);
+      },
+      { { "Cmod", "P1.0" },
+        { "Button1_Sns0", "none" },
+        { "Button0_Sns0", "P1.2" },
+        { "LinearSlider0_Sns0", "P2.0" },
+        { "Proximity0_Sns0", "P2.5" } },
+      false },
+    { "the shield switched on",
+      [](const QString &configuration) {
+          return QString(configuration)
+              .replace(QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>"),
+                       QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>"));
+      },
+      { { "Cmod", "P1.0" },
+        { "Shield0", "none" },
+        { "Button0_Sns0", "P1.2" },
+        { "LinearSlider0_Sns0", "P2.0" },
+        { "Proximity0_Sns0", "P2.5" } },
+      false },
+    { "Button0 renamed",
+      [](const QString &configuration) {
+          return QString(configuration)
+              .replace(QStringLiteral("<Widget id=\"Button0\""), QStringLiteral("<Widget id=\"Key0\""));
+      },
+      { { "Cmod", "P1.0" }, { "Key0_Sns0", "P1.2" }, { "LinearSlider0_Sns0", "P2.0" }, { "Proximity0_Sns0", "P2.5" } },
+      false },
+};
+
+void PrintTo(const KvPinNamesRunCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// The example pads of a pin: port 1 from pad 8, port 2 from pad 16.
+int padOf(int port, int pin)
+{
+    return port * 8 + pin;
+}
+
+class KvDesignPinNamesRunTest : public ::testing::TestWithParam<KvPinNamesRunCase>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(orvia::test::prepareTouchBoardFolders(m_home, m_work)); }
+
+    QString path(const QString &relative) const { return m_work.path() + QLatin1Char('/') + relative; }
+
+    orvia::test::KvRun run()
+    {
+        QProcessEnvironment noKits;
+        noKits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
+        const QStringList arguments = { QStringLiteral("--generate"),
+                                        QStringLiteral("--config"),
+                                        QStringLiteral("touch.kvplexa"),
+                                        QStringLiteral("--design"),
+                                        QStringLiteral("touch.orvia"),
+                                        QStringLiteral("--tools"),
+                                        path(QStringLiteral("lib/tools")),
+                                        QStringLiteral("--library"),
+                                        path(QStringLiteral("lib/libraries/devicesupport.xml")) };
+        return orvia::test::runProgram(arguments, m_home.path(), path(QStringLiteral("board")),
+                                       m_home.path() + QStringLiteral("/runtime"), noKits, 120000);
+    }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_work;
+};
+
+// The pin the generated sources give the row: "P<port>.<pin>", or "none".
+std::string generatedPin(const QString &peripherals, const QString &row)
+{
+    const QRegularExpression port(QStringLiteral("#define %1_PORT_NUM \\((\\d+)U\\)").arg(row));
+    const QRegularExpression pin(QStringLiteral("#define %1_PIN \\((\\d+)U\\)").arg(row));
+    const auto portMatch = port.match(peripherals);
+    const auto pinMatch = pin.match(peripherals);
+    if (!portMatch.hasMatch() || !pinMatch.hasMatch())
+        return "none";
+    return ("P" + portMatch.captured(1) + "." + pinMatch.captured(1)).toStdString();
+}
+
+// The pads whose switches the locks of the sense mux's arm holding the pin name; empty when no arm holds it.
+QSet<int> lockedPadsOfArm(const QString &design, int port, int pin)
+{
+    const QRegularExpression arm(
+        QStringLiteral("<Arm[^>]*>\\s*<Port name=\"ioss\\[0\\]\\.port\\[%1\\]\\.pin\\[%2\\]\"/>"
+                       "(.*?)</Arm>")
+            .arg(port)
+            .arg(pin),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QString sense
+        = design.section(QStringLiteral("<Mux name=\"sense\""), 1).section(QStringLiteral("</Mux>"), 0, 0);
+    QSet<int> pads;
+    const auto found = arm.match(sense);
+    if (!found.hasMatch())
+        return { -1 };
+    const QRegularExpression padSwitch(QStringLiteral("ioss0_pad_amux[ab]_(\\d+)"));
+    for (auto match = padSwitch.globalMatch(found.captured(1)); match.hasNext();)
+        pads.insert(match.next().captured(1).toInt());
+    return pads;
+}
+
+} // namespace
+
+TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
+{
+    const KvPinNamesRunCase &c = GetParam();
+    const QString configurationPath = path(QStringLiteral("board/touch.kvplexa"));
+    const QString stored = QString::fromUtf8(orvia::test::readFile(configurationPath));
+    ASSERT_FALSE(buttonWidget(stored).isEmpty());
+    orvia::test::writeFile(configurationPath, c.edit(stored).toUtf8());
+    const QByteArray storedDesign = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+
+    const orvia::test::KvRun result = run();
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QString output = result.out + result.err;
+
+    const QString peripherals
+        = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_peripherals.h"))));
+    const QString design = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/touch.orvia"))));
+    const QString routing
+        = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_routing.c"))));
+    const QString deviceHeader = QString::fromUtf8(orvia::test::readFile(
+        QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include/kv_device_headers.h")));
+    for (const auto &[row, pin] : c.pins) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(generatedPin(peripherals, QString::fromStdString(row)), pin);
+        if (pin == "none")
+            EXPECT_TRUE(output.contains(QStringLiteral("%1 Sensor is not assigned").arg(QString::fromStdString(row))))
+                << output.toStdString();
+    }
+    // Every row with a pin: the arm that holds the pin keeps the lock made for it, and the routing senses the row
+    // over its pad; no pad switch closes for no row.
+    orvia::test::KvAmuxBusModel hardware(routing, deviceHeader);
+    QSet<int> rowPads;
+    const QRegularExpression rowPort(QStringLiteral("#define (\\w+)_PORT_NUM \\((\\d+)U\\)"));
+    for (auto match = rowPort.globalMatch(peripherals); match.hasNext();) {
+        const auto found = match.next();
+        const QString row = found.captured(1);
+        SCOPED_TRACE(row.toStdString());
+        const int port = found.captured(2).toInt();
+        const int pin = QString::fromStdString(generatedPin(peripherals, row)).section(QLatin1Char('.'), 1).toInt();
+        const int pad = padOf(port, pin);
+        rowPads.insert(pad);
+        EXPECT_EQ(lockedPadsOfArm(design, port, pin), QSet<int> { pad });
+        // Cmod is no sensor electrode.
+        if (row != QStringLiteral("Cmod"))
+            EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad;
+    }
+    EXPECT_GE(rowPads.size(), 7);
+    for (const int pad : hardware.closedPads())
+        EXPECT_TRUE(rowPads.contains(pad)) << "the pad switch of pad " << pad << " is closed for no row";
+    // Nothing was dropped: every lock went with its pin.
+    EXPECT_FALSE(output.contains(QStringLiteral("was dropped"))) << output.toStdString();
+    if (c.designUnchanged)
+        EXPECT_EQ(design.toUtf8(), storedDesign);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChangedRows, KvDesignPinNamesRunTest, ::testing::ValuesIn(pinNamesRunCases),
+                         [](const ::testing::TestParamInfo<KvPinNamesRunCase> &info) {
+                             std::string name;
+                             for (const char *at = info.param.name; *at; ++at) {
+                                 if (std::isalnum(static_cast<unsigned char>(*at)))
+                                     name += *at;
+                             }
+                             return name;
+                         });

@@ -1,0 +1,227 @@
+// The pins the design stores follow their rows by the sensor names stored beside them, whatever the configuration
+// did to its rows since the design was saved; the index decides where the names agree or are absent.
+#include "plexa/design/KvZedoPinBinding.h"
+#include "plexa/model/KvConfiguration.h"
+#include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvWidgetSet.h"
+#include "plexa/model/KvZedoProperties.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace orvia::plexa;
+namespace ipc = orvia::config::ipc;
+
+namespace {
+
+// The stored rows: Cmod and three buttons, each on a pin of its own.
+const char *const storedNames[] = { "Cmod", "Button0_Sns0", "Button1_Sns0", "Button2_Sns0" };
+const char *const storedPins[]
+    = { "ioss[0].port[1].pin[0]", "ioss[0].port[1].pin[2]", "ioss[0].port[2].pin[0]", "ioss[0].port[2].pin[1]" };
+constexpr int storedRows = 4;
+
+ipc::KvParam param(const std::string &id, const std::string &value)
+{
+    ipc::KvParam result;
+    result.id = id;
+    result.value = value;
+    return result;
+}
+
+// The personality as the tool saved it; without names, as designs saved before the names were stored (their name
+// parameters empty). The names come before the counts and the pins, as a personality may list them.
+std::vector<ipc::KvParam> storedPersonality(bool withNames, bool withShieldMux = false)
+{
+    std::vector<ipc::KvParam> params;
+    for (int i = 0; i < storedRows; ++i)
+        params.push_back(param(KvZedoPinBinding::sensorNameId(i), withNames ? storedNames[i] : ""));
+    params.push_back(param("SensorCount", std::to_string(storedRows)));
+    params.push_back(param("numChannels", "0"));
+    params.push_back(param("CapacitorCount", "1"));
+    for (int i = 0; i < storedRows + 2; ++i) {
+        ipc::KvParam mux = param(KvZedoPinBinding::muxId(i), i < storedRows ? storedPins[i] : "");
+        if (i == 0) {
+            for (const char *pin : storedPins) {
+                ipc::KvParamChoice choice;
+                choice.id = pin;
+                mux.choices.push_back(choice);
+            }
+        }
+        params.push_back(mux);
+    }
+    for (int i = 0; withShieldMux && i < storedRows + 2; ++i)
+        params.push_back(param(KvZedoPinBinding::shieldMuxId(i), ""));
+    for (int i = storedRows; i < storedRows + 2; ++i)
+        params.push_back(param(KvZedoPinBinding::sensorNameId(i), ""));
+    return params;
+}
+
+// The pin of each row by name, "none" for a row without one.
+std::map<std::string, std::string> pinsByRow(const KvPinModel &pins)
+{
+    std::map<std::string, std::string> result;
+    for (int row = 0; row < pins.rowCount(); ++row) {
+        const KvPinLocation &location = pins.row(row).location();
+        result[pins.row(row).name().toStdString()] = location.isValid() ? location.location().toStdString() : "none";
+    }
+    return result;
+}
+
+const struct
+{
+    const char *name;
+    std::vector<const char *> buttons;
+    bool shield;
+    bool withNames;
+    std::map<std::string, std::string> expected;
+    // The pins that a write of these rows moves to another arm with their row.
+    std::vector<const char *> moving;
+} pinNameCases[] = {
+    { "rows as stored",
+      { "Button0", "Button1", "Button2" },
+      false,
+      true,
+      { { "Cmod", storedPins[0] },
+        { "Button0_Sns0", storedPins[1] },
+        { "Button1_Sns0", storedPins[2] },
+        { "Button2_Sns0", storedPins[3] } },
+      {} },
+    { "a row removed",
+      { "Button1", "Button2" },
+      false,
+      true,
+      { { "Cmod", storedPins[0] }, { "Button1_Sns0", storedPins[2] }, { "Button2_Sns0", storedPins[3] } },
+      { storedPins[2], storedPins[3] } },
+    { "a new row inserted before the others",
+      { "Button9", "Button0", "Button1", "Button2" },
+      false,
+      true,
+      { { "Cmod", storedPins[0] },
+        { "Button9_Sns0", "none" },
+        { "Button0_Sns0", storedPins[1] },
+        { "Button1_Sns0", storedPins[2] },
+        { "Button2_Sns0", storedPins[3] } },
+      { storedPins[1], storedPins[2], storedPins[3] } },
+    { "the shield switched on",
+      { "Button0", "Button1", "Button2" },
+      true,
+      true,
+      { { "Cmod", storedPins[0] },
+        { "Shield0", "none" },
+        { "Button0_Sns0", storedPins[1] },
+        { "Button1_Sns0", storedPins[2] },
+        { "Button2_Sns0", storedPins[3] } },
+      { storedPins[1], storedPins[2], storedPins[3] } },
+    { "rows reordered",
+      { "Button2", "Button0", "Button1" },
+      false,
+      true,
+      { { "Cmod", storedPins[0] },
+        { "Button0_Sns0", storedPins[1] },
+        { "Button1_Sns0", storedPins[2] },
+        { "Button2_Sns0", storedPins[3] } },
+      { storedPins[3], storedPins[1], storedPins[2] } },
+    { "a row renamed keeps the pin at its index",
+      { "Button0", "Key7", "Button2" },
+      false,
+      true,
+      { { "Cmod", storedPins[0] },
+        { "Button0_Sns0", storedPins[1] },
+        { "Key7_Sns0", storedPins[2] },
+        { "Button2_Sns0", storedPins[3] } },
+      {} },
+    { "a new row after the stored ones gets none",
+      { "Button0", "Button1", "Button2", "Key7" },
+      false,
+      true,
+      { { "Cmod", storedPins[0] },
+        { "Button0_Sns0", storedPins[1] },
+        { "Button1_Sns0", storedPins[2] },
+        { "Button2_Sns0", storedPins[3] },
+        { "Key7_Sns0", "none" } },
+      {} },
+    { "without stored names the index decides",
+      { "Button1", "Button2" },
+      false,
+      false,
+      { { "Cmod", storedPins[0] }, { "Button1_Sns0", storedPins[1] }, { "Button2_Sns0", storedPins[2] } },
+      {} },
+};
+
+} // namespace
+
+TEST(KvZedoPinNames, StoredPinsFollowTheirRowsByName)
+{
+    for (const bool withShieldMux : { false, true }) {
+        for (const auto &c : pinNameCases) {
+            SCOPED_TRACE(std::string(c.name) + (withShieldMux ? ", with a shield mux" : ""));
+            KvConfiguration configuration(2, 0);
+            configuration.zedoProperties()->shieldEn()->setValue(c.shield);
+            for (const char *button : c.buttons)
+                configuration.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
+            configuration.updateLayout();
+            KvZedoPinBinding binding;
+            binding.read(storedPersonality(c.withNames, withShieldMux), configuration);
+            EXPECT_EQ(pinsByRow(*configuration.pinModel()), c.expected);
+            QStringList moving;
+            for (const char *pin : c.moving)
+                moving << QString::fromLatin1(pin);
+            EXPECT_EQ(binding.pinsMovingWithTheirRows(*configuration.pinModel()), moving);
+        }
+    }
+}
+
+// Once the rows are written, the design holds each pin beside its row's name: reading it again with the same rows
+// gives the same pins, and nothing moves any more.
+TEST(KvZedoPinNames, WrittenRowsReadBackAsTheyAre)
+{
+    for (const auto &c : pinNameCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ipc::KvParam> personality = storedPersonality(c.withNames);
+        KvConfiguration configuration(2, 0);
+        configuration.zedoProperties()->shieldEn()->setValue(c.shield);
+        for (const char *button : c.buttons)
+            configuration.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
+        configuration.updateLayout();
+        KvZedoPinBinding binding;
+        binding.read(personality, configuration);
+        ASSERT_TRUE(binding.write(*configuration.pinModel(), [&](const std::string &id, const std::string &value) {
+            for (ipc::KvParam &stored : personality) {
+                if (stored.id == id) {
+                    stored.value = value;
+                    return true;
+                }
+            }
+            return false;
+        }));
+        EXPECT_TRUE(binding.pinsMovingWithTheirRows(*configuration.pinModel()).isEmpty());
+
+        KvConfiguration reread(2, 0);
+        reread.zedoProperties()->shieldEn()->setValue(c.shield);
+        for (const char *button : c.buttons)
+            reread.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
+        reread.updateLayout();
+        KvZedoPinBinding readBack;
+        readBack.read(personality, reread);
+        EXPECT_EQ(pinsByRow(*reread.pinModel()), pinsByRow(*configuration.pinModel()));
+        EXPECT_TRUE(readBack.pinsMovingWithTheirRows(*reread.pinModel()).isEmpty());
+    }
+}
+
+// A pin the row no longer has does not move with it: the row that took another pin leaves the stored one behind.
+TEST(KvZedoPinNames, APinChangedSinceReadingDoesNotMove)
+{
+    KvConfiguration configuration(2, 0);
+    for (const char *button : { "Button1", "Button2" })
+        configuration.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
+    configuration.updateLayout();
+    KvZedoPinBinding binding;
+    binding.read(storedPersonality(true), configuration);
+    KvPinModel &pins = *configuration.pinModel();
+    pins.setData(pins.index(1, 1), QString::fromLatin1(storedPins[1]), Qt::EditRole);
+    EXPECT_EQ(binding.pinsMovingWithTheirRows(pins), QStringList { QString::fromLatin1(storedPins[3]) });
+}
