@@ -17,6 +17,16 @@ namespace orvia::config_toolkit::config_hw {
 using fitter::fitlib::KvFitDirection;
 using Locations = KvDesignNetlist::Locations;
 
+namespace {
+
+bool sameLocations(const Locations &a, const Locations &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const KvFitChipLocation &x, const KvFitChipLocation &y) { return x.text == y.text; });
+}
+
+} // namespace
+
 std::unique_ptr<KvDesignFileLockedRouteData> mergeLockedRoutes(const KvDesignFileLockedRouteData *a,
                                                                const KvDesignFileLockedRouteData *b)
 {
@@ -464,7 +474,7 @@ void KvDesignNetlist::restoreDroppedRoutes()
         const MuxPtr mux = m_muxesByKey.value(record.muxKey);
         const auto arm = mux ? mux->arms.find(record.arm) : decltype(mux->arms.end())();
         const bool back = mux && record.route && arm != mux->arms.end() && arm->second
-            && arm->second->ports == record.ports && mux->commonLocations.count(record.common)
+            && sameLocations(arm->second->ports, record.ports) && mux->commonLocations.count(record.common)
             && !mux->lockedRoutes.count({ record.common, record.arm });
         if (!back) {
             ++dropped;

@@ -177,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                                           { "zedo_sense_a0", "zedo_sense_b0" } });
                             },
                             "Cannot route net 'ioss[0].port[2].pin[0]': " + twoBusesFailure, 0 },
-        // Button0's row moves from P1.2 to P1.4 under the lock of P1.2's pad: the lock was made for P1.2 and is
-        // dropped, and P1.4 gets a route of its own; P1.2's pad stays open.
+        // Button0's row moves from P1.2 to P1.4 under the lock of P1.2's pad. The design model would drop that lock,
+        // made for P1.2; routed straight from the file, as here, the lock holds, and P1.4 reaches P1.2's pad, free
+        // now, over bus B and its locked switch onto bus A.
         TouchBoardVariant { "RowMovedOffItsLock",
                             [](QString &design) {
                                 const QString pin = QStringLiteral("<Port name=\"ioss[0].port[1].pin[2]\"/>");
@@ -187,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                             },
                             {},
                             'A',
-                            { 8, 12, 16, 17, 18, 19, 20, 21 } },
+                            { 8, 12, 16, 17, 18, 19, 20, 21 },
+                            { 10 } },
         TouchBoardVariant { "EveryRowOnBusB",
                             [](QString &design) {
                                 design.replace(QStringLiteral("amuxt0_aa_"), QStringLiteral("amuxt0_bb_"))

@@ -4,6 +4,7 @@
 
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "tests/toolkit/codegen/KvCCompiler.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
@@ -1239,6 +1240,94 @@ TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnection
     rpc::KvErr saved;
     example.backend().saveDesign(saved, example.path.toStdString());
     EXPECT_TRUE(saved.success) << saved.message;
+}
+
+
+// The example board's arm of each row, with the row's pin as stored and the pad behind it.
+struct ServiceRowPin
+{
+    int arm;
+    const char *pin;
+    int pad;
+};
+
+// The rows' pads as the generated routing of the example's copy leaves them: what is wrong with them on the buses,
+// empty when every row's pad is sensed over the bus of the select and no row's pad joins the other bus.
+std::string serviceElectrodeProblem(const ServiceExampleDesign &example, const QList<int> &rowPads)
+{
+    const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+    orvia::test::KvAmuxBusModel hardware(
+        QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_routing.c")))),
+        QString::fromUtf8(orvia::test::readFile(QStringLiteral(
+            KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include/kv_device_headers.h"))));
+    return hardware.electrodeProblem(rowPads).toStdString();
+}
+
+// The drop warning of the stored lock of the row's arm.
+std::string serviceDropWarning(const ServiceRowPin &row, const char *switches)
+{
+    return "The locked route '" + std::string(switches) + "' of arm " + std::to_string(row.arm) + " (" + row.pin
+        + ") of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route is "
+          "not used, and a save does not keep it.";
+}
+
+const ServiceRowPin serviceSliderRow0 { 2, "ioss[0].port[2].pin[0]", 16 };
+const ServiceRowPin serviceProximityRow { 7, "ioss[0].port[2].pin[5]", 21 };
+const char *const serviceSliderRow0Lock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0";
+const char *const serviceProximityLock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0";
+
+// A row's pin set straight to another pin leaves the lock made for the old pin: it is dropped and warned of, the
+// warning lasts through code generation and stands in the generated notices, and the row is routed afresh over
+// its own pad. Setting the old pin back, as an undo does, stores the lock again and ends the warning.
+TEST(KvExampleDesignService, APinMovedInOneStepDropsItsLockUntilItComesBack)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    rpc::KvErr set;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "ioss[0].port[1].pin[4]", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+
+    rpc::KvErr generated;
+    example.backend().generateCode(generated, true);
+    EXPECT_TRUE(generated.success) << generated.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+    const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+    const QString notices = QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_notices.h"))));
+    EXPECT_TRUE(notices.contains(QStringLiteral("#warning")) && notices.contains(QStringLiteral("ioss0_pad_amuxa_16")))
+        << notices.toStdString();
+    // P1.0, P1.2, the moved row's P1.4 and P2.1 to P2.5; P2.0's pad is free and closed for no row.
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 17, 18, 19, 20, 21 }), "");
+
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", serviceSliderRow0.pin, serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(orvia::test::readFile(example.path).count("<Switch name=\"ioss0_pad_amuxa_16\"/>"), 1);
+}
+
+// Two moves through the service: row 2 to the free P1.4, then row 7 onto P2.0, row 2's old pin. Each move drops the
+// lock made for the row's old pin, both are warned of, and no row is routed over another row's pad.
+TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    rpc::KvErr set;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "ioss[0].port[1].pin[4]", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#7", serviceSliderRow0.pin, serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              (std::vector<std::string> { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
+                                          serviceDropWarning(serviceProximityRow, serviceProximityLock) }));
+
+    rpc::KvErr generated;
+    example.backend().generateCode(generated, true);
+    EXPECT_TRUE(generated.success) << generated.message;
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 16, 17, 18, 19, 20 }), "");
 }
 
 } // namespace
