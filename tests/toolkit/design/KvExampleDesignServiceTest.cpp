@@ -1330,4 +1330,59 @@ TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 16, 17, 18, 19, 20 }), "");
 }
 
+// The dropped-lock warning of an arm cleared and set again lasts through a save and code generation, and the
+// generated notices carry it as a compiler warning, while the arm is not locked again.
+TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSaveAndGeneration)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    rpc::KvErr set;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "ioss[0].port[1].pin[4]", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
+    const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        rpc::KvErr generated;
+        example.backend().generateCode(generated, true);
+        EXPECT_TRUE(generated.success) << generated.message;
+        EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+        const QString notices = QString::fromUtf8(orvia::test::readFile(
+            QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource/kvcfg_notices.h"))));
+        EXPECT_TRUE(notices.contains(QStringLiteral("#warning")) && notices.contains(QStringLiteral("was dropped")))
+            << notices.toStdString();
+    }
+}
+
+// Two rows that swap pins in the design file, each keeping its lock: both locks were made for the other pin, so
+// both are dropped and warned of, and each row is routed over its own pad only.
+TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
+{
+    QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    const QByteArray first = "<Port name=\"ioss[0].port[2].pin[0]\"/>";
+    const QByteArray second = "<Port name=\"ioss[0].port[2].pin[1]\"/>";
+    design.replace(first, "@").replace(second, first).replace("@", second);
+    QTemporaryDir source;
+    const QString sourcePath = source.filePath(QStringLiteral("swapped.orvia"));
+    orvia::test::writeFile(sourcePath, design);
+
+    ServiceExampleDesign example(sourcePath);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const ServiceRowPin sliderRow1 { 3, "ioss[0].port[2].pin[1]", 17 };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              (std::vector<std::string> {
+                  serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
+                  serviceDropWarning(sliderRow1, "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_17, zedo_sense_a0") }));
+    rpc::KvErr generated;
+    example.backend().generateCode(generated, true);
+    EXPECT_TRUE(generated.success) << generated.message;
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 16, 17, 18, 19, 20, 21 }), "");
+}
+
 } // namespace
