@@ -1243,6 +1243,23 @@ TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnection
 }
 
 
+// Sets the arm of the touch block's sensing mux to the pin through the service: the failure's message, empty on
+// success.
+std::string setServiceRowPin(ServiceExampleDesign &example, int arm, const std::string &pin)
+{
+    rpc::KvErr set;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#" + std::to_string(arm), pin, serviceTouchDevice);
+    return set.success ? std::string() : set.message;
+}
+
+// Generates the design's code through the service: the failure's message, empty on success.
+std::string generateServiceCode(ServiceExampleDesign &example)
+{
+    rpc::KvErr generated;
+    example.backend().generateCode(generated, true);
+    return generated.success ? std::string() : generated.message;
+}
+
 // The example board's arm of each row, with the row's pin as stored and the pad behind it.
 struct ServiceRowPin
 {
@@ -1283,15 +1300,11 @@ TEST(KvExampleDesignService, APinMovedInOneStepDropsItsLockUntilItComesBack)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     ASSERT_TRUE(example.failure.empty()) << example.failure;
-    rpc::KvErr set;
-    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "ioss[0].port[1].pin[4]", serviceTouchDevice);
-    ASSERT_TRUE(set.success) << set.message;
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
     const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
     EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
 
-    rpc::KvErr generated;
-    example.backend().generateCode(generated, true);
-    EXPECT_TRUE(generated.success) << generated.message;
+    EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
     const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
     const QString notices = QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_notices.h"))));
@@ -1300,8 +1313,7 @@ TEST(KvExampleDesignService, APinMovedInOneStepDropsItsLockUntilItComesBack)
     // P1.0, P1.2, the moved row's P1.4 and P2.1 to P2.5; P2.0's pad is free and closed for no row.
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 17, 18, 19, 20, 21 }), "");
 
-    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", serviceSliderRow0.pin, serviceTouchDevice);
-    ASSERT_TRUE(set.success) << set.message;
+    ASSERT_EQ(setServiceRowPin(example, 2, serviceSliderRow0.pin), "");
     EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
     rpc::KvErr saved;
     example.backend().saveDesign(saved, example.path.toStdString());
@@ -1315,18 +1327,13 @@ TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     ASSERT_TRUE(example.failure.empty()) << example.failure;
-    rpc::KvErr set;
-    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "ioss[0].port[1].pin[4]", serviceTouchDevice);
-    ASSERT_TRUE(set.success) << set.message;
-    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#7", serviceSliderRow0.pin, serviceTouchDevice);
-    ASSERT_TRUE(set.success) << set.message;
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
+    ASSERT_EQ(setServiceRowPin(example, 7, serviceSliderRow0.pin), "");
     EXPECT_EQ(droppedRouteWarnings(example.backend()),
               (std::vector<std::string> { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
                                           serviceDropWarning(serviceProximityRow, serviceProximityLock) }));
 
-    rpc::KvErr generated;
-    example.backend().generateCode(generated, true);
-    EXPECT_TRUE(generated.success) << generated.message;
+    EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 16, 17, 18, 19, 20 }), "");
 }
 
@@ -1336,11 +1343,8 @@ TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSaveAndGeneration)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     ASSERT_TRUE(example.failure.empty()) << example.failure;
-    rpc::KvErr set;
-    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "", serviceTouchDevice);
-    ASSERT_TRUE(set.success) << set.message;
-    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "ioss[0].port[1].pin[4]", serviceTouchDevice);
-    ASSERT_TRUE(set.success) << set.message;
+    ASSERT_EQ(setServiceRowPin(example, 2, ""), "");
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
     const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
     rpc::KvErr saved;
     example.backend().saveDesign(saved, example.path.toStdString());
@@ -1349,9 +1353,7 @@ TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSaveAndGeneration)
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
-        rpc::KvErr generated;
-        example.backend().generateCode(generated, true);
-        EXPECT_TRUE(generated.success) << generated.message;
+        EXPECT_EQ(generateServiceCode(example), "");
         EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
         const QString notices = QString::fromUtf8(orvia::test::readFile(
             QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource/kvcfg_notices.h"))));
@@ -1379,9 +1381,7 @@ TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
               (std::vector<std::string> {
                   serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
                   serviceDropWarning(sliderRow1, "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_17, zedo_sense_a0") }));
-    rpc::KvErr generated;
-    example.backend().generateCode(generated, true);
-    EXPECT_TRUE(generated.success) << generated.message;
+    EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 16, 17, 18, 19, 20, 21 }), "");
 }
 
