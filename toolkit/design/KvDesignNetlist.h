@@ -155,6 +155,12 @@ public:
 
     // The locked routes with switches that edits of mux arms dropped since the netlist was made.
     const DroppedLockedRoutes &droppedLockedRoutes() const { return m_droppedLockedRoutes; }
+    // Takes over the routes that another netlist of the same device dropped, as a rebuild of the design does;
+    // those this netlist dropped itself stay.
+    void keepDroppedLockedRoutes(const DroppedLockedRoutes &dropped)
+    {
+        m_droppedLockedRoutes.insert(dropped.begin(), dropped.end());
+    }
 
     // Adds a record to the element and rebuilds the indexes.
     void addNet(NetPtr net);

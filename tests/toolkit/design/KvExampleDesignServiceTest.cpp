@@ -1337,29 +1337,46 @@ TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 16, 17, 18, 19, 20 }), "");
 }
 
-// The dropped-lock warning of an arm cleared and set again lasts through a save and code generation, and the
-// generated notices carry it as a compiler warning, while the arm is not locked again.
-TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSaveAndGeneration)
+// The dropped-lock warning of an arm cleared and set again lasts through a save in place, a save under another
+// name and code generation into a folder of the client's, which rebuild the design model without reopening it;
+// the generated notices carry it as a compiler warning while the arm is not locked again.
+TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSavesAndGeneration)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     ASSERT_TRUE(example.failure.empty()) << example.failure;
     ASSERT_EQ(setServiceRowPin(example, 2, ""), "");
     ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
     const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
-    rpc::KvErr saved;
-    example.backend().saveDesign(saved, example.path.toStdString());
-    ASSERT_TRUE(saved.success) << saved.message;
-    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
-
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
+    const QString output = example.folder.filePath(QStringLiteral("client-output"));
+    const std::function<rpc::KvErr()> steps[] = {
+        [&] {
+            rpc::KvErr saved;
+            example.backend().saveDesign(saved, example.path.toStdString());
+            return saved;
+        },
+        [&] {
+            rpc::KvErr saved;
+            example.backend().saveDesign(saved, example.folder.filePath(QStringLiteral("renamed.orvia")).toStdString());
+            return saved;
+        },
+        [&] {
+            rpc::KvErr set;
+            example.backend().setCodeGenOverride(set, output.toStdString());
+            return set;
+        },
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(step);
+        const rpc::KvErr done = steps[step]();
+        EXPECT_TRUE(done.success) << done.message;
+        EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
         EXPECT_EQ(generateServiceCode(example), "");
         EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
-        const QString notices = QString::fromUtf8(orvia::test::readFile(
-            QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource/kvcfg_notices.h"))));
-        EXPECT_TRUE(notices.contains(QStringLiteral("#warning")) && notices.contains(QStringLiteral("was dropped")))
-            << notices.toStdString();
     }
+    const QString notices
+        = QString::fromUtf8(orvia::test::readFile(QDir(output).filePath(QStringLiteral("kvcfg_notices.h"))));
+    EXPECT_TRUE(notices.contains(QStringLiteral("#warning")) && notices.contains(QStringLiteral("was dropped")))
+        << notices.toStdString();
 }
 
 // Two rows that swap pins in the design file, each keeping its lock: both locks were made for the other pin, so
