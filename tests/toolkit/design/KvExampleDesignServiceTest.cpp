@@ -1402,4 +1402,28 @@ TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 16, 17, 18, 19, 20, 21 }), "");
 }
 
+// A lock that names no pad (a partial lock on the bus side) was made for no pin: moving its row's pin in the file
+// keeps it, and nothing is warned of.
+TEST(KvExampleDesignService, ALockNamingNoPadStaysWhenItsPinMoves)
+{
+    QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    const QByteArray padSwitch = "<Switch name=\"ioss0_pad_amuxa_10\"/>";
+    ASSERT_EQ(design.count(padSwitch), 1);
+    design.replace(padSwitch, "");
+    design.replace("<Port name=\"ioss[0].port[1].pin[2]\"/>", "<Port name=\"ioss[0].port[1].pin[4]\"/>");
+    QTemporaryDir source;
+    const QString sourcePath = source.filePath(QStringLiteral("partial.orvia"));
+    orvia::test::writeFile(sourcePath, design);
+
+    ServiceExampleDesign example(sourcePath);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 12, 16, 17, 18, 19, 20, 21 }), "");
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(orvia::test::readFile(example.path).count("<LockedRoute "), 8);
+}
+
 } // namespace
