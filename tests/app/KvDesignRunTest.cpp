@@ -533,10 +533,10 @@ QSet<int> padsClosedOntoTheBuses(const QString &routingSource)
 
 } // namespace
 
-// Button0's row moved from P1.2 (pad 10) to P1.4 (pad 12) keeps the route locked onto P1.2's pad. A legal route
-// from P1.4 passes that pad's switch: P1.4 onto bus B, P1.2's pad from bus B onto bus A, where the channel senses
-// it. The run routes it: the lock is kept, the select stays bus A, and no other pad is closed.
-TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteIsRoutedThroughTheLock)
+// Button0's row moved from P1.2 (pad 10) to P1.4 (pad 12) under the route locked onto P1.2's pad: the lock was made
+// for P1.2, so it is dropped and said in a warning line, and P1.4 gets a route of its own onto bus A. P1.2's pad is
+// never closed, the select stays bus A, and bus B is not used.
+TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteDropsTheLockAndIsRoutedAfresh)
 {
     const QString generated = path(QStringLiteral("board/GeneratedSource/"));
     const KvDesignRun stored = run(designArguments() << QStringLiteral("--library") << library());
@@ -553,13 +553,18 @@ TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteIsRoutedThroughTheLock)
     const KvDesignRun moved = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(moved.finished);
     EXPECT_EQ(moved.exitCode, 0) << moved.err.toStdString();
+    EXPECT_EQ(moved.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
+              QStringList { QStringLiteral(
+                  "Warning: The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of arm 1 (ioss[0].port[1].pin[2]) of "
+                  "the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route "
+                  "is not used, and a save does not keep it. (Zedo channel (touch))") })
+        << moved.err.toStdString();
 
-    // P1.0, P1.4 and P2.0 to P2.5 are the rows' own pads; P1.2's pad carries the locked switch.
-    const QSet<int> closed { 8, 10, 12, 16, 17, 18, 19, 20, 21 };
+    // P1.0, P1.4 and P2.0 to P2.5 are the rows' own pads, all on bus A.
+    const QSet<int> closed { 8, 12, 16, 17, 18, 19, 20, 21 };
     const QString routing = QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.c")));
     EXPECT_EQ(padsClosedOntoTheBuses(routing), closed) << routing.toStdString();
-    EXPECT_TRUE(routing.contains(QStringLiteral("HSIOM_AMUXB_CTL = (1u << 10) |\n\t\t(1u << 12);")))
-        << routing.toStdString();
+    EXPECT_FALSE(routing.contains(QStringLiteral("HSIOM_AMUXB_CTL"))) << routing.toStdString();
     EXPECT_FALSE(routing.contains(QStringLiteral("ZEDO_SENSE_SEL_AMUXB"))) << routing.toStdString();
 }
 

@@ -168,6 +168,13 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
         throw;
     }
 
+    // A rebuild is no reopening: the routes that edits dropped are still warned of until their arms are locked
+    // again.
+    for (const auto &[id, context] : m_deviceContexts) {
+        const auto rebuilt = contexts.find(id);
+        if (context->netlist && rebuilt != contexts.end() && rebuilt->second->netlist)
+            rebuilt->second->netlist->keepDroppedLockedRoutes(context->netlist->droppedLockedRoutes());
+    }
     m_validator.reset();
     m_fitter.reset();
     m_deviceContexts.clear();

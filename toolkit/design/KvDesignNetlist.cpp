@@ -1,7 +1,10 @@
 #include "toolkit/design/KvDesignNetlist.h"
 
 #include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/devicedb/KvPortSwitches.h"
+#include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/personalities/IKvPersonalityEvaluator.h"
 #include "toolkit/personalities/KvParamMux.h"
 #include "toolkit/personalities/KvParamSignal.h"
@@ -13,6 +16,16 @@ namespace orvia::config_toolkit::config_hw {
 
 using fitter::fitlib::KvFitDirection;
 using Locations = KvDesignNetlist::Locations;
+
+namespace {
+
+bool sameLocations(const Locations &a, const Locations &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const KvFitChipLocation &x, const KvFitChipLocation &y) { return x.text == y.text; });
+}
+
+} // namespace
 
 std::unique_ptr<KvDesignFileLockedRouteData> mergeLockedRoutes(const KvDesignFileLockedRouteData *a,
                                                                const KvDesignFileLockedRouteData *b)
@@ -124,6 +137,7 @@ void KvDesignNetlist::rebuild()
             indexMuxTerminal(mux, terminal);
         spreadArmWideRoutes(*mux);
     }
+    dropRoutesOfOtherPins();
     // A net erased for sharing a port with an arm may have left parameters behind for ports in no mux.
     for (auto it = m_terminalParameters.begin(); it != m_terminalParameters.end();) {
         if (!m_terminalNets.contains(it.key()) && !m_terminalMuxes.contains(it.key()))
@@ -214,6 +228,7 @@ void KvDesignNetlist::setConnections(const KvFitChipLocation &terminal, const Lo
     for (const KvFitChipLocation &other : terminals)
         connectTerminals(terminal, other);
     regroupRemoved(removed, std::nullopt);
+    settleArmRoutes();
 }
 
 bool KvDesignNetlist::muxOwnsAny(const KvFitChipLocation &terminal, const Locations &terminals) const
@@ -246,6 +261,7 @@ void KvDesignNetlist::setArmConnections(const QString &muxKey, int arm, const Lo
             addTerminalToArm(muxKey, arm, terminal);
     }
     regroupRemoved(removed, std::make_pair(muxKey, arm));
+    settleArmRoutes();
 }
 
 void KvDesignNetlist::connectTerminals(const KvFitChipLocation &a, const KvFitChipLocation &b)
@@ -429,18 +445,98 @@ void KvDesignNetlist::removeFromArm(const QString &muxKey, int arm, const KvFitC
 
 void KvDesignNetlist::dropArmRoutes(KvDesignFileMuxData &mux, int arm, const Locations &ports)
 {
-    for (auto route = mux.lockedRoutes.begin(); route != mux.lockedRoutes.end();) {
-        const auto &[common, index] = route->first;
-        if (index != arm) {
-            ++route;
+    for (auto route = mux.lockedRoutes.begin(); route != mux.lockedRoutes.end();)
+        route = route->first.second == arm ? dropRoute(mux, route, ports) : std::next(route);
+}
+
+KvDesignNetlist::RouteIterator KvDesignNetlist::dropRoute(KvDesignFileMuxData &mux, RouteIterator route,
+                                                          const Locations &ports)
+{
+    const auto &[common, arm] = route->first;
+    // A route without switches is never written, so nothing the user locked goes with it.
+    if (route->second && !route->second->switches.empty())
+        m_droppedLockedRoutes[{ mux.name, arm, common }] = DroppedLockedRoute {
+            mux.name, arm, common, ports, route->second->switches,
+            std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
+    return mux.lockedRoutes.erase(route);
+}
+
+void KvDesignNetlist::settleArmRoutes()
+{
+    restoreDroppedRoutes();
+    dropRoutesOfOtherPins();
+}
+
+void KvDesignNetlist::restoreDroppedRoutes()
+{
+    for (auto dropped = m_droppedLockedRoutes.begin(); dropped != m_droppedLockedRoutes.end();) {
+        const DroppedLockedRoute &record = dropped->second;
+        const MuxPtr mux = m_muxesByKey.value(record.muxKey);
+        const auto arm = mux ? mux->arms.find(record.arm) : decltype(mux->arms.end())();
+        const bool back = mux && record.route && arm != mux->arms.end() && arm->second
+            && sameLocations(arm->second->ports, record.ports) && mux->commonLocations.count(record.common)
+            && !mux->lockedRoutes.count({ record.common, record.arm });
+        if (!back) {
+            ++dropped;
             continue;
         }
-        // A route without switches is never written, so nothing the user locked goes with it.
-        if (route->second && !route->second->switches.empty())
-            m_droppedLockedRoutes[{ mux.name, arm, common }]
-                = DroppedLockedRoute { mux.name, arm, common, ports, route->second->switches };
-        route = mux.lockedRoutes.erase(route);
+        mux->lockedRoutes[{ record.common, record.arm }] = std::make_unique<KvDesignFileLockedRouteData>(*record.route);
+        markModified();
+        dropped = m_droppedLockedRoutes.erase(dropped);
     }
+}
+
+void KvDesignNetlist::dropRoutesOfOtherPins()
+{
+    if (!m_chip)
+        return;
+    for (const MuxPtr &mux : m_netlistElement->muxes()) {
+        for (auto route = mux->lockedRoutes.begin(); route != mux->lockedRoutes.end();) {
+            const auto arm = mux->arms.find(route->first.second);
+            const Locations madeFor = route->second && arm != mux->arms.end() && arm->second
+                ? otherPinsNamed(route->second->switches, arm->second->ports)
+                : Locations();
+            route = madeFor.empty() ? std::next(route) : dropRoute(*mux, route, madeFor);
+        }
+    }
+}
+
+Locations KvDesignNetlist::otherPinsNamed(const std::set<QString> &switches, const Locations &ports) const
+{
+    const auto &portsAt = portsAtSwitches();
+    Locations pins;
+    for (const QString &name : switches) {
+        const auto at = portsAt.find(name);
+        if (at == portsAt.end())
+            continue;
+        for (const fitter::fitlib::KvFitChipPort *port : *at) {
+            if (ports.count(port->portLocation))
+                return {};
+            // A pin is a port of the kind of one of the arm's ports: the same block and port names, other indices.
+            const bool pin = std::any_of(ports.begin(), ports.end(), [port](const KvFitChipLocation &own) {
+                return own.names == port->portLocation.names;
+            });
+            if (pin)
+                pins.insert(port->portLocation);
+        }
+    }
+    return pins;
+}
+
+const QHash<QString, std::vector<const fitter::fitlib::KvFitChipPort *>> &KvDesignNetlist::portsAtSwitches() const
+{
+    if (!m_portsAtSwitches) {
+        m_portsAtSwitches.emplace();
+        if (m_chip) {
+            const devicedb::KvPortSwitches switches(*m_chip);
+            for (const auto &[chipSwitch, ports] : switches.switches()) {
+                if (!ports.empty())
+                    m_portsAtSwitches->insert(fitter::router::KvRoutingNets::resourceKey(chipSwitch->qualifiedName()),
+                                              ports);
+            }
+        }
+    }
+    return *m_portsAtSwitches;
 }
 
 void KvDesignNetlist::regroupRemoved(const Locations &removed, const std::optional<std::pair<QString, int>> &arm)

@@ -32,6 +32,10 @@ namespace orvia::config_toolkit::devicedb {
 class KvLocationNode;
 }
 
+namespace orvia::config_toolkit::fitter::fitlib {
+class KvFitChipPort;
+}
+
 namespace orvia::config_toolkit::personalities {
 class IKvPersonalityEvaluator;
 }
@@ -71,11 +75,15 @@ public:
         QString muxKey;
         int arm = -1;
         KvFitChipLocation common;
-        // The arm's ports as the route was dropped.
+        // The ports the route was made for: the arm's ports before the edit, or the pins whose pads it names.
         Locations ports;
         std::set<QString> switches;
+        // The whole route, stored again when the arm gets those ports back (an undo, or a refused change rolled
+        // back).
+        std::shared_ptr<const KvDesignFileLockedRouteData> route;
     };
-    // Keyed by mux key, arm index and common terminal; a later drop under the same key replaces the earlier one.
+    // Keyed by mux key, arm index and common terminal; a later drop under the same key replaces the earlier one, and
+    // a route stored again leaves the table.
     using DroppedLockedRoutes = std::map<std::tuple<QString, int, KvFitChipLocation>, DroppedLockedRoute>;
 
     // The chip, the evaluator and the element are not owned and outlive the netlist; the indexes start empty.
@@ -148,6 +156,12 @@ public:
 
     // The locked routes with switches that edits of mux arms dropped since the netlist was made.
     const DroppedLockedRoutes &droppedLockedRoutes() const { return m_droppedLockedRoutes; }
+    // Takes over the routes that another netlist of the same device dropped, as a rebuild of the design does;
+    // those this netlist dropped itself stay.
+    void keepDroppedLockedRoutes(const DroppedLockedRoutes &dropped)
+    {
+        m_droppedLockedRoutes.insert(dropped.begin(), dropped.end());
+    }
 
     // Adds a record to the element and rebuilds the indexes.
     void addNet(NetPtr net);
@@ -193,6 +207,20 @@ private:
     void removeFromArm(const QString &muxKey, int arm, const KvFitChipLocation &terminal);
     // Erases every locked route of the arm index and notes those that held switches; ports are the arm's ports.
     void dropArmRoutes(KvDesignFileMuxData &mux, int arm, const Locations &ports);
+    // Erases the locked route, noting it when it held switches, and answers the next one.
+    using RouteIterator = decltype(KvDesignFileMuxData::lockedRoutes)::iterator;
+    RouteIterator dropRoute(KvDesignFileMuxData &mux, RouteIterator route, const Locations &ports);
+    // Drops every locked route of a mux arm that names a switch at a pin other than the arm's own (one of the chip's
+    // ports of the kind of the arm's ports): the route was made for that pin, and would reach its electrode.
+    void dropRoutesOfOtherPins();
+    // Stores again each dropped route whose arm has no route to its terminal and holds the ports it was made for.
+    void restoreDroppedRoutes();
+    // What an edit of terminals ends with: dropped routes come back to their ports, and routes leave other pins.
+    void settleArmRoutes();
+    // The pins other than the arm's own at the switches, none when a switch is at an own port.
+    Locations otherPinsNamed(const std::set<QString> &switches, const Locations &ports) const;
+    // The ports at each switch of the chip, by the name a lock gives the switch; built on first use.
+    const QHash<QString, std::vector<const fitter::fitlib::KvFitChipPort *>> &portsAtSwitches() const;
     void regroupRemoved(const Locations &removed, const std::optional<std::pair<QString, int>> &arm);
     bool touchesMuxTerminal(const Locations &terminals) const;
     bool hasDriverAndReceiver(const Locations &terminals) const;
@@ -220,6 +248,7 @@ private:
     QHash<QString, QString> m_terminalParameters;
     QHash<QString, QString> m_allowedPatterns;
     DroppedLockedRoutes m_droppedLockedRoutes;
+    mutable std::optional<QHash<QString, std::vector<const fitter::fitlib::KvFitChipPort *>>> m_portsAtSwitches;
 };
 
 } // namespace orvia::config_toolkit::config_hw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -30,6 +31,7 @@ public:
             for (const QString &value : valuesOf(routingSource, QStringLiteral("HSIOM_AMUX%1_CTL").arg(bus))) {
                 const int pad = QString(value).remove(QStringLiteral("(1u << ")).remove(QLatin1Char(')')).toInt();
                 m_closedPads.insert(pad);
+                m_closedPadsOn[bus].insert(pad);
                 join(padNode(pad), bus + QString::number(pad < 16 ? 0 : 1));
             }
         }
@@ -61,6 +63,32 @@ public:
     const QStringList &selectWrites() const { return m_selectWrites; }
     bool shieldSwitchWritten() const { return m_shieldSwitchWritten; }
     const QSet<int> &closedPads() const { return m_closedPads; }
+    // The pads whose switch onto the bus, 'A' or 'B', is closed.
+    QSet<int> closedPadsOn(QChar bus) const { return m_closedPadsOn.value(bus); }
+    // What is wrong with the rows' electrodes on the buses: a row's pad not joined to the sense input, or not over
+    // the bus the select names; a row's or the shield's pad closed onto the other bus, where it would join the buses
+    // as a bridge for other rows; the shield's pad joined to the sense input. Empty when nothing is; the shield pad
+    // is -1 where there is none.
+    QString electrodeProblem(const QList<int> &rowPads, int shieldPad = -1)
+    {
+        if (m_sensedBus != QLatin1Char('A') && m_sensedBus != QLatin1Char('B'))
+            return QStringLiteral("the select names no bus");
+        const QChar other = m_sensedBus == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        for (const int pad : rowPads) {
+            if (!sensed(pad) || !m_closedPadsOn.value(m_sensedBus).contains(pad))
+                return QStringLiteral("pad %1 is not sensed over bus %2").arg(pad).arg(m_sensedBus);
+        }
+        QList<int> electrodes = rowPads;
+        if (shieldPad >= 0)
+            electrodes << shieldPad;
+        for (const int pad : electrodes) {
+            if (m_closedPadsOn.value(other).contains(pad))
+                return QStringLiteral("pad %1 is closed onto bus %2 too").arg(pad).arg(other);
+        }
+        if (shieldPad >= 0 && sensed(shieldPad))
+            return QStringLiteral("the shield's pad %1 is joined to the sense input").arg(shieldPad);
+        return QString();
+    }
 
 private:
     static QString padNode(int pad) { return QStringLiteral("pad%1").arg(pad); }
@@ -109,6 +137,7 @@ private:
     QHash<QString, long long> m_defines;
     QHash<QString, QString> m_parent;
     QSet<int> m_closedPads;
+    QHash<QChar, QSet<int>> m_closedPadsOn;
     QStringList m_selectWrites;
     QChar m_sensedBus;
     bool m_shieldSwitchWritten = false;

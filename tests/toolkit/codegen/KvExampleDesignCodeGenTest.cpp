@@ -177,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                                           { "zedo_sense_a0", "zedo_sense_b0" } });
                             },
                             "Cannot route net 'ioss[0].port[2].pin[0]': " + twoBusesFailure, 0 },
-        // Button0's row moves from P1.2 to P1.4 and keeps the lock of P1.2's pad: P1.4 reaches that pad over bus B
-        // and its locked switch onto bus A.
+        // Button0's row moves from P1.2 to P1.4 under the lock of P1.2's pad. The design model would drop that lock,
+        // made for P1.2; routed straight from the file, as here, the lock holds, and P1.4 reaches P1.2's pad, free
+        // now, over bus B and its locked switch onto bus A.
         TouchBoardVariant { "RowMovedOffItsLock",
                             [](QString &design) {
                                 const QString pin = QStringLiteral("<Port name=\"ioss[0].port[1].pin[2]\"/>");
@@ -213,8 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
                             },
                             {},
                             'B' },
-        // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A: the only way
-        // through the bridge to the channel's bus-A input joins bus B to bus A over the free pad P0.0.
+        // The port-2 rows lock their routes onto the bridge of bus B while their pads are on bus A: the way through
+        // the bridge to the channel's bus-A input crosses between the buses over free pads (P2.6 on segment 1, P0.0
+        // on segment 0), never over another row's pad.
         TouchBoardVariant { "BusBBridgeLockedForBusAPads",
                             [](QString &design) {
                                 ASSERT_TRUE(design.contains(QStringLiteral("amuxt0_aa_")));
@@ -223,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {},
                             'A',
                             { 8, 10, 16, 17, 18, 19, 20, 21 },
-                            { 0 } },
+                            { 0, 22 } },
         TouchBoardVariant { "NoLockedRoute",
                             [](QString &design) {
                                 const QRegularExpression locked(

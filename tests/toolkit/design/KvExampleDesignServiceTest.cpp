@@ -4,6 +4,7 @@
 
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "tests/toolkit/codegen/KvCCompiler.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
@@ -1239,6 +1240,190 @@ TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnection
     rpc::KvErr saved;
     example.backend().saveDesign(saved, example.path.toStdString());
     EXPECT_TRUE(saved.success) << saved.message;
+}
+
+
+// Sets the arm of the touch block's sensing mux to the pin through the service: the failure's message, empty on
+// success.
+std::string setServiceRowPin(ServiceExampleDesign &example, int arm, const std::string &pin)
+{
+    rpc::KvErr set;
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#" + std::to_string(arm), pin, serviceTouchDevice);
+    return set.success ? std::string() : set.message;
+}
+
+// Generates the design's code through the service: the failure's message, empty on success.
+std::string generateServiceCode(ServiceExampleDesign &example)
+{
+    rpc::KvErr generated;
+    example.backend().generateCode(generated, true);
+    return generated.success ? std::string() : generated.message;
+}
+
+// The example board's arm of each row, with the row's pin as stored and the pad behind it.
+struct ServiceRowPin
+{
+    int arm;
+    const char *pin;
+    int pad;
+};
+
+// The rows' pads as the generated routing of the example's copy leaves them: what is wrong with them on the buses,
+// empty when every row's pad is sensed over the bus of the select and no row's pad joins the other bus.
+std::string serviceElectrodeProblem(const ServiceExampleDesign &example, const QList<int> &rowPads)
+{
+    const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+    orvia::test::KvAmuxBusModel hardware(
+        QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_routing.c")))),
+        QString::fromUtf8(orvia::test::readFile(QStringLiteral(
+            KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include/kv_device_headers.h"))));
+    return hardware.electrodeProblem(rowPads).toStdString();
+}
+
+// The drop warning of the stored lock of the row's arm.
+std::string serviceDropWarning(const ServiceRowPin &row, const char *switches)
+{
+    return "The locked route '" + std::string(switches) + "' of arm " + std::to_string(row.arm) + " (" + row.pin
+        + ") of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route is "
+          "not used, and a save does not keep it.";
+}
+
+const ServiceRowPin serviceSliderRow0 { 2, "ioss[0].port[2].pin[0]", 16 };
+const ServiceRowPin serviceProximityRow { 7, "ioss[0].port[2].pin[5]", 21 };
+const char *const serviceSliderRow0Lock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0";
+const char *const serviceProximityLock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0";
+
+// A row's pin set straight to another pin leaves the lock made for the old pin: it is dropped and warned of, the
+// warning lasts through code generation and stands in the generated notices, and the row is routed afresh over
+// its own pad. Setting the old pin back, as an undo does, stores the lock again and ends the warning.
+TEST(KvExampleDesignService, APinMovedInOneStepDropsItsLockUntilItComesBack)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
+    const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+    const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+    const QString notices = QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_notices.h"))));
+    EXPECT_TRUE(notices.contains(QStringLiteral("#warning")) && notices.contains(QStringLiteral("ioss0_pad_amuxa_16")))
+        << notices.toStdString();
+    // P1.0, P1.2, the moved row's P1.4 and P2.1 to P2.5; P2.0's pad is free and closed for no row.
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 17, 18, 19, 20, 21 }), "");
+
+    ASSERT_EQ(setServiceRowPin(example, 2, serviceSliderRow0.pin), "");
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(orvia::test::readFile(example.path).count("<Switch name=\"ioss0_pad_amuxa_16\"/>"), 1);
+}
+
+// Two moves through the service: row 2 to the free P1.4, then row 7 onto P2.0, row 2's old pin. Each move drops the
+// lock made for the row's old pin, both are warned of, and no row is routed over another row's pad.
+TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
+    ASSERT_EQ(setServiceRowPin(example, 7, serviceSliderRow0.pin), "");
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              (std::vector<std::string> { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
+                                          serviceDropWarning(serviceProximityRow, serviceProximityLock) }));
+
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 16, 17, 18, 19, 20 }), "");
+}
+
+// The dropped-lock warning of an arm cleared and set again lasts through a save in place, a save under another
+// name and code generation into a folder of the client's, which rebuild the design model without reopening it;
+// the generated notices carry it as a compiler warning while the arm is not locked again.
+TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSavesAndGeneration)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 2, ""), "");
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
+    const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
+    const QString output = example.folder.filePath(QStringLiteral("client-output"));
+    const std::function<rpc::KvErr()> steps[] = {
+        [&] {
+            rpc::KvErr saved;
+            example.backend().saveDesign(saved, example.path.toStdString());
+            return saved;
+        },
+        [&] {
+            rpc::KvErr saved;
+            example.backend().saveDesign(saved, example.folder.filePath(QStringLiteral("renamed.orvia")).toStdString());
+            return saved;
+        },
+        [&] {
+            rpc::KvErr set;
+            example.backend().setCodeGenOverride(set, output.toStdString());
+            return set;
+        },
+    };
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        SCOPED_TRACE(step);
+        const rpc::KvErr done = steps[step]();
+        EXPECT_TRUE(done.success) << done.message;
+        EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+    }
+    const QString notices
+        = QString::fromUtf8(orvia::test::readFile(QDir(output).filePath(QStringLiteral("kvcfg_notices.h"))));
+    EXPECT_TRUE(notices.contains(QStringLiteral("#warning")) && notices.contains(QStringLiteral("was dropped")))
+        << notices.toStdString();
+}
+
+// Two rows that swap pins in the design file, each keeping its lock: both locks were made for the other pin, so
+// both are dropped and warned of, and each row is routed over its own pad only.
+TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
+{
+    QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    const QByteArray first = "<Port name=\"ioss[0].port[2].pin[0]\"/>";
+    const QByteArray second = "<Port name=\"ioss[0].port[2].pin[1]\"/>";
+    design.replace(first, "@").replace(second, first).replace("@", second);
+    QTemporaryDir source;
+    const QString sourcePath = source.filePath(QStringLiteral("swapped.orvia"));
+    orvia::test::writeFile(sourcePath, design);
+
+    ServiceExampleDesign example(sourcePath);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const ServiceRowPin sliderRow1 { 3, "ioss[0].port[2].pin[1]", 17 };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              (std::vector<std::string> {
+                  serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
+                  serviceDropWarning(sliderRow1, "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_17, zedo_sense_a0") }));
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 16, 17, 18, 19, 20, 21 }), "");
+}
+
+// A lock that names no pad (a partial lock on the bus side) was made for no pin: moving its row's pin in the file
+// keeps it, and nothing is warned of.
+TEST(KvExampleDesignService, ALockNamingNoPadStaysWhenItsPinMoves)
+{
+    QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    const QByteArray padSwitch = "<Switch name=\"ioss0_pad_amuxa_10\"/>";
+    ASSERT_EQ(design.count(padSwitch), 1);
+    design.replace(padSwitch, "");
+    design.replace("<Port name=\"ioss[0].port[1].pin[2]\"/>", "<Port name=\"ioss[0].port[1].pin[4]\"/>");
+    QTemporaryDir source;
+    const QString sourcePath = source.filePath(QStringLiteral("partial.orvia"));
+    orvia::test::writeFile(sourcePath, design);
+
+    ServiceExampleDesign example(sourcePath);
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_EQ(serviceElectrodeProblem(example, { 8, 12, 16, 17, 18, 19, 20, 21 }), "");
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(orvia::test::readFile(example.path).count("<LockedRoute "), 8);
 }
 
 } // namespace

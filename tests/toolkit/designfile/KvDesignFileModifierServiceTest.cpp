@@ -283,6 +283,7 @@ namespace {
 const QString boardTouch = QStringLiteral("zedo[0].zedo[0]");
 // A pin of the third sensor that the touch block reaches over the AMUX buses.
 const std::string boardThirdPin = "ioss[0].port[2].pin[0]";
+const char *const boardThirdPadSwitch = "<Switch name=\"ioss0_pad_amuxa_16\"/>";
 
 // The board example: its touch block has two pins, the first with a locked route.
 class KvModServiceBoardFixture : public KvModServiceFixture
@@ -370,6 +371,35 @@ TEST_F(KvModServiceBoardFixture, UndoOfAResetOrADisableBringsBackPinsAndLockedRo
         // Redone and undone again, the same design comes back.
         manager->undoStack()->redo();
         manager->undoStack()->undo();
+        EXPECT_EQ(savedDesign().toStdString(), before.toStdString());
+    }
+    EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();
+}
+
+// Undo of a pin change brings back the lock the change dropped, whether the pin was set straight to another one or
+// cleared first: the design saved after the undo is the one saved before the edit.
+TEST_F(KvModServiceBoardFixture, UndoOfAPinChangeBringsBackItsLockedRoute)
+{
+    assignThirdPin();
+    const QByteArray before = savedDesign();
+    const QString arm = QStringLiteral("sense#MUX#2");
+    const struct
+    {
+        const char *name;
+        std::vector<QString> values;
+    } cases[] = {
+        { "one step", { QStringLiteral("ioss[0].port[1].pin[4]") } },
+        { "cleared, then set", { QString(), QStringLiteral("ioss[0].port[1].pin[4]") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &value : c.values)
+            modifier->setParameter({}, boardTouch, QStringLiteral("Zedo 0"), arm, arm, value);
+        ASSERT_EQ(valueOf("sense#MUX#2"), "ioss[0].port[1].pin[4]");
+        EXPECT_FALSE(savedDesign().contains(boardThirdPadSwitch));
+        for (std::size_t step = 0; step < c.values.size(); ++step)
+            manager->undoStack()->undo();
+        EXPECT_EQ(valueOf("sense#MUX#2"), boardThirdPin);
         EXPECT_EQ(savedDesign().toStdString(), before.toStdString());
     }
     EXPECT_TRUE(prompts->errors.empty()) << errorTexts().toStdString();

@@ -230,6 +230,14 @@ QString KvRouter::connectionFailure(const KvPortNameFunction &portName, const Kv
     // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
     if (tree.searchStoppedAtBound)
         return message + boundFailure(maxWorkUnits);
+    for (const KvFitChipRoutingResource *resource : orderedRequired(connection)) {
+        const auto barred = connection.barredResources.find(resource);
+        if (barred != connection.barredResources.end())
+            return message
+                + tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or user")
+                      .arg(KvRoutingNets::resourceKey(resource->qualifiedName()), connection.source->name(),
+                           barred->second->name());
+    }
     const QStringList switches = lockedSwitchNames(connection);
     if (tree.requiredOffEveryRoute && !switches.isEmpty())
         message += tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
@@ -307,7 +315,7 @@ KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const Kv
     for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
         request.required.push_back(graph.nodeOf(resource));
     request.ports = portNodes(graph, connection);
-    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection.allowedPatterns);
+    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
     request.step = selection.stepFilter();
     request.cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
     request.maxWork = maxWorkUnits;

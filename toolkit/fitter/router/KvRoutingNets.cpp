@@ -3,6 +3,7 @@
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/devicedb/KvPortSwitches.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 #include "base/KvSimplePattern.h"
 
@@ -67,6 +68,48 @@ std::vector<KvDesignFileMuxData *> orderedMuxes(const IKvRoutingNetlist &netlist
     return muxes;
 }
 
+// The ports of every terminal the design assigns: the nets' ports, the mux arms' ports and the muxes' own terminals.
+// A terminal without a port is left out here; building its routing net reports it.
+PortList assignedPorts(devicedb::KvLocationNode &root, const KvDesignNetlist &netlist)
+{
+    PortList ports;
+    const auto add = [&](const KvFitChipLocation &location) {
+        if (const KvFitChipPort *port = devicedb::KvLocationNode::findViaParent(root, location))
+            ports.push_back(port);
+    };
+    for (const KvDesignFileNetData *net : netlist.netRecords())
+        std::for_each(net->ports.begin(), net->ports.end(), add);
+    for (const KvDesignFileMuxData *mux : netlist.muxRecords()) {
+        std::for_each(mux->commonLocations.begin(), mux->commonLocations.end(), add);
+        for (const auto &entry : mux->arms)
+            std::for_each(entry.second->ports.begin(), entry.second->ports.end(), add);
+    }
+    std::sort(ports.begin(), ports.end());
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    return ports;
+}
+
+// What a route among the own ports must not pass: the ports the design assigns to others and the switches at them,
+// save what is at an own port too. All arms of a mux are one routing net, so congestion never keeps one arm's route
+// off another arm's pin; without this bar a row could be routed over the pad of another row's electrode.
+KvBarredResources barredResources(const PortList &assigned, const PortList &own, const devicedb::KvPortSwitches &switches)
+{
+    std::unordered_set<const fitlib::KvFitChipRoutingResource *> ownResources(own.begin(), own.end());
+    for (const KvFitChipPort *port : own)
+        ownResources.insert(switches.switchesAt(port).begin(), switches.switchesAt(port).end());
+    KvBarredResources barred;
+    for (const KvFitChipPort *port : assigned) {
+        if (ownResources.count(port))
+            continue;
+        barred.emplace(port, port);
+        for (const fitlib::KvFitChipSwitch *chipSwitch : switches.switchesAt(port)) {
+            if (!ownResources.count(chipSwitch))
+                barred.emplace(chipSwitch, port);
+        }
+    }
+    return barred;
+}
+
 KvRoutingConnection makeConnection(const KvFitChipPort *source, const PortList &targets, const Locations &locations,
                                    const IKvRoutingNetlist &netlist, const KvResourceIndex &index)
 {
@@ -88,6 +131,8 @@ KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devic
                                                                           KvResourceDemand &demand)
 {
     std::vector<KvRoutingNet> nets;
+    const devicedb::KvPortSwitches switches(chipRoot);
+    const PortList assigned = assignedPorts(chipRoot, netlist);
     try {
         for (const KvDesignFileNetData *net : orderedNets(netlist)) {
             PortList ports;
@@ -96,6 +141,7 @@ KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devic
                 ports.push_back(portAt(chipRoot, location));
                 locations.insert(ports.back()->portLocation);
             }
+            const KvBarredResources barred = barredResources(assigned, ports, switches);
             const KvFitChipPort *source = selectSourcePort(ports);
             if (!source)
                 continue;
@@ -104,6 +150,7 @@ KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devic
                 continue;
             nets.emplace_back();
             nets.back().push_back(makeConnection(source, ports, locations, netlist, index));
+            nets.back().back().barredResources = barred;
             countResourceDemand(nets.back().back().requiredResources, demand);
         }
 
@@ -124,6 +171,9 @@ KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devic
                     armPorts.push_back(portAt(chipRoot, location));
                     locations.insert(armPorts.back()->portLocation);
                 }
+                PortList own = armPorts;
+                own.insert(own.end(), commons.begin(), commons.end());
+                const KvBarredResources barred = barredResources(assigned, own, switches);
                 for (const KvFitChipPort *common : commons) {
                     armPorts.push_back(common);
                     locations.insert(common->portLocation);
@@ -131,6 +181,7 @@ KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devic
                         removeFirst(armPorts, source);
                         if (!armPorts.empty()) {
                             connections.push_back(makeConnection(source, armPorts, locations, netlist, index));
+                            connections.back().barredResources = barred;
                             demandUnion.insert(connections.back().requiredResources.begin(),
                                                connections.back().requiredResources.end());
                         }
@@ -258,6 +309,17 @@ KvRoutingNets::nodeFilter(const QString &graphName, const std::vector<QRegularEx
         return [](const KvRoutingNode *) { return true; };
     return [&graphName, &patterns](const KvRoutingNode *node) {
         return isNodeAllowedForNet(graphName, patterns, node);
+    };
+}
+
+std::function<bool(const KvRoutingNode *)> KvRoutingNets::nodeFilter(const QString &graphName,
+                                                                     const KvRoutingConnection &connection)
+{
+    auto allowed = nodeFilter(graphName, connection.allowedPatterns);
+    if (connection.barredResources.empty())
+        return allowed;
+    return [allowed = std::move(allowed), &barred = connection.barredResources](const KvRoutingNode *node) {
+        return !(node->resource && barred.count(node->resource)) && allowed(node);
     };
 }
 

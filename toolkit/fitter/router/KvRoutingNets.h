@@ -62,6 +62,10 @@ public:
     // passes, so the filter then answers without looking at the node.
     static std::function<bool(const KvRoutingNode *)>
     nodeFilter(const QString &graphName, const std::vector<QRegularExpression> &patterns);
+    // The connection's filter: its allowed patterns, and none of its barred resources. The name and the connection
+    // must outlive it.
+    static std::function<bool(const KvRoutingNode *)> nodeFilter(const QString &graphName,
+                                                                 const KvRoutingConnection &connection);
 };
 
 } // namespace orvia::config_toolkit::fitter::router
