@@ -70,7 +70,7 @@ std::vector<KvDesignFileMuxData *> orderedMuxes(const IKvRoutingNetlist &netlist
 
 // The ports of every terminal the design assigns: the nets' ports, the mux arms' ports and the muxes' own terminals.
 // A terminal without a port is left out here; building its routing net reports it.
-PortList assignedPorts(devicedb::KvLocationNode &root, const KvDesignNetlist &netlist)
+PortList assignedPorts(devicedb::KvLocationNode &root, const IKvRoutingNetlist &netlist)
 {
     PortList ports;
     const auto add = [&](const KvFitChipLocation &location) {
