@@ -29,6 +29,14 @@ struct KvRouteShape
 {
     struct Mux
     {
+        Mux() = default;
+        Mux(std::vector<int> inputs, std::vector<int> outputs, std::vector<int> values = {})
+            : inputs(std::move(inputs))
+            , outputs(std::move(outputs))
+            , values(std::move(values))
+        {
+        }
+
         std::vector<int> inputs;
         std::vector<int> outputs;
         // With values, the mux has an entry in the mux table: the select value of each input, so that inputs of one

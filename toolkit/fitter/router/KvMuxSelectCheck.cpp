@@ -63,7 +63,9 @@ public:
         if (!routed) {
             KvMuxSelection held;
             held.fix({ mux, value });
-            routed = KvRouter::findConnectionPath(m_graph, m_net[connection], held, m_maxWorkUnits).sourceNode != nullptr;
+            // A search cut short has not shown that the value leaves the connection no route.
+            const KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, m_net[connection], held, m_maxWorkUnits);
+            routed = tree.sourceNode || tree.searchStoppedAtBound;
         }
         m_known[{ connection, { mux, value } }] = routed;
         return routed;
@@ -165,6 +167,8 @@ QString KvMuxSelectCheck::describeRefusal(const KvRoutingGraph &graph, const KvR
     QStringList names;
     for (const KvRoutingNode *mux : muxes)
         names << nameOf(mux);
+    if (names.isEmpty())
+        return tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, net.front()), 0, QLatin1Char(' '));
     return tr("Cannot route net '%1': its connections cannot agree on the inputs that muxes '%2' select")
         .arg(KvRouter::netDisplayName(portName, net.front()), names.join(QStringLiteral("', '")));
 }
