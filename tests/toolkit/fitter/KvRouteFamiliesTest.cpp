@@ -118,9 +118,34 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Why the routes of a routed net are not a routing: a connection without a route, a route that breaks a rule (by
+// the reference's rules or the router's own check), or a mux asked for two selects; empty when they are one.
+std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip,
+                           const KvCompleteRouteReference &reference)
+{
+    std::vector<KvCompleteRouteReference::Selects> selects;
+    for (const KvRoutingConnection &connection : chip.nets.front()) {
+        const auto route = result.routes.find(&connection);
+        if (route == result.routes.end())
+            return "a connection without a route";
+        const std::string problem = reference.problem(route->second, connection);
+        if (!problem.empty())
+            return problem;
+        std::vector<KvRoutingNode *> ports;
+        for (const KvFitChipPort *target : connection.targets)
+            ports.push_back(chip.graph->nodeOf(target));
+        if (!KvRouteCheck::isLegal(*chip.graph, route->second, int(connection.source->direction), ports,
+                                   [](const KvRoutingNode *) { return true; }))
+            return "the router's own check refuses the route";
+        selects.push_back(reference.selectsOf(route->second));
+    }
+    return KvCompleteRouteReference::agree(selects) ? std::string() : "a mux is asked for two inputs";
+}
+
 // Routes the chip's first net and holds the answer against the complete reference: a routed net has a legal route
 // through its locks for every connection (by the reference's rules and by the router's own check), one input per
-// mux across the net; a refused net has no routing at all and a refusal that says something true.
+// mux across the net; a refused net has no routing at all and a refusal that says something true. Beyond what the
+// reference can count, a routed net is still held to the rules, and no net stops at the bound.
 QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const std::string &label,
                              long referenceSteps = 2000000)
 {
@@ -129,18 +154,19 @@ QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, cons
     const KvRoutingNet &net = chip.nets.front();
     const KvCompleteRouteReference reference(*chip.graph, referenceSteps, &chip.muxTable);
     const KvCompleteRouteReference::NetVerdict verdict = reference.judge(net);
+    const auto start = std::chrono::steady_clock::now();
+    const KvRoutingResult result = chip.route();
+    tally.slowestMs = std::max(tally.slowestMs, millisecondsSince(start));
     if (!verdict.complete) {
         ++tally.tooLarge;
-        // Beyond the reference the net is still decided: routed, or refused for a cause, never at the bound.
-        const KvRoutingResult result = chip.route();
         EXPECT_FALSE(result.message.contains(QLatin1String("stopped at its bound"))) << result.message.toStdString();
+        if (result.status == 0) {
+            EXPECT_EQ(routingProblem(result, chip, reference), "");
+        }
         return result.message;
     }
     ++tally.nets;
     tally.routable += verdict.routable ? 1 : 0;
-    const auto start = std::chrono::steady_clock::now();
-    const KvRoutingResult result = chip.route();
-    tally.slowestMs = std::max(tally.slowestMs, millisecondsSince(start));
     if (result.status != 0) {
         ++tally.refused;
         tally.refusedRoutable += verdict.routable ? 1 : 0;
@@ -150,28 +176,7 @@ QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, cons
         EXPECT_EQ(untrue, "") << result.message.toStdString();
         return result.message;
     }
-    std::vector<KvCompleteRouteReference::Selects> selects;
-    std::string problem;
-    for (const KvRoutingConnection &connection : net) {
-        const auto route = result.routes.find(&connection);
-        if (route == result.routes.end()) {
-            problem = "a connection without a route";
-            break;
-        }
-        problem = reference.problem(route->second, connection);
-        std::vector<KvRoutingNode *> ports;
-        for (const KvFitChipPort *target : connection.targets)
-            ports.push_back(chip.graph->nodeOf(target));
-        if (problem.empty()
-            && !KvRouteCheck::isLegal(*chip.graph, route->second, int(connection.source->direction), ports,
-                                      [](const KvRoutingNode *) { return true; }))
-            problem = "the router's own check refuses the route";
-        if (!problem.empty())
-            break;
-        selects.push_back(reference.selectsOf(route->second));
-    }
-    if (problem.empty() && !KvCompleteRouteReference::agree(selects))
-        problem = "a mux is asked for two inputs";
+    const std::string problem = routingProblem(result, chip, reference);
     tally.illegal += problem.empty() ? 0 : 1;
     tally.routed += problem.empty() ? 1 : 0;
     EXPECT_EQ(problem, "");
