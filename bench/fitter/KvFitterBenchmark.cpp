@@ -131,7 +131,7 @@ void routeSynthetic(benchmark::State &state)
     for (auto _ : state) {
         statistics = KvRoutingStatistics();
         const KvRoutingResult result
-            = KvRouter::routeNets(*chip.graph, nets, portName, 0.23, 0.8, 1.1, 200, &statistics);
+            = KvRouter::routeNets(*chip.graph, nets, portName, KvRouterOptions(), &statistics);
         benchmark::DoNotOptimize(result.status);
         if (result.status != 0)
             state.SkipWithError("routing failed");
@@ -234,7 +234,7 @@ void routeMuxChain(benchmark::State &state, bool sinkReachable, bool loops)
     const std::vector<KvRoutingNet> nets { net };
     const KvPortNameFunction portName = [](const KvFitChipPort *port) { return port->name(); };
     for (auto _ : state) {
-        const KvRoutingResult result = KvRouter::routeNets(*chip.graph, nets, portName, 0.23, 0.8, 1.1, 200, nullptr);
+        const KvRoutingResult result = KvRouter::routeNets(*chip.graph, nets, portName, KvRouterOptions(), nullptr);
         if ((result.status == 0) != sinkReachable)
             state.SkipWithError(sinkReachable ? "routing failed" : "an unreachable sink was routed");
     }
@@ -337,7 +337,7 @@ void routeRandomMuxGraphs(benchmark::State &state)
         routed = 0;
         for (const auto &chip : graphs.chips) {
             const auto start = std::chrono::steady_clock::now();
-            const KvRoutingResult result = KvRouter::routeNets(*chip->graph, chip->nets, portName, 0.23, 0.8, 1.1, 200);
+            const KvRoutingResult result = KvRouter::routeNets(*chip->graph, chip->nets, portName, KvRouterOptions());
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             slowest = std::max(slowest, took.count());
             routed += result.status == 0 ? 1 : 0;
@@ -349,23 +349,29 @@ void routeRandomMuxGraphs(benchmark::State &state)
 }
 BENCHMARK(routeRandomMuxGraphs)->ArgName("graphs")->Arg(90)->Unit(benchmark::kMillisecond);
 
-// Routes each chip's nets once; the counters give the slowest chip in milliseconds and how many chips routed.
+// Routes each chip's nets once; the counters give the slowest chip in milliseconds, how many chips routed and how
+// many searches stopped at their bound.
 void routeFamilyChips(benchmark::State &state,
                       const std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> &chips)
 {
     double slowest = 0;
     int routed = 0;
+    int stopped = 0;
     for (auto _ : state) {
         routed = 0;
+        stopped = 0;
         for (const auto &chip : chips) {
             const auto start = std::chrono::steady_clock::now();
-            routed += chip->route().status == 0 ? 1 : 0;
+            const KvRoutingResult result = chip->route();
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            routed += result.status == 0 ? 1 : 0;
+            stopped += result.message.contains(QLatin1String("stopped at its bound")) ? 1 : 0;
             slowest = std::max(slowest, took.count());
         }
     }
     state.counters["slowest_ms"] = slowest;
     state.counters["routed"] = routed;
+    state.counters["at_bound"] = stopped;
     state.counters["chips"] = double(chips.size());
 }
 
@@ -399,6 +405,49 @@ void routeSharedSelectNets(benchmark::State &state, bool locks)
 }
 BENCHMARK_CAPTURE(routeSharedSelectNets, noLocks, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(routeSharedSelectNets, randomLocks, true)->Unit(benchmark::kMillisecond);
+
+// A net of K connections from one source whose first and last connection need different inputs of one selecting
+// mux unless the first gives way, with K-2 connections between of T private two-input selecting muxes each
+// (2^T routes apiece): the time to decide the net, routable or not. Counters: nodes, muxes and whether it routed.
+void routeFarApartConflict(benchmark::State &state, bool routable)
+{
+    orvia::test::KvRouteFamilies families(4907);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(
+        families.farApartConflict(int(state.range(0)), int(state.range(1)), routable)));
+    routeFamilyChips(state, chips);
+    state.counters["nodes"] = double(chips.front()->graph->nodes().size());
+    state.counters["muxes"] = double(chips.front()->muxCount());
+}
+BENCHMARK_CAPTURE(routeFarApartConflict, routable, true)
+    ->ArgNames({ "K", "T" })
+    ->ArgsProduct({ { 4, 6, 8, 10, 12 }, { 2 } })
+    ->Args({ 10, 3 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeFarApartConflict, unroutable, false)
+    ->ArgNames({ "K", "T" })
+    ->ArgsProduct({ { 4, 6, 8, 10, 12 }, { 2 } })
+    ->Args({ 10, 3 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Random grids of 4-6 x 5-7 wires with 26-60 selecting muxes and one net of 6-10 connections each (the route tests'
+// family): the slowest of 80 nets, and how many routed.
+void routeSelectingGrids(benchmark::State &state)
+{
+    orvia::test::KvRouteFamilies families(4908);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < 80; ++n) {
+        const int rows = families.uniform(4, 6);
+        const int columns = families.uniform(5, 7);
+        const int muxes = families.uniform(26, 60);
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(
+            families.selectingGrid(rows, columns, muxes, families.uniform(6, 10))));
+    }
+    routeFamilyChips(state, chips);
+}
+BENCHMARK(routeSelectingGrids)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)

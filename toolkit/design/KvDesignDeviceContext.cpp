@@ -112,6 +112,7 @@ std::unique_ptr<fitter::router::KvRoutingGraph> buildDeviceRoutingGraph(const Kv
     auto graph = std::make_unique<fitter::router::KvRoutingGraph>(chip.root->name);
     graph->buildFromChip(*chip.root);
     graph->mergeFixedConnections();
+    graph->takeSelectValues(chip.data.muxes);
     return graph;
 }
 

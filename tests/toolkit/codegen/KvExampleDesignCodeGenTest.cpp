@@ -2,6 +2,7 @@
 #include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
 #include "tests/toolkit/codegen/KvExampleDesignGeneration.h"
+#include "tests/toolkit/fitter/KvExampleChip.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -150,6 +151,41 @@ TEST_P(TouchBoardRoutingTest, EverySensingPinReachesTheSenseInputOrTheRoutingFai
             EXPECT_FALSE(header.contains(QString::fromUtf8(unnamed))) << header.toStdString();
         }
     }
+}
+
+// A copy of the library whose channel select takes both bits of the channel's sense terminal as one input of one
+// value (a multi-bit input) onto bus A. Each row routed to both bits of the sense terminal crosses the select by
+// both bits, which the one value joins at once: the board routes, every select write names bus A, and the channel
+// senses every row.
+TEST(TouchBoardMultiBitSelect, RowsReachBothSenseBitsOverOneSelectValue)
+{
+    QTemporaryDir copy;
+    orvia::test::KvExampleLibrary library(copy);
+    library.patch(QStringLiteral("connectivity/zedo.xml"),
+                  QStringLiteral("<Input wire=\"sense_a[$idx]\" value=\"ZEDO_SENSE_SEL_AMUXA\"/>\n"
+                                 "        <Input wire=\"sense_b[$idx]\" value=\"ZEDO_SENSE_SEL_AMUXB\"/>\n"
+                                 "        <Output wire=\"sense_bus[`${$idx * 2}`:`${$idx * 2 + 1}`]\""),
+                  QStringLiteral("<Input wire=\"sense_bus[`${$idx * 2}`:`${$idx * 2 + 1}`]\" "
+                                 "value=\"ZEDO_SENSE_SEL_AMUXA\"/>\n"
+                                 "        <Output wire=\"sense_a[$idx]\""));
+    QTemporaryDir dir;
+    const QDir output(dir.filePath(QStringLiteral("GeneratedSource")));
+    QString failure;
+    const auto files = generateExampleDesign(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia"),
+                                             { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[0]" },
+                                               { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } },
+                                             output, &failure, &library);
+    ASSERT_FALSE(files.empty()) << failure.toStdString();
+    const QString source = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.c")));
+    orvia::test::KvAmuxBusModel hardware(source, QString::fromUtf8(orvia::test::readFile(QStringLiteral(
+                                                     KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/"
+                                                                   "include/kv_device_headers.h"))));
+    EXPECT_EQ(hardware.sensedBus(), QLatin1Char('A')) << source.toStdString();
+    ASSERT_FALSE(hardware.selectWrites().isEmpty());
+    for (const QString &write : hardware.selectWrites())
+        EXPECT_EQ(write, QStringLiteral("ZEDO_SENSE_SEL_AMUXA"));
+    for (const int pad : { 8, 10, 16, 17, 18, 19, 20, 21 })
+        EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad << "\n" << source.toStdString();
 }
 
 const std::string twoBusesFailure

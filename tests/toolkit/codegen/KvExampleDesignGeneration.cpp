@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 namespace orvia::test {
 
@@ -88,12 +89,13 @@ std::vector<std::unique_ptr<ExampleDesignDevice>> readExampleDesign(const QStrin
 } // namespace
 
 std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommons &commons, const QDir &output,
-                                             QString *routingFailure)
+                                             QString *routingFailure, KvExampleLibrary *givenLibrary)
 {
     const auto devices = readExampleDesign(path);
     EXPECT_FALSE(devices.empty());
 
-    orvia::test::KvExampleLibrary library;
+    orvia::test::KvExampleLibrary example;
+    orvia::test::KvExampleLibrary &library = givenLibrary ? *givenLibrary : example;
     std::vector<std::unique_ptr<KvRoutedExampleDevice>> routed;
     std::vector<std::unique_ptr<KvRoutedCodeGenDevice>> codeGenDevices;
     std::vector<IKvCodeGenDevice *> deviceList;
@@ -104,10 +106,13 @@ std::vector<QFileInfo> generateExampleDesign(const QString &path, const MuxCommo
         for (const auto &net : device->netlist.nets())
             netlist.addNet(net);
         for (const auto &mux : device->netlist.muxes()) {
+            std::set<config_hw::KvFitChipLocation> given;
             for (const auto &[key, common] : commons) {
                 if (mux->name == QString::fromUtf8(key))
-                    mux->commonLocations = { config_hw::KvFitChipLocation::fromString(QString::fromUtf8(common)) };
+                    given.insert(config_hw::KvFitChipLocation::fromString(QString::fromUtf8(common)));
             }
+            if (!given.empty())
+                mux->commonLocations = given;
             netlist.addMux(mux);
         }
         routed.push_back(std::make_unique<KvRoutedExampleDevice>(library, device->part));

@@ -53,7 +53,7 @@ TEST(RoutedConnectivityCompileTest, RealRoutesOfTheExamplePartCompile)
     const auto nets = KvRoutingNets::buildRoutingNets(*chip.root, netlist, index, demand);
     ASSERT_TRUE(nets.isSuccess()) << nets.message().toStdString();
     const KvPortNameFunction portName = [](const fitter::fitlib::KvFitChipPort *port) { return port->locationText; };
-    const KvRoutingResult result = KvRouter::routeNets(*graph, nets.value(), portName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult result = KvRouter::routeNets(*graph, nets.value(), portName, KvRouterOptions());
     ASSERT_EQ(result.status, 0) << result.message.toStdString();
 
     KvDeviceRoutes routes;

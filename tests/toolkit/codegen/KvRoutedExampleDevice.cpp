@@ -12,16 +12,6 @@ using namespace config_toolkit;
 using namespace config_toolkit::fitter::router;
 using fitter::fitlib::KvFitChipLocation;
 
-namespace {
-
-// The design manager's router factors: initial present factor, its growth, the history factor, the iteration cap.
-constexpr double presentFactor = 0.23;
-constexpr double presentGrowth = 0.8;
-constexpr double historyFactor = 1.1;
-constexpr int iterationCap = 200;
-
-} // namespace
-
 KvRoutedExampleDevice::KvRoutedExampleDevice(KvExampleLibrary &library, const QString &part)
     : m_device(library.open(part))
 {
@@ -29,6 +19,7 @@ KvRoutedExampleDevice::KvRoutedExampleDevice(KvExampleLibrary &library, const QS
         return;
     m_chip = std::make_unique<fitter::fitlib::KvFitChip>(fitter::fitlib::buildFitChip(*m_device));
     m_graph = makeRoutingGraph(*m_chip->root);
+    m_graph->takeSelectValues(m_chip->data.muxes);
     m_index = fitter::buildResourceIndex(*m_chip->root);
 }
 
@@ -44,7 +35,7 @@ QString KvRoutedExampleDevice::route(const config_hw::KvDesignNetlist &netlist)
     m_nets = std::move(nets.value());
     const KvPortNameFunction portName = [](const fitter::fitlib::KvFitChipPort *port) { return port->locationText; };
     const KvRoutingResult result
-        = KvRouter::routeNets(*m_graph, m_nets, portName, presentFactor, presentGrowth, historyFactor, iterationCap);
+        = KvRouter::routeNets(*m_graph, m_nets, portName, KvRouterOptions());
     if (result.status != 0)
         return result.message.isEmpty() ? QStringLiteral("routing failed") : result.message;
     for (const auto &[connection, tree] : result.routes) {

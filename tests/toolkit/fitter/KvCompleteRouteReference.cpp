@@ -1,5 +1,6 @@
 #include "KvCompleteRouteReference.h"
 
+#include "toolkit/devicedb/KvFitChipMux.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -9,6 +10,7 @@
 #include <unordered_set>
 
 using namespace orvia::config_toolkit::fitter::router;
+using orvia::config_toolkit::fitter::fitlib::KvFitChipMux;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipPort;
 
 namespace orvia::test {
@@ -79,10 +81,31 @@ bool KvCompleteRouteReference::NetVerdict::everyConnectionRoutable() const
                        [](const ConnectionRoutes &routes) { return !routes.lockedSelects.empty(); });
 }
 
-KvCompleteRouteReference::KvCompleteRouteReference(const KvRoutingGraph &graph, long maxSteps)
+KvCompleteRouteReference::KvCompleteRouteReference(const KvRoutingGraph &graph, long maxSteps,
+                                                   const KvRoutingGraph::MuxTable *muxTable)
     : m_graph(graph)
     , m_maxSteps(maxSteps)
+    , m_muxTable(muxTable)
 {
+}
+
+int KvCompleteRouteReference::selectOf(const Node *mux, const Node *input) const
+{
+    if (!m_muxTable)
+        return input->id;
+    const auto entry = m_muxTable->find(mux->resource);
+    const auto *chipMux = dynamic_cast<const KvFitChipMux *>(mux->resource);
+    if (entry == m_muxTable->end() || !chipMux)
+        return input->id;
+    const auto value = entry->second.selectValues.find(input->resource);
+    if (value == entry->second.selectValues.end())
+        return input->id;
+    for (const auto *other : chipMux->inputs) {
+        const auto otherValue = entry->second.selectValues.find(other);
+        if (otherValue != entry->second.selectValues.end() && otherValue->second == value->second)
+            return m_graph.nodeOf(other)->id;
+    }
+    return input->id;
 }
 
 std::vector<KvCompleteRouteReference::Step> KvCompleteRouteReference::stepsFrom(const Path &path, int direction) const
@@ -213,7 +236,8 @@ KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
             nodes.insert(path->begin(), path->end());
             for (std::size_t i = 1; i + 1 < path->size(); ++i) {
                 if ((*path)[i]->isMux)
-                    selects[(*path)[i]->id] = inputBetween((*path)[i], (*path)[i - 1], (*path)[i + 1])->id;
+                    selects[(*path)[i]->id]
+                        = selectOf((*path)[i], inputBetween((*path)[i], (*path)[i - 1], (*path)[i + 1]));
             }
         }
         ++result.routes;
@@ -255,10 +279,15 @@ KvCompleteRouteReference::NetVerdict KvCompleteRouteReference::judge(const KvRou
         verdict.complete = verdict.complete && verdict.connections.back().complete;
     }
     // One route per connection, so that each mux keeps one input across the net.
+    long tried = 0;
     const auto combine = [&](const auto &self, std::size_t index, const Selects &held) -> bool {
         if (index == verdict.connections.size())
             return true;
         for (const Selects &selects : verdict.connections[index].lockedSelects) {
+            if (++tried > m_maxSteps) {
+                verdict.complete = false;
+                return false;
+            }
             Selects joined = held;
             const bool fits = std::all_of(selects.begin(), selects.end(), [&](const auto &entry) {
                 const auto [at, added] = joined.insert(entry);
@@ -270,6 +299,9 @@ KvCompleteRouteReference::NetVerdict KvCompleteRouteReference::judge(const KvRou
         return false;
     };
     verdict.routable = combine(combine, 0, Selects());
+    // A routing found among some of the routes is a routing, however many were left uncounted.
+    if (verdict.routable)
+        verdict.complete = true;
     return verdict;
 }
 
@@ -342,7 +374,7 @@ KvCompleteRouteReference::Selects KvCompleteRouteReference::selectsOf(const KvRo
                 continue;
             const auto after = tree.children.find(const_cast<Node *>(follower));
             if (after != tree.children.end() && after->second.size() == 1)
-                selects[follower->id] = inputBetween(follower, node, after->second.front())->id;
+                selects[follower->id] = selectOf(follower, inputBetween(follower, node, after->second.front()));
         }
     }
     return selects;
@@ -359,6 +391,21 @@ bool KvCompleteRouteReference::agree(const std::vector<Selects> &selects)
         }
     }
     return true;
+}
+
+bool KvCompleteRouteReference::holdingLeavesNoRouting(const NetVerdict &verdict, const Node *mux) const
+{
+    std::set<int> selects;
+    for (const KvRoutingEdge *edge : mux->muxInputEdges)
+        selects.insert(selectOf(mux, edge->from == mux ? edge->to : edge->from));
+    return std::all_of(selects.begin(), selects.end(), [&](int held) {
+        return std::any_of(verdict.connections.begin(), verdict.connections.end(), [&](const ConnectionRoutes &routes) {
+            return std::none_of(routes.lockedSelects.begin(), routes.lockedSelects.end(), [&](const Selects &route) {
+                const auto at = route.find(mux->id);
+                return at == route.end() || at->second == held;
+            });
+        });
+    });
 }
 
 } // namespace orvia::test

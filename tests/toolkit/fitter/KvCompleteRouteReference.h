@@ -1,17 +1,13 @@
 #pragma once
 
 #include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-namespace orvia::config_toolkit::fitter::router {
-class KvRoutingGraph;
-class KvRoutingNode;
-} // namespace orvia::config_toolkit::fitter::router
 
 namespace orvia::test {
 
@@ -28,7 +24,8 @@ class KvCompleteRouteReference
 public:
     using Node = config_toolkit::fitter::router::KvRoutingNode;
     using Path = std::vector<const Node *>;
-    // The input each non-fixed mux of a route is joined to, by node number: what the select registers must hold.
+    // The select each non-fixed mux of a route is joined to (selectOf), by node number: what the select registers
+    // must hold.
     using Selects = std::map<int, int>;
 
     // What a connection can do on its own.
@@ -53,8 +50,11 @@ public:
         bool everyConnectionRoutable() const;
     };
 
+    // With a mux table, inputs of one mux that it gives one value are one select.
     explicit KvCompleteRouteReference(const config_toolkit::fitter::router::KvRoutingGraph &graph,
-                                      long maxSteps = 2000000);
+                                      long maxSteps = 2000000,
+                                      const config_toolkit::fitter::router::KvRoutingGraph::MuxTable *muxTable
+                                      = nullptr);
 
     NetVerdict judge(const config_toolkit::fitter::router::KvRoutingNet &net) const;
     ConnectionRoutes routesOf(const config_toolkit::fitter::router::KvRoutingConnection &connection) const;
@@ -69,6 +69,9 @@ public:
     Selects selectsOf(const config_toolkit::fitter::router::KvRoutingTree &tree) const;
     // Whether the selects of several routes join each mux to one input.
     static bool agree(const std::vector<Selects> &selects);
+    // Whether the net has no routing once the non-fixed mux is held to one select, whichever, and every other mux
+    // may select for each connection on its own.
+    bool holdingLeavesNoRouting(const NetVerdict &verdict, const Node *mux) const;
 
 private:
     struct Step
@@ -86,9 +89,13 @@ private:
     void extend(Path &path, int direction, const Node *target, std::vector<Path> &found, long &steps) const;
     // The input the mux is joined to between its neighbours on a path.
     static const Node *inputBetween(const Node *mux, const Node *before, const Node *after);
+    // The number of the select that joins the input to the mux: that of the mux's first input of the same value in
+    // the mux table, or the input's own.
+    int selectOf(const Node *mux, const Node *input) const;
 
     const config_toolkit::fitter::router::KvRoutingGraph &m_graph;
     const long m_maxSteps;
+    const config_toolkit::fitter::router::KvRoutingGraph::MuxTable *m_muxTable;
 };
 
 } // namespace orvia::test

@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 
 #include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
@@ -96,7 +97,7 @@ TEST(KvMuxSelectCheck, NetNeedingTwoInputsOfOneMuxFails)
                 connection.requiredResources.insert(lock);
             net.push_back(connection);
         }
-        const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, { net }, locationName, 0.23, 0.8, 1.1, 200);
+        const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, { net }, locationName, KvRouterOptions());
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(result.status, c.message == QLatin1String("Success!") ? 0 : -1);
         if (result.status == 0) {
@@ -121,11 +122,12 @@ TEST(KvMuxSelectCheck, OnlyTheNetsOwnSelectingMuxesCount)
         }
         KvRoutes routes;
         for (const KvRoutingNet &net : nets)
-            routes[&net[0]] = KvRouter::findConnectionPath(*fixture.graph, net[0]);
+            routes[&net[0]] = KvRouter::findConnectionPath(*fixture.graph, net[0], KvMuxSelection(),
+                                                           KvRouteSearch::defaultMaxWorkUnits);
         ASSERT_TRUE(routes.at(&nets[0][0]).sourceNode);
         ASSERT_TRUE(routes.at(&nets[1][0]).sourceNode);
         for (const KvRoutingNet &net : nets)
-            EXPECT_EQ(KvMuxSelectCheck::checkNet(net, routes, locationName).code, 0);
+            EXPECT_EQ(KvMuxSelectCheck::findClash(net, routes).mux, nullptr);
 
         KvRoutingNet both { nets[0][0], nets[1][0] };
         KvRoutes bothRoutes { { &both[0], routes.at(&nets[0][0]) }, { &both[1], routes.at(&nets[1][0]) } };

@@ -29,8 +29,19 @@ struct KvRouteShape
 {
     struct Mux
     {
+        Mux() = default;
+        Mux(std::vector<int> inputs, std::vector<int> outputs, std::vector<int> values = {})
+            : inputs(std::move(inputs))
+            , outputs(std::move(outputs))
+            , values(std::move(values))
+        {
+        }
+
         std::vector<int> inputs;
         std::vector<int> outputs;
+        // With values, the mux has an entry in the mux table: the select value of each input, so that inputs of one
+        // value are one select (a multi-bit input).
+        std::vector<int> values;
     };
     // A locked resource: a switch, or with `mux` set a mux.
     struct Lock
@@ -65,7 +76,8 @@ struct KvRouteShape
         };
         std::string text = "wires " + std::to_string(wires);
         for (std::size_t m = 0; m < muxes.size(); ++m)
-            text += "; m" + std::to_string(m) + " " + list(muxes[m].inputs) + ">" + list(muxes[m].outputs);
+            text += "; m" + std::to_string(m) + " " + list(muxes[m].inputs) + ">" + list(muxes[m].outputs)
+                + (muxes[m].values.empty() ? "" : " =" + list(muxes[m].values));
         for (std::size_t s = 0; s < switches.size(); ++s)
             text += "; s" + std::to_string(s) + " " + list({ switches[s].first, switches[s].second });
         for (std::size_t l = 0; l < links.size(); ++l)
@@ -101,6 +113,14 @@ public:
                                                                 wiresOf(shape.muxes[m].inputs),
                                                                 wiresOf(shape.muxes[m].outputs)));
             muxes.push_back(static_cast<KvFitChipMux *>(root.muxes.back().get()));
+            const std::vector<int> &values = shape.muxes[m].values;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                KvMuxRegisters &registers = muxTable[muxes.back()];
+                registers.selectValues[wires[std::size_t(shape.muxes[m].inputs[i])]] = QString::number(values[i]);
+                for (const int output : shape.muxes[m].outputs)
+                    registers.outputRegisters[wires[std::size_t(output)]]
+                        = { QStringLiteral("SEL%1").arg(m), QStringLiteral("0"), QStringLiteral("0x3u"), {}, {} };
+            }
         }
         addSwitches(shape.switches, QStringLiteral("s%1"), true, &switches);
         addSwitches(shape.links, QStringLiteral("l%1"), false, nullptr);
@@ -122,6 +142,7 @@ public:
             nets.push_back(std::move(net));
         }
         graph = config_toolkit::fitter::router::makeRoutingGraph(root);
+        graph->takeSelectValues(muxTable);
     }
     KvRouteFamilyChip(const KvRouteFamilyChip &) = delete;
     KvRouteFamilyChip &operator=(const KvRouteFamilyChip &) = delete;
@@ -130,8 +151,8 @@ public:
     config_toolkit::fitter::router::KvRoutingResult route() const
     {
         return config_toolkit::fitter::router::KvRouter::routeNets(
-            *graph, nets, [](const config_toolkit::fitter::fitlib::KvFitChipPort *p) { return p->name(); }, 0.23, 0.8,
-            1.1, 200);
+            *graph, nets, [](const config_toolkit::fitter::fitlib::KvFitChipPort *p) { return p->name(); },
+            config_toolkit::fitter::router::KvRouterOptions());
     }
 
     int muxCount() const { return int(muxes.size()); }
@@ -141,6 +162,7 @@ public:
     std::vector<config_toolkit::fitter::fitlib::KvFitChipMux *> muxes;
     std::vector<config_toolkit::fitter::fitlib::KvFitChipSwitch *> switches;
     std::vector<config_toolkit::fitter::router::KvRoutingNet> nets;
+    config_toolkit::fitter::router::KvRoutingGraph::MuxTable muxTable;
     std::unique_ptr<config_toolkit::fitter::router::KvRoutingGraph> graph;
 
 private:
@@ -305,6 +327,103 @@ public:
         }
         connection.targets.insert(connection.targets.end(), behindGate.begin(), behindGate.end());
         shape.nets.push_back({ connection });
+        return shape;
+    }
+
+    // A net of `connections` connections from one source wire, whose first and last meet at one selecting mux M
+    // onto the common wire. The last is locked onto a mux Q that only leads on to M's second input, so it needs that
+    // input. The first hangs from a hub it is locked onto; from the hub a short way leads to M's first input and a
+    // long one through Q to the second. Routable: the first may take either way, and the cheaper one is the wrong
+    // one; unroutable: the first is also locked onto the switch to M's first input. Each connection between leads
+    // from the source to a target of its own through `privateMuxes` two-input selecting muxes in a row, each of
+    // whose inputs it can reach, so that it has 2^privateMuxes routes that no other connection cares about.
+    KvRouteShape farApartConflict(int connections, int privateMuxes, bool routable)
+    {
+        KvRouteShape shape;
+        const auto newWire = [&shape]() { return shape.wires++; };
+        const int source = newWire();
+        const int hub = newWire();
+        const int first = newWire();
+        const int common = newWire();
+        const int near = newWire();
+        const int far = newWire();
+        const int second = newWire();
+        const int toHub = int(shape.switches.size());
+        shape.switches.emplace_back(source, hub);
+        const int toFirst = int(shape.switches.size());
+        shape.switches.emplace_back(hub, first);
+        shape.switches.emplace_back(hub, near);
+        shape.switches.emplace_back(near, far);
+        shape.switches.emplace_back(source, far);
+        const int q = int(shape.muxes.size());
+        shape.muxes.push_back({ { far }, { second } });
+        shape.muxes.push_back({ { first, second }, { common } });
+        KvRouteShape::Net net;
+        std::vector<KvRouteShape::Lock> firstLocks { { false, toHub } };
+        if (!routable)
+            firstLocks.push_back({ false, toFirst });
+        net.push_back({ source, { common }, firstLocks });
+        for (int c = 1; c + 1 < connections; ++c) {
+            int at = newWire();
+            shape.switches.emplace_back(source, at);
+            for (int m = 0; m < privateMuxes; ++m) {
+                const int left = newWire();
+                const int right = newWire();
+                const int out = newWire();
+                shape.switches.emplace_back(at, left);
+                shape.switches.emplace_back(at, right);
+                shape.muxes.push_back({ { left, right }, { out } });
+                at = out;
+            }
+            net.push_back({ source, { at }, {} });
+        }
+        net.push_back({ source, { common }, { { true, q } } });
+        shape.nets.push_back(std::move(net));
+        return shape;
+    }
+
+    // A grid of rows x columns wires, each joined to its right and lower neighbour by a switch now and then, with
+    // `muxes` selecting muxes of two inputs among the neighbours of a cell onto the cell, and one net of
+    // `connections` connections from wires of the left columns, most to one common wire on the right.
+    KvRouteShape selectingGrid(int rows, int columns, int muxes, int connections)
+    {
+        KvRouteShape shape;
+        shape.wires = rows * columns;
+        const auto at = [columns](int row, int column) { return row * columns + column; };
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (c + 1 < columns && chance(35))
+                    shape.switches.emplace_back(at(r, c), at(r, c + 1));
+                if (r + 1 < rows && chance(35))
+                    shape.switches.emplace_back(at(r, c), at(r + 1, c));
+            }
+        }
+        for (int m = 0; m < muxes; ++m) {
+            const int row = uniform(0, rows - 1);
+            const int column = uniform(0, columns - 1);
+            std::vector<int> neighbours;
+            if (column > 0)
+                neighbours.push_back(at(row, column - 1));
+            if (column + 1 < columns)
+                neighbours.push_back(at(row, column + 1));
+            if (row > 0)
+                neighbours.push_back(at(row - 1, column));
+            if (row + 1 < rows)
+                neighbours.push_back(at(row + 1, column));
+            std::shuffle(neighbours.begin(), neighbours.end(), m_random);
+            shape.muxes.push_back({ { neighbours[0], neighbours[1] }, { at(row, column) } });
+        }
+        const int common = at(uniform(0, rows - 1), columns - 1);
+        KvRouteShape::Net net;
+        for (int c = 0; c < connections; ++c) {
+            KvRouteShape::Connection connection;
+            connection.source = at(uniform(0, rows - 1), uniform(0, 1));
+            connection.targets.push_back(chance(80) ? common : at(uniform(0, rows - 1), uniform(2, columns - 1)));
+            if (connection.targets.front() == connection.source)
+                connection.targets.front() = common;
+            net.push_back(connection);
+        }
+        shape.nets.push_back(std::move(net));
         return shape;
     }
 

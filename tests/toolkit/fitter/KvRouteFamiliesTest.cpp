@@ -50,18 +50,34 @@ const KvRoutingConnection *connectionNamed(const KvRoutingNet &net, const QStrin
     return nullptr;
 }
 
+// The mux of the chip with the name.
+const KvRoutingNode *muxNamed(const KvRouteFamilyChip &chip, const QString &name)
+{
+    for (const KvFitChipMux *mux : chip.muxes) {
+        if (mux->qualifiedName() == name)
+            return chip.graph->nodeOf(mux);
+    }
+    return nullptr;
+}
+
 // Why the router's refusal of the net says something the reference does not confirm; empty when it is true. The
-// plain text and an overuse are true of any net without a route; "needs both" inputs only when every connection
-// has a route of its own but no choice of them keeps one input per mux; the lock text only when the named
-// connection has a route without its locks and none with them. A stopped search has no place on graphs this small.
+// plain text and an overuse are true of any net without a route; a mux that "selects one input at a time" only when
+// every connection has a route of its own and holding that mux to any one select leaves the net no routing; the
+// muxes the connections "cannot agree on" only when every connection has a route of its own; the lock text only
+// when the named connection has a route without its locks and none with them. A stopped search has no place on
+// graphs this small.
 std::string untrueRefusal(const QString &message, const KvRoutingNet &net,
-                          const KvCompleteRouteReference::NetVerdict &verdict)
+                          const KvCompleteRouteReference::NetVerdict &verdict, const KvRouteFamilyChip &chip,
+                          const KvCompleteRouteReference &reference)
 {
     static const QRegularExpression plain(QStringLiteral("^Cannot route net '([^']*)'$"));
     static const QRegularExpression overuse(QStringLiteral("^Resources '.*' are overused between nets '.*'$"));
     static const QRegularExpression select(QStringLiteral(
-        "^Cannot route net '([^']*)': mux '[^']*' selects one input at a time, and the net needs both '[^']*' and "
-        "'[^']*'$"));
+        "^Cannot route net '[^']*': mux '([^']*)' selects one input at a time, and (the net needs both '[^']*' and "
+        "'[^']*'|no input serves every connection of the net, which need '.*')$"));
+    static const QRegularExpression disputed(QStringLiteral(
+        "^Cannot route net '[^']*': its connections cannot agree on the inputs that muxes '([^']*)(', '[^']*)*' "
+        "select$"));
     static const QRegularExpression locks(QStringLiteral("^Cannot route net '[^']*': the switches locked for "
                                                          "([^ ]*) \\('[^']*'\\) do not lie on one route between the "
                                                          "net's ports$"));
@@ -69,7 +85,17 @@ std::string untrueRefusal(const QString &message, const KvRoutingNet &net,
         return "the net has a routing";
     if (plain.match(message).hasMatch() || overuse.match(message).hasMatch())
         return {};
-    if (select.match(message).hasMatch())
+    const QRegularExpressionMatch selectMatch = select.match(message);
+    if (selectMatch.hasMatch()) {
+        if (!verdict.everyConnectionRoutable())
+            return "a connection has no route even on its own";
+        const KvRoutingNode *mux = muxNamed(chip, selectMatch.captured(1));
+        if (!mux)
+            return "the text names no mux of the chip";
+        return reference.holdingLeavesNoRouting(verdict, mux) ? std::string()
+                                                              : "the named mux held to one select leaves a routing";
+    }
+    if (disputed.match(message).hasMatch())
         return verdict.everyConnectionRoutable() ? std::string() : "a connection has no route even on its own";
     const QRegularExpressionMatch lockMatch = locks.match(message);
     if (lockMatch.hasMatch()) {
@@ -92,56 +118,65 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Why the routes of a routed net are not a routing: a connection without a route, a route that breaks a rule (by
+// the reference's rules or the router's own check), or a mux asked for two selects; empty when they are one.
+std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip,
+                           const KvCompleteRouteReference &reference)
+{
+    std::vector<KvCompleteRouteReference::Selects> selects;
+    for (const KvRoutingConnection &connection : chip.nets.front()) {
+        const auto route = result.routes.find(&connection);
+        if (route == result.routes.end())
+            return "a connection without a route";
+        const std::string problem = reference.problem(route->second, connection);
+        if (!problem.empty())
+            return problem;
+        std::vector<KvRoutingNode *> ports;
+        for (const KvFitChipPort *target : connection.targets)
+            ports.push_back(chip.graph->nodeOf(target));
+        if (!KvRouteCheck::isLegal(*chip.graph, route->second, int(connection.source->direction), ports,
+                                   [](const KvRoutingNode *) { return true; }))
+            return "the router's own check refuses the route";
+        selects.push_back(reference.selectsOf(route->second));
+    }
+    return KvCompleteRouteReference::agree(selects) ? std::string() : "a mux is asked for two inputs";
+}
+
 // Routes the chip's first net and holds the answer against the complete reference: a routed net has a legal route
 // through its locks for every connection (by the reference's rules and by the router's own check), one input per
-// mux across the net; a refused net has no routing at all and a refusal that says something true.
-QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const std::string &label)
+// mux across the net; a refused net has no routing at all and a refusal that says something true. Beyond what the
+// reference can count, a routed net is still held to the rules, and no net stops at the bound.
+QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, const std::string &label,
+                             long referenceSteps = 2000000)
 {
     SCOPED_TRACE(label + ": " + shape.text());
     const KvRouteFamilyChip chip(shape);
     const KvRoutingNet &net = chip.nets.front();
-    const KvCompleteRouteReference reference(*chip.graph);
+    const KvCompleteRouteReference reference(*chip.graph, referenceSteps, &chip.muxTable);
     const KvCompleteRouteReference::NetVerdict verdict = reference.judge(net);
-    if (!verdict.complete) {
-        ++tally.tooLarge;
-        return QString();
-    }
-    ++tally.nets;
-    tally.routable += verdict.routable ? 1 : 0;
     const auto start = std::chrono::steady_clock::now();
     const KvRoutingResult result = chip.route();
     tally.slowestMs = std::max(tally.slowestMs, millisecondsSince(start));
+    if (!verdict.complete) {
+        ++tally.tooLarge;
+        EXPECT_FALSE(result.message.contains(QLatin1String("stopped at its bound"))) << result.message.toStdString();
+        if (result.status == 0) {
+            EXPECT_EQ(routingProblem(result, chip, reference), "");
+        }
+        return result.message;
+    }
+    ++tally.nets;
+    tally.routable += verdict.routable ? 1 : 0;
     if (result.status != 0) {
         ++tally.refused;
         tally.refusedRoutable += verdict.routable ? 1 : 0;
         EXPECT_FALSE(verdict.routable) << "a routable net is refused: " << result.message.toStdString();
-        const std::string untrue = untrueRefusal(result.message, net, verdict);
+        const std::string untrue = untrueRefusal(result.message, net, verdict, chip, reference);
         tally.untrueMessages += untrue.empty() ? 0 : 1;
         EXPECT_EQ(untrue, "") << result.message.toStdString();
         return result.message;
     }
-    std::vector<KvCompleteRouteReference::Selects> selects;
-    std::string problem;
-    for (const KvRoutingConnection &connection : net) {
-        const auto route = result.routes.find(&connection);
-        if (route == result.routes.end()) {
-            problem = "a connection without a route";
-            break;
-        }
-        problem = reference.problem(route->second, connection);
-        std::vector<KvRoutingNode *> ports;
-        for (const KvFitChipPort *target : connection.targets)
-            ports.push_back(chip.graph->nodeOf(target));
-        if (problem.empty()
-            && !KvRouteCheck::isLegal(*chip.graph, route->second, int(connection.source->direction), ports,
-                                      [](const KvRoutingNode *) { return true; }))
-            problem = "the router's own check refuses the route";
-        if (!problem.empty())
-            break;
-        selects.push_back(reference.selectsOf(route->second));
-    }
-    if (problem.empty() && !KvCompleteRouteReference::agree(selects))
-        problem = "a mux is asked for two inputs";
+    const std::string problem = routingProblem(result, chip, reference);
     tally.illegal += problem.empty() ? 0 : 1;
     tally.routed += problem.empty() ? 1 : 0;
     EXPECT_EQ(problem, "");
@@ -434,4 +469,101 @@ TEST(KvRouteFamilies, MuxesRoundARing)
     }
     EXPECT_EQ(tally.routed, 2);
     EXPECT_EQ(tally.tooLarge, 0);
+}
+
+// Rows onto two bus wires that one selecting mux joins to the common: where the mux table gives both wires one value
+// (the bits of a multi-bit input), both rows are joined at once; with a value each, or no entry, the mux joins one.
+TEST(KvRouteFamilies, InputsOfOneSelectValueAreJoinedTogether)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<int> values;
+        QString message;
+    } cases[] = {
+        { "one value for both bus wires", { 7, 7 }, KvError::success().message() },
+        { "a value each", { 0, 1 },
+          QStringLiteral("Cannot route net 'src[1].o[0]': mux 'm0' selects one input at a time, and the net needs "
+                         "both 'w2' and 'w3'") },
+        { "no entry in the mux table", {},
+          QStringLiteral("Cannot route net 'src[1].o[0]': mux 'm0' selects one input at a time, and the net needs "
+                         "both 'w2' and 'w3'") },
+    };
+    FamilyTally tally;
+    for (const auto &c : cases) {
+        KvRouteShape shape { 5, { { { 2, 3 }, { 4 }, c.values } }, { { 0, 2 }, { 1, 3 } }, {},
+                             { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } };
+        EXPECT_EQ(compareWithReference(shape, tally, c.name), c.message) << c.name;
+    }
+    EXPECT_EQ(tally.routed, 1);
+    EXPECT_EQ(tally.tooLarge, 0);
+}
+
+// Four rows onto one common: m0 selects bus 0 or bus 1 onto mid, m1 selects mid or bus 2 onto the common. Row 1
+// reaches only bus 1, the other rows bus 2 and bus 0. Row 1 holds m1 on mid and m0 on bus 1, and the other rows, once
+// m1 is on mid, need m0 on bus 0: no routing, though holding either mux alone to one input still leaves one. The
+// refusal names both muxes, not one of them with inputs that every row could do without.
+TEST(KvRouteFamilies, RefusalNamesTheMuxesTheConnectionsCannotAgreeOn)
+{
+    // Wires: bus 0, bus 1, bus 2, mid, common, rows 1 to 4.
+    KvRouteShape shape { 9, { { { 0, 1 }, { 3 } }, { { 3, 2 }, { 4 } } }, { { 5, 1 } }, {}, {} };
+    KvRouteShape::Net net { routeTo(5, { 4 }) };
+    for (int row = 6; row <= 8; ++row) {
+        shape.switches.emplace_back(row, 2);
+        shape.switches.emplace_back(row, 0);
+        net.push_back(routeTo(row, { 4 }));
+    }
+    shape.nets.push_back(net);
+    FamilyTally tally;
+    EXPECT_EQ(compareWithReference(shape, tally, "four rows"),
+              QStringLiteral("Cannot route net 'src[0].o[0]': its connections cannot agree on the inputs that muxes "
+                             "'m0', 'm1' select"));
+    EXPECT_EQ(tally.refused, 1);
+    EXPECT_EQ(tally.untrueMessages, 0);
+}
+
+// A net whose first and last connection meet at one selecting mux, with connections between of private selecting
+// muxes: the router decides it without trying every routing of the connections between, routing the routable
+// variant and refusing the other, naming the mux and the two inputs the first and last connection need.
+TEST(KvRouteFamilies, FarApartConflictsAreDecided)
+{
+    KvRouteFamilies families(4907);
+    FamilyTally tally;
+    const struct
+    {
+        int connections, privateMuxes;
+    } sizes[] = { { 4, 2 }, { 6, 2 }, { 8, 2 }, { 10, 2 }, { 6, 3 } };
+    for (const auto &size : sizes) {
+        for (const bool routable : { true, false }) {
+            const std::string label = "K " + std::to_string(size.connections) + ", T "
+                + std::to_string(size.privateMuxes) + (routable ? ", routable" : ", unroutable");
+            const KvRouteShape shape = families.farApartConflict(size.connections, size.privateMuxes, routable);
+            const QString message = compareWithReference(shape, tally, label);
+            EXPECT_EQ(message,
+                      routable ? KvError::success().message()
+                               : QStringLiteral("Cannot route net 'src[%1].o[0]': mux 'm1' selects one input at a time, "
+                                                "and the net needs both 'w2' and 'w6'")
+                                     .arg(size.connections - 1))
+                << label;
+        }
+    }
+    tally.print("far-apart conflicts");
+    EXPECT_EQ(tally.tooLarge, 0);
+}
+
+// Random grids of selecting muxes, one net of six to ten connections each: every net the reference decides within
+// a small budget (the grids have more routes than it can count) is decided alike, with a true text, and no net
+// stops at the bound.
+TEST(KvRouteFamilies, SelectingGridsAreDecided)
+{
+    KvRouteFamilies families(4908);
+    FamilyTally tally;
+    for (int n = 0; n < 40; ++n) {
+        const int rows = families.uniform(4, 6);
+        const int columns = families.uniform(5, 7);
+        const int muxes = families.uniform(26, 60);
+        const KvRouteShape shape = families.selectingGrid(rows, columns, muxes, families.uniform(6, 10));
+        compareWithReference(shape, tally, "grid " + std::to_string(n), 5000);
+    }
+    tally.print("selecting grids");
 }

@@ -13,6 +13,19 @@ using namespace orvia::config_toolkit::fitter::router;
 
 namespace {
 
+// The route search from the port, moving with the signal, to the target nodes, keeping to the filter.
+KvRoutingTree searchFrom(const KvRoutingGraph &graph, const KvFitChipPort *source, std::vector<KvRoutingNode *> targets,
+                         KvRouteSearch::Filter filter, KvRouteSearch::Cost cost)
+{
+    KvRouteSearch::Request request;
+    request.source = graph.nodeOf(source);
+    request.direction = int(KvFitDirection::OUTPUT);
+    request.ports = std::move(targets);
+    request.filter = std::move(filter);
+    request.cost = std::move(cost);
+    return KvRouteSearch::searchRoute(graph, request);
+}
+
 // Two drivers a and b, two sinks on block t, all tied to their own root wires; one shared wire S between them
 // (every hop through a switch), and optionally a longer detour from b's wire to t's second sink.
 struct SharedWireChip
@@ -94,14 +107,12 @@ TEST(KvRouteSearch, FollowsSignalDirection)
 
     const auto anything = [](const KvRoutingNode *) { return true; };
     const auto unit = [](const KvRoutingNode *) { return 1.0; };
-    const KvRoutingTree tree = KvRouteSearch::searchRoute(graph, graph.nodeOf(fixture.aOut), 1,
-                                                          { graph.nodeOf(fixture.tIn0) }, anything, unit);
+    const KvRoutingTree tree = searchFrom(graph, fixture.aOut, { graph.nodeOf(fixture.tIn0) }, anything, unit);
     ASSERT_TRUE(tree.sourceNode);
     EXPECT_EQ(tree.children.size(), 7u); // a.o, wa, sA, S, s0, wt0, t.i0
     EXPECT_TRUE(tree.children.at(graph.nodeOf(fixture.tIn0)).empty());
     // Another driver is behind a wire-to-port edge that points the wrong way.
-    const KvRoutingTree none = KvRouteSearch::searchRoute(graph, graph.nodeOf(fixture.aOut), 1,
-                                                          { graph.nodeOf(fixture.bOut) }, anything, unit);
+    const KvRoutingTree none = searchFrom(graph, fixture.aOut, { graph.nodeOf(fixture.bOut) }, anything, unit);
     EXPECT_EQ(none.sourceNode, nullptr);
 
     // A pattern keeps the search off block-internal resources that do not match; root-level ones always pass.
@@ -134,7 +145,7 @@ TEST(KvRouteSearch, MuxIsCrossedSideToSideAndKeepsItsWay)
         std::vector<KvRoutingNode *> nodes;
         for (const KvFitChipPort *target : targets)
             nodes.push_back(graph->nodeOf(target));
-        return KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, nodes, anything, unit).sourceNode != nullptr;
+        return searchFrom(*graph, s, nodes, anything, unit).sourceNode != nullptr;
     };
     EXPECT_TRUE(route({ t1 }));
     EXPECT_TRUE(route({ t2 }));
@@ -165,13 +176,13 @@ TEST(KvRouteSearch, EachSearchStartsAfresh)
     const auto unit = [](const KvRoutingNode *) { return 1.0; };
     const auto anything = [](const KvRoutingNode *) { return true; };
     const auto route = [&](KvFitChipPort *target, const KvRouteSearch::Filter &filter) {
-        return KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, { graph->nodeOf(target) }, filter, unit);
+        return searchFrom(*graph, s, { graph->nodeOf(target) }, filter, unit);
     };
 
     const KvRoutingTree fresh = route(t2, anything);
     ASSERT_NE(fresh.sourceNode, nullptr);
     // Reaching t1 first fixes the mux's way to o1 within that search only.
-    EXPECT_EQ(KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, { graph->nodeOf(t1), graph->nodeOf(t2) },
+    EXPECT_EQ(searchFrom(*graph, s, { graph->nodeOf(t1), graph->nodeOf(t2) },
                                          anything, unit)
                   .sourceNode,
               nullptr);
@@ -225,7 +236,7 @@ TEST(KvRouteSearch, ChainedMuxesAreSearchedOncePerMuxAndSide)
     const auto unit = [](const KvRoutingNode *) { return 1.0; };
 
     const KvRoutingTree tree
-        = KvRouteSearch::searchRoute(*graph, graph->nodeOf(s), 1, { graph->nodeOf(t) }, anything, unit);
+        = searchFrom(*graph, s, { graph->nodeOf(t) }, anything, unit);
     ASSERT_NE(tree.sourceNode, nullptr);
     // Every way through the chain costs the same: the route crosses one mux of each stage.
     std::set<QString> stagesCrossed;
@@ -262,12 +273,14 @@ TEST(KvRouter, NegotiatesASharedWire)
     }
     fixture.graph->resetNodes();
 
-    const KvRoutingResult once = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 1);
+    KvRouterOptions oneIteration;
+    oneIteration.maxIterations = 1;
+    const KvRoutingResult once = KvRouter::routeNets(*fixture.graph, nets, displayName, oneIteration);
     EXPECT_EQ(once.status, -1);
     EXPECT_EQ(once.message, QStringLiteral("Resources 'S' are overused between nets 'a[0].o[0], b[0].o[0]'"));
     fixture.expectReset();
 
-    const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, nets, displayName, KvRouterOptions());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.message, QStringLiteral("Success!"));
     ASSERT_EQ(result.routes.size(), 2u);
@@ -277,7 +290,7 @@ TEST(KvRouter, NegotiatesASharedWire)
     fixture.expectReset();
 
     // The same run gives the same routes.
-    const KvRoutingResult again = KvRouter::routeNets(*fixture.graph, nets, displayName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult again = KvRouter::routeNets(*fixture.graph, nets, displayName, KvRouterOptions());
     EXPECT_EQ(again.routes.at(&nets[1][0]).resourceChildren, result.routes.at(&nets[1][0]).resourceChildren);
 }
 
@@ -287,7 +300,7 @@ TEST(KvRouter, OutcomesAndTexts)
     KvRoutingGraph &graph = *fixture.graph;
     const std::vector<KvRoutingNet> competing { SharedWireChip::net(fixture.aOut, { fixture.tIn0 }),
                                                 SharedWireChip::net(fixture.bOut, { fixture.tIn1 }) };
-    const KvRoutingResult stuck = KvRouter::routeNets(graph, competing, displayName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult stuck = KvRouter::routeNets(graph, competing, displayName, KvRouterOptions());
     EXPECT_EQ(stuck.message, QStringLiteral("Resources 'S' are overused between nets 'a[0].o[0], b[0].o[0]'"));
     EXPECT_EQ(stuck.routes.size(), 2u);
     fixture.expectReset();
@@ -295,7 +308,7 @@ TEST(KvRouter, OutcomesAndTexts)
     // Two connections of one net on one wire are one user of it.
     KvRoutingNet fanOut = SharedWireChip::net(fixture.aOut, { fixture.tIn0 });
     fanOut.push_back(KvRoutingConnection { fixture.aOut->name(), fixture.aOut, {}, { fixture.tIn1 }, {} });
-    const KvRoutingResult shared = KvRouter::routeNets(graph, { fanOut }, displayName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult shared = KvRouter::routeNets(graph, { fanOut }, displayName, KvRouterOptions());
     EXPECT_EQ(shared.status, 0);
 
     const struct
@@ -317,7 +330,9 @@ TEST(KvRouter, OutcomesAndTexts)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const KvRoutingResult result = KvRouter::routeNets(graph, c.nets, displayName, 0.23, 0.8, 1.1, c.iterations);
+        KvRouterOptions options;
+        options.maxIterations = c.iterations;
+        const KvRoutingResult result = KvRouter::routeNets(graph, c.nets, displayName, options);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.message, QString::fromUtf8(c.message));
         fixture.expectReset();
@@ -389,7 +404,7 @@ TEST(KvRouter, LockedSwitchesLieOnTheWayBetweenThePorts)
             ASSERT_NE(locked, nullptr) << name;
             nets[0][0].requiredResources.insert(locked);
         }
-        const KvRoutingResult result = KvRouter::routeNets(graph, nets, displayName, 0.23, 0.8, 1.1, 200);
+        const KvRoutingResult result = KvRouter::routeNets(graph, nets, displayName, KvRouterOptions());
         fixture.expectReset();
         if (c.failure) {
             EXPECT_EQ(result.status, -1);

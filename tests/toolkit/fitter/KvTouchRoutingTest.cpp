@@ -128,7 +128,7 @@ TEST(KvTouchRouting, SensingPinsReachTheZedoChannel)
     EXPECT_EQ(locked.name, QStringLiteral("ioss[0].port[0].pin[2]"));
     EXPECT_EQ(locked.requiredResources.size(), 3u); // the switch and its two wires
 
-    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, KvRouterOptions());
     ASSERT_EQ(result.status, 0) << result.message.toStdString();
     const struct
     {
@@ -179,7 +179,7 @@ TEST(KvTouchRouting, ExampleDesignRoutesItsSensingPinsToTheZedoChannel)
     const auto nets = KvRoutingNets::buildRoutingNets(*touch.chip.root, netlist, touch.index, demand);
     ASSERT_TRUE(nets.isSuccess()) << nets.message().toStdString();
 
-    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, KvRouterOptions());
     ASSERT_EQ(result.status, 0) << result.message.toStdString();
     const struct
     {
@@ -256,7 +256,7 @@ TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
     ASSERT_EQ(nets.value().size(), 2u);
 
     // One net goes over bus B: it crosses the B half of the bridge, and the two routes share no bus segment.
-    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult result = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, KvRouterOptions());
     ASSERT_EQ(result.status, 0) << result.message.toStdString();
     const KvRoutingTree &first = result.routes.at(&nets.value()[0][0]);
     const KvRoutingTree &second = result.routes.at(&nets.value()[1][0]);
@@ -267,6 +267,6 @@ TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
             << segment;
 
     // Again: the same outcome, exactly.
-    const KvRoutingResult again = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, 0.23, 0.8, 1.1, 200);
+    const KvRoutingResult again = KvRouter::routeNets(*touch.graph, nets.value(), touch.portName, KvRouterOptions());
     EXPECT_EQ(again.message, result.message);
 }

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
 #include <cstddef>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
 
-class KvMuxSelection;
 class KvRoutingGraph;
 
-// Routes the connections of one net together, so that every non-fixed mux the net crosses takes one input. The
-// connections are searched in order, each keeping to the inputs taken before it. Where a later one finds nothing,
-// the search goes back: a route found for a connection took some inputs the selection left open; either the net
-// keeps all of them, or it keeps the first few and bars the next one, in which case that connection is searched
-// again. These cases cover every routing of the net, so the net is refused only when no connection's search finds
-// a route within them, or the work bound is reached.
+// Routes the connections of one net together, so that every non-fixed mux the net crosses takes one select value.
+// The search decides select values as a SAT solver decides its variables, with the route search of each connection
+// as the judge of whether the values decided so far leave it a route. The connections are searched in order, each
+// keeping to the values decided and barred so far, and the values a route takes are decided in turn. A connection
+// whose search finds nothing gives the reason: the decided and barred values that refused a step of its search,
+// since with those alone its search would run the same way. That combination is learnt as one that no routing of
+// the net can hold; the search goes back to the latest decision it needs, past every decision it does not need
+// (conflict-directed backjumping), and takes the other side there. The learnt combinations bar, from then on, every
+// decision that would complete one of them. The net is refused only when the combinations learnt leave no choice,
+// or the work bound is reached.
 class KvJointNetSearch
 {
 public:
@@ -29,18 +35,72 @@ public:
     const std::vector<KvRoutingTree> &routes() const { return m_routes; }
     // The number of connection searches run.
     int searches() const { return m_searches; }
+    // Once refused: the muxes whose values the proof that the net has no routing is about, in node order.
+    std::vector<const KvRoutingNode *> disputedMuxes() const;
 
 private:
-    bool routeFrom(std::size_t index, const KvMuxSelection &selection);
-    bool spent() const { return m_work >= m_maxWork; }
+    // A mux's select value is the value (holds) or is not (!holds).
+    struct Literal
+    {
+        const KvRoutingNode *mux = nullptr;
+        const KvRoutingNode *value = nullptr;
+        bool holds = true;
+
+        Literal negated() const { return { mux, value, !holds }; }
+        bool operator==(const Literal &other) const
+        {
+            return mux == other.mux && value == other.value && holds == other.holds;
+        }
+    };
+    struct Assigned
+    {
+        Literal literal;
+        int level = 0;
+        // The clause that implied it, or -1 for a decision.
+        int reason = -1;
+    };
+    // One of the literals holds in every routing of the net; the muxes of the proof it stems from.
+    struct Clause
+    {
+        std::vector<Literal> literals;
+        std::set<const KvRoutingNode *> muxes;
+    };
+
+    // The index in the trail of the earliest assignment that makes the literal false, or -1.
+    int falsifierOf(const Literal &literal) const;
+    bool isTrue(const Literal &literal) const;
+    void assign(const Literal &literal, int reason);
+    void undoTo(int level);
+    // Assigns every literal a clause leaves alone; the clause all of whose literals are false, or -1.
+    int propagate();
+    // Learns from the false clause and goes back; false when the net has no routing.
+    bool resolveConflict(int clause);
+    int addClause(std::vector<Literal> literals, std::set<const KvRoutingNode *> muxes);
+    // Decides the values of the route that are open; false when a decision ends in a routing-free net.
+    bool decideChoicesOf(const KvRoutingTree &tree);
+    bool keepsToAssignment(const KvRoutingTree &tree) const;
+    // Searches the connection keeping to the given assignments (trail indexes) alone: true when it found a route or
+    // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search.
+    bool routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree);
+    // Cuts the reason why the connection has no route down to assignments that still leave it none.
+    void shrinkReason(std::size_t index, std::vector<int> &reason);
+    // The muxes of the clause and of the reasons of the assignments that make its literals false, transitively.
+    void collectProofMuxes(int clause);
 
     const KvRoutingGraph &m_graph;
     const KvRoutingNet &m_net;
     std::size_t m_maxWork;
     std::size_t m_work = 0;
-    bool m_stopped = false;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;
+
+    std::vector<Assigned> m_trail;
+    int m_level = 0;
+    // The trail index of each mux's value, and of each value barred.
+    std::map<const KvRoutingNode *, int> m_valueAt;
+    std::map<KvMuxSelection::Choice, int> m_barredAt;
+    std::vector<Clause> m_clauses;
+    std::set<const KvRoutingNode *> m_disputed;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

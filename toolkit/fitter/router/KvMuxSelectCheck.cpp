@@ -1,88 +1,176 @@
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 
-#include "toolkit/devicedb/KvFitChipMux.h"
+#include "toolkit/devicedb/KvFitChipRoutingResource.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <map>
 
 namespace orvia::config_toolkit::fitter::router {
 
-using fitlib::KvFitChipMux;
-using fitlib::KvFitChipRoutingResource;
-
 namespace {
 
-const KvFitChipMux *selectedMux(const KvFitChipRoutingResource *resource)
+QString nameOf(const KvRoutingNode *node)
 {
-    const auto *mux = dynamic_cast<const KvFitChipMux *>(resource);
-    return mux && !mux->fixed ? mux : nullptr;
+    return node->resource ? node->resource->qualifiedName() : node->name;
 }
 
-bool isInputOf(const KvFitChipMux &mux, const KvFitChipRoutingResource *resource)
+// The select values of the mux, each by the input that stands for it, in the order of its inputs.
+std::vector<const KvRoutingNode *> valuesOf(const KvRoutingNode *mux)
 {
-    return std::find(mux.inputs.begin(), mux.inputs.end(), resource) != mux.inputs.end();
-}
-
-// Calls the function with each mux that is not fixed and each input the tree joins to it, whichever way the tree
-// crosses the mux. Neighbours are visited in the tree's order of children after the tree's resources in name order,
-// so that the clash reported is the same on every run.
-template<typename Function> void forEachSelectedInput(const KvRoutingTree &tree, Function function)
-{
-    std::vector<const KvFitChipRoutingResource *> resources;
-    resources.reserve(tree.resourceChildren.size());
-    for (const auto &entry : tree.resourceChildren)
-        resources.push_back(entry.first);
-    std::sort(resources.begin(), resources.end(), fitlib::KvResourceByName());
-    for (const KvFitChipRoutingResource *resource : resources) {
-        const auto &children = tree.resourceChildren.at(const_cast<KvFitChipRoutingResource *>(resource));
-        if (const KvFitChipMux *mux = selectedMux(resource)) {
-            for (const KvFitChipRoutingResource *child : children) {
-                if (isInputOf(*mux, child))
-                    function(mux, child);
-            }
-        }
-        for (const KvFitChipRoutingResource *child : children) {
-            const KvFitChipMux *mux = selectedMux(child);
-            if (mux && isInputOf(*mux, resource))
-                function(mux, resource);
-        }
+    std::vector<const KvRoutingNode *> values;
+    for (const KvRoutingEdge *edge : mux->muxInputEdges) {
+        const KvRoutingNode *input = edge->from == mux ? edge->to : edge->from;
+        if (!input)
+            continue;
+        const KvRoutingNode *value = edge->sameSelectAs ? edge->sameSelectAs : input;
+        if (std::find(values.begin(), values.end(), value) == values.end())
+            values.push_back(value);
     }
+    return values;
 }
+
+// Whether each connection of a net has a route with a mux held to one value; a connection whose route of its own
+// keeps to the value needs no search.
+class HeldMux
+{
+public:
+    HeldMux(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes, std::size_t maxWorkUnits)
+        : m_graph(graph)
+        , m_net(net)
+        , m_routes(routes)
+        , m_maxWorkUnits(maxWorkUnits)
+    {
+    }
+
+    bool routes(std::size_t connection, const KvRoutingNode *mux, const KvRoutingNode *value)
+    {
+        const auto known = m_known.find({ connection, { mux, value } });
+        if (known != m_known.end())
+            return known->second;
+        const auto own = m_routes.find(&m_net[connection]);
+        bool routed = false;
+        if (own != m_routes.end()) {
+            const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(own->second);
+            routed = std::none_of(choices.begin(), choices.end(), [&](const KvMuxSelection::Choice &choice) {
+                return choice.first == mux && choice.second != value;
+            });
+        }
+        if (!routed) {
+            KvMuxSelection held;
+            held.fix({ mux, value });
+            // A search cut short has not shown that the value leaves the connection no route.
+            const KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, m_net[connection], held, m_maxWorkUnits);
+            routed = tree.sourceNode || tree.searchStoppedAtBound;
+        }
+        m_known[{ connection, { mux, value } }] = routed;
+        return routed;
+    }
+
+    // Whether some value of the mux leaves every connection a route.
+    bool someValueServesAll(const KvRoutingNode *mux, const std::vector<const KvRoutingNode *> &values)
+    {
+        return std::any_of(values.begin(), values.end(), [&](const KvRoutingNode *value) {
+            for (std::size_t c = 0; c < m_net.size(); ++c) {
+                if (!routes(c, mux, value))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+private:
+    const KvRoutingGraph &m_graph;
+    const KvRoutingNet &m_net;
+    const KvRoutes &m_routes;
+    std::size_t m_maxWorkUnits;
+    std::map<std::pair<std::size_t, KvMuxSelection::Choice>, bool> m_known;
+};
 
 } // namespace
 
 KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, const KvRoutes &routes)
 {
-    std::map<const KvFitChipMux *, const KvFitChipRoutingResource *> selected;
-    Clash clash;
+    std::map<const KvRoutingNode *, const KvRoutingNode *> selected;
     for (const KvRoutingConnection &connection : net) {
         const auto route = routes.find(&connection);
         if (route == routes.end())
             continue;
-        forEachSelectedInput(route->second, [&](const KvFitChipMux *mux, const KvFitChipRoutingResource *input) {
-            if (clash.mux)
-                return;
-            const auto [entry, added] = selected.emplace(mux, input);
-            if (!added && entry->second != input)
-                clash = Clash { mux, entry->second, input, &connection };
-        });
-        if (clash.mux)
-            return clash;
+        for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second)) {
+            const auto [entry, added] = selected.emplace(choice.first, choice.second);
+            if (!added && entry->second != choice.second)
+                return Clash { choice.first, entry->second, choice.second, &connection };
+        }
     }
-    return clash;
+    return Clash();
 }
 
-KvError KvMuxSelectCheck::checkNet(const KvRoutingNet &net, const KvRoutes &routes, const KvPortNameFunction &portName)
+QString KvMuxSelectCheck::describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net,
+                                          const KvRoutes &routes, const std::vector<const KvRoutingNode *> &disputed,
+                                          const KvPortNameFunction &portName, std::size_t maxWorkUnits)
 {
-    const Clash clash = findClash(net, routes);
-    if (!clash.mux)
-        return KvError::success();
-    const QString netName = KvRouter::netDisplayName(portName, *clash.connection);
-    return KvError(-1,
-                   tr("Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
+    std::vector<const KvRoutingNode *> muxes = disputed;
+    std::sort(muxes.begin(), muxes.end(),
+              [](const KvRoutingNode *a, const KvRoutingNode *b) { return nameOf(a) < nameOf(b); });
+    HeldMux held(graph, net, routes, maxWorkUnits);
+    for (const KvRoutingNode *mux : muxes) {
+        const std::vector<const KvRoutingNode *> values = valuesOf(mux);
+        if (held.someValueServesAll(mux, values))
+            continue;
+        // The connections that rule out every value between them, the most demanding first, and the values they
+        // can each be routed with.
+        std::vector<std::pair<std::size_t, std::vector<const KvRoutingNode *>>> needs;
+        for (std::size_t c = 0; c < net.size(); ++c) {
+            std::vector<const KvRoutingNode *> serving;
+            for (const KvRoutingNode *value : values) {
+                if (held.routes(c, mux, value))
+                    serving.push_back(value);
+            }
+            if (serving.size() < values.size())
+                needs.emplace_back(c, std::move(serving));
+        }
+        std::stable_sort(needs.begin(), needs.end(),
+                         [](const auto &a, const auto &b) { return a.second.size() < b.second.size(); });
+        std::vector<const KvRoutingNode *> open = values;
+        QStringList inputs;
+        std::size_t last = 0;
+        for (const auto &[connection, serving] : needs) {
+            std::vector<const KvRoutingNode *> left;
+            for (const KvRoutingNode *value : open) {
+                if (std::find(serving.begin(), serving.end(), value) != serving.end())
+                    left.push_back(value);
+            }
+            if (left.size() == open.size())
+                continue;
+            open = std::move(left);
+            last = connection;
+            for (const KvRoutingNode *value : serving) {
+                if (!inputs.contains(nameOf(value)))
+                    inputs << nameOf(value);
+            }
+            if (open.empty())
+                break;
+        }
+        const QString netName = KvRouter::netDisplayName(portName, net[last]);
+        if (inputs.size() == 2)
+            return tr("Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
                       "'%3' and '%4'")
-                       .arg(netName, clash.mux->qualifiedName(), clash.firstInput->qualifiedName(),
-                            clash.secondInput->qualifiedName()));
+                .arg(netName, nameOf(mux), inputs[0], inputs[1]);
+        return tr("Cannot route net '%1': mux '%2' selects one input at a time, and no input serves every "
+                  "connection of the net, which need '%3'")
+            .arg(netName, nameOf(mux), inputs.join(QStringLiteral("', '")));
+    }
+    QStringList names;
+    for (const KvRoutingNode *mux : muxes)
+        names << nameOf(mux);
+    if (names.isEmpty())
+        return tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, net.front()), 0, QLatin1Char(' '));
+    return tr("Cannot route net '%1': its connections cannot agree on the inputs that muxes '%2' select")
+        .arg(KvRouter::netDisplayName(portName, net.front()), names.join(QStringLiteral("', '")));
 }
 
 } // namespace orvia::config_toolkit::fitter::router

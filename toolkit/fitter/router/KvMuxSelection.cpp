@@ -8,21 +8,34 @@ namespace orvia::config_toolkit::fitter::router {
 
 namespace {
 
-bool isInputOfMux(const KvRoutingNode *mux, const KvRoutingNode *node)
+// The input edge of the mux that joins the node, or null.
+const KvRoutingEdge *inputEdgeTo(const KvRoutingNode *mux, const KvRoutingNode *node)
 {
-    return std::any_of(mux->muxInputEdges.begin(), mux->muxInputEdges.end(), [&](const KvRoutingEdge *edge) {
+    const auto found = std::find_if(mux->muxInputEdges.begin(), mux->muxInputEdges.end(), [&](const KvRoutingEdge *edge) {
         return (edge->from == mux && edge->to == node) || (edge->to == mux && edge->from == node);
     });
+    return found == mux->muxInputEdges.end() ? nullptr : *found;
+}
+
+KvMuxSelection::Choice choiceAt(const KvRoutingNode *mux, const KvRoutingNode *input)
+{
+    const KvRoutingEdge *edge = inputEdgeTo(mux, input);
+    if (!edge)
+        return { nullptr, nullptr };
+    return { mux, edge->sameSelectAs ? edge->sameSelectAs : input };
 }
 
 } // namespace
 
 KvMuxSelection::Choice KvMuxSelection::choiceOf(const KvRoutingNode *from, const KvRoutingNode *to)
 {
-    if (to->isMux && isInputOfMux(to, from))
-        return { to, from };
-    if (from->isMux && isInputOfMux(from, to))
-        return { from, to };
+    if (to->isMux) {
+        const Choice choice = choiceAt(to, from);
+        if (choice.first)
+            return choice;
+    }
+    if (from->isMux)
+        return choiceAt(from, to);
     return { nullptr, nullptr };
 }
 
@@ -32,9 +45,12 @@ bool KvMuxSelection::allows(const KvRoutingNode *from, const KvRoutingNode *to) 
     if (!choice.first)
         return true;
     const auto fixed = m_fixed.find(choice.first);
-    if (fixed != m_fixed.end() && fixed->second != choice.second)
+    if ((fixed != m_fixed.end() && fixed->second != choice.second) || m_barred.count(choice)) {
+        if (m_refused)
+            m_refused->insert(choice);
         return false;
-    return !m_barred.count(choice);
+    }
+    return true;
 }
 
 std::vector<KvMuxSelection::Choice> KvMuxSelection::choicesOf(const KvRoutingTree &tree)

@@ -403,18 +403,6 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
     return tree;
 }
 
-KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
-                                         const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost)
-{
-    Request request;
-    request.source = source;
-    request.direction = direction;
-    request.ports = targets;
-    request.filter = std::move(filter);
-    request.cost = std::move(cost);
-    return searchRoute(graph, request);
-}
-
 KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone)
 {
     std::vector<KvRoutingNode *> targets = request.required;
@@ -476,15 +464,6 @@ KvRouteSearch::ReachablePorts KvRouteSearch::reachablePorts(const KvRoutingGraph
         reached.emplace(reachedPort, std::int32_t(std::lround(search.costOf(node))));
     }
     return reached;
-}
-
-std::unordered_map<const KvFitChipPort *, KvRouteSearch::ReachablePorts>
-KvRouteSearch::reachablePortsOfAll(const KvRoutingGraph &graph)
-{
-    std::unordered_map<const KvFitChipPort *, ReachablePorts> all;
-    for (const KvFitChipPort *port : graph.terminalPorts())
-        all.emplace(port, reachablePorts(graph, port, QString()));
-    return all;
 }
 
 } // namespace orvia::config_toolkit::fitter::router

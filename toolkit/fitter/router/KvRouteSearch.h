@@ -120,14 +120,9 @@ public:
     // route. workDone, when given, grows by the exact search's work.
     static KvRoutingTree searchRoute(const KvRoutingGraph &graph, const Request &request,
                                      std::size_t *workDone = nullptr);
-    // The same for targets without required nodes or step filter, within the default bound.
-    static KvRoutingTree searchRoute(const KvRoutingGraph &graph, KvRoutingNode *source, int direction,
-                                     const std::vector<KvRoutingNode *> &targets, Filter filter, Cost cost);
     // The terminal ports of compatible direction the port reaches, each with the switching elements on the way.
     static ReachablePorts reachablePorts(const KvRoutingGraph &graph, const fitlib::KvFitChipPort *port,
                                          const QString &pattern);
-    static std::unordered_map<const fitlib::KvFitChipPort *, ReachablePorts>
-    reachablePortsOfAll(const KvRoutingGraph &graph);
 
     // Keeps the search to the step filter from now on.
     void setStepFilter(StepFilter step) { m_step = std::move(step); }

@@ -96,18 +96,6 @@ void countSearches(KvRoutingStatistics *statistics, int searches)
 } // namespace
 
 KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
-                                    const KvPortNameFunction &portName, double historyFactor, double presentFactor,
-                                    double presentGrowth, int maxIterations, KvRoutingStatistics *statistics)
-{
-    KvRouterOptions options;
-    options.historyFactor = historyFactor;
-    options.presentFactor = presentFactor;
-    options.presentGrowth = presentGrowth;
-    options.maxIterations = maxIterations;
-    return routeNets(graph, nets, portName, options, statistics);
-}
-
-KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                     const KvPortNameFunction &portName, const KvRouterOptions &options,
                                     KvRoutingStatistics *statistics)
 {
@@ -200,8 +188,7 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
             return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
         routes[&connection] = std::move(tree);
     }
-    const KvError clash = KvMuxSelectCheck::checkNet(net, routes, portName);
-    if (clash.code == 0) {
+    if (!KvMuxSelectCheck::findClash(net, routes).mux) {
         for (const KvRoutingConnection &connection : net)
             commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
         return KvError::success();
@@ -220,7 +207,8 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
         return KvError(-1,
                        tr("Cannot route net '%1'").arg(netDisplayName(portName, net.front()), 0, QLatin1Char(' '))
                            + boundFailure(maxWorkUnits));
-    return clash;
+    return KvError(-1, KvMuxSelectCheck::describeRefusal(graph, net, routes, joint.disputedMuxes(), portName,
+                                                         maxWorkUnits));
 }
 
 QString KvRouter::connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
@@ -298,11 +286,6 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
     for (KvRoutingNode *owner : overused)
         owner->history += owner->occupancy();
     return !overused.empty();
-}
-
-KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
-{
-    return findConnectionPath(graph, connection, KvMuxSelection(), KvRouteSearch::defaultMaxWorkUnits);
 }
 
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,

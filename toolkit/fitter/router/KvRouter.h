@@ -44,10 +44,11 @@ struct KvRoutingResult
 // the first two iterations and growing geometrically after; a required resource of a locked route costs 0.1. The
 // run stops when nothing is overused or after maxIterations, and always leaves the graph reset.
 //
-// A non-fixed mux joins one input at a time for all its outputs, so the connections of one net that cross it take
-// the same input: a connection is searched keeping to the inputs the net's other connections have taken. When that
-// finds nothing, the net's connections are routed together, trying the inputs of each mux that their routes take
-// and, one at a time, routes barred from them, until every connection has a route or none is left to try.
+// A non-fixed mux joins the inputs of one select value at a time for all its outputs, so the connections of one net
+// that cross it take inputs of the same value: a connection is searched keeping to the values the net's other
+// connections have taken. When that finds nothing, the net's connections are routed together (KvJointNetSearch),
+// which decides the values and learns from each connection that finds nothing, until every connection has a route
+// or the net is shown to have none.
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)
@@ -55,11 +56,6 @@ class KvRouter
 public:
     static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                      const KvPortNameFunction &portName, const KvRouterOptions &options,
-                                     KvRoutingStatistics *statistics = nullptr);
-    // With the default work bound.
-    static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
-                                     const KvPortNameFunction &portName, double historyFactor, double presentFactor,
-                                     double presentGrowth, int maxIterations,
                                      KvRoutingStatistics *statistics = nullptr);
     static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                             int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
@@ -88,8 +84,6 @@ public:
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                             const KvMuxSelection &selection, std::size_t maxWorkUnits,
                                             std::size_t *workDone = nullptr);
-    // The same without a selection, within the default bound.
-    static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.

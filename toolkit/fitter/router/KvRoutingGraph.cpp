@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <stdexcept>
 
@@ -135,6 +136,27 @@ KvRoutingGraph::KvRoutingGraph(const devicedb::KvLocationNode &root)
 }
 
 KvRoutingGraph::~KvRoutingGraph() = default;
+
+void KvRoutingGraph::takeSelectValues(const MuxTable &muxes)
+{
+    for (const auto &[resource, registers] : muxes) {
+        const auto found = m_nodeOfResource.find(resource);
+        if (found == m_nodeOfResource.end() || !found->second->isMux)
+            continue;
+        // The first input of each value text stands for the others, in the order of the mux's input edges.
+        std::map<QString, const KvRoutingNode *> firstOfValue;
+        for (KvRoutingEdge *edge : found->second->muxInputEdges) {
+            const KvRoutingNode *input = edge->from == found->second ? edge->to : edge->from;
+            if (!input || !input->resource)
+                continue;
+            const auto value = registers.selectValues.find(input->resource);
+            if (value == registers.selectValues.end())
+                continue;
+            const auto [first, added] = firstOfValue.emplace(value->second, input);
+            edge->sameSelectAs = added ? nullptr : first->second;
+        }
+    }
+}
 
 std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root)
 {

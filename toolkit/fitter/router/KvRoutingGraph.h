@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/fitter/fitlib/KvFitChipData.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <QString>
@@ -41,6 +42,11 @@ public:
     void buildFromChip(const devicedb::KvLocationNode &block);
     // Gives every group of nodes joined without switching elements one cost owner.
     void mergeFixedConnections();
+    // The select values of the muxes in the mux table: inputs of one mux that one value joins (the wires of a
+    // multi-bit input) take one select, so that a net may cross the mux by any of them. A mux without an entry
+    // keeps one select per input.
+    using MuxTable = std::unordered_map<const fitlib::KvFitChipRoutingResource *, fitlib::KvMuxRegisters>;
+    void takeSelectValues(const MuxTable &muxes);
 
     KvRoutingNode *addNode(const QString &name, fitlib::KvFitChipRoutingResource *resource, int baseCost,
                            int capacity);

@@ -77,6 +77,9 @@ struct KvRoutingEdge
     KvRoutingNode *from = nullptr;
     KvRoutingNode *to = nullptr;
     bool directed = false;
+    // On an input edge of a non-fixed mux: the input that stands for the select value joining this edge's input,
+    // the first input of the mux with the same value; null when the input's value is its own.
+    const KvRoutingNode *sameSelectAs = nullptr;
 };
 
 } // namespace orvia::config_toolkit::fitter::router
