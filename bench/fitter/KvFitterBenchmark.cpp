@@ -107,7 +107,7 @@ struct SyntheticChip
             const int k = ((i / 2) * 4 + i % 2) % int(drivers.size());
             const int target = k;
             KvRoutingNet net;
-            net.push_back(KvRoutingConnection { drivers[k]->name(), drivers[k], {}, { sinks[target] }, {} });
+            net.push_back(KvRoutingConnection { drivers[k]->name(), drivers[k], {}, { sinks[target] }, {}, {} });
             result.push_back(std::move(net));
         }
         return result;
@@ -230,7 +230,7 @@ void routeMuxChain(benchmark::State &state, bool sinkReachable, bool loops)
 {
     const MuxChainChip chip(int(state.range(0)), int(state.range(1)), sinkReachable, loops);
     KvRoutingNet net;
-    net.push_back(KvRoutingConnection { chip.source->name(), chip.source, {}, { chip.sink }, {} });
+    net.push_back(KvRoutingConnection { chip.source->name(), chip.source, {}, { chip.sink }, {}, {} });
     const std::vector<KvRoutingNet> nets { net };
     const KvPortNameFunction portName = [](const KvFitChipPort *port) { return port->name(); };
     for (auto _ : state) {
@@ -296,7 +296,7 @@ struct RandomMuxGraphs
                 targets.push_back(chip->endpoint(QStringLiteral("snk"), t, KvFitDirection::INPUT, wires[std::size_t(t)]));
             chip->graph = makeRoutingGraph(chip->root);
             KvRoutingNet net;
-            net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {} });
+            net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {}, {} });
             chip->nets.push_back(std::move(net));
             chips.push_back(std::move(chip));
         }

@@ -92,7 +92,7 @@ TEST(KvMuxSelectCheck, NetNeedingTwoInputsOfOneMuxFails)
             const KvFitChipPort *source = reversed ? fixture.sense : fixture.pads[pad];
             const KvFitChipPort *target = reversed ? fixture.pads[pad] : fixture.sense;
             const KvFitChipSwitch *lock = c.bus[pad] == 'A' ? fixture.onA[pad] : fixture.onB[pad];
-            KvRoutingConnection connection { source->name(), source, {}, { target }, {} };
+            KvRoutingConnection connection { source->name(), source, {}, { target }, {}, {} };
             if (lock)
                 connection.requiredResources.insert(lock);
             net.push_back(connection);
@@ -118,7 +118,7 @@ TEST(KvMuxSelectCheck, OnlyTheNetsOwnSelectingMuxesCount)
         for (int pad = 0; pad < 2; ++pad) {
             const KvFitChipSwitch *lock = pad == 0 ? fixture.onA[pad] : fixture.onB[pad];
             nets[std::size_t(pad)].push_back(
-                KvRoutingConnection { QString(), fixture.pads[pad], {}, { fixture.sense }, { lock } });
+                KvRoutingConnection { QString(), fixture.pads[pad], {}, { fixture.sense }, { lock }, {} });
         }
         KvRoutes routes;
         for (const KvRoutingNet &net : nets)

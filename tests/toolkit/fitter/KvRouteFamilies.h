@@ -137,7 +137,7 @@ public:
                 for (const KvRouteShape::Lock &lock : connection.locks)
                     locks.insert(lock.mux ? static_cast<KvFitChipRoutingResource *>(muxes[std::size_t(lock.index)])
                                           : switches[std::size_t(lock.index)]);
-                net.push_back({ source->name(), source, {}, targets, locks });
+                net.push_back({ source->name(), source, {}, targets, locks, {} });
             }
             nets.push_back(std::move(net));
         }

@@ -74,7 +74,7 @@ struct LoopGraph
     KvRoutingResult routeResult(std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits) const
     {
         KvRoutingNet net;
-        net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {} });
+        net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {}, {} });
         const std::vector<KvRoutingNet> nets { net };
         KvRouterOptions options;
         options.maxWorkUnits = maxWorkUnits;

@@ -65,7 +65,7 @@ struct SharedWireChip
     static KvRoutingNet net(const KvFitChipPort *source, std::vector<const KvFitChipPort *> targets)
     {
         KvRoutingNet net;
-        net.push_back(KvRoutingConnection { source->name(), source, {}, std::move(targets), {} });
+        net.push_back(KvRoutingConnection { source->name(), source, {}, std::move(targets), {}, {} });
         return net;
     }
 
@@ -307,7 +307,7 @@ TEST(KvRouter, OutcomesAndTexts)
 
     // Two connections of one net on one wire are one user of it.
     KvRoutingNet fanOut = SharedWireChip::net(fixture.aOut, { fixture.tIn0 });
-    fanOut.push_back(KvRoutingConnection { fixture.aOut->name(), fixture.aOut, {}, { fixture.tIn1 }, {} });
+    fanOut.push_back(KvRoutingConnection { fixture.aOut->name(), fixture.aOut, {}, { fixture.tIn1 }, {}, {} });
     const KvRoutingResult shared = KvRouter::routeNets(graph, { fanOut }, displayName, KvRouterOptions());
     EXPECT_EQ(shared.status, 0);
 
