@@ -1,6 +1,6 @@
 #include "app/KvApplication.h"
 
-#include "app/KvOutOfMemory.h"
+#include "shell/KvOutOfMemory.h"
 
 #include <QFileOpenEvent>
 

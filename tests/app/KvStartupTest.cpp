@@ -1,5 +1,6 @@
 #include "app/KvStartup.h"
 #include "shell/KvCommandLineParser.h"
+#include "shell/KvQtArguments.h"
 #include "tests/app/KvProgramRun.h"
 
 #include <QDir>

@@ -1,5 +1,9 @@
 // Writes every drawing of the devices under a device-library folder as JSON and PNG, once with no resource in use
 // and once with a few, so that a person can look at them.
+#include "shell/KvOutOfMemory.h"
+#include "shell/KvPlatformStartGuard.h"
+#include "shell/KvQtArguments.h"
+#include "shell/KvRunLimits.h"
 #include "shell/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
@@ -12,10 +16,19 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <optional>
+
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::schematic;
 
 namespace {
+
+const char programName[] = "kv_drawings";
+
+// The address space the program takes at least, beyond its own libraries, to set up the platform and the font
+// database and to paint a band of a picture with its texts: the libraries crash, rather than fail, where memory runs
+// out there (the font configuration as it loads, the painter's cache of glyphs as it grows).
+constexpr std::size_t paintingRoom = std::size_t(20) << 20;
 
 // Resources a small design might use: pins, a touch channel and its routing, clocks and a counter.
 const std::unordered_set<std::string> &sampleInUse()
@@ -59,11 +72,17 @@ QStringList deviceFolders(const QString &root)
 
 int main(int argc, char **argv)
 {
+    KvRunLimits::prepare(programName);
+    if (!KvRunLimits::hasAddressSpaceRoom(paintingRoom))
+        KvOutOfMemory::exit();
     // The drawings go to files only and are always drawn off screen: a display, which nothing here shows, could
     // only stop the program (one that refuses, or accepts and never answers) or change the drawings with its
-    // resolution.
+    // resolution. A platform named on the command line that cannot start ends the run, naming it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::optional<KvPlatformStartGuard> platformStart(std::in_place, QLatin1String(programName),
+                                                      pickedPlatform(argumentsOf(argc, argv)));
     QGuiApplication app(argc, argv);
+    platformStart.reset();
     // The settings store of the configurator, where its drawing limit ("KvSchematicRenderer/maxPixels") is kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
@@ -106,7 +125,10 @@ int main(int argc, char **argv)
                     continue;
                 }
                 const QByteArray png = renderer.renderPng();
-                const bool ok = !png.isEmpty() && save(base + QStringLiteral(".png"), png)
+                // A picture within the bound comes out empty only where its memory could not be had.
+                if (png.isEmpty())
+                    KvOutOfMemory::exit();
+                const bool ok = save(base + QStringLiteral(".png"), png)
                     && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
                     && save(base + QStringLiteral("-styles.json"), QByteArray::fromStdString(schematicStylesToJson(*data)));
                 if (!ok) {
