@@ -69,16 +69,25 @@ TEST(KvGenerateAddressSpace, PlainGenerateEndsCleanlyJustAboveTheLibrariesNeed)
     const GenerateFolders folders(steps + 1);
     ASSERT_TRUE(folders.isValid());
     const QProcessEnvironment environment = orvia::test::programEnvironment(folders.home(), folders.home());
-    const orvia::test::KvLimitedCommand plainGenerate = [&folders, &user](qint64 bytes, int index) {
-        const QString folder = folders.folders().at(index);
-        return orvia::test::KvParallelCommand {
-            user
-                + QStringList { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--"),
-                                QStringLiteral(KV_PROGRAM), QStringLiteral("--generate"), QStringLiteral("--config"),
-                                folder + QStringLiteral("/board.kvplexa") },
-            folder };
+    const auto limited = [&user](qint64 bytes) {
+        return user
+            + QStringList { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--"),
+                            QStringLiteral(KV_PROGRAM) };
     };
-    const qint64 loaded = orvia::test::leastLoadableLimit(plainGenerate, environment);
+    const orvia::test::KvLimitedCommand plainGenerate = [&folders, &limited](qint64 bytes, int index) {
+        const QString folder = folders.folders().at(index);
+        return orvia::test::KvParallelCommand { limited(bytes)
+                                                    + QStringList { QStringLiteral("--generate"),
+                                                                    QStringLiteral("--config"),
+                                                                    folder + QStringLiteral("/board.kvplexa") },
+                                                folder };
+    };
+    const qint64 loaded = orvia::test::leastLoadableLimit(
+        [&limited](qint64 bytes, int) {
+            return orvia::test::KvParallelCommand { limited(bytes) + QStringList { QStringLiteral("--version") },
+                                                    QString() };
+        },
+        environment);
     std::vector<qint64> limits;
     for (int i = 0; i <= steps; ++i)
         limits.push_back(loaded - orvia::test::kvMebibyte + i * orvia::test::kvMebibyte / 6);

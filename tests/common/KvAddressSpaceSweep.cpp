@@ -16,13 +16,13 @@ bool refusedByTheLoader(const KvParallelRun &run)
 
 } // namespace
 
-qint64 leastLoadableLimit(const KvLimitedCommand &command, const QProcessEnvironment &environment)
+qint64 leastLoadableLimit(const KvLimitedCommand &quickCommand, const QProcessEnvironment &environment)
 {
     qint64 refused = 32;
     qint64 loaded = 512;
     while (loaded - refused > 1) {
         const qint64 middle = (refused + loaded) / 2;
-        const KvParallelRun run = runInParallel({ command(middle * kvMebibyte, 0) }, environment, limitedRunTimeoutMs)
+        const KvParallelRun run = runInParallel({ quickCommand(middle * kvMebibyte, 0) }, environment, limitedRunTimeoutMs)
                                       .front();
         (run.finished && refusedByTheLoader(run) ? refused : loaded) = middle;
     }

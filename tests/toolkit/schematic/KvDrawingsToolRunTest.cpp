@@ -113,16 +113,22 @@ TEST(KvDrawingsToolRun, RunsEndCleanlyUnderAnAddressSpaceLimit)
         GTEST_SKIP() << "needs prlimit";
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
-    const orvia::test::KvLimitedCommand command = [&out](qint64 bytes, int index) {
-        return orvia::test::KvParallelCommand {
-            { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--"), drawingsProgram,
-              devicesToDraw, out.filePath(QString::number(index)) },
-            QString() };
+    const auto limited = [](qint64 bytes) {
+        return QStringList { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--"),
+                             drawingsProgram };
     };
-    const qint64 loaded = orvia::test::leastLoadableLimit(command, withoutDisplay());
-    // From there, in steps of a mebibyte, to a little past the run's whole need.
+    const orvia::test::KvLimitedCommand command = [&out, &limited](qint64 bytes, int index) {
+        return orvia::test::KvParallelCommand {
+            limited(bytes) + QStringList { devicesToDraw, out.filePath(QString::number(index)) }, QString() };
+    };
+    // Without arguments the program tells its usage and ends.
+    const qint64 loaded = orvia::test::leastLoadableLimit(
+        [&limited](qint64 bytes, int) { return orvia::test::KvParallelCommand { limited(bytes), QString() }; },
+        withoutDisplay());
+    // From there, in steps of a mebibyte, through the limits where the platform's and the fonts' libraries and the
+    // painting ran out of memory, and two well past the run's whole need.
     std::vector<qint64> limits;
-    for (int mebibytes = 0; mebibytes <= 24; ++mebibytes)
+    for (const int mebibytes : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 26, 30 })
         limits.push_back(loaded + mebibytes * orvia::test::kvMebibyte);
     orvia::test::expectCleanEndsUnderLimits(command, limits, withoutDisplay(),
                                             QStringLiteral("Not enough memory: kv_drawings stopped"));
