@@ -3,6 +3,7 @@
 // signal.
 #include "tests/common/KvAddressSpaceSweep.h"
 #include "tests/common/KvParallelRuns.h"
+#include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvSystemCallTrace.h"
 #include "tests/common/KvTestSupport.h"
 
@@ -83,6 +84,27 @@ TEST(KvDrawingsToolRun, PlatformThatCannotStartEndsTheRunNamingIt)
             << runs[i].err.toStdString();
         EXPECT_FALSE(QDir(out.filePath(QString::fromLatin1(platforms[i]))).exists());
     }
+}
+
+// X11 named on the command line with a display that accepts the connection and never answers: the run ends naming the
+// display once it has waited a few seconds, instead of waiting with the platform's connection for ever.
+TEST(KvDrawingsToolRun, X11PlatformOnADisplayThatDoesNotAnswerEndsNamingIt)
+{
+    const orvia::test::KvSilentDisplay silent;
+    ASSERT_FALSE(silent.name().isEmpty());
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("DISPLAY"), silent.name());
+    const KvParallelRun run = orvia::test::runInParallel(
+        { { { drawingsProgram, QStringLiteral("-platform"), QStringLiteral("xcb"), devicesToDraw, out.path() },
+            QString() } },
+        environment, runTimeoutMs).front();
+    ASSERT_TRUE(run.finished) << "the run waited on the display";
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("kv_drawings: the platform 'xcb' cannot start: the display '%1' did not answer").arg(silent.name())))
+        << run.err.toStdString();
 }
 
 // A limit on file sizes, set by the shell that starts the program, fails the write that meets it with the system's

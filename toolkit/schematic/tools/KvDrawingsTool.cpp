@@ -1,5 +1,6 @@
 // Writes every drawing of the devices under a device-library folder as JSON and PNG, once with no resource in use
 // and once with a few, so that a person can look at them.
+#include "shell/KvDisplayProbe.h"
 #include "shell/KvOutOfMemory.h"
 #include "shell/KvPlatformStartGuard.h"
 #include "shell/KvQtArguments.h"
@@ -16,6 +17,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 
 using namespace orvia::config_toolkit;
@@ -29,6 +32,20 @@ const char programName[] = "kv_drawings";
 // database and to paint a band of a picture with its texts: the libraries crash, rather than fail, where memory runs
 // out there (the font configuration as it loads, the painter's cache of glyphs as it grows).
 constexpr std::size_t paintingRoom = std::size_t(20) << 20;
+
+// How long an X11 display named with "-platform xcb" may take to answer a connection.
+constexpr std::chrono::seconds displayAnswerBound { 5 };
+
+// Whether the X11 display of a platform named on the command line fails to answer (a stopped server, a listener left
+// behind): the platform's own connection would wait on it without end. A display that refuses is left to the
+// platform, which fails at once.
+bool displayIsSilent(const QStringList &arguments)
+{
+    if (!pickedPlatform(arguments).startsWith(QLatin1String("xcb")))
+        return false;
+    const KvDisplayProbe::Answer answer = KvDisplayProbe::ask(x11Display(arguments), displayAnswerBound);
+    return answer == KvDisplayProbe::Answer::Silent || answer == KvDisplayProbe::Answer::Unasked;
+}
 
 // Resources a small design might use: pins, a touch channel and its routing, clocks and a counter.
 const std::unordered_set<std::string> &sampleInUse()
@@ -79,8 +96,15 @@ int main(int argc, char **argv)
     // only stop the program (one that refuses, or accepts and never answers) or change the drawings with its
     // resolution. A platform named on the command line that cannot start ends the run, naming it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QStringList givenArguments = argumentsOf(argc, argv);
+    if (displayIsSilent(givenArguments)) {
+        std::fprintf(stderr, "%s: the platform '%s' cannot start: the display '%s' did not answer within %d seconds.\n",
+                     programName, qUtf8Printable(pickedPlatform(givenArguments)),
+                     qUtf8Printable(x11Display(givenArguments)), int(displayAnswerBound.count()));
+        return 1;
+    }
     std::optional<KvPlatformStartGuard> platformStart(std::in_place, QLatin1String(programName),
-                                                      pickedPlatform(argumentsOf(argc, argv)));
+                                                      pickedPlatform(givenArguments));
     QGuiApplication app(argc, argv);
     platformStart.reset();
     // The settings store of the configurator, where its drawing limit ("KvSchematicRenderer/maxPixels") is kept.

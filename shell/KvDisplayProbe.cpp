@@ -1,4 +1,4 @@
-#include "app/KvDisplayProbe.h"
+#include "shell/KvDisplayProbe.h"
 
 #include <condition_variable>
 #include <memory>
