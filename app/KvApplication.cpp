@@ -1,6 +1,6 @@
 #include "app/KvApplication.h"
 
-#include "app/KvOutOfMemory.h"
+#include "base/KvOutOfMemory.h"
 
 #include <QFileOpenEvent>
 

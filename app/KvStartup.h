@@ -27,27 +27,9 @@ KvDisplayNeed displayNeed(const QStringList &arguments, QString *parseError = nu
 // Whether the arguments name generate, help or version, even when they do not parse.
 bool asksForHeadlessRun(const QStringList &arguments);
 
-// The arguments without the options that the Qt application takes for itself, removed as the application object
-// removes them on the platform the arguments and the environment pick (the default one when they pick none): each of
-// its passes in turn (the platform's, the core's, the style's, the graphical application's, the widgets'), each
-// option in the spellings that pass accepts, with the value it takes. So they can be parsed before it exists.
-QStringList withoutQtOptions(const QStringList &arguments);
-// The arguments without the options Qt takes as it picks and loads the platform they and the environment pick: what
-// a run moved onto the offscreen platform hands the application, so that the rest of its command line means what it
-// means on the platform picked.
-QStringList withoutPlatformOptions(const QStringList &arguments);
-// The platform the run asked for: the last -platform or --platform value, else QT_QPA_PLATFORM; empty for none.
-QString requestedPlatform(const QStringList &arguments);
-// The platform the arguments themselves name: the last -platform or --platform value; empty for none.
-QString namedPlatform(const QStringList &arguments);
-// The platform the application object starts: the one named, else QT_QPA_PLATFORM, else the system's default.
-QString pickedPlatform(const QStringList &arguments);
 // Whether a run that shows no window keeps QT_QPA_PLATFORM: only when it names a platform without windows (offscreen
 // or minimal, with their options). Any other value is the desktop session's choice for its windows, not this run's.
 bool keepsWindowlessPlatform(const QString &environmentPlatform);
-// The X11 display the run's platform connects to: the -display value the platform takes, else DISPLAY; empty when
-// the platform picked is not X11.
-QString x11Display(const QStringList &arguments);
 // Whether a window on that platform reaches a user who can answer it: not on the offscreen or minimal platform,
 // nor without a display.
 bool showsWindowsToUser(const QString &platform);
@@ -60,15 +42,13 @@ enum class KvGenerateRoad {
 };
 KvGenerateRoad generateRoad(const QStringList &arguments);
 
-// Keeps the heap within the address space the system allows the process: call first, before any thread starts.
-void fitHeapToLimits();
-// The address space the libraries of a run take at least as they set up: they crash, rather than fail, where memory
-// runs out then. A window's run loads the font, image and event libraries; reading a design makes Qt objects and
-// connections by the thousand, whose allocations Qt never checks.
+// The address space the libraries of a run take at least as they set up (KvRunLimits::hasAddressSpaceRoom): they
+// crash, rather than fail, where memory runs out then. A window's run loads the font, image and event libraries;
+// reading a design makes Qt objects and connections by the thousand, whose allocations Qt never checks; a generate
+// run without a design builds the configuration's model, Qt objects and connections too, by the hundred.
 constexpr std::size_t windowLibrariesRoom = std::size_t(64) << 20;
 constexpr std::size_t designReadingRoom = std::size_t(60) << 20;
-// Whether the address space the system allows the process still holds room bytes; true where it is not bounded.
-bool hasAddressSpaceRoom(std::size_t room);
+constexpr std::size_t configurationModelRoom = std::size_t(2) << 20;
 
 // Starts every thread of Qt's global thread pool and keeps them to the end of the run, so that the pool never starts
 // another: a thread the pool fails to start loses the work handed to it, and whoever waits on that work waits for

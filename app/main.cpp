@@ -1,8 +1,5 @@
 #include "app/KvApplication.h"
 #include "app/KvDesignGenerateRun.h"
-#include "app/KvDisplayProbe.h"
-#include "app/KvOutOfMemory.h"
-#include "app/KvPlatformStartGuard.h"
 #include "app/KvStartup.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
@@ -12,7 +9,12 @@
 #include "resources/KvResources.h"
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvConfigFileManager.h"
+#include "base/KvDisplayProbe.h"
 #include "shell/KvGenerateRun.h"
+#include "base/KvOutOfMemory.h"
+#include "base/KvPlatformStartGuard.h"
+#include "base/KvQtArguments.h"
+#include "base/KvRunLimits.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
@@ -25,7 +27,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -37,13 +38,7 @@ using namespace orvia::config_toolkit;
 
 namespace {
 
-QStringList argumentsOf(int argc, char **argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
+const char programName[] = "plexa-configurator";
 
 // The platforms tried, in turn, by a run that names none while the desktop names a display: the desktop's own, then
 // the offscreen one, so that a display that refuses (a DISPLAY left from an ended session) does not stop the
@@ -54,12 +49,14 @@ const char displayOrOffscreen[] = "xcb;offscreen";
 constexpr std::chrono::seconds displayAnswerBound { 5 };
 
 // The address space the libraries a run sets up take at least; none for a run that loads neither the window's
-// libraries nor a design.
+// libraries nor a design nor a configuration.
 std::size_t librariesRoom(const QStringList &arguments, KvGenerateRoad road)
 {
     if (road == KvGenerateRoad::WithDesign)
         return designReadingRoom;
-    if (road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window)
+    if (road == KvGenerateRoad::Windowless)
+        return configurationModelRoom;
+    if (displayNeed(arguments) == KvDisplayNeed::Window)
         return windowLibrariesRoom;
     return 0;
 }
@@ -239,22 +236,18 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 
 int main(int argc, char **argv)
 {
-    KvOutOfMemory::install();
-    // Under a limit on file sizes, the write that meets it fails with its reason and the writer keeps the old file;
-    // the signal the system sends instead by default would end the run without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
+    KvRunLimits::prepare(programName);
     const long openFiles = fitOpenFilesToLimits();
     if (openFiles < minimumOpenFiles) {
         std::fprintf(stderr, "Too few open files allowed: plexa-configurator needs %ld, the limit is %ld.\n",
                      minimumOpenFiles, openFiles);
         return 1;
     }
-    fitHeapToLimits();
     const QStringList givenArguments = argumentsOf(argc, argv);
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.
     const QStringList arguments = withoutQtOptions(givenArguments);
     const KvGenerateRoad road = generateRoad(arguments);
-    if (!hasAddressSpaceRoom(librariesRoom(arguments, road)))
+    if (!KvRunLimits::hasAddressSpaceRoom(librariesRoom(arguments, road)))
         KvOutOfMemory::exit();
     if (road != KvGenerateRoad::None)
         prepareHeapForBatchRun();
@@ -280,7 +273,8 @@ int main(int argc, char **argv)
     installTimestampWriter();
     plexa::KvPlexaGenerators::install();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    std::optional<KvPlatformStartGuard> platformStart(std::in_place, pickedPlatform(argumentsOf(argc, argv)));
+    std::optional<KvPlatformStartGuard> platformStart(std::in_place, QLatin1String(programName),
+                                                      pickedPlatform(argumentsOf(argc, argv)));
     KvApplication application(argc, argv);
     platformStart.reset();
     const bool showsWindow = road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window;

@@ -44,6 +44,16 @@ Result flushFolder(const QString &folder)
     return result;
 }
 
+// Why the file could not be put in place. Where the first link of the new file over the old one is refused and
+// every link under a temporary name that should replace it fails too, QSaveFile keeps no reason ("Unknown error");
+// the system's error of the call that failed, as the commit left it, is the reason then.
+QString commitFailure(const QSaveFile &file, int error)
+{
+    if (file.error() == QFileDevice::UnspecifiedError && error != 0)
+        return qt_error_string(error);
+    return file.errorString();
+}
+
 } // namespace
 
 KvError KvSafeFileWriter::Result::error(const QString &path) const
@@ -94,8 +104,9 @@ KvSafeFileWriter::Result KvSafeFileWriter::commit()
         m_file.cancelWriting();
         return failed;
     }
+    errno = 0;
     if (!m_file.commit())
-        return { Result::CannotWrite, m_file.errorString() };
+        return { Result::CannotWrite, commitFailure(m_file, errno) };
     return syncFolder();
 }
 

@@ -1,4 +1,4 @@
-#include "app/KvOutOfMemory.h"
+#include "base/KvOutOfMemory.h"
 
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
@@ -28,20 +28,20 @@ TEST(KvOutOfMemoryDeathTest, UncaughtBadAllocEndsTheRunWithTheMessage)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            KvOutOfMemory::install();
+            KvOutOfMemory::install("app_tests");
             std::thread([] { throw std::bad_alloc(); }).join();
         },
         ::testing::ExitedWithCode(1), "Not enough memory");
     EXPECT_EXIT(
         {
-            KvOutOfMemory::install();
+            KvOutOfMemory::install("app_tests");
             QTimer::singleShot(0, [] { throw std::bad_alloc(); });
             QCoreApplication::exec();
         },
         ::testing::ExitedWithCode(1), "Not enough memory");
     EXPECT_DEATH(
         {
-            KvOutOfMemory::install();
+            KvOutOfMemory::install("app_tests");
             std::thread([] { throw std::logic_error("other"); }).join();
         },
         "other");
@@ -57,7 +57,7 @@ TEST(KvOutOfMemoryDeathTest, NewThatFindsNoMemoryEndsTheRunWhereItRanOut)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            KvOutOfMemory::install();
+            KvOutOfMemory::install("app_tests");
             std::thread([] {
                 try {
                     // Called by name: a new-expression whose block is not used may be left out.
@@ -145,7 +145,7 @@ TEST(KvOutOfMemoryDeathTest, ScannerThatFindsNoMemoryEndsTheRunWhereItRanOut)
     const KvDeathTestSanitizerOptions refusalsReturnNull("allocator_may_return_null=1");
     EXPECT_EXIT(
         {
-            KvOutOfMemory::install();
+            KvOutOfMemory::install("app_tests");
             // One name as long as the text: the scanner must hold it whole, in a buffer grown to about twice that.
             constexpr int length = 16 << 20;
             const QString text = QStringLiteral("`${") + QString(length, QLatin1Char('a')) + QStringLiteral("}`");
@@ -189,7 +189,7 @@ TEST(KvOutOfMemoryDeathTest, CrashAfterARefusedAllocationStaysACrash)
         SCOPED_TRACE(crash);
         EXPECT_EXIT(
             {
-                KvOutOfMemory::install();
+                KvOutOfMemory::install("app_tests");
                 refuseAnAllocation();
                 std::raise(crash);
             },

@@ -1,5 +1,6 @@
 #include "app/KvStartup.h"
 #include "shell/KvCommandLineParser.h"
+#include "base/KvQtArguments.h"
 #include "tests/app/KvProgramRun.h"
 
 #include <QDir>

@@ -99,19 +99,30 @@ KvError lockedError(const QString &lockPath)
                        + holderNote(lockPath));
 }
 
+// As much as QLockFile writes into a lock file it makes: the process, its program, the host, and the machine's and
+// the boot's identities, a line each.
+QByteArray lockFileContents()
+{
+    const QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n'
+        + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+        + QSysInfo::bootUniqueId() + '\n';
+}
+
 // Why no lock file can be made at the path, in the system's words. The lock file's own failure keeps no reason, so
-// its steps are tried again (make the file anew, write a line into it) and the first that fails gives it; what
-// this makes is removed. Empty when the steps succeed now, or when a file took the name meanwhile.
+// its steps are tried again (make the file anew, write into it what the lock file holds) and the first that fails
+// gives it; what this makes is removed. Empty when the steps succeed now, or when a file took the name meanwhile.
 QString lockCreationFailure(const QString &lockPath)
 {
     const QByteArray name = QFile::encodeName(lockPath);
     const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return errno == EEXIST ? QString() : qt_error_string(errno);
-    // A write that stops part way (a file-size limit of one byte) is followed by one that gives the system's reason.
+    // A write that stops part way (a limit on file sizes below the lock's length) is followed by one that gives the
+    // system's reason.
     QFile file;
     file.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
-    const KvSafeFileWriter::Result written = KvSafeFileWriter::writeAllTo(file, QByteArrayLiteral("0\n"));
+    const KvSafeFileWriter::Result written = KvSafeFileWriter::writeAllTo(file, lockFileContents());
     file.close();
     ::unlink(name.constData());
     return written.reason;

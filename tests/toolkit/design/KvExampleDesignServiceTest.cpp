@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -726,11 +727,21 @@ TEST(KvExampleDesignService, AHardLinkToTheOpenDesignMeetsItsLock)
     EXPECT_TRUE(opened.success) << opened.message;
 }
 
-// A lock file that cannot be written whole is reported with the system's reason, also when its first byte could
-// still be written and the write stopped part way, and nothing is left of it.
+// A lock file that cannot be written whole is reported with the system's reason, also when some of it could still
+// be written and the write stopped part way (anywhere up to the host's name and the machine's identities at its
+// end), and nothing is left of it.
 TEST(KvExampleDesignService, ALockThatCannotBeWrittenIsReported)
 {
-    for (const qint64 bytes : { 0, 1 }) {
+    // What a lock file of this process holds: its length depends on the program's and the host's names.
+    qint64 lockLength = 0;
+    {
+        QTemporaryDir folder;
+        QLockFile lock(folder.filePath(QStringLiteral("probe.lock")));
+        ASSERT_TRUE(lock.tryLock(0));
+        lockLength = QFileInfo(folder.filePath(QStringLiteral("probe.lock"))).size();
+    }
+    ASSERT_GT(lockLength, 4);
+    for (const qint64 bytes : { qint64(0), qint64(1), qint64(2), lockLength / 2, lockLength - 1 }) {
         SCOPED_TRACE(testing::Message() << "file-size limit " << bytes);
         ServiceExampleDesign example { QString() };
         ASSERT_TRUE(example.failure.empty()) << example.failure;

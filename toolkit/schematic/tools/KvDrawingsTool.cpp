@@ -1,5 +1,10 @@
 // Writes every drawing of the devices under a device-library folder as JSON and PNG, once with no resource in use
 // and once with a few, so that a person can look at them.
+#include "base/KvDisplayProbe.h"
+#include "base/KvOutOfMemory.h"
+#include "base/KvPlatformStartGuard.h"
+#include "base/KvQtArguments.h"
+#include "base/KvRunLimits.h"
 #include "base/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
@@ -12,10 +17,35 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::schematic;
 
 namespace {
+
+const char programName[] = "kv_drawings";
+
+// The address space the program takes at least, beyond its own libraries, to set up the platform and the font
+// database and to paint a band of a picture with its texts: the libraries crash, rather than fail, where memory runs
+// out there (the font configuration as it loads, the painter's cache of glyphs as it grows).
+constexpr std::size_t paintingRoom = std::size_t(20) << 20;
+
+// How long an X11 display named with "-platform xcb" may take to answer a connection.
+constexpr std::chrono::seconds displayAnswerBound { 5 };
+
+// Whether the X11 display of a platform named on the command line fails to answer (a stopped server, a listener left
+// behind): the platform's own connection would wait on it without end. A display that refuses is left to the
+// platform, which fails at once.
+bool displayIsSilent(const QStringList &arguments)
+{
+    if (!pickedPlatform(arguments).startsWith(QLatin1String("xcb")))
+        return false;
+    const KvDisplayProbe::Answer answer = KvDisplayProbe::ask(x11Display(arguments), displayAnswerBound);
+    return answer == KvDisplayProbe::Answer::Silent || answer == KvDisplayProbe::Answer::Unasked;
+}
 
 // Resources a small design might use: pins, a touch channel and its routing, clocks and a counter.
 const std::unordered_set<std::string> &sampleInUse()
@@ -59,11 +89,24 @@ QStringList deviceFolders(const QString &root)
 
 int main(int argc, char **argv)
 {
+    KvRunLimits::prepare(programName);
+    if (!KvRunLimits::hasAddressSpaceRoom(paintingRoom))
+        KvOutOfMemory::exit();
     // The drawings go to files only and are always drawn off screen: a display, which nothing here shows, could
     // only stop the program (one that refuses, or accepts and never answers) or change the drawings with its
-    // resolution.
+    // resolution. A platform named on the command line that cannot start ends the run, naming it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QStringList givenArguments = argumentsOf(argc, argv);
+    if (displayIsSilent(givenArguments)) {
+        std::fprintf(stderr, "%s: the platform '%s' cannot start: the display '%s' did not answer within %d seconds.\n",
+                     programName, qUtf8Printable(pickedPlatform(givenArguments)),
+                     qUtf8Printable(x11Display(givenArguments)), int(displayAnswerBound.count()));
+        return 1;
+    }
+    std::optional<KvPlatformStartGuard> platformStart(std::in_place, QLatin1String(programName),
+                                                      pickedPlatform(givenArguments));
     QGuiApplication app(argc, argv);
+    platformStart.reset();
     // The settings store of the configurator, where its drawing limit ("KvSchematicRenderer/maxPixels") is kept.
     QCoreApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
@@ -106,7 +149,10 @@ int main(int argc, char **argv)
                     continue;
                 }
                 const QByteArray png = renderer.renderPng();
-                const bool ok = !png.isEmpty() && save(base + QStringLiteral(".png"), png)
+                // A picture within the bound comes out empty only where its memory could not be had.
+                if (png.isEmpty())
+                    KvOutOfMemory::exit();
+                const bool ok = save(base + QStringLiteral(".png"), png)
                     && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
                     && save(base + QStringLiteral("-styles.json"), QByteArray::fromStdString(schematicStylesToJson(*data)));
                 if (!ok) {

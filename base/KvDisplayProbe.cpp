@@ -1,4 +1,4 @@
-#include "app/KvDisplayProbe.h"
+#include "base/KvDisplayProbe.h"
 
 #include <condition_variable>
 #include <memory>

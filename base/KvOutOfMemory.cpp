@@ -1,7 +1,8 @@
-#include "app/KvOutOfMemory.h"
+#include "base/KvOutOfMemory.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -17,6 +18,13 @@ std::terminate_handler &previousTerminate()
 {
     static std::terminate_handler previous = nullptr;
     return previous;
+}
+
+// The program the message names.
+const char *&programOutOfMemory()
+{
+    static const char *program = "The program";
+    return program;
 }
 
 bool isOutOfMemory(const std::exception_ptr &exception)
@@ -40,16 +48,22 @@ bool isOutOfMemory(const std::exception_ptr &exception)
     std::abort();
 }
 
+void writeWithoutAllocating(const char *text)
+{
+#if defined(__unix__)
+    // The stream functions may need memory of their own.
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text, std::strlen(text));
+#else
+    std::fputs(text, stderr);
+#endif
+}
+
 // Writes the message without allocating and ends the run.
 [[noreturn]] void endWithMessage()
 {
-    static const char message[] = "Not enough memory: plexa-configurator stopped before the run was done.\n";
-#if defined(__unix__)
-    // The stream functions may need memory of their own.
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
-#else
-    std::fputs(message, stderr);
-#endif
+    writeWithoutAllocating("Not enough memory: ");
+    writeWithoutAllocating(programOutOfMemory());
+    writeWithoutAllocating(" stopped before the run was done.\n");
     std::_Exit(1);
 }
 
@@ -63,8 +77,9 @@ bool isOutOfMemory(const std::exception_ptr &exception)
 
 } // namespace
 
-void KvOutOfMemory::install()
+void KvOutOfMemory::install(const char *program)
 {
+    programOutOfMemory() = program;
     const std::terminate_handler previous = std::set_terminate(terminateRun);
     if (previous != terminateRun)
         previousTerminate() = previous;

@@ -1,4 +1,4 @@
-#include "app/KvPlatformStartGuard.h"
+#include "base/KvPlatformStartGuard.h"
 
 #include <QByteArray>
 
@@ -13,6 +13,7 @@ namespace {
 struct PlatformStartWatch
 {
     QtMessageHandler previous = nullptr;
+    QByteArray program;
     QByteArray platform;
 };
 
@@ -38,7 +39,7 @@ void endRunWhenPlatformFails(QtMsgType type, const QMessageLogContext &context, 
     }
     // Told as an error, not as the fatal message: a handler passed a fatal message would abort the run itself.
     passOnMessage(QtCriticalMsg, context, message);
-    std::fprintf(stderr, "plexa-configurator: the platform '%s' could not start.\n",
+    std::fprintf(stderr, "%s: the platform '%s' could not start.\n", platformStartWatch().program.constData(),
                  platformStartWatch().platform.constData());
     std::fflush(nullptr);
     std::_Exit(1);
@@ -46,8 +47,9 @@ void endRunWhenPlatformFails(QtMsgType type, const QMessageLogContext &context, 
 
 } // namespace
 
-KvPlatformStartGuard::KvPlatformStartGuard(const QString &platform)
+KvPlatformStartGuard::KvPlatformStartGuard(const QString &program, const QString &platform)
 {
+    platformStartWatch().program = program.toLocal8Bit();
     platformStartWatch().platform = platform.toLocal8Bit();
     m_previous = qInstallMessageHandler(endRunWhenPlatformFails);
     platformStartWatch().previous = m_previous;

@@ -1,0 +1,190 @@
+// The drawings program under the limits a build server or a shared machine may set, and with a platform that cannot
+// start: every run ends by itself, with its work done or with exit code 1 and a message naming the cause, never on a
+// signal.
+#include "tests/common/KvAddressSpaceSweep.h"
+#include "tests/common/KvParallelRuns.h"
+#include "tests/common/KvSilentDisplay.h"
+#include "tests/common/KvSystemCallTrace.h"
+#include "tests/common/KvTestSupport.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+const QString drawingsProgram = QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings");
+// One device of the example library, with texts on its drawings: the runs draw it in a fraction of a second.
+const QString devicesToDraw
+    = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk53");
+
+// A hang fails the test instead of blocking it.
+constexpr int runTimeoutMs = 20000;
+
+using orvia::test::KvParallelRun;
+
+// The environment of a run with no display and no platform chosen, as a build server has it.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+// Runs the commands (a launcher, or none, then the program and its arguments) side by side.
+std::vector<KvParallelRun> runAll(const std::vector<QStringList> &commands)
+{
+    std::vector<orvia::test::KvParallelCommand> parallel;
+    for (const QStringList &command : commands)
+        parallel.push_back({ command, QString() });
+    return orvia::test::runInParallel(parallel, withoutDisplay(), runTimeoutMs);
+}
+
+// The signal the system sends where a write meets the limit on file sizes, at its default action for the programs
+// the test starts, whatever the test process does with it.
+class FileSizeSignalAtDefault
+{
+public:
+    FileSizeSignalAtDefault() : m_previous(std::signal(SIGXFSZ, SIG_DFL)) { }
+    ~FileSizeSignalAtDefault() { std::signal(SIGXFSZ, m_previous); }
+    FileSizeSignalAtDefault(const FileSizeSignalAtDefault &) = delete;
+    FileSizeSignalAtDefault &operator=(const FileSizeSignalAtDefault &) = delete;
+
+private:
+    void (*m_previous)(int);
+};
+
+} // namespace
+
+// A platform named on the command line that cannot start, without a display: X11, Wayland, one that is not
+// installed. The run ends naming it, instead of the abort Qt ends it with.
+TEST(KvDrawingsToolRun, PlatformThatCannotStartEndsTheRunNamingIt)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const char *const platforms[] = { "xcb", "wayland", "no-such-platform" };
+    std::vector<QStringList> commands;
+    for (const char *platform : platforms) {
+        commands.push_back({ drawingsProgram, QStringLiteral("-platform"), QString::fromLatin1(platform),
+                             devicesToDraw, out.filePath(QString::fromLatin1(platform)) });
+    }
+    const std::vector<KvParallelRun> runs = runAll(commands);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(platforms[i]);
+        ASSERT_TRUE(runs[i].finished);
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err.toStdString();
+        EXPECT_TRUE(runs[i].err.contains(
+            QStringLiteral("kv_drawings: the platform '%1' could not start.\n").arg(QLatin1String(platforms[i]))))
+            << runs[i].err.toStdString();
+        EXPECT_FALSE(QDir(out.filePath(QString::fromLatin1(platforms[i]))).exists());
+    }
+}
+
+// X11 named on the command line with a display that accepts the connection and never answers: the run ends naming the
+// display once it has waited a few seconds, instead of waiting with the platform's connection for ever.
+TEST(KvDrawingsToolRun, X11PlatformOnADisplayThatDoesNotAnswerEndsNamingIt)
+{
+    const orvia::test::KvSilentDisplay silent;
+    ASSERT_FALSE(silent.name().isEmpty());
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("DISPLAY"), silent.name());
+    const KvParallelRun run = orvia::test::runInParallel(
+        { { { drawingsProgram, QStringLiteral("-platform"), QStringLiteral("xcb"), devicesToDraw, out.path() },
+            QString() } },
+        environment, runTimeoutMs).front();
+    ASSERT_TRUE(run.finished) << "the run waited on the display";
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("kv_drawings: the platform 'xcb' cannot start: the display '%1' did not answer").arg(silent.name())))
+        << run.err.toStdString();
+}
+
+// A limit on file sizes, set by the shell that starts the program, fails the write that meets it with the system's
+// reason instead of ending the run with the signal.
+TEST(KvDrawingsToolRun, FileSizeLimitFailsTheWriteWithItsReason)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs prlimit";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const FileSizeSignalAtDefault signalAtDefault;
+    const KvParallelRun run = runAll({ { QStringLiteral("prlimit"), QStringLiteral("--fsize=50000"),
+                                       QStringLiteral("--"), drawingsProgram, devicesToDraw, out.path() } })
+                                .front();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(".png: File too large\n"))) << run.err.toStdString();
+}
+
+// Address space: from the least limit under which the program's libraries can be mapped at all, up to where the run
+// does its work, every run ends with its drawings written or with the out-of-memory message, never with a signal
+// (the font configuration, the painter's cache of glyphs and Qt's own allocations crash where memory runs out).
+TEST(KvDrawingsToolRun, RunsEndCleanlyUnderAnAddressSpaceLimit)
+{
+    if (orvia::test::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitiser's shadow memory alone needs more address space than these limits";
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs prlimit";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const auto limited = [](qint64 bytes) {
+        return QStringList { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--"),
+                             drawingsProgram };
+    };
+    const orvia::test::KvLimitedCommand command = [&out, &limited](qint64 bytes, int index) {
+        return orvia::test::KvParallelCommand {
+            limited(bytes) + QStringList { devicesToDraw, out.filePath(QString::number(index)) }, QString() };
+    };
+    // Without arguments the program tells its usage and ends.
+    const qint64 loaded = orvia::test::leastLoadableLimit(
+        [&limited](qint64 bytes, int) { return orvia::test::KvParallelCommand { limited(bytes), QString() }; },
+        withoutDisplay());
+    // From there, in steps of a mebibyte, through the limits where the platform's and the fonts' libraries and the
+    // painting ran out of memory, and two well past the run's whole need.
+    std::vector<qint64> limits;
+    for (const int mebibytes : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 26, 30 })
+        limits.push_back(loaded + mebibytes * orvia::test::kvMebibyte);
+    orvia::test::expectCleanEndsUnderLimits(command, limits, withoutDisplay(),
+                                            QStringLiteral("Not enough memory: kv_drawings stopped"));
+}
+
+// A file whose replacement keeps failing (its first link refused because the old file is there, every link under a
+// temporary name failing after it) is named with the system's reason, not an unknown error.
+TEST(KvDrawingsToolRun, AReplacementWhoseLinkKeepsFailingIsNamedWithTheReason)
+{
+    if (!orvia::test::KvSystemCallTrace::available())
+        GTEST_SKIP() << "strace cannot trace here";
+    const struct
+    {
+        const char *error;
+        const char *reason;
+    } cases[] = { { "EIO", "Input/output error" }, { "ENOSPC", "No space left on device" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        const KvParallelRun first = runAll({ { drawingsProgram, devicesToDraw, out.path() } }).front();
+        ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+        // The first link of the run is the system's own (the old file is there); every one after it fails.
+        QProcessEnvironment environment = withoutDisplay();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const orvia::test::KvTracedRun again = orvia::test::KvSystemCallTrace::run(
+            { drawingsProgram, devicesToDraw, out.path() }, QStringLiteral("linkat"),
+            QStringLiteral("linkat:error=%1:when=2+").arg(QLatin1String(c.error)), environment, out.path(), 120000);
+        ASSERT_TRUE(again.finished);
+        EXPECT_EQ(again.exitCode, 1) << again.err.toStdString();
+        EXPECT_TRUE(again.err.contains(QStringLiteral("Unable to write %1: %2\n")
+                                           .arg(QDir(out.path()).filePath(QStringLiteral("TVK53C-24QFN-package.png")),
+                                                QLatin1String(c.reason))))
+            << again.err.toStdString();
+        EXPECT_FALSE(again.err.contains(QStringLiteral("Unknown error"))) << again.err.toStdString();
+    }
+}
