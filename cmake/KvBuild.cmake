@@ -240,6 +240,23 @@ function(kv_add_test target)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KV_TEST_TIMEOUT})
 endfunction()
 
+# kv_test_timeout(target seconds test...): a timeout of their own, in place of KV_TEST_TIMEOUT, for tests of a test
+# program that still do much work: long enough for a machine whose every core is busy several times over. The
+# sanitisers make it five times as long. CTest reads it after the tests the program lists, once the program is built.
+function(kv_test_timeout target seconds)
+    if(KV_SANITIZERS)
+        math(EXPR seconds "${seconds} * 5")
+    endif()
+    set(lines)
+    foreach(test IN LISTS ARGN)
+        string(APPEND lines "    set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${seconds})\n")
+    endforeach()
+    string(MD5 name "${seconds};${ARGN}")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_timeouts_${name}.cmake)
+    file(GENERATE OUTPUT ${file} CONTENT "if(EXISTS \"$<TARGET_FILE:${target}>\")\n${lines}endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # kv_add_present_subdirectories(folder...): adds each listed folder that has a CMakeLists.txt, in the order given,
 # so that a subsystem's folder takes part as soon as it exists.
 function(kv_add_present_subdirectories)

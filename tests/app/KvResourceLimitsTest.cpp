@@ -11,9 +11,13 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
+#include <deque>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +27,35 @@ using orvia::test::KvRun;
 // A hang fails the test instead of blocking it.
 constexpr int limitedRunTimeoutMs = 20000;
 
+void copy(const QString &from, const QString &to)
+{
+    orvia::test::writeFile(to, orvia::test::readFile(from));
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOther | QFileDevice::ReadOther);
+}
+
+// The touch board's configuration and design, copied into a work folder.
+void copyBoardInto(const QString &folder)
+{
+    const QString designs = QStringLiteral(KV_SOURCE_DIR "/examples/designs/");
+    copy(designs + QStringLiteral("touch.kvplexa"), folder + QStringLiteral("/touch.kvplexa"));
+    copy(designs + QStringLiteral("touch-board.orvia"), folder + QStringLiteral("/touch-board.orvia"));
+}
+
+// The design road of `make run` on the board in the folder: the example library and tools given by absolute paths.
+QStringList designRoadIn(const QString &folder)
+{
+    const QString library = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/");
+    return { QStringLiteral("--generate"),
+             QStringLiteral("--config"),
+             folder + QStringLiteral("/touch.kvplexa"),
+             QStringLiteral("--design"),
+             folder + QStringLiteral("/touch-board.orvia"),
+             QStringLiteral("--library"),
+             library + QStringLiteral("libraries/devicesupport.xml"),
+             QStringLiteral("--tools"),
+             library + QStringLiteral("tools") };
+}
+
 class KvResourceLimitsTest : public ::testing::Test
 {
 protected:
@@ -30,9 +63,7 @@ protected:
     {
         ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(m_work.isValid());
-        const QString designs = QStringLiteral(KV_SOURCE_DIR "/examples/designs/");
-        copy(designs + QStringLiteral("touch.kvplexa"), config());
-        copy(designs + QStringLiteral("touch-board.orvia"), path(QStringLiteral("touch-board.orvia")));
+        copyBoardInto(m_work.path());
     }
 
     QString path(const QString &name) const { return m_work.path() + QLatin1Char('/') + name; }
@@ -46,15 +77,7 @@ protected:
     QString config() const { return path(QStringLiteral("touch.kvplexa")); }
 
     QStringList plainGenerate() const { return { QStringLiteral("--generate"), QStringLiteral("--config"), config() }; }
-    // The design road of `make run`: the example library and tools given by absolute paths.
-    QStringList designRoad() const
-    {
-        const QString library = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/");
-        return plainGenerate()
-            + QStringList { QStringLiteral("--design"),  path(QStringLiteral("touch-board.orvia")),
-                            QStringLiteral("--library"), library + QStringLiteral("libraries/devicesupport.xml"),
-                            QStringLiteral("--tools"),   library + QStringLiteral("tools") };
-    }
+    QStringList designRoad() const { return designRoadIn(m_work.path()); }
 
     // A run with a home of its own, so that nothing a run before it remembered (the schema validity cache) helps.
     KvRun run(const QStringList &arguments, const QProcessEnvironment &extra = {}, const QStringList &launcher = {})
@@ -67,12 +90,6 @@ protected:
                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
         return orvia::test::runProgram(arguments, home.path(), m_work.path(), home.path() + QStringLiteral("/run"),
                                        extra, limitedRunTimeoutMs, launcher);
-    }
-
-    static void copy(const QString &from, const QString &to)
-    {
-        orvia::test::writeFile(to, orvia::test::readFile(from));
-        QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::WriteOther | QFileDevice::ReadOther);
     }
 
     QTemporaryDir m_home;
@@ -145,6 +162,51 @@ QProcessEnvironment fontCacheOfItsOwn(const QTemporaryDir &folder)
     return environment;
 }
 
+// A design road run under an address-space limit, started at once on a copy of the board in a folder of its own, with
+// a home of its own, so that several such runs go side by side.
+class LimitedDesignRun
+{
+public:
+    LimitedDesignRun(qint64 bytes, const QProcessEnvironment &extra)
+        : m_bytes(bytes)
+    {
+        const QString work = m_folder.filePath(QStringLiteral("work"));
+        const QString home = m_folder.filePath(QStringLiteral("home"));
+        QDir().mkpath(home);
+        copyBoardInto(work);
+        m_process.setProcessEnvironment(orvia::test::programEnvironment(home, home + QStringLiteral("/run"), extra));
+        m_process.setWorkingDirectory(work);
+        m_process.setStandardOutputFile(m_folder.filePath(QStringLiteral("out")));
+        m_process.setStandardErrorFile(m_folder.filePath(QStringLiteral("err")));
+        m_process.start(
+            QStringLiteral("prlimit"),
+            QStringList { QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--"), QStringLiteral(KV_PROGRAM) }
+                + designRoadIn(work));
+    }
+
+    qint64 bytes() const { return m_bytes; }
+
+    // Waits for the run's end; a run that does not end within the time of a run is stopped.
+    KvRun wait()
+    {
+        KvRun result;
+        result.finished = m_process.waitForStarted(10000) && m_process.waitForFinished(limitedRunTimeoutMs);
+        if (!result.finished) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+        result.exitCode = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        result.out = QString::fromUtf8(orvia::test::readFile(m_folder.filePath(QStringLiteral("out"))));
+        result.err = QString::fromUtf8(orvia::test::readFile(m_folder.filePath(QStringLiteral("err"))));
+        return result;
+    }
+
+private:
+    qint64 m_bytes;
+    QTemporaryDir m_folder;
+    QProcess m_process;
+};
+
 // Address space: the design road either fits or stops with the message, never with a signal; the plain generate and
 // the version, which need far less than these limits, always fit.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
@@ -181,26 +243,39 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
     // Where the band lies depends on the compiler, the linker and the build type that made the program, so the steps
     // go on from below it until a few mebibytes past the first run that does its work. Limits at which the system's
     // loader cannot even map the program's libraries (exit 127) are passed over.
+    // The runs go several at a time, each on a copy of the board of its own, and are judged in the order of their
+    // limits, as one after the other would be.
     constexpr qint64 step = 64 << 10;
     constexpr qint64 pastTheFirstSuccess = qint64(4) << 20;
     constexpr qint64 highestLimit = qint64(512) << 20;
+    const int runsAtOnce = std::max(2, QThread::idealThreadCount());
     qint64 firstSuccess = 0;
     int refused = 0;
-    for (qint64 bytes = qint64(84) << 20; bytes <= highestLimit; bytes += step) {
-        if (firstSuccess != 0 && bytes > firstSuccess + pastTheFirstSuccess)
+    const auto inTheSweep = [&](qint64 bytes) {
+        return bytes <= highestLimit && (firstSuccess == 0 || bytes <= firstSuccess + pastTheFirstSuccess);
+    };
+    std::deque<std::unique_ptr<LimitedDesignRun>> started;
+    for (qint64 next = qint64(84) << 20;;) {
+        while (int(started.size()) < runsAtOnce && inTheSweep(next)) {
+            started.push_back(std::make_unique<LimitedDesignRun>(next, fontCache));
+            next += step;
+        }
+        if (started.empty())
             break;
-        SCOPED_TRACE(QString::number(double(bytes) / (1 << 20), 'f', 3).toStdString() + " MiB");
-        QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();
-        const KvRun design
-            = run(designRoad(), fontCache,
-                  { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(bytes), QStringLiteral("--") });
+        const std::unique_ptr<LimitedDesignRun> limited = std::move(started.front());
+        started.pop_front();
+        // Started before the first run that did its work ended.
+        if (!inTheSweep(limited->bytes()))
+            continue;
+        SCOPED_TRACE(QString::number(double(limited->bytes()) / (1 << 20), 'f', 3).toStdString() + " MiB");
+        const KvRun design = limited->wait();
         ASSERT_TRUE(design.finished) << "the run did not end: " << design.err.toStdString();
         ASSERT_NE(design.exitCode, -1) << "the run ended with a signal: " << design.err.toStdString();
         if (design.exitCode == 127 && design.err.contains(QStringLiteral("error while loading shared libraries")))
             continue;
         if (design.exitCode == 0) {
             if (firstSuccess == 0)
-                firstSuccess = bytes;
+                firstSuccess = limited->bytes();
             continue;
         }
         ASSERT_EQ(design.exitCode, 1) << design.err.toStdString();

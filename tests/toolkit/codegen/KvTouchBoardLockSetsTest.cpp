@@ -3,12 +3,14 @@
 #include "tests/toolkit/codegen/KvCodeGenTestSupport.h"
 #include "tests/toolkit/codegen/KvExampleDesignGeneration.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace {
@@ -71,41 +73,59 @@ std::string senseProblem(const QString &source, const QString &deviceHeader, cha
     return {};
 }
 
+// A temporary folder in memory where the system has one: each set's sources are written and flushed to the disk one
+// file at a time, and on a disk the flushes of 510 generations would take most of the test's time.
+std::unique_ptr<QTemporaryDir> folderInMemory()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    if (memory.isDir() && memory.isWritable())
+        return std::make_unique<QTemporaryDir>(memory.filePath() + QStringLiteral("/codegen_tests-XXXXXX"));
+    return std::make_unique<QTemporaryDir>();
+}
+
+class KvTouchBoardLockSetsOnBus : public ::testing::TestWithParam<char>
+{
+};
+
 } // namespace
 
 // Every set of the example board's rows locked onto one bus, A or B, with the other rows unlocked: the board routes,
 // and the generated code senses every row over that bus. All 255 sets a bus, each routed by the router on the
-// example library, generated and read back through the bus model.
-TEST(KvTouchBoardLockSets, EverySetOfRowsLockedOntoOneBusIsSensedOverIt)
+// example library, generated and read back through the bus model; a test per bus, so that the buses go side by side.
+TEST_P(KvTouchBoardLockSetsOnBus, EverySetOfRowsLockedOntoOneBusIsSensedOverIt)
 {
+    const char bus = GetParam();
     const QString stored
         = QString::fromUtf8(orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia")));
     const QString deviceHeader = QString::fromUtf8(orvia::test::readFile(
         QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include/kv_device_headers.h")));
     ASSERT_FALSE(stored.isEmpty());
-    QTemporaryDir dir;
-    for (const char bus : { 'A', 'B' }) {
-        int refused = 0, wronglySensed = 0;
-        for (unsigned mask = 1; mask < (1u << kTouchBoardRows); ++mask) {
-            SCOPED_TRACE(std::string("bus ") + bus + ", rows locked " + std::to_string(mask));
-            const QString folder = dir.filePath(QStringLiteral("%1%2").arg(QLatin1Char(bus)).arg(mask));
-            const QString path = folder + QStringLiteral("/touch-board.orvia");
-            orvia::test::writeFile(path, boardWithRowsLockedOnto(stored, mask, bus).toUtf8());
-            const QDir output(folder + QStringLiteral("/GeneratedSource"));
-            QString failure;
-            const auto files = orvia::test::generateExampleDesign(
-                path, { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } }, output, &failure);
-            if (files.empty()) {
-                ++refused;
-                ADD_FAILURE() << "refused: " << failure.toStdString();
-                continue;
-            }
-            const std::string problem = senseProblem(
-                orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.c"))), deviceHeader, bus);
-            wronglySensed += problem.empty() ? 0 : 1;
-            EXPECT_EQ(problem, "");
+    const std::unique_ptr<QTemporaryDir> dir = folderInMemory();
+    ASSERT_TRUE(dir->isValid());
+    int refused = 0, wronglySensed = 0;
+    for (unsigned mask = 1; mask < (1u << kTouchBoardRows); ++mask) {
+        SCOPED_TRACE(std::string("bus ") + bus + ", rows locked " + std::to_string(mask));
+        const QString folder = dir->filePath(QStringLiteral("%1%2").arg(QLatin1Char(bus)).arg(mask));
+        const QString path = folder + QStringLiteral("/touch-board.orvia");
+        orvia::test::writeFile(path, boardWithRowsLockedOnto(stored, mask, bus).toUtf8());
+        const QDir output(folder + QStringLiteral("/GeneratedSource"));
+        QString failure;
+        const auto files = orvia::test::generateExampleDesign(
+            path, { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } }, output, &failure);
+        if (files.empty()) {
+            ++refused;
+            ADD_FAILURE() << "refused: " << failure.toStdString();
+            continue;
         }
-        std::printf("rows locked onto bus %c: %u sets, refused %d, routed but not sensed over the bus %d\n", bus,
-                    (1u << kTouchBoardRows) - 1, refused, wronglySensed);
+        const std::string problem = senseProblem(
+            orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.c"))), deviceHeader, bus);
+        wronglySensed += problem.empty() ? 0 : 1;
+        EXPECT_EQ(problem, "");
+        QDir(folder).removeRecursively();
     }
+    std::printf("rows locked onto bus %c: %u sets, refused %d, routed but not sensed over the bus %d\n", bus,
+                (1u << kTouchBoardRows) - 1, refused, wronglySensed);
 }
+
+INSTANTIATE_TEST_SUITE_P(KvTouchBoardLockSets, KvTouchBoardLockSetsOnBus, ::testing::Values('A', 'B'),
+                         [](const ::testing::TestParamInfo<char> &info) { return std::string("Bus") + info.param; });

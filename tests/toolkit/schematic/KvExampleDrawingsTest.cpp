@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::schematic;
@@ -160,29 +163,71 @@ TEST(KvExampleDrawings, PinsAndBlocksShowTheirColours)
     }
 }
 
+namespace {
+
+// One example drawing, a part's drawing of a type, painted at a scale.
+struct ExampleDrawingAtScale
+{
+    const char *part;
+    std::pair<int, const char *> type;
+    double scale;
+};
+
+std::vector<ExampleDrawingAtScale> exampleDrawingsAtScales()
+{
+    std::vector<ExampleDrawingAtScale> drawings;
+    for (const char *part : parts) {
+        for (const auto &type : types) {
+            for (const double scale : { 0.5, 1.0, 1.37, 2.0, 3.01, 5.0 })
+                drawings.push_back({ part, type, scale });
+        }
+    }
+    return drawings;
+}
+
+std::string nameOf(const ExampleDrawingAtScale &drawing)
+{
+    return QStringLiteral("%1_%2_at_%3")
+        .arg(QString::fromLatin1(drawing.part), QString::fromLatin1(drawing.type.second))
+        .arg(drawing.scale, 0, 'f', 2)
+        .replace(QLatin1Char('-'), QLatin1Char('_'))
+        .replace(QLatin1Char('.'), QLatin1Char('_'))
+        .toStdString();
+}
+
+void PrintTo(const ExampleDrawingAtScale &drawing, std::ostream *out)
+{
+    *out << nameOf(drawing);
+}
+
+class KvExampleDrawingPng : public ::testing::TestWithParam<ExampleDrawingAtScale>
+{
+};
+
+} // namespace
+
 // Each example drawing's PNG file, painted in the bands the drawings are written with and in smaller bands whose
 // seams cross many letters, holds exactly the pixels of the picture painted whole, texts and all, at scales that
 // put letters and lines on fractions of a pixel. The largest pictures are over the usual pixel
-// bound.
-TEST(KvExampleDrawings, PngFileHoldsThePaintedPixels)
+// bound. A test per drawing and scale, so that the pictures are painted side by side.
+TEST_P(KvExampleDrawingPng, PngFileHoldsThePaintedPixels)
 {
+    const ExampleDrawingAtScale &drawing = GetParam();
     const QString bound = QString::fromLatin1(KvSchematicRenderer::maxPixelsSetting);
     openSettingsStore()->setValue(bound, 100000000);
-    for (const char *part : parts) {
-        ExampleDevice example(part);
-        for (const auto &type : types) {
-            const auto data = example.schematics->schematicData(type.first, someInUse());
-            ASSERT_TRUE(data);
-            for (const double scale : { 0.5, 1.0, 1.37, 2.0, 3.01, 5.0 }) {
-                KvSchematicRenderer renderer(*data);
-                renderer.setScale(scale);
-                SCOPED_TRACE(std::string(part) + " " + type.second + " at " + std::to_string(scale));
-                orvia::test::expectBandsPaintAsOne(renderer, { 0, 256 });
-            }
-        }
-    }
+    ExampleDevice example(drawing.part);
+    const auto data = example.schematics->schematicData(drawing.type.first, someInUse());
+    ASSERT_TRUE(data);
+    KvSchematicRenderer renderer(*data);
+    renderer.setScale(drawing.scale);
+    orvia::test::expectBandsPaintAsOne(renderer, { 0, 256 });
     openSettingsStore()->remove(bound);
 }
+
+INSTANTIATE_TEST_SUITE_P(KvExampleDrawings, KvExampleDrawingPng, ::testing::ValuesIn(exampleDrawingsAtScales()),
+                         [](const ::testing::TestParamInfo<ExampleDrawingAtScale> &info) {
+                             return nameOf(info.param);
+                         });
 
 TEST(KvExampleDrawings, BallGridPictureSizeAndLegendSwatches)
 {
