@@ -707,15 +707,24 @@ KvError KvSchematicRenderer::checkSize() const
 {
     const double width = pixelsAcross(box.width(), scale);
     const double height = pixelsAcross(box.height(), scale);
-    if (std::isfinite(width) && std::isfinite(height) && width * height <= double(pixelCap))
-        return KvError::success();
-    return KvError(QCoreApplication::translate("KvSchematicRenderer",
-                                               "The picture of the drawing would be %1 by %2 pixels, more than the %3 "
-                                               "allowed (the setting \"%4\").")
-                       .arg(width, 0, 'f', 0)
-                       .arg(height, 0, 'f', 0)
-                       .arg(pixelCap)
-                       .arg(QLatin1String(maxPixelsSetting)));
+    if (!(std::isfinite(width) && std::isfinite(height) && width * height <= double(pixelCap)))
+        return KvError(QCoreApplication::translate("KvSchematicRenderer",
+                                                   "The picture of the drawing would be %1 by %2 pixels, more than the "
+                                                   "%3 allowed (the setting \"%4\").")
+                           .arg(width, 0, 'f', 0)
+                           .arg(height, 0, 'f', 0)
+                           .arg(pixelCap)
+                           .arg(QLatin1String(maxPixelsSetting)));
+    // Qt's raster engine paints nothing past 32,767 pixels along either side of an image.
+    constexpr double maxSide = 32767;
+    if (width > maxSide || height > maxSide)
+        return KvError(QCoreApplication::translate("KvSchematicRenderer",
+                                                   "The picture of the drawing would be %1 by %2 pixels, more than the "
+                                                   "%3 a side may have.")
+                           .arg(width, 0, 'f', 0)
+                           .arg(height, 0, 'f', 0)
+                           .arg(maxSide, 0, 'f', 0));
+    return KvError::success();
 }
 
 QSize KvSchematicRenderer::pixelSize() const

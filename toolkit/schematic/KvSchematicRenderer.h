@@ -48,8 +48,8 @@ public:
     static QRectF extent(const KvSchematicDrawing &drawing);
     // Where a point of the drawing lands in the rendered image.
     QPointF imagePoint(double x, double y) const;
-    // A failure naming the bound's setting when the picture would hold more pixels than the bound; success
-    // otherwise.
+    // A failure naming the bound's setting when the picture would hold more pixels than the bound, or naming the
+    // limit when a side would be longer than the 32,767 pixels Qt paints along; success otherwise.
     KvError checkSize() const;
     // The picture, painted whole; a null image when checkSize() fails.
     QImage render() const;

@@ -178,6 +178,12 @@ TEST(KvSchematicRenderer, APictureOverThePixelBoundIsRefused)
           "The picture of the drawing would be 24080 by 24080 pixels, more than the 25000000 allowed (the setting "
           "\"KvSchematicRenderer/maxPixels\")." },
         { 3000, 3000, 1, nullptr, nullptr },
+        // Qt's raster engine paints nothing past 32,767 pixels along a side.
+        { 40000, 10, 1, nullptr,
+          "The picture of the drawing would be 40040 by 50 pixels, more than the 32767 a side may have." },
+        { 10, 16364, 2, nullptr,
+          "The picture of the drawing would be 100 by 32808 pixels, more than the 32767 a side may have." },
+        { 10, 32727, 1, nullptr, nullptr },
         { 100, 100, 1, "10000",
           "The picture of the drawing would be 140 by 140 pixels, more than the 10000 allowed (the setting "
           "\"KvSchematicRenderer/maxPixels\")." },
