@@ -817,7 +817,9 @@ struct Band
 
 // Bands of the given rows down a picture of the given height. Each is painted with bandReach rows around it, and
 // with every text that reaches into it whole: the raster engine places letters from points inside the text's box,
-// and rounds a point above an image's top row otherwise than the same point inside it.
+// and rounds a point above an image's top row otherwise than the same point inside it. (The reach alone holds the
+// letters Qt paints from its images of letters, at most 64 pixels, in the fonts at hand; the texts' rows keep that
+// true for any font.)
 std::vector<Band> bandsOf(int height, int rows, const std::vector<KvRenderedText> &texts, double scale, double originY)
 {
     std::vector<RowSpan> textSpans;

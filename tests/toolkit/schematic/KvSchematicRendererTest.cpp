@@ -268,25 +268,26 @@ TEST(KvSchematicRenderer, BandsHoldTheLongLinesOfOnePaint)
     const double widths[] = { 0, 0.3, 0.8, 1, 1.6, 2.7 };
     for (int i = 0; i < 24; ++i) {
         // From near the top left corner to points along the bottom and up the right side.
-        const KvPoint end = i < 12 ? KvPoint { 17.3 + i * 49.7, 2399.1 } : KvPoint { 611.9, 170.2 + (i - 12) * 187.9 };
+        const KvPoint end = i < 12 ? KvPoint { 17.3 + i * 49.7, 1199.1 } : KvPoint { 611.9, 85.2 + (i - 12) * 93.9 };
         picture.line(id(), { { 3.7 + i * 0.93, 5.3 + i * 0.41 }, end }, widths[i % 6]);
     }
     std::vector<KvPoint> zigzag;
     for (int i = 0; i <= 12; ++i)
-        zigzag.push_back({ i % 2 ? 590.6 : 21.2, 11.1 + i * 198.7 });
+        zigzag.push_back({ i % 2 ? 590.6 : 21.2, 11.1 + i * 98.7 });
     picture.line(id(), zigzag, 0)
-        .add(std::make_unique<KvShapeEllipse>(id(), "", 0, "", KvPoint { 40.3, 30.6 }, 510.2, 2330.7),
+        .add(std::make_unique<KvShapeEllipse>(id(), "", 0, "", KvPoint { 40.3, 30.6 }, 510.2, 1160.7),
              KvShapeStyle("0xFFA500", KvShapePen("0x0000FF", 0.4)))
-        .add(std::make_unique<KvShapeArc>(id(), "", 0, "", 90.1, 60.2, 430.5, 2200.3, 15, 290),
+        .add(std::make_unique<KvShapeArc>(id(), "", 0, "", 90.1, 60.2, 430.5, 1100.3, 15, 290),
              KvShapeStyle("", KvShapePen("0xFF0000", 0)))
         .add(std::make_unique<KvShapePolygon>(
-                 id(), "", 0, "", std::vector<KvPoint> { { 300.1, 20.2 }, { 580.4, 2380.8 }, { 120.6, 1500.1 } }),
+                 id(), "", 0, "", std::vector<KvPoint> { { 300.1, 20.2 }, { 580.4, 1180.8 }, { 120.6, 750.1 } }),
              KvShapeStyle("0x72ED72", KvShapePen("0x000000", 0.3)))
-        .add(std::make_unique<KvShapeArc>(id(), "", 0, "", 150.1, 400.2, 300.5, 1700.3, 100, 200),
+        .add(std::make_unique<KvShapeArc>(id(), "", 0, "", 150.1, 200.2, 300.5, 850.3, 100, 200),
              KvShapeStyle("", KvShapePen("0x202020", 3.1)));
+    // Letters of every size, some far taller than the rows painted around a band.
     const int orientations[] = { KvShapeText::LEFT_RIGHT, KvShapeText::BOTTOM_UP, KvShapeText::TOP_DOWN };
     for (int i = 0; i < 12; ++i)
-        picture.text(id(), "Long lines under letters", { 300.3, 100.7 + i * 197.3 }, 9.5 + i, -1, "0x000000",
+        picture.text(id(), "Long lines under letters", { 300.3, 50.7 + i * 98.3 }, 9.5 + i * i * 0.6, -1, "0x000000",
                      KvShapeText::CENTER, orientations[i % 3]);
     const KvSchematicData &data = picture.build();
     for (const double scale : { 0.5, 1.0, 1.37, 2.0 }) {
