@@ -750,13 +750,10 @@ RowSpan rowsOf(const QRectF &box, double scale, double originY, double room)
     return { originY + box.top() * scale - room, originY + box.bottom() * scale + room };
 }
 
-// The rows a shape may paint: its box with room for the pen.
+// The rows a shape may paint: its box with room for the pen (as penOf() makes it, whatever its colour).
 RowSpan shapeRows(const KvShape &shape, const KvShapeStyle &style, double scale, double originY)
 {
-    const QPen pen = penOf(style);
-    double penWidth = 0;
-    if (pen.style() != Qt::NoPen)
-        penWidth = pen.isCosmetic() ? std::max(1.0, pen.widthF()) : pen.widthF() * scale;
+    const double penWidth = style.pen.width <= 0 ? 1 : style.pen.width * scale;
     return rowsOf(shapeBox(shape).normalized(), scale, originY, penWidth + 2);
 }
 
