@@ -453,25 +453,157 @@ bool overlapsAnother(std::size_t index, const std::vector<KvRenderedText> &layou
     });
 }
 
-void paintShape(QPainter &painter, const KvShape &shape, const KvShapeStyle &style)
+// Rows of the picture that a piece of a thin line spans at most. Qt's raster engine steps a line of at most a pixel
+// along its rows from where it starts, and where the image's edge cuts the line it starts stepping there instead,
+// so that a band would place the rest of the line a shade or a pixel off: lines are painted in pieces, and a band
+// paints the rows around it that hold every piece reaching into it.
+constexpr double pieceRows = 64;
+
+// Whether the raster engine steps lines of the pen itself, as it does for a pen of at most a pixel (a little more,
+// so that rounding in its scale never leaves such a pen out).
+bool isThin(const QPen &pen, double scale)
 {
-    painter.setPen(penOf(style));
+    return pen.style() != Qt::NoPen && (pen.isCosmetic() || pen.widthF() * scale <= 1.01);
+}
+
+// Where a point of the drawing lands in the picture.
+struct PicturePlacement
+{
+    double scale;
+    QPointF origin;
+
+    QPointF toPicture(const QPointF &point) const { return point * scale + origin; }
+    QPointF toDrawing(const QPointF &point) const { return (point - origin) / scale; }
+};
+
+// The line with points added on each slanted segment that spans more than pieceRows rows of the picture, so that no
+// piece spans more. Each added point lies on a row of the picture (on a column, for a segment nearer to level), a
+// little past it, where the raster engine's stepping of the pieces meets without a lighter dot.
+QPolygonF inPieces(const QPolygonF &line, const PicturePlacement &placement)
+{
+    if (line.isEmpty())
+        return line;
+    QPolygonF pieces;
+    pieces << line.first();
+    for (int i = 1; i < line.size(); ++i) {
+        const QPointF from = placement.toPicture(line[i - 1]);
+        const QPointF to = placement.toPicture(line[i]);
+        const double dx = to.x() - from.x();
+        const double dy = to.y() - from.y();
+        if (std::isfinite(dx) && std::isfinite(dy) && dx != 0 && std::abs(dy) > pieceRows) {
+            const bool steep = std::abs(dy) >= std::abs(dx);
+            const double start = steep ? from.y() : from.x();
+            const double span = steep ? dy : dx;
+            const int count = int(std::ceil(std::abs(dy) / pieceRows));
+            for (int k = 1; k < count; ++k) {
+                const double at = std::floor(start + span * k / count) + 1.0 / 1024;
+                const double t = (at - start) / span;
+                const QPointF point = steep ? QPointF(from.x() + dx * t, at) : QPointF(at, from.y() + dy * t);
+                pieces << placement.toDrawing(point);
+            }
+        }
+        pieces << line[i];
+    }
+    return pieces;
+}
+
+// Appends the cubic curve from the path's current point, halved until each half spans at most pieceRows rows of
+// the picture.
+void addCubicInPieces(QPainterPath &path, const QPointF &c1, const QPointF &c2, const QPointF &end, double scale,
+                      int depth = 0)
+{
+    const QPointF start = path.currentPosition();
+    const double top = std::min({ start.y(), c1.y(), c2.y(), end.y() });
+    const double bottom = std::max({ start.y(), c1.y(), c2.y(), end.y() });
+    constexpr int maxDepth = 24;
+    if (!((bottom - top) * scale > pieceRows) || depth >= maxDepth) {
+        path.cubicTo(c1, c2, end);
+        return;
+    }
+    const QPointF a = (start + c1) / 2;
+    const QPointF b = (c1 + c2) / 2;
+    const QPointF c = (c2 + end) / 2;
+    const QPointF ab = (a + b) / 2;
+    const QPointF bc = (b + c) / 2;
+    const QPointF middle = (ab + bc) / 2;
+    addCubicInPieces(path, a, ab, middle, scale, depth + 1);
+    addCubicInPieces(path, bc, c, end, scale, depth + 1);
+}
+
+// The path with each cubic curve in pieces that span at most pieceRows rows of the picture.
+QPainterPath inPieces(const QPainterPath &curve, double scale)
+{
+    QPainterPath pieces;
+    for (int i = 0; i < curve.elementCount(); ++i) {
+        const QPainterPath::Element e = curve.elementAt(i);
+        if (e.isMoveTo()) {
+            pieces.moveTo(e);
+        } else if (e.isLineTo()) {
+            pieces.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < curve.elementCount()) {
+            addCubicInPieces(pieces, e, curve.elementAt(i + 1), curve.elementAt(i + 2), scale);
+            i += 2;
+        }
+    }
+    return pieces;
+}
+
+void paintShape(QPainter &painter, const KvShape &shape, const KvShapeStyle &style, const PicturePlacement &placement)
+{
+    const QPen pen = penOf(style);
+    const bool thin = isThin(pen, placement.scale);
+    painter.setPen(pen);
     painter.setBrush(brushOf(style));
     switch (shape.type()) {
-    case SHAPE_ELLIPSE:
-        painter.drawEllipse(shapeBox(shape));
-        break;
-    case SHAPE_ARC: {
-        const auto &arc = static_cast<const KvShapeArc &>(shape);
-        painter.drawArc(shapeBox(shape), int(std::lround(arc.startAngle * 16)), int(std::lround(arc.spanAngle * 16)));
+    case SHAPE_ELLIPSE: {
+        if (!thin) {
+            painter.drawEllipse(shapeBox(shape));
+            break;
+        }
+        const QRectF box = shapeBox(shape).normalized();
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(box);
+        QPainterPath outline;
+        outline.addEllipse(box);
+        painter.strokePath(inPieces(outline, placement.scale), pen);
         break;
     }
-    case SHAPE_POLYGON:
-        painter.drawPolygon(polygonOf(static_cast<const KvShapePolyline &>(shape).points));
+    case SHAPE_ARC: {
+        const auto &arc = static_cast<const KvShapeArc &>(shape);
+        const int start = int(std::lround(arc.startAngle * 16));
+        const int span = int(std::lround(arc.spanAngle * 16));
+        if (!thin) {
+            painter.drawArc(shapeBox(shape), start, span);
+            break;
+        }
+        // As QPainter::drawArc() makes the curve, in pieces.
+        const QRectF box = shapeBox(shape).normalized();
+        QPainterPath outline;
+        outline.arcMoveTo(box, start / 16.0);
+        outline.arcTo(box, start / 16.0, span / 16.0);
+        painter.strokePath(inPieces(outline, placement.scale), pen);
         break;
-    case SHAPE_POLYLINE:
-        painter.drawPolyline(polygonOf(static_cast<const KvShapePolyline &>(shape).points));
+    }
+    case SHAPE_POLYGON: {
+        const QPolygonF polygon = polygonOf(static_cast<const KvShapePolyline &>(shape).points);
+        if (!thin || polygon.isEmpty()) {
+            painter.drawPolygon(polygon);
+            break;
+        }
+        // The fill as it is, then the outline, closed, in pieces: the order QPainter::drawPolygon() paints them in.
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(polygon);
+        painter.setPen(pen);
+        QPolygonF outline = polygon;
+        outline << polygon.first();
+        painter.drawPolyline(inPieces(outline, placement));
         break;
+    }
+    case SHAPE_POLYLINE: {
+        const QPolygonF line = polygonOf(static_cast<const KvShapePolyline &>(shape).points);
+        painter.drawPolyline(thin ? inPieces(line, placement) : line);
+        break;
+    }
     case SHAPE_IMAGE:
         painter.drawRect(shapeBox(shape));
         break;
@@ -575,15 +707,24 @@ KvError KvSchematicRenderer::checkSize() const
 {
     const double width = pixelsAcross(box.width(), scale);
     const double height = pixelsAcross(box.height(), scale);
-    if (std::isfinite(width) && std::isfinite(height) && width * height <= double(pixelCap))
-        return KvError::success();
-    return KvError(QCoreApplication::translate("KvSchematicRenderer",
-                                               "The picture of the drawing would be %1 by %2 pixels, more than the %3 "
-                                               "allowed (the setting \"%4\").")
-                       .arg(width, 0, 'f', 0)
-                       .arg(height, 0, 'f', 0)
-                       .arg(pixelCap)
-                       .arg(QLatin1String(maxPixelsSetting)));
+    if (!(std::isfinite(width) && std::isfinite(height) && width * height <= double(pixelCap)))
+        return KvError(QCoreApplication::translate("KvSchematicRenderer",
+                                                   "The picture of the drawing would be %1 by %2 pixels, more than the "
+                                                   "%3 allowed (the setting \"%4\").")
+                           .arg(width, 0, 'f', 0)
+                           .arg(height, 0, 'f', 0)
+                           .arg(pixelCap)
+                           .arg(QLatin1String(maxPixelsSetting)));
+    // Qt's raster engine paints nothing past 32,767 pixels along either side of an image.
+    constexpr double maxSide = 32767;
+    if (width > maxSide || height > maxSide)
+        return KvError(QCoreApplication::translate("KvSchematicRenderer",
+                                                   "The picture of the drawing would be %1 by %2 pixels, more than the "
+                                                   "%3 a side may have.")
+                           .arg(width, 0, 'f', 0)
+                           .arg(height, 0, 'f', 0)
+                           .arg(maxSide, 0, 'f', 0));
+    return KvError::success();
 }
 
 QSize KvSchematicRenderer::pixelSize() const
@@ -591,22 +732,63 @@ QSize KvSchematicRenderer::pixelSize() const
     return QSize(int(pixelsAcross(box.width(), scale)), int(pixelsAcross(box.height(), scale)));
 }
 
+namespace {
+
+// Rows of the picture, from the top one to the one past the bottom.
+struct RowSpan
+{
+    double top;
+    double bottom;
+
+    // False only for rows wholly above or below the others (true for spans that are not numbers).
+    bool meets(double first, double last) const { return !(bottom <= first || top >= last); }
+};
+
+// The rows a box of the drawing takes in the picture, with room around it.
+RowSpan rowsOf(const QRectF &box, double scale, double originY, double room)
+{
+    return { originY + box.top() * scale - room, originY + box.bottom() * scale + room };
+}
+
+// The rows a shape may paint: its box with room for the pen (as penOf() makes it, whatever its colour).
+RowSpan shapeRows(const KvShape &shape, const KvShapeStyle &style, double scale, double originY)
+{
+    const double penWidth = style.pen.width <= 0 ? 1 : style.pen.width * scale;
+    return rowsOf(shapeBox(shape).normalized(), scale, originY, penWidth + 2);
+}
+
+// The rows a text's letters may take: its box with room for letters that reach a little past it.
+RowSpan textRows(const KvRenderedText &layout, double scale, double originY)
+{
+    return rowsOf(layout.box, scale, originY, layout.font.pixelSize() * scale + 2);
+}
+
+} // namespace
+
 void KvSchematicRenderer::paint(QImage &image, int top, const std::vector<KvRenderedText> &texts) const
 {
-    image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QPointF at = origin();
     painter.translate(at.x(), at.y() - top);
     painter.scale(scale, scale);
+    const PicturePlacement placement { scale, at };
+    // A band paints only what may reach into its rows, which leaves every pixel as it is.
+    const double first = top;
+    const double last = top + image.height();
     for (const std::string &id : data.drawing.shapeOrder) {
         const KvShape *shape = data.drawing.shape(id);
-        if (shape && shape->type() != SHAPE_TEXT)
-            paintShape(painter, *shape, normalStyle(id));
+        if (!shape || shape->type() == SHAPE_TEXT)
+            continue;
+        const KvShapeStyle &style = normalStyle(id);
+        if (shapeRows(*shape, style, scale, at.y()).meets(first, last))
+            paintShape(painter, *shape, style, placement);
     }
     // Texts go above every shape, so that a label is never hidden under a filled frame drawn after it.
     for (const KvRenderedText &layout : texts) {
+        if (!textRows(layout, scale, at.y()).meets(first, last))
+            continue;
         const QPointF centre = layout.box.center();
         painter.resetTransform();
         painter.translate(onPixelGrid(at.x() + centre.x() * scale), onPixelGrid(at.y() + centre.y() * scale) - top);
@@ -617,10 +799,47 @@ void KvSchematicRenderer::paint(QImage &image, int top, const std::vector<KvRend
 
 namespace {
 
-// Rows painted above and below each band but not kept. Qt's rasterizer paints a line or a curve that the edge of
-// an image cuts, or that runs far outside it, a shade differently from the same line inside a larger image; the
-// difference stays in these rows.
-constexpr int bandOverlap = 512;
+// Rows painted above and below the rows a band keeps, at the least: every piece of a thin line that reaches into
+// the kept rows lies whole within them, clear of the image's edge.
+constexpr int bandReach = int(pieceRows) + 4;
+
+// The rows a band of the picture keeps and the rows it is painted with.
+struct Band
+{
+    int top;
+    int rows;
+    int paintedTop;
+    int paintedRows;
+};
+
+// Bands of the given rows down a picture of the given height. Each is painted with bandReach rows around it, and
+// with every text that reaches into it whole: the raster engine places letters from points inside the text's box,
+// and rounds a point above an image's top row otherwise than the same point inside it. (The reach alone holds the
+// letters Qt paints from its images of letters, at most 64 pixels, in the fonts at hand; the texts' rows keep that
+// true for any font.)
+std::vector<Band> bandsOf(int height, int rows, const std::vector<KvRenderedText> &texts, double scale, double originY)
+{
+    std::vector<RowSpan> textSpans;
+    textSpans.reserve(texts.size());
+    for (const KvRenderedText &layout : texts)
+        textSpans.push_back(textRows(layout, scale, originY));
+    std::vector<Band> bands;
+    for (int top = 0; top < height; top += rows) {
+        const int kept = std::min(rows, height - top);
+        double first = top - bandReach;
+        double last = top + kept + bandReach;
+        for (const RowSpan &text : textSpans) {
+            if (text.meets(top, top + kept)) {
+                first = std::min(first, text.top);
+                last = std::max(last, text.bottom);
+            }
+        }
+        const int paintedTop = int(std::max(0.0, std::floor(first)));
+        const int paintedBottom = int(std::min(double(height), std::ceil(last)));
+        bands.push_back({ top, kept, paintedTop, paintedBottom - paintedTop });
+    }
+    return bands;
+}
 
 } // namespace
 
@@ -631,6 +850,7 @@ QImage KvSchematicRenderer::render() const
     QImage image(pixelSize(), QImage::Format_RGB32);
     if (image.isNull())
         return QImage();
+    image.fill(Qt::white);
     paint(image, 0, paintedTexts());
     return image;
 }
@@ -640,26 +860,36 @@ QByteArray KvSchematicRenderer::renderPng() const
     if (checkSize().isFailure())
         return QByteArray();
     const QSize size = pixelSize();
-    // About a million pixels a band (4 MiB), reused for every band instead of the system handing out fresh memory
-    // for a whole picture, which costs more than the painting itself near the bound. A picture that bands with
-    // their overlaps would not make smaller is painted whole.
-    constexpr int bandPixels = 1 << 20;
-    int rows = std::clamp(bandRows > 0 ? bandRows : bandPixels / size.width(), 1, size.height());
-    int overlap = bandOverlap;
-    if (qint64(rows) + 2 * overlap >= size.height()) {
-        rows = size.height();
-        overlap = 0;
-    }
-    QImage band(size.width(), rows + 2 * overlap, QImage::Format_RGB32);
-    if (band.isNull())
-        return QByteArray();
+    // About two million pixels kept a band (8 MiB), in one image reused for every band instead of the system handing
+    // out fresh memory for a whole picture, which costs more than the painting itself near the bound. A picture that
+    // bands with the rows painted around them would not make smaller is painted whole.
+    constexpr int bandPixels = 1 << 21;
+    const int rows = std::clamp(bandRows > 0 ? bandRows : bandPixels / size.width(), 1, size.height());
     const std::vector<KvRenderedText> texts = paintedTexts();
+    std::vector<Band> bands = bandsOf(size.height(), rows, texts, scale, origin().y());
+    int painted = 0;
+    for (const Band &band : bands)
+        painted = std::max(painted, band.paintedRows);
+    if (painted >= size.height()) {
+        bands = { Band { 0, size.height(), 0, size.height() } };
+        painted = size.height();
+    }
+    QImage image(size.width(), painted, QImage::Format_RGB32);
+    if (image.isNull())
+        return QByteArray();
     KvPngEncoder encoder(size.width(), size.height());
-    for (int top = 0; top < size.height(); top += rows) {
-        paint(band, top - overlap, texts);
-        const int kept = std::min(rows, size.height() - top);
-        for (int row = 0; row < kept; ++row)
-            encoder.addRow(reinterpret_cast<const QRgb *>(band.constScanLine(overlap + row)));
+    for (const Band &band : bands) {
+        // A band painted with more rows than it needs takes them below, or above at the picture's bottom, so that
+        // its image never reaches past the picture's edge.
+        const int paintedTop = std::min(band.paintedTop, size.height() - painted);
+        const int first = band.top - paintedTop;
+        // Only the kept rows start white: painting over a pixel never reads another, so the rows around them may
+        // hold what the band before left.
+        for (int row = first; row < first + band.rows; ++row)
+            std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(row)), size.width(), QRgb(0xffffffff));
+        paint(image, paintedTop, texts);
+        for (int row = first; row < first + band.rows; ++row)
+            encoder.addRow(reinterpret_cast<const QRgb *>(image.constScanLine(row)));
     }
     return encoder.finish();
 }

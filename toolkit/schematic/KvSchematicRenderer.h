@@ -40,22 +40,25 @@ public:
     void setDrawTexts(bool draw) { drawTexts = draw; }
     // Pixels per drawing unit.
     void setScale(double pixelsPerUnit) { scale = pixelsPerUnit; }
-    // Rows of the picture that renderPng() paints at a time; 0, the default, makes bands of about a million pixels.
+    // Rows of the picture that renderPng() keeps of each band it paints; 0, the default, makes bands of about two
+    // million pixels.
     void setBandRows(int rows) { bandRows = rows; }
 
     // The box that holds every shape's geometry (text anchors counted as points).
     static QRectF extent(const KvSchematicDrawing &drawing);
     // Where a point of the drawing lands in the rendered image.
     QPointF imagePoint(double x, double y) const;
-    // A failure naming the bound's setting when the picture would hold more pixels than the bound; success
-    // otherwise.
+    // A failure naming the bound's setting when the picture would hold more pixels than the bound, or naming the
+    // limit when a side would be longer than the 32,767 pixels Qt paints along; success otherwise.
     KvError checkSize() const;
-    // The picture; a null image when checkSize() fails.
+    // The picture, painted whole; a null image when checkSize() fails.
     QImage render() const;
-    // The picture as a PNG file, exactly the pixels render() gives: painted and encoded a band of rows at a time, so
-    // that a picture near the pixel bound takes some megabytes instead of four bytes per pixel. Each band is painted
-    // with many rows around it, by a painter placed as for the whole picture but for whole rows. Empty when
-    // checkSize() fails.
+    // The picture as a PNG file, exactly the pixels render() gives, on every drawing and at every scale and band
+    // size: painted and encoded a band of rows at a time, so that a picture near the pixel bound takes some
+    // megabytes instead of four bytes per pixel. Each band is painted with a few dozen rows around it and with
+    // every text reaching into it whole, by a painter placed as for the whole picture but for whole rows; lines of
+    // at most a pixel, which Qt steps along from where an image's edge cuts them, are painted in pieces of a few
+    // dozen rows in the picture painted whole too. Empty when checkSize() fails.
     QByteArray renderPng() const;
     // A picture as a PNG file's bytes; empty for a null picture.
     static QByteArray png(const QImage &picture);
@@ -68,7 +71,8 @@ private:
     QSize pixelSize() const;
     // Where the drawing's point (0, 0) lands in the picture.
     QPointF origin() const;
-    // Paints the shapes and then the texts into an image whose top row is the picture's row `top`.
+    // Paints the shapes and then the texts over an image whose top row is the picture's row `top`, leaving out those
+    // that cannot reach its rows.
     void paint(QImage &image, int top, const std::vector<KvRenderedText> &texts) const;
     std::vector<KvRenderedText> layOutTexts(const QFont &base) const;
     // The texts laid out in the font a painter starts with.

@@ -178,6 +178,12 @@ TEST(KvSchematicRenderer, APictureOverThePixelBoundIsRefused)
           "The picture of the drawing would be 24080 by 24080 pixels, more than the 25000000 allowed (the setting "
           "\"KvSchematicRenderer/maxPixels\")." },
         { 3000, 3000, 1, nullptr, nullptr },
+        // Qt's raster engine paints nothing past 32,767 pixels along a side.
+        { 40000, 10, 1, nullptr,
+          "The picture of the drawing would be 40040 by 50 pixels, more than the 32767 a side may have." },
+        { 10, 16364, 2, nullptr,
+          "The picture of the drawing would be 100 by 32808 pixels, more than the 32767 a side may have." },
+        { 10, 32727, 1, nullptr, nullptr },
         { 100, 100, 1, "10000",
           "The picture of the drawing would be 140 by 140 pixels, more than the 10000 allowed (the setting "
           "\"KvSchematicRenderer/maxPixels\")." },
@@ -211,7 +217,7 @@ TEST(KvSchematicRenderer, APictureOverThePixelBoundIsRefused)
 TEST(KvSchematicRenderer, BandsHoldThePixelsOfOnePaint)
 {
     // Four copies of the block one above the other, so that even at half a pixel per unit the picture is taller
-    // than a band and the rows painted around it.
+    // than a band of a hundred rows and the rows painted around it.
     const auto block = [](PictureBuilder &picture, int copy, double dy) {
         const auto id = [copy](int shape) { return std::to_string(copy * 20 + shape); };
         picture.line(id(0), { { 0.2, 0.3 + dy }, { 150.7, 97.2 + dy } }, 0)
@@ -238,7 +244,7 @@ TEST(KvSchematicRenderer, BandsHoldThePixelsOfOnePaint)
     for (const double shift : { 0.0, 0.37 }) {
         PictureBuilder picture;
         for (int copy = 0; copy < 4; ++copy)
-            block(picture, copy, copy * 700 + shift);
+            block(picture, copy, copy * 160 + shift);
         const KvSchematicData &data = picture.build();
         for (const double scale : { 0.5, 1.0, 1.37, 2.0, 3.01, 5.0 }) {
             KvSchematicRenderer renderer(data);
@@ -248,4 +254,46 @@ TEST(KvSchematicRenderer, BandsHoldThePixelsOfOnePaint)
         }
     }
     orvia::config_toolkit::openSettingsStore()->remove(bound);
+}
+
+// Lines a pixel wide or less that cross the whole picture at many angles, a zigzag down it, a tall ellipse and arc
+// and a polygon with long slanted edges outlined a hair wide, thick lines and fills, and texts over them: the PNG
+// file made band by band holds exactly the pixels of the picture painted whole, in bands whose seams cut every long
+// line many times.
+TEST(KvSchematicRenderer, BandsHoldTheLongLinesOfOnePaint)
+{
+    PictureBuilder picture;
+    int next = 0;
+    const auto id = [&next] { return std::to_string(next++); };
+    const double widths[] = { 0, 0.3, 0.8, 1, 1.6, 2.7 };
+    for (int i = 0; i < 24; ++i) {
+        // From near the top left corner to points along the bottom and up the right side.
+        const KvPoint end = i < 12 ? KvPoint { 17.3 + i * 49.7, 1199.1 } : KvPoint { 611.9, 85.2 + (i - 12) * 93.9 };
+        picture.line(id(), { { 3.7 + i * 0.93, 5.3 + i * 0.41 }, end }, widths[i % 6]);
+    }
+    std::vector<KvPoint> zigzag;
+    for (int i = 0; i <= 12; ++i)
+        zigzag.push_back({ i % 2 ? 590.6 : 21.2, 11.1 + i * 98.7 });
+    picture.line(id(), zigzag, 0)
+        .add(std::make_unique<KvShapeEllipse>(id(), "", 0, "", KvPoint { 40.3, 30.6 }, 510.2, 1160.7),
+             KvShapeStyle("0xFFA500", KvShapePen("0x0000FF", 0.4)))
+        .add(std::make_unique<KvShapeArc>(id(), "", 0, "", 90.1, 60.2, 430.5, 1100.3, 15, 290),
+             KvShapeStyle("", KvShapePen("0xFF0000", 0)))
+        .add(std::make_unique<KvShapePolygon>(
+                 id(), "", 0, "", std::vector<KvPoint> { { 300.1, 20.2 }, { 580.4, 1180.8 }, { 120.6, 750.1 } }),
+             KvShapeStyle("0x72ED72", KvShapePen("0x000000", 0.3)))
+        .add(std::make_unique<KvShapeArc>(id(), "", 0, "", 150.1, 200.2, 300.5, 850.3, 100, 200),
+             KvShapeStyle("", KvShapePen("0x202020", 3.1)));
+    // Letters of every size, some far taller than the rows painted around a band.
+    const int orientations[] = { KvShapeText::LEFT_RIGHT, KvShapeText::BOTTOM_UP, KvShapeText::TOP_DOWN };
+    for (int i = 0; i < 12; ++i)
+        picture.text(id(), "Long lines under letters", { 300.3, 50.7 + i * 98.3 }, 9.5 + i * i * 0.6, -1, "0x000000",
+                     KvShapeText::CENTER, orientations[i % 3]);
+    const KvSchematicData &data = picture.build();
+    for (const double scale : { 0.5, 1.0, 1.37, 2.0 }) {
+        KvSchematicRenderer renderer(data);
+        renderer.setScale(scale);
+        SCOPED_TRACE("at " + std::to_string(scale));
+        orvia::test::expectBandsPaintAsOne(renderer, { 0, 97, 500 });
+    }
 }
