@@ -236,15 +236,33 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
             EXPECT_TRUE(design.err.contains(QStringLiteral("Not enough memory"))) << design.err.toStdString();
         }
     }
+}
 
-    // Near the least address space the design road needs, which allocation fails first changes from one limit to the
-    // next within a fraction of a mebibyte: where it was one inside Qt, which Qt never checks, the run crashed. In
-    // fine steps through that band, every run ends with its work done or with the message, never with a signal.
-    // Where the band lies depends on the compiler, the linker and the build type that made the program, so the steps
-    // go on from below it until a few mebibytes past the first run that does its work. Limits at which the system's
-    // loader cannot even map the program's libraries (exit 127) are passed over.
-    // The runs go several at a time, each on a copy of the board of its own, and are judged in the order of their
-    // limits, as one after the other would be.
+// Near the least address space the design road needs, which allocation fails first changes from one limit to the
+// next within a fraction of a mebibyte: where it was one inside Qt, which Qt never checks, the run crashed. In fine
+// steps through that band, every run ends with its work done or with the message, never with a signal. Where the
+// band lies depends on the compiler, the linker and the build type that made the program, so the steps go on from
+// below it until a few mebibytes past the first run that does its work. Limits at which the system's loader cannot
+// even map the program's libraries (exit 127) are passed over.
+// The steps are dealt out to a few tests, every one taking each bandShares-th step, so that no test runs long; each
+// goes a few mebibytes past its own first run that does its work, so that together they cover every step up to a
+// few mebibytes past the first of all. Within a test the runs go several at a time, each on a copy of the board of
+// its own, and are judged in the order of their limits, as one after the other would be.
+constexpr int bandShares = 8;
+
+class KvAddressSpaceBandTest : public KvResourceLimitsTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(KvAddressSpaceBandTest, RunsEndCleanlyInFineStepsThroughTheBand)
+{
+    if (orvia::test::underAddressSanitizer)
+        GTEST_SKIP() << "the address sanitiser's shadow memory alone needs more address space than these limits";
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs prlimit";
+    QTemporaryDir fonts;
+    ASSERT_TRUE(fonts.isValid());
+    const QProcessEnvironment fontCache = fontCacheOfItsOwn(fonts);
     constexpr qint64 step = 64 << 10;
     constexpr qint64 pastTheFirstSuccess = qint64(4) << 20;
     constexpr qint64 highestLimit = qint64(512) << 20;
@@ -255,10 +273,10 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
         return bytes <= highestLimit && (firstSuccess == 0 || bytes <= firstSuccess + pastTheFirstSuccess);
     };
     std::deque<std::unique_ptr<LimitedDesignRun>> started;
-    for (qint64 next = qint64(84) << 20;;) {
+    for (qint64 next = (qint64(84) << 20) + GetParam() * step;;) {
         while (int(started.size()) < runsAtOnce && inTheSweep(next)) {
             started.push_back(std::make_unique<LimitedDesignRun>(next, fontCache));
-            next += step;
+            next += bandShares * step;
         }
         if (started.empty())
             break;
@@ -285,6 +303,8 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
     EXPECT_NE(firstSuccess, 0) << "no limit up to 512 MiB let the design road do its work";
     EXPECT_GT(refused, 0) << "no limit was too small for the design road: the band starts lower";
 }
+
+INSTANTIATE_TEST_SUITE_P(KvAddressSpaceBand, KvAddressSpaceBandTest, ::testing::Range(0, bandShares));
 
 // Where no window can reach a user, a generate, help or version run whose arguments hold an error says so and
 // stops, instead of waiting on a message box and a window nobody can answer.
