@@ -207,14 +207,22 @@ private:
     QProcess m_process;
 };
 
+// Why runs under address-space limits cannot be tried here; null where they can.
+const char *whyAddressSpaceLimitsCannotBeTried()
+{
+    if (orvia::test::underAddressSanitizer)
+        return "the address sanitiser's shadow memory alone needs more address space than these limits";
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        return "needs prlimit";
+    return nullptr;
+}
+
 // Address space: the design road either fits or stops with the message, never with a signal; the plain generate and
 // the version, which need far less than these limits, always fit.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
-    if (orvia::test::underAddressSanitizer)
-        GTEST_SKIP() << "the address sanitiser's shadow memory alone needs more address space than these limits";
-    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        GTEST_SKIP() << "needs prlimit";
+    if (const char *why = whyAddressSpaceLimitsCannotBeTried())
+        GTEST_SKIP() << why;
     QTemporaryDir fonts;
     ASSERT_TRUE(fonts.isValid());
     const QProcessEnvironment fontCache = fontCacheOfItsOwn(fonts);
@@ -256,10 +264,8 @@ class KvAddressSpaceBandTest : public KvResourceLimitsTest, public ::testing::Wi
 
 TEST_P(KvAddressSpaceBandTest, RunsEndCleanlyInFineStepsThroughTheBand)
 {
-    if (orvia::test::underAddressSanitizer)
-        GTEST_SKIP() << "the address sanitiser's shadow memory alone needs more address space than these limits";
-    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        GTEST_SKIP() << "needs prlimit";
+    if (const char *why = whyAddressSpaceLimitsCannotBeTried())
+        GTEST_SKIP() << why;
     QTemporaryDir fonts;
     ASSERT_TRUE(fonts.isValid());
     const QProcessEnvironment fontCache = fontCacheOfItsOwn(fonts);
