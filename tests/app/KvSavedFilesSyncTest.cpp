@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <initializer_list>
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -106,16 +108,29 @@ protected:
             orvia::test::writeFile(file.key(), file.value());
     }
 
+    enum class KvRound { NewFiles, FilesThatExist };
+
     // Injects EIO at the K-th flush of a file to the disk, for every K the run reaches, on new files and on files
-    // that exist. A flush of a file of the board (other than a lock, which protects only while the run lives) fails
-    // the run: exit 1, a message naming a file with the reason, that file as it was (or still missing), and no
-    // "saved" line for it. A repeated flush of content already on the disk leaves the run and every file as a run
-    // without failures leaves them. Gives the number of failed flushes that landed on files of the board.
-    int expectEveryFailedFlushFailsTheRun(const QStringList &command)
+    // that exist (a run without failures makes them first), or on those of one round alone. A flush of a file of the
+    // board (other than a lock, which protects only while the run lives) fails the run: exit 1, a message naming a
+    // file with the reason, that file as it was (or still missing), and no "saved" line for it. A repeated flush of
+    // content already on the disk leaves the run and every file as a run without failures leaves them. Gives the
+    // number of failed flushes that landed on files of the board.
+    int expectEveryFailedFlushFailsTheRun(const QStringList &command,
+                                          std::initializer_list<KvRound> rounds = { KvRound::NewFiles,
+                                                                                    KvRound::FilesThatExist })
     {
         int onBoardFiles = 0;
-        for (const char *round : { "new files", "files that exist" }) {
-            SCOPED_TRACE(round);
+        bool filesExist = false;
+        for (const KvRound round : rounds) {
+            SCOPED_TRACE(round == KvRound::NewFiles ? "new files" : "files that exist");
+            if (round == KvRound::FilesThatExist && !filesExist) {
+                const KvTracedRun making = run(command, QStringLiteral("fdatasync"));
+                EXPECT_EQ(making.exitCode, 0) << making.err.toStdString();
+                if (making.exitCode != 0)
+                    return onBoardFiles;
+            }
+            filesExist = true;
             const QHash<QString, QByteArray> before = contents(board());
             const KvTracedRun first = run(command, QStringLiteral("fdatasync"));
             EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
@@ -269,9 +284,15 @@ TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsThePlainGenerate)
     expectEveryFailedFlushFailsTheRun(plainGenerate());
 }
 
+// The design road makes many files: its two rounds are tests of their own.
 TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsTheDesignRoad)
 {
-    expectEveryFailedFlushFailsTheRun(designRoad());
+    expectEveryFailedFlushFailsTheRun(designRoad(), { KvRound::NewFiles });
+}
+
+TEST_F(KvSavedFilesSyncTest, AFailedFlushOfFilesThatExistFailsTheDesignRoad)
+{
+    expectEveryFailedFlushFailsTheRun(designRoad(), { KvRound::FilesThatExist });
 }
 
 TEST_F(KvSavedFilesSyncTest, ThePlainGenerateFlushesTheFolderOfEveryFileItReplaces)
