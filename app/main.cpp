@@ -310,15 +310,14 @@ int main(int argc, char **argv)
     // Designs and their libraries are checked against schemas, on other threads too: loading schemas is readied here,
     // before those threads start.
     xml_utils::KvXmlSchema::prepareLoading();
-    // A generate run opens its design on a second thread while it builds the window; the window's open takes it.
-    const std::unique_ptr<KvDesignOpenAhead> openAhead = road == KvGenerateRoad::WithDesign
-        ? plexa::KvDesignManagerLink::openAhead(application.startDirectory(), parser)
-        : nullptr;
-    plexa::tool::KvMainWindow::setDesignLinkFactory(
-        plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, openAhead.get()));
-
-    if (road == KvGenerateRoad::WithDesign)
+    // A generate run with a design opens it on a second thread while it loads the configuration; the run takes it.
+    if (road == KvGenerateRoad::WithDesign) {
+        const std::unique_ptr<KvDesignOpenAhead> openAhead
+            = plexa::KvDesignManagerLink::openAhead(application.startDirectory(), parser);
         generateWithDesign(application, parser, openAhead.get());
+    }
+    plexa::tool::KvMainWindow::setDesignLinkFactory(
+        plexa::KvDesignManagerLink::factory(application.startDirectory(), {}, nullptr));
     plexa::KvConfiguration configuration(2, 0, nullptr);
     plexa::tool::KvMainWindow window(&configuration, nullptr);
     window.init(&application, parser, false);

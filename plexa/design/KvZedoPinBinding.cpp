@@ -247,9 +247,8 @@ QHash<int, QString> KvZedoPinBinding::storedNames() const
     return names;
 }
 
-QHash<QString, int> KvZedoPinBinding::storedNameIndices() const
+QHash<QString, int> KvZedoPinBinding::indicesOfNames(const QHash<int, QString> &names)
 {
-    const QHash<int, QString> names = storedNames();
     QHash<QString, int> indices;
     for (auto name = names.constBegin(); name != names.constEnd(); ++name) {
         if (indices.value(name.value(), INT_MAX) > name.key())
@@ -261,7 +260,7 @@ QHash<QString, int> KvZedoPinBinding::storedNameIndices() const
 QHash<int, int> KvZedoPinBinding::rowsOfStoredIndices(const KvPinModel &pins) const
 {
     const QHash<int, QString> names = storedNames();
-    const QHash<QString, int> indices = storedNameIndices();
+    const QHash<QString, int> indices = indicesOfNames(names);
     QSet<QString> rowNames;
     for (int row = 0; row < pins.rowCount(); ++row)
         rowNames.insert(pins.row(row).name());
@@ -294,7 +293,7 @@ void KvZedoPinBinding::assignStoredPins(KvPinModel &pins)
 
 QStringList KvZedoPinBinding::pinsMovingWithTheirRows(const KvPinModel &pins) const
 {
-    const QHash<QString, int> storedIndices = storedNameIndices();
+    const QHash<QString, int> storedIndices = indicesOfNames(storedNames());
     QStringList moving;
     for (int row = 0; row < pins.rowCount(); ++row) {
         const KvPinRow &pinRow = pins.row(row);

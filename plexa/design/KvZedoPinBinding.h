@@ -79,8 +79,8 @@ private:
     void keepChannelCount(int muxParamCount);
     // The sensor names the design stores, by index, as last read or written; empty names are left out.
     QHash<int, QString> storedNames() const;
-    // The first index at which the design stores each sensor name.
-    QHash<QString, int> storedNameIndices() const;
+    // The first index at which each of the names is stored.
+    static QHash<QString, int> indicesOfNames(const QHash<int, QString> &names);
     // The row that takes the pin stored at each index, by the stored names; indices that no row takes are absent.
     QHash<int, int> rowsOfStoredIndices(const KvPinModel &pins) const;
     // Records the stored pins with the rows that take them, as pending pins of the pin model.

@@ -63,8 +63,6 @@ public:
     const QStringList &selectWrites() const { return m_selectWrites; }
     bool shieldSwitchWritten() const { return m_shieldSwitchWritten; }
     const QSet<int> &closedPads() const { return m_closedPads; }
-    // The pads whose switch onto the bus, 'A' or 'B', is closed.
-    QSet<int> closedPadsOn(QChar bus) const { return m_closedPadsOn.value(bus); }
     // What is wrong with the rows' electrodes on the buses: a row's pad not joined to the sense input, or not over
     // the bus the select names; a row's or the shield's pad closed onto the other bus, where it would join the buses
     // as a bridge for other rows; the shield's pad joined to the sense input. Empty when nothing is; the shield pad
