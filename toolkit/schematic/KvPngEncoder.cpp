@@ -2,7 +2,12 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <zlib.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace orvia::config_toolkit::schematic {
 
@@ -12,12 +17,38 @@ constexpr int pngBytesPerPixel = 3;
 constexpr unsigned char pngFilterUp = 2;
 // The compressed rows leave in chunks of this size (the last one smaller).
 constexpr std::size_t pngChunkBytes = 1 << 18;
+// The filtered bytes compressed between two full flushes, at the most (or one row where a row is larger). zlib moves
+// its 64 KiB window once it has read 262 bytes less than that, and then renumbers every entry of its match tables,
+// which costs more than compressing a drawing's runs; a full flush with all input taken starts the window over, so
+// that it never moves. Each flush ends a block on a byte with an empty block and starts the next with code tables
+// of its own: a picture at the pixel bound comes out about a quarter larger, the example drawings about 3 % smaller.
+constexpr std::size_t flushBytes = 64000;
 
 void appendBigEndian32(QByteArray &bytes, quint32 value)
 {
     char big[4];
     qToBigEndian(value, big);
     bytes.append(big, 4);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void zeroUpperVectorHalves()
+{
+    _mm256_zeroupper();
+}
+#endif
+
+// Qt's AVX2 fills, which paint the spans of a picture, return with the upper halves of the vector registers in use,
+// and SSE code (zlib's, and the row filter's) then runs two to three times slower on some processors until other
+// code clears them: a picture painted band by band between its rows took longer to compress than to paint. So each
+// row is filtered and compressed with the registers cleared.
+void clearWideVectorState()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        zeroUpperVectorHalves();
+#endif
 }
 
 } // namespace
@@ -47,8 +78,11 @@ struct KvPngEncoder::Deflater
 KvPngEncoder::KvPngEncoder(int width, int height)
     : m_width(width)
     , m_height(height)
-    , m_previous(std::size_t(qMax(width, 0)) * pngBytesPerPixel, 0)
-    , m_filtered(m_previous.size() + 1)
+    // A byte to spare past the colour bytes: addRow() writes each pixel's three bytes as four.
+    , m_previous(std::size_t(qMax(width, 0)) * pngBytesPerPixel + 1, 0)
+    , m_current(m_previous.size())
+    , m_filtered(m_previous.size())
+    , m_rowsPerFlush(int(std::max<std::size_t>(1, flushBytes / m_filtered.size())))
     , m_compressed(pngChunkBytes)
     , m_deflater(std::make_unique<Deflater>())
 {
@@ -77,27 +111,35 @@ void KvPngEncoder::addRow(const QRgb *pixels)
         m_failed = true;
         return;
     }
-    unsigned char *out = m_filtered.data() + 1;
-    unsigned char *above = m_previous.data();
-    for (int x = 0; x < m_width; ++x, out += pngBytesPerPixel, above += pngBytesPerPixel) {
-        const unsigned char rgb[pngBytesPerPixel]
-            = { uchar(qRed(pixels[x])), uchar(qGreen(pixels[x])), uchar(qBlue(pixels[x])) };
-        for (int c = 0; c < pngBytesPerPixel; ++c) {
-            out[c] = uchar(rgb[c] - above[c]);
-            above[c] = rgb[c];
-        }
+    clearWideVectorState();
+    // The row's colour bytes, each pixel's three written as four whose last the next pixel overwrites; then their
+    // difference to the row above, which the compiler turns into vector code.
+    const int width = m_width;
+    unsigned char *const rgb = m_current.data();
+    for (int x = 0; x < width; ++x) {
+        const QRgb pixel = pixels[x];
+        qToLittleEndian(quint32(qRed(pixel)) | quint32(qGreen(pixel)) << 8 | quint32(qBlue(pixel)) << 16,
+                        rgb + std::size_t(x) * pngBytesPerPixel);
     }
+    const unsigned char *current = m_current.data();
+    const unsigned char *above = m_previous.data();
+    unsigned char *out = m_filtered.data() + 1;
+    for (std::size_t i = 0, n = m_filtered.size() - 1; i < n; ++i)
+        out[i] = uchar(current[i] - above[i]);
+    m_previous.swap(m_current);
     ++m_rows;
     m_deflater->stream.next_in = m_filtered.data();
     m_deflater->stream.avail_in = uInt(m_filtered.size());
-    m_failed = !deflateInput(false);
+    const bool flush = m_rows % m_rowsPerFlush == 0 && m_rows < m_height;
+    m_failed = !deflateInput(flush ? Z_FULL_FLUSH : Z_NO_FLUSH);
 }
 
-bool KvPngEncoder::deflateInput(bool finishing)
+bool KvPngEncoder::deflateInput(int flush)
 {
+    const bool finishing = flush == Z_FINISH;
     z_stream &stream = m_deflater->stream;
     for (;;) {
-        const int result = deflate(&stream, finishing ? Z_FINISH : Z_NO_FLUSH);
+        const int result = deflate(&stream, flush);
         if (result == Z_STREAM_ERROR)
             return false;
         const bool full = stream.avail_out == 0;
@@ -109,7 +151,8 @@ bool KvPngEncoder::deflateInput(bool finishing)
         }
         if (result == Z_STREAM_END)
             return true;
-        // With room left for output, zlib has taken all the input (and holds back what it may still match).
+        // With room left for output, zlib has taken all the input (and, unless flushing, holds back what it may still
+        // match).
         if (!full)
             return !finishing && stream.avail_in == 0;
     }
@@ -117,7 +160,7 @@ bool KvPngEncoder::deflateInput(bool finishing)
 
 QByteArray KvPngEncoder::finish()
 {
-    if (m_failed || m_rows != m_height || !deflateInput(true))
+    if (m_failed || m_rows != m_height || !deflateInput(Z_FINISH))
         return QByteArray();
     m_failed = true; // the stream has ended: no more rows
     appendChunk("IEND", nullptr, 0);

@@ -10,8 +10,8 @@ namespace orvia::config_toolkit::schematic {
 
 // Encodes a picture as a PNG file (8-bit RGB, no interlacing) one row at a time, so that a large picture is never
 // held whole. Each row goes through the "Up" filter (the difference to the row above, which turns what repeats from
-// row to row into zeros) and into one zlib stream at its fastest level; the compressed bytes leave in chunks as
-// they come.
+// row to row into zeros) and into one zlib stream at its fastest level, fully flushed every few rows; the
+// compressed bytes leave in chunks as they come.
 class KvPngEncoder
 {
 public:
@@ -28,8 +28,8 @@ public:
 private:
     struct Deflater;
 
-    // Compresses what the stream was given; at the end (`finishing`), also what it still holds.
-    bool deflateInput(bool finishing);
+    // Compresses what the stream was given with zlib's `flush` mode; Z_FINISH ends the stream.
+    bool deflateInput(int flush);
     void appendChunk(const char *type, const char *data, int size);
 
     const int m_width;
@@ -37,7 +37,9 @@ private:
     int m_rows = 0;
     bool m_failed = false;
     std::vector<unsigned char> m_previous;
+    std::vector<unsigned char> m_current;
     std::vector<unsigned char> m_filtered;
+    const int m_rowsPerFlush;
     std::vector<unsigned char> m_compressed;
     std::unique_ptr<Deflater> m_deflater;
     QByteArray m_file;

@@ -13,8 +13,8 @@
 using namespace orvia::config_toolkit::schematic;
 
 // Pictures whose rows hold every kind of run the compression meets (none, one to three bytes, a whole repeat and
-// one or two bytes past it, runs across rows, a one-pixel picture, rows that repeat and rows that do not) come
-// back from a PNG reader pixel for pixel.
+// one or two bytes past it, runs across rows, a one-pixel picture, rows that repeat and rows that do not, rows too
+// long to share a flush) come back from a PNG reader pixel for pixel.
 TEST(KvPngEncoder, PicturesComeBackPixelForPixel)
 {
     const struct
@@ -37,6 +37,8 @@ TEST(KvPngEncoder, PicturesComeBackPixelForPixel)
           } },
         { "a diagonal line", 600, 600, [](int x, int y) { return x == y ? qRgb(0, 0, 0) : qRgb(255, 255, 255); } },
         { "repeats of 258 and past", 87, 3, [](int x, int) { return x < 86 ? qRgb(9, 9, 9) : qRgb(8, 9, 9); } },
+        { "rows longer than the bytes between two flushes", 22000, 3,
+          [](int x, int y) { return (x + y) % 7 ? qRgb(255, 255, 255) : qRgb(x & 255, y, 0); } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,8 +92,9 @@ QByteArray pngImageData(const QByteArray &file, int &chunks)
 
 } // namespace
 
-// The compressed rows are one whole zlib stream (its checksum included) over the filtered rows: each row's filter
-// byte "Up" and its bytes less those above, split over several chunks when they are large.
+// The compressed rows are one whole zlib stream (its checksum included) over the filtered rows, flushed several
+// times on the way: each row's filter byte "Up" and its bytes less those above, split over several chunks when they
+// are large.
 TEST(KvPngEncoder, RowsInflateToTheFilteredRows)
 {
     const int width = 401;
