@@ -21,7 +21,7 @@ constexpr std::size_t pngChunkBytes = 1 << 18;
 // its 64 KiB window once it has read 262 bytes less than that, and then renumbers every entry of its match tables,
 // which costs more than compressing a drawing's runs; a full flush with all input taken starts the window over, so
 // that it never moves. Each flush ends a block on a byte with an empty block and starts the next with code tables
-// of its own: a picture at the pixel bound comes out about a quarter larger, the example drawings about 3 % smaller.
+// of its own: a picture at the pixel bound comes out about a quarter larger, the example drawings about 4 % smaller.
 constexpr std::size_t flushBytes = 64000;
 
 void appendBigEndian32(QByteArray &bytes, quint32 value)
