@@ -7,10 +7,9 @@
 
 namespace orvia::test {
 
-KvFileSizeLimit::KvFileSizeLimit(qint64 bytes)
+KvFileSizeLimit::KvFileSizeLimit(qint64 bytes, FileSizeSignal signal)
 {
-    // Past the limit the system also sends SIGXFSZ, which ends the process unless ignored.
-    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_previousHandler = std::signal(SIGXFSZ, signal == FileSizeSignal::Ignored ? SIG_IGN : SIG_DFL);
     getrlimit(RLIMIT_FSIZE, &m_previous);
     rlimit limited = m_previous;
     limited.rlim_cur = rlim_t(bytes);

@@ -9,13 +9,25 @@
 
 namespace orvia::test {
 
-// While it lives, every write of this process past the given byte of any file fails as it does on a full disk
-// ("File too large"): a writer can be made to fail at a chosen byte without a file system of that size. Keep
-// it alive only around the write under test, since a test log written to a file meets the limit too.
+// What becomes of the SIGXFSZ the system sends with a write past the limit.
+enum class FileSizeSignal
+{
+    // Ignored, so that the write fails with "File too large" and the test process lives on: for a writer tried in
+    // process.
+    Ignored,
+    // Left at its default, which ends a process that does not guard itself: for a program the test starts, which
+    // inherits the limit and the signal's disposition as it would under `prlimit --fsize`.
+    AtDefault,
+};
+
+// While it lives, every write of this process (and of the programs it starts) past the given byte of any file fails
+// as it does on a full disk ("File too large"): a writer can be made to fail at a chosen byte without a file system
+// of that size. Keep it alive only around the write under test, or the start of the program under test, since a
+// test log written to a file meets the limit too.
 class KvFileSizeLimit
 {
 public:
-    explicit KvFileSizeLimit(qint64 bytes);
+    explicit KvFileSizeLimit(qint64 bytes, FileSizeSignal signal = FileSizeSignal::Ignored);
     ~KvFileSizeLimit();
     KvFileSizeLimit(const KvFileSizeLimit &) = delete;
     KvFileSizeLimit &operator=(const KvFileSizeLimit &) = delete;

@@ -13,13 +13,14 @@
 
 namespace {
 
-// Runs the program on the source into the output, every file write of it failing past the given byte.
+// Runs the program on the source into the output, every file write of it failing past the given byte, with the
+// signal the system sends then at its default, as under `prlimit --fsize`.
 void runDataFileTool(QProcess &program, const QString &source, const QString &output, qint64 failAt)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
-    orvia::test::KvFileSizeLimit limit(failAt);
+    orvia::test::KvFileSizeLimit limit(failAt, orvia::test::FileSizeSignal::AtDefault);
     program.start(QStringLiteral(KV_BINARY_DIR "/bin/kv_datafile_tool"), { source, output });
 }
 

@@ -12,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -45,20 +44,6 @@ std::vector<KvParallelRun> runAll(const std::vector<QStringList> &commands)
         parallel.push_back({ command, QString() });
     return orvia::test::runInParallel(parallel, withoutDisplay(), runTimeoutMs);
 }
-
-// The signal the system sends where a write meets the limit on file sizes, at its default action for the programs
-// the test starts, whatever the test process does with it.
-class FileSizeSignalAtDefault
-{
-public:
-    FileSizeSignalAtDefault() : m_previous(std::signal(SIGXFSZ, SIG_DFL)) { }
-    ~FileSizeSignalAtDefault() { std::signal(SIGXFSZ, m_previous); }
-    FileSizeSignalAtDefault(const FileSizeSignalAtDefault &) = delete;
-    FileSizeSignalAtDefault &operator=(const FileSizeSignalAtDefault &) = delete;
-
-private:
-    void (*m_previous)(int);
-};
 
 } // namespace
 
@@ -105,23 +90,6 @@ TEST(KvDrawingsToolRun, X11PlatformOnADisplayThatDoesNotAnswerEndsNamingIt)
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("kv_drawings: the platform 'xcb' cannot start: the display '%1' did not answer").arg(silent.name())))
         << run.err.toStdString();
-}
-
-// A limit on file sizes, set by the shell that starts the program, fails the write that meets it with the system's
-// reason instead of ending the run with the signal.
-TEST(KvDrawingsToolRun, FileSizeLimitFailsTheWriteWithItsReason)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        GTEST_SKIP() << "needs prlimit";
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    const FileSizeSignalAtDefault signalAtDefault;
-    const KvParallelRun run = runAll({ { QStringLiteral("prlimit"), QStringLiteral("--fsize=50000"),
-                                       QStringLiteral("--"), drawingsProgram, devicesToDraw, out.path() } })
-                                .front();
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral(".png: File too large\n"))) << run.err.toStdString();
 }
 
 // Address space: from the least limit under which the program's libraries can be mapped at all, up to where the run

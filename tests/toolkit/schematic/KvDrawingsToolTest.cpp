@@ -133,8 +133,9 @@ TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(environment);
     {
-        // The program inherits the limit: a file of more than 50000 bytes (a package picture) cannot be written whole.
-        orvia::test::KvFileSizeLimit limit(50000);
+        // The program inherits the limit, and the signal past it at its default: a file of more than 50000 bytes (a
+        // package picture) cannot be written whole, and the program must not end on the signal.
+        orvia::test::KvFileSizeLimit limit(50000, orvia::test::FileSizeSignal::AtDefault);
         program.start(QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"),
                       { QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices"),
                         out.path() });

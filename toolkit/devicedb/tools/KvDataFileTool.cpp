@@ -2,6 +2,7 @@
 //   kv_datafile_tool <plain input> <protected output>
 // The scramble key is the program's data-file key (the setting "KvDeviceDatabase/dataFileKey", else the built-in
 // key); it is never printed.
+#include "base/KvRunLimits.h"
 #include "base/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDeviceDataFile.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
@@ -27,6 +28,7 @@ int fail(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    KvRunLimits::prepare("kv_datafile_tool");
     QCoreApplication application(argc, argv);
     // The settings store of the configurator, where a site may keep its own data-file key.
     QCoreApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
