@@ -230,7 +230,7 @@ KvExprItem KvExprEval::convertToKind(const KvExprItem &item, KvExprKind kind)
 
 KvExprItem KvExprEval::paramResultToItem(const KvExprTypeMgr &types,
                                          const personalities::KvParamEvaluationResultObj &result,
-                                         const QString &value, const QString &name)
+                                         const std::function<QString()> &value, const QString &name)
 {
     if (result.state == personalities::KvParamEvaluationResultObj::NotEvaluated)
         return KvExprItem(types.errorType(),
@@ -241,7 +241,7 @@ KvExprItem KvExprEval::paramResultToItem(const KvExprTypeMgr &types,
             types.errorType(),
             message.startsWith(parameterEvaluationFailedText()) ? message : parameterEvaluationFailedText() + message);
     }
-    return KvExprItem(types.stringType(), value);
+    return KvExprItem(types.stringType(), value());
 }
 
 bool KvExprEval::isEmbeddedExpression(const QString &text)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -59,10 +60,11 @@ public:
     static KvError appendEvaluatedString(IKvExprContext &context, const QString &text, QString &target);
     // BOOL, FLOAT, INT64, UINT64 and STRING convert the item; other kinds give an ERROR.
     static KvExprItem convertToKind(const KvExprItem &item, KvExprKind kind);
-    // A parameter as an identifier's value: its value text once evaluated successfully, an ERROR otherwise.
+    // A parameter as an identifier's value: its value text once evaluated successfully, an ERROR otherwise. The
+    // value is asked for only then (a signal parameter's value joins its connections).
     static KvExprItem paramResultToItem(const KvExprTypeMgr &types,
-                                        const personalities::KvParamEvaluationResultObj &result, const QString &value,
-                                        const QString &name);
+                                        const personalities::KvParamEvaluationResultObj &result,
+                                        const std::function<QString()> &value, const QString &name);
     // Whether the whole text is one embedded expression: it starts with "`${" and ends with "}`".
     static bool isEmbeddedExpression(const QString &text);
     // The inner text of an embedded expression.

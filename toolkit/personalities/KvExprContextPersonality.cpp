@@ -129,7 +129,8 @@ std::optional<KvExprItem> KvExprContextPersonality::identifier(const KvExprTypeM
     if (choiceValues().contains(name))
         return KvExprItem(types.stringType(), name);
     if (const parameters::KvParam *param = m_parameters->param(name))
-        return expressions::KvExprEval::paramResultToItem(types, m_results(param), param->value(), param->name());
+        return expressions::KvExprEval::paramResultToItem(
+            types, m_results(param), [param] { return param->value(); }, param->name());
     return std::nullopt;
 }
 
@@ -161,7 +162,8 @@ std::optional<KvExprItem> KvExprContextPersonality::callFunction(const KvExprTyp
     if (name == QLatin1String("getInstNumber"))
         return instNumber(types, textArgument());
     if (name == QLatin1String("getBlockType"))
-        return blockType(types, expressions::checkFunctionArguments(name, arguments, { integer })[0].value().toLongLong());
+        return blockType(types,
+                         expressions::checkFunctionArguments(name, arguments, { integer })[0].value().toLongLong());
     if (name == QLatin1String("getMuxArmSignal")) {
         const auto checked = expressions::checkFunctionArguments(name, arguments, { text, integer });
         return muxArmSignal(types, checked[0].text(), checked[1].value().toLongLong());
@@ -188,7 +190,8 @@ KvExprItem KvExprContextPersonality::paramValue(const KvExprTypeMgr &types, cons
     const parameters::KvParam *param = m_parameters->param(id);
     if (!param)
         return KvExprItem(types.errorType(), tr("Parameter with id '%1' not found.").arg(id));
-    return expressions::KvExprEval::paramResultToItem(types, m_results(param), param->value(), param->name());
+    return expressions::KvExprEval::paramResultToItem(
+        types, m_results(param), [param] { return param->value(); }, param->name());
 }
 
 KvExprItem KvExprContextPersonality::instNumber(const KvExprTypeMgr &types, const QString &segment) const
@@ -218,9 +221,8 @@ KvExprItem KvExprContextPersonality::muxArmSignal(const KvExprTypeMgr &types, co
     if (!mux)
         return KvExprItem(types.errorType(), tr("Mux eval function called for non mux parameter"));
     if (arm < 0 || arm >= mux->armCount())
-        return KvExprItem(types.errorType(), tr("Requested arm '%1' is not valid for a mux with %2 arms.")
-                                                 .arg(arm)
-                                                 .arg(mux->armCount()));
+        return KvExprItem(types.errorType(),
+                          tr("Requested arm '%1' is not valid for a mux with %2 arms.").arg(arm).arg(mux->armCount()));
     return KvExprItem(types.stringType(), mux->arms()[static_cast<std::size_t>(arm)]->value());
 }
 

@@ -46,8 +46,9 @@ void KvExprContextPersonalityExposedMembers::removeMembers(const QString &locati
     m_members.remove(location);
 }
 
-std::optional<KvExprItem> KvExprContextPersonalityExposedMembers::callFunction(
-    const KvExprTypeMgr &types, const QString &name, const std::vector<KvExprItem> &arguments)
+std::optional<KvExprItem> KvExprContextPersonalityExposedMembers::callFunction(const KvExprTypeMgr &types,
+                                                                               const QString &name,
+                                                                               const std::vector<KvExprItem> &arguments)
 {
     const auto *text = types.stringType();
     if (name == QLatin1String("isBlockUsed")) {
@@ -113,7 +114,8 @@ KvExprItem KvExprContextPersonalityExposedMembers::exposedMember(const KvExprTyp
                                             "have a parameter '%4$s' referenced by '%3$s'."),
                                          { getExposedMemberName, location, key, member->second }));
     return expressions::KvExprEval::paramResultToItem(
-        types, entry->results(param), param->value(), QStringLiteral("%1(%2,%3)").arg(getExposedMemberName, location, key));
+        types, entry->results(param), [param] { return param->value(); },
+        QStringLiteral("%1(%2,%3)").arg(getExposedMemberName, location, key));
 }
 
 KvExprItem KvExprContextPersonalityExposedMembers::defineNameFromSignal(const KvExprTypeMgr &types,
@@ -128,8 +130,7 @@ KvExprItem KvExprContextPersonalityExposedMembers::defineNameFromSignal(const Kv
         if (personality->locationId() == location)
             return KvExprItem(types.stringType(), toCIdentifier(personality->identifierName() + signal.mid(dot)));
     }
-    return KvExprItem(types.errorType(),
-                      fillPositional(tr("No personality found for location '%1$s'."), { location }));
+    return KvExprItem(types.errorType(), fillPositional(tr("No personality found for location '%1$s'."), { location }));
 }
 
 const KvExprContextNames &KvExprContextPersonalityExposedMembers::functionNames() const

@@ -1,8 +1,8 @@
 #include "KvExprTestSupport.h"
 #include "toolkit/expressions/KvExprException.h"
+#include "toolkit/expressions/KvParamEvaluationResultObj.h"
 #include "toolkit/personalities/KvParam.h"
 #include "toolkit/personalities/KvParamTemplateString.h"
-#include "toolkit/expressions/KvParamEvaluationResultObj.h"
 
 #include <QThread>
 
@@ -268,8 +268,16 @@ TEST(KvExprEval, ParameterResults)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
-        EXPECT_EQ(describe(KvExprEval::paramResultToItem(exprTypes(), c.result, parameter.value(), QStringLiteral("clock"))),
+        // The value is asked for only where it is the answer.
+        int valueAsked = 0;
+        const auto value = [&] {
+            ++valueAsked;
+            return parameter.value();
+        };
+        EXPECT_EQ(describe(KvExprEval::paramResultToItem(exprTypes(), c.result, value, QStringLiteral("clock"))),
                   QString::fromUtf8(c.item));
+        EXPECT_EQ(valueAsked,
+                  c.result.state == KvParamEvaluationResultObj::NotEvaluated || c.result.error.code != 0 ? 0 : 1);
     }
 }
 
