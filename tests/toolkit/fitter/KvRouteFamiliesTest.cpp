@@ -567,3 +567,26 @@ TEST(KvRouteFamilies, SelectingGridsAreDecided)
     }
     tally.print("selecting grids");
 }
+
+// A lock on a switch the design gives to another user (another row's pad) is refused at once, naming the switch and
+// that user, for every switch of random selecting grids: never after a search of the whole graph up to the bound,
+// whose text would tell the user to raise it.
+TEST(KvRouteFamilies, LockOnABarredSwitchIsRefusedNamingIt)
+{
+    KvRouteFamilies families(4909);
+    for (int g = 0; g < 3; ++g) {
+        const KvRouteShape shape = families.selectingGrid(6, 7, 50, 8);
+        KvRouteFamilyChip chip(shape);
+        for (std::size_t s = 0; s < chip.switches.size(); ++s) {
+            SCOPED_TRACE("grid " + std::to_string(g) + ", switch " + std::to_string(s));
+            KvRoutingConnection &first = chip.nets.front().front();
+            first.requiredResources = { chip.switches[s] };
+            first.barredResources = { { chip.switches[s], first.targets.front() } };
+            const QString message = chip.route().message;
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot route net 'src[0].o[0]': the switch '")))
+                << message.toStdString();
+            EXPECT_TRUE(message.endsWith(QStringLiteral(", which the design gives to another row or user")))
+                << message.toStdString();
+        }
+    }
+}

@@ -405,6 +405,17 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
 
 KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone)
 {
+    // A node the route must take but may not enter (a lock on a switch barred to it) is off every route: known
+    // without searching the whole graph up to the bound.
+    if (request.filter) {
+        for (const KvRoutingNode *node : request.required) {
+            if (!request.filter(node)) {
+                KvRoutingTree none;
+                none.requiredOffEveryRoute = true;
+                return none;
+            }
+        }
+    }
     std::vector<KvRoutingNode *> targets = request.required;
     targets.insert(targets.end(), request.ports.begin(), request.ports.end());
     KvRoutingTree quick = quickSearch(graph, request, targets);
