@@ -132,10 +132,9 @@ bool KvDesignManager::writePersonality()
     const std::vector<config::ipc::KvRouteUpdate> carried = liftLockedRoutesOf(m_binding.pinsMovingWithTheirRows(pins));
     const bool written = m_binding.write(
         pins, [this](const std::string &id, const std::string &value) { return writeParam(zedoLocation, id, value); });
-    if (hasDeviceModifier(m_deviceId)) {
-        for (const config::ipc::KvRouteUpdate &update : carried)
-            deviceModifier(m_deviceId)->updateRoute({}, update, false);
-    }
+    // A lock the design refuses on the new arm is not lost without a word: the user is told which and why.
+    for (const config::ipc::KvRouteUpdate &update : carried)
+        deviceModifier(m_deviceId)->updateRoute({}, update, true);
     return written;
 }
 

@@ -437,7 +437,7 @@ void KvDesignDeviceValidator::addDroppedRouteNotices(const config_hw::KvDesignNe
         QStringList ports;
         for (const KvFitChipLocation &port : dropped.ports)
             ports << port.text;
-        const QStringList switches(dropped.switches.begin(), dropped.switches.end());
+        const QStringList switches(dropped.route->switches.begin(), dropped.route->switches.end());
         const auto [ownerPath, ownerDisplay] = muxNoticeOwner(personality, muxLocation);
         notices.push_back(makeNotice(
             1,

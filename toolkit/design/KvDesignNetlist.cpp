@@ -456,8 +456,7 @@ KvDesignNetlist::RouteIterator KvDesignNetlist::dropRoute(KvDesignFileMuxData &m
     // A route without switches is never written, so nothing the user locked goes with it.
     if (route->second && !route->second->switches.empty())
         m_droppedLockedRoutes[{ mux.name, arm, common }] = DroppedLockedRoute {
-            mux.name, arm, common, ports, route->second->switches,
-            std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
+            mux.name, arm, common, ports, std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
     return mux.lockedRoutes.erase(route);
 }
 
@@ -473,7 +472,7 @@ void KvDesignNetlist::restoreDroppedRoutes()
         const DroppedLockedRoute &record = dropped->second;
         const MuxPtr mux = m_muxesByKey.value(record.muxKey);
         const auto arm = mux ? mux->arms.find(record.arm) : decltype(mux->arms.end())();
-        const bool back = mux && record.route && arm != mux->arms.end() && arm->second
+        const bool back = mux && arm != mux->arms.end() && arm->second
             && sameLocations(arm->second->ports, record.ports) && mux->commonLocations.count(record.common)
             && !mux->lockedRoutes.count({ record.common, record.arm });
         if (!back) {

@@ -77,8 +77,7 @@ public:
         KvFitChipLocation common;
         // The ports the route was made for: the arm's ports before the edit, or the pins whose pads it names.
         Locations ports;
-        std::set<QString> switches;
-        // The whole route, stored again when the arm gets those ports back (an undo, or a refused change rolled
+        // The whole route (never null), stored again when the arm gets those ports back (an undo, or a refused change rolled
         // back).
         std::shared_ptr<const KvDesignFileLockedRouteData> route;
     };

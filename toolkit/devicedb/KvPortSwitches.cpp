@@ -74,11 +74,4 @@ const KvPortSwitches::Switches &KvPortSwitches::switchesAt(const KvFitChipPort *
     return found == m_switchesOfPort.end() ? none : found->second;
 }
 
-const KvPortSwitches::Ports &KvPortSwitches::portsAt(const KvFitChipSwitch *chipSwitch) const
-{
-    static const Ports none;
-    const auto found = m_portsOfSwitch.find(chipSwitch);
-    return found == m_portsOfSwitch.end() ? none : found->second;
-}
-
 } // namespace orvia::config_toolkit::devicedb

@@ -26,8 +26,6 @@ public:
 
     // The switches at the port, in chip order; none for a port the chip does not hold.
     const Switches &switchesAt(const fitter::fitlib::KvFitChipPort *port) const;
-    // The ports the switch is at, in chip order.
-    const Ports &portsAt(const fitter::fitlib::KvFitChipSwitch *chipSwitch) const;
     // Every switch of the chip with the ports it is at.
     const std::unordered_map<const fitter::fitlib::KvFitChipSwitch *, Ports> &switches() const
     {

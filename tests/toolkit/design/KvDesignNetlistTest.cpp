@@ -465,7 +465,7 @@ TEST_F(NetlistDevice, RoutesDroppedFromArmsAreKeptWithTheArmsPorts)
         EXPECT_EQ(found->second.arm, c.arm);
         EXPECT_EQ(found->second.common.text, QStringLiteral("bmux[0].c[1]"));
         EXPECT_EQ(textsOf(found->second.ports), textsOf(locations(c.ports)));
-        EXPECT_EQ(found->second.switches, (std::set<QString> { QStringLiteral("sw_a"), QStringLiteral("sw_b") }));
+        EXPECT_EQ(found->second.route->switches, (std::set<QString> { QStringLiteral("sw_a"), QStringLiteral("sw_b") }));
     }
     EXPECT_EQ(netlist.droppedLockedRoutes().size(), std::size(cases));
 }

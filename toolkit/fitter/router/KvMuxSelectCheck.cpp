@@ -24,10 +24,9 @@ std::vector<const KvRoutingNode *> valuesOf(const KvRoutingNode *mux)
 {
     std::vector<const KvRoutingNode *> values;
     for (const KvRoutingEdge *edge : mux->muxInputEdges) {
-        const KvRoutingNode *input = edge->from == mux ? edge->to : edge->from;
-        if (!input)
+        if (!edge->inputOf(mux))
             continue;
-        const KvRoutingNode *value = edge->sameSelectAs ? edge->sameSelectAs : input;
+        const KvRoutingNode *value = edge->selectValueOf(mux);
         if (std::find(values.begin(), values.end(), value) == values.end())
             values.push_back(value);
     }
@@ -103,7 +102,7 @@ KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, con
         for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second)) {
             const auto [entry, added] = selected.emplace(choice.first, choice.second);
             if (!added && entry->second != choice.second)
-                return Clash { choice.first, entry->second, choice.second, &connection };
+                return Clash { choice.first, &connection };
         }
     }
     return Clash();

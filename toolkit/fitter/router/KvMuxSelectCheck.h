@@ -24,13 +24,10 @@ class KvMuxSelectCheck
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvMuxSelectCheck)
 
 public:
-    // Two inputs of different select values of one mux that a net's routes take, and the connection that takes
-    // the second.
+    // A mux a net's routes take by inputs of different select values, and the connection that takes the second.
     struct Clash
     {
         const KvRoutingNode *mux = nullptr;
-        const KvRoutingNode *firstInput = nullptr;
-        const KvRoutingNode *secondInput = nullptr;
         const KvRoutingConnection *connection = nullptr;
     };
 

@@ -22,7 +22,7 @@ KvMuxSelection::Choice choiceAt(const KvRoutingNode *mux, const KvRoutingNode *i
     const KvRoutingEdge *edge = inputEdgeTo(mux, input);
     if (!edge)
         return { nullptr, nullptr };
-    return { mux, edge->sameSelectAs ? edge->sameSelectAs : input };
+    return { mux, edge->selectValueOf(mux) };
 }
 
 } // namespace

@@ -34,7 +34,6 @@ public:
 
     void fix(const Choice &choice) { m_fixed[choice.first] = choice.second; }
     void bar(const Choice &choice) { m_barred.insert(choice); }
-    bool isFixed(const KvRoutingNode *mux) const { return m_fixed.count(mux) != 0; }
     bool isEmpty() const { return m_fixed.empty() && m_barred.empty(); }
     // The selection as a step filter for the route search; an empty one when it restricts nothing.
     StepFilter stepFilter() const;

@@ -146,7 +146,7 @@ void KvRoutingGraph::takeSelectValues(const MuxTable &muxes)
         // The first input of each value text stands for the others, in the order of the mux's input edges.
         std::map<QString, const KvRoutingNode *> firstOfValue;
         for (KvRoutingEdge *edge : found->second->muxInputEdges) {
-            const KvRoutingNode *input = edge->from == found->second ? edge->to : edge->from;
+            const KvRoutingNode *input = edge->inputOf(found->second);
             if (!input || !input->resource)
                 continue;
             const auto value = registers.selectValues.find(input->resource);

@@ -80,6 +80,14 @@ struct KvRoutingEdge
     // On an input edge of a non-fixed mux: the input that stands for the select value joining this edge's input,
     // the first input of the mux with the same value; null when the input's value is its own.
     const KvRoutingNode *sameSelectAs = nullptr;
+
+    // On an input edge of the mux: its input end (null where it has none), and the input that stands for the
+    // select value that input joins.
+    const KvRoutingNode *inputOf(const KvRoutingNode *mux) const { return from == mux ? to : from; }
+    const KvRoutingNode *selectValueOf(const KvRoutingNode *mux) const
+    {
+        return sameSelectAs ? sameSelectAs : inputOf(mux);
+    }
 };
 
 } // namespace orvia::config_toolkit::fitter::router
