@@ -45,9 +45,6 @@ const char programName[] = "plexa-configurator";
 // application as it starts.
 const char displayOrOffscreen[] = "xcb;offscreen";
 
-// How long a display may take to answer a connection before the run goes on without it.
-constexpr std::chrono::seconds displayAnswerBound { 5 };
-
 // The address space the libraries a run sets up take at least; none for a run that loads neither the window's
 // libraries nor a design nor a configuration.
 std::size_t librariesRoom(const QStringList &arguments, KvGenerateRoad road)
@@ -99,14 +96,7 @@ QString displayFailure(const QString &display, KvDisplayProbe::Answer answer)
 {
     if (display.isEmpty())
         return QStringLiteral("no display is available to open the window.");
-    if (answer == KvDisplayProbe::Answer::Silent) {
-        return QStringLiteral("the display '%1' did not answer within %2 seconds.")
-            .arg(display, QString::number(displayAnswerBound.count()));
-    }
-    if (answer == KvDisplayProbe::Answer::Unasked)
-        return QStringLiteral("the display '%1' could not be asked whether it answers: no thread could start.")
-            .arg(display);
-    return QStringLiteral("the display '%1' cannot be reached.").arg(display);
+    return KvDisplayProbe::failure(display, answer);
 }
 
 // Where the run starts: as the arguments and the environment ask, on the offscreen platform instead, or nowhere.
@@ -136,11 +126,11 @@ KvPlatformChoice choosePlatform(const QStringList &givenArguments, const QString
         return KvPlatformChoice::End;
     }
     // Only an X11 platform's own connection can wait without end; any other platform is left to itself.
-    if (!pickedPlatform(givenArguments).startsWith(QLatin1String("xcb")))
+    if (!picksX11(givenArguments))
         return KvPlatformChoice::AsAsked;
     const QString display = x11Display(givenArguments);
     const KvDisplayProbe::Answer answer
-        = display.isEmpty() ? KvDisplayProbe::Answer::Refused : KvDisplayProbe::ask(display, displayAnswerBound);
+        = display.isEmpty() ? KvDisplayProbe::Answer::Refused : KvDisplayProbe::ask(display);
     if (answer == KvDisplayProbe::Answer::Answers || answer == KvDisplayProbe::Answer::Unknown) {
         if (platform.isEmpty())
             qputenv("QT_QPA_PLATFORM", displayOrOffscreen);

@@ -96,4 +96,16 @@ KvDisplayProbe::Answer KvDisplayProbe::ask(const QString &display, std::chrono::
 #endif
 }
 
+QString KvDisplayProbe::failure(const QString &display, Answer answer)
+{
+    if (answer == Answer::Silent) {
+        return QStringLiteral("the display '%1' did not answer within %2 seconds.")
+            .arg(display, QString::number(answerBound.count()));
+    }
+    if (answer == Answer::Unasked)
+        return QStringLiteral("the display '%1' could not be asked whether it answers: no thread could start.")
+            .arg(display);
+    return QStringLiteral("the display '%1' cannot be reached.").arg(display);
+}
+
 } // namespace orvia::config_toolkit

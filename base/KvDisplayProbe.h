@@ -22,8 +22,15 @@ public:
         Unknown, // no X11 client library: there is no X11 platform to hang either, so the platform is left to try
     };
 
+    // How long a display may take to answer before a run goes on without it.
+    static constexpr std::chrono::seconds answerBound { 5 };
+
     // The display named, or the DISPLAY of the environment when the name is empty.
-    static Answer ask(const QString &display, std::chrono::milliseconds bound);
+    static Answer ask(const QString &display, std::chrono::milliseconds bound = answerBound);
+    // Why the display named cannot serve a run, for an answer other than Answers: "the display ':9' did not answer
+    // within 5 seconds.", "... could not be asked whether it answers: no thread could start.", "... cannot be
+    // reached.".
+    static QString failure(const QString &display, Answer answer);
 };
 
 } // namespace orvia::config_toolkit

@@ -192,4 +192,9 @@ QString pickedPlatform(const QStringList &arguments)
     return platformPass(arguments).picked;
 }
 
+bool picksX11(const QStringList &arguments)
+{
+    return isX11(pickedPlatform(arguments));
+}
+
 } // namespace orvia::config_toolkit

@@ -25,6 +25,8 @@ QString requestedPlatform(const QStringList &arguments);
 QString namedPlatform(const QStringList &arguments);
 // The platform the application object starts: the one named, else QT_QPA_PLATFORM, else the system's default.
 QString pickedPlatform(const QStringList &arguments);
+// Whether that platform is X11, whose own connection waits without end on a display that never answers.
+bool picksX11(const QStringList &arguments);
 // The X11 display the run's platform connects to: the -display value the platform takes, else DISPLAY; empty when
 // the platform picked is not X11.
 QString x11Display(const QStringList &arguments);

@@ -7,22 +7,11 @@
 
 namespace orvia::config_toolkit {
 
-namespace {
-
-// A widgets application, told by its class name, so that this library needs no widgets.
-bool runsWidgetsApplication()
-{
-    const QCoreApplication *application = QCoreApplication::instance();
-    return application && application->inherits("QApplication");
-}
-
-} // namespace
-
 void KvRunLog::line(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (runsWidgetsApplication()) {
+    if (isWidgetsApplication()) {
         // The text as the user reads it, without the quotes of a logged string.
         qInfo().noquote() << text;
         return;
@@ -32,6 +21,12 @@ void KvRunLog::line(const QString &text)
         bytes += '\n';
     std::fputs(bytes.constData(), stdout);
     std::fflush(stdout);
+}
+
+bool KvRunLog::isWidgetsApplication()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && application->inherits("QApplication");
 }
 
 void KvRunLog::savedFile(const QString &path)

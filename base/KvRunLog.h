@@ -13,6 +13,9 @@ public:
     static void line(const QString &text);
     // The line of a file written: "Successfully saved file <path>.".
     static void savedFile(const QString &path);
+    // Whether the program runs a widgets application, the only kind that can show widgets and icons (told by the
+    // application's class name, so that this library needs no widgets).
+    static bool isWidgetsApplication();
 };
 
 } // namespace orvia::config_toolkit

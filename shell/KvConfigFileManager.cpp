@@ -4,6 +4,7 @@
 #include "shell/KvConfigurationBase.h"
 #include "base/KvSafeFileSet.h"
 #include "base/KvSafeFileWriter.h"
+#include "base/KvRunLog.h"
 #include "shell/KvUserMessages.h"
 #include "base/KvVersionInfo.h"
 #include "base/KvXmlEntityCheck.h"
@@ -53,7 +54,7 @@ QString withTrailingSlash(QString directory)
 // Moves the keyboard focus away and back so that an editor still open in a view commits its value.
 void commitFocusedEditor()
 {
-    if (!KvUserMessages::isWidgetsApplication())
+    if (!KvRunLog::isWidgetsApplication())
         return;
     if (QWidget *focused = QApplication::focusWidget()) {
         focused->clearFocus();
@@ -521,7 +522,7 @@ KvError KvConfigFileManager::checkVersion(int fileMajor) const
     const int major = m_configuration->majorVersion();
     if (major >= fileMajor)
         return KvError::success();
-    if (!KvUserMessages::isWidgetsApplication()) {
+    if (!KvRunLog::isWidgetsApplication()) {
         logMessage(tr("Warning: %1 expect configuration version %2 or less but %3 is loaded.")
                        .arg(applicationNameAndVersion(), QString::number(major), QString::number(fileMajor)));
         return KvError::success();
@@ -646,7 +647,7 @@ KvError KvConfigFileManager::writeTextFile(const QString &text, const QString &p
         written = file.commit();
     if (!written.isSuccess())
         return writeFailure(path, written);
-    KvUserMessages::logSavedFile(path);
+    KvRunLog::savedFile(path);
     return KvError::success();
 }
 
@@ -665,7 +666,7 @@ KvError KvConfigFileManager::writeGeneratedFiles(const QString &source, const QS
     if (!committed.isSuccess())
         return writeFailure(failedPath, committed);
     for (const QString &path : files.paths())
-        KvUserMessages::logSavedFile(path);
+        KvRunLog::savedFile(path);
     return KvError::success();
 }
 
@@ -808,7 +809,7 @@ KvError KvConfigFileManager::saveConfiguration()
 
 void KvConfigFileManager::logMessage(const QString &text) const
 {
-    KvUserMessages::logLine(text);
+    KvRunLog::line(text);
 }
 
 KvError KvConfigFileManager::writeTimestamp(const QString &prefix) const

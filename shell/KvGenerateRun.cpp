@@ -33,11 +33,6 @@ bool KvGenerateRun::start(const KvCommandLineParser &parser, bool generationOnly
     return load(parser);
 }
 
-int KvGenerateRun::finish(const std::function<bool()> &saveBeside)
-{
-    return generateAndReport(saveBeside);
-}
-
 bool KvGenerateRun::load(const KvCommandLineParser &parser)
 {
     if (parser.isSet(parser.outputDirOption))
@@ -82,7 +77,7 @@ KvError KvGenerateRun::save(const std::function<bool()> &saveBeside)
     return saved;
 }
 
-int KvGenerateRun::generateAndReport(const std::function<bool()> &saveBeside)
+int KvGenerateRun::finish(const std::function<bool()> &saveBeside)
 {
     const QString title = QGuiApplication::applicationDisplayName();
     if (!m_manager.hasFilePath()) {

@@ -35,9 +35,6 @@ public:
     int finish(const std::function<bool()> &saveBeside = {});
 
 private:
-    // The end of every generate run: checks the loaded configuration, saves it with what `saveBeside` saves and
-    // tells what failed; returns the exit code.
-    int generateAndReport(const std::function<bool()> &saveBeside);
     // False when the configuration named on the command line is refused; the run then ends with code 1.
     bool load(const KvCommandLineParser &parser);
     KvError openFile(const QString &path);

@@ -1,7 +1,7 @@
 #include "shell/KvNoticeType.h"
 
 #include "resources/KvResources.h"
-#include "shell/KvUserMessages.h"
+#include "base/KvRunLog.h"
 
 #include <QApplication>
 
@@ -23,7 +23,7 @@ KvNoticeType makeType(int level, const char *name, const char *pluralName, const
 {
     return KvNoticeType(level, QApplication::translate("QApplication", name),
                         QApplication::translate("QApplication", pluralName),
-                        KvUserMessages::isWidgetsApplication() ? icon() : QIcon());
+                        KvRunLog::isWidgetsApplication() ? icon() : QIcon());
 }
 
 } // namespace

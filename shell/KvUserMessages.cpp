@@ -1,7 +1,5 @@
 #include "shell/KvUserMessages.h"
 
-#include "base/KvRunLog.h"
-
 #include <QApplication>
 #include <QFileDialog>
 
@@ -100,21 +98,6 @@ QString KvUserMessages::saveFileFromDialog(QFileDialog &dialog)
 void KvUserMessages::setHeadless(bool headless)
 {
     headlessFlag() = headless;
-}
-
-bool KvUserMessages::isWidgetsApplication()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-void KvUserMessages::logLine(const QString &text)
-{
-    KvRunLog::line(text);
-}
-
-void KvUserMessages::logSavedFile(const QString &path)
-{
-    KvRunLog::savedFile(path);
 }
 
 bool KvUserMessages::isHeadless()

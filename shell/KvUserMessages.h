@@ -37,13 +37,6 @@ public:
     static KvUserMessages *install(KvUserMessages *handler);
     static void setHeadless(bool headless);
     static bool isHeadless();
-    // Whether the program runs a widgets application, the only kind that can show widgets and icons.
-    static bool isWidgetsApplication();
-    // One plain line of the run's log (a file written, a migration): the information log of a widgets
-    // application, the standard output otherwise.
-    static void logLine(const QString &text);
-    // The log line of a file written: "Successfully saved file <path>.".
-    static void logSavedFile(const QString &path);
 
     static QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,

@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -33,18 +32,19 @@ const char programName[] = "kv_drawings";
 // out there (the font configuration as it loads, the painter's cache of glyphs as it grows).
 constexpr std::size_t paintingRoom = std::size_t(20) << 20;
 
-// How long an X11 display named with "-platform xcb" may take to answer a connection.
-constexpr std::chrono::seconds displayAnswerBound { 5 };
-
-// Whether the X11 display of a platform named on the command line fails to answer (a stopped server, a listener left
-// behind): the platform's own connection would wait on it without end. A display that refuses is left to the
-// platform, which fails at once.
-bool displayIsSilent(const QStringList &arguments)
+// Why the X11 display of a platform named on the command line cannot serve the run where it fails to answer (a
+// stopped server, a listener left behind): the platform's own connection would wait on it without end. Empty where
+// the platform is not X11 or the display answers; a display that refuses is left to the platform, which fails at
+// once.
+QString silentDisplayFailure(const QStringList &arguments)
 {
-    if (!pickedPlatform(arguments).startsWith(QLatin1String("xcb")))
-        return false;
-    const KvDisplayProbe::Answer answer = KvDisplayProbe::ask(x11Display(arguments), displayAnswerBound);
-    return answer == KvDisplayProbe::Answer::Silent || answer == KvDisplayProbe::Answer::Unasked;
+    if (!picksX11(arguments))
+        return QString();
+    const QString display = x11Display(arguments);
+    const KvDisplayProbe::Answer answer = KvDisplayProbe::ask(display);
+    if (answer != KvDisplayProbe::Answer::Silent && answer != KvDisplayProbe::Answer::Unasked)
+        return QString();
+    return KvDisplayProbe::failure(display, answer);
 }
 
 // Resources a small design might use: pins, a touch channel and its routing, clocks and a counter.
@@ -97,10 +97,10 @@ int main(int argc, char **argv)
     // resolution. A platform named on the command line that cannot start ends the run, naming it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QStringList givenArguments = argumentsOf(argc, argv);
-    if (displayIsSilent(givenArguments)) {
-        std::fprintf(stderr, "%s: the platform '%s' cannot start: the display '%s' did not answer within %d seconds.\n",
-                     programName, qUtf8Printable(pickedPlatform(givenArguments)),
-                     qUtf8Printable(x11Display(givenArguments)), int(displayAnswerBound.count()));
+    const QString silent = silentDisplayFailure(givenArguments);
+    if (!silent.isEmpty()) {
+        std::fprintf(stderr, "%s: the platform '%s' cannot start: %s\n", programName,
+                     qUtf8Printable(pickedPlatform(givenArguments)), qUtf8Printable(silent));
         return 1;
     }
     std::optional<KvPlatformStartGuard> platformStart(std::in_place, QLatin1String(programName),
