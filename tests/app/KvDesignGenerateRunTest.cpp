@@ -11,6 +11,7 @@
 #include "shell/KvCommandLineParser.h"
 #include "shell/KvUserMessages.h"
 #include "tests/app/KvProgramRun.h"
+#include "tests/common/KvKitsVariable.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/common/KvWarningCapture.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
@@ -35,16 +36,12 @@ protected:
         ASSERT_TRUE(m_work.isValid());
         test::copyTouchBoard(m_work.path());
         plexa::KvPlexaGenerators::install();
-        // The example parts need no kit: none is enabled.
-        m_savedKits = qgetenv("KV_SUPPORTED_KITS");
-        qputenv("KV_SUPPORTED_KITS", "");
     }
     void TearDown() override
     {
         m_run.reset();
         config_toolkit::KvUserMessages::setHeadless(false);
         qApp->setProperty("isClosing", QVariant());
-        qputenv("KV_SUPPORTED_KITS", m_savedKits);
     }
 
     QString path(const QString &relative) const { return m_work.path() + QLatin1Char('/') + relative; }
@@ -52,15 +49,7 @@ protected:
     // The design road's arguments on the board's copies, with the copied library and tools.
     QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
     {
-        return { QStringLiteral("--generate"),
-                 QStringLiteral("--config"),
-                 QStringLiteral("touch.kvplexa"),
-                 QStringLiteral("--design"),
-                 design,
-                 QStringLiteral("--library"),
-                 path(QStringLiteral("lib/libraries/devicesupport.xml")),
-                 QStringLiteral("--tools"),
-                 path(QStringLiteral("lib/tools")) };
+        return orvia::test::touchBoardDesignArguments(m_work.path(), design);
     }
 
     // Runs the design's generate run from the board folder, as the program's entry point runs it; its exit code.
@@ -95,7 +84,8 @@ protected:
     plexa::KvConfigManager m_manager { &m_configuration };
     std::unique_ptr<plexa::KvDesignGenerateRun> m_run;
     int m_linksMade = 0;
-    QByteArray m_savedKits;
+    // The example parts need no kit: none is enabled.
+    test::KvKitsVariable m_noKits { "" };
 };
 
 } // namespace

@@ -85,15 +85,7 @@ protected:
 
     QStringList arguments(const QString &designName = QStringLiteral("touch.orvia")) const
     {
-        return { QStringLiteral("--generate"),
-                 QStringLiteral("--config"),
-                 QStringLiteral("touch.kvplexa"),
-                 QStringLiteral("--design"),
-                 designName,
-                 QStringLiteral("--tools"),
-                 path(QStringLiteral("lib/tools")),
-                 QStringLiteral("--library"),
-                 path(QStringLiteral("lib/libraries/devicesupport.xml")) };
+        return orvia::test::touchBoardDesignArguments(m_work.path(), designName);
     }
 
     QProcessEnvironment environment(const QProcessEnvironment &extra = {}) const

@@ -111,17 +111,9 @@ protected:
     {
         QProcessEnvironment noKits;
         noKits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
-        const QStringList arguments = { QStringLiteral("--generate"),
-                                        QStringLiteral("--config"),
-                                        QStringLiteral("touch.kvplexa"),
-                                        QStringLiteral("--design"),
-                                        QStringLiteral("touch.orvia"),
-                                        QStringLiteral("--tools"),
-                                        path(QStringLiteral("lib/tools")),
-                                        QStringLiteral("--library"),
-                                        path(QStringLiteral("lib/libraries/devicesupport.xml")) };
-        return orvia::test::runProgram(arguments, m_home.path(), path(QStringLiteral("board")),
-                                       m_home.path() + QStringLiteral("/runtime"), noKits, 120000);
+        return orvia::test::runProgram(orvia::test::touchBoardDesignArguments(m_work.path()), m_home.path(),
+                                       path(QStringLiteral("board")), m_home.path() + QStringLiteral("/runtime"),
+                                       noKits, 120000);
     }
 
     QTemporaryDir m_home;

@@ -73,6 +73,22 @@ inline void copyTouchBoard(const QString &folder)
     copyFile(examples + QStringLiteral("designs/touch-board.orvia"), folder + QStringLiteral("/board/touch.orvia"));
 }
 
+// The design road's arguments for a run in <folder>/board on the touch board's copies (see copyTouchBoard), with the
+// copied tools and library.
+inline QStringList touchBoardDesignArguments(const QString &folder,
+                                             const QString &design = QStringLiteral("touch.orvia"))
+{
+    return { QStringLiteral("--generate"),
+             QStringLiteral("--config"),
+             QStringLiteral("touch.kvplexa"),
+             QStringLiteral("--design"),
+             design,
+             QStringLiteral("--tools"),
+             folder + QStringLiteral("/lib/tools"),
+             QStringLiteral("--library"),
+             folder + QStringLiteral("/lib/libraries/devicesupport.xml") };
+}
+
 // Makes a home with its private runtime folder and copies the touch board into the work folder (see
 // copyTouchBoard); false when a folder cannot be made.
 inline bool prepareTouchBoardFolders(const QTemporaryDir &home, const QTemporaryDir &work)

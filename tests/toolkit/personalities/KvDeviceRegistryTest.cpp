@@ -1,5 +1,6 @@
 #include "toolkit/personalities/KvDeviceRegistry.h"
 
+#include "tests/common/KvKitsVariable.h"
 #include "tests/toolkit/personalities/KvContentTestSupport.h"
 
 #include <QFile>
@@ -50,32 +51,6 @@ QStringList namesOf(const KvDeviceRegistry &registry, bool supported)
     return names;
 }
 
-// Sets or clears KV_SUPPORTED_KITS for one scope.
-class KitsVariable
-{
-public:
-    explicit KitsVariable(const char *value)
-        : m_saved(qgetenv("KV_SUPPORTED_KITS"))
-        , m_wasSet(qEnvironmentVariableIsSet("KV_SUPPORTED_KITS"))
-    {
-        if (value)
-            qputenv("KV_SUPPORTED_KITS", value);
-        else
-            qunsetenv("KV_SUPPORTED_KITS");
-    }
-    ~KitsVariable()
-    {
-        if (m_wasSet)
-            qputenv("KV_SUPPORTED_KITS", m_saved);
-        else
-            qunsetenv("KV_SUPPORTED_KITS");
-    }
-
-private:
-    QByteArray m_saved;
-    bool m_wasSet;
-};
-
 } // namespace
 
 TEST(KvDeviceRegistry, WalksFoldersWithInfoFilesDepthFirst)
@@ -93,7 +68,7 @@ TEST(KvDeviceRegistry, WalksFoldersWithInfoFilesDepthFirst)
     QFile::remove(root.filePath("hidden/info.xml"));
     writeDevice(root, QStringLiteral("hidden/deeper/dev7"), "true", "None");
 
-    KitsVariable kits(nullptr);
+    orvia::test::KvKitsVariable kits(nullptr);
     KvDeviceRegistry registry;
     findSupportedKits(registry, QDir(root.path()), nullptr);
     EXPECT_EQ(namesOf(registry, false), QStringList({ "dev1", "dev2" }));
@@ -177,7 +152,7 @@ TEST(KvDeviceRegistry, SupportedKitsFromTheEnvironment)
         QTemporaryDir root;
         writeText(root, QStringLiteral("info.xml"), infoFile("false"));
         writeDevice(root, QStringLiteral("dev"), "true", c.kit);
-        KitsVariable kits(c.variable);
+        orvia::test::KvKitsVariable kits(c.variable);
         KvDeviceRegistry registry;
         findSupportedKits(registry, QDir(root.path()), nullptr);
         EXPECT_EQ(registry.devices.size(), 1u);
@@ -190,7 +165,7 @@ TEST(KvDeviceRegistry, ReleasedDevicesAreNotSupported)
     QTemporaryDir root;
     writeText(root, QStringLiteral("info.xml"), infoFile("false"));
     writeDevice(root, QStringLiteral("dev"), "true", "None", "Deleted");
-    KitsVariable kits(nullptr);
+    orvia::test::KvKitsVariable kits(nullptr);
     KvDeviceRegistry registry;
     findSupportedKits(registry, QDir(root.path()), nullptr);
     EXPECT_EQ(registry.devices.size(), 1u);
@@ -214,7 +189,7 @@ TEST(KvDeviceRegistry, LaterSameNamedFolderReplacesTheEarlierInBothMaps)
     writeText(root, QStringLiteral("b/info.xml"), infoFile("false"));
     writeDevice(root, QStringLiteral("a/dev"), "true", "None");
     writeDevice(root, QStringLiteral("b/dev"), "true", "kit9");
-    KitsVariable kits(nullptr);
+    orvia::test::KvKitsVariable kits(nullptr);
     KvDeviceRegistry registry;
     findSupportedKits(registry, QDir(root.path()), nullptr);
     ASSERT_EQ(registry.devices.size(), 1u);
@@ -243,7 +218,7 @@ TEST(KvDeviceRegistry, ExampleLibraryKits)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variable ? c.variable : "(unset)");
-        KitsVariable kits(c.variable);
+        orvia::test::KvKitsVariable kits(c.variable);
         KvDeviceRegistry registry;
         QStringList errors;
         const KvErrorSink sink = [&](const QString &message) { errors << message; };
@@ -299,7 +274,7 @@ TEST(KvDeviceRegistry, FolderLinksAreFollowedOnceAndNeverBackIntoTheTree)
                 : targetText;
             ASSERT_TRUE(QFile::link(resolved, linkPath)) << link;
         }
-        KitsVariable kits(nullptr);
+        orvia::test::KvKitsVariable kits(nullptr);
         KvDeviceRegistry registry;
         findSupportedKits(registry, root, nullptr);
         EXPECT_EQ(namesOf(registry, false), c.devices);
