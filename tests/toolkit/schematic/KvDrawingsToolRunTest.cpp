@@ -4,7 +4,6 @@
 #include "tests/common/KvAddressSpaceSweep.h"
 #include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvSilentDisplay.h"
-#include "tests/common/KvSystemCallTrace.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
@@ -122,37 +121,4 @@ TEST(KvDrawingsToolRun, RunsEndCleanlyUnderAnAddressSpaceLimit)
         limits.push_back(loaded + mebibytes * orvia::test::kvMebibyte);
     orvia::test::expectCleanEndsUnderLimits(command, limits, withoutDisplay(),
                                             QStringLiteral("Not enough memory: kv_drawings stopped"));
-}
-
-// A file whose replacement keeps failing (its first link refused because the old file is there, every link under a
-// temporary name failing after it) is named with the system's reason, not an unknown error.
-TEST(KvDrawingsToolRun, AReplacementWhoseLinkKeepsFailingIsNamedWithTheReason)
-{
-    if (!orvia::test::KvSystemCallTrace::available())
-        GTEST_SKIP() << "strace cannot trace here";
-    const struct
-    {
-        const char *error;
-        const char *reason;
-    } cases[] = { { "EIO", "Input/output error" }, { "ENOSPC", "No space left on device" } };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.error);
-        QTemporaryDir out;
-        ASSERT_TRUE(out.isValid());
-        const KvParallelRun first = runAll({ { drawingsProgram, devicesToDraw, out.path() } }).front();
-        ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-        // The first link of the run is the system's own (the old file is there); every one after it fails.
-        QProcessEnvironment environment = withoutDisplay();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const orvia::test::KvTracedRun again = orvia::test::KvSystemCallTrace::run(
-            { drawingsProgram, devicesToDraw, out.path() }, QStringLiteral("linkat"),
-            QStringLiteral("linkat:error=%1:when=2+").arg(QLatin1String(c.error)), environment, out.path(), 120000);
-        ASSERT_TRUE(again.finished);
-        EXPECT_EQ(again.exitCode, 1) << again.err.toStdString();
-        EXPECT_TRUE(again.err.contains(QStringLiteral("Unable to write %1: %2\n")
-                                           .arg(QDir(out.path()).filePath(QStringLiteral("TVK53C-24QFN-package.png")),
-                                                QLatin1String(c.reason))))
-            << again.err.toStdString();
-        EXPECT_FALSE(again.err.contains(QStringLiteral("Unknown error"))) << again.err.toStdString();
-    }
 }

@@ -20,6 +20,8 @@
 namespace {
 
 const QString exampleDevices = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices");
+// One device of the example library, with texts on its drawings: drawn in a fraction of a second.
+const QString oneDevice = exampleDevices + QStringLiteral("/tvk5/tvk53");
 
 // The number the program's last line gives: "wrote N drawings to ...".
 int drawingsWritten(const QString &output)
@@ -234,13 +236,13 @@ TEST(KvDrawingsTool, DrawsWithoutADisplay)
 
 namespace {
 
-orvia::test::KvTracedRun traceDrawings(const QString &out, const QString &calls, const QString &inject = QString())
+orvia::test::KvTracedRun traceDrawings(const QString &out, const QString &calls, const QString &inject = QString(),
+                                       const QString &devices = exampleDevices)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return orvia::test::KvSystemCallTrace::run(
-        { QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), exampleDevices, out }, calls, inject, environment, out,
-        120000);
+    return orvia::test::KvSystemCallTrace::run({ QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), devices, out },
+                                               calls, inject, environment, out, 120000);
 }
 
 } // namespace
@@ -319,5 +321,37 @@ TEST(KvDrawingsTool, AnOutputFolderThatCannotBeMadeIsNamedWithTheReason)
         EXPECT_TRUE(run.err.contains(QStringLiteral("cannot create %1: %2\n").arg(c.out, c.reason)))
             << run.err.toStdString();
         EXPECT_EQ(drawingsWritten(run.out), -1);
+    }
+}
+
+// A file whose replacement keeps failing (its first link refused because the old file is there, every link under a
+// temporary name failing after it) is named with the system's reason, not an unknown error.
+TEST(KvDrawingsTool, AReplacementWhoseLinkKeepsFailingIsNamedWithTheReason)
+{
+    if (!orvia::test::KvSystemCallTrace::available())
+        GTEST_SKIP() << "strace cannot trace here";
+    const struct
+    {
+        const char *error;
+        const char *reason;
+    } cases[] = { { "EIO", "Input/output error" }, { "ENOSPC", "No space left on device" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        QTemporaryDir out;
+        ASSERT_TRUE(out.isValid());
+        const DrawingsRun first = runDrawings(oneDevice, out.path(), 60000);
+        ASSERT_TRUE(first.finished);
+        ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+        // The first link of the run is the system's own (the old file is there); every one after it fails.
+        const orvia::test::KvTracedRun again
+            = traceDrawings(out.path(), QStringLiteral("linkat"),
+                            QStringLiteral("linkat:error=%1:when=2+").arg(QLatin1String(c.error)), oneDevice);
+        ASSERT_TRUE(again.finished);
+        EXPECT_EQ(again.exitCode, 1) << again.err.toStdString();
+        EXPECT_TRUE(again.err.contains(QStringLiteral("Unable to write %1: %2\n")
+                                           .arg(QDir(out.path()).filePath(QStringLiteral("TVK53C-24QFN-package.png")),
+                                                QLatin1String(c.reason))))
+            << again.err.toStdString();
+        EXPECT_FALSE(again.err.contains(QStringLiteral("Unknown error"))) << again.err.toStdString();
     }
 }
