@@ -419,18 +419,17 @@ void routeFarApartConflict(benchmark::State &state, bool routable)
     state.counters["nodes"] = double(chips.front()->graph->nodes().size());
     state.counters["muxes"] = double(chips.front()->muxCount());
 }
-BENCHMARK_CAPTURE(routeFarApartConflict, routable, true)
-    ->ArgNames({ "K", "T" })
-    ->ArgsProduct({ { 4, 6, 8, 10, 12 }, { 2 } })
-    ->Args({ 10, 3 })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(routeFarApartConflict, unroutable, false)
-    ->ArgNames({ "K", "T" })
-    ->ArgsProduct({ { 4, 6, 8, 10, 12 }, { 2 } })
-    ->Args({ 10, 3 })
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// The sizes of the far-apart conflicts: K of 4 to 12 with T = 2, and K = 10 with T = 3.
+void farApartSizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({ "K", "T" })
+        ->ArgsProduct({ { 4, 6, 8, 10, 12 }, { 2 } })
+        ->Args({ 10, 3 })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(routeFarApartConflict, routable, true)->Apply(farApartSizes);
+BENCHMARK_CAPTURE(routeFarApartConflict, unroutable, false)->Apply(farApartSizes);
 
 // Random grids of 4-6 x 5-7 wires with 26-60 selecting muxes and one net of 6-10 connections each (the route tests'
 // family): the slowest of 80 nets, and how many routed.

@@ -71,6 +71,15 @@ std::map<std::string, std::string> pinsByRow(const KvPinModel &pins)
     return result;
 }
 
+// Gives the configuration a button for each name, in order, and the shield as asked.
+void configureRows(KvConfiguration &configuration, const std::vector<const char *> &buttons, bool shield)
+{
+    configuration.zedoProperties()->shieldEn()->setValue(shield);
+    for (const char *button : buttons)
+        configuration.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
+    configuration.updateLayout();
+}
+
 const struct
 {
     const char *name;
@@ -160,10 +169,7 @@ TEST(KvZedoPinNames, StoredPinsFollowTheirRowsByName)
         for (const auto &c : pinNameCases) {
             SCOPED_TRACE(std::string(c.name) + (withShieldMux ? ", with a shield mux" : ""));
             KvConfiguration configuration(2, 0);
-            configuration.zedoProperties()->shieldEn()->setValue(c.shield);
-            for (const char *button : c.buttons)
-                configuration.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
-            configuration.updateLayout();
+            configureRows(configuration, c.buttons, c.shield);
             KvZedoPinBinding binding;
             binding.read(storedPersonality(c.withNames, withShieldMux), configuration);
             EXPECT_EQ(pinsByRow(*configuration.pinModel()), c.expected);
@@ -183,10 +189,7 @@ TEST(KvZedoPinNames, WrittenRowsReadBackAsTheyAre)
         SCOPED_TRACE(c.name);
         std::vector<ipc::KvParam> personality = storedPersonality(c.withNames);
         KvConfiguration configuration(2, 0);
-        configuration.zedoProperties()->shieldEn()->setValue(c.shield);
-        for (const char *button : c.buttons)
-            configuration.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
-        configuration.updateLayout();
+        configureRows(configuration, c.buttons, c.shield);
         KvZedoPinBinding binding;
         binding.read(personality, configuration);
         ASSERT_TRUE(binding.write(*configuration.pinModel(), [&](const std::string &id, const std::string &value) {
@@ -201,10 +204,7 @@ TEST(KvZedoPinNames, WrittenRowsReadBackAsTheyAre)
         EXPECT_TRUE(binding.pinsMovingWithTheirRows(*configuration.pinModel()).isEmpty());
 
         KvConfiguration reread(2, 0);
-        reread.zedoProperties()->shieldEn()->setValue(c.shield);
-        for (const char *button : c.buttons)
-            reread.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
-        reread.updateLayout();
+        configureRows(reread, c.buttons, c.shield);
         KvZedoPinBinding readBack;
         readBack.read(personality, reread);
         EXPECT_EQ(pinsByRow(*reread.pinModel()), pinsByRow(*configuration.pinModel()));
@@ -216,9 +216,7 @@ TEST(KvZedoPinNames, WrittenRowsReadBackAsTheyAre)
 TEST(KvZedoPinNames, APinChangedSinceReadingDoesNotMove)
 {
     KvConfiguration configuration(2, 0);
-    for (const char *button : { "Button1", "Button2" })
-        configuration.widgetSet()->addWidget(KvEnum::WidgetType::ZEDO_BUTTON, QString::fromLatin1(button));
-    configuration.updateLayout();
+    configureRows(configuration, { "Button1", "Button2" }, false);
     KvZedoPinBinding binding;
     binding.read(storedPersonality(true), configuration);
     KvPinModel &pins = *configuration.pinModel();
