@@ -62,7 +62,7 @@ struct SyntheticChip
                 std::vector<KvFitChipRoutingResource *> { ring[k], ring[k + 4] },
                 std::vector<KvFitChipRoutingResource *> { sinkWires[k + 2], sinkWires[k + 3] }));
         }
-        graph = makeRoutingGraph(root);
+        graph = makeRoutingGraph(root, {});
     }
 
     KvFitChipRoutingResource *wire(const QString &name)
@@ -186,7 +186,7 @@ struct MuxChainChip
         source = endpoint(QStringLiteral("src"), KvFitDirection::OUTPUT, firstWire);
         sink = endpoint(QStringLiteral("snk"), sinkReachable ? KvFitDirection::INPUT : KvFitDirection::OUTPUT,
                         previous.front());
-        graph = makeRoutingGraph(root);
+        graph = makeRoutingGraph(root, {});
     }
 
     std::vector<KvFitChipRoutingResource *> stageWires(int stage)
@@ -294,7 +294,7 @@ struct RandomMuxGraphs
             std::vector<const KvFitChipPort *> targets;
             for (int t = uniform(1, 3); t > 0; --t)
                 targets.push_back(chip->endpoint(QStringLiteral("snk"), t, KvFitDirection::INPUT, wires[std::size_t(t)]));
-            chip->graph = makeRoutingGraph(chip->root);
+            chip->graph = makeRoutingGraph(chip->root, {});
             KvRoutingNet net;
             net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {}, {} });
             chip->nets.push_back(std::move(net));
@@ -470,7 +470,7 @@ void buildExampleChip(benchmark::State &state)
     }
     for (auto _ : state) {
         KvFitChip chip = buildFitChip(*device.value());
-        auto graph = makeRoutingGraph(*chip.root);
+        auto graph = makeRoutingGraph(*chip.root, chip.data.muxes);
         benchmark::DoNotOptimize(graph->nodes().size());
     }
 }
@@ -528,7 +528,7 @@ void buildSyntheticChip(benchmark::State &state)
     std::size_t nodes = 0;
     for (auto _ : state) {
         KvFitChip chip = buildFitChip(*device.value());
-        auto graph = makeRoutingGraph(*chip.root);
+        auto graph = makeRoutingGraph(*chip.root, chip.data.muxes);
         nodes = graph->nodes().size();
     }
     state.counters["nodes"] = double(nodes);

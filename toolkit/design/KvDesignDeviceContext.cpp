@@ -109,11 +109,7 @@ std::unique_ptr<KvFitChip> createDeviceChip(const devicedb::KvDcDevice &device)
 
 std::unique_ptr<fitter::router::KvRoutingGraph> buildDeviceRoutingGraph(const KvFitChip &chip)
 {
-    auto graph = std::make_unique<fitter::router::KvRoutingGraph>(chip.root->name);
-    graph->buildFromChip(*chip.root);
-    graph->mergeFixedConnections();
-    graph->takeSelectValues(chip.data.muxes);
-    return graph;
+    return fitter::router::makeRoutingGraph(*chip.root, chip.data.muxes);
 }
 
 KvDesignDeviceContext::KvDesignDeviceContext(const devicedb::KvDcDevice *device, const std::string &id,

@@ -44,7 +44,7 @@ TEST(RoutedConnectivityCompileTest, RealRoutesOfTheExamplePartCompile)
     const auto device = library.open(QStringLiteral("TVK52A-32QFN"));
     ASSERT_TRUE(device);
     fitter::fitlib::KvFitChip chip = fitter::fitlib::buildFitChip(*device);
-    const std::unique_ptr<KvRoutingGraph> graph = makeRoutingGraph(*chip.root);
+    const std::unique_ptr<KvRoutingGraph> graph = makeRoutingGraph(*chip.root, chip.data.muxes);
 
     KvDesignNetlist netlist;
     netlist.addMux(connectivitySensingMux());

@@ -18,8 +18,7 @@ KvRoutedExampleDevice::KvRoutedExampleDevice(KvExampleLibrary &library, const QS
     if (!m_device)
         return;
     m_chip = std::make_unique<fitter::fitlib::KvFitChip>(fitter::fitlib::buildFitChip(*m_device));
-    m_graph = makeRoutingGraph(*m_chip->root);
-    m_graph->takeSelectValues(m_chip->data.muxes);
+    m_graph = makeRoutingGraph(*m_chip->root, m_chip->data.muxes);
     m_index = fitter::buildResourceIndex(*m_chip->root);
 }
 

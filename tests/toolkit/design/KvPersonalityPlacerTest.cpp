@@ -581,7 +581,7 @@ struct PlacerExampleDevice
         }
         device = library.open(QStringLiteral("TVK52A-32QFN"));
         chip = std::make_unique<fitter::fitlib::KvFitChip>(fitter::fitlib::buildFitChip(*device));
-        graph = fitter::router::makeRoutingGraph(*chip->root);
+        graph = fitter::router::makeRoutingGraph(*chip->root, chip->data.muxes);
         evaluator = std::make_unique<KvPersonalityExprEval>(
             chip->root.get(), device.get(), QStringLiteral("TVK52A-32QFN[0]"), QStringLiteral("TVK52A-32QFN"),
             &environment, KvPersonalityExprEval::IpBlockTable(), QFileInfo(),

@@ -38,7 +38,7 @@ public:
         : m_id(id)
         , m_device(library.open(fitterPart))
         , m_chip(fitter::fitlib::buildFitChip(*m_device))
-        , m_graph(fitter::router::makeRoutingGraph(*m_chip.root))
+        , m_graph(fitter::router::makeRoutingGraph(*m_chip.root, m_chip.data.muxes))
     {
     }
 

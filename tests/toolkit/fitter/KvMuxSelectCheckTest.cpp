@@ -36,7 +36,7 @@ struct BusSelectChip
                 onB[pad] = chip.switchBetween(QStringLiteral("pad%1_b").arg(pad), padWire, busB);
         }
         chip.mux(chip.root, QStringLiteral("select"), fixedMux, 1, { busA, busB }, { senseWire });
-        graph = makeRoutingGraph(chip.root);
+        graph = makeRoutingGraph(chip.root, {});
     }
 
     KvHandChip chip;

@@ -141,8 +141,7 @@ public:
             }
             nets.push_back(std::move(net));
         }
-        graph = config_toolkit::fitter::router::makeRoutingGraph(root);
-        graph->takeSelectValues(muxTable);
+        graph = config_toolkit::fitter::router::makeRoutingGraph(root, muxTable);
     }
     KvRouteFamilyChip(const KvRouteFamilyChip &) = delete;
     KvRouteFamilyChip &operator=(const KvRouteFamilyChip &) = delete;

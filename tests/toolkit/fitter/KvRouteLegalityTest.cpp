@@ -65,7 +65,7 @@ struct LoopGraph
             chip.attach(wires[std::size_t(shape.targets[t])], target);
             targets.push_back(target);
         }
-        graph = makeRoutingGraph(chip.root);
+        graph = makeRoutingGraph(chip.root, {});
         for (const KvFitChipPort *target : targets)
             targetNodes.push_back(graph->nodeOf(target));
     }

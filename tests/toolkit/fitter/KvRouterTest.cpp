@@ -59,7 +59,7 @@ struct SharedWireChip
             chip.switchBetween(QStringLiteral("x2"), detourWire, x2);
             chip.switchBetween(QStringLiteral("x3"), x2, wt1);
         }
-        graph = makeRoutingGraph(chip.root);
+        graph = makeRoutingGraph(chip.root, {});
     }
 
     static KvRoutingNet net(const KvFitChipPort *source, std::vector<const KvFitChipPort *> targets)
@@ -138,7 +138,7 @@ TEST(KvRouteSearch, MuxIsCrossedSideToSideAndKeepsItsWay)
     chip.attach(o1, t1);
     chip.attach(o2, t2);
     chip.mux(chip.root, QStringLiteral("m"), false, 1, { i1, i2 }, { o1, o2 });
-    const auto graph = makeRoutingGraph(chip.root);
+    const auto graph = makeRoutingGraph(chip.root, {});
     const auto anything = [](const KvRoutingNode *) { return true; };
     const auto unit = [](const KvRoutingNode *) { return 1.0; };
     const auto route = [&](std::vector<const KvFitChipPort *> targets) {
@@ -172,7 +172,7 @@ TEST(KvRouteSearch, EachSearchStartsAfresh)
     chip.attach(o1, t1);
     chip.attach(o2, t2);
     chip.mux(chip.root, QStringLiteral("m"), false, 1, { i1 }, { o1, o2 });
-    const auto graph = makeRoutingGraph(chip.root);
+    const auto graph = makeRoutingGraph(chip.root, {});
     const auto unit = [](const KvRoutingNode *) { return 1.0; };
     const auto anything = [](const KvRoutingNode *) { return true; };
     const auto route = [&](KvFitChipPort *target, const KvRouteSearch::Filter &filter) {
@@ -231,7 +231,7 @@ TEST(KvRouteSearch, ChainedMuxesAreSearchedOncePerMuxAndSide)
     }
     chip.attach(previous[0], t);
     chip.attach(previous[1], other);
-    const auto graph = makeRoutingGraph(chip.root);
+    const auto graph = makeRoutingGraph(chip.root, {});
     const auto anything = [](const KvRoutingNode *) { return true; };
     const auto unit = [](const KvRoutingNode *) { return 1.0; };
 

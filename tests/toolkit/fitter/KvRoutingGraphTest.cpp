@@ -45,7 +45,7 @@ TEST(KvRoutingGraph, PortEdgesFollowTheSignal)
         KvFitChipPort *port = chip.port(pin, QStringLiteral("pad"), 0, c.direction);
         KvFitChipWire *wire = chip.wire(QStringLiteral("net"));
         chip.attach(wire, port);
-        const KvRoutingGraph graph(chip.root);
+        const KvRoutingGraph graph(chip.root, {});
         EXPECT_EQ(graph.name(), QStringLiteral("chip"));
         const KvRoutingNode *portNode = graph.nodeOf(port);
         const KvRoutingNode *wireNode = graph.nodeOf(wire);
@@ -76,7 +76,7 @@ TEST(KvRoutingGraph, TiedPortGroupsJoinTheBlocksInnerWires)
         chip.wire(io, QStringLiteral("gpio[1]"));
         KvFitChipWire *other = chip.wire(io, QStringLiteral("x"));
         chip.switchBetween(io, QStringLiteral("s"), inner0, other);
-        const KvRoutingGraph graph(chip.root);
+        const KvRoutingGraph graph(chip.root, {});
         for (const KvFitChipPort *bit : { bit0, bit1 }) {
             const KvRoutingNode *portNode = graph.nodeOf(bit);
             const KvRoutingEdge *edge = portNode->plainEdges.at(0);
@@ -93,7 +93,7 @@ TEST(KvRoutingGraph, TiedPortGroupsJoinTheBlocksInnerWires)
     KvFitChipWire *inner0 = broken.wire(io, QStringLiteral("gpio[0]"));
     broken.switchBetween(io, QStringLiteral("s"), inner0, broken.wire(io, QStringLiteral("x")));
     try {
-        KvRoutingGraph graph(broken.root);
+        KvRoutingGraph graph(broken.root, {});
         FAIL() << "a tied group without its wire must not build";
     } catch (const std::out_of_range &error) {
         EXPECT_STREQ(error.what(), "invalid unordered_map<K, T> key");
@@ -111,7 +111,7 @@ TEST(KvRoutingGraph, CostOwnerIsTheHighestWireAndSwitchesKeepGroupsApart)
     KvFitChipWire *far = chip.wire(port, QStringLiteral("far"));
     chip.switchBetween(port, QStringLiteral("s"), inner, far);
     chip.attach(io, outer, pin);
-    const KvRoutingGraph graph(chip.root);
+    const KvRoutingGraph graph(chip.root, {});
     EXPECT_EQ(outer->qualifiedName(), QStringLiteral("ioss[0].w"));
     for (const KvFitChipRoutingResource *member : { static_cast<const KvFitChipRoutingResource *>(pin),
                                                     static_cast<const KvFitChipRoutingResource *>(inner),
@@ -128,7 +128,7 @@ TEST(KvRoutingGraph, MuxLayersAndEdgesOf)
         KvFitChipWire *i2 = chip.wire(QStringLiteral("i2"));
         KvFitChipWire *o = chip.wire(QStringLiteral("o"));
         KvFitChipMux *mux = chip.mux(chip.root, QStringLiteral("m"), fixed, 2, { i1, i2 }, { o });
-        const KvRoutingGraph graph(chip.root);
+        const KvRoutingGraph graph(chip.root, {});
         const KvRoutingNode *muxNode = graph.nodeOf(mux);
         EXPECT_EQ(muxNode->capacity, 2);
         EXPECT_EQ(graph.isMuxNode(muxNode), !fixed);

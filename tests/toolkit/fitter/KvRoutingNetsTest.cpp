@@ -175,7 +175,7 @@ TEST(KvRoutingNets, NodeFilter)
     KvFitChipWire *rooted = chip.wire(io, QStringLiteral("w"));
     const KvFitChipWire chipWire(QStringLiteral("w"), QStringLiteral("chipA[0]"));
     KvRoutingNode chipNode(QStringLiteral("n"), const_cast<KvFitChipWire *>(&chipWire), 1, 1, 0);
-    const auto graph = makeRoutingGraph(chip.root);
+    const auto graph = makeRoutingGraph(chip.root, {});
     const auto patterns = [](std::initializer_list<const char *> texts) {
         std::vector<QRegularExpression> compiled;
         for (const char *text : texts)

@@ -68,7 +68,7 @@ struct TouchDevice
     TouchDevice()
         : device(library.open(QStringLiteral("TVK52A-32QFN")))
         , chip(fitter::fitlib::buildFitChip(*device))
-        , graph(makeRoutingGraph(*chip.root))
+        , graph(makeRoutingGraph(*chip.root, chip.data.muxes))
     {
         index = fitter::buildResourceIndex(*chip.root);
         portName = [this](const fitter::fitlib::KvFitChipPort *port) {

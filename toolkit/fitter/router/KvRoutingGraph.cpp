@@ -123,7 +123,7 @@ KvRoutingGraph::KvRoutingGraph(const QString &name)
 {
 }
 
-KvRoutingGraph::KvRoutingGraph(const devicedb::KvLocationNode &root)
+KvRoutingGraph::KvRoutingGraph(const devicedb::KvLocationNode &root, const MuxTable &muxes)
     : m_name(root.name)
 {
     // Room for a node per resource up front, so that the tables do not grow step by step (the resource map is only
@@ -133,6 +133,7 @@ KvRoutingGraph::KvRoutingGraph(const devicedb::KvLocationNode &root)
     m_nodeOfResource.reserve(resources);
     buildFromChip(root);
     mergeFixedConnections();
+    takeSelectValues(muxes);
 }
 
 KvRoutingGraph::~KvRoutingGraph() = default;
@@ -158,9 +159,10 @@ void KvRoutingGraph::takeSelectValues(const MuxTable &muxes)
     }
 }
 
-std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root)
+std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root,
+                                                 const KvRoutingGraph::MuxTable &muxes)
 {
-    return std::make_unique<KvRoutingGraph>(root);
+    return std::make_unique<KvRoutingGraph>(root, muxes);
 }
 
 KvRoutingNode *KvRoutingGraph::addNode(const QString &name, KvFitChipRoutingResource *resource, int baseCost,

@@ -30,10 +30,12 @@ class KvRoutingGraph
 public:
     using EdgeList = KvRoutingNode::EdgeList;
     using ResourceNodes = std::unordered_map<const fitlib::KvFitChipRoutingResource *, KvRoutingNode *>;
+    using MuxTable = std::unordered_map<const fitlib::KvFitChipRoutingResource *, fitlib::KvMuxRegisters>;
 
     explicit KvRoutingGraph(const QString &name);
-    // Builds the nodes and edges of the chip and merges its fixed connections.
-    explicit KvRoutingGraph(const devicedb::KvLocationNode &root);
+    // Builds the nodes and edges of the chip, merges its fixed connections and takes the select values of its mux
+    // table (empty for a chip without one).
+    KvRoutingGraph(const devicedb::KvLocationNode &root, const MuxTable &muxes);
     KvRoutingGraph(const KvRoutingGraph &) = delete;
     KvRoutingGraph &operator=(const KvRoutingGraph &) = delete;
     ~KvRoutingGraph();
@@ -45,7 +47,6 @@ public:
     // The select values of the muxes in the mux table: inputs of one mux that one value joins (the wires of a
     // multi-bit input) take one select, so that a net may cross the mux by any of them. A mux without an entry
     // keeps one select per input.
-    using MuxTable = std::unordered_map<const fitlib::KvFitChipRoutingResource *, fitlib::KvMuxRegisters>;
     void takeSelectValues(const MuxTable &muxes);
 
     KvRoutingNode *addNode(const QString &name, fitlib::KvFitChipRoutingResource *resource, int baseCost,
@@ -89,6 +90,7 @@ private:
     const EdgeList m_noEdges;
 };
 
-std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root);
+std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root,
+                                                 const KvRoutingGraph::MuxTable &muxes);
 
 } // namespace orvia::config_toolkit::fitter::router
