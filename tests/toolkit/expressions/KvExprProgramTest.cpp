@@ -230,7 +230,12 @@ public:
     {
         if (m_inside.fetch_add(1) != 0)
             ++m_overlaps;
-        QThread::yieldCurrentThread();
+        // A while inside, for another evaluation to come in if nothing kept it out: a spin on the processor, not a
+        // yield, which on a busy machine gives every busy process a turn while the other threads wait.
+        for (int spin = 0; spin < 1000; ++spin) {
+            if (m_inside.load() != 1)
+                break;
+        }
         m_inside.fetch_sub(1);
         if (name == QLatin1String("x"))
             return KvExprItem(types.int64Type(), m_x);
