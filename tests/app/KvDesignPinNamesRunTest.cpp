@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -38,6 +37,8 @@ const struct KvPinNamesRunCase
     std::map<std::string, std::string> pins;
     // Whether the design file is left exactly as stored.
     bool designUnchanged;
+    // The pins whose rows went, each of whose locks is dropped and warned of.
+    QStringList dropped;
 } pinNamesRunCases[] = {
     { "configuration as saved with the design",
       [](const QString &configuration) { return configuration; },
@@ -46,7 +47,8 @@ const struct KvPinNamesRunCase
         { "LinearSlider0_Sns0", "P2.0" },
         { "LinearSlider0_Sns4", "P2.4" },
         { "Proximity0_Sns0", "P2.5" } },
-      true },
+      true,
+      {} },
     { "Button0 removed",
       [](const QString &configuration) { return QString(configuration).remove(buttonWidget(configuration)); },
       { { "Cmod", "P1.0" },
@@ -54,7 +56,8 @@ const struct KvPinNamesRunCase
         { "LinearSlider0_Sns1", "P2.1" },
         { "LinearSlider0_Sns4", "P2.4" },
         { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      { QStringLiteral("ioss[0].port[1].pin[2]") } },
     { "a copy of Button0 inserted before it",
       [](const QString &configuration) {
           const QString button = buttonWidget(configuration);
@@ -67,7 +70,8 @@ const struct KvPinNamesRunCase
         { "Button0_Sns0", "P1.2" },
         { "LinearSlider0_Sns0", "P2.0" },
         { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      {} },
     { "the shield switched on",
       [](const QString &configuration) {
           return QString(configuration)
@@ -79,14 +83,16 @@ const struct KvPinNamesRunCase
         { "Button0_Sns0", "P1.2" },
         { "LinearSlider0_Sns0", "P2.0" },
         { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      {} },
     { "Button0 renamed",
       [](const QString &configuration) {
           return QString(configuration)
               .replace(QStringLiteral("<Widget id=\"Button0\""), QStringLiteral("<Widget id=\"Key0\""));
       },
       { { "Cmod", "P1.0" }, { "Key0_Sns0", "P1.2" }, { "LinearSlider0_Sns0", "P2.0" }, { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      {} },
 };
 
 void PrintTo(const KvPinNamesRunCase &c, std::ostream *out)
@@ -204,18 +210,16 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
     EXPECT_GE(rowPads.size(), 7);
     for (const int pad : hardware.closedPads())
         EXPECT_TRUE(rowPads.contains(pad)) << "the pad switch of pad " << pad << " is closed for no row";
-    // Nothing was dropped: every lock went with its pin.
-    EXPECT_FALSE(output.contains(QStringLiteral("was dropped"))) << output.toStdString();
+    // Every lock went with its pin; only the lock of a pin that no row has any more is dropped, and said once.
+    const QStringList droppedLines = output.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped"));
+    EXPECT_EQ(droppedLines.size(), c.dropped.size()) << output.toStdString();
+    for (const QString &pin : c.dropped)
+        EXPECT_EQ(droppedLines.filter(pin).size(), 1) << pin.toStdString() << "\n" << output.toStdString();
     if (c.designUnchanged)
         EXPECT_EQ(design.toUtf8(), storedDesign);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangedRows, KvDesignPinNamesRunTest, ::testing::ValuesIn(pinNamesRunCases),
                          [](const ::testing::TestParamInfo<KvPinNamesRunCase> &info) {
-                             std::string name;
-                             for (const char *at = info.param.name; *at; ++at) {
-                                 if (std::isalnum(static_cast<unsigned char>(*at)))
-                                     name += *at;
-                             }
-                             return name;
+                             return orvia::test::testCaseName(info.param.name);
                          });

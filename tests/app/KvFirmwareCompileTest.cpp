@@ -457,12 +457,7 @@ TEST_F(KvFirmwareCompileTest, TheShieldIsDrivenOnItsOwnBusAndNeverSensed)
 TEST_F(KvFirmwareCompileTest, RowsOnBothBusesFailTheRoadNamingTheSelect)
 {
     QByteArray design = orvia::test::readFile(path(QStringLiteral("touch-board.orvia")));
-    const int lock = design.indexOf("ioss0_pad_amuxa_10");
-    ASSERT_GT(lock, 0);
-    design.replace(lock, int(qstrlen("ioss0_pad_amuxa_10")), "ioss0_pad_amuxb_10");
-    const int sense = design.indexOf("zedo_sense_a0", lock);
-    ASSERT_GT(sense, 0);
-    design.replace(sense, int(qstrlen("zedo_sense_a0")), "zedo_sense_b0");
+    ASSERT_TRUE(orvia::test::lockTheButtonOntoBusB(design));
     orvia::test::writeFile(path(QStringLiteral("touch-board.orvia")), design);
 
     const orvia::test::KvRun run = runDesignRoad();

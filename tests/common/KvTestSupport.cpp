@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 namespace orvia::test {
@@ -55,6 +56,28 @@ bool processEndsSoon(qint64 pid)
     while (processStillRuns(pid) && clock.elapsed() < 5000)
         QThread::msleep(20);
     return !processStillRuns(pid);
+}
+
+std::string testCaseName(const char *name)
+{
+    std::string result;
+    for (const char *at = name; *at; ++at) {
+        if (std::isalnum(static_cast<unsigned char>(*at)))
+            result += *at;
+    }
+    return result;
+}
+
+bool lockTheButtonOntoBusB(QByteArray &design)
+{
+    const QByteArray padOnA = "ioss0_pad_amuxa_10";
+    const int lock = design.indexOf(padOnA);
+    const int sense = lock < 0 ? -1 : design.indexOf("zedo_sense_a0", lock);
+    if (sense < 0)
+        return false;
+    design.replace(lock, padOnA.size(), "ioss0_pad_amuxb_10");
+    design.replace(sense, int(qstrlen("zedo_sense_a0")), "zedo_sense_b0");
+    return true;
 }
 
 } // namespace orvia::test

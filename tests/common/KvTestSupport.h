@@ -4,6 +4,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <string>
+
 namespace orvia::test {
 
 // Whether this program, as every program of the sanitiser build, runs under the address sanitiser: its allocator
@@ -47,5 +49,12 @@ bool processStillRuns(qint64 pid);
 
 // Waits up to a few seconds for a process that was just killed to end; false when it still runs.
 bool processEndsSoon(qint64 pid);
+
+// A parameterised case's name as a test name: its letters and digits.
+std::string testCaseName(const char *name);
+
+// The touch board's design (touch-board.orvia of the examples) with the button's row locked onto bus B while the
+// other rows stay on bus A, which the channel cannot sense together; false when the design has no such lock.
+bool lockTheButtonOntoBusB(QByteArray &design);
 
 } // namespace orvia::test

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace orvia::config_toolkit::validation {
 
@@ -431,8 +432,12 @@ void KvDesignDeviceValidator::addDroppedRouteNotices(const config_hw::KvDesignNe
         // A personality that went took its locks with it; an undo that brings it back locks them again.
         if (!personality)
             continue;
+        // A pin that has its route locked again, on whichever arm holds it now, has no dropped lock to be told of;
+        // a lock that another pin brought to the route's old arm says nothing about this one.
         const config_hw::KvDesignNetlist::MuxPtr mux = netlist.muxesByKey().value(dropped.muxKey);
-        if (mux && mux->lockedRoutes.count({ dropped.common, dropped.arm }))
+        const std::optional<int> arm
+            = mux ? config_hw::KvDesignNetlist::armWithPorts(*mux, dropped.ports) : std::nullopt;
+        if (arm && mux->lockedRoutes.count({ dropped.common, *arm }))
             continue;
         QStringList ports;
         for (const KvFitChipLocation &port : dropped.ports)

@@ -24,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -945,10 +946,24 @@ std::vector<std::string> droppedRouteWarnings(rpc::ConfiguratorBackendIf &backen
     return warnings;
 }
 
+// The switches locked on the route from the pin to the touch block's sensing input, whichever arm holds the pin;
+// none when the route is not locked or does not exist.
+std::set<std::string> serviceLockedSwitches(ServiceExampleDesign &example, const std::string &pin)
+{
+    rpc::KvRouteResult routes;
+    example.backend().getRoutes(routes, serviceTouchDevice);
+    for (const rpc::KvRoute &route : routes.routes) {
+        if (route.id == pin + ";zedo[0].zedo[0].sense[1]")
+            return { route.locked.switches.begin(), route.locked.switches.end() };
+    }
+    return {};
+}
+
 // A row's pin cleared from the touch block's mux drops the route locked on that arm, since the lock named the old
-// pad. The drop is a warning that names the route, the arm and its old port; it stays while the arm holds no lock
-// again, whatever pin the arm gets meanwhile, and a new lock on the arm ends it.
-TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilTheArmIsLockedAgain)
+// pad. The drop is a warning that names the route, the arm and its old port; it stays while no arm holds the pin with
+// its route locked again, whatever pin the arm gets meanwhile and whatever lock that pin gets there, and ends when the
+// pin is back.
+TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilItsPinIsBack)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     ASSERT_TRUE(example.failure.empty()) << example.failure;
@@ -967,6 +982,7 @@ TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilTheArmIsL
     ASSERT_TRUE(set.success) << set.message;
     EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string> { dropped });
 
+    // A lock of the arm's new pin is no lock of the old one.
     rpc::KvRouteUpdate update;
     update.__set_id("ioss[0].port[1].pin[4];zedo[0].zedo[0].sense[1]");
     rpc::KvRouteResources locked;
@@ -974,7 +990,16 @@ TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilTheArmIsL
     update.__set_locked(locked);
     rpc::KvErr relocked;
     example.backend().updateRoutes(relocked, update, serviceTouchDevice);
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string> { dropped });
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[1].pin[4]"),
+              (std::set<std::string> { "ioss0_pad_amuxa_12", "zedo_sense_a0" }));
+
+    // The old pin set back on another arm takes its lock back there, and the warning ends.
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#8", "ioss[0].port[2].pin[0]", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
     EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[2].pin[0]"),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_16", "zedo_sense_a0" }));
 }
 
 // A touch block that is removed takes its locked routes with it: that is no drop to warn of.
@@ -1253,7 +1278,6 @@ TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnection
     EXPECT_TRUE(saved.success) << saved.message;
 }
 
-
 // Sets the arm of the touch block's sensing mux to the pin through the service: the failure's message, empty on
 // success.
 std::string setServiceRowPin(ServiceExampleDesign &example, int arm, const std::string &pin)
@@ -1332,8 +1356,9 @@ TEST(KvExampleDesignService, APinMovedInOneStepDropsItsLockUntilItComesBack)
     EXPECT_EQ(orvia::test::readFile(example.path).count("<Switch name=\"ioss0_pad_amuxa_16\"/>"), 1);
 }
 
-// Two moves through the service: row 2 to the free P1.4, then row 7 onto P2.0, row 2's old pin. Each move drops the
-// lock made for the row's old pin, both are warned of, and no row is routed over another row's pad.
+// Two moves through the service: row 2 to the free P1.4, then row 7 onto P2.0, row 2's old pin. The route locked for
+// P2.0 goes with the pin to row 7's arm; the lock made for row 7's old pin is dropped and warned of, and no row is
+// routed over another row's pad.
 TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
@@ -1341,8 +1366,9 @@ TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
     ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
     ASSERT_EQ(setServiceRowPin(example, 7, serviceSliderRow0.pin), "");
     EXPECT_EQ(droppedRouteWarnings(example.backend()),
-              (std::vector<std::string> { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
-                                          serviceDropWarning(serviceProximityRow, serviceProximityLock) }));
+              (std::vector<std::string> { serviceDropWarning(serviceProximityRow, serviceProximityLock) }));
+    EXPECT_EQ(serviceLockedSwitches(example, serviceSliderRow0.pin),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_16", "zedo_sense_a0" }));
 
     EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 16, 17, 18, 19, 20 }), "");
@@ -1390,9 +1416,9 @@ TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSavesAndGeneration)
         << notices.toStdString();
 }
 
-// Two rows that swap pins in the design file, each keeping its lock: both locks were made for the other pin, so
-// both are dropped and warned of, and each row is routed over its own pad only.
-TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
+// Two rows that swap pins in the design file, each keeping its lock: both locks were made for the other row's pin,
+// so each goes to the arm that holds its pin, nothing is dropped, and each row is routed over its own pad only.
+TEST(KvExampleDesignService, RowsSwappingPinsInTheFileTakeTheLocksOfTheirPins)
 {
     QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     const QByteArray first = "<Port name=\"ioss[0].port[2].pin[0]\"/>";
@@ -1404,11 +1430,11 @@ TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
 
     ServiceExampleDesign example(sourcePath);
     ASSERT_TRUE(example.failure.empty()) << example.failure;
-    const ServiceRowPin sliderRow1 { 3, "ioss[0].port[2].pin[1]", 17 };
-    EXPECT_EQ(droppedRouteWarnings(example.backend()),
-              (std::vector<std::string> {
-                  serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
-                  serviceDropWarning(sliderRow1, "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_17, zedo_sense_a0") }));
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[2].pin[0]"),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_16", "zedo_sense_a0" }));
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[2].pin[1]"),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_17", "zedo_sense_a0" }));
     EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 16, 17, 18, 19, 20, 21 }), "");
 }
