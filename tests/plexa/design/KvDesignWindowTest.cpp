@@ -25,15 +25,22 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace orvia;
 
@@ -63,6 +70,63 @@ private:
     QStringList *m_dialogs;
 };
 
+// The files put in place in a folder and some of its subfolders, in order, as the kernel reports them: a file
+// renamed onto its name, or a name made for a new file (a link) that no rename takes away afterwards (a temporary
+// name). Put in place twice, a file is listed twice.
+class KvWindowPlacedFiles
+{
+public:
+    KvWindowPlacedFiles(const QString &folder, const QStringList &subfolders)
+        : m_watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watch(folder, QString());
+        for (const QString &subfolder : subfolders)
+            watch(QDir(folder).filePath(subfolder), subfolder + QLatin1Char('/'));
+    }
+    ~KvWindowPlacedFiles() { ::close(m_watch); }
+    KvWindowPlacedFiles(const KvWindowPlacedFiles &) = delete;
+    KvWindowPlacedFiles &operator=(const KvWindowPlacedFiles &) = delete;
+
+    bool isValid() const { return m_watch >= 0 && !m_folders.contains(-1); }
+
+    // Each file by its path below the folder, in the order the files were put in place since the last call.
+    QStringList take()
+    {
+        std::vector<std::pair<quint32, QString>> events;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t size; (size = ::read(m_watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    events.emplace_back(event->mask, m_folders.value(event->wd) + QFile::decodeName(event->name));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        QStringList placed;
+        for (std::size_t index = 0; index < events.size(); ++index) {
+            const quint32 mask = events[index].first;
+            const QString &name = events[index].second;
+            const bool movedAwayLater = std::any_of(events.begin() + index + 1, events.end(), [&](const auto &later) {
+                return (later.first & IN_MOVED_FROM) && later.second == name;
+            });
+            if ((mask & IN_MOVED_TO) || ((mask & IN_CREATE) && !movedAwayLater))
+                placed << name;
+        }
+        return placed;
+    }
+
+private:
+    void watch(const QString &folder, const QString &prefix)
+    {
+        m_folders.insert(
+            inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO),
+            prefix);
+    }
+
+    int m_watch;
+    QHash<int, QString> m_folders;
+};
+
 class KvDesignWindowTest : public ::testing::Test
 {
 protected:
@@ -89,6 +153,13 @@ protected:
         test::writeFile(path, test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name));
         return path;
     }
+    void editConfiguration(const std::function<QString(const QString &)> &edit) const
+    {
+        const QString stored = QString::fromUtf8(test::readFile(m_config));
+        const QString edited = edit(stored);
+        ASSERT_NE(edited, stored);
+        test::writeFile(m_config, edited.toUtf8());
+    }
     QString generated(const QString &name) const
     {
         return m_folder.filePath(QStringLiteral("GeneratedSource/") + name);
@@ -114,6 +185,17 @@ protected:
         m_window = std::make_unique<plexa::tool::KvMainWindow>(&m_configuration);
         m_window->initFromCommandLine(parser);
         return *m_window;
+    }
+    // Starts the window on the design with the example library, and from then on watches the files put in place in
+    // the folder and its GeneratedSource.
+    void startWindowWatchingItsFiles(const QString &design)
+    {
+        ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("GeneratedSource")));
+        m_placed
+            = std::make_unique<KvWindowPlacedFiles>(m_folder.path(), QStringList { QStringLiteral("GeneratedSource") });
+        ASSERT_TRUE(m_placed->isValid());
+        startWindow(design, designWindowLibrary);
+        m_placed->take();
     }
     plexa::KvDesignManagerLink *link() const
     {
@@ -184,6 +266,7 @@ protected:
     // Declared before the window, which holds it, so that it goes after the window.
     std::unique_ptr<config_toolkit::KvDesignOpenAhead> m_openAhead;
     std::unique_ptr<plexa::tool::KvMainWindow> m_window;
+    std::unique_ptr<KvWindowPlacedFiles> m_placed;
     QByteArray m_savedKits;
 };
 
@@ -626,4 +709,110 @@ TEST_F(KvDesignWindowTest, FailedGenerationAtSaveTellsWhatFailedAndWhy)
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Generated files changed in "))) << shown.text.toStdString();
     // The save itself counts.
     EXPECT_FALSE(m_window->isModified());
+}
+
+namespace {
+
+// The example configuration with its proximity sensor before the button: every row of the design goes to another arm.
+QString proximityFirst(const QString &configuration)
+{
+    const QString start = QStringLiteral("        <Widget id=\"Proximity0\"");
+    const int at = configuration.indexOf(start);
+    const QString end = QStringLiteral("</Widget>\n");
+    const int stop = configuration.indexOf(end, at) + end.size();
+    const QString proximity = configuration.mid(at, stop - at);
+    QString moved = QString(configuration).remove(at, stop - at);
+    return moved.insert(moved.indexOf(QStringLiteral("        <Widget id=\"Button0\"")), proximity);
+}
+
+bool isPlexaSource(const QString &name)
+{
+    return name == QLatin1String("GeneratedSource/kvcfg_plexa.c")
+        || name == QLatin1String("GeneratedSource/kvcfg_plexa.h");
+}
+
+// Each file put in place once at most, the timestamp as often as said, and every source of the design after the
+// design file itself.
+void expectEachFileOnceAndTheSourcesAfterTheDesign(const QStringList &placed, int timestamps)
+{
+    const std::string all = placed.join(QLatin1Char('\n')).toStdString();
+    for (const QString &name : placed)
+        EXPECT_EQ(placed.count(name), 1) << name.toStdString() << "\n" << all;
+    EXPECT_EQ(placed.count(QStringLiteral("GeneratedSource/kvcfg.timestamp")), timestamps) << all;
+    const int design = placed.indexOf(QStringLiteral("touch.orvia"));
+    ASSERT_GE(design, 0) << all;
+    for (int index = 0; index < placed.size(); ++index) {
+        if (placed[index].startsWith(QLatin1String("GeneratedSource/")) && !isPlexaSource(placed[index]))
+            EXPECT_GT(index, design) << placed[index].toStdString() << "\n" << all;
+    }
+}
+
+} // namespace
+
+// With the rows reordered since the design was saved, Save stores every moved pin and its lock in the design in one
+// step: the design file is put in place once, then each of its sources once. Undoing that step gives every arm its
+// old pin and the lock made for it.
+TEST_F(KvDesignWindowTest, SaveWithRowsMovedWritesEachFileOnceAfterTheDesignAndUndoBringsPinsAndLocksBack)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    editConfiguration(proximityFirst);
+    startWindowWatchingItsFiles(design);
+    ASSERT_TRUE(link() && m_placed);
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+    expectEachFileOnceAndTheSourcesAfterTheDesign(m_placed->take(), 1);
+
+    // The arms as the design stores them: arm i holds the pin and the lock of its pad.
+    const char *const storedPins[]
+        = { "ioss[0].port[1].pin[0]", "ioss[0].port[1].pin[2]", "ioss[0].port[2].pin[0]", "ioss[0].port[2].pin[1]",
+            "ioss[0].port[2].pin[2]", "ioss[0].port[2].pin[3]", "ioss[0].port[2].pin[4]", "ioss[0].port[2].pin[5]" };
+    const auto lockedPadOf = [this](const std::string &pin) {
+        plexa::KvDesignManager &manager = *link()->manager();
+        for (const config::ipc::KvRoute &route : manager.deviceModifier(manager.deviceId())->routes().routes) {
+            if (route.id != pin + ";zedo[0].zedo[0].sense[1]")
+                continue;
+            for (const std::string &lockedSwitch : route.locked.switches) {
+                if (lockedSwitch.find("_pad_") != std::string::npos)
+                    return lockedSwitch;
+            }
+        }
+        return std::string("none");
+    };
+    // The pad switch of each of those pins (eight pads a port).
+    const int storedPads[] = { 8, 10, 16, 17, 18, 19, 20, 21 };
+    EXPECT_EQ(designParam("sense#MUX#1"), storedPins[7]);
+    for (int arm = 0; arm < int(std::size(storedPins)); ++arm)
+        EXPECT_EQ(lockedPadOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm])) << arm;
+
+    link()->manager()->undoStack()->undo();
+    for (int arm = 0; arm < int(std::size(storedPins)); ++arm) {
+        SCOPED_TRACE(arm);
+        EXPECT_EQ(designParam("sense#MUX#" + std::to_string(arm)), storedPins[arm]);
+        EXPECT_EQ(lockedPadOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm]));
+    }
+}
+
+// A design whose routing fails after the rows moved (the button locked onto bus B while the other rows are on bus
+// A): Save still puts every file in place once at most, and the one message names the refusal once.
+TEST_F(KvDesignWindowTest, SaveWithRowsMovedOnADesignThatFailsToRouteSaysWhyOnce)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    QByteArray text = test::readFile(design);
+    ASSERT_TRUE(test::lockTheButtonOntoBusB(text));
+    test::writeFile(design, text);
+    editConfiguration(proximityFirst);
+    startWindowWatchingItsFiles(design);
+    ASSERT_TRUE(link() && m_placed);
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    const QStringList shown = m_messages.texts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.front().count(QStringLiteral("selects one input at a time")), 1) << shown.front().toStdString();
+    const QStringList files = m_placed->take();
+    EXPECT_LE(files.count(QStringLiteral("GeneratedSource/kvcfg.timestamp")), 1);
+    expectEachFileOnceAndTheSourcesAfterTheDesign(files,
+                                                  int(files.count(QStringLiteral("GeneratedSource/kvcfg.timestamp"))));
 }
