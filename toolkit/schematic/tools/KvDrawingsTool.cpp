@@ -90,6 +90,8 @@ QStringList deviceFolders(const QString &root)
 int main(int argc, char **argv)
 {
     KvRunLimits::prepare(programName);
+    if (!KvRunLimits::fitOpenFiles(programName))
+        return 1;
     if (!KvRunLimits::hasAddressSpaceRoom(paintingRoom))
         KvOutOfMemory::exit();
     // The drawings go to files only and are always drawn off screen: a display, which nothing here shows, could
