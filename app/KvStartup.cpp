@@ -23,10 +23,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <malloc.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -136,25 +134,6 @@ KvGenerateRoad generateRoad(const QStringList &arguments)
     if (!parseArguments(parser, arguments, nullptr) || !parser.isSet(parser.generateOption))
         return KvGenerateRoad::None;
     return parser.isSet(parser.designOption) ? KvGenerateRoad::WithDesign : KvGenerateRoad::Windowless;
-}
-
-long fitOpenFilesToLimits()
-{
-#if defined(__linux__)
-    rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return minimumOpenFiles;
-    if (limit.rlim_cur == RLIM_INFINITY)
-        return std::numeric_limits<long>::max();
-    if (limit.rlim_cur < rlim_t(minimumOpenFiles)) {
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0)
-            return 0;
-    }
-    return static_cast<long>(std::min<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<long>::max())));
-#else
-    return minimumOpenFiles;
-#endif
 }
 
 bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound)

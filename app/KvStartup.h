@@ -61,12 +61,6 @@ bool keepGlobalThreadPoolStarted(std::chrono::milliseconds bound);
 // not start. False when the bus's thread, or the one asking, did not start within the bound: the run must end
 // without returning from main then.
 bool startSessionBusConnection(std::chrono::milliseconds bound);
-// The open files a run needs at least: the libraries it loads crash, rather than fail, when they run out while they
-// set up, and the readers of the device library would take a missing file for a missing folder.
-constexpr long minimumOpenFiles = 64;
-// Raises the process's limit on open files towards what the system allows when it is below minimumOpenFiles; the
-// limit in force afterwards.
-long fitOpenFilesToLimits();
 
 // Readies the heap for a run that builds a large model once, writes its files and exits; nothing visible changes.
 // Nothing is taken ahead where the address space is bounded.

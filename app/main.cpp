@@ -227,12 +227,8 @@ int generateWithoutWindow(const KvCommandLineParser &parser)
 int main(int argc, char **argv)
 {
     KvRunLimits::prepare(programName);
-    const long openFiles = fitOpenFilesToLimits();
-    if (openFiles < minimumOpenFiles) {
-        std::fprintf(stderr, "Too few open files allowed: plexa-configurator needs %ld, the limit is %ld.\n",
-                     minimumOpenFiles, openFiles);
+    if (!KvRunLimits::fitOpenFiles(programName))
         return 1;
-    }
     const QStringList givenArguments = argumentsOf(argc, argv);
     // The application takes Qt's own options out of the arguments; the decisions made before it exists skip them too.
     const QStringList arguments = withoutQtOptions(givenArguments);

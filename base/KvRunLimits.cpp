@@ -4,16 +4,45 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <csignal>
-
-#if defined(__linux__) && defined(__GLIBC__)
 #include <cstdio>
+#include <limits>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+#if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #endif
 
 namespace orvia::config_toolkit {
+
+namespace {
+
+// The limit on open files in force once raised, where it is below what a run needs, as far as the system allows and
+// at most to 1024.
+long raiseOpenFilesLimit()
+{
+#if defined(__linux__)
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return KvRunLimits::minimumOpenFiles;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<long>::max();
+    if (limit.rlim_cur < rlim_t(KvRunLimits::minimumOpenFiles)) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 0;
+    }
+    return static_cast<long>(std::min<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<long>::max())));
+#else
+    return KvRunLimits::minimumOpenFiles;
+#endif
+}
+
+} // namespace
 
 void KvRunLimits::prepare(const char *program)
 {
@@ -63,6 +92,16 @@ bool KvRunLimits::hasAddressSpaceRoom(std::size_t room)
     Q_UNUSED(room)
 #endif
     return true;
+}
+
+bool KvRunLimits::fitOpenFiles(const char *program)
+{
+    const long openFiles = raiseOpenFilesLimit();
+    if (openFiles >= minimumOpenFiles)
+        return true;
+    std::fprintf(stderr, "Too few open files allowed: %s needs %ld, the limit is %ld.\n", program, minimumOpenFiles,
+                 openFiles);
+    return false;
 }
 
 } // namespace orvia::config_toolkit

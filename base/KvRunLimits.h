@@ -21,6 +21,15 @@ public:
     // The libraries a run sets up crash, rather than fail, where memory runs out then: a run checks first that the
     // room they take at least is there.
     static bool hasAddressSpaceRoom(std::size_t room);
+
+    // The open files a run needs at least: the libraries it loads crash, rather than fail, when they run out while
+    // they set up, and the walks and readers of the device library would take a folder or file they could not open
+    // for one that is not there.
+    static constexpr long minimumOpenFiles = 64;
+    // Raises the process's limit on open files towards what the system allows when it is below minimumOpenFiles.
+    // False when even that is too few: the program (a literal) has then said so on the error stream, and must end
+    // with exit code 1 before it opens anything.
+    static bool fitOpenFiles(const char *program);
 };
 
 } // namespace orvia::config_toolkit

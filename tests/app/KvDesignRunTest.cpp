@@ -2,6 +2,7 @@
 // design, as a build script or the design's own tool entry runs it.
 #include "tests/app/KvProgramRun.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/codegen/KvAmuxBusModel.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -605,4 +606,82 @@ TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockIt
     design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
     EXPECT_EQ(design.count("<LockedRoute "), 7);
     EXPECT_FALSE(design.contains("<Switch name=\"ioss0_pad_amuxa_21\"/>"));
+}
+
+// Button0's row put on the pin of LinearSlider0's first row in the design, while both electrodes have a pin of their
+// own in the configuration: the run still generates and exits 0, and it says the warning that names both rows and
+// the pin, as a "Warning: ..." line and as a "#warning" of the generated notices header. With the shield switched
+// on the rows go to the next arms with their names, and the shield row gets a pin of its own: the warning names the
+// same rows. The routing senses every row's pad over one bus and closes P1.2's pad (10) for nobody. Once a row
+// moves, nothing is said.
+TEST_F(KvDesignRunTest, TwoRowsOnOnePinAreAWarningOfTheRunUntilEitherMoves)
+{
+    const QString designPath = path(QStringLiteral("board/touch.orvia"));
+    const QByteArray buttonPin = "<Port name=\"ioss[0].port[1].pin[2]\"/>";
+    const QByteArray sliderPin = "<Port name=\"ioss[0].port[2].pin[0]\"/>";
+    QByteArray design = orvia::test::readFile(designPath);
+    ASSERT_EQ(design.count(buttonPin), 1);
+    design.replace(buttonPin, sliderPin);
+    orvia::test::writeFile(designPath, design);
+    const QString warning = QStringLiteral(
+        "The rows 'Button0_Sns0' and 'LinearSlider0_Sns0' are both on the pin ioss[0].port[2].pin[0]: one electrode is "
+        "read as two rows, and each row needs a pin of its own. (Zedo channel (touch))");
+    const auto sharedPinWarnings = [this](const KvDesignRun &run) {
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QByteArray header = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
+        const QStringList directives
+            = noticeDirectiveTexts(header, "#warning").filter(QStringLiteral("both on the pin"));
+        QStringList lines = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("both on the pin"));
+        EXPECT_EQ(lines.replaceInStrings(QRegularExpression(QStringLiteral("^Warning: ")), QString()), directives)
+            << run.err.toStdString();
+        return directives;
+    };
+    const auto buses = [this] {
+        return orvia::test::KvAmuxBusModel(
+            QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_routing.c")))),
+            QString::fromUtf8(
+                orvia::test::readFile(path(QStringLiteral("lib/libraries/korpa-1.0/include/kv_device_headers.h")))));
+    };
+    const QList<int> rowPads { 8, 16, 17, 18, 19, 20, 21 };
+
+    EXPECT_EQ(sharedPinWarnings(run(designArguments() << QStringLiteral("--library") << library())),
+              QStringList { warning });
+    orvia::test::KvAmuxBusModel shared = buses();
+    EXPECT_EQ(shared.electrodeProblem(rowPads).toStdString(), "");
+    EXPECT_FALSE(shared.closedPads().contains(10));
+
+    const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+    QByteArray settings = orvia::test::readFile(configuration);
+    const QByteArray shieldOff = "<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>";
+    ASSERT_EQ(settings.count(shieldOff), 1);
+    orvia::test::writeFile(configuration,
+                           settings.replace(shieldOff, "<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>"));
+    EXPECT_EQ(sharedPinWarnings(run(designArguments() << QStringLiteral("--library") << library())),
+              QStringList { warning });
+    // The shield row, behind Cmod, on P1.4 (pad 12) through the shield mux.
+    design = orvia::test::readFile(designPath);
+    ASSERT_TRUE(design.contains("<Param id=\"SensorName1\" value=\"Shield0\"/>"));
+    ASSERT_EQ(design.count("</Mux>"), 1);
+    design.replace("</Mux>",
+                   "</Mux><Mux name=\"shield\" location=\"zedo[0].zedo[0]\"><Arm/><Arm>"
+                   "<Port name=\"ioss[0].port[1].pin[4]\"/></Arm></Mux>");
+    orvia::test::writeFile(designPath, design);
+    EXPECT_EQ(sharedPinWarnings(run(designArguments() << QStringLiteral("--library") << library())),
+              QStringList { warning });
+    orvia::test::KvAmuxBusModel shielded = buses();
+    EXPECT_EQ(shielded.electrodeProblem(rowPads).toStdString(), "");
+    EXPECT_FALSE(shielded.closedPads().contains(10));
+    EXPECT_TRUE(shielded.shielded(12));
+    EXPECT_FALSE(shielded.sensed(12));
+    for (const int pad : rowPads)
+        EXPECT_FALSE(shielded.shielded(pad)) << pad;
+
+    // Button0's row, the first on the pin, back on P1.2.
+    design = orvia::test::readFile(designPath);
+    const int button = design.indexOf(sliderPin);
+    ASSERT_GE(button, 0);
+    orvia::test::writeFile(designPath, design.replace(button, sliderPin.size(), buttonPin));
+    EXPECT_EQ(sharedPinWarnings(run(designArguments() << QStringLiteral("--library") << library())), QStringList());
+    EXPECT_EQ(buses().electrodeProblem({ 8, 10, 16, 17, 18, 19, 20, 21 }).toStdString(), "");
 }

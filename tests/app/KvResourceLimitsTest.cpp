@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -390,29 +389,13 @@ TEST_F(KvResourceLimitsTest, FileSizeLimitFailsTheWriteThatMeetsIt)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("GeneratedSource/kvcfg_plexa.c"))));
 }
 
-namespace {
-
-// Descriptors this test process inherited from whatever started it would pass on to the program and count against
-// its few allowed files, so that the loader, not the program, runs out: they are kept from the programs it starts.
-void keepInheritedDescriptorsFromChildren()
-{
-    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
-    for (const QString &name : descriptors) {
-        const int descriptor = name.toInt();
-        if (descriptor > STDERR_FILENO)
-            fcntl(descriptor, F_SETFD, fcntl(descriptor, F_GETFD) | FD_CLOEXEC);
-    }
-}
-
-} // namespace
-
 // Too few open files: the run raises its own limit as far as the system allows, and where even that is too few it
 // says so and stops, instead of crashing in a library or reading the device library wrongly.
 TEST_F(KvResourceLimitsTest, OpenFileLimitIsRaisedOrNamed)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "needs prlimit";
-    keepInheritedDescriptorsFromChildren();
+    orvia::test::keepInheritedDescriptorsFromChildren();
     for (const char *limit : { "--nofile=8:4096", "--nofile=12:4096" }) {
         SCOPED_TRACE(limit);
         QDir(path(QStringLiteral("GeneratedSource"))).removeRecursively();

@@ -101,7 +101,7 @@ bool KvSystemCallTrace::available()
 
 KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &calls, const QString &inject,
                                    const QProcessEnvironment &environment, const QString &workingDirectory,
-                                   int timeoutMs)
+                                   int timeoutMs, const QString &onlyPath)
 {
     QTemporaryDir logFolder;
     const QString log = logFolder.filePath(QStringLiteral("trace"));
@@ -113,6 +113,8 @@ KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &ca
                             QStringLiteral("-e"),  QStringLiteral("trace=") + calls };
     if (!inject.isEmpty())
         arguments << QStringLiteral("-e") << QStringLiteral("inject=") + inject;
+    if (!onlyPath.isEmpty())
+        arguments << QStringLiteral("-P") << onlyPath;
     QProcess process;
     // An empty environment stands for this program's own, which the child would otherwise inherit.
     process.setProcessEnvironment(

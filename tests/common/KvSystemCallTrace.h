@@ -49,16 +49,18 @@ public:
     // Whether strace is there and may trace here.
     static bool available();
     // Runs the command (a program and its arguments) under strace -f, tracing the calls (a strace call set) and,
-    // with `inject` not empty, injecting as its -e inject= expression says.
+    // with `inject` not empty, injecting as its -e inject= expression says. With `onlyPath` given, only the calls
+    // that name that path are traced and injected into.
     static KvTracedRun run(const QStringList &command, const QString &calls, const QString &inject,
-                           const QProcessEnvironment &environment, const QString &workingDirectory, int timeoutMs);
-    // The replacements of files below the folder: a rename onto a name, or a link to a name that is not renamed
-    // afterwards (a link to a temporary name that a rename then puts in place is part of that replacement).
-    // Relative names are taken from the working directory.
+                           const QProcessEnvironment &environment, const QString &workingDirectory, int timeoutMs,
+                           const QString &onlyPath = QString());
     // The files below the folder that the calls put in place, in the order they were put there, with the rules of
     // countReplacements; a file put in place twice is listed twice.
     static QStringList placedFiles(const std::vector<KvTracedCall> &calls, const QString &folder,
                                    const QString &workingDirectory);
+    // The replacements of files below the folder: a rename onto a name, or a link to a name that is not renamed
+    // afterwards (a link to a temporary name that a rename then puts in place is part of that replacement).
+    // Relative names are taken from the working directory.
     static KvReplacementCount countReplacements(const std::vector<KvTracedCall> &calls, const QString &folder,
                                                 const QString &workingDirectory);
 };

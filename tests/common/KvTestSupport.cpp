@@ -7,7 +7,9 @@
 #include <QThread>
 
 #include <cctype>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace orvia::test {
 
@@ -29,6 +31,16 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void keepInheritedDescriptorsFromChildren()
+{
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : descriptors) {
+        const int descriptor = name.toInt();
+        if (descriptor > STDERR_FILENO)
+            fcntl(descriptor, F_SETFD, fcntl(descriptor, F_GETFD) | FD_CLOEXEC);
+    }
 }
 
 QByteArray readFile(const QString &path)

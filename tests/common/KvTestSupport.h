@@ -44,6 +44,10 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // The whole content of a file, or an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// Keeps the descriptors this test process inherited from whatever started it from the programs it starts: under a
+// low limit on open files they would count against the program's few, so that the loader, not the program, runs out.
+void keepInheritedDescriptorsFromChildren();
+
 // Whether the process still runs: one that has ended but that nobody has reaped yet counts as gone.
 bool processStillRuns(qint64 pid);
 

@@ -2,6 +2,7 @@
 
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvSharedPinCheck.h"
 #include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/expressions/IKvExprContext.h"
@@ -390,6 +391,7 @@ void KvDesignDeviceValidator::checkTerminals(config_hw::KvDesignNetlist &netlist
         addUnkeptRouteNotices(*mux, notices);
     }
     addDroppedRouteNotices(netlist, notices);
+    addSharedPinNotices(netlist, notices);
 }
 
 void KvDesignDeviceValidator::addUnkeptRouteNotices(const projmgmt::KvDesignFileMuxData &mux,
@@ -452,6 +454,15 @@ void KvDesignDeviceValidator::addDroppedRouteNotices(const config_hw::KvDesignNe
                      ports.join(connectionListSeparator()), dropped.muxKey.section(QLatin1Char(':'), 1),
                      dropped.common.text),
             ownerPath, ownerDisplay));
+    }
+}
+
+void KvDesignDeviceValidator::addSharedPinNotices(const config_hw::KvDesignNetlist &netlist,
+                                                  std::vector<KvDesignNotice> &notices)
+{
+    for (const KvSharedPinCheck::Finding &finding : KvSharedPinCheck::find(netlist, *m_evaluator)) {
+        const auto [ownerPath, ownerDisplay] = muxNoticeOwner(finding.personality, finding.location);
+        notices.push_back(makeNotice(1, finding.message, ownerPath, ownerDisplay));
     }
 }
 

@@ -103,6 +103,8 @@ private:
     // A warning for each route locked on an arm that an edit of the arm's ports dropped, while the mux's
     // personality is there and the arm holds no lock towards that common terminal again.
     void addDroppedRouteNotices(const config_hw::KvDesignNetlist &netlist, std::vector<KvDesignNotice> &notices);
+    // A warning for each row of a personality's muxes that is on the pin of an earlier row.
+    void addSharedPinNotices(const config_hw::KvDesignNetlist &netlist, std::vector<KvDesignNotice> &notices);
     // Where a notice about a mux of the personality at the location is owned and how that owner is shown.
     std::pair<QStringList, QString> muxNoticeOwner(personalities::KvPersonality *personality,
                                                    const QString &muxLocation) const;

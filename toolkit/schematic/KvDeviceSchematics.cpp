@@ -9,14 +9,17 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <utility>
+
 namespace orvia::config_toolkit::schematic {
 
 using devicedb::KvDcDevice;
 using devicedb::KvKorpaStudioDieView;
 
-KvDeviceSchematics::KvDeviceSchematics(const KvDcDevice &device)
+KvDeviceSchematics::KvDeviceSchematics(const KvDcDevice &device, FailureReport report)
     : device(device)
     , woundings(std::make_unique<devicedb::KvDeviceWoundings>(device))
+    , failureReport(std::move(report))
 {
 }
 
@@ -69,8 +72,10 @@ bool KvDeviceSchematics::isWounded(const std::string &resource) const
 std::unique_ptr<IKvSchematicGenerator> KvDeviceSchematics::makePackageGenerator() const
 {
     const auto package = device.pinPackage();
-    if (package.isFailure())
+    if (package.isFailure()) {
+        reportFailure(PACKAGE, package.error().message());
         return nullptr;
+    }
     const auto view = device.archView();
     const QString portPattern = view.isSuccess() ? view.value()->portResourceType : QString();
     QString failure;
@@ -87,17 +92,23 @@ void KvDeviceSchematics::reportFailure(int type, const QString &reason) const
 {
     // A drawing is made once per device and type, so a broken file is reported once, not on every request.
     static const char *const names[] = { "analog", "package", "clocks" };
-    qWarning().noquote() << QCoreApplication::translate("orvia::config_toolkit::schematic::KvDeviceSchematics",
+    const QString message = QCoreApplication::translate("orvia::config_toolkit::schematic::KvDeviceSchematics",
                                                         "The device %1 has no %2 drawing: %3")
                                 .arg(device.name, QLatin1String(names[type]), reason);
+    if (failureReport)
+        failureReport(message);
+    else
+        qWarning().noquote() << message;
 }
 
 std::unique_ptr<IKvSchematicGenerator> KvDeviceSchematics::makeDiagramGenerator(int type) const
 {
-    const auto view = device.getOrLoad<KvKorpaStudioDieView>(device.studioDieViewPath, false,
-                                                             devicedb::readKorpaStudioDieView);
-    if (view.isFailure())
+    const auto view
+        = device.getOrLoad<KvKorpaStudioDieView>(device.studioDieViewPath, false, devicedb::readKorpaStudioDieView);
+    if (view.isFailure()) {
+        reportFailure(type, view.error().message());
         return nullptr;
+    }
     const devicedb::KvSchematicPaths &paths = type == ANALOG ? view.value()->analog : view.value()->clocks;
     if (paths.visPath.isEmpty() || paths.semPath.isEmpty() || paths.ipPath.isEmpty())
         return nullptr;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +25,12 @@ class KvDeviceSchematics
 {
 public:
     enum DiagramType { ANALOG = 0, PACKAGE = 1, CLOCKS = 2, SMARTIO = 3 };
+    // Takes the message that a drawing the device should have could not be made, naming the device, the drawing and
+    // why: once per device and type.
+    using FailureReport = std::function<void(const QString &message)>;
 
-    explicit KvDeviceSchematics(const devicedb::KvDcDevice &device);
+    // Without a report of its own, a failure goes to the console as a warning.
+    explicit KvDeviceSchematics(const devicedb::KvDcDevice &device, FailureReport report = FailureReport());
     ~KvDeviceSchematics();
 
     // Null when the device has no such drawing.
@@ -38,7 +43,7 @@ private:
     std::unique_ptr<IKvSchematicGenerator> makeGenerator(int type) const;
     std::unique_ptr<IKvSchematicGenerator> makePackageGenerator() const;
     std::unique_ptr<IKvSchematicGenerator> makeDiagramGenerator(int type) const;
-    // Says on the console why the device's drawing of the type could not be made.
+    // Says why the device's drawing of the type could not be made.
     void reportFailure(int type, const QString &reason) const;
     bool isWounded(const std::string &resource) const;
     std::string pinResourceName(int port, int pin) const;
@@ -46,6 +51,7 @@ private:
     const devicedb::KvDcDevice &device;
     std::unique_ptr<devicedb::KvDeviceWoundings> woundings;
     std::map<int, std::unique_ptr<IKvSchematicGenerator>> generators;
+    FailureReport failureReport;
 };
 
 } // namespace orvia::config_toolkit::schematic

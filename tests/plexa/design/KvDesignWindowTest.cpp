@@ -236,6 +236,20 @@ protected:
         return rows;
     }
 
+    // The messages of the notice list's rows that hold the text, each shown as a warning.
+    QStringList warningRows(const QString &holding) const
+    {
+        QStringList warned;
+        const qint64 warning = config_toolkit::KvNoticeType::fromSeverity(1).icon.cacheKey();
+        for (const auto &[message, icon] : noticeRows()) {
+            if (message.contains(holding)) {
+                warned << message;
+                EXPECT_EQ(icon, warning) << message.toStdString();
+            }
+        }
+        return warned;
+    }
+
     // A design parameter changed as the user changes it, so that the design itself is modified.
     // (one the pin rows do not write).
     void changeTheClockInTheDesign()
@@ -474,17 +488,7 @@ TEST_F(KvDesignWindowTest, ShieldSwitchedOnKeepsEveryRowsPinAndLocksAndWarnsOfAL
     ASSERT_TRUE(link());
     ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
     ASSERT_EQ(test::readFile(design).count("<LockedRoute "), 8);
-    const auto droppedNotices = [this] {
-        QStringList warned;
-        const qint64 warning = config_toolkit::KvNoticeType::fromSeverity(1).icon.cacheKey();
-        for (const auto &[message, icon] : noticeRows()) {
-            if (message.contains(QStringLiteral("was dropped"))) {
-                warned << message;
-                EXPECT_EQ(icon, warning) << message.toStdString();
-            }
-        }
-        return warned;
-    };
+    const auto droppedNotices = [this] { return warningRows(QStringLiteral("was dropped")); };
 
     auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
     ASSERT_TRUE(shield);
@@ -522,6 +526,35 @@ TEST_F(KvDesignWindowTest, ShieldSwitchedOnKeepsEveryRowsPinAndLocksAndWarnsOfAL
                                            "was dropped because the arm's ports changed: the route is not used, and a "
                                            "save does not keep it.") });
     EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 7);
+}
+
+// A row put on the pin of another row in the Pins tab, while both electrodes keep a pin of their own: at Save the
+// Notice List warns of the two rows on one pin, by both rows' names and the pin, and the warning goes once either
+// row is on a pin of its own again.
+TEST_F(KvDesignWindowTest, TwoRowsOnOnePinAreAWarningOfTheNoticeListUntilEitherMoves)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    const auto sharedPinNotices = [this] { return warningRows(QStringLiteral("both on the pin")); };
+    ASSERT_EQ(sharedPinNotices(), QStringList());
+
+    plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_EQ(pins.row(1).name(), QStringLiteral("Button0_Sns0"));
+    ASSERT_EQ(pins.row(2).name(), QStringLiteral("LinearSlider0_Sns0"));
+    const QString sliderPin = pins.row(2).location().location();
+    ASSERT_EQ(sliderPin, QStringLiteral("ioss[0].port[2].pin[0]"));
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), sliderPin, Qt::EditRole));
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(sharedPinNotices(),
+              QStringList { QStringLiteral("The rows 'Button0_Sns0' and 'LinearSlider0_Sns0' are both on the pin "
+                                           "ioss[0].port[2].pin[0]: one electrode is read as two rows, and each row "
+                                           "needs a pin of its own.") });
+
+    ASSERT_TRUE(pins.setData(pins.index(2, 1), QStringLiteral("ioss[0].port[1].pin[4]"), Qt::EditRole));
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(sharedPinNotices(), QStringList());
 }
 
 TEST_F(KvDesignWindowTest, QuitAsksToSaveAModifiedDesign)

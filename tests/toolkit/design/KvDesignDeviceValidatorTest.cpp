@@ -56,6 +56,34 @@ const KvPersonalityTemplateInfo *validatorPinTemplate(ValidationDevice &device)
     return device.own(validationTemplate("pin", "Pin", deviceValidatorV1, std::move(params)));
 }
 
+// A touch-like block: the muxes "sense" (common port c[0]) and "shield" (c[1]) of three visible arms each, and a
+// stored row name "SensorName<i>" for each name given, empty ones included.
+const KvPersonalityTemplateInfo *validatorRowsTemplate(ValidationDevice &device, const std::vector<const char *> &names)
+{
+    std::vector<std::unique_ptr<orvia::config_toolkit::personalities::KvParamTemplate>> params;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        params.push_back(validationString(("SensorName" + std::to_string(i)).c_str(), "Row name", names[i]));
+    params.push_back(validationMux({ true, true, true }));
+    params.push_back(validationMux({ true, true, true }, { QStringLiteral("c[1]") }, QStringLiteral("shield")));
+    return device.own(validationTemplate("rows", "Rows", deviceValidatorV1, std::move(params)),
+                      { QStringLiteral("zedo[0]") });
+}
+
+// The rows block at zedo[0] with the names given, and the pin blocks pin[0] to pin[2] that its arms reach.
+void placeValidatorRows(ValidationDevice &device, const std::vector<const char *> &names)
+{
+    device.place(validatorRowsTemplate(device, names), "zedo[0]");
+    for (const char *pin : { "pin[0]", "pin[1]", "pin[2]" })
+        device.place(validatorPinTemplate(device), pin);
+}
+
+// The warning of two rows on one pin of the rows block.
+std::string validatorSharedPin(const char *first, const char *second, const char *pin)
+{
+    return std::string("1|root|MPN-A[0]/zedo[0]/rows|MPN-A: Zedo 0|The rows '") + first + "' and '" + second
+        + "' are both on the pin " + pin + ": one electrode is read as two rows, and each row needs a pin of its own.";
+}
+
 } // namespace
 
 TEST(KvDesignDeviceValidator, PersonalitiesAndResources)
@@ -259,6 +287,58 @@ TEST(KvDesignDeviceValidator, Connections)
           { "0|root|MPN-A[0]/zedo[0]|MPN-A: Zedo 0|The signal 'RX' on 'Zedo 0' must not have connections when "
             "hidden.\n"
             "  2|Disconnect: 'Pin 3 P0'|0=MPN-A[0],1=zedo[0],2=Zedo 0,3=rx[0],4=,5=RX" } },
+    };
+    runDeviceValidatorCases(cases);
+}
+
+// Every arm of a block's muxes is a row with a pin of its own: an arm on the pin of an earlier arm (sense before
+// shield, by index within a mux) is a warning that names both rows, by their stored names or else by their arms,
+// and the pin.
+TEST(KvDesignDeviceValidator, RowsSharingAPin)
+{
+    const QString p0 = QStringLiteral("pin[0].p[0]");
+    const QString p1 = QStringLiteral("pin[1].p[0]");
+    const QString p2 = QStringLiteral("pin[2].p[0]");
+    const std::vector<DeviceValidatorCase> cases {
+        { "two rows on one pin",
+          [&](ValidationDevice &d) {
+              placeValidatorRows(d, { "Cmod", "Button0_Sns0", "Slider0_Sns0" });
+              d.addMux(QStringLiteral("zedo[0]"), { { 0, { p0 } }, { 1, { p1 } }, { 2, { p1 } } });
+          },
+          { validatorSharedPin("Button0_Sns0", "Slider0_Sns0", "pin[1].p[0]") } },
+        { "a third row on the pin names the first again",
+          [&](ValidationDevice &d) {
+              placeValidatorRows(d, { "Cmod", "Button0_Sns0", "Slider0_Sns0" });
+              d.addMux(QStringLiteral("zedo[0]"), { { 0, { p0 } }, { 1, { p0 } }, { 2, { p0 } } });
+          },
+          { validatorSharedPin("Cmod", "Button0_Sns0", "pin[0].p[0]"),
+            validatorSharedPin("Cmod", "Slider0_Sns0", "pin[0].p[0]") } },
+        { "rows without a stored name are named by their arms",
+          [&](ValidationDevice &d) {
+              placeValidatorRows(d, { "Cmod", "" });
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { p2 } }, { 2, { p2 } } });
+          },
+          { validatorSharedPin("Arm 1", "Arm 2", "pin[2].p[0]") } },
+        { "a shield row on a sensor row's pin",
+          [&](ValidationDevice &d) {
+              placeValidatorRows(d, { "Shield0", "Button0_Sns0" });
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { p1 } } });
+              d.addMux(QStringLiteral("zedo[0]"), { { 0, { p1 } } }, QStringLiteral("shield"));
+          },
+          { validatorSharedPin("Button0_Sns0", "Shield0", "pin[1].p[0]") } },
+        { "a row on two pins is named for the one it shares",
+          [&](ValidationDevice &d) {
+              placeValidatorRows(d, { "Cmod", "Button0_Sns0", "Slider0_Sns0" });
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { p1, p2 } }, { 2, { p2 } } });
+          },
+          { validatorSharedPin("Button0_Sns0", "Slider0_Sns0", "pin[2].p[0]") } },
+        { "rows on pins of their own, in both muxes",
+          [&](ValidationDevice &d) {
+              placeValidatorRows(d, { "Cmod", "Shield0", "Button0_Sns0" });
+              d.addMux(QStringLiteral("zedo[0]"), { { 0, { p0 } }, { 2, { p2 } } });
+              d.addMux(QStringLiteral("zedo[0]"), { { 1, { p1 } } }, QStringLiteral("shield"));
+          },
+          {} },
     };
     runDeviceValidatorCases(cases);
 }

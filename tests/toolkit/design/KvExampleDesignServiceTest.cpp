@@ -931,19 +931,25 @@ TEST(KvExampleDesignService, ALockedRouteThatCannotBeKeptIsWarnedOf)
     EXPECT_FALSE(orvia::test::readFile(saved).contains("LockedRoute"));
 }
 
-// The warnings of the design that tell of dropped locked routes.
-std::vector<std::string> droppedRouteWarnings(rpc::ConfiguratorBackendIf &backend)
+// The notices of the design whose message holds the text, each a warning.
+std::vector<std::string> serviceWarnings(rpc::ConfiguratorBackendIf &backend, const std::string &holding)
 {
     std::vector<rpc::KvNotice> notices;
     backend.getAllNotices(notices);
     std::vector<std::string> warnings;
     for (const rpc::KvNotice &notice : notices) {
-        if (notice.message.find("was dropped") != std::string::npos) {
+        if (notice.message.find(holding) != std::string::npos) {
             EXPECT_EQ(notice.severity, rpc::KvNoticeSeverity::WARNING);
             warnings.push_back(notice.message);
         }
     }
     return warnings;
+}
+
+// The warnings of the design that tell of dropped locked routes.
+std::vector<std::string> droppedRouteWarnings(rpc::ConfiguratorBackendIf &backend)
+{
+    return serviceWarnings(backend, "was dropped");
 }
 
 // The switches locked on the route from the pin to the touch block's sensing input, whichever arm holds the pin;
@@ -1303,16 +1309,21 @@ struct ServiceRowPin
     int pad;
 };
 
+// The buses as the generated routing of the example's copy leaves them.
+orvia::test::KvAmuxBusModel serviceBuses(const ServiceExampleDesign &example)
+{
+    const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+    return orvia::test::KvAmuxBusModel(
+        QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_routing.c")))),
+        QString::fromUtf8(orvia::test::readFile(
+            QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include/kv_device_headers.h"))));
+}
+
 // The rows' pads as the generated routing of the example's copy leaves them: what is wrong with them on the buses,
 // empty when every row's pad is sensed over the bus of the select and no row's pad joins the other bus.
 std::string serviceElectrodeProblem(const ServiceExampleDesign &example, const QList<int> &rowPads)
 {
-    const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
-    orvia::test::KvAmuxBusModel hardware(
-        QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_routing.c")))),
-        QString::fromUtf8(orvia::test::readFile(QStringLiteral(
-            KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include/kv_device_headers.h"))));
-    return hardware.electrodeProblem(rowPads).toStdString();
+    return serviceBuses(example).electrodeProblem(rowPads).toStdString();
 }
 
 // The drop warning of the stored lock of the row's arm.
@@ -1461,6 +1472,92 @@ TEST(KvExampleDesignService, ALockNamingNoPadStaysWhenItsPinMoves)
     example.backend().saveDesign(saved, example.path.toStdString());
     ASSERT_TRUE(saved.success) << saved.message;
     EXPECT_EQ(orvia::test::readFile(example.path).count("<LockedRoute "), 8);
+}
+
+// The warnings of the design that tell of rows sharing a pin.
+std::vector<std::string> sharedPinWarnings(rpc::ConfiguratorBackendIf &backend)
+{
+    return serviceWarnings(backend, "are both on the pin");
+}
+
+std::string serviceSharedPinWarning(const char *first, const char *second, const char *pin)
+{
+    return std::string("The rows '") + first + "' and '" + second + "' are both on the pin " + pin
+        + ": one electrode is read as two rows, and each row needs a pin of its own.";
+}
+
+// The generated notices header of the example's copy.
+QString serviceNoticesHeader(const ServiceExampleDesign &example)
+{
+    const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+    return QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_notices.h"))));
+}
+
+// Button0's row set to the pin of LinearSlider0's first row: both electrodes have a pin of their own in the touch
+// configuration, so two rows on one pin read one electrode twice and P1.2 not at all. The design still generates as
+// it stands, both rows on P2.0 (pad 16) and P1.2's pad (10) closed for nobody, and a warning that names both rows
+// and the pin is in the design's notices and in the generated notices header, until either row moves.
+TEST(KvExampleDesignService, TwoRowsOnOnePinAreWarnedOfUntilEitherMoves)
+{
+    const std::string shared = serviceSharedPinWarning("Button0_Sns0", "LinearSlider0_Sns0", serviceSliderRow0.pin);
+    const struct
+    {
+        const char *name;
+        int arm;
+        const char *pin;
+    } moves[] = {
+        { "Button0's row back to its own pin", 1, "ioss[0].port[1].pin[2]" },
+        { "LinearSlider0's row to a free pin", 2, "ioss[0].port[1].pin[4]" },
+    };
+    for (const auto &move : moves) {
+        SCOPED_TRACE(move.name);
+        ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(sharedPinWarnings(example.backend()), std::vector<std::string>());
+        ASSERT_EQ(setServiceRowPin(example, 1, serviceSliderRow0.pin), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()), std::vector<std::string> { shared });
+
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_TRUE(serviceNoticesHeader(example).contains(
+            QStringLiteral("#warning \"%1 (Zedo channel (touch))\"\n").arg(QString::fromStdString(shared))))
+            << serviceNoticesHeader(example).toStdString();
+        const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
+        const QByteArray peripherals = orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_peripherals.h")));
+        for (const char *row : { "Button0_Sns0", "LinearSlider0_Sns0" }) {
+            EXPECT_TRUE(peripherals.contains(QByteArray("#define ") + row + "_PORT_NUM (2U)\n")) << row;
+            EXPECT_TRUE(peripherals.contains(QByteArray("#define ") + row + "_PIN (0U)\n")) << row;
+        }
+        // P1.0 and P2.0 to P2.5 are sensed over one bus; P1.2's pad is closed onto neither.
+        orvia::test::KvAmuxBusModel buses = serviceBuses(example);
+        EXPECT_EQ(buses.electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }).toStdString(), "");
+        EXPECT_FALSE(buses.closedPads().contains(10));
+
+        ASSERT_EQ(setServiceRowPin(example, move.arm, move.pin), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()), std::vector<std::string>());
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_FALSE(serviceNoticesHeader(example).contains(QStringLiteral("are both on the pin")))
+            << serviceNoticesHeader(example).toStdString();
+    }
+}
+
+// A third row moved onto the shared pin is warned of with the first row on it, beside the warning of the second;
+// the routing senses the rows' pads over one bus and closes neither pin that the two moved rows left.
+TEST(KvExampleDesignService, AThirdRowOnASharedPinIsWarnedOfWithTheFirst)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 1, serviceSliderRow0.pin), "");
+    ASSERT_EQ(setServiceRowPin(example, 3, serviceSliderRow0.pin), "");
+    EXPECT_EQ(sharedPinWarnings(example.backend()),
+              (std::vector<std::string> {
+                  serviceSharedPinWarning("Button0_Sns0", "LinearSlider0_Sns0", serviceSliderRow0.pin),
+                  serviceSharedPinWarning("Button0_Sns0", "LinearSlider0_Sns1", serviceSliderRow0.pin) }));
+
+    EXPECT_EQ(generateServiceCode(example), "");
+    orvia::test::KvAmuxBusModel buses = serviceBuses(example);
+    EXPECT_EQ(buses.electrodeProblem({ 8, 16, 18, 19, 20, 21 }).toStdString(), "");
+    EXPECT_FALSE(buses.closedPads().contains(10));
+    EXPECT_FALSE(buses.closedPads().contains(17));
 }
 
 } // namespace

@@ -209,9 +209,11 @@ inline std::unique_ptr<ck::personalities::KvParamTemplate> validationSignal(cons
         QStringLiteral("true"), QString(), QStringLiteral("false"), false, ck::validation::KvConstraintTemplateList());
 }
 
-// A mux "sense" on common port "c[0]" with one arm per visibility flag, named "Arm 0", "Arm 1" ...
+// A mux "sense" (or of the id given) on common port "c[0]" with one arm per visibility flag, named "Arm 0", "Arm 1"
+// ...
 inline std::unique_ptr<ck::personalities::KvParamTemplate>
-validationMux(const std::vector<bool> &armsVisible, QStringList commonPorts = { QStringLiteral("c[0]") })
+validationMux(const std::vector<bool> &armsVisible, QStringList commonPorts = { QStringLiteral("c[0]") },
+              const QString &id = QStringLiteral("sense"))
 {
     std::vector<ck::personalities::KvParamMuxArmTemplate> arms;
     for (std::size_t i = 0; i < armsVisible.size(); ++i)
@@ -219,8 +221,8 @@ validationMux(const std::vector<bool> &armsVisible, QStringList commonPorts = { 
                          armsVisible[i] ? QStringLiteral("true") : QStringLiteral("false"), QStringLiteral("false"),
                          QStringLiteral("true") });
     return std::make_unique<ck::personalities::KvParamTemplateMux>(
-        QStringLiteral("sense"), QStringLiteral("Sense"), QStringLiteral("G"), std::move(commonPorts), std::move(arms),
-        QString(), QStringLiteral("false"), ck::validation::KvConstraintTemplateList());
+        id, QStringLiteral("Sense"), QStringLiteral("G"), std::move(commonPorts), std::move(arms), QString(),
+        QStringLiteral("false"), ck::validation::KvConstraintTemplateList());
 }
 
 inline std::unique_ptr<KvPersonalityTemplateInfo>
@@ -314,12 +316,13 @@ public:
         netlist.addNet(std::move(net));
     }
 
-    // The mux "sense" of the personality at the location with its arms' ports; the netlist finds its own
-    // terminals through the placed personality.
-    void addMux(const QString &location, const std::map<int, QStringList> &arms)
+    // The mux "sense" (or of the id given) of the personality at the location with its arms' ports; the netlist
+    // finds its own terminals through the placed personality.
+    void addMux(const QString &location, const std::map<int, QStringList> &arms,
+                const QString &muxId = QStringLiteral("sense"))
     {
         auto mux = std::make_shared<ck::projmgmt::KvDesignFileMuxData>();
-        mux->name = location + QStringLiteral(":sense");
+        mux->name = location + QLatin1Char(':') + muxId;
         for (const auto &[index, ports] : arms) {
             auto arm = std::make_shared<ck::projmgmt::KvDesignFileMuxArmData>();
             arm->index = index;

@@ -91,6 +91,45 @@ TEST(KvDrawingsToolRun, X11PlatformOnADisplayThatDoesNotAnswerEndsNamingIt)
         << run.err.toStdString();
 }
 
+// Too few open files: the run raises its own limit as far as the system allows, and where even that is too few it
+// says so and ends with exit code 1 before it draws, instead of passing over the devices it could not open and calling
+// that success. The output folders are there already.
+TEST(KvDrawingsToolRun, TooFewOpenFilesAreRaisedOrNamed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "needs prlimit";
+    orvia::test::keepInheritedDescriptorsFromChildren();
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const struct
+    {
+        const char *limit;
+        // Empty where the limit is raised and the run draws.
+        const char *refusal;
+    } cases[] = {
+        { "--nofile=6", "Too few open files allowed: kv_drawings needs 64, the limit is 6.\n" },
+        { "--nofile=8", "Too few open files allowed: kv_drawings needs 64, the limit is 8.\n" },
+        { "--nofile=8:4096", "" },
+    };
+    std::vector<QStringList> commands;
+    for (const auto &c : cases) {
+        const QString folder = out.filePath(QString::fromLatin1(c.limit));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        commands.push_back({ QStringLiteral("prlimit"), QString::fromLatin1(c.limit), QStringLiteral("--"),
+                             drawingsProgram, devicesToDraw, folder });
+    }
+    const std::vector<KvParallelRun> runs = runAll(commands);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].limit);
+        ASSERT_TRUE(runs[i].finished);
+        const QString refusal = QString::fromLatin1(cases[i].refusal);
+        EXPECT_EQ(runs[i].exitCode, refusal.isEmpty() ? 0 : 1) << runs[i].err.toStdString();
+        EXPECT_TRUE(runs[i].err.contains(refusal)) << runs[i].err.toStdString();
+        const QStringList drawn = QDir(out.filePath(QString::fromLatin1(cases[i].limit))).entryList(QDir::Files);
+        EXPECT_EQ(drawn.isEmpty(), !refusal.isEmpty()) << drawn.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // Address space: from the least limit under which the program's libraries can be mapped at all, up to where the run
 // does its work, every run ends with its drawings written or with the out-of-memory message, never with a signal
 // (the font configuration, the painter's cache of glyphs and Qt's own allocations crash where memory runs out).

@@ -1,5 +1,6 @@
 // The drawings program writes each of its files whole or not at all, says which file it could not write, refuses a
-// picture over its pixel bound, and counts only the drawings it wrote.
+// picture over its pixel bound, counts only the drawings it wrote, and names every device and drawing it could not
+// read.
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvSystemCallTrace.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 #include <iostream>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -354,4 +357,174 @@ TEST(KvDrawingsTool, AReplacementWhoseLinkKeepsFailingIsNamedWithTheReason)
             << again.err.toStdString();
         EXPECT_FALSE(again.err.contains(QStringLiteral("Unknown error"))) << again.err.toStdString();
     }
+}
+
+namespace {
+
+// How a file of a copy of the library is made unreadable: a folder or a FIFO in its place (which no one can read,
+// not even root), or its first half alone.
+enum class Breakage { Folder, Fifo, Truncated };
+
+void breakFile(const QString &path, Breakage breakage)
+{
+    if (breakage == Breakage::Truncated) {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(file.size() / 2)) << path.toStdString();
+        return;
+    }
+    ASSERT_TRUE(QFile::remove(path)) << path.toStdString();
+    if (breakage == Breakage::Folder)
+        ASSERT_TRUE(QDir().mkdir(path)) << path.toStdString();
+    else
+        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0) << path.toStdString();
+}
+
+// A line the program must say once: `before`, the path of the file it could not read, then text ending in `reason`.
+struct ExpectedLine
+{
+    QString before;
+    QString reason;
+};
+
+// The lines saying that each of the devices lacks each of the drawings.
+std::vector<ExpectedLine> drawingsNotMade(const QStringList &devices, const QStringList &types, const QString &reason)
+{
+    std::vector<ExpectedLine> lines;
+    for (const QString &device : devices) {
+        for (const QString &type : types)
+            lines.push_back({ QStringLiteral("The device %1 has no %2 drawing: ").arg(device, type), reason });
+    }
+    return lines;
+}
+
+std::vector<ExpectedLine> operator+(std::vector<ExpectedLine> lines, const std::vector<ExpectedLine> &more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+const QStringList tvk52Devices
+    = { QStringLiteral("TVK52A-32QFN"), QStringLiteral("TVK52B-24QFN"), QStringLiteral("TVK52G-25BGA"),
+        QStringLiteral("TVK52M-LBWA1UZ1GC"), QStringLiteral("TVK52M-MOD20") };
+
+} // namespace
+
+// A device whose files cannot be read, or a drawing whose files cannot, is named once with the file and the reason;
+// the program draws everything else and ends with exit code 1, quickly, also where a FIFO stands for a file.
+TEST(KvDrawingsTool, WhatCannotBeReadIsNamedOnceAndTheRestIsDrawn)
+{
+    const QString unreadable = QStringLiteral("The file is not a regular file.");
+    const QString truncated = QStringLiteral("Premature end of document.");
+    const QString parameters = QStringLiteral("/tvk5/tvk52/TVK52A-32QFN/studio/view.xml");
+    const QString notOpened = QStringLiteral("cannot open the device TVK52A-32QFN: ");
+    std::vector<ExpectedLine> withoutResources;
+    for (const QString &device : tvk52Devices + QStringList { QStringLiteral("TVK53C-24QFN") })
+        withoutResources.push_back(
+            { QStringLiteral("the drawings of the device %1 show no resource in use: ").arg(device), unreadable });
+    const struct
+    {
+        // Below the library's devices folder.
+        QString file;
+        Breakage breakage;
+        std::vector<ExpectedLine> lines;
+        int drawings;
+    } cases[] = {
+        // One device's own files: its six drawings are lost, the others' 26 drawn.
+        { parameters, Breakage::Folder, { { notOpened, unreadable } }, 26 },
+        { parameters, Breakage::Fifo, { { notOpened, unreadable } }, 26 },
+        { parameters, Breakage::Truncated, { { notOpened, truncated } }, 26 },
+        { QStringLiteral("/tvk5/tvk52/TVK52A-32QFN/base/view.xml"),
+          Breakage::Folder,
+          { { notOpened, unreadable } },
+          26 },
+        // The family's die view names the files of the block diagrams, and the module packages.
+        { QStringLiteral("/tvk5/tvk52/studio/view.xml"), Breakage::Folder,
+          drawingsNotMade(tvk52Devices, { QStringLiteral("analog"), QStringLiteral("clocks") }, unreadable)
+              + drawingsNotMade(tvk52Devices.mid(3), { QStringLiteral("package") }, unreadable),
+          8 },
+        // The die's pins make the family's packages.
+        { QStringLiteral("/tvk5/tvk52/wexel/view.xml"), Breakage::Truncated,
+          drawingsNotMade(tvk52Devices, { QStringLiteral("package") }, truncated), 22 },
+        // The resource names of every device: each drawing is drawn, none can show a resource in use.
+        { QStringLiteral("/tvk5/studio/view.xml"), Breakage::Folder, withoutResources, 32 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file.toStdString() << ", breakage " << int(c.breakage));
+        const EditedLibrary library({});
+        const QString broken = library.devices() + c.file;
+        breakFile(broken, c.breakage);
+        QTemporaryDir out;
+        const DrawingsRun run = runDrawings(library.devices(), out.path(), 60000);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        const QStringList said = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const ExpectedLine &line : c.lines) {
+            const QString start = line.before + broken;
+            SCOPED_TRACE(start.toStdString());
+            const QStringList matching = said.filter(start);
+            EXPECT_EQ(matching.size(), 1) << run.errors.toStdString();
+            if (matching.isEmpty())
+                continue;
+            EXPECT_TRUE(matching.front().startsWith(start) && matching.front().endsWith(line.reason))
+                << matching.front().toStdString();
+        }
+        // Nothing else of the program's own (other lines are the platform's notes).
+        static const QRegularExpression programLine(QStringLiteral("^(cannot |The device |the drawings )"));
+        EXPECT_EQ(said.filter(programLine).size(), int(c.lines.size())) << run.errors.toStdString();
+        EXPECT_EQ(drawingsWritten(run.output), c.drawings);
+        EXPECT_EQ(completeDrawings(out.path()), c.drawings);
+    }
+}
+
+// A library folder that is missing, is a file or holds no device ends the run with a message naming it and exit code
+// 1, before any output folder is made.
+TEST(KvDrawingsTool, ALibraryWithoutDevicesEndsTheRunNamingIt)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("empty/tvk5/studio")));
+    QFile file(work.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const struct
+    {
+        const char *library;
+        const char *message;
+    } cases[] = {
+        { "missing", "cannot read %1: No such file or directory\n" },
+        { "file", "cannot read %1: Not a directory\n" },
+        { "empty", "no device found under %1\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.library);
+        const QString library = work.filePath(QLatin1String(c.library));
+        const QString out = work.filePath(QStringLiteral("out-%1").arg(QLatin1String(c.library)));
+        const DrawingsRun run = runDrawings(library, out, 30000);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.message).arg(library))) << run.errors.toStdString();
+        EXPECT_EQ(drawingsWritten(run.output), -1) << run.output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+// A folder of the library that cannot be listed (here: no file could be opened any more) is named with the system's
+// reason, instead of its devices being passed over in silence; the devices elsewhere are drawn.
+TEST(KvDrawingsTool, AFolderThatCannotBeListedIsNamedWithTheReason)
+{
+    if (!orvia::test::KvSystemCallTrace::available())
+        GTEST_SKIP() << "strace cannot trace here";
+    QTemporaryDir out;
+    const QString family = exampleDevices + QStringLiteral("/tvk5/tvk52");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const auto run = orvia::test::KvSystemCallTrace::run(
+        { QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings"), exampleDevices, out.path() }, QStringLiteral("openat"),
+        QStringLiteral("openat:error=EMFILE"), environment, out.path(), 120000, family);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("cannot read %1: Too many open files\n").arg(family)))
+        << run.err.toStdString();
+    // The one device of the other family.
+    EXPECT_EQ(drawingsWritten(run.out), 2);
+    EXPECT_EQ(completeDrawings(out.path()), 2);
 }

@@ -8,16 +8,22 @@
 #include "base/KvSafeFileWriter.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
+#include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/schematic/KvDeviceSchematics.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 #include "toolkit/schematic/KvSchematicRenderer.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <functional>
+#include <memory>
 #include <optional>
 
 using namespace orvia::config_toolkit;
@@ -67,22 +73,87 @@ bool save(const QString &path, const QByteArray &bytes)
     return written.isSuccess();
 }
 
-QStringList deviceFolders(const QString &root)
+// Says on the error stream what the run could not do, and marks the run as failed.
+class FailureReport
 {
-    QStringList folders;
-    QDirIterator it(root, { QStringLiteral("view.xml") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo view(it.next());
-        QDir folder = view.dir();
-        if (folder.dirName() != QLatin1String("studio"))
-            continue;
-        folder.cdUp();
-        if (QFileInfo::exists(folder.filePath(QStringLiteral("base/view.xml"))))
-            folders << folder.absolutePath();
+public:
+    void operator()(const QString &message)
+    {
+        QTextStream(stderr) << message << "\n";
+        failed = true;
     }
-    folders.sort();
-    folders.removeDuplicates();
-    return folders;
+    bool any() const { return failed; }
+
+private:
+    bool failed = false;
+};
+
+// The names in the folder, hidden ones (".", ".." and those of tools such as version control) left out; false, with
+// the system's reason, when it cannot be listed (it is not there, is no folder, may not be read, or no file can be
+// opened any more).
+bool listFolder(const QString &path, QStringList *names, QString *reason)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> folder(::opendir(QFile::encodeName(path).constData()), ::closedir);
+    if (!folder) {
+        *reason = qt_error_string(errno);
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder.get());
+        if (!entry)
+            break;
+        if (entry->d_name[0] != '.')
+            *names << QFile::decodeName(entry->d_name);
+    }
+    if (errno != 0) {
+        *reason = qt_error_string(errno);
+        return false;
+    }
+    return true;
+}
+
+// A device's folder holds its parameters ("studio/view.xml") and its vendor ("base/view.xml"); whether they can be
+// read is for opening the device to tell.
+bool isDeviceFolder(const QDir &folder)
+{
+    return QFileInfo::exists(folder.filePath(QStringLiteral("studio/view.xml")))
+        && QFileInfo::exists(folder.filePath(QStringLiteral("base/view.xml")));
+}
+
+// Adds the device folders at and under the folder, links to folders not followed. A folder that cannot be listed is
+// reported with the system's reason: the devices it holds would otherwise be missed without a word.
+void findDeviceFolders(const QString &folder, QStringList &found, FailureReport &failure)
+{
+    QStringList names;
+    QString reason;
+    if (!listFolder(folder, &names, &reason)) {
+        failure(QStringLiteral("cannot read %1: %2").arg(folder, reason));
+        return;
+    }
+    if (isDeviceFolder(QDir(folder)))
+        found << folder;
+    for (const QString &name : names) {
+        const QFileInfo entry(folder + QLatin1Char('/') + name);
+        if (entry.isDir() && !entry.isSymLink())
+            findDeviceFolders(entry.filePath(), found, failure);
+    }
+}
+
+// Why the device in the folder could not be opened, naming the file. Its message leaves out the system's reason where
+// a view file cannot be opened, so the files are asked again for it; a parameter file that does not read as XML is
+// named with the reader's text.
+QString deviceFailure(const QDir &folder, const KvError &failure)
+{
+    for (const char *view : { "studio/view.xml", "base/view.xml" }) {
+        QFile file(folder.filePath(QLatin1String(view)));
+        const KvError opened = devicedb::openRegularFileNamed(file);
+        if (opened.isFailure())
+            return opened.message();
+    }
+    if (failure.message().contains(folder.path()))
+        return failure.message();
+    return QStringLiteral("%1: %2").arg(folder.filePath(QStringLiteral("studio/view.xml")), failure.message());
 }
 
 } // namespace
@@ -90,6 +161,8 @@ QStringList deviceFolders(const QString &root)
 int main(int argc, char **argv)
 {
     KvRunLimits::prepare(programName);
+    if (!KvRunLimits::fitOpenFiles(programName))
+        return 1;
     if (!KvRunLimits::hasAddressSpaceRoom(paintingRoom))
         KvOutOfMemory::exit();
     // The drawings go to files only and are always drawn off screen: a display, which nothing here shows, could
@@ -115,6 +188,16 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: kv_drawings <device library folder> <output folder>\n";
         return 2;
     }
+    FailureReport failure;
+    const QString library = QDir(args[1]).absolutePath();
+    QStringList devices;
+    findDeviceFolders(library, devices, failure);
+    if (devices.isEmpty()) {
+        if (!failure.any())
+            QTextStream(stderr) << "no device found under " << library << "\n";
+        return 1;
+    }
+    devices.sort();
     const QDir out(args[2]);
     const auto made = KvSafeFileWriter::makeFolder(out.absolutePath());
     if (!made.isSuccess()) {
@@ -126,13 +209,20 @@ int main(int argc, char **argv)
                                                    { KvDeviceSchematics::CLOCKS, "clocks" } };
     devicedb::KvDeviceDbCache cache;
     int written = 0;
-    bool failed = false;
-    for (const QString &folder : deviceFolders(args[1])) {
+    for (const QString &folder : devices) {
         auto opened = devicedb::KvDcDevice::open(QDir(folder), &cache);
-        if (opened.isFailure())
+        if (opened.isFailure()) {
+            failure(QStringLiteral("cannot open the device %1: %2")
+                        .arg(QDir(folder).dirName(), deviceFailure(QDir(folder), opened.error())));
             continue;
+        }
         const auto &device = *opened.value();
-        KvDeviceSchematics schematics(device);
+        // The family's resource names tell which pins and blocks are in use; the drawings are drawn without them.
+        const auto resources = device.archView();
+        if (resources.isFailure())
+            failure(QStringLiteral("the drawings of the device %1 show no resource in use: %2")
+                        .arg(device.name, resources.message()));
+        KvDeviceSchematics schematics(device, std::ref(failure));
         for (const auto &type : types) {
             for (const bool used : { false, true }) {
                 const auto data = schematics.schematicData(type.first, used ? sampleInUse() : std::unordered_set<std::string>());
@@ -144,8 +234,7 @@ int main(int argc, char **argv)
                 renderer.setScale(type.first == KvDeviceSchematics::PACKAGE ? 1 : 2);
                 const KvError size = renderer.checkSize();
                 if (size.isFailure()) {
-                    QTextStream(stderr) << base << ": " << size.message() << "\n";
-                    failed = true;
+                    failure(QStringLiteral("%1: %2").arg(base, size.message()));
                     continue;
                 }
                 const QByteArray png = renderer.renderPng();
@@ -156,8 +245,7 @@ int main(int argc, char **argv)
                     && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
                     && save(base + QStringLiteral("-styles.json"), QByteArray::fromStdString(schematicStylesToJson(*data)));
                 if (!ok) {
-                    QTextStream(stderr) << "cannot write " << base << "\n";
-                    failed = true;
+                    failure(QStringLiteral("cannot write %1").arg(base));
                     continue;
                 }
                 ++written;
@@ -165,5 +253,6 @@ int main(int argc, char **argv)
         }
     }
     QTextStream(stdout) << "wrote " << written << " drawings to " << out.absolutePath() << "\n";
-    return failed ? 1 : 0;
+    // A run that drew nothing has failed too, though nothing it tried went wrong (devices without drawings).
+    return failure.any() || written == 0 ? 1 : 0;
 }

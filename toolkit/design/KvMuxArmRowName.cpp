@@ -1,0 +1,36 @@
+#include "toolkit/design/KvMuxArmRowName.h"
+
+#include "toolkit/personalities/KvParam.h"
+#include "toolkit/personalities/KvParamKind.h"
+#include "toolkit/personalities/KvParamMux.h"
+#include "toolkit/personalities/KvParamMuxArm.h"
+#include "toolkit/personalities/KvPersonality.h"
+
+#include <QStringList>
+
+namespace orvia::config_toolkit::validation {
+
+QString KvMuxArmRowName::rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm)
+{
+    const parameters::KvParam *stored = personality.param(QStringLiteral("SensorName") + QString::number(arm));
+    if (stored && !stored->value().isEmpty())
+        return stored->value();
+    const parameters::KvParam *mux = personality.param(muxId);
+    if (mux && mux->kind() == parameters::KvParamKind::Mux) {
+        for (const auto &muxArm : static_cast<const parameters::KvParamMux &>(*mux).arms()) {
+            if (muxArm->index() == arm && !muxArm->name().isEmpty())
+                return muxArm->name();
+        }
+    }
+    return tr("arm %1").arg(arm);
+}
+
+QString KvMuxArmRowName::pinName(const std::set<fitter::fitlib::KvFitChipLocation> &ports)
+{
+    QStringList texts;
+    for (const fitter::fitlib::KvFitChipLocation &port : ports)
+        texts << port.text;
+    return texts.join(tr(", "));
+}
+
+} // namespace orvia::config_toolkit::validation

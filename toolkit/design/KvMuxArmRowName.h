@@ -1,0 +1,31 @@
+#pragma once
+
+#include "toolkit/devicedb/KvFitChipLocation.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <set>
+
+namespace orvia::config_toolkit::personalities {
+class KvPersonality;
+}
+
+namespace orvia::config_toolkit::validation {
+
+// How the notices about a mux's arms name what an arm carries: the row the user knows it by, and its pin. A
+// personality whose arms are rows of a table (a touch block's sensors) keeps each row's name in the parameter
+// "SensorName" followed by the arm's index, whichever of its muxes the arm belongs to.
+class KvMuxArmRowName
+{
+    Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::validation::KvMuxArmRowName)
+
+public:
+    // The row's stored name when the personality has one for the arm's index; else the arm's own name in the mux;
+    // else "arm" and its index.
+    static QString rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm);
+    // The pin or pins of an arm, as the design names them.
+    static QString pinName(const std::set<fitter::fitlib::KvFitChipLocation> &ports);
+};
+
+} // namespace orvia::config_toolkit::validation
