@@ -92,4 +92,18 @@ bool lockTheButtonOntoBusB(QByteArray &design)
     return true;
 }
 
+QString sliderCutToThreeSegments(const QString &configuration)
+{
+    QString edited = configuration;
+    const int slider = edited.indexOf(QStringLiteral("<Widget id=\"LinearSlider0\""));
+    for (const char *electrode : { "Sns3", "Sns4" }) {
+        const int start = edited.indexOf(
+            QStringLiteral("                <Electrode id=\"%1\"").arg(QLatin1String(electrode)), slider);
+        const QString end = QStringLiteral("</Electrode>\n");
+        if (slider >= 0 && start >= 0)
+            edited.remove(start, edited.indexOf(end, start) + end.size() - start);
+    }
+    return edited;
+}
+
 } // namespace orvia::test

@@ -61,4 +61,8 @@ std::string testCaseName(const char *name);
 // other rows stay on bus A, which the channel cannot sense together; false when the design has no such lock.
 bool lockTheButtonOntoBusB(QByteArray &design);
 
+// The touch board's configuration (touch.kvplexa of the examples) with its slider's last two segments, the
+// electrodes Sns3 and Sns4, taken away.
+QString sliderCutToThreeSegments(const QString &configuration);
+
 } // namespace orvia::test

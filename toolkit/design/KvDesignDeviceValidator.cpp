@@ -2,6 +2,7 @@
 
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvMuxArmRowName.h"
 #include "toolkit/design/KvSharedPinCheck.h"
 #include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -441,17 +442,18 @@ void KvDesignDeviceValidator::addDroppedRouteNotices(const config_hw::KvDesignNe
             = mux ? config_hw::KvDesignNetlist::armWithPorts(*mux, dropped.ports) : std::nullopt;
         if (arm && mux->lockedRoutes.count({ dropped.common, *arm }))
             continue;
-        QStringList ports;
-        for (const KvFitChipLocation &port : dropped.ports)
-            ports << port.text;
+        // The row and the pin the lock was made for: the arm number means nothing to the user, and the arm may
+        // hold another row by now.
+        const QString muxId = dropped.muxKey.section(QLatin1Char(':'), 1);
+        const QString row
+            = dropped.row.isEmpty() ? KvMuxArmRowName::rowName(*personality, muxId, dropped.arm) : dropped.row;
         const QStringList switches(dropped.route->switches.begin(), dropped.route->switches.end());
         const auto [ownerPath, ownerDisplay] = muxNoticeOwner(personality, muxLocation);
         notices.push_back(makeNotice(
             1,
-            tr("The locked route '%1' of arm %2 (%3) of the mux '%4' to %5 was dropped because the arm's ports "
-               "changed: the route is not used, and a save does not keep it.")
-                .arg(switches.join(connectionListSeparator()), QString::number(dropped.arm),
-                     ports.join(connectionListSeparator()), dropped.muxKey.section(QLatin1Char(':'), 1),
+            tr("The locked route '%1' of the row '%2' on %3 (the mux '%4' to %5) was dropped because the row no "
+               "longer has that pin: the route is not used, and a save does not keep it.")
+                .arg(switches.join(connectionListSeparator()), row, KvMuxArmRowName::pinName(dropped.ports), muxId,
                      dropped.common.text),
             ownerPath, ownerDisplay));
     }

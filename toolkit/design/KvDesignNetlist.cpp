@@ -1,5 +1,6 @@
 #include "toolkit/design/KvDesignNetlist.h"
 
+#include "toolkit/design/KvMuxArmRowName.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -456,9 +457,17 @@ KvDesignNetlist::RouteIterator KvDesignNetlist::dropRoute(KvDesignFileMuxData &m
     // A route without switches is never written, so nothing the user locked goes with it.
     if (route->second && !route->second->switches.empty())
         m_droppedLockedRoutes[{ mux.name, common, ports }]
-            = DroppedLockedRoute { mux.name, arm, common, ports,
+            = DroppedLockedRoute { mux.name, arm, rowOfArm(mux.name, arm), common, ports,
                                    std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
     return mux.lockedRoutes.erase(route);
+}
+
+QString KvDesignNetlist::rowOfArm(const QString &muxKey, int arm) const
+{
+    const QString location = muxKey.section(QLatin1Char(':'), 0, 0);
+    personalities::KvPersonality *personality = m_evaluator ? m_evaluator->personalityById(location) : nullptr;
+    return personality ? validation::KvMuxArmRowName::rowName(*personality, muxKey.section(QLatin1Char(':'), 1), arm)
+                       : QString();
 }
 
 // Routes that name another pin go first, so that an arm whose pin was set straight to another one is free for the

@@ -75,6 +75,9 @@ public:
         QString muxKey;
         // The arm that held the route when it was dropped.
         int arm = -1;
+        // The row that arm was when the route was dropped, as the user knows it (a touch block's stored sensor name),
+        // told by the warning: the arm itself may hold another row by then, or be gone.
+        QString row;
         KvFitChipLocation common;
         // The ports the route was made for: the arm's ports before the edit, or the pins whose pads it names.
         Locations ports;
@@ -214,6 +217,8 @@ private:
     // Erases the locked route, noting it when it held switches, and answers the next one.
     using RouteIterator = decltype(KvDesignFileMuxData::lockedRoutes)::iterator;
     RouteIterator dropRoute(KvDesignFileMuxData &mux, RouteIterator route, const Locations &ports);
+    // The name of the row that the arm of the mux is now; empty without the mux's personality.
+    QString rowOfArm(const QString &muxKey, int arm) const;
     // Drops every locked route of a mux arm that names a switch at a pin other than the arm's own (one of the chip's
     // ports of the kind of the arm's ports): the route was made for that pin, and would reach its electrode.
     void dropRoutesOfOtherPins();

@@ -250,6 +250,22 @@ protected:
         return warned;
     }
 
+    // The pad switch locked on the route from the pin to the touch block's sensing input, whichever arm holds the
+    // pin; "none" when the route locks none.
+    std::string lockedPadSwitchOf(const std::string &pin) const
+    {
+        plexa::KvDesignManager &manager = *link()->manager();
+        for (const config::ipc::KvRoute &route : manager.deviceModifier(manager.deviceId())->routes().routes) {
+            if (route.id != pin + ";zedo[0].zedo[0].sense[1]")
+                continue;
+            for (const std::string &lockedSwitch : route.locked.switches) {
+                if (lockedSwitch.find("_pad_") != std::string::npos)
+                    return lockedSwitch;
+            }
+        }
+        return "none";
+    }
+
     // A design parameter changed as the user changes it, so that the design itself is modified.
     // (one the pin rows do not write).
     void changeTheClockInTheDesign()
@@ -521,10 +537,10 @@ TEST_F(KvDesignWindowTest, ShieldSwitchedOnKeepsEveryRowsPinAndLocksAndWarnsOfAL
     ASSERT_TRUE(table.setData(table.index(2, 1), QString(), Qt::EditRole));
     windowAction(QStringLiteral("SaveConfig"))->trigger();
     EXPECT_EQ(droppedNotices(),
-              QStringList { QStringLiteral("The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of arm 2 "
-                                           "(ioss[0].port[1].pin[2]) of the mux 'sense' to zedo[0].zedo[0].sense[1] "
-                                           "was dropped because the arm's ports changed: the route is not used, and a "
-                                           "save does not keep it.") });
+              QStringList { QStringLiteral("The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of the row "
+                                           "'Button0_Sns0' on ioss[0].port[1].pin[2] (the mux 'sense' to "
+                                           "zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that "
+                                           "pin: the route is not used, and a save does not keep it.") });
     EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 7);
 }
 
@@ -801,29 +817,17 @@ TEST_F(KvDesignWindowTest, SaveWithRowsMovedWritesEachFileOnceAfterTheDesignAndU
     const char *const storedPins[]
         = { "ioss[0].port[1].pin[0]", "ioss[0].port[1].pin[2]", "ioss[0].port[2].pin[0]", "ioss[0].port[2].pin[1]",
             "ioss[0].port[2].pin[2]", "ioss[0].port[2].pin[3]", "ioss[0].port[2].pin[4]", "ioss[0].port[2].pin[5]" };
-    const auto lockedPadOf = [this](const std::string &pin) {
-        plexa::KvDesignManager &manager = *link()->manager();
-        for (const config::ipc::KvRoute &route : manager.deviceModifier(manager.deviceId())->routes().routes) {
-            if (route.id != pin + ";zedo[0].zedo[0].sense[1]")
-                continue;
-            for (const std::string &lockedSwitch : route.locked.switches) {
-                if (lockedSwitch.find("_pad_") != std::string::npos)
-                    return lockedSwitch;
-            }
-        }
-        return std::string("none");
-    };
     // The pad switch of each of those pins (eight pads a port).
     const int storedPads[] = { 8, 10, 16, 17, 18, 19, 20, 21 };
     EXPECT_EQ(designParam("sense#MUX#1"), storedPins[7]);
     for (int arm = 0; arm < int(std::size(storedPins)); ++arm)
-        EXPECT_EQ(lockedPadOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm])) << arm;
+        EXPECT_EQ(lockedPadSwitchOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm])) << arm;
 
     link()->manager()->undoStack()->undo();
     for (int arm = 0; arm < int(std::size(storedPins)); ++arm) {
         SCOPED_TRACE(arm);
         EXPECT_EQ(designParam("sense#MUX#" + std::to_string(arm)), storedPins[arm]);
-        EXPECT_EQ(lockedPadOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm]));
+        EXPECT_EQ(lockedPadSwitchOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm]));
     }
 }
 
@@ -848,4 +852,80 @@ TEST_F(KvDesignWindowTest, SaveWithRowsMovedOnADesignThatFailsToRouteSaysWhyOnce
     EXPECT_LE(files.count(QStringLiteral("GeneratedSource/kvcfg.timestamp")), 1);
     expectEachFileOnceAndTheSourcesAfterTheDesign(files,
                                                   int(files.count(QStringLiteral("GeneratedSource/kvcfg.timestamp"))));
+}
+
+// With the shield switched on or off: Button0's row moved off its pin is saved without the lock made for that pin,
+// which the Notice List and the generated notices warn of by the row and the pin; set back and saved again, the row
+// has the pin and its lock again and the warning is gone, although with the shield on the row's arm is another than
+// the one it dropped the lock from.
+TEST_F(KvDesignWindowTest, APinSetBackGetsItsLockBackWithTheShieldOnOrOff)
+{
+    const QString buttonPin = QStringLiteral("ioss[0].port[1].pin[2]");
+    const QString dropped = QStringLiteral("The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of the row "
+                                           "'Button0_Sns0' on ioss[0].port[1].pin[2] (the mux 'sense' to "
+                                           "zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that "
+                                           "pin: the route is not used, and a save does not keep it.");
+    for (const bool shieldOn : { true, false }) {
+        SCOPED_TRACE(shieldOn ? "shield on" : "shield off");
+        m_window.reset();
+        const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+        m_config = copyExample(QStringLiteral("touch.kvplexa"));
+        QDir(generated(QString())).removeRecursively();
+        startWindow(design, designWindowLibrary);
+        ASSERT_TRUE(link());
+        ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+        if (shieldOn) {
+            auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
+            ASSERT_TRUE(shield);
+            shield->setChecked(true);
+            windowAction(QStringLiteral("SaveConfig"))->trigger();
+        }
+        plexa::KvPinModel &pins = *m_configuration.pinModel();
+        const int button = shieldOn ? 2 : 1;
+        ASSERT_EQ(pins.row(button).name(), QStringLiteral("Button0_Sns0"));
+        const auto notices = [this] {
+            return QString::fromUtf8(test::readFile(generated(QStringLiteral("kvcfg_notices.h"))));
+        };
+
+        ASSERT_TRUE(pins.setData(pins.index(button, 1), QStringLiteral("ioss[0].port[1].pin[4]"), Qt::EditRole));
+        windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_EQ(warningRows(QStringLiteral("was dropped")), QStringList { dropped });
+        EXPECT_TRUE(notices().contains(QStringLiteral("#warning \"%1").arg(dropped))) << notices().toStdString();
+        EXPECT_EQ(lockedPadSwitchOf(buttonPin.toStdString()), "none");
+
+        ASSERT_TRUE(pins.setData(pins.index(button, 1), buttonPin, Qt::EditRole));
+        windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_EQ(warningRows(QStringLiteral("was dropped")), QStringList());
+        EXPECT_FALSE(notices().contains(QStringLiteral("was dropped"))) << notices().toStdString();
+        EXPECT_EQ(designParam("sense#MUX#" + std::to_string(button)), buttonPin.toStdString());
+        EXPECT_EQ(lockedPadSwitchOf(buttonPin.toStdString()), "ioss0_pad_amuxa_10");
+        EXPECT_EQ(test::readFile(design).count("<Switch name=\"ioss0_pad_amuxa_10\"/>"), 1);
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Segments taken from the slider since the design was saved: Save warns, in the Notice List, of the lock of each
+// segment's pin by the segment's row and its pin, and keeps every other row's lock.
+TEST_F(KvDesignWindowTest, EachLockOfRemovedRowsIsWarnedOfByRowAndPin)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    editConfiguration(test::sliderCutToThreeSegments);
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    QStringList expected;
+    for (const int segment : { 3, 4 })
+        expected << QStringLiteral("The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_%1, zedo_sense_a0' "
+                                   "of the row 'LinearSlider0_Sns%2' on ioss[0].port[2].pin[%2] (the mux 'sense' to "
+                                   "zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that pin: the "
+                                   "route is not used, and a save does not keep it.")
+                        .arg(16 + segment)
+                        .arg(segment);
+    QStringList warned = warningRows(QStringLiteral("was dropped"));
+    warned.sort();
+    EXPECT_EQ(warned, expected);
+    EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 6);
+    EXPECT_EQ(lockedPadSwitchOf("ioss[0].port[2].pin[5]"), "ioss0_pad_amuxa_21");
 }

@@ -976,9 +976,9 @@ TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilItsPinIsB
     ASSERT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
 
     const std::string dropped
-        = "The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0' of arm 2 "
-          "(ioss[0].port[2].pin[0]) of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's "
-          "ports changed: the route is not used, and a save does not keep it.";
+        = "The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0' of the row "
+          "'LinearSlider0_Sns0' on ioss[0].port[2].pin[0] (the mux 'sense' to zedo[0].zedo[0].sense[1]) was dropped "
+          "because the row no longer has that pin: the route is not used, and a save does not keep it.";
     rpc::KvErr set;
     example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "", serviceTouchDevice);
     ASSERT_TRUE(set.success) << set.message;
@@ -1301,12 +1301,13 @@ std::string generateServiceCode(ServiceExampleDesign &example)
     return generated.success ? std::string() : generated.message;
 }
 
-// The example board's arm of each row, with the row's pin as stored and the pad behind it.
+// The example board's arm of each row, with the row's pin as stored, the pad behind it and the row's name.
 struct ServiceRowPin
 {
     int arm;
     const char *pin;
     int pad;
+    const char *row;
 };
 
 // The buses as the generated routing of the example's copy leaves them.
@@ -1326,16 +1327,16 @@ std::string serviceElectrodeProblem(const ServiceExampleDesign &example, const Q
     return serviceBuses(example).electrodeProblem(rowPads).toStdString();
 }
 
-// The drop warning of the stored lock of the row's arm.
+// The drop warning of the stored lock of the row's pin.
 std::string serviceDropWarning(const ServiceRowPin &row, const char *switches)
 {
-    return "The locked route '" + std::string(switches) + "' of arm " + std::to_string(row.arm) + " (" + row.pin
-        + ") of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route is "
-          "not used, and a save does not keep it.";
+    return "The locked route '" + std::string(switches) + "' of the row '" + row.row + "' on " + row.pin
+        + " (the mux 'sense' to zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that pin: the "
+          "route is not used, and a save does not keep it.";
 }
 
-const ServiceRowPin serviceSliderRow0 { 2, "ioss[0].port[2].pin[0]", 16 };
-const ServiceRowPin serviceProximityRow { 7, "ioss[0].port[2].pin[5]", 21 };
+const ServiceRowPin serviceSliderRow0 { 2, "ioss[0].port[2].pin[0]", 16, "LinearSlider0_Sns0" };
+const ServiceRowPin serviceProximityRow { 7, "ioss[0].port[2].pin[5]", 21, "Proximity0_Sns0" };
 const char *const serviceSliderRow0Lock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0";
 const char *const serviceProximityLock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0";
 
@@ -1558,6 +1559,44 @@ TEST(KvExampleDesignService, AThirdRowOnASharedPinIsWarnedOfWithTheFirst)
     EXPECT_EQ(buses.electrodeProblem({ 8, 16, 18, 19, 20, 21 }).toStdString(), "");
     EXPECT_FALSE(buses.closedPads().contains(10));
     EXPECT_FALSE(buses.closedPads().contains(17));
+}
+
+// The design road's steps with the shield switched on and Button0's row moved to P1.4, through the service: every
+// row's arm is cleared, the shield takes arm 1 without a pin, Button0's row goes to arm 2 on P1.4 and the others one
+// arm on with their pins. Each moved pin takes its lock along; P1.2's lock is dropped, and warned of by the row and
+// the pin. Button0's row set back to P1.2, on arm 2 now, gets the lock back, the warning ends, and a save keeps it.
+TEST(KvExampleDesignService, APinSetBackOnAnotherArmGetsItsLockBack)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const char *const movedPins[] = { "ioss[0].port[2].pin[0]", "ioss[0].port[2].pin[1]", "ioss[0].port[2].pin[2]",
+                                      "ioss[0].port[2].pin[3]", "ioss[0].port[2].pin[4]", "ioss[0].port[2].pin[5]" };
+    for (int arm = 1; arm <= 7; ++arm)
+        ASSERT_EQ(setServiceRowPin(example, arm, ""), "");
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
+    for (int row = 0; row < int(std::size(movedPins)); ++row)
+        ASSERT_EQ(setServiceRowPin(example, row + 3, movedPins[row]), "");
+    const ServiceRowPin button { 1, "ioss[0].port[1].pin[2]", 10, "Button0_Sns0" };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              std::vector<std::string> { serviceDropWarning(button, "ioss0_pad_amuxa_10, zedo_sense_a0") });
+    for (int row = 0; row < int(std::size(movedPins)); ++row) {
+        EXPECT_EQ(serviceLockedSwitches(example, movedPins[row]),
+                  (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr",
+                                           "ioss0_pad_amuxa_" + std::to_string(16 + row), "zedo_sense_a0" }))
+            << movedPins[row];
+    }
+
+    ASSERT_EQ(setServiceRowPin(example, 2, button.pin), "");
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(serviceLockedSwitches(example, button.pin),
+              (std::set<std::string> { "ioss0_pad_amuxa_10", "zedo_sense_a0" }));
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(orvia::test::readFile(example.path).count("<LockedRoute "), 8);
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_FALSE(serviceNoticesHeader(example).contains(QStringLiteral("was dropped")))
+        << serviceNoticesHeader(example).toStdString();
 }
 
 } // namespace
