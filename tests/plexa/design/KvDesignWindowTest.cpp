@@ -854,10 +854,10 @@ TEST_F(KvDesignWindowTest, SaveWithRowsMovedOnADesignThatFailsToRouteSaysWhyOnce
                                                   int(files.count(QStringLiteral("GeneratedSource/kvcfg.timestamp"))));
 }
 
-// With the shield switched on or off: Button0's row moved off its pin is saved without the lock made for that pin,
+// With the shield switched on or not: Button0's row moved off its pin is saved without the lock made for that pin,
 // which the Notice List and the generated notices warn of by the row and the pin; set back and saved again, the row
-// has the pin and its lock again and the warning is gone, although with the shield on the row's arm is another than
-// the one it dropped the lock from.
+// has the pin and its lock again and the warning is gone. With the shield switched on in the same save, the row's
+// arm is another than the one its lock was dropped from.
 TEST_F(KvDesignWindowTest, APinSetBackGetsItsLockBackWithTheShieldOnOrOff)
 {
     const QString buttonPin = QStringLiteral("ioss[0].port[1].pin[2]");
@@ -878,7 +878,6 @@ TEST_F(KvDesignWindowTest, APinSetBackGetsItsLockBackWithTheShieldOnOrOff)
             auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
             ASSERT_TRUE(shield);
             shield->setChecked(true);
-            windowAction(QStringLiteral("SaveConfig"))->trigger();
         }
         plexa::KvPinModel &pins = *m_configuration.pinModel();
         const int button = shieldOn ? 2 : 1;
