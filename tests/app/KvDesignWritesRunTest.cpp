@@ -44,17 +44,20 @@ QString widgetText(const QString &configuration, const QString &name)
                              configuration.size() - withoutWidget(configuration, name).size());
 }
 
+// The example configuration with its proximity sensor before the button: every row goes to another arm.
+QString proximityMovedFirst(const QString &configuration)
+{
+    const QString proximity = widgetText(configuration, QStringLiteral("Proximity0"));
+    QString moved = withoutWidget(configuration, QStringLiteral("Proximity0"));
+    return moved.insert(moved.indexOf(QStringLiteral("        <Widget id=\"Button0\"")), proximity);
+}
+
 const struct KvDesignWritesCase
 {
     const char *name;
     std::function<QString(const QString &)> edit;
 } designWritesCases[] = {
-    { "Proximity0 moved first",
-      [](const QString &configuration) {
-          const QString proximity = widgetText(configuration, QStringLiteral("Proximity0"));
-          QString moved = withoutWidget(configuration, QStringLiteral("Proximity0"));
-          return moved.insert(moved.indexOf(QStringLiteral("        <Widget id=\"Button0\"")), proximity);
-      } },
+    { "Proximity0 moved first", proximityMovedFirst },
     { "the shield switched on",
       [](const QString &configuration) {
           return QString(configuration)
@@ -240,9 +243,7 @@ TEST_F(KvDesignWritesRunTest, ADesignThatCannotBeSavedHasNoSourceWritten)
     QHash<QString, ino_t> inodes;
     for (const QString &name : sources.entryList(QDir::Files)) {
         before.insert(name, orvia::test::readFile(sources.filePath(name)));
-        struct stat status
-        {
-        };
+        struct stat status = {};
         ASSERT_EQ(::stat(QFile::encodeName(sources.filePath(name)).constData(), &status), 0);
         inodes.insert(name, status.st_ino);
     }
@@ -270,10 +271,47 @@ TEST_F(KvDesignWritesRunTest, ADesignThatCannotBeSavedHasNoSourceWritten)
             continue;
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(orvia::test::readFile(sources.filePath(name)), before.value(name));
-        struct stat status
-        {
-        };
+        struct stat status = {};
         EXPECT_EQ(::stat(QFile::encodeName(sources.filePath(name)).constData(), &status), 0);
         EXPECT_EQ(status.st_ino, inodes.value(name));
     }
+}
+
+// A generation that fails after the rows moved (the button's lock onto bus B, which the channel cannot sense beside
+// the rows on bus A) says its reason once, and its account of the files it changed and removed names exactly the
+// files the run put in place and removed after the design, as nothing was written for the design before it was saved.
+TEST_F(KvDesignWritesRunTest, AFailedGenerationAccountsForEveryFileItChanged)
+{
+    ASSERT_EQ(run().exitCode, 0);
+    const QString design = boardFile(QStringLiteral("touch.orvia"));
+    QByteArray text = orvia::test::readFile(design);
+    ASSERT_TRUE(orvia::test::lockTheButtonOntoBusB(text));
+    orvia::test::writeFile(design, text);
+    editConfiguration(proximityMovedFirst);
+    const QStringList before = QDir(generated(QString())).entryList(QDir::Files, QDir::Name);
+
+    const KvTracedRun failed = run();
+    ASSERT_TRUE(failed.finished);
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+    EXPECT_EQ(failed.err.count(QStringLiteral("selects one input at a time")), 1) << failed.err.toStdString();
+    QStringList changed;
+    for (const QString &name : placed(failed)) {
+        if (name.startsWith(QLatin1String("GeneratedSource/")) && !isPlexaFile(name))
+            changed << name.mid(int(qstrlen("GeneratedSource/")));
+    }
+    changed.sort();
+    QStringList removed;
+    for (const QString &name : before) {
+        if (!QFile::exists(generated(name)))
+            removed << name;
+    }
+    const QRegularExpression account(QStringLiteral("Generated files changed in [^:]+: ([^;]+);( removed: ([^;]+);)?"));
+    const QRegularExpressionMatch said = account.match(failed.err);
+    ASSERT_TRUE(said.hasMatch()) << failed.err.toStdString();
+    QStringList accountChanged = said.captured(1).split(QStringLiteral(", "));
+    accountChanged.sort();
+    EXPECT_EQ(accountChanged, changed) << failed.err.toStdString();
+    QStringList accountRemoved = said.captured(3).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    accountRemoved.sort();
+    EXPECT_EQ(accountRemoved, removed) << failed.err.toStdString();
 }
