@@ -19,41 +19,14 @@
 
 namespace {
 
-// One of the example configuration's widgets, whole; empty when it has none of that name.
-QString widgetOf(const QString &configuration, const QString &name)
-{
-    const int start = configuration.indexOf(QStringLiteral("        <Widget id=\"%1\"").arg(name));
-    const QString end = QStringLiteral("</Widget>\n");
-    const int stop = start < 0 ? -1 : configuration.indexOf(end, start);
-    return stop < 0 ? QString() : configuration.mid(start, stop + end.size() - start);
-}
+using orvia::test::proximityMovedFirst;
+using orvia::test::widgetOf;
+using orvia::test::withoutWidgets;
+using orvia::test::withTheShield;
 
 QString buttonWidget(const QString &configuration)
 {
     return widgetOf(configuration, QStringLiteral("Button0"));
-}
-
-// The configuration without the widgets named.
-QString withoutWidgets(const QString &configuration, const QStringList &names)
-{
-    QString edited = configuration;
-    for (const QString &name : names)
-        edited.remove(widgetOf(configuration, name));
-    return edited;
-}
-
-QString withTheShield(const QString &configuration)
-{
-    return QString(configuration)
-        .replace(QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>"),
-                 QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>"));
-}
-
-QString proximityFirst(const QString &configuration)
-{
-    const QString proximity = widgetOf(configuration, QStringLiteral("Proximity0"));
-    QString moved = QString(configuration).remove(proximity);
-    return moved.insert(moved.indexOf(buttonWidget(moved)), proximity);
 }
 
 // The locks the example design stores, one for each of its eight rows.
@@ -164,7 +137,7 @@ const struct KvPinNamesRunCase
       { { "LinearSlider0_Sns3", "ioss[0].port[2].pin[3]" }, { "LinearSlider0_Sns4", "ioss[0].port[2].pin[4]" } } },
     { "Proximity0 moved first and Button0 removed",
       [](const QString &configuration) {
-          return withoutWidgets(proximityFirst(configuration), { QStringLiteral("Button0") });
+          return withoutWidgets(proximityMovedFirst(configuration), { QStringLiteral("Button0") });
       },
       { { "Cmod", "P1.0" }, { "Proximity0_Sns0", "P2.5" }, { "LinearSlider0_Sns0", "P2.0" } },
       false,

@@ -28,28 +28,12 @@ namespace {
 using orvia::test::KvSystemCallTrace;
 using orvia::test::KvTracedRun;
 
-// The example configuration with one widget taken out whole; the text as it was when the widget is not there.
-QString withoutWidget(const QString &configuration, const QString &name)
-{
-    const int start = configuration.indexOf(QStringLiteral("        <Widget id=\"%1\"").arg(name));
-    const QString end = QStringLiteral("</Widget>\n");
-    const int stop = start < 0 ? -1 : configuration.indexOf(end, start);
-    return stop < 0 ? configuration : QString(configuration).remove(start, stop + end.size() - start);
-}
+using orvia::test::proximityMovedFirst;
 
-// The widget's whole text, empty when the configuration has none of that name.
-QString widgetText(const QString &configuration, const QString &name)
+// The example configuration without Button0: the rows after it go to other arms, and its pin to none.
+QString withoutTheButton(const QString &configuration)
 {
-    return configuration.mid(configuration.indexOf(QStringLiteral("        <Widget id=\"%1\"").arg(name)),
-                             configuration.size() - withoutWidget(configuration, name).size());
-}
-
-// The example configuration with its proximity sensor before the button: every row goes to another arm.
-QString proximityMovedFirst(const QString &configuration)
-{
-    const QString proximity = widgetText(configuration, QStringLiteral("Proximity0"));
-    QString moved = withoutWidget(configuration, QStringLiteral("Proximity0"));
-    return moved.insert(moved.indexOf(QStringLiteral("        <Widget id=\"Button0\"")), proximity);
+    return orvia::test::withoutWidgets(configuration, { QStringLiteral("Button0") });
 }
 
 const struct KvDesignWritesCase
@@ -58,14 +42,8 @@ const struct KvDesignWritesCase
     std::function<QString(const QString &)> edit;
 } designWritesCases[] = {
     { "Proximity0 moved first", proximityMovedFirst },
-    { "the shield switched on",
-      [](const QString &configuration) {
-          return QString(configuration)
-              .replace(QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>"),
-                       QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>"));
-      } },
-    { "Button0 removed",
-      [](const QString &configuration) { return withoutWidget(configuration, QStringLiteral("Button0")); } },
+    { "the shield switched on", orvia::test::withTheShield },
+    { "Button0 removed", withoutTheButton },
 };
 
 void PrintTo(const KvDesignWritesCase &c, std::ostream *out)
@@ -249,8 +227,7 @@ TEST_F(KvDesignWritesRunTest, ADesignThatCannotBeSavedHasNoSourceWritten)
     }
     ASSERT_TRUE(before.contains(QStringLiteral("kvcfg_routing.c")));
 
-    editConfiguration(
-        [](const QString &configuration) { return withoutWidget(configuration, QStringLiteral("Button0")); });
+    editConfiguration(withoutTheButton);
     const QString design = boardFile(QStringLiteral("touch.orvia"));
     const QByteArray storedDesign = orvia::test::readFile(design);
     ASSERT_TRUE(

@@ -245,12 +245,10 @@ protected:
         const KvTracedRun making = run(designRoad(), QStringLiteral("fdatasync"));
         ASSERT_EQ(making.exitCode, 0) << making.err.toStdString();
         const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
-        QString text = QString::fromUtf8(orvia::test::readFile(configuration));
-        const int start = text.indexOf(QStringLiteral("        <Widget id=\"Button0\""));
-        ASSERT_GE(start, 0);
-        const QString end = QStringLiteral("</Widget>\n");
-        text.remove(start, text.indexOf(end, start) + end.size() - start);
-        orvia::test::writeFile(configuration, text.toUtf8());
+        const QString text = QString::fromUtf8(orvia::test::readFile(configuration));
+        ASSERT_FALSE(orvia::test::widgetOf(text, QStringLiteral("Button0")).isEmpty());
+        orvia::test::writeFile(configuration,
+                               orvia::test::withoutWidgets(text, { QStringLiteral("Button0") }).toUtf8());
     }
 
     using FailedRunCheck = std::function<void(const KvTracedRun &failed, const QHash<QString, QByteArray> &before,

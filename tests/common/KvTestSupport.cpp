@@ -92,6 +92,36 @@ bool lockTheButtonOntoBusB(QByteArray &design)
     return true;
 }
 
+QString widgetOf(const QString &configuration, const QString &name)
+{
+    const int start = configuration.indexOf(QStringLiteral("        <Widget id=\"%1\"").arg(name));
+    const QString end = QStringLiteral("</Widget>\n");
+    const int stop = start < 0 ? -1 : configuration.indexOf(end, start);
+    return stop < 0 ? QString() : configuration.mid(start, stop + end.size() - start);
+}
+
+QString withoutWidgets(const QString &configuration, const QStringList &names)
+{
+    QString edited = configuration;
+    for (const QString &name : names)
+        edited.remove(widgetOf(configuration, name));
+    return edited;
+}
+
+QString proximityMovedFirst(const QString &configuration)
+{
+    const QString proximity = widgetOf(configuration, QStringLiteral("Proximity0"));
+    QString moved = withoutWidgets(configuration, { QStringLiteral("Proximity0") });
+    return moved.insert(moved.indexOf(widgetOf(moved, QStringLiteral("Button0"))), proximity);
+}
+
+QString withTheShield(const QString &configuration)
+{
+    return QString(configuration)
+        .replace(QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>"),
+                 QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>"));
+}
+
 QString sliderCutToThreeSegments(const QString &configuration)
 {
     QString edited = configuration;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -61,8 +62,14 @@ std::string testCaseName(const char *name);
 // other rows stay on bus A, which the channel cannot sense together; false when the design has no such lock.
 bool lockTheButtonOntoBusB(QByteArray &design);
 
-// The touch board's configuration (touch.kvplexa of the examples) with its slider's last two segments, the
-// electrodes Sns3 and Sns4, taken away.
+// Edits of the touch board's configuration (touch.kvplexa of the examples) that change its rows since its design
+// was saved with it. One widget's whole text, empty when there is none of that name; the configuration without the
+// widgets named; with the proximity sensor moved before the button (every row then lies on another arm); with the
+// shield switched on; with the slider's last two segments, the electrodes Sns3 and Sns4, taken away.
+QString widgetOf(const QString &configuration, const QString &name);
+QString withoutWidgets(const QString &configuration, const QStringList &names);
+QString proximityMovedFirst(const QString &configuration);
+QString withTheShield(const QString &configuration);
 QString sliderCutToThreeSegments(const QString &configuration);
 
 } // namespace orvia::test

@@ -762,18 +762,6 @@ TEST_F(KvDesignWindowTest, FailedGenerationAtSaveTellsWhatFailedAndWhy)
 
 namespace {
 
-// The example configuration with its proximity sensor before the button: every row of the design goes to another arm.
-QString proximityFirst(const QString &configuration)
-{
-    const QString start = QStringLiteral("        <Widget id=\"Proximity0\"");
-    const int at = configuration.indexOf(start);
-    const QString end = QStringLiteral("</Widget>\n");
-    const int stop = configuration.indexOf(end, at) + end.size();
-    const QString proximity = configuration.mid(at, stop - at);
-    QString moved = QString(configuration).remove(at, stop - at);
-    return moved.insert(moved.indexOf(QStringLiteral("        <Widget id=\"Button0\"")), proximity);
-}
-
 bool isPlexaSource(const QString &name)
 {
     return name == QLatin1String("GeneratedSource/kvcfg_plexa.c")
@@ -804,7 +792,7 @@ void expectEachFileOnceAndTheSourcesAfterTheDesign(const QStringList &placed, in
 TEST_F(KvDesignWindowTest, SaveWithRowsMovedWritesEachFileOnceAfterTheDesignAndUndoBringsPinsAndLocksBack)
 {
     const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
-    editConfiguration(proximityFirst);
+    editConfiguration(test::proximityMovedFirst);
     startWindowWatchingItsFiles(design);
     ASSERT_TRUE(link() && m_placed);
     ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
@@ -839,7 +827,7 @@ TEST_F(KvDesignWindowTest, SaveWithRowsMovedOnADesignThatFailsToRouteSaysWhyOnce
     QByteArray text = test::readFile(design);
     ASSERT_TRUE(test::lockTheButtonOntoBusB(text));
     test::writeFile(design, text);
-    editConfiguration(proximityFirst);
+    editConfiguration(test::proximityMovedFirst);
     startWindowWatchingItsFiles(design);
     ASSERT_TRUE(link() && m_placed);
     ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
