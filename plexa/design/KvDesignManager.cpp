@@ -124,39 +124,22 @@ bool KvDesignManager::writePersonality()
         return false;
     }
     const KvPinModel &pins = *m_configuration->pinModel();
-    // A pin that goes to another arm with its row keeps the routes locked for it: they are lifted off the arm it
-    // leaves before the write (so that clearing the arm drops nothing the user would be told about) and locked
-    // again once the pin is on its new arm. The route of a pin and the block's input is the same whichever arm
-    // holds the pin, so the same route id names it before and after; a refused write puts the pin back on its old
-    // arm, where the lock returns the same way.
-    const std::vector<config::ipc::KvRouteUpdate> carried = liftLockedRoutesOf(m_binding.pinsMovingWithTheirRows(pins));
-    const bool written = m_binding.write(
-        pins, [this](const std::string &id, const std::string &value) { return writeParam(zedoLocation, id, value); });
-    // A lock the design refuses on the new arm is not lost without a word: the user is told which and why.
-    for (const config::ipc::KvRouteUpdate &update : carried)
-        deviceModifier(m_deviceId)->updateRoute({}, update, true);
+    // The rows' values are one change of the design, undone as one. A pin that goes to another arm with its row
+    // takes the routes locked for it along: the design keeps a route by its end points, the pin and the block's
+    // input, whichever arm holds the pin. Nothing is routed or generated here: the design's sources are generated
+    // once, after the design is saved.
+    QUndoStack &stack = *undoStack();
+    bool changing = false;
+    const bool written = m_binding.write(pins, [&](const std::string &id, const std::string &value) {
+        // A write that changes nothing leaves no undo step behind.
+        if (!changing)
+            stack.beginMacro(tr("Pins Changed"));
+        changing = true;
+        return writeParam(zedoLocation, id, value);
+    });
+    if (changing)
+        stack.endMacro();
     return written;
-}
-
-std::vector<config::ipc::KvRouteUpdate> KvDesignManager::liftLockedRoutesOf(const QStringList &pins)
-{
-    std::vector<config::ipc::KvRouteUpdate> lifted;
-    if (pins.isEmpty() || !hasDeviceModifier(m_deviceId))
-        return lifted;
-    config_toolkit::KvDesignFileDeviceModifier *modifier = deviceModifier(m_deviceId);
-    const std::string blockTerminal = zedoLocation + '.';
-    for (const QString &pin : pins) {
-        for (config::ipc::KvRouteUpdate &update : modifier->lockedRoutesAt(pin)) {
-            if (update.id.find(blockTerminal) == std::string::npos)
-                continue;
-            config::ipc::KvRouteUpdate unlocked;
-            unlocked.__set_id(update.id);
-            unlocked.__set_locked({});
-            modifier->updateRoute({}, unlocked, false);
-            lifted.push_back(std::move(update));
-        }
-    }
-    return lifted;
 }
 
 // The modifier pushes an undoable change and tells the user when the design refuses it; whether the design holds

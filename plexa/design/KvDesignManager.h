@@ -60,8 +60,6 @@ private:
     // Reads the personality of the device already found into the configuration.
     bool readPersonality();
     bool writePersonality();
-    // Unlocks the block's locked routes of the pins and returns the updates that lock them again.
-    std::vector<config::ipc::KvRouteUpdate> liftLockedRoutesOf(const QStringList &pins);
     bool writeParam(const std::string &location, const std::string &id, const std::string &value);
     bool failLoad(const QString &reason);
 

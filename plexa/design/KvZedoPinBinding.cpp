@@ -291,24 +291,6 @@ void KvZedoPinBinding::assignStoredPins(KvPinModel &pins)
     m_rowValues = rowValues;
 }
 
-QStringList KvZedoPinBinding::pinsMovingWithTheirRows(const KvPinModel &pins) const
-{
-    const QHash<QString, int> storedIndices = indicesOfNames(storedNames());
-    QStringList moving;
-    for (int row = 0; row < pins.rowCount(); ++row) {
-        const KvPinRow &pinRow = pins.row(row);
-        const int index = storedIndices.value(pinRow.name(), -1);
-        if (index < 0 || index == row || !pinRow.location().isValid())
-            continue;
-        const std::string value = pinRow.location().location().toStdString();
-        const bool shield = m_hasShieldMux && pinRow.kind() == KvPinRow::Shield;
-        const auto stored = m_paramValues.find(shield ? shieldMuxId(index) : muxId(index));
-        if (stored != m_paramValues.end() && stored->second == value)
-            moving.append(pinRow.location().location());
-    }
-    return moving;
-}
-
 // The pin model takes stored pins by their analog connection only; a row whose pin the design names by the pin
 // itself gets it from the offered pins, quietly, as part of reading the design.
 void KvZedoPinBinding::applyPinPathRows(KvPinModel &pins)

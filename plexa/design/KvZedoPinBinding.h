@@ -55,10 +55,6 @@ public:
     // written before it back to what they were, newest first, and returns false: the design is never left half
     // written.
     bool write(const KvPinModel &pins, const ParamWriter &writer);
-    // The pins that a write of the rows moves to another arm of their mux together with their row: the design holds
-    // the pin at an index whose stored name is that of the row, which now lies at another index and still has it.
-    // The locked routes of the arm they leave belong to them.
-    QStringList pinsMovingWithTheirRows(const KvPinModel &pins) const;
     // Whether the personality last read has room for that many rows.
     bool fitsRows(int rows) const { return m_rowLimit < 0 || rows <= m_rowLimit; }
     // The most rows the personality last read takes: the least of the largest "SensorCount" it allows, its sensor

@@ -9,26 +9,28 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-const QString buttonWidgetStart = QStringLiteral("        <Widget id=\"Button0\"");
+using orvia::test::proximityMovedFirst;
+using orvia::test::widgetOf;
+using orvia::test::withoutWidgets;
+using orvia::test::withTheShield;
 
-// The example configuration's Button0 widget, whole.
 QString buttonWidget(const QString &configuration)
 {
-    const int start = configuration.indexOf(buttonWidgetStart);
-    const QString end = QStringLiteral("</Widget>\n");
-    const int stop = configuration.indexOf(end, start);
-    return start < 0 || stop < 0 ? QString() : configuration.mid(start, stop + end.size() - start);
+    return widgetOf(configuration, QStringLiteral("Button0"));
 }
+
+// The locks the example design stores, one for each of its eight rows.
+constexpr int storedLocks = 8;
 
 const struct KvPinNamesRunCase
 {
@@ -38,6 +40,8 @@ const struct KvPinNamesRunCase
     std::map<std::string, std::string> pins;
     // Whether the design file is left exactly as stored.
     bool designUnchanged;
+    // The rows that went, each with its pin, whose locks are dropped and warned of.
+    std::vector<std::pair<const char *, const char *>> dropped;
 } pinNamesRunCases[] = {
     { "configuration as saved with the design",
       [](const QString &configuration) { return configuration; },
@@ -46,7 +50,8 @@ const struct KvPinNamesRunCase
         { "LinearSlider0_Sns0", "P2.0" },
         { "LinearSlider0_Sns4", "P2.4" },
         { "Proximity0_Sns0", "P2.5" } },
-      true },
+      true,
+      {} },
     { "Button0 removed",
       [](const QString &configuration) { return QString(configuration).remove(buttonWidget(configuration)); },
       { { "Cmod", "P1.0" },
@@ -54,7 +59,8 @@ const struct KvPinNamesRunCase
         { "LinearSlider0_Sns1", "P2.1" },
         { "LinearSlider0_Sns4", "P2.4" },
         { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      { { "Button0_Sns0", "ioss[0].port[1].pin[2]" } } },
     { "a copy of Button0 inserted before it",
       [](const QString &configuration) {
           const QString button = buttonWidget(configuration);
@@ -67,26 +73,75 @@ const struct KvPinNamesRunCase
         { "Button0_Sns0", "P1.2" },
         { "LinearSlider0_Sns0", "P2.0" },
         { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      {} },
     { "the shield switched on",
-      [](const QString &configuration) {
-          return QString(configuration)
-              .replace(QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>"),
-                       QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>"));
-      },
+      withTheShield,
       { { "Cmod", "P1.0" },
         { "Shield0", "none" },
         { "Button0_Sns0", "P1.2" },
         { "LinearSlider0_Sns0", "P2.0" },
         { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      {} },
     { "Button0 renamed",
       [](const QString &configuration) {
           return QString(configuration)
               .replace(QStringLiteral("<Widget id=\"Button0\""), QStringLiteral("<Widget id=\"Key0\""));
       },
       { { "Cmod", "P1.0" }, { "Key0_Sns0", "P1.2" }, { "LinearSlider0_Sns0", "P2.0" }, { "Proximity0_Sns0", "P2.5" } },
-      false },
+      false,
+      {} },
+    { "LinearSlider0 removed",
+      [](const QString &configuration) { return withoutWidgets(configuration, { QStringLiteral("LinearSlider0") }); },
+      { { "Cmod", "P1.0" }, { "Button0_Sns0", "P1.2" }, { "Proximity0_Sns0", "P2.5" } },
+      false,
+      { { "LinearSlider0_Sns0", "ioss[0].port[2].pin[0]" },
+        { "LinearSlider0_Sns1", "ioss[0].port[2].pin[1]" },
+        { "LinearSlider0_Sns2", "ioss[0].port[2].pin[2]" },
+        { "LinearSlider0_Sns3", "ioss[0].port[2].pin[3]" },
+        { "LinearSlider0_Sns4", "ioss[0].port[2].pin[4]" } } },
+    { "Proximity0 removed",
+      [](const QString &configuration) { return withoutWidgets(configuration, { QStringLiteral("Proximity0") }); },
+      { { "Cmod", "P1.0" }, { "Button0_Sns0", "P1.2" }, { "LinearSlider0_Sns4", "P2.4" } },
+      false,
+      { { "Proximity0_Sns0", "ioss[0].port[2].pin[5]" } } },
+    { "Button0 and Proximity0 removed",
+      [](const QString &configuration) {
+          return withoutWidgets(configuration, { QStringLiteral("Button0"), QStringLiteral("Proximity0") });
+      },
+      { { "Cmod", "P1.0" }, { "LinearSlider0_Sns0", "P2.0" }, { "LinearSlider0_Sns4", "P2.4" } },
+      false,
+      { { "Button0_Sns0", "ioss[0].port[1].pin[2]" }, { "Proximity0_Sns0", "ioss[0].port[2].pin[5]" } } },
+    { "Button0 and LinearSlider0 removed",
+      [](const QString &configuration) {
+          return withoutWidgets(configuration, { QStringLiteral("Button0"), QStringLiteral("LinearSlider0") });
+      },
+      { { "Cmod", "P1.0" }, { "Proximity0_Sns0", "P2.5" } },
+      false,
+      { { "Button0_Sns0", "ioss[0].port[1].pin[2]" },
+        { "LinearSlider0_Sns0", "ioss[0].port[2].pin[0]" },
+        { "LinearSlider0_Sns1", "ioss[0].port[2].pin[1]" },
+        { "LinearSlider0_Sns2", "ioss[0].port[2].pin[2]" },
+        { "LinearSlider0_Sns3", "ioss[0].port[2].pin[3]" },
+        { "LinearSlider0_Sns4", "ioss[0].port[2].pin[4]" } } },
+    { "the slider cut to three segments",
+      orvia::test::sliderCutToThreeSegments,
+      { { "Cmod", "P1.0" }, { "LinearSlider0_Sns2", "P2.2" }, { "Proximity0_Sns0", "P2.5" } },
+      false,
+      { { "LinearSlider0_Sns3", "ioss[0].port[2].pin[3]" }, { "LinearSlider0_Sns4", "ioss[0].port[2].pin[4]" } } },
+    { "the slider cut to three segments with the shield on",
+      [](const QString &configuration) { return withTheShield(orvia::test::sliderCutToThreeSegments(configuration)); },
+      { { "Cmod", "P1.0" }, { "Shield0", "none" }, { "Button0_Sns0", "P1.2" }, { "Proximity0_Sns0", "P2.5" } },
+      false,
+      { { "LinearSlider0_Sns3", "ioss[0].port[2].pin[3]" }, { "LinearSlider0_Sns4", "ioss[0].port[2].pin[4]" } } },
+    { "Proximity0 moved first and Button0 removed",
+      [](const QString &configuration) {
+          return withoutWidgets(proximityMovedFirst(configuration), { QStringLiteral("Button0") });
+      },
+      { { "Cmod", "P1.0" }, { "Proximity0_Sns0", "P2.5" }, { "LinearSlider0_Sns0", "P2.0" } },
+      false,
+      { { "Button0_Sns0", "ioss[0].port[1].pin[2]" } } },
 };
 
 void PrintTo(const KvPinNamesRunCase &c, std::ostream *out)
@@ -201,21 +256,30 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
         if (row != QStringLiteral("Cmod"))
             EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad;
     }
-    EXPECT_GE(rowPads.size(), 7);
+    EXPECT_EQ(rowPads.size(), storedLocks - int(c.dropped.size()));
     for (const int pad : hardware.closedPads())
         EXPECT_TRUE(rowPads.contains(pad)) << "the pad switch of pad " << pad << " is closed for no row";
-    // Nothing was dropped: every lock went with its pin.
-    EXPECT_FALSE(output.contains(QStringLiteral("was dropped"))) << output.toStdString();
+    // Every lock went with its pin; the lock of each pin that no row has any more is dropped and said once, on the
+    // build log and in the notices header, by the row and the pin it was made for. Every stored lock is either kept
+    // or told of.
+    const QStringList droppedLines = output.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped"));
+    const QString notices
+        = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h"))));
+    const QStringList droppedDirectives = notices.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped"));
+    EXPECT_EQ(droppedLines.size(), int(c.dropped.size())) << output.toStdString();
+    EXPECT_EQ(droppedDirectives.size(), int(c.dropped.size())) << notices.toStdString();
+    for (const auto &[row, pin] : c.dropped) {
+        const QString named = QStringLiteral("of the row '%1' on %2 ").arg(QLatin1String(row), QLatin1String(pin));
+        EXPECT_EQ(droppedLines.filter(named).size(), 1) << named.toStdString() << "\n" << output.toStdString();
+        EXPECT_EQ(droppedDirectives.filter(QStringLiteral("#warning \"")).filter(named).size(), 1)
+            << named.toStdString() << "\n" << notices.toStdString();
+    }
+    EXPECT_EQ(design.count(QStringLiteral("<LockedRoute ")) + droppedLines.size(), storedLocks);
     if (c.designUnchanged)
         EXPECT_EQ(design.toUtf8(), storedDesign);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangedRows, KvDesignPinNamesRunTest, ::testing::ValuesIn(pinNamesRunCases),
                          [](const ::testing::TestParamInfo<KvPinNamesRunCase> &info) {
-                             std::string name;
-                             for (const char *at = info.param.name; *at; ++at) {
-                                 if (std::isalnum(static_cast<unsigned char>(*at)))
-                                     name += *at;
-                             }
-                             return name;
+                             return orvia::test::testCaseName(info.param.name);
                          });

@@ -556,9 +556,10 @@ TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteDropsTheLockAndIsRoutedAfresh)
     EXPECT_EQ(moved.exitCode, 0) << moved.err.toStdString();
     EXPECT_EQ(moved.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
               QStringList { QStringLiteral(
-                  "Warning: The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of arm 1 (ioss[0].port[1].pin[2]) of "
-                  "the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route "
-                  "is not used, and a save does not keep it. (Zedo channel (touch))") })
+                  "Warning: The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of the row 'Button0_Sns0' on "
+                  "ioss[0].port[1].pin[2] (the mux 'sense' to zedo[0].zedo[0].sense[1]) was dropped because the row "
+                  "no longer has that pin: the route is not used, and a save does not keep it. (Zedo channel "
+                  "(touch))") })
         << moved.err.toStdString();
 
     // P1.0, P1.4 and P2.0 to P2.5 are the rows' own pads, all on bus A.
@@ -599,9 +600,10 @@ TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockIt
     ASSERT_TRUE(removed.finished);
     EXPECT_EQ(removed.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
               QStringList { QStringLiteral(
-                  "Warning: The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0' of arm 8 "
-                  "(ioss[0].port[2].pin[5]) of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the "
-                  "arm's ports changed: the route is not used, and a save does not keep it. (Zedo channel (touch))") })
+                  "Warning: The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0' of the row "
+                  "'Proximity0_Sns0' on ioss[0].port[2].pin[5] (the mux 'sense' to zedo[0].zedo[0].sense[1]) was "
+                  "dropped because the row no longer has that pin: the route is not used, and a save does not keep "
+                  "it. (Zedo channel (touch))") })
         << removed.err.toStdString();
     design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
     EXPECT_EQ(design.count("<LockedRoute "), 7);

@@ -238,17 +238,26 @@ TEST_F(KvFirmwareCompileTest, DesignNoticesOfTheHardwareSourcesAreToldOnTheBuild
                                    .split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("#warning \"")) || line.startsWith(QLatin1String("#error \"")))
             directives << line;
-    const QString dropped = QStringLiteral("The locked route '%1' of arm %2 (%3) of the mux 'sense' to "
-                                           "zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the "
-                                           "route is not used, and a save does not keep it. (Zedo channel (touch))");
+    const QString dropped = QStringLiteral("The locked route '%1' of the row '%2' on %3 (the mux 'sense' to "
+                                           "zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that "
+                                           "pin: the route is not used, and a save does not keep it. (Zedo channel "
+                                           "(touch))");
     QStringList warnings;
+    const QStringList rows { QStringLiteral("Cmod"),
+                             QStringLiteral("Button0_Sns0"),
+                             QStringLiteral("LinearSlider0_Sns0"),
+                             QStringLiteral("LinearSlider0_Sns1"),
+                             QStringLiteral("LinearSlider0_Sns2"),
+                             QStringLiteral("LinearSlider0_Sns3"),
+                             QStringLiteral("LinearSlider0_Sns4"),
+                             QStringLiteral("Proximity0_Sns0") };
     for (int pin : { 0, 2 })
-        warnings << dropped.arg(QStringLiteral("ioss0_pad_amuxa_%1, zedo_sense_a0").arg(8 + pin),
-                                QString::number(pin / 2), QStringLiteral("ioss[0].port[1].pin[%1]").arg(pin));
+        warnings << dropped.arg(QStringLiteral("ioss0_pad_amuxa_%1, zedo_sense_a0").arg(8 + pin), rows[pin / 2],
+                                QStringLiteral("ioss[0].port[1].pin[%1]").arg(pin));
     for (int pin = 0; pin < 6; ++pin)
         warnings << dropped.arg(
             QStringLiteral("amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_%1, zedo_sense_a0").arg(16 + pin),
-            QString::number(pin + 2), QStringLiteral("ioss[0].port[2].pin[%1]").arg(pin));
+            rows[pin + 2], QStringLiteral("ioss[0].port[2].pin[%1]").arg(pin));
     warnings << QStringLiteral("No touch sensors are configured (Zedo channel (touch) [Sensors])");
     QStringList expected;
     for (const QString &warning : warnings)
@@ -457,12 +466,7 @@ TEST_F(KvFirmwareCompileTest, TheShieldIsDrivenOnItsOwnBusAndNeverSensed)
 TEST_F(KvFirmwareCompileTest, RowsOnBothBusesFailTheRoadNamingTheSelect)
 {
     QByteArray design = orvia::test::readFile(path(QStringLiteral("touch-board.orvia")));
-    const int lock = design.indexOf("ioss0_pad_amuxa_10");
-    ASSERT_GT(lock, 0);
-    design.replace(lock, int(qstrlen("ioss0_pad_amuxa_10")), "ioss0_pad_amuxb_10");
-    const int sense = design.indexOf("zedo_sense_a0", lock);
-    ASSERT_GT(sense, 0);
-    design.replace(sense, int(qstrlen("zedo_sense_a0")), "zedo_sense_b0");
+    ASSERT_TRUE(orvia::test::lockTheButtonOntoBusB(design));
     orvia::test::writeFile(path(QStringLiteral("touch-board.orvia")), design);
 
     const orvia::test::KvRun run = runDesignRoad();

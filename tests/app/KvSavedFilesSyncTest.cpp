@@ -16,6 +16,7 @@
 #include <initializer_list>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -108,7 +109,8 @@ protected:
             orvia::test::writeFile(file.key(), file.value());
     }
 
-    enum class KvRound { NewFiles, FilesThatExist };
+    // New files; files that a run without failures makes first; or the board as the test prepared it.
+    enum class KvRound { NewFiles, FilesThatExist, AsPrepared };
 
     // Injects EIO at the K-th flush of a file to the disk, for every K the run reaches, on new files and on files
     // that exist (a run without failures makes them first), or on those of one round alone. A flush of a file of the
@@ -123,7 +125,9 @@ protected:
         int onBoardFiles = 0;
         bool filesExist = false;
         for (const KvRound round : rounds) {
-            SCOPED_TRACE(round == KvRound::NewFiles ? "new files" : "files that exist");
+            SCOPED_TRACE(round == KvRound::NewFiles         ? "new files"
+                             : round == KvRound::AsPrepared ? "the board as prepared"
+                                                            : "files that exist");
             if (round == KvRound::FilesThatExist && !filesExist) {
                 const KvTracedRun making = run(command, QStringLiteral("fdatasync"));
                 EXPECT_EQ(making.exitCode, 0) << making.err.toStdString();
@@ -198,10 +202,75 @@ protected:
         EXPECT_FALSE(named.isEmpty()) << context;
         if (named.isEmpty())
             return 1;
+        expectFailureSaidOnceAndNothingGeneratedAfterIt(failed, named, before, after, context);
         EXPECT_EQ(QFile::exists(named), before.contains(named)) << named.toStdString();
         EXPECT_EQ(orvia::test::readFile(named), before.value(named)) << named.toStdString();
         EXPECT_FALSE(failed.err.contains(QStringLiteral("Successfully saved file %1.").arg(named))) << context;
         return 1;
+    }
+
+    // A failed run says the system's reason once. The design file and the configuration's files are each left old
+    // (as they were before the run) or whole (as a run without failures leaves them); the design's generated sources
+    // come after both, so a run that failed on one of them leaves every source of the design old.
+    void expectFailureSaidOnceAndNothingGeneratedAfterIt(const KvTracedRun &failed, const QString &named,
+                                                         const QHash<QString, QByteArray> &before,
+                                                         const QHash<QString, QByteArray> &after,
+                                                         const std::string &context) const
+    {
+        EXPECT_EQ(failed.err.count(QStringLiteral("Input/output error")), 1) << context;
+        const QString sources = board() + QStringLiteral("/GeneratedSource/");
+        const auto isPlexaFile = [&](const QString &name) {
+            return name == sources + QLatin1String("kvcfg_plexa.c") || name == sources + QLatin1String("kvcfg_plexa.h");
+        };
+        const bool beforeTheSources = !named.startsWith(sources) || isPlexaFile(named);
+        const QHash<QString, QByteArray> now = contents(board());
+        QStringList names = now.keys() + before.keys() + after.keys();
+        names.removeDuplicates();
+        for (const QString &name : names) {
+            if (name.endsWith(QLatin1String(".lock")))
+                continue;
+            const bool old = now.contains(name) == before.contains(name) && now.value(name) == before.value(name);
+            const bool whole = now.contains(name) == after.contains(name) && now.value(name) == after.value(name);
+            if (!name.startsWith(sources) || isPlexaFile(name))
+                EXPECT_TRUE(old || whole) << name.toStdString() << "\n" << context;
+            else if (beforeTheSources)
+                EXPECT_TRUE(old) << name.toStdString() << "\n" << context;
+        }
+    }
+
+    // The configuration's rows changed since the design was saved with it, on a board whose files exist: Button0
+    // removed, so that the six rows after it go to other arms of the touch block with their pins and locks.
+    void prepareMovedPins()
+    {
+        const KvTracedRun making = run(designRoad(), QStringLiteral("fdatasync"));
+        ASSERT_EQ(making.exitCode, 0) << making.err.toStdString();
+        const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+        const QString text = QString::fromUtf8(orvia::test::readFile(configuration));
+        ASSERT_FALSE(orvia::test::widgetOf(text, QStringLiteral("Button0")).isEmpty());
+        orvia::test::writeFile(configuration,
+                               orvia::test::withoutWidgets(text, { QStringLiteral("Button0") }).toUtf8());
+    }
+
+    using FailedRunCheck = std::function<void(const KvTracedRun &failed, const QHash<QString, QByteArray> &before,
+                                              const QHash<QString, QByteArray> &after)>;
+    // Runs the command once as the board is, tracing the call (a strace call set), then again for every K up to the
+    // calls that run made, from the same board, with its K-th such call failed with EIO; the check gets each failed
+    // run with the board before and after the run without failures. Leaves the board as that run left it, and gives
+    // the number of calls.
+    int eachRunWithOneCallFailed(const QStringList &command, const QString &call, const FailedRunCheck &check)
+    {
+        const QHash<QString, QByteArray> before = contents(board());
+        const KvTracedRun first = run(command, call);
+        EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+        const QHash<QString, QByteArray> after = contents(board());
+        const int calls = first.exitCode == 0 ? int(first.calls.size()) : 0;
+        for (int k = 1; k <= calls; ++k) {
+            SCOPED_TRACE(testing::Message() << call.toStdString() << " " << k);
+            restore(before);
+            check(run(command, call, QStringLiteral("%1:error=EIO:when=%2").arg(call).arg(k)), before, after);
+        }
+        restore(after);
+        return calls;
     }
 
     // Runs the command twice (new files, then files that exist) and checks that every replacement of a board file
@@ -241,16 +310,10 @@ TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsThePlainGenerateOrIsOvercome
         const QString call = QString::fromLatin1(name);
         for (const char *round : { "new files", "files that exist" }) {
             SCOPED_TRACE(testing::Message() << name << ", " << round);
-            const QHash<QString, QByteArray> before = contents(board());
-            const KvTracedRun first = run(plainGenerate(), call);
-            ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-            const QHash<QString, QByteArray> after = contents(board());
             int failedRuns = 0;
-            for (int k = 1; k <= int(first.calls.size()); ++k) {
-                SCOPED_TRACE(testing::Message() << "call " << k);
-                restore(before);
-                const KvTracedRun failed
-                    = run(plainGenerate(), call, QStringLiteral("%1:error=EIO:when=%2").arg(call).arg(k));
+            const int calls = eachRunWithOneCallFailed(plainGenerate(), call, [&](const KvTracedRun &failed,
+                                                                                  const auto &before,
+                                                                                  const auto &after) {
                 if (failed.exitCode == 0) {
                     // Only a link under a temporary name is tried again; any other call that failed on the board
                     // fails the run.
@@ -261,7 +324,7 @@ TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsThePlainGenerateOrIsOvercome
                             << target.toStdString();
                     }
                     EXPECT_TRUE(contents(board()) == after) << failed.err.toStdString();
-                    continue;
+                    return;
                 }
                 ++failedRuns;
                 EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
@@ -269,12 +332,11 @@ TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsThePlainGenerateOrIsOvercome
                             && failed.err.contains(QStringLiteral("Input/output error")))
                     << failed.err.toStdString();
                 EXPECT_TRUE(contents(board()) == before) << failed.err.toStdString();
-            }
+            });
             // A new file is linked into its place, never renamed.
-            if (!first.calls.empty()) {
+            if (calls > 0) {
                 EXPECT_GT(failedRuns, 0);
             }
-            restore(after);
         }
     }
 }
@@ -324,4 +386,41 @@ TEST_F(KvSavedFilesSyncTest, AFolderMadeForTheOutputIsFlushedIntoItsParent)
     }
     EXPECT_TRUE(made);
     EXPECT_TRUE(parentFlushed);
+}
+
+// With pins moved, every flush of the design road's files, one at a time, fails the run once, naming the file and the
+// reason, and leaves the file as it was; a design or configuration file that was not saved has no source generated.
+TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsTheDesignRoadWithPinsMoved)
+{
+    prepareMovedPins();
+    expectEveryFailedFlushFailsTheRun(designRoad(), { KvRound::AsPrepared });
+}
+
+// With pins moved, a failed replacement of any file of the board, one at a time, fails the run once, naming the file
+// and the reason, and leaves the file as it was; a design or configuration file that was not saved has no source
+// generated. A replacement elsewhere (the user's settings) leaves the run as a run without failures.
+TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsTheDesignRoadWithPinsMoved)
+{
+    prepareMovedPins();
+    int failedRuns = 0;
+    eachRunWithOneCallFailed(designRoad(), QStringLiteral("rename"), [&](const KvTracedRun &failed,
+                                                                         const auto &before, const auto &after) {
+        QString target;
+        for (const KvTracedCall &call : failed.calls) {
+            if (call.injected && !call.texts.isEmpty())
+                target = call.texts.last();
+        }
+        const std::string context = target.toStdString() + "\n" + failed.err.toStdString();
+        if (!target.startsWith(board() + QLatin1Char('/'))) {
+            EXPECT_EQ(failed.exitCode, 0) << context;
+            EXPECT_TRUE(contents(board()) == after) << context;
+            return;
+        }
+        ++failedRuns;
+        EXPECT_EQ(failed.exitCode, 1) << context;
+        EXPECT_TRUE(failed.err.contains(target)) << context;
+        expectFailureSaidOnceAndNothingGeneratedAfterIt(failed, target, before, after, context);
+        EXPECT_EQ(orvia::test::readFile(target), before.value(target)) << context;
+    });
+    EXPECT_GT(failedRuns, 0);
 }

@@ -139,32 +139,56 @@ KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &ca
     return result;
 }
 
+namespace {
+
+// The file the call puts in place below the folder: the target of a successful rename, or of a successful link that
+// no later rename moves (a link that a rename then moves is a temporary name); empty for any other call.
+QString placedFile(const std::vector<KvTracedCall> &calls, std::size_t index, const QString &folder,
+                   const QString &workingDirectory)
+{
+    const KvTracedCall &call = calls[index];
+    if (!call.succeeded || !(isRename(call) || isLink(call)))
+        return QString();
+    const QString target = absolute(call.texts.last(), workingDirectory);
+    if (!isBelow(target, folder))
+        return QString();
+    const bool renamedLater = isLink(call) && std::any_of(calls.begin() + index + 1, calls.end(), [&](const auto &c) {
+                                  return isRename(c) && absolute(c.texts.first(), workingDirectory) == target;
+                              });
+    return renamedLater ? QString() : target;
+}
+
+} // namespace
+
+QStringList KvSystemCallTrace::placedFiles(const std::vector<KvTracedCall> &calls, const QString &folder,
+                                           const QString &workingDirectory)
+{
+    QStringList placed;
+    for (std::size_t index = 0; index < calls.size(); ++index) {
+        const QString target = placedFile(calls, index, folder, workingDirectory);
+        if (!target.isEmpty())
+            placed << target;
+    }
+    return placed;
+}
+
 KvReplacementCount KvSystemCallTrace::countReplacements(const std::vector<KvTracedCall> &calls, const QString &folder,
                                                         const QString &workingDirectory)
 {
     KvReplacementCount count;
     QString pendingFile;
-    const auto replaced = [&](const QString &path) {
-        if (!pendingFile.isEmpty())
-            count.unsynced << pendingFile;
-        ++count.replacements;
-        pendingFile = path;
-    };
     for (std::size_t index = 0; index < calls.size(); ++index) {
         const KvTracedCall &call = calls[index];
         if (!call.succeeded)
             continue;
         if (isRename(call) || isLink(call)) {
-            const QString target = absolute(call.texts.last(), workingDirectory);
-            if (!isBelow(target, folder))
+            const QString target = placedFile(calls, index, folder, workingDirectory);
+            if (target.isEmpty())
                 continue;
-            // A link that a rename then moves is a temporary name.
-            const bool renamedLater
-                = isLink(call) && std::any_of(calls.begin() + index + 1, calls.end(), [&](const auto &c) {
-                      return isRename(c) && absolute(c.texts.first(), workingDirectory) == target;
-                  });
-            if (!renamedLater)
-                replaced(target);
+            if (!pendingFile.isEmpty())
+                count.unsynced << pendingFile;
+            ++count.replacements;
+            pendingFile = target;
         } else if ((call.name == QLatin1String("fsync") || call.name == QLatin1String("fdatasync"))
                    && !pendingFile.isEmpty() && call.descriptorPath == QFileInfo(pendingFile).path()) {
             ++count.followedByFolderSync;

@@ -54,6 +54,10 @@ public:
     static KvTracedRun run(const QStringList &command, const QString &calls, const QString &inject,
                            const QProcessEnvironment &environment, const QString &workingDirectory, int timeoutMs,
                            const QString &onlyPath = QString());
+    // The files below the folder that the calls put in place, in the order they were put there, with the rules of
+    // countReplacements; a file put in place twice is listed twice.
+    static QStringList placedFiles(const std::vector<KvTracedCall> &calls, const QString &folder,
+                                   const QString &workingDirectory);
     // The replacements of files below the folder: a rename onto a name, or a link to a name that is not renamed
     // afterwards (a link to a temporary name that a rename then puts in place is part of that replacement).
     // Relative names are taken from the working directory.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cctype>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -67,6 +68,72 @@ bool processEndsSoon(qint64 pid)
     while (processStillRuns(pid) && clock.elapsed() < 5000)
         QThread::msleep(20);
     return !processStillRuns(pid);
+}
+
+std::string testCaseName(const char *name)
+{
+    std::string result;
+    for (const char *at = name; *at; ++at) {
+        if (std::isalnum(static_cast<unsigned char>(*at)))
+            result += *at;
+    }
+    return result;
+}
+
+bool lockTheButtonOntoBusB(QByteArray &design)
+{
+    const QByteArray padOnA = "ioss0_pad_amuxa_10";
+    const int lock = design.indexOf(padOnA);
+    const int sense = lock < 0 ? -1 : design.indexOf("zedo_sense_a0", lock);
+    if (sense < 0)
+        return false;
+    design.replace(lock, padOnA.size(), "ioss0_pad_amuxb_10");
+    design.replace(sense, int(qstrlen("zedo_sense_a0")), "zedo_sense_b0");
+    return true;
+}
+
+QString widgetOf(const QString &configuration, const QString &name)
+{
+    const int start = configuration.indexOf(QStringLiteral("        <Widget id=\"%1\"").arg(name));
+    const QString end = QStringLiteral("</Widget>\n");
+    const int stop = start < 0 ? -1 : configuration.indexOf(end, start);
+    return stop < 0 ? QString() : configuration.mid(start, stop + end.size() - start);
+}
+
+QString withoutWidgets(const QString &configuration, const QStringList &names)
+{
+    QString edited = configuration;
+    for (const QString &name : names)
+        edited.remove(widgetOf(configuration, name));
+    return edited;
+}
+
+QString proximityMovedFirst(const QString &configuration)
+{
+    const QString proximity = widgetOf(configuration, QStringLiteral("Proximity0"));
+    QString moved = withoutWidgets(configuration, { QStringLiteral("Proximity0") });
+    return moved.insert(moved.indexOf(widgetOf(moved, QStringLiteral("Button0"))), proximity);
+}
+
+QString withTheShield(const QString &configuration)
+{
+    return QString(configuration)
+        .replace(QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>"),
+                 QStringLiteral("<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>"));
+}
+
+QString sliderCutToThreeSegments(const QString &configuration)
+{
+    QString edited = configuration;
+    const int slider = edited.indexOf(QStringLiteral("<Widget id=\"LinearSlider0\""));
+    for (const char *electrode : { "Sns3", "Sns4" }) {
+        const int start = edited.indexOf(
+            QStringLiteral("                <Electrode id=\"%1\"").arg(QLatin1String(electrode)), slider);
+        const QString end = QStringLiteral("</Electrode>\n");
+        if (slider >= 0 && start >= 0)
+            edited.remove(start, edited.indexOf(end, start) + end.size() - start);
+    }
+    return edited;
 }
 
 } // namespace orvia::test

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+
+#include <string>
 
 namespace orvia::test {
 
@@ -51,5 +54,22 @@ bool processStillRuns(qint64 pid);
 
 // Waits up to a few seconds for a process that was just killed to end; false when it still runs.
 bool processEndsSoon(qint64 pid);
+
+// A parameterised case's name as a test name: its letters and digits.
+std::string testCaseName(const char *name);
+
+// The touch board's design (touch-board.orvia of the examples) with the button's row locked onto bus B while the
+// other rows stay on bus A, which the channel cannot sense together; false when the design has no such lock.
+bool lockTheButtonOntoBusB(QByteArray &design);
+
+// Edits of the touch board's configuration (touch.kvplexa of the examples) that change its rows since its design
+// was saved with it. One widget's whole text, empty when there is none of that name; the configuration without the
+// widgets named; with the proximity sensor moved before the button (every row then lies on another arm); with the
+// shield switched on; with the slider's last two segments, the electrodes Sns3 and Sns4, taken away.
+QString widgetOf(const QString &configuration, const QString &name);
+QString withoutWidgets(const QString &configuration, const QStringList &names);
+QString proximityMovedFirst(const QString &configuration);
+QString withTheShield(const QString &configuration);
+QString sliderCutToThreeSegments(const QString &configuration);
 
 } // namespace orvia::test

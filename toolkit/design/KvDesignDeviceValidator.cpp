@@ -2,6 +2,7 @@
 
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvDesignNetlist.h"
+#include "toolkit/design/KvMuxArmRowName.h"
 #include "toolkit/design/KvSharedPinCheck.h"
 #include "toolkit/personalities/KvDesignDeviceData.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace orvia::config_toolkit::validation {
 
@@ -433,20 +435,25 @@ void KvDesignDeviceValidator::addDroppedRouteNotices(const config_hw::KvDesignNe
         // A personality that went took its locks with it; an undo that brings it back locks them again.
         if (!personality)
             continue;
+        // A pin that has its route locked again, on whichever arm holds it now, has no dropped lock to be told of;
+        // a lock that another pin brought to the route's old arm says nothing about this one.
         const config_hw::KvDesignNetlist::MuxPtr mux = netlist.muxesByKey().value(dropped.muxKey);
-        if (mux && mux->lockedRoutes.count({ dropped.common, dropped.arm }))
+        const std::optional<int> arm
+            = mux ? config_hw::KvDesignNetlist::armWithPorts(*mux, dropped.ports) : std::nullopt;
+        if (arm && mux->lockedRoutes.count({ dropped.common, *arm }))
             continue;
-        QStringList ports;
-        for (const KvFitChipLocation &port : dropped.ports)
-            ports << port.text;
+        // The row and the pin the lock was made for: the arm number means nothing to the user, and the arm may
+        // hold another row by now.
+        const QString muxId = dropped.muxKey.section(QLatin1Char(':'), 1);
+        const QString row
+            = dropped.row.isEmpty() ? KvMuxArmRowName::rowName(*personality, muxId, dropped.arm) : dropped.row;
         const QStringList switches(dropped.route->switches.begin(), dropped.route->switches.end());
         const auto [ownerPath, ownerDisplay] = muxNoticeOwner(personality, muxLocation);
         notices.push_back(makeNotice(
             1,
-            tr("The locked route '%1' of arm %2 (%3) of the mux '%4' to %5 was dropped because the arm's ports "
-               "changed: the route is not used, and a save does not keep it.")
-                .arg(switches.join(connectionListSeparator()), QString::number(dropped.arm),
-                     ports.join(connectionListSeparator()), dropped.muxKey.section(QLatin1Char(':'), 1),
+            tr("The locked route '%1' of the row '%2' on %3 (the mux '%4' to %5) was dropped because the row no "
+               "longer has that pin: the route is not used, and a save does not keep it.")
+                .arg(switches.join(connectionListSeparator()), row, KvMuxArmRowName::pinName(dropped.ports), muxId,
                      dropped.common.text),
             ownerPath, ownerDisplay));
     }

@@ -100,8 +100,9 @@ private:
     // A warning for each route locked on an arm towards a common terminal that the mux no longer has: nothing uses
     // such a route, and a save cannot write it.
     void addUnkeptRouteNotices(const projmgmt::KvDesignFileMuxData &mux, std::vector<KvDesignNotice> &notices);
-    // A warning for each route locked on an arm that an edit of the arm's ports dropped, while the mux's
-    // personality is there and the arm holds no lock towards that common terminal again.
+    // A warning for each route locked on an arm that an edit of the arm's ports dropped, by the row and the pin it
+    // was made for, while the mux's personality is there and no arm holds that pin with a lock towards that common
+    // terminal again.
     void addDroppedRouteNotices(const config_hw::KvDesignNetlist &netlist, std::vector<KvDesignNotice> &notices);
     // A warning for each row of a personality's muxes that is on the pin of an earlier row.
     void addSharedPinNotices(const config_hw::KvDesignNetlist &netlist, std::vector<KvDesignNotice> &notices);

@@ -1,5 +1,6 @@
 #include "toolkit/design/KvDesignNetlist.h"
 
+#include "toolkit/design/KvMuxArmRowName.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/devicedb/KvLocationNode.h"
@@ -137,7 +138,7 @@ void KvDesignNetlist::rebuild()
             indexMuxTerminal(mux, terminal);
         spreadArmWideRoutes(*mux);
     }
-    dropRoutesOfOtherPins();
+    settleArmRoutes();
     // A net erased for sharing a port with an arm may have left parameters behind for ports in no mux.
     for (auto it = m_terminalParameters.begin(); it != m_terminalParameters.end();) {
         if (!m_terminalNets.contains(it.key()) && !m_terminalMuxes.contains(it.key()))
@@ -455,15 +456,35 @@ KvDesignNetlist::RouteIterator KvDesignNetlist::dropRoute(KvDesignFileMuxData &m
     const auto &[common, arm] = route->first;
     // A route without switches is never written, so nothing the user locked goes with it.
     if (route->second && !route->second->switches.empty())
-        m_droppedLockedRoutes[{ mux.name, arm, common }] = DroppedLockedRoute {
-            mux.name, arm, common, ports, std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
+        m_droppedLockedRoutes[{ mux.name, common, ports }]
+            = DroppedLockedRoute { mux.name, arm, rowOfArm(mux.name, arm), common, ports,
+                                   std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
     return mux.lockedRoutes.erase(route);
 }
 
+QString KvDesignNetlist::rowOfArm(const QString &muxKey, int arm) const
+{
+    const QString location = muxKey.section(QLatin1Char(':'), 0, 0);
+    personalities::KvPersonality *personality = m_evaluator ? m_evaluator->personalityById(location) : nullptr;
+    return personality ? validation::KvMuxArmRowName::rowName(*personality, muxKey.section(QLatin1Char(':'), 1), arm)
+                       : QString();
+}
+
+// Routes that name another pin go first, so that an arm whose pin was set straight to another one is free for the
+// route made for its new pin.
 void KvDesignNetlist::settleArmRoutes()
 {
-    restoreDroppedRoutes();
     dropRoutesOfOtherPins();
+    restoreDroppedRoutes();
+}
+
+std::optional<int> KvDesignNetlist::armWithPorts(const KvDesignFileMuxData &mux, const Locations &ports)
+{
+    for (const auto &[index, arm] : mux.arms) {
+        if (arm && sameLocations(arm->ports, ports))
+            return index;
+    }
+    return std::nullopt;
 }
 
 void KvDesignNetlist::restoreDroppedRoutes()
@@ -471,15 +492,13 @@ void KvDesignNetlist::restoreDroppedRoutes()
     for (auto dropped = m_droppedLockedRoutes.begin(); dropped != m_droppedLockedRoutes.end();) {
         const DroppedLockedRoute &record = dropped->second;
         const MuxPtr mux = m_muxesByKey.value(record.muxKey);
-        const auto arm = mux ? mux->arms.find(record.arm) : decltype(mux->arms.end())();
-        const bool back = mux && arm != mux->arms.end() && arm->second
-            && sameLocations(arm->second->ports, record.ports) && mux->commonLocations.count(record.common)
-            && !mux->lockedRoutes.count({ record.common, record.arm });
-        if (!back) {
+        const std::optional<int> arm
+            = mux && mux->commonLocations.count(record.common) ? armWithPorts(*mux, record.ports) : std::nullopt;
+        if (!arm || mux->lockedRoutes.count({ record.common, *arm })) {
             ++dropped;
             continue;
         }
-        mux->lockedRoutes[{ record.common, record.arm }] = std::make_unique<KvDesignFileLockedRouteData>(*record.route);
+        mux->lockedRoutes[{ record.common, *arm }] = std::make_unique<KvDesignFileLockedRouteData>(*record.route);
         markModified();
         dropped = m_droppedLockedRoutes.erase(dropped);
     }

@@ -73,17 +73,23 @@ public:
     struct DroppedLockedRoute
     {
         QString muxKey;
+        // The arm that held the route when it was dropped.
         int arm = -1;
+        // The row that arm was when the route was dropped, as the user knows it (a touch block's stored sensor name),
+        // told by the warning: the arm itself may hold another row by then, or be gone.
+        QString row;
         KvFitChipLocation common;
         // The ports the route was made for: the arm's ports before the edit, or the pins whose pads it names.
         Locations ports;
-        // The whole route (never null), stored again when the arm gets those ports back (an undo, or a refused change rolled
-        // back).
+        // The whole route (never null). A route's identity is its terminals, not the arm that holds them: the route
+        // is stored again on whichever arm of the mux gets exactly those ports back (an undo, a refused change rolled
+        // back, a pin that moves to another arm with its row, or a pin set back).
         std::shared_ptr<const KvDesignFileLockedRouteData> route;
     };
-    // Keyed by mux key, arm index and common terminal; a later drop under the same key replaces the earlier one, and
-    // a route stored again leaves the table.
-    using DroppedLockedRoutes = std::map<std::tuple<QString, int, KvFitChipLocation>, DroppedLockedRoute>;
+    // Keyed by mux key, common terminal and the ports the route was made for, as a route is named; a later drop of a
+    // route for the same ports replaces the earlier one, and a route stored again leaves the table.
+    using DroppedRouteKey = std::tuple<QString, KvFitChipLocation, Locations>;
+    using DroppedLockedRoutes = std::map<DroppedRouteKey, DroppedLockedRoute>;
 
     // The chip, the evaluator and the element are not owned and outlive the netlist; the indexes start empty.
     KvDesignNetlist(devicedb::KvLocationNode *chip, personalities::IKvPersonalityEvaluator *evaluator,
@@ -155,6 +161,8 @@ public:
 
     // The locked routes with switches that edits of mux arms dropped since the netlist was made.
     const DroppedLockedRoutes &droppedLockedRoutes() const { return m_droppedLockedRoutes; }
+    // The first arm of the mux whose ports are exactly these; none when no arm holds them.
+    static std::optional<int> armWithPorts(const KvDesignFileMuxData &mux, const Locations &ports);
     // Takes over the routes that another netlist of the same device dropped, as a rebuild of the design does;
     // those this netlist dropped itself stay.
     void keepDroppedLockedRoutes(const DroppedLockedRoutes &dropped)
@@ -209,12 +217,15 @@ private:
     // Erases the locked route, noting it when it held switches, and answers the next one.
     using RouteIterator = decltype(KvDesignFileMuxData::lockedRoutes)::iterator;
     RouteIterator dropRoute(KvDesignFileMuxData &mux, RouteIterator route, const Locations &ports);
+    // The name of the row that the arm of the mux is now; empty without the mux's personality.
+    QString rowOfArm(const QString &muxKey, int arm) const;
     // Drops every locked route of a mux arm that names a switch at a pin other than the arm's own (one of the chip's
     // ports of the kind of the arm's ports): the route was made for that pin, and would reach its electrode.
     void dropRoutesOfOtherPins();
-    // Stores again each dropped route whose arm has no route to its terminal and holds the ports it was made for.
+    // Stores again each dropped route on the arm of its mux that holds exactly the ports it was made for and has no
+    // route to its terminal.
     void restoreDroppedRoutes();
-    // What an edit of terminals ends with: dropped routes come back to their ports, and routes leave other pins.
+    // What an edit of terminals ends with: routes leave other pins, then dropped routes come back to their ports.
     void settleArmRoutes();
     // The pins other than the arm's own at the switches, none when a switch is at an own port.
     Locations otherPinsNamed(const std::set<QString> &switches, const Locations &ports) const;

@@ -25,15 +25,22 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace orvia;
 
@@ -63,6 +70,63 @@ private:
     QStringList *m_dialogs;
 };
 
+// The files put in place in a folder and some of its subfolders, in order, as the kernel reports them: a file
+// renamed onto its name, or a name made for a new file (a link) that no rename takes away afterwards (a temporary
+// name). Put in place twice, a file is listed twice.
+class KvWindowPlacedFiles
+{
+public:
+    KvWindowPlacedFiles(const QString &folder, const QStringList &subfolders)
+        : m_watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        watch(folder, QString());
+        for (const QString &subfolder : subfolders)
+            watch(QDir(folder).filePath(subfolder), subfolder + QLatin1Char('/'));
+    }
+    ~KvWindowPlacedFiles() { ::close(m_watch); }
+    KvWindowPlacedFiles(const KvWindowPlacedFiles &) = delete;
+    KvWindowPlacedFiles &operator=(const KvWindowPlacedFiles &) = delete;
+
+    bool isValid() const { return m_watch >= 0 && !m_folders.contains(-1); }
+
+    // Each file by its path below the folder, in the order the files were put in place since the last call.
+    QStringList take()
+    {
+        std::vector<std::pair<quint32, QString>> events;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t size; (size = ::read(m_watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0)
+                    events.emplace_back(event->mask, m_folders.value(event->wd) + QFile::decodeName(event->name));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        QStringList placed;
+        for (std::size_t index = 0; index < events.size(); ++index) {
+            const quint32 mask = events[index].first;
+            const QString &name = events[index].second;
+            const bool movedAwayLater = std::any_of(events.begin() + index + 1, events.end(), [&](const auto &later) {
+                return (later.first & IN_MOVED_FROM) && later.second == name;
+            });
+            if ((mask & IN_MOVED_TO) || ((mask & IN_CREATE) && !movedAwayLater))
+                placed << name;
+        }
+        return placed;
+    }
+
+private:
+    void watch(const QString &folder, const QString &prefix)
+    {
+        m_folders.insert(
+            inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO),
+            prefix);
+    }
+
+    int m_watch;
+    QHash<int, QString> m_folders;
+};
+
 class KvDesignWindowTest : public ::testing::Test
 {
 protected:
@@ -89,6 +153,13 @@ protected:
         test::writeFile(path, test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name));
         return path;
     }
+    void editConfiguration(const std::function<QString(const QString &)> &edit) const
+    {
+        const QString stored = QString::fromUtf8(test::readFile(m_config));
+        const QString edited = edit(stored);
+        ASSERT_NE(edited, stored);
+        test::writeFile(m_config, edited.toUtf8());
+    }
     QString generated(const QString &name) const
     {
         return m_folder.filePath(QStringLiteral("GeneratedSource/") + name);
@@ -114,6 +185,17 @@ protected:
         m_window = std::make_unique<plexa::tool::KvMainWindow>(&m_configuration);
         m_window->initFromCommandLine(parser);
         return *m_window;
+    }
+    // Starts the window on the design with the example library, and from then on watches the files put in place in
+    // the folder and its GeneratedSource.
+    void startWindowWatchingItsFiles(const QString &design)
+    {
+        ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("GeneratedSource")));
+        m_placed
+            = std::make_unique<KvWindowPlacedFiles>(m_folder.path(), QStringList { QStringLiteral("GeneratedSource") });
+        ASSERT_TRUE(m_placed->isValid());
+        startWindow(design, designWindowLibrary);
+        m_placed->take();
     }
     plexa::KvDesignManagerLink *link() const
     {
@@ -168,6 +250,22 @@ protected:
         return warned;
     }
 
+    // The pad switch locked on the route from the pin to the touch block's sensing input, whichever arm holds the
+    // pin; "none" when the route locks none.
+    std::string lockedPadSwitchOf(const std::string &pin) const
+    {
+        plexa::KvDesignManager &manager = *link()->manager();
+        for (const config::ipc::KvRoute &route : manager.deviceModifier(manager.deviceId())->routes().routes) {
+            if (route.id != pin + ";zedo[0].zedo[0].sense[1]")
+                continue;
+            for (const std::string &lockedSwitch : route.locked.switches) {
+                if (lockedSwitch.find("_pad_") != std::string::npos)
+                    return lockedSwitch;
+            }
+        }
+        return "none";
+    }
+
     // A design parameter changed as the user changes it, so that the design itself is modified.
     // (one the pin rows do not write).
     void changeTheClockInTheDesign()
@@ -198,6 +296,7 @@ protected:
     // Declared before the window, which holds it, so that it goes after the window.
     std::unique_ptr<config_toolkit::KvDesignOpenAhead> m_openAhead;
     std::unique_ptr<plexa::tool::KvMainWindow> m_window;
+    std::unique_ptr<KvWindowPlacedFiles> m_placed;
     QByteArray m_savedKits;
 };
 
@@ -438,10 +537,10 @@ TEST_F(KvDesignWindowTest, ShieldSwitchedOnKeepsEveryRowsPinAndLocksAndWarnsOfAL
     ASSERT_TRUE(table.setData(table.index(2, 1), QString(), Qt::EditRole));
     windowAction(QStringLiteral("SaveConfig"))->trigger();
     EXPECT_EQ(droppedNotices(),
-              QStringList { QStringLiteral("The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of arm 2 "
-                                           "(ioss[0].port[1].pin[2]) of the mux 'sense' to zedo[0].zedo[0].sense[1] "
-                                           "was dropped because the arm's ports changed: the route is not used, and a "
-                                           "save does not keep it.") });
+              QStringList { QStringLiteral("The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of the row "
+                                           "'Button0_Sns0' on ioss[0].port[1].pin[2] (the mux 'sense' to "
+                                           "zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that "
+                                           "pin: the route is not used, and a save does not keep it.") });
     EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 7);
 }
 
@@ -659,4 +758,161 @@ TEST_F(KvDesignWindowTest, FailedGenerationAtSaveTellsWhatFailedAndWhy)
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Generated files changed in "))) << shown.text.toStdString();
     // The save itself counts.
     EXPECT_FALSE(m_window->isModified());
+}
+
+namespace {
+
+bool isPlexaSource(const QString &name)
+{
+    return name == QLatin1String("GeneratedSource/kvcfg_plexa.c")
+        || name == QLatin1String("GeneratedSource/kvcfg_plexa.h");
+}
+
+// Each file put in place once at most, the timestamp as often as said, and every source of the design after the
+// design file itself.
+void expectEachFileOnceAndTheSourcesAfterTheDesign(const QStringList &placed, int timestamps)
+{
+    const std::string all = placed.join(QLatin1Char('\n')).toStdString();
+    for (const QString &name : placed)
+        EXPECT_EQ(placed.count(name), 1) << name.toStdString() << "\n" << all;
+    EXPECT_EQ(placed.count(QStringLiteral("GeneratedSource/kvcfg.timestamp")), timestamps) << all;
+    const int design = placed.indexOf(QStringLiteral("touch.orvia"));
+    ASSERT_GE(design, 0) << all;
+    for (int index = 0; index < placed.size(); ++index) {
+        if (placed[index].startsWith(QLatin1String("GeneratedSource/")) && !isPlexaSource(placed[index]))
+            EXPECT_GT(index, design) << placed[index].toStdString() << "\n" << all;
+    }
+}
+
+} // namespace
+
+// With the rows reordered since the design was saved, Save stores every moved pin and its lock in the design in one
+// step: the design file is put in place once, then each of its sources once. Undoing that step gives every arm its
+// old pin and the lock made for it.
+TEST_F(KvDesignWindowTest, SaveWithRowsMovedWritesEachFileOnceAfterTheDesignAndUndoBringsPinsAndLocksBack)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    editConfiguration(test::proximityMovedFirst);
+    startWindowWatchingItsFiles(design);
+    ASSERT_TRUE(link() && m_placed);
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+    expectEachFileOnceAndTheSourcesAfterTheDesign(m_placed->take(), 1);
+
+    // The arms as the design stores them: arm i holds the pin and the lock of its pad.
+    const char *const storedPins[]
+        = { "ioss[0].port[1].pin[0]", "ioss[0].port[1].pin[2]", "ioss[0].port[2].pin[0]", "ioss[0].port[2].pin[1]",
+            "ioss[0].port[2].pin[2]", "ioss[0].port[2].pin[3]", "ioss[0].port[2].pin[4]", "ioss[0].port[2].pin[5]" };
+    // The pad switch of each of those pins (eight pads a port).
+    const int storedPads[] = { 8, 10, 16, 17, 18, 19, 20, 21 };
+    EXPECT_EQ(designParam("sense#MUX#1"), storedPins[7]);
+    for (int arm = 0; arm < int(std::size(storedPins)); ++arm)
+        EXPECT_EQ(lockedPadSwitchOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm])) << arm;
+
+    link()->manager()->undoStack()->undo();
+    for (int arm = 0; arm < int(std::size(storedPins)); ++arm) {
+        SCOPED_TRACE(arm);
+        EXPECT_EQ(designParam("sense#MUX#" + std::to_string(arm)), storedPins[arm]);
+        EXPECT_EQ(lockedPadSwitchOf(storedPins[arm]), "ioss0_pad_amuxa_" + std::to_string(storedPads[arm]));
+    }
+}
+
+// A design whose routing fails after the rows moved (the button locked onto bus B while the other rows are on bus
+// A): Save still puts every file in place once at most, and the one message names the refusal once.
+TEST_F(KvDesignWindowTest, SaveWithRowsMovedOnADesignThatFailsToRouteSaysWhyOnce)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    QByteArray text = test::readFile(design);
+    ASSERT_TRUE(test::lockTheButtonOntoBusB(text));
+    test::writeFile(design, text);
+    editConfiguration(test::proximityMovedFirst);
+    startWindowWatchingItsFiles(design);
+    ASSERT_TRUE(link() && m_placed);
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    const QStringList shown = m_messages.texts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown.front().count(QStringLiteral("selects one input at a time")), 1) << shown.front().toStdString();
+    const QStringList files = m_placed->take();
+    EXPECT_LE(files.count(QStringLiteral("GeneratedSource/kvcfg.timestamp")), 1);
+    expectEachFileOnceAndTheSourcesAfterTheDesign(files,
+                                                  int(files.count(QStringLiteral("GeneratedSource/kvcfg.timestamp"))));
+}
+
+// With the shield switched on or not: Button0's row moved off its pin is saved without the lock made for that pin,
+// which the Notice List and the generated notices warn of by the row and the pin; set back and saved again, the row
+// has the pin and its lock again and the warning is gone. With the shield switched on in the same save, the row's
+// arm is another than the one its lock was dropped from.
+TEST_F(KvDesignWindowTest, APinSetBackGetsItsLockBackWithTheShieldOnOrOff)
+{
+    const QString buttonPin = QStringLiteral("ioss[0].port[1].pin[2]");
+    const QString dropped = QStringLiteral("The locked route 'ioss0_pad_amuxa_10, zedo_sense_a0' of the row "
+                                           "'Button0_Sns0' on ioss[0].port[1].pin[2] (the mux 'sense' to "
+                                           "zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that "
+                                           "pin: the route is not used, and a save does not keep it.");
+    for (const bool shieldOn : { true, false }) {
+        SCOPED_TRACE(shieldOn ? "shield on" : "shield off");
+        m_window.reset();
+        const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+        m_config = copyExample(QStringLiteral("touch.kvplexa"));
+        QDir(generated(QString())).removeRecursively();
+        startWindow(design, designWindowLibrary);
+        ASSERT_TRUE(link());
+        ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+        if (shieldOn) {
+            auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
+            ASSERT_TRUE(shield);
+            shield->setChecked(true);
+        }
+        plexa::KvPinModel &pins = *m_configuration.pinModel();
+        const int button = shieldOn ? 2 : 1;
+        ASSERT_EQ(pins.row(button).name(), QStringLiteral("Button0_Sns0"));
+        const auto notices = [this] {
+            return QString::fromUtf8(test::readFile(generated(QStringLiteral("kvcfg_notices.h"))));
+        };
+
+        ASSERT_TRUE(pins.setData(pins.index(button, 1), QStringLiteral("ioss[0].port[1].pin[4]"), Qt::EditRole));
+        windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_EQ(warningRows(QStringLiteral("was dropped")), QStringList { dropped });
+        EXPECT_TRUE(notices().contains(QStringLiteral("#warning \"%1").arg(dropped))) << notices().toStdString();
+        EXPECT_EQ(lockedPadSwitchOf(buttonPin.toStdString()), "none");
+
+        ASSERT_TRUE(pins.setData(pins.index(button, 1), buttonPin, Qt::EditRole));
+        windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_EQ(warningRows(QStringLiteral("was dropped")), QStringList());
+        EXPECT_FALSE(notices().contains(QStringLiteral("was dropped"))) << notices().toStdString();
+        EXPECT_EQ(designParam("sense#MUX#" + std::to_string(button)), buttonPin.toStdString());
+        EXPECT_EQ(lockedPadSwitchOf(buttonPin.toStdString()), "ioss0_pad_amuxa_10");
+        EXPECT_EQ(test::readFile(design).count("<Switch name=\"ioss0_pad_amuxa_10\"/>"), 1);
+        EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Segments taken from the slider since the design was saved: Save warns, in the Notice List, of the lock of each
+// segment's pin by the segment's row and its pin, and keeps every other row's lock.
+TEST_F(KvDesignWindowTest, EachLockOfRemovedRowsIsWarnedOfByRowAndPin)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    editConfiguration(test::sliderCutToThreeSegments);
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    QStringList expected;
+    for (const int segment : { 3, 4 })
+        expected << QStringLiteral("The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_%1, zedo_sense_a0' "
+                                   "of the row 'LinearSlider0_Sns%2' on ioss[0].port[2].pin[%2] (the mux 'sense' to "
+                                   "zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that pin: the "
+                                   "route is not used, and a save does not keep it.")
+                        .arg(16 + segment)
+                        .arg(segment);
+    QStringList warned = warningRows(QStringLiteral("was dropped"));
+    warned.sort();
+    EXPECT_EQ(warned, expected);
+    EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 6);
+    EXPECT_EQ(lockedPadSwitchOf("ioss[0].port[2].pin[5]"), "ioss0_pad_amuxa_21");
 }

@@ -161,6 +161,44 @@ const struct
       {} },
 };
 
+// Writes the rows into the personality as a design takes them: every value the personality has is stored.
+bool writeInto(KvZedoPinBinding &binding, const KvPinModel &pins, std::vector<ipc::KvParam> &personality)
+{
+    return binding.write(pins, [&](const std::string &id, const std::string &value) {
+        for (ipc::KvParam &stored : personality) {
+            if (stored.id == id) {
+                stored.value = value;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+// The pins that the personality holds on another mux parameter after than before, in the order of the rows now.
+QStringList pinsOnOtherArms(const std::vector<ipc::KvParam> &before, const std::vector<ipc::KvParam> &after)
+{
+    const auto muxOfPin = [](const std::vector<ipc::KvParam> &personality) {
+        std::map<std::string, std::pair<long, std::string>> arms;
+        for (const ipc::KvParam &param : personality) {
+            if (param.id.rfind(KvZedoPinBinding::muxPrefix, 0) == 0 && !param.value.empty())
+                arms[param.value] = { std::stol(param.id.substr(KvZedoPinBinding::muxPrefix.size())), param.id };
+        }
+        return arms;
+    };
+    const auto was = muxOfPin(before);
+    std::map<long, QString> moved;
+    for (const auto &[pin, arm] : muxOfPin(after)) {
+        const auto found = was.find(pin);
+        if (found != was.end() && found->second.first != arm.first)
+            moved[arm.first] = QString::fromStdString(pin);
+    }
+    QStringList pins;
+    for (const auto &[arm, pin] : moved)
+        pins << pin;
+    return pins;
+}
+
 } // namespace
 
 TEST(KvZedoPinNames, StoredPinsFollowTheirRowsByName)
@@ -171,12 +209,15 @@ TEST(KvZedoPinNames, StoredPinsFollowTheirRowsByName)
             KvConfiguration configuration(2, 0);
             configureRows(configuration, c.buttons, c.shield);
             KvZedoPinBinding binding;
-            binding.read(storedPersonality(c.withNames, withShieldMux), configuration);
+            const std::vector<ipc::KvParam> stored = storedPersonality(c.withNames, withShieldMux);
+            binding.read(stored, configuration);
             EXPECT_EQ(pinsByRow(*configuration.pinModel()), c.expected);
             QStringList moving;
             for (const char *pin : c.moving)
                 moving << QString::fromLatin1(pin);
-            EXPECT_EQ(binding.pinsMovingWithTheirRows(*configuration.pinModel()), moving);
+            std::vector<ipc::KvParam> written = stored;
+            ASSERT_TRUE(writeInto(binding, *configuration.pinModel(), written));
+            EXPECT_EQ(pinsOnOtherArms(stored, written), moving);
         }
     }
 }
@@ -192,23 +233,18 @@ TEST(KvZedoPinNames, WrittenRowsReadBackAsTheyAre)
         configureRows(configuration, c.buttons, c.shield);
         KvZedoPinBinding binding;
         binding.read(personality, configuration);
-        ASSERT_TRUE(binding.write(*configuration.pinModel(), [&](const std::string &id, const std::string &value) {
-            for (ipc::KvParam &stored : personality) {
-                if (stored.id == id) {
-                    stored.value = value;
-                    return true;
-                }
-            }
-            return false;
-        }));
-        EXPECT_TRUE(binding.pinsMovingWithTheirRows(*configuration.pinModel()).isEmpty());
+        ASSERT_TRUE(writeInto(binding, *configuration.pinModel(), personality));
+        const std::vector<ipc::KvParam> written = personality;
+        ASSERT_TRUE(writeInto(binding, *configuration.pinModel(), personality));
+        EXPECT_TRUE(pinsOnOtherArms(written, personality).isEmpty());
 
         KvConfiguration reread(2, 0);
         configureRows(reread, c.buttons, c.shield);
         KvZedoPinBinding readBack;
         readBack.read(personality, reread);
         EXPECT_EQ(pinsByRow(*reread.pinModel()), pinsByRow(*configuration.pinModel()));
-        EXPECT_TRUE(readBack.pinsMovingWithTheirRows(*reread.pinModel()).isEmpty());
+        ASSERT_TRUE(writeInto(readBack, *reread.pinModel(), personality));
+        EXPECT_TRUE(pinsOnOtherArms(written, personality).isEmpty());
     }
 }
 
@@ -218,8 +254,11 @@ TEST(KvZedoPinNames, APinChangedSinceReadingDoesNotMove)
     KvConfiguration configuration(2, 0);
     configureRows(configuration, { "Button1", "Button2" }, false);
     KvZedoPinBinding binding;
-    binding.read(storedPersonality(true), configuration);
+    const std::vector<ipc::KvParam> stored = storedPersonality(true);
+    binding.read(stored, configuration);
     KvPinModel &pins = *configuration.pinModel();
     pins.setData(pins.index(1, 1), QString::fromLatin1(storedPins[1]), Qt::EditRole);
-    EXPECT_EQ(binding.pinsMovingWithTheirRows(pins), QStringList { QString::fromLatin1(storedPins[3]) });
+    std::vector<ipc::KvParam> written = stored;
+    ASSERT_TRUE(writeInto(binding, pins, written));
+    EXPECT_EQ(pinsOnOtherArms(stored, written), QStringList { QString::fromLatin1(storedPins[3]) });
 }

@@ -458,8 +458,8 @@ TEST_F(NetlistDevice, RoutesDroppedFromArmsAreKeptWithTheArmsPorts)
         netlist.setArmConnections(key, c.arm, locations(c.kept));
         EXPECT_EQ(bmux->lockedRoutes.count({ netlistAt("bmux[0].c[1]"), c.arm }), 0u);
         const auto &dropped = netlist.droppedLockedRoutes();
-        EXPECT_EQ(dropped.count({ key, c.arm, netlistAt("bmux[0].c[0]") }), 0u);
-        const auto found = dropped.find({ key, c.arm, netlistAt("bmux[0].c[1]") });
+        EXPECT_EQ(dropped.count({ key, netlistAt("bmux[0].c[0]"), locations(c.ports) }), 0u);
+        const auto found = dropped.find({ key, netlistAt("bmux[0].c[1]"), locations(c.ports) });
         ASSERT_NE(found, dropped.end());
         EXPECT_EQ(found->second.muxKey, key);
         EXPECT_EQ(found->second.arm, c.arm);

@@ -24,6 +24,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -951,19 +952,33 @@ std::vector<std::string> droppedRouteWarnings(rpc::ConfiguratorBackendIf &backen
     return serviceWarnings(backend, "was dropped");
 }
 
+// The switches locked on the route from the pin to the touch block's sensing input, whichever arm holds the pin;
+// none when the route is not locked or does not exist.
+std::set<std::string> serviceLockedSwitches(ServiceExampleDesign &example, const std::string &pin)
+{
+    rpc::KvRouteResult routes;
+    example.backend().getRoutes(routes, serviceTouchDevice);
+    for (const rpc::KvRoute &route : routes.routes) {
+        if (route.id == pin + ";zedo[0].zedo[0].sense[1]")
+            return { route.locked.switches.begin(), route.locked.switches.end() };
+    }
+    return {};
+}
+
 // A row's pin cleared from the touch block's mux drops the route locked on that arm, since the lock named the old
-// pad. The drop is a warning that names the route, the arm and its old port; it stays while the arm holds no lock
-// again, whatever pin the arm gets meanwhile, and a new lock on the arm ends it.
-TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilTheArmIsLockedAgain)
+// pad. The drop is a warning that names the route, the arm and its old port; it stays while no arm holds the pin with
+// its route locked again, whatever pin the arm gets meanwhile and whatever lock that pin gets there, and ends when the
+// pin is back.
+TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilItsPinIsBack)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     ASSERT_TRUE(example.failure.empty()) << example.failure;
     ASSERT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
 
     const std::string dropped
-        = "The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0' of arm 2 "
-          "(ioss[0].port[2].pin[0]) of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's "
-          "ports changed: the route is not used, and a save does not keep it.";
+        = "The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0' of the row "
+          "'LinearSlider0_Sns0' on ioss[0].port[2].pin[0] (the mux 'sense' to zedo[0].zedo[0].sense[1]) was dropped "
+          "because the row no longer has that pin: the route is not used, and a save does not keep it.";
     rpc::KvErr set;
     example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#2", "", serviceTouchDevice);
     ASSERT_TRUE(set.success) << set.message;
@@ -973,6 +988,7 @@ TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilTheArmIsL
     ASSERT_TRUE(set.success) << set.message;
     EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string> { dropped });
 
+    // A lock of the arm's new pin is no lock of the old one.
     rpc::KvRouteUpdate update;
     update.__set_id("ioss[0].port[1].pin[4];zedo[0].zedo[0].sense[1]");
     rpc::KvRouteResources locked;
@@ -980,7 +996,16 @@ TEST(KvExampleDesignService, ALockedRouteDroppedByAnEditIsWarnedOfUntilTheArmIsL
     update.__set_locked(locked);
     rpc::KvErr relocked;
     example.backend().updateRoutes(relocked, update, serviceTouchDevice);
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string> { dropped });
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[1].pin[4]"),
+              (std::set<std::string> { "ioss0_pad_amuxa_12", "zedo_sense_a0" }));
+
+    // The old pin set back on another arm takes its lock back there, and the warning ends.
+    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#8", "ioss[0].port[2].pin[0]", serviceTouchDevice);
+    ASSERT_TRUE(set.success) << set.message;
     EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[2].pin[0]"),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_16", "zedo_sense_a0" }));
 }
 
 // A touch block that is removed takes its locked routes with it: that is no drop to warn of.
@@ -1259,7 +1284,6 @@ TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnection
     EXPECT_TRUE(saved.success) << saved.message;
 }
 
-
 // Sets the arm of the touch block's sensing mux to the pin through the service: the failure's message, empty on
 // success.
 std::string setServiceRowPin(ServiceExampleDesign &example, int arm, const std::string &pin)
@@ -1277,12 +1301,13 @@ std::string generateServiceCode(ServiceExampleDesign &example)
     return generated.success ? std::string() : generated.message;
 }
 
-// The example board's arm of each row, with the row's pin as stored and the pad behind it.
+// The example board's arm of each row, with the row's pin as stored, the pad behind it and the row's name.
 struct ServiceRowPin
 {
     int arm;
     const char *pin;
     int pad;
+    const char *row;
 };
 
 // The buses as the generated routing of the example's copy leaves them.
@@ -1302,16 +1327,16 @@ std::string serviceElectrodeProblem(const ServiceExampleDesign &example, const Q
     return serviceBuses(example).electrodeProblem(rowPads).toStdString();
 }
 
-// The drop warning of the stored lock of the row's arm.
+// The drop warning of the stored lock of the row's pin.
 std::string serviceDropWarning(const ServiceRowPin &row, const char *switches)
 {
-    return "The locked route '" + std::string(switches) + "' of arm " + std::to_string(row.arm) + " (" + row.pin
-        + ") of the mux 'sense' to zedo[0].zedo[0].sense[1] was dropped because the arm's ports changed: the route is "
-          "not used, and a save does not keep it.";
+    return "The locked route '" + std::string(switches) + "' of the row '" + row.row + "' on " + row.pin
+        + " (the mux 'sense' to zedo[0].zedo[0].sense[1]) was dropped because the row no longer has that pin: the "
+          "route is not used, and a save does not keep it.";
 }
 
-const ServiceRowPin serviceSliderRow0 { 2, "ioss[0].port[2].pin[0]", 16 };
-const ServiceRowPin serviceProximityRow { 7, "ioss[0].port[2].pin[5]", 21 };
+const ServiceRowPin serviceSliderRow0 { 2, "ioss[0].port[2].pin[0]", 16, "LinearSlider0_Sns0" };
+const ServiceRowPin serviceProximityRow { 7, "ioss[0].port[2].pin[5]", 21, "Proximity0_Sns0" };
 const char *const serviceSliderRow0Lock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_16, zedo_sense_a0";
 const char *const serviceProximityLock = "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0";
 
@@ -1343,8 +1368,9 @@ TEST(KvExampleDesignService, APinMovedInOneStepDropsItsLockUntilItComesBack)
     EXPECT_EQ(orvia::test::readFile(example.path).count("<Switch name=\"ioss0_pad_amuxa_16\"/>"), 1);
 }
 
-// Two moves through the service: row 2 to the free P1.4, then row 7 onto P2.0, row 2's old pin. Each move drops the
-// lock made for the row's old pin, both are warned of, and no row is routed over another row's pad.
+// Two moves through the service: row 2 to the free P1.4, then row 7 onto P2.0, row 2's old pin. The route locked for
+// P2.0 goes with the pin to row 7's arm; the lock made for row 7's old pin is dropped and warned of, and no row is
+// routed over another row's pad.
 TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
 {
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
@@ -1352,8 +1378,9 @@ TEST(KvExampleDesignService, TwoPinMovesRouteNoRowOverAnotherRowsPad)
     ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
     ASSERT_EQ(setServiceRowPin(example, 7, serviceSliderRow0.pin), "");
     EXPECT_EQ(droppedRouteWarnings(example.backend()),
-              (std::vector<std::string> { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
-                                          serviceDropWarning(serviceProximityRow, serviceProximityLock) }));
+              (std::vector<std::string> { serviceDropWarning(serviceProximityRow, serviceProximityLock) }));
+    EXPECT_EQ(serviceLockedSwitches(example, serviceSliderRow0.pin),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_16", "zedo_sense_a0" }));
 
     EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 12, 16, 17, 18, 19, 20 }), "");
@@ -1401,9 +1428,9 @@ TEST(KvExampleDesignService, ADroppedLockIsWarnedOfThroughSavesAndGeneration)
         << notices.toStdString();
 }
 
-// Two rows that swap pins in the design file, each keeping its lock: both locks were made for the other pin, so
-// both are dropped and warned of, and each row is routed over its own pad only.
-TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
+// Two rows that swap pins in the design file, each keeping its lock: both locks were made for the other row's pin,
+// so each goes to the arm that holds its pin, nothing is dropped, and each row is routed over its own pad only.
+TEST(KvExampleDesignService, RowsSwappingPinsInTheFileTakeTheLocksOfTheirPins)
 {
     QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     const QByteArray first = "<Port name=\"ioss[0].port[2].pin[0]\"/>";
@@ -1415,11 +1442,11 @@ TEST(KvExampleDesignService, RowsSwappingPinsInTheFileDropTheirLocks)
 
     ServiceExampleDesign example(sourcePath);
     ASSERT_TRUE(example.failure.empty()) << example.failure;
-    const ServiceRowPin sliderRow1 { 3, "ioss[0].port[2].pin[1]", 17 };
-    EXPECT_EQ(droppedRouteWarnings(example.backend()),
-              (std::vector<std::string> {
-                  serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock),
-                  serviceDropWarning(sliderRow1, "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_17, zedo_sense_a0") }));
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[2].pin[0]"),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_16", "zedo_sense_a0" }));
+    EXPECT_EQ(serviceLockedSwitches(example, "ioss[0].port[2].pin[1]"),
+              (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr", "ioss0_pad_amuxa_17", "zedo_sense_a0" }));
     EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(serviceElectrodeProblem(example, { 8, 10, 16, 17, 18, 19, 20, 21 }), "");
 }
@@ -1532,6 +1559,44 @@ TEST(KvExampleDesignService, AThirdRowOnASharedPinIsWarnedOfWithTheFirst)
     EXPECT_EQ(buses.electrodeProblem({ 8, 16, 18, 19, 20, 21 }).toStdString(), "");
     EXPECT_FALSE(buses.closedPads().contains(10));
     EXPECT_FALSE(buses.closedPads().contains(17));
+}
+
+// The design road's steps with the shield switched on and Button0's row moved to P1.4, through the service: every
+// row's arm is cleared, the shield takes arm 1 without a pin, Button0's row goes to arm 2 on P1.4 and the others one
+// arm on with their pins. Each moved pin takes its lock along; P1.2's lock is dropped, and warned of by the row and
+// the pin. Button0's row set back to P1.2, on arm 2 now, gets the lock back, the warning ends, and a save keeps it.
+TEST(KvExampleDesignService, APinSetBackOnAnotherArmGetsItsLockBack)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    const char *const movedPins[] = { "ioss[0].port[2].pin[0]", "ioss[0].port[2].pin[1]", "ioss[0].port[2].pin[2]",
+                                      "ioss[0].port[2].pin[3]", "ioss[0].port[2].pin[4]", "ioss[0].port[2].pin[5]" };
+    for (int arm = 1; arm <= 7; ++arm)
+        ASSERT_EQ(setServiceRowPin(example, arm, ""), "");
+    ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
+    for (int row = 0; row < int(std::size(movedPins)); ++row)
+        ASSERT_EQ(setServiceRowPin(example, row + 3, movedPins[row]), "");
+    const ServiceRowPin button { 1, "ioss[0].port[1].pin[2]", 10, "Button0_Sns0" };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              std::vector<std::string> { serviceDropWarning(button, "ioss0_pad_amuxa_10, zedo_sense_a0") });
+    for (int row = 0; row < int(std::size(movedPins)); ++row) {
+        EXPECT_EQ(serviceLockedSwitches(example, movedPins[row]),
+                  (std::set<std::string> { "amuxt0_aa_sl", "amuxt0_aa_sr",
+                                           "ioss0_pad_amuxa_" + std::to_string(16 + row), "zedo_sense_a0" }))
+            << movedPins[row];
+    }
+
+    ASSERT_EQ(setServiceRowPin(example, 2, button.pin), "");
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+    EXPECT_EQ(serviceLockedSwitches(example, button.pin),
+              (std::set<std::string> { "ioss0_pad_amuxa_10", "zedo_sense_a0" }));
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.path.toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(orvia::test::readFile(example.path).count("<LockedRoute "), 8);
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_FALSE(serviceNoticesHeader(example).contains(QStringLiteral("was dropped")))
+        << serviceNoticesHeader(example).toStdString();
 }
 
 } // namespace
