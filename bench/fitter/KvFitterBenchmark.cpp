@@ -448,6 +448,19 @@ void routeSelectingGrids(benchmark::State &state)
 }
 BENCHMARK(routeSelectingGrids)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A net of rows that selects bus A or bus B beside one or two nets that each need a bus of their own (the route tests'
+// family): 300 sets of nets, each on a small chip of its own. A set that cannot be routed together runs every
+// iteration of the router before it is refused.
+void routeCompetingBusNets(benchmark::State &state)
+{
+    orvia::test::KvRouteFamilies families(6301);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < 300; ++n)
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(families.competingBusNets()));
+    routeFamilyChips(state, chips);
+}
+BENCHMARK(routeCompetingBusNets)->Unit(benchmark::kMillisecond);
+
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)
 {

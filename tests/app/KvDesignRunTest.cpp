@@ -82,6 +82,17 @@ protected:
         return orvia::test::runProgram(arguments, m_home.path(), path(workingDirectory),
                                        m_home.path() + QStringLiteral("/runtime"), noKits, 120000);
     }
+    // Switches the shield on in the board's configuration; the configuration as written.
+    QByteArray switchTheShieldOn()
+    {
+        const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+        QByteArray settings = orvia::test::readFile(configuration);
+        const QByteArray shieldOff = "<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>";
+        EXPECT_EQ(settings.count(shieldOff), 1);
+        settings.replace(shieldOff, "<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>");
+        orvia::test::writeFile(configuration, settings);
+        return settings;
+    }
     QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
     {
         return { QStringLiteral("--generate"),
@@ -577,12 +588,7 @@ TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteDropsTheLockAndIsRoutedAfresh)
 // design's other warnings, and the locks of the other arms stay.
 TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockItDrops)
 {
-    const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
-    QByteArray settings = orvia::test::readFile(configuration);
-    const QByteArray shieldOff = "<Property id=\"ZEDO_SHIELD_EN\" value=\"false\"/>";
-    ASSERT_EQ(settings.count(shieldOff), 1);
-    settings.replace(shieldOff, "<Property id=\"ZEDO_SHIELD_EN\" value=\"true\"/>");
-    orvia::test::writeFile(configuration, settings);
+    QByteArray settings = switchTheShieldOn();
 
     const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(shielded.finished);
@@ -595,7 +601,7 @@ TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockIt
     const int proximity = settings.indexOf("<Widget id=\"Proximity0\"");
     ASSERT_GT(proximity, 0);
     settings.remove(proximity, settings.indexOf("</Widget>", proximity) + int(qstrlen("</Widget>")) - proximity);
-    orvia::test::writeFile(configuration, settings);
+    orvia::test::writeFile(path(QStringLiteral("board/touch.kvplexa")), settings);
     const KvDesignRun removed = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(removed.finished);
     EXPECT_EQ(removed.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
@@ -687,3 +693,66 @@ TEST_F(KvDesignRunTest, TwoRowsOnOnePinAreAWarningOfTheRunUntilEitherMoves)
     EXPECT_EQ(sharedPinWarnings(run(designArguments() << QStringLiteral("--library") << library())), QStringList());
     EXPECT_EQ(buses().electrodeProblem({ 8, 10, 16, 17, 18, 19, 20, 21 }).toStdString(), "");
 }
+
+namespace {
+
+// The design road on the touch board whose configuration has the shield switched on and whose design stores the
+// shield's row as the block's own tools leave it: "Shield0" behind Cmod, its pin P1.1 on arm 1 of the touch block's
+// shield mux and its arm of the sense mux empty. With the sense arms' locks kept, or with every lock removed (a new
+// design, or one whose locks were dropped).
+class KvDesignShieldRunTest : public KvDesignRunTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool locksKept() const { return GetParam(); }
+
+    void storeTheShield()
+    {
+        switchTheShieldOn();
+        QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
+        ASSERT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield0"));
+        const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
+        ASSERT_GT(secondArm, 0);
+        design.insert(secondArm, "<Arm/>\n");
+        const QByteArray senseEnd = "</Mux>\n";
+        const int end = design.indexOf(senseEnd);
+        ASSERT_GT(end, 0);
+        design.insert(end + senseEnd.size(),
+                      "<Mux name=\"shield\" location=\"zedo[0].zedo[0]\">\n<Arm/>\n"
+                      "<Arm><Port name=\"ioss[0].port[1].pin[1]\"/></Arm>\n</Mux>\n");
+        if (!locksKept()) {
+            design = QString::fromUtf8(design)
+                         .remove(QRegularExpression(QStringLiteral("<LockedRoute .*?</LockedRoute>"),
+                                                    QRegularExpression::DotMatchesEverythingOption))
+                         .toUtf8();
+            ASSERT_FALSE(design.contains("LockedRoute"));
+        }
+        orvia::test::writeFile(path(QStringLiteral("board/touch.orvia")), design);
+    }
+};
+
+} // namespace
+
+// The shield pad (P1.1, pad 9) is driven over the shield switch onto bus B while every row (P1.0, P1.2, P2.0 to
+// P2.5) is sensed over bus A, as the hardware takes the generated register writes: the shield pad is never joined to
+// the sense input. Without locks the rows first take bus B, which the shield alone can use, and must give it up.
+TEST_P(KvDesignShieldRunTest, ShieldIsDrivenOnBusBAndTheRowsAreSensedOnBusA)
+{
+    ASSERT_NO_FATAL_FAILURE(storeTheShield());
+    const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(shielded.finished);
+    ASSERT_EQ(shielded.exitCode, 0) << shielded.err.toStdString();
+
+    const QString routing
+        = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_routing.c"))));
+    ASSERT_FALSE(routing.isEmpty());
+    orvia::test::KvAmuxBusModel hardware(routing,
+                                         QString::fromUtf8(orvia::test::readFile(path(
+                                             QStringLiteral("lib/libraries/korpa-1.0/include/kv_device_headers.h")))));
+    EXPECT_EQ(hardware.sensedBus(), QLatin1Char('A')) << routing.toStdString();
+    EXPECT_EQ(hardware.electrodeProblem({ 8, 10, 16, 17, 18, 19, 20, 21 }, 9), QString()) << routing.toStdString();
+    EXPECT_TRUE(hardware.shieldSwitchWritten()) << routing.toStdString();
+    EXPECT_EQ(hardware.closedPads(), (QSet<int> { 8, 9, 10, 16, 17, 18, 19, 20, 21 })) << routing.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, KvDesignShieldRunTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Kept" : "Removed"; });

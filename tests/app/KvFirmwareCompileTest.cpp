@@ -417,20 +417,10 @@ TEST_F(KvFirmwareCompileTest, TheShieldIsDrivenOnItsOwnBusAndNeverSensed)
             // with every later row's name one index on.
             QByteArray design = orvia::test::readFile(path(QStringLiteral("touch-board.orvia")));
             ASSERT_TRUE(design.contains("<Param id=\"SensorCount\" value=\"8\"/>"));
-            design.replace("<Param id=\"SensorCount\" value=\"8\"/>", "<Param id=\"SensorCount\" value=\"9\"/>");
+            ASSERT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield0"));
             const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
             ASSERT_GT(secondArm, 0);
             design.insert(secondArm, "<Arm><Port name=\"ioss[0].port[1].pin[1]\"/></Arm>\n");
-            QByteArray name = "Shield0";
-            for (int row = 1; row <= 8; ++row) {
-                const QByteArray id = "<Param id=\"SensorName" + QByteArray::number(row) + "\" value=\"";
-                const int start = design.indexOf(id) + id.size();
-                const int end = design.indexOf('"', start);
-                ASSERT_GE(start, id.size()) << row;
-                const QByteArray stored = design.mid(start, end - start);
-                design.replace(start, end - start, name);
-                name = stored;
-            }
             orvia::test::writeFile(path(QStringLiteral("touch-board.orvia")), design);
         }
         const orvia::test::KvRun run = runDesignRoad();

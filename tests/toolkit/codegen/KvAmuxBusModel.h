@@ -63,10 +63,10 @@ public:
     const QStringList &selectWrites() const { return m_selectWrites; }
     bool shieldSwitchWritten() const { return m_shieldSwitchWritten; }
     const QSet<int> &closedPads() const { return m_closedPads; }
-    // What is wrong with the rows' electrodes on the buses: a row's pad not joined to the sense input, or not over
-    // the bus the select names; a row's or the shield's pad closed onto the other bus, where it would join the buses
-    // as a bridge for other rows; the shield's pad joined to the sense input. Empty when nothing is; the shield pad
-    // is -1 where there is none.
+    // What is wrong with the electrodes on the buses: a row's pad not joined to the sense input, or not over the bus
+    // the select names; a row's pad closed onto the other bus, where it would join the buses as a bridge for other
+    // rows; the shield's pad joined to the sense input, or not to the shield driver. Empty when nothing is; the
+    // shield pad is -1 where there is none.
     QString electrodeProblem(const QList<int> &rowPads, int shieldPad = -1)
     {
         if (m_sensedBus != QLatin1Char('A') && m_sensedBus != QLatin1Char('B'))
@@ -75,16 +75,13 @@ public:
         for (const int pad : rowPads) {
             if (!sensed(pad) || !m_closedPadsOn.value(m_sensedBus).contains(pad))
                 return QStringLiteral("pad %1 is not sensed over bus %2").arg(pad).arg(m_sensedBus);
-        }
-        QList<int> electrodes = rowPads;
-        if (shieldPad >= 0)
-            electrodes << shieldPad;
-        for (const int pad : electrodes) {
             if (m_closedPadsOn.value(other).contains(pad))
                 return QStringLiteral("pad %1 is closed onto bus %2 too").arg(pad).arg(other);
         }
         if (shieldPad >= 0 && sensed(shieldPad))
             return QStringLiteral("the shield's pad %1 is joined to the sense input").arg(shieldPad);
+        if (shieldPad >= 0 && !shielded(shieldPad))
+            return QStringLiteral("the shield's pad %1 is not joined to the shield driver").arg(shieldPad);
         return QString();
     }
 

@@ -42,6 +42,20 @@ std::vector<const KvRoutingNode *> uniqueNodes(const KvRoutingGraph &graph,
     return nodes;
 }
 
+// The nodes of the connection's locked resources.
+std::vector<const KvRoutingNode *> lockNodes(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
+{
+    std::vector<const KvRoutingNode *> locks;
+    for (const auto *resource : connection.requiredResources)
+        locks.push_back(graph.nodeOf(resource));
+    return locks;
+}
+
+bool holdsAll(const std::unordered_set<const KvRoutingNode *> &nodes, const std::vector<const KvRoutingNode *> &locks)
+{
+    return std::all_of(locks.begin(), locks.end(), [&](const KvRoutingNode *lock) { return nodes.count(lock) != 0; });
+}
+
 // One route of a connection being put together path by path: each node's parent, and the node a mux drives.
 struct ReferenceTree
 {
@@ -208,22 +222,17 @@ const KvCompleteRouteReference::Node *KvCompleteRouteReference::inputBetween(con
     return anyEdgeJoins(mux->muxInputEdges, before, mux) ? before : after;
 }
 
-KvCompleteRouteReference::ConnectionRoutes
-KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
+bool KvCompleteRouteReference::forEachTree(const KvRoutingConnection &connection, const TreeVisit &visit,
+                                           bool &complete) const
 {
-    ConnectionRoutes result;
     const Node *source = m_graph.nodeOf(connection.source);
     const int direction = int(connection.source->direction);
     const std::vector<const Node *> targets = uniqueNodes(m_graph, connection.targets);
-    std::vector<const Node *> locks;
-    for (const auto *resource : connection.requiredResources)
-        locks.push_back(m_graph.nodeOf(resource));
-
     std::vector<std::vector<Path>> pathsTo;
     for (const Node *target : targets) {
-        pathsTo.push_back(legalPaths(source, direction, target, result.complete));
+        pathsTo.push_back(legalPaths(source, direction, target, complete));
         if (pathsTo.back().empty())
-            return result;
+            return false;
     }
 
     // Every tree: one path to each target, the paths joining as branches of one tree.
@@ -240,17 +249,12 @@ KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
                         = selectOf((*path)[i], inputBetween((*path)[i], (*path)[i - 1], (*path)[i + 1]));
             }
         }
-        ++result.routes;
-        result.routableWithoutLocks = true;
-        for (const Node *node : nodes)
-            result.nodesOnRoutes.insert(node->id);
-        if (std::all_of(locks.begin(), locks.end(), [&](const Node *lock) { return nodes.count(lock) != 0; }))
-            result.lockedSelects.insert(selects);
+        visit(nodes, selects);
     };
     std::vector<ReferenceTree> trees(targets.size() + 1);
     const auto choose = [&](const auto &self, std::size_t index) -> void {
         if (++combinations > m_maxSteps) {
-            result.complete = false;
+            complete = false;
             return;
         }
         if (index == targets.size()) {
@@ -268,7 +272,95 @@ KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
         }
     };
     choose(choose, 0);
+    return true;
+}
+
+KvCompleteRouteReference::ConnectionRoutes
+KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
+{
+    ConnectionRoutes result;
+    const std::vector<const Node *> locks = lockNodes(m_graph, connection);
+    const auto record = [&](const std::unordered_set<const Node *> &nodes, const Selects &selects) {
+        ++result.routes;
+        result.routableWithoutLocks = true;
+        for (const Node *node : nodes)
+            result.nodesOnRoutes.insert(node->id);
+        if (holdsAll(nodes, locks))
+            result.lockedSelects.insert(selects);
+    };
+    forEachTree(connection, record, result.complete);
     return result;
+}
+
+bool KvCompleteRouteReference::routableTogether(const std::vector<KvRoutingNet> &nets, bool &complete) const
+{
+    // Each connection's routes through its locks, told apart by their selects and the cost owners they use.
+    struct Choice
+    {
+        std::size_t net;
+        std::vector<std::pair<Selects, std::set<const Node *>>> routes;
+    };
+    std::vector<Choice> choices;
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+        for (const KvRoutingConnection &connection : nets[n]) {
+            const std::vector<const Node *> locks = lockNodes(m_graph, connection);
+            std::set<std::pair<Selects, std::set<const Node *>>> routes;
+            forEachTree(
+                connection,
+                [&](const std::unordered_set<const Node *> &nodes, const Selects &selects) {
+                    if (!holdsAll(nodes, locks))
+                        return;
+                    std::set<const Node *> owners;
+                    for (const Node *node : nodes)
+                        owners.insert(node->costOwner);
+                    routes.emplace(selects, std::move(owners));
+                },
+                complete);
+            if (routes.empty())
+                return false;
+            choices.push_back({ n, { routes.begin(), routes.end() } });
+        }
+    }
+    std::vector<Selects> held(nets.size());
+    std::map<const Node *, std::map<std::size_t, int>> users;
+    long tried = 0;
+    const auto fits = [&](std::size_t net, const std::set<const Node *> &owners) {
+        return std::all_of(owners.begin(), owners.end(), [&](const Node *owner) {
+            const auto &onOwner = users[owner];
+            return onOwner.count(net) || int(onOwner.size()) < owner->capacity;
+        });
+    };
+    const auto choose = [&](const auto &self, std::size_t index) -> bool {
+        if (index == choices.size())
+            return true;
+        const std::size_t net = choices[index].net;
+        for (const auto &[selects, owners] : choices[index].routes) {
+            if (++tried > m_maxSteps) {
+                complete = false;
+                return false;
+            }
+            if (!agree({ held[net], selects }) || !fits(net, owners))
+                continue;
+            const Selects before = held[net];
+            held[net].insert(selects.begin(), selects.end());
+            for (const Node *owner : owners)
+                ++users[owner][net];
+            const bool routed = self(self, index + 1);
+            for (const Node *owner : owners) {
+                if (--users[owner][net] == 0)
+                    users[owner].erase(net);
+            }
+            held[net] = before;
+            if (routed)
+                return true;
+        }
+        return false;
+    };
+    const bool routable = choose(choose, 0);
+    // A routing found among some of the routes is a routing, however many were left uncounted.
+    if (routable)
+        complete = true;
+    return routable;
 }
 
 KvCompleteRouteReference::NetVerdict KvCompleteRouteReference::judge(const KvRoutingNet &net) const

@@ -4,9 +4,11 @@
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orvia::test {
@@ -58,6 +60,10 @@ public:
 
     NetVerdict judge(const config_toolkit::fitter::router::KvRoutingNet &net) const;
     ConnectionRoutes routesOf(const config_toolkit::fitter::router::KvRoutingConnection &connection) const;
+    // Whether the nets can be routed at once: a legal route through its locks for every connection, each net
+    // keeping each mux to one select, and no cost owner used by more nets than its capacity (two connections of one
+    // net count once). complete is cleared when the limit stopped the search before it answered.
+    bool routableTogether(const std::vector<config_toolkit::fitter::router::KvRoutingNet> &nets, bool &complete) const;
     // Every legal path from the source in the direction to the target; complete is cleared when the limit stopped
     // the enumeration.
     std::vector<Path> legalPaths(const Node *source, int direction, const Node *target, bool &complete) const;
@@ -87,6 +93,11 @@ private:
     static bool admits(const Path &path, const Node *next);
     bool pathIsLegal(const Path &path, int direction) const;
     void extend(Path &path, int direction, const Node *target, std::vector<Path> &found, long &steps) const;
+    // Calls visit with the nodes and selects of every legal tree of the connection (passing its locks or not);
+    // false when some target has no path at all. complete is cleared when the limit stopped the enumeration.
+    using TreeVisit = std::function<void(const std::unordered_set<const Node *> &, const Selects &)>;
+    bool forEachTree(const config_toolkit::fitter::router::KvRoutingConnection &connection, const TreeVisit &visit,
+                     bool &complete) const;
     // The input the mux is joined to between its neighbours on a path.
     static const Node *inputBetween(const Node *mux, const Node *before, const Node *after);
     // The number of the select that joins the input to the mux: that of the mux's first input of the same value in

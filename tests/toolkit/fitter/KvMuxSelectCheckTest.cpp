@@ -14,10 +14,11 @@ namespace {
 
 // Two pads, each with a switch onto bus A and one onto bus B (or, when asked, pad 0 only onto bus A and pad 1 only
 // onto bus B), and a channel whose sense input a mux joins to one of the buses: the two pads of a net can only both
-// be sensed over the same bus, or over one bus with the other pad joined to it across the other bus.
+// be sensed over the same bus, or over one bus with the other pad joined to it across the other bus. With values,
+// the mux table gives the buses those select values (bus A's first).
 struct BusSelectChip
 {
-    explicit BusSelectChip(bool fixedMux, bool padsOnBothBuses = true)
+    explicit BusSelectChip(bool fixedMux, bool padsOnBothBuses = true, const QStringList &values = {})
     {
         KvLocationNode &io = chip.block(QStringLiteral("io"));
         KvLocationNode &channel = chip.block(QStringLiteral("ch"));
@@ -35,8 +36,16 @@ struct BusSelectChip
             if (pad == 1 || padsOnBothBuses)
                 onB[pad] = chip.switchBetween(QStringLiteral("pad%1_b").arg(pad), padWire, busB);
         }
-        chip.mux(chip.root, QStringLiteral("select"), fixedMux, 1, { busA, busB }, { senseWire });
-        graph = makeRoutingGraph(chip.root, {});
+        KvFitChipMux *select
+            = chip.mux(chip.root, QStringLiteral("select"), fixedMux, 1, { busA, busB }, { senseWire });
+        KvRoutingGraph::MuxTable muxes;
+        if (!values.isEmpty()) {
+            KvMuxRegisters &registers = muxes[select];
+            registers.selectValues = { { busA, values[0] }, { busB, values[1] } };
+            registers.outputRegisters[senseWire]
+                = { QStringLiteral("SENSE_SEL"), QStringLiteral("0"), QStringLiteral("0x3u"), {}, {} };
+        }
+        graph = makeRoutingGraph(chip.root, muxes);
     }
 
     KvHandChip chip;
@@ -104,6 +113,35 @@ TEST(KvMuxSelectCheck, NetNeedingTwoInputsOfOneMuxFails)
             EXPECT_EQ(result.routes.size(), 2u);
             EXPECT_EQ(KvMuxSelectCheck::findClash(net, result.routes).mux, nullptr);
         }
+    }
+}
+
+// The register write holds a select value's number, however the mux table spells it: inputs whose values are one
+// number are one select, and a net whose two pads reach the sense input each over its own bus routes. A value that
+// is no C integer constant (a macro name, a binary constant, a stray suffix) is one select only with the same text.
+TEST(KvMuxSelectCheck, SelectValuesAreTheNumbersTheRegisterWritesHold)
+{
+    const struct
+    {
+        const char *busA;
+        const char *busB;
+        bool oneValue;
+    } cases[] = {
+        { "1u", "0x1u", true }, { "1", "0x01U", true },     { "1UL", "1", true },        { "0x10", "16lu", true },
+        { "010", "8", true },   { " 2u", "2ULL", true },    { "0", "0x0", true },        { "1u", "2u", false },
+        { "010", "10", false }, { "SEL_A", "SEL_A", true }, { "SEL_A", "SEL_B", false }, { "SEL_ONE", "1u", false },
+        { "1uu", "1u", false }, { "0b1", "1", false },
+    };
+    const QString clash = QStringLiteral("Cannot route net '<ch[0].sense[0]>': mux 'select' selects one input at a "
+                                         "time, and the net needs both 'busA' and 'busB'");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.busA) + " and " + c.busB);
+        BusSelectChip fixture(false, false, { QString::fromUtf8(c.busA), QString::fromUtf8(c.busB) });
+        KvRoutingNet net;
+        for (const KvFitChipPort *pad : fixture.pads)
+            net.push_back(KvRoutingConnection { pad->name(), pad, {}, { fixture.sense }, {}, {} });
+        const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, { net }, locationName, KvRouterOptions());
+        EXPECT_EQ(result.message, c.oneValue ? QStringLiteral("Success!") : clash);
     }
 }
 

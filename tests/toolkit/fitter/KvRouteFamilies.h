@@ -381,6 +381,54 @@ public:
         return shape;
     }
 
+    // Rows onto a common wire through mux 0, which selects bus A or bus B, beside one or two nets that each join a
+    // driver to a pad across a bus: the rows' net must leave those nets a bus. A row reaches both buses more often
+    // than one; a driver reaches one bus or both, and its pad mostly the same. Each reaches a bus over one switch or
+    // now and then over a detour of two, so that the cheaper bus is not always the one left free; now and then a
+    // switch bridges the buses, and a row is locked onto its first switch. The nets come in a random order. Wires:
+    // the rows, bus A, bus B, the common, then the other nets' and the detours'.
+    KvRouteShape competingBusNets()
+    {
+        KvRouteShape shape;
+        const int rows = uniform(2, 4);
+        const BusWires on = busesOntoCommon(shape, rows, 0);
+        // Bus A (1), bus B (2) or both (3).
+        const auto reachBuses = [&](int wire, int buses) {
+            for (const int bus : { on.busA, on.busB }) {
+                if (!(buses & (bus == on.busA ? 1 : 2)))
+                    continue;
+                if (chance(30)) {
+                    const int detour = shape.wires++;
+                    shape.switches.emplace_back(wire, detour);
+                    shape.switches.emplace_back(detour, bus);
+                } else {
+                    shape.switches.emplace_back(wire, bus);
+                }
+            }
+        };
+        KvRouteShape::Net rowNet;
+        for (int row = 0; row < rows; ++row) {
+            const int first = int(shape.switches.size());
+            reachBuses(row, chance(75) ? 3 : uniform(1, 2));
+            rowNet.push_back({ row, { on.common }, {} });
+            if (chance(15))
+                rowNet.back().locks.push_back({ false, first });
+        }
+        shape.nets.push_back(std::move(rowNet));
+        for (int other = chance(85) ? 1 : 2; other > 0; --other) {
+            const int driver = shape.wires++;
+            const int pad = shape.wires++;
+            const int buses = uniform(1, 3);
+            reachBuses(driver, buses);
+            reachBuses(pad, chance(80) ? buses : uniform(1, 3));
+            shape.nets.push_back({ { driver, { pad }, {} } });
+        }
+        if (chance(20))
+            shape.switches.emplace_back(on.busA, on.busB);
+        std::shuffle(shape.nets.begin(), shape.nets.end(), m_random);
+        return shape;
+    }
+
     // A grid of rows x columns wires, each joined to its right and lower neighbour by a switch now and then, with
     // `muxes` selecting muxes of two inputs among the neighbours of a cell onto the cell, and one net of
     // `connections` connections from wires of the left columns, most to one common wire on the right.
@@ -487,18 +535,30 @@ private:
         return shape;
     }
 
+    // The wires of a shape whose rows reach a common wire over two buses.
+    struct BusWires
+    {
+        int busA;
+        int busB;
+        int common;
+    };
+
     // Wires: rows 0 .. rows-1, bus A, bus B, the common; then extra wires. Mux 0 selects bus A or bus B onto the
     // common.
+    static BusWires busesOntoCommon(KvRouteShape &shape, int rows, int extra)
+    {
+        const BusWires wires { rows, rows + 1, rows + 2 };
+        shape.wires = rows + 3 + extra;
+        shape.muxes.push_back({ { wires.busA, wires.busB }, { wires.common } });
+        return wires;
+    }
+
     KvRouteShape busGraph()
     {
         KvRouteShape shape;
         const int rows = uniform(2, 4);
-        const int busA = rows;
-        const int busB = rows + 1;
-        const int common = rows + 2;
         const int extra = uniform(0, 2);
-        shape.wires = rows + 3 + extra;
-        shape.muxes.push_back({ { busA, busB }, { common } });
+        const auto [busA, busB, common] = busesOntoCommon(shape, rows, extra);
         for (int row = 0; row < rows; ++row) {
             const int buses = uniform(1, 3);
             if (buses & 1)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace orvia::test;
@@ -120,11 +121,11 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
 
 // Why the routes of a routed net are not a routing: a connection without a route, a route that breaks a rule (by
 // the reference's rules or the router's own check), or a mux asked for two selects; empty when they are one.
-std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip,
+std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip, const KvRoutingNet &net,
                            const KvCompleteRouteReference &reference)
 {
     std::vector<KvCompleteRouteReference::Selects> selects;
-    for (const KvRoutingConnection &connection : chip.nets.front()) {
+    for (const KvRoutingConnection &connection : net) {
         const auto route = result.routes.find(&connection);
         if (route == result.routes.end())
             return "a connection without a route";
@@ -161,7 +162,7 @@ QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, cons
         ++tally.tooLarge;
         EXPECT_FALSE(result.message.contains(QLatin1String("stopped at its bound"))) << result.message.toStdString();
         if (result.status == 0) {
-            EXPECT_EQ(routingProblem(result, chip, reference), "");
+            EXPECT_EQ(routingProblem(result, chip, net, reference), "");
         }
         return result.message;
     }
@@ -176,12 +177,85 @@ QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, cons
         EXPECT_EQ(untrue, "") << result.message.toStdString();
         return result.message;
     }
-    const std::string problem = routingProblem(result, chip, reference);
+    const std::string problem = routingProblem(result, chip, net, reference);
     tally.illegal += problem.empty() ? 0 : 1;
     tally.routed += problem.empty() ? 1 : 0;
     EXPECT_EQ(problem, "");
     EXPECT_TRUE(problem.empty() ? verdict.routable : true) << "the reference misses the router's route";
     return result.message;
+}
+
+// A cost owner whose routes serve more of the chip's nets than its capacity; empty when there is none.
+std::string overusedOwner(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
+{
+    std::map<const KvRoutingNode *, std::set<const KvRoutingNet *>> users;
+    for (const KvRoutingNet &net : chip.nets) {
+        for (const KvRoutingConnection &connection : net) {
+            const auto route = result.routes.find(&connection);
+            if (route == result.routes.end())
+                continue;
+            for (const auto &entry : route->second.children)
+                users[entry.first->costOwner].insert(&net);
+        }
+    }
+    for (const auto &[owner, nets] : users) {
+        if (int(nets.size()) > owner->capacity)
+            return owner->name.toStdString() + " serves " + std::to_string(nets.size()) + " nets";
+    }
+    return {};
+}
+
+// The net of the chip with a connection of the name.
+const KvRoutingNet *netWithConnection(const KvRouteFamilyChip &chip, const QString &name)
+{
+    for (const KvRoutingNet &net : chip.nets) {
+        if (connectionNamed(net, name))
+            return &net;
+    }
+    return nullptr;
+}
+
+// Routes every net of the chip at once and holds the answer against the reference: nets that can be routed together
+// are routed, each net legally with one input per mux, and no cost owner serves more nets than its capacity; nets
+// refused have no routing together, and a refusal that names one net says something true of that net alone.
+void compareNetsWithReference(const KvRouteShape &shape, FamilyTally &tally, const std::string &label)
+{
+    SCOPED_TRACE(label + ": " + shape.text());
+    const KvRouteFamilyChip chip(shape);
+    const KvCompleteRouteReference reference(*chip.graph, 2000000, &chip.muxTable);
+    bool complete = true;
+    const bool routable = reference.routableTogether(chip.nets, complete);
+    const auto start = std::chrono::steady_clock::now();
+    const KvRoutingResult result = chip.route();
+    tally.slowestMs = std::max(tally.slowestMs, millisecondsSince(start));
+    if (!complete) {
+        ++tally.tooLarge;
+        return;
+    }
+    ++tally.nets;
+    tally.routable += routable ? 1 : 0;
+    if (result.status != 0) {
+        ++tally.refused;
+        tally.refusedRoutable += routable ? 1 : 0;
+        EXPECT_FALSE(routable) << "nets that can be routed together are refused: " << result.message.toStdString();
+        static const QRegularExpression named(QStringLiteral("^Cannot route net '([^']*)'"));
+        const QRegularExpressionMatch match = named.match(result.message);
+        if (const KvRoutingNet *net = match.hasMatch() ? netWithConnection(chip, match.captured(1)) : nullptr) {
+            const std::string untrue = untrueRefusal(result.message, *net, reference.judge(*net), chip, reference);
+            tally.untrueMessages += untrue.empty() ? 0 : 1;
+            EXPECT_EQ(untrue, "") << result.message.toStdString();
+        }
+        return;
+    }
+    std::string problem = overusedOwner(result, chip);
+    for (const KvRoutingNet &net : chip.nets) {
+        if (problem.empty())
+            problem = routingProblem(result, chip, net, reference);
+    }
+    tally.illegal += problem.empty() ? 0 : 1;
+    tally.routed += problem.empty() ? 1 : 0;
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(problem.empty() ? routable : true) << "the reference misses the router's routing";
 }
 
 // 300 nets of the shared-select family from the seed, each held against the reference.
@@ -566,6 +640,33 @@ TEST(KvRouteFamilies, SelectingGridsAreDecided)
         compareWithReference(shape, tally, "grid " + std::to_string(n), 5000);
     }
     tally.print("selecting grids");
+}
+
+// A net of rows that selects bus A or bus B beside nets that each need a bus of their own. In the hand-worked shape
+// the rows reach bus B over one switch and bus A only over a detour, and the other net only bus B: the rows first
+// take the cheap bus B, and negotiation must move all of them, and the select with them, onto bus A. In the random
+// shapes the router routes every set of nets that can be routed together, legally and without sharing a wire
+// between nets, and refuses only sets that cannot.
+TEST(KvRouteFamilies, NetsCompetingForTheBusesASelectChooses)
+{
+    // Wires: rows 0 and 1, bus A 2, bus B 3, the common 4, detours 5 and 6, the driver 7 and the pad 8.
+    const KvRouteShape handWorked { 9,
+                                    { { { 2, 3 }, { 4 } } },
+                                    { { 0, 3 }, { 1, 3 }, { 0, 5 }, { 5, 2 }, { 1, 6 }, { 6, 2 }, { 7, 3 }, { 3, 8 } },
+                                    {},
+                                    { { routeTo(0, { 4 }), routeTo(1, { 4 }) }, { routeTo(7, { 8 }) } } };
+    FamilyTally handTally;
+    compareNetsWithReference(handWorked, handTally, "rows on the cheaper bus the other net needs");
+    EXPECT_EQ(handTally.routed, 1);
+
+    KvRouteFamilies families(6301);
+    FamilyTally tally;
+    for (int n = 0; n < 300; ++n)
+        compareNetsWithReference(families.competingBusNets(), tally, "shape " + std::to_string(n));
+    tally.print("nets competing for the buses");
+    EXPECT_EQ(tally.tooLarge, 0);
+    EXPECT_GT(tally.routable, 0);
+    EXPECT_GT(tally.nets - tally.routable, 0);
 }
 
 // A lock on a switch the design gives to another user (another row's pad) is refused at once, naming the switch and

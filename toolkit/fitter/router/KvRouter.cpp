@@ -93,6 +93,27 @@ void countSearches(KvRoutingStatistics *statistics, int searches)
         statistics->searches.back() += searches;
 }
 
+// Whether every step of the route keeps to the selection.
+bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
+{
+    for (const auto &[node, followers] : tree.children) {
+        for (const KvRoutingNode *follower : followers) {
+            if (!selection.allows(node, follower))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether the route, once the net uses it, passes a cost owner beyond its capacity.
+bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
+{
+    return std::any_of(tree.children.begin(), tree.children.end(), [&net](const auto &entry) {
+        const KvRoutingNode *owner = entry.first->costOwner;
+        return owner->occupancy() + (owner->users.count(&net) ? 0 : 1) > owner->capacity;
+    });
+}
+
 } // namespace
 
 KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
@@ -147,6 +168,10 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
                            KvRoutingStatistics *statistics, std::size_t maxWorkUnits)
 {
+    // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
+    // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
+    // an iteration.
+    bool mayFollow = iteration != 0;
     for (const KvRoutingConnection &connection : net) {
         if (iteration != 0) {
             const auto existing = routes.find(&connection);
@@ -159,6 +184,12 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
         // route, their choices may be what is wrong, and the net is routed together.
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
         KvRoutingTree tree = findConnectionPath(graph, connection, selection, maxWorkUnits);
+        if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
+            mayFollow = false;
+            if (routeNetBehind(graph, net, connection, selection, historyFactor, presentFactor, routes, statistics,
+                               maxWorkUnits))
+                return KvError::success();
+        }
         if (tree.sourceNode) {
             KvRoutingTree &stored = routes[&connection] = std::move(tree);
             commitConnectionRoute(stored, net, historyFactor, presentFactor);
@@ -170,6 +201,40 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
         return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
     }
     return KvError::success();
+}
+
+bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutingConnection &lead,
+                              const KvMuxSelection &heldTo, double historyFactor, double presentFactor,
+                              KvRoutes &routes, KvRoutingStatistics *statistics, std::size_t maxWorkUnits)
+{
+    countSearches(statistics, 1);
+    KvRoutingTree leadRoute = findConnectionPath(graph, lead, KvMuxSelection(), maxWorkUnits);
+    if (!leadRoute.sourceNode || keepsTo(heldTo, leadRoute))
+        return false;
+    KvRoutes before;
+    for (const KvRoutingConnection &connection : net) {
+        const auto existing = routes.find(&connection);
+        if (existing != routes.end())
+            before.emplace(&connection, existing->second);
+        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    }
+    commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
+    for (const KvRoutingConnection &connection : net) {
+        if (&connection == &lead)
+            continue;
+        countSearches(statistics, 1);
+        KvRoutingTree tree
+            = findConnectionPath(graph, connection, selectionOfOthers(net, connection, routes), maxWorkUnits);
+        if (!tree.sourceNode) {
+            for (const KvRoutingConnection &routed : net)
+                ripUpConnection(routed, net, routes, historyFactor, presentFactor);
+            for (auto &[routed, route] : before)
+                commitConnectionRoute(routes[routed] = std::move(route), net, historyFactor, presentFactor);
+            return false;
+        }
+        commitConnectionRoute(routes[&connection] = std::move(tree), net, historyFactor, presentFactor);
+    }
+    return true;
 }
 
 KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,

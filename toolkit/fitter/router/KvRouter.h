@@ -48,7 +48,9 @@ struct KvRoutingResult
 // that cross it take inputs of the same value: a connection is searched keeping to the values the net's other
 // connections have taken. When that finds nothing, the net's connections are routed together (KvJointNetSearch),
 // which decides the values and learns from each connection that finds nothing, until every connection has a route
-// or the net is shown to have none.
+// or the net is shown to have none. When it finds only a congested route, and the connection on its own would take
+// other values, the net is routed again behind that connection, so that history moves a net's values as it moves
+// single routes (a net held to a bus another net needs gives it up).
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)
@@ -61,6 +63,13 @@ public:
                             int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
                             KvRoutingStatistics *statistics = nullptr,
                             std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits);
+    // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
+    // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
+    // inputs of those routed before it. False, with the table as it was, when the lead takes no other inputs or one
+    // of the others finds no route so.
+    static bool routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutingConnection &lead,
+                               const KvMuxSelection &heldTo, double historyFactor, double presentFactor,
+                               KvRoutes &routes, KvRoutingStatistics *statistics, std::size_t maxWorkUnits);
     // Rips up the net's connections and routes them together (KvJointNetSearch).
     static KvError routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                                     double historyFactor, double presentFactor, KvRoutes &routes,

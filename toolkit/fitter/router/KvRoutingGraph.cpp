@@ -6,6 +6,7 @@
 #include "toolkit/devicedb/KvFitChipWire.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/fitlib/KvFitBitName.h"
+#include "toolkit/fitter/fitlib/KvSelectValue.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,6 +23,7 @@ using fitlib::KvFitChipPort;
 using fitlib::KvFitChipRoutingResource;
 using fitlib::KvFitChipSwitch;
 using fitlib::KvFitChipWire;
+using fitlib::KvSelectValue;
 
 namespace {
 
@@ -144,8 +146,8 @@ void KvRoutingGraph::takeSelectValues(const MuxTable &muxes)
         const auto found = m_nodeOfResource.find(resource);
         if (found == m_nodeOfResource.end() || !found->second->isMux)
             continue;
-        // The first input of each value text stands for the others, in the order of the mux's input edges.
-        std::map<QString, const KvRoutingNode *> firstOfValue;
+        // The first input of each value stands for the others, in the order of the mux's input edges.
+        std::map<KvSelectValue, const KvRoutingNode *> firstOfValue;
         for (KvRoutingEdge *edge : found->second->muxInputEdges) {
             const KvRoutingNode *input = edge->inputOf(found->second);
             if (!input || !input->resource)
@@ -153,7 +155,7 @@ void KvRoutingGraph::takeSelectValues(const MuxTable &muxes)
             const auto value = registers.selectValues.find(input->resource);
             if (value == registers.selectValues.end())
                 continue;
-            const auto [first, added] = firstOfValue.emplace(value->second, input);
+            const auto [first, added] = firstOfValue.emplace(KvSelectValue(value->second), input);
             edge->sameSelectAs = added ? nullptr : first->second;
         }
     }

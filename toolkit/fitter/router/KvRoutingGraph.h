@@ -45,8 +45,8 @@ public:
     // Gives every group of nodes joined without switching elements one cost owner.
     void mergeFixedConnections();
     // The select values of the muxes in the mux table: inputs of one mux that one value joins (the wires of a
-    // multi-bit input) take one select, so that a net may cross the mux by any of them. A mux without an entry
-    // keeps one select per input.
+    // multi-bit input, or values spelled apart that the register write holds alike, KvSelectValue) take one
+    // select, so that a net may cross the mux by any of them. A mux without an entry keeps one select per input.
     void takeSelectValues(const MuxTable &muxes);
 
     KvRoutingNode *addNode(const QString &name, fitlib::KvFitChipRoutingResource *resource, int baseCost,
