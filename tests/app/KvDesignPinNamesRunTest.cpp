@@ -179,9 +179,10 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
     for (const auto &[row, pin] : c.pins) {
         SCOPED_TRACE(row);
         EXPECT_EQ(generatedPin(peripherals, QString::fromStdString(row)), pin);
-        if (pin == "none")
+        if (pin == "none") {
             EXPECT_TRUE(output.contains(QStringLiteral("%1 Sensor is not assigned").arg(QString::fromStdString(row))))
                 << output.toStdString();
+        }
     }
     // Every row with a pin: the arm that holds the pin keeps the lock made for it, and the routing senses the row
     // over its pad; no pad switch closes for no row.
@@ -198,16 +199,18 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
         rowPads.insert(pad);
         EXPECT_EQ(lockedPadsOfArm(design, port, pin), QSet<int> { pad });
         // Cmod is no sensor electrode.
-        if (row != QStringLiteral("Cmod"))
+        if (row != QStringLiteral("Cmod")) {
             EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad;
+        }
     }
     EXPECT_GE(rowPads.size(), 7);
     for (const int pad : hardware.closedPads())
         EXPECT_TRUE(rowPads.contains(pad)) << "the pad switch of pad " << pad << " is closed for no row";
     // Nothing was dropped: every lock went with its pin.
     EXPECT_FALSE(output.contains(QStringLiteral("was dropped"))) << output.toStdString();
-    if (c.designUnchanged)
+    if (c.designUnchanged) {
         EXPECT_EQ(design.toUtf8(), storedDesign);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangedRows, KvDesignPinNamesRunTest, ::testing::ValuesIn(pinNamesRunCases),
