@@ -1,8 +1,8 @@
-#include "shell/KvGenerateRun.h"
+#include "base/KvGenerateRun.h"
 
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigFileManager.h"
-#include "shell/KvConfigurationBase.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvConfigFileManager.h"
+#include "base/KvConfigurationBase.h"
 #include "base/KvUserPrompts.h"
 
 #include <QDebug>

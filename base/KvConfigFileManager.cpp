@@ -1,7 +1,7 @@
-#include "shell/KvConfigFileManager.h"
+#include "base/KvConfigFileManager.h"
 
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigurationBase.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvConfigurationBase.h"
 #include "base/KvSafeFileSet.h"
 #include "base/KvSafeFileWriter.h"
 #include "base/KvRunLog.h"

@@ -1,4 +1,4 @@
-#include "shell/KvNoticeType.h"
+#include "base/KvNoticeType.h"
 
 #include "resources/KvResources.h"
 #include "base/KvRunLog.h"
