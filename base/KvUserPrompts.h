@@ -12,11 +12,7 @@ namespace orvia::config_toolkit {
 class KvUserPrompts
 {
 public:
-    enum class Severity
-    {
-        Warning,
-        Critical
-    };
+    enum class Severity { Warning, Critical };
 
     virtual ~KvUserPrompts() = default;
 
