@@ -338,14 +338,14 @@ if(KV_FUZZERS)
 endif()
 
 # kv_add_fuzzer(target SOURCES ... [LIBS ...] [DEFINITIONS ...]): one libFuzzer program in <build>/fuzz, built only
-# with KV_FUZZERS.
+# with KV_FUZZERS. Each runs in the offscreen widgets application of tests/common/KvFuzzSupport.h.
 function(kv_add_fuzzer target)
     if(NOT KV_FUZZERS)
         return()
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt5::Widgets)
     target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
