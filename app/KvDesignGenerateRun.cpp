@@ -2,8 +2,8 @@
 
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/model/KvConfigManager.h"
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvGenerateRun.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvGenerateRun.h"
 #include "shell/KvUserMessages.h"
 
 #include <QGuiApplication>

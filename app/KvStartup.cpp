@@ -1,6 +1,6 @@
 #include "app/KvStartup.h"
 
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "base/KvRunLimits.h"
 #include "base/KvVersion.h"
 

@@ -63,24 +63,26 @@ set(KV_PCH_HEADERS
     <QtCore/QFileInfo>
     <QtCore/QXmlStreamReader>
     <QtCore/QXmlStreamWriter>
-    <QtWidgets/QWidget>
     <memory>
     <vector>
     <functional>)
 
-# One precompiled header for the whole project, built once and reused by every target.
+# One precompiled header for the whole project, built once and reused by every target. Its headers are Qt Core's
+# and the standard library's, and it is built with Qt Core's definitions only, which every target has: GCC refuses
+# a precompiled header to a source that lacks a definition the header was built with (such as QT_WIDGETS_LIB).
 function(kv_add_precompiled_headers)
     if(KV_NO_PCH)
         return()
     endif()
     add_library(kv_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/KvPch.cpp)
-    target_link_libraries(kv_pch PRIVATE Qt5::Widgets)
+    target_link_libraries(kv_pch PRIVATE Qt5::Core)
     target_compile_options(kv_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
     target_precompile_headers(kv_pch PRIVATE ${KV_PCH_HEADERS})
 endfunction()
 
-# kv_add_test_precompiled_header(): the test programs' own precompiled header, the shared one's headers and
-# GoogleTest's, compiled at the test programs' optimisation level.
+# kv_add_test_precompiled_header(): the test programs' own precompiled header, the shared one's headers, Qt
+# Widgets' QWidget and GoogleTest's, compiled at the test programs' optimisation level. Every test program links Qt
+# Widgets (its main runs a widgets application).
 function(kv_add_test_precompiled_header)
     if(KV_NO_PCH)
         return()
@@ -89,12 +91,8 @@ function(kv_add_test_precompiled_header)
     target_link_libraries(kv_test_pch PRIVATE Qt5::Widgets Qt5::Test GTest::gtest)
     target_compile_options(kv_test_pch PRIVATE -Wall -Wextra -Wno-unused-parameter)
     kv_cheap_program_code(kv_test_pch -O0)
-    target_precompile_headers(kv_test_pch PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h>)
+    target_precompile_headers(kv_test_pch PRIVATE ${KV_PCH_HEADERS} <QtWidgets/QWidget> <gtest/gtest.h>)
 endfunction()
-
-# Libraries that use Qt Core only. The shared precompiled header is built with the Qt Widgets definitions
-# (QT_GUI_LIB, QT_WIDGETS_LIB), which the compiler requires of every source that uses it; these compile without it.
-set(KV_NO_SHARED_PCH_TARGETS kv_ipc)
 
 # The default build type's one exception to compiling without optimisation: the code where the program spends its
 # time, at -O2 in Develop. These targets and sources are the whole list; every other build type compiles them at its
@@ -123,7 +121,7 @@ function(kv_target_defaults target)
     endif()
     if(target IN_LIST KV_DEVELOP_OPTIMISED_TARGETS)
         target_compile_options(${target} PRIVATE ${KV_DEVELOP_OPTIMISATION})
-    elseif(TARGET ${ARG_PCH} AND NOT target IN_LIST KV_NO_SHARED_PCH_TARGETS)
+    elseif(TARGET ${ARG_PCH})
         target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
     endif()
 endfunction()
@@ -340,14 +338,14 @@ if(KV_FUZZERS)
 endif()
 
 # kv_add_fuzzer(target SOURCES ... [LIBS ...] [DEFINITIONS ...]): one libFuzzer program in <build>/fuzz, built only
-# with KV_FUZZERS.
+# with KV_FUZZERS. Each runs in the offscreen widgets application of tests/common/KvFuzzSupport.h.
 function(kv_add_fuzzer target)
     if(NOT KV_FUZZERS)
         return()
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt5::Widgets)
     target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)

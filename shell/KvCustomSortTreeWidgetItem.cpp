@@ -1,6 +1,6 @@
 #include "shell/KvCustomSortTreeWidgetItem.h"
 
-#include "shell/KvNoticeList.h"
+#include "base/KvNoticeList.h"
 
 #include <QLocale>
 #include <QTreeWidget>

@@ -1,9 +1,9 @@
 #include "shell/KvMainWindowExt.h"
 
 #include "resources/KvResources.h"
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigFileManager.h"
-#include "shell/KvConfigurationBase.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvConfigFileManager.h"
+#include "base/KvConfigurationBase.h"
 #include "shell/KvNoticeSetView.h"
 #include "shell/KvUserMessages.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/KvError.h"
 #include "shell/KvMainWindow.h"
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // The configuration file commands of the configurator window: New, Open, Close, Import, Save, Save As and
 // Export, with the prompts that guard them, the file dialogs and the failure messages.
-#include "shell/KvConfigFileManager.h"
-#include "shell/KvConfigurationBase.h"
+#include "base/KvConfigFileManager.h"
+#include "base/KvConfigurationBase.h"
 #include "shell/KvMainWindowExt.h"
 #include "shell/KvUserMessages.h"
 

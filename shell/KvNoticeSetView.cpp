@@ -2,7 +2,7 @@
 #include "base/KvSettingsStore.h"
 
 #include "shell/KvCustomSortTreeWidgetItem.h"
-#include "shell/KvNoticeList.h"
+#include "base/KvNoticeList.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 
 #include <QSet>
 #include <QStyledItemDelegate>

@@ -1,9 +1,10 @@
 #include "shell/KvUserMessages.h"
 
+#include "base/KvRunLog.h"
+#include "base/KvUserPrompts.h"
+
 #include <QApplication>
 #include <QFileDialog>
-
-#include <cstdio>
 
 namespace orvia::config_toolkit {
 
@@ -45,8 +46,7 @@ public:
     QMessageBox::StandardButton showMessage(QMessageBox::Icon, QWidget *, const QString &title, const QString &text,
                                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) override
     {
-        std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
-        std::fflush(stderr);
+        KvUserPrompts::writeToErrorStream(title, text);
         for (QMessageBox::StandardButton answer : { QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok }) {
             if (buttons.testFlag(answer))
                 return answer;
@@ -63,11 +63,46 @@ KvUserMessages *&installedHandler()
     return handler;
 }
 
-bool &headlessFlag()
+// What code without windows asks the user goes through the message boxes here, and so to the handler in use.
+class KvMessageBoxPrompts : public KvUserPrompts
 {
-    static bool headless = false;
-    return headless;
-}
+public:
+    void tell(Severity severity, const QString &title, const QString &text) override
+    {
+        KvUserMessages::current().showMessage(icon(severity), QApplication::activeWindow(), title, text,
+                                              QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    bool ask(Severity severity, const QString &title, const QString &text) override
+    {
+        return KvUserMessages::current().showMessage(icon(severity), QApplication::activeWindow(), title, text,
+                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            == QMessageBox::Yes;
+    }
+    // Moves the keyboard focus away and back, so that an editor still open in a view commits its value.
+    void commitOpenEditor() override
+    {
+        if (!KvRunLog::isWidgetsApplication())
+            return;
+        if (QWidget *focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+            focused->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+private:
+    static QMessageBox::Icon icon(Severity severity)
+    {
+        return severity == Severity::Critical ? QMessageBox::Critical : QMessageBox::Warning;
+    }
+};
+
+// Installed as the program starts, in every program that links the message boxes: a program that shows windows
+// always does.
+[[maybe_unused]] const bool messageBoxPromptsInstalled = [] {
+    static KvMessageBoxPrompts prompts;
+    KvUserPrompts::install(&prompts);
+    return true;
+}();
 
 } // namespace
 
@@ -77,7 +112,7 @@ KvUserMessages &KvUserMessages::current()
     static KvConsoleMessages console;
     if (installedHandler())
         return *installedHandler();
-    if (headlessFlag())
+    if (KvUserPrompts::isHeadless())
         return console;
     return dialogs;
 }
@@ -97,12 +132,12 @@ QString KvUserMessages::saveFileFromDialog(QFileDialog &dialog)
 
 void KvUserMessages::setHeadless(bool headless)
 {
-    headlessFlag() = headless;
+    KvUserPrompts::setHeadless(headless);
 }
 
 bool KvUserMessages::isHeadless()
 {
-    return headlessFlag();
+    return KvUserPrompts::isHeadless();
 }
 
 QMessageBox::StandardButton KvUserMessages::critical(QWidget *parent, const QString &title, const QString &text,

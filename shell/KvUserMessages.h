@@ -35,6 +35,7 @@ public:
     static KvUserMessages &current();
     // Installs a handler (not owned; nullptr restores the default) and returns the previous one.
     static KvUserMessages *install(KvUserMessages *handler);
+    // The run's headless flag, which code without windows reads as KvUserPrompts::isHeadless.
     static void setHeadless(bool headless);
     static bool isHeadless();
 

@@ -2,7 +2,7 @@
 
 #include "plexa/design/KvZedoPinBinding.h"
 #include "base/KvExpectedDeviceMpns.h"
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
 
 #include <QString>

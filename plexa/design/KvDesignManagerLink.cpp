@@ -1,9 +1,9 @@
 #include "plexa/design/KvDesignManagerLink.h"
 
 #include "plexa/design/KvDesignManager.h"
-#include "shell/KvApplicationLocation.h"
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvApplicationLocation.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvNoticeType.h"
 #include "shell/KvUserMessages.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"

@@ -15,8 +15,8 @@
 #include "plexa/model/KvPinModel.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
-#include "shell/KvNotice.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvNotice.h"
+#include "base/KvNoticeType.h"
 
 #include <QHash>
 

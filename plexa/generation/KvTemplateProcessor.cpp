@@ -1,8 +1,10 @@
 #include "plexa/generation/KvTemplateProcessor.h"
 
-#include <QApplication>
+#include "base/KvRunLog.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -20,7 +22,7 @@ const QRegularExpression &markerPattern()
 
 QString generatorText()
 {
-    const bool widgets = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    const bool widgets = config_toolkit::KvRunLog::isWidgetsApplication();
     const QString name = widgets ? QGuiApplication::applicationDisplayName() : QString();
     return name + QLatin1Char(' ') + QCoreApplication::applicationVersion();
 }

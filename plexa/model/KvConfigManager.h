@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvConfigFileManager.h"
+#include "base/KvConfigFileManager.h"
 
 #include <memory>
 

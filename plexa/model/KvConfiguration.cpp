@@ -7,8 +7,8 @@
 #include "plexa/model/KvTunerProperties.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
-#include "shell/KvApplicationLocation.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvApplicationLocation.h"
+#include "base/KvNoticeType.h"
 #include "base/KvXmlTextWriter.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plexa/model/KvEnum.h"
-#include "shell/KvConfigurationBase.h"
+#include "base/KvConfigurationBase.h"
 #include "base/KvError.h"
 
 #include <QPointer>

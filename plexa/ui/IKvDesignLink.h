@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/KvExpectedDeviceMpns.h"
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 
 #include <QString>
 

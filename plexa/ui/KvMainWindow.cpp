@@ -6,8 +6,8 @@
 #include "plexa/ui/KvBasicTab.h"
 #include "plexa/ui/KvPinTab.h"
 #include "plexa/ui/KvTabWidget.h"
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigFileManager.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvConfigFileManager.h"
 #include "shell/KvUserMessages.h"
 
 #include <QAction>

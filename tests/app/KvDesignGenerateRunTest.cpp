@@ -8,7 +8,7 @@
 #include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "shell/KvUserMessages.h"
 #include "tests/app/KvProgramRun.h"
 #include "tests/common/KvKitsVariable.h"

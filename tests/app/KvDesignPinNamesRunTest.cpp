@@ -234,9 +234,10 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
     for (const auto &[row, pin] : c.pins) {
         SCOPED_TRACE(row);
         EXPECT_EQ(generatedPin(peripherals, QString::fromStdString(row)), pin);
-        if (pin == "none")
+        if (pin == "none") {
             EXPECT_TRUE(output.contains(QStringLiteral("%1 Sensor is not assigned").arg(QString::fromStdString(row))))
                 << output.toStdString();
+        }
     }
     // Every row with a pin: the arm that holds the pin keeps the lock made for it, and the routing senses the row
     // over its pad; no pad switch closes for no row.
@@ -253,8 +254,9 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
         rowPads.insert(pad);
         EXPECT_EQ(lockedPadsOfArm(design, port, pin), QSet<int> { pad });
         // Cmod is no sensor electrode.
-        if (row != QStringLiteral("Cmod"))
+        if (row != QStringLiteral("Cmod")) {
             EXPECT_TRUE(hardware.sensed(pad)) << "pad " << pad;
+        }
     }
     EXPECT_EQ(rowPads.size(), storedLocks - int(c.dropped.size()));
     for (const int pad : hardware.closedPads())
@@ -275,8 +277,9 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
             << named.toStdString() << "\n" << notices.toStdString();
     }
     EXPECT_EQ(design.count(QStringLiteral("<LockedRoute ")) + droppedLines.size(), storedLocks);
-    if (c.designUnchanged)
+    if (c.designUnchanged) {
         EXPECT_EQ(design.toUtf8(), storedDesign);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangedRows, KvDesignPinNamesRunTest, ::testing::ValuesIn(pinNamesRunCases),

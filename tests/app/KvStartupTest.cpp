@@ -1,5 +1,5 @@
 #include "app/KvStartup.h"
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "base/KvQtArguments.h"
 #include "tests/app/KvProgramRun.h"
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QSet>
+#include "tests/layers/KvLibrarySymbols.h"
+#include "tests/layers/KvLinkGraph.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,23 +16,35 @@ namespace orvia::test {
 //     <including file> <included header> <why the lower subsystem uses the higher one's service>
 // Blank lines and lines starting with '#' are comments.
 //
-// Links follow the same layers. Each layer folder's CMakeLists.txt makes its targets (add_library, add_executable,
-// kv_add_subsystem) and names what they link (target_link_libraries, kv_add_subsystem's LIBS): a target may link
-// only targets of its own or lower layers, and the targets of a layer together link a target of every lower layer
-// whose headers the layer's sources include, and Qt Widgets exactly when they include a Qt Widgets header.
+// Links follow the same layers, as the build's own graph has them (KvLinkGraph). Each layer folder's CMakeLists.txt
+// makes its targets (add_library, add_executable, kv_add_subsystem): a target may link only targets of its own or
+// lower layers, and the targets of a layer together link a target of every lower layer whose headers the layer's
+// sources include. Only the libraries that a second list names, each with its reason, may reach Qt Widgets through
+// their links, one line each:
+//     <library> <why it reaches Qt Widgets>
+// Every other library draws no window. The symbols each library needs (KvLibrarySymbols) are the proof: a library
+// that reaches Qt Widgets where it may not is told with what it needs of each link on its way there, and a library
+// that needs Qt Widgets must reach it.
 class KvLayerCheck
 {
 public:
+    // The name of Qt Widgets in the graph and in the symbols given to linkViolations.
+    static const QString &qtWidgets();
+
     // The layer folders of the tree at root, lowest first (for example "shell", "toolkit/devicedb", "app").
     static QStringList layersOf(const QString &root);
+    // The layer folder of each target that the layers' CMakeLists.txt files make.
+    static QHash<QString, QString> layerOfTargets(const QString &root);
     // Every upward include of the tree's sources as "<file>:<line>: <header>", paths relative to root.
     static QStringList upwardIncludes(const QString &root);
     // What breaks the rule: each upward include the allow list does not name, each entry of the list without a
     // reason, and each entry whose include is gone (so that the list stays as short as the tree needs).
     static QStringList violations(const QString &root, const QString &allowListPath);
-    // What breaks the rule of links, each as "<layer>/CMakeLists.txt: <what>". widgetHeaders are the names of the
-    // Qt Widgets headers ("QWidget", "QMessageBox", ...), as included with or without the "QtWidgets/" folder.
-    static QStringList linkViolations(const QString &root, const QSet<QString> &widgetHeaders);
+    // What breaks the rule of links, each as "<layer>/CMakeLists.txt: <what>" or "<list>:<line>: <what>". symbols
+    // holds those of every library the layers make and of Qt Widgets (qtWidgets()); widgetListPath is the list of
+    // the libraries that may reach Qt Widgets.
+    static QStringList linkViolations(const QString &root, const KvLinkGraph &graph,
+                                      const QHash<QString, KvLibrarySymbols> &symbols, const QString &widgetListPath);
 };
 
 } // namespace orvia::test

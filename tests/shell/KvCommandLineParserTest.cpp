@@ -1,4 +1,4 @@
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 
 #include "shell/KvUserMessages.h"
 

@@ -1,8 +1,8 @@
-#include "shell/KvConfigFileManager.h"
+#include "base/KvConfigFileManager.h"
 
-#include "shell/KvApplicationLocation.h"
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigurationBase.h"
+#include "base/KvApplicationLocation.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvConfigurationBase.h"
 #include "shell/KvUserMessages.h"
 #include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"

@@ -1,6 +1,6 @@
-#include "shell/KvConfigurationBase.h"
+#include "base/KvConfigurationBase.h"
 
-#include "shell/KvApplicationLocation.h"
+#include "base/KvApplicationLocation.h"
 
 #include <gtest/gtest.h>
 

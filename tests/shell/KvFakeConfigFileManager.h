@@ -2,10 +2,10 @@
 
 // Shared by the window's and the generate run's tests: a tool's configuration of one text value and its
 // configuration-file manager, which writes the value into the generated header and source.
-#include "shell/KvApplicationLocation.h"
-#include "shell/KvConfigFileManager.h"
-#include "shell/KvConfigurationBase.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvApplicationLocation.h"
+#include "base/KvConfigFileManager.h"
+#include "base/KvConfigurationBase.h"
+#include "base/KvNoticeType.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>

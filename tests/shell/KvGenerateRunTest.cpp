@@ -1,9 +1,9 @@
 // The generate run of a configuration tool on both roads the program takes: the plain run, and the run in two steps
 // that saves a file beside the configuration (the design) once the configuration is written. What a build script
 // sees of each: the exit code, the files written, and what reaches the error stream instead of a dialog.
-#include "shell/KvGenerateRun.h"
+#include "base/KvGenerateRun.h"
 
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "shell/KvUserMessages.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvFakeConfigFileManager.h"

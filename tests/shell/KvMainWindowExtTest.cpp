@@ -1,6 +1,6 @@
 #include "shell/KvMainWindowExt.h"
 
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvFakeConfigFileManager.h"
 #include "tests/shell/KvMainWindowTestSupport.h"

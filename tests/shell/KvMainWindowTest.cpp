@@ -1,6 +1,6 @@
 #include "shell/KvMainWindow.h"
 
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
 
 #include <QAction>

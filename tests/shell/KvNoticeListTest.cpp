@@ -1,6 +1,6 @@
-#include "shell/KvNoticeList.h"
+#include "base/KvNoticeList.h"
 
-#include "shell/KvApplicationLocation.h"
+#include "base/KvApplicationLocation.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "shell/KvNoticeSetView.h"
 
-#include "shell/KvNoticeType.h"
+#include "base/KvNoticeType.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 
-#include "shell/KvApplicationLocation.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvApplicationLocation.h"
+#include "base/KvNoticeType.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 #include "toolkit/designfile/KvDesignChangeSet.h"
 #include "toolkit/designfile/KvPersonalityState.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"

@@ -1,7 +1,7 @@
 #include "toolkit/designfile/KvDesignFileManager.h"
 
-#include "shell/KvNoticeList.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvNoticeList.h"
+#include "base/KvNoticeType.h"
 #include "base/KvProcessEnd.h"
 #include "toolkit/design/IKvBackendServer.h"
 #include "toolkit/design/KvBackendAdapter.h"

@@ -1,8 +1,8 @@
 #include "toolkit/designfile/KvMainWindowWithDesignFileSupport.h"
 
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "shell/KvNoticeSetView.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvNoticeType.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
 #include "toolkit/designfile/KvOverrideCursor.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibrarySource.h"

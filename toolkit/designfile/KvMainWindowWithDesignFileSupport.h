@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/KvMainWindow.h"
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 
 #include <QString>
 #include <QStringList>

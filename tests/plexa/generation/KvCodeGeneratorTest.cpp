@@ -7,7 +7,7 @@
 #include "plexa/model/KvWidget.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvNoticeType.h"
 #include "tests/plexa/generation/KvGenerationTestSupport.h"
 
 #include <QRegularExpression>

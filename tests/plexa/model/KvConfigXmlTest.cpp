@@ -8,7 +8,7 @@
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
 #include "resources/KvResources.h"
-#include "shell/KvNotice.h"
+#include "base/KvNotice.h"
 #include "shell/KvUserMessages.h"
 #include "tests/common/KvTestSupport.h"
 

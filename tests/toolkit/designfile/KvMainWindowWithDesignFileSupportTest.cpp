@@ -1,6 +1,6 @@
 #include "toolkit/designfile/KvMainWindowWithDesignFileSupport.h"
 
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 #include "shell/KvNoticeSetView.h"
 #include "base/KvSettingsStore.h"
 #include "tests/common/KvTestSupport.h"

@@ -1,11 +1,11 @@
 // libFuzzer entry: every input is a file opened as a command-line generate run would open it, a configuration or,
 // built with KV_FUZZ_FILE_NAME naming a ".h" file, an obsolete header to migrate. A configuration that loads is
 // written back to text. Any crash, hang, sanitiser report or exception that leaves the reader is a finding.
+#include "base/KvUserPrompts.h"
 #include "plexa/generation/KvPlexaGenerators.h"
 #include "plexa/model/KvConfigManager.h"
 #include "plexa/model/KvConfiguration.h"
 #include "resources/KvResources.h"
-#include "shell/KvUserMessages.h"
 #include "tests/common/KvFuzzSupport.h"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         orvia::config_toolkit::initPlexaResources();
         KvPlexaGenerators::install();
         // As a generate run: questions are answered and messages logged, no dialog waits.
-        orvia::config_toolkit::KvUserMessages::setHeadless(true);
+        orvia::config_toolkit::KvUserPrompts::setHeadless(true);
         return true;
     }();
     (void)started;

@@ -2,7 +2,7 @@
 
 #include "base/KvLocation.h"
 #include "base/KvNoticeFixup.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvNoticeType.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,15 +1,24 @@
-#include "shell/KvGenerateRun.h"
+#include "base/KvGenerateRun.h"
 
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigFileManager.h"
-#include "shell/KvConfigurationBase.h"
-#include "shell/KvUserMessages.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvConfigFileManager.h"
+#include "base/KvConfigurationBase.h"
+#include "base/KvUserPrompts.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QGuiApplication>
 
 namespace orvia::config_toolkit {
+
+namespace {
+
+void tellCritical(const QString &title, const QString &text)
+{
+    KvUserPrompts::current().tell(KvUserPrompts::Severity::Critical, title, text);
+}
+
+} // namespace
 
 KvGenerateRun::KvGenerateRun(KvConfigFileManager &manager)
     : m_manager(manager)
@@ -29,7 +38,7 @@ bool KvGenerateRun::start(const KvCommandLineParser &parser, bool generationOnly
     m_manager.setGenerateMode(true);
     m_manager.setGenerationOnly(generationOnly);
     // Nobody answers a dialog on the headless road: messages go to the error stream, questions are answered No.
-    KvUserMessages::setHeadless(true);
+    KvUserPrompts::setHeadless(true);
     return load(parser);
 }
 
@@ -42,8 +51,7 @@ bool KvGenerateRun::load(const KvCommandLineParser &parser)
         m_manager.setCommandLineConfig(true);
         const QString path = parser.pathValue(parser.configOption);
         if (KvConfigFileManager::isObsoleteHeader(path)) {
-            KvUserMessages::critical(nullptr, QGuiApplication::applicationDisplayName(),
-                                     m_manager.obsoleteHeaderRefusal());
+            tellCritical(QGuiApplication::applicationDisplayName(), m_manager.obsoleteHeaderRefusal());
             return false;
         }
         if (openFile(path).isFailure())
@@ -81,9 +89,8 @@ int KvGenerateRun::finish(const std::function<bool()> &saveBeside)
 {
     const QString title = QGuiApplication::applicationDisplayName();
     if (!m_manager.hasFilePath()) {
-        KvUserMessages::critical(nullptr, title,
-                                 tr("Error: configuration file path is not set. Use the --config argument to set the "
-                                    "configuration file."));
+        tellCritical(title, tr("Error: configuration file path is not set. Use the --config argument to set the "
+                               "configuration file."));
         return 1;
     }
     if (!QFile::exists(m_manager.openedFilePath()) && !m_manager.isMigrated()) {
@@ -94,14 +101,14 @@ int KvGenerateRun::finish(const std::function<bool()> &saveBeside)
     // Sources generated from defaults would silently replace the ones of the configuration that failed to load.
     const KvError loaded = m_manager.loadError();
     if (loaded.isFailure()) {
-        KvUserMessages::critical(nullptr, title, tr("Failed to open the configuration.\n") + loaded.message());
+        tellCritical(title, tr("Failed to open the configuration.\n") + loaded.message());
         return 1;
     }
     const KvError saved = save(saveBeside);
     if (saved.isFailure()) {
         // A failure without a message has been told already (a design that could not be saved says why itself).
         if (!saved.message().isEmpty())
-            KvUserMessages::critical(nullptr, title, tr("Failed to save the configuration.\n") + saved.message());
+            tellCritical(title, tr("Failed to save the configuration.\n") + saved.message());
         return 1;
     }
     return 0;

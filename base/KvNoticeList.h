@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/KvNotice.h"
-#include "shell/KvNoticeType.h"
+#include "base/KvNotice.h"
+#include "base/KvNoticeType.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,24 +1,23 @@
-#include "shell/KvConfigFileManager.h"
+#include "base/KvConfigFileManager.h"
 
-#include "shell/KvCommandLineParser.h"
-#include "shell/KvConfigurationBase.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvConfigurationBase.h"
 #include "base/KvSafeFileSet.h"
 #include "base/KvSafeFileWriter.h"
 #include "base/KvRunLog.h"
-#include "shell/KvUserMessages.h"
+#include "base/KvUserPrompts.h"
 #include "base/KvVersionInfo.h"
 #include "base/KvXmlEntityCheck.h"
 #include "base/KvXmlTextWriter.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextCodec>
 #include <QTextStream>
-#include <QWidget>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -49,17 +48,6 @@ QString withTrailingSlash(QString directory)
     if (!directory.endsWith(QLatin1Char('/')))
         directory += QLatin1Char('/');
     return directory;
-}
-
-// Moves the keyboard focus away and back so that an editor still open in a view commits its value.
-void commitFocusedEditor()
-{
-    if (!KvRunLog::isWidgetsApplication())
-        return;
-    if (QWidget *focused = QApplication::focusWidget()) {
-        focused->clearFocus();
-        focused->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 // Reads up to the document's first start element; false when there is none.
@@ -207,7 +195,7 @@ bool KvConfigFileManager::fileChangedOnDisk() const
 QString KvConfigFileManager::toXml() const
 {
     if (m_commitEditsBeforeSave)
-        commitFocusedEditor();
+        KvUserPrompts::current().commitOpenEditor();
     // The modified check builds this text on every edit: the fast text writer where the tool offers its body
     // to it, the stream writer otherwise. Both give the same text.
     KvXmlTextWriter textWriter;
@@ -468,8 +456,8 @@ KvError KvConfigFileManager::readConfigurationWith(const std::function<KvError()
             return result;
         }
         if (!result.message().isEmpty())
-            KvUserMessages::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
-                                     result.message(), QMessageBox::Ok);
+            KvUserPrompts::current().tell(KvUserPrompts::Severity::Critical,
+                                          QGuiApplication::applicationDisplayName(), result.message());
         // The failure has been shown; the caller puts the previous configuration back.
         if (keepsPreviousOnFailure())
             return KvError(QString());
@@ -529,10 +517,9 @@ KvError KvConfigFileManager::checkVersion(int fileMajor) const
     }
     const QString question = tr("%1 expect configuration version %2 or less but %3 is loaded. Do you want to proceed?")
                                  .arg(applicationNameAndVersion(), QString::number(major), QString::number(fileMajor));
-    const auto answer
-        = KvUserMessages::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(), question,
-                                   QMessageBox::Yes | QMessageBox::No);
-    return answer == QMessageBox::Yes ? KvError::success() : KvError(-1, QString());
+    const bool proceed = KvUserPrompts::current().ask(KvUserPrompts::Severity::Critical,
+                                                      QGuiApplication::applicationDisplayName(), question);
+    return proceed ? KvError::success() : KvError(-1, QString());
 }
 
 QString KvConfigFileManager::appName() const

@@ -1,9 +1,9 @@
-#include "shell/KvNoticeType.h"
+#include "base/KvNoticeType.h"
 
 #include "resources/KvResources.h"
 #include "base/KvRunLog.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <functional>
 #include <stdexcept>
@@ -21,8 +21,8 @@ QIcon resourceIcon(const char *path)
 // The icon is only built in a widgets application; elsewhere the type keeps a null icon for the whole run.
 KvNoticeType makeType(int level, const char *name, const char *pluralName, const std::function<QIcon()> &icon)
 {
-    return KvNoticeType(level, QApplication::translate("QApplication", name),
-                        QApplication::translate("QApplication", pluralName),
+    return KvNoticeType(level, QCoreApplication::translate("QApplication", name),
+                        QCoreApplication::translate("QApplication", pluralName),
                         KvRunLog::isWidgetsApplication() ? icon() : QIcon());
 }
 

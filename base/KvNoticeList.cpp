@@ -1,4 +1,4 @@
-#include "shell/KvNoticeList.h"
+#include "base/KvNoticeList.h"
 
 #include "resources/KvResources.h"
 

@@ -1,4 +1,4 @@
-#include "shell/KvConfigurationBase.h"
+#include "base/KvConfigurationBase.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell/KvApplicationLocation.h"
+#include "base/KvApplicationLocation.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
-#include "shell/KvCommandLineParser.h"
+#include "base/KvCommandLineParser.h"
 
-#include "shell/KvUserMessages.h"
+#include "base/KvRunLog.h"
+#include "base/KvUserPrompts.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -168,11 +168,10 @@ void KvCommandLineParser::reportArgumentErrors(QString message) const
 {
     std::fputs(message.toUtf8().constData(), stderr);
     std::fflush(stderr);
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!KvRunLog::isWidgetsApplication())
         return;
     message += QLatin1Char('\n') + helpText();
-    KvUserMessages::warning(QApplication::activeWindow(), QStringLiteral("Command line arguments:"), message,
-                            QMessageBox::Ok);
+    KvUserPrompts::current().tell(KvUserPrompts::Severity::Warning, QStringLiteral("Command line arguments:"), message);
 }
 
 QString KvCommandLineParser::absolutePath(const QString &path) const

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace orvia::config_toolkit {
+
+// What code that draws no window asks of the user: a message to read, a question answered Yes or No, and the value
+// still open in an editor of a window, committed before a document is written. Wherever the program links the
+// window's shell, its message boxes answer (the shell installs them here when the program starts), so that a test
+// or a headless run answers them as it answers every box. A program without the shell tells on the error stream
+// as "<title>: <text>", answers every question No and has no editor open.
+class KvUserPrompts
+{
+public:
+    enum class Severity { Warning, Critical };
+
+    virtual ~KvUserPrompts() = default;
+
+    // Shows the text with an Ok button.
+    virtual void tell(Severity severity, const QString &title, const QString &text) = 0;
+    // Asks with the buttons Yes and No; true for Yes.
+    virtual bool ask(Severity severity, const QString &title, const QString &text) = 0;
+    // Commits the value of the editor that holds the keyboard focus, if one does.
+    virtual void commitOpenEditor() = 0;
+
+    // The prompts in use: the installed ones, else the error stream's.
+    static KvUserPrompts &current();
+    // Installs prompts (not owned; nullptr restores the error stream's) and returns the previous ones.
+    static KvUserPrompts *install(KvUserPrompts *prompts);
+    // Whether nobody can answer a window in this run (the headless generate run): the window's prompts then report
+    // on the error stream and take the safe answer.
+    static void setHeadless(bool headless);
+    static bool isHeadless();
+    // "<title>: <text>" and a line feed on the standard error stream, flushed.
+    static void writeToErrorStream(const QString &title, const QString &text);
+};
+
+} // namespace orvia::config_toolkit

@@ -1,0 +1,58 @@
+#include "tests/layers/KvLinkGraph.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace orvia::test {
+
+KvLinkGraph KvLinkGraph::fromDot(const QString &text)
+{
+    // "node3" [ label = "Qt5::Widgets", shape = doubleoctagon ];
+    static const QRegularExpression node(QStringLiteral(R"re(^\s*"(\w+)" \[ label = "([^"]*)", shape = (\w+))re"));
+    // "node14" -> "node3" [ style = dotted ] // kv_shell -> Qt5::Widgets
+    static const QRegularExpression edge(QStringLiteral(R"re(^\s*"(\w+)" -> "(\w+)")re"));
+    KvLinkGraph graph;
+    QHash<QString, QString> names;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (const auto m = node.match(line); m.hasMatch()) {
+            names.insert(m.captured(1), m.captured(2));
+            graph.m_shapes.insert(m.captured(2), m.captured(3));
+        }
+    }
+    for (const QString &line : lines) {
+        if (const auto m = edge.match(line); m.hasMatch() && names.contains(m.captured(1)))
+            graph.m_links[names.value(m.captured(1))] << names.value(m.captured(2));
+    }
+    return graph;
+}
+
+bool KvLinkGraph::isStaticLibrary(const QString &target) const
+{
+    return m_shapes.value(target) == QLatin1String("octagon");
+}
+
+bool KvLinkGraph::isProgram(const QString &target) const
+{
+    const QString shape = m_shapes.value(target);
+    return shape == QLatin1String("egg") || shape == QLatin1String("box");
+}
+
+bool KvLinkGraph::reaches(const QString &from, const QString &to) const
+{
+    QSet<QString> seen { from };
+    QStringList pending { from };
+    while (!pending.isEmpty()) {
+        for (const QString &link : m_links.value(pending.takeLast())) {
+            if (isProgram(link) || seen.contains(link))
+                continue;
+            if (link == to)
+                return true;
+            seen.insert(link);
+            pending << link;
+        }
+    }
+    return false;
+}
+
+} // namespace orvia::test
