@@ -355,11 +355,13 @@ void routeFamilyChips(benchmark::State &state,
                       const std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> &chips)
 {
     double slowest = 0;
+    double total = 0;
     int routed = 0;
     int stopped = 0;
     for (auto _ : state) {
         routed = 0;
         stopped = 0;
+        total = 0;
         for (const auto &chip : chips) {
             const auto start = std::chrono::steady_clock::now();
             const KvRoutingResult result = chip->route();
@@ -367,9 +369,11 @@ void routeFamilyChips(benchmark::State &state,
             routed += result.status == 0 ? 1 : 0;
             stopped += result.message.contains(QLatin1String("stopped at its bound")) ? 1 : 0;
             slowest = std::max(slowest, took.count());
+            total += took.count();
         }
     }
     state.counters["slowest_ms"] = slowest;
+    state.counters["mean_ms"] = chips.empty() ? 0.0 : total / double(chips.size());
     state.counters["routed"] = routed;
     state.counters["at_bound"] = stopped;
     state.counters["chips"] = double(chips.size());
@@ -447,6 +451,55 @@ void routeSelectingGrids(benchmark::State &state)
     routeFamilyChips(state, chips);
 }
 BENCHMARK(routeSelectingGrids)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Random selecting grids of one net each whose connections a user has partly locked: `locked` % of the connections
+// are locked to one or two resources of one legal route of their own (KvRouteFamilies::lockOnRandomRoutes), so each
+// has a route through its locks. Sizes by the range of muxes: 24-61 muxes on 4-6 x 5-7 wires with 6-10
+// connections, 118-168 muxes on 8-10 x 10-12 wires with 10-16 connections, and 240-300 muxes on 11-13 x 13-15
+// wires with 10-16 connections. Counters: the slowest net and the mean in milliseconds, the nets routed and the
+// nets that ended at the bound.
+void routeLockedSelectingGrids(benchmark::State &state, unsigned seed)
+{
+    const int nets = int(state.range(0));
+    const int minMuxes = int(state.range(1));
+    const int locked = int(state.range(2));
+    orvia::test::KvRouteFamilies families(seed);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < nets; ++n) {
+        orvia::test::KvRouteShape shape;
+        if (minMuxes < 100) {
+            const int rows = families.uniform(4, 6);
+            const int columns = families.uniform(5, 7);
+            shape = families.selectingGrid(rows, columns, families.uniform(24, 61), families.uniform(6, 10));
+        } else if (minMuxes < 200) {
+            const int rows = families.uniform(8, 10);
+            const int columns = families.uniform(10, 12);
+            shape = families.selectingGrid(rows, columns, families.uniform(118, 168), families.uniform(10, 16));
+        } else {
+            const int rows = families.uniform(11, 13);
+            const int columns = families.uniform(13, 15);
+            shape = families.selectingGrid(rows, columns, families.uniform(240, 300), families.uniform(10, 16));
+        }
+        families.lockOnRandomRoutes(shape, locked);
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(shape));
+    }
+    routeFamilyChips(state, chips);
+}
+// Nets, the least muxes of the size (24, 118 or 240) and the share of locked connections in %.
+void lockedGridSizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({ "nets", "muxes", "locked" })
+        ->Args({ 40, 24, 33 })
+        ->Args({ 80, 24, 0 })
+        ->Args({ 13, 118, 0 })
+        ->Args({ 13, 118, 33 })
+        ->Args({ 10, 240, 0 })
+        ->Args({ 10, 240, 33 })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6301, 6301u)->Apply(lockedGridSizes);
+BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6302, 6302u)->Apply(lockedGridSizes);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -426,7 +427,111 @@ public:
         return shape;
     }
 
+    // Locks about `percent` % of the first net's connections, as a user locks a route in the route editor: to one or
+    // two resources (a switch, now and then a mux) of one legal route of that connection, drawn at random, so that
+    // each locked connection has a route through its locks. A connection for which the draw finds no route within
+    // its steps stays unlocked.
+    void lockOnRandomRoutes(KvRouteShape &shape, int percent)
+    {
+        for (KvRouteShape::Connection &connection : shape.nets.front()) {
+            if (!chance(percent))
+                continue;
+            const std::vector<KvRouteShape::Lock> elements = randomRoute(shape, connection);
+            if (elements.empty())
+                continue;
+            std::vector<KvRouteShape::Lock> switches, muxes;
+            for (const KvRouteShape::Lock &element : elements)
+                (element.mux ? muxes : switches).push_back(element);
+            connection.locks.clear();
+            for (int l = uniform(1, 2); l > 0; --l) {
+                std::vector<KvRouteShape::Lock> &from
+                    = muxes.empty() || (!switches.empty() && !chance(15)) ? switches : muxes;
+                if (from.empty())
+                    break;
+                const std::size_t pick = std::size_t(uniform(0, int(from.size()) - 1));
+                connection.locks.push_back(from[pick]);
+                from.erase(from.begin() + std::ptrdiff_t(pick));
+            }
+        }
+    }
+
 private:
+    // The switching elements of a random legal route from the connection's source wire to its first target wire,
+    // in route order; empty when a bounded random walk with backtracking finds none. A route passes no wire or
+    // element twice and crosses a mux from one side to the other; the chips have no links, so no group can be left
+    // and entered again.
+    std::vector<KvRouteShape::Lock> randomRoute(const KvRouteShape &shape, const KvRouteShape::Connection &connection)
+    {
+        // Nodes: the wires, then the switches, then the muxes. Each neighbour of a wire is an element, with the side
+        // of a mux it enters by (true: an input).
+        const int switchBase = shape.wires;
+        const int muxBase = switchBase + int(shape.switches.size());
+        struct Neighbour
+        {
+            int node;
+            bool byInput;
+        };
+        std::vector<std::vector<Neighbour>> fromWire(std::size_t(shape.wires));
+        for (std::size_t s = 0; s < shape.switches.size(); ++s) {
+            fromWire[std::size_t(shape.switches[s].first)].push_back({ switchBase + int(s), false });
+            fromWire[std::size_t(shape.switches[s].second)].push_back({ switchBase + int(s), false });
+        }
+        for (std::size_t m = 0; m < shape.muxes.size(); ++m) {
+            for (const int input : shape.muxes[m].inputs)
+                fromWire[std::size_t(input)].push_back({ muxBase + int(m), true });
+            for (const int output : shape.muxes[m].outputs)
+                fromWire[std::size_t(output)].push_back({ muxBase + int(m), false });
+        }
+        // The wires past an element entered from a wire by the given side.
+        const auto across = [&](int element, bool byInput, int wire) {
+            if (element < muxBase) {
+                const auto &ends = shape.switches[std::size_t(element - switchBase)];
+                return std::vector<int> { ends.first == wire ? ends.second : ends.first };
+            }
+            const KvRouteShape::Mux &mux = shape.muxes[std::size_t(element - muxBase)];
+            return byInput ? mux.outputs : mux.inputs;
+        };
+        const int target = connection.targets.front();
+        std::vector<bool> onRoute(std::size_t(muxBase + int(shape.muxes.size())), false);
+        std::vector<int> route;
+        int steps = 4000;
+        const std::function<bool(int)> walk = [&](int wire) {
+            if (wire == target)
+                return true;
+            if (--steps < 0)
+                return false;
+            std::vector<Neighbour> next = fromWire[std::size_t(wire)];
+            std::shuffle(next.begin(), next.end(), m_random);
+            for (const Neighbour &element : next) {
+                if (onRoute[std::size_t(element.node)])
+                    continue;
+                std::vector<int> beyond = across(element.node, element.byInput, wire);
+                std::shuffle(beyond.begin(), beyond.end(), m_random);
+                onRoute[std::size_t(element.node)] = true;
+                route.push_back(element.node);
+                for (const int after : beyond) {
+                    if (onRoute[std::size_t(after)])
+                        continue;
+                    onRoute[std::size_t(after)] = true;
+                    if (walk(after))
+                        return true;
+                    onRoute[std::size_t(after)] = false;
+                }
+                route.pop_back();
+                onRoute[std::size_t(element.node)] = false;
+            }
+            return false;
+        };
+        onRoute[std::size_t(connection.source)] = true;
+        std::vector<KvRouteShape::Lock> elements;
+        if (!walk(connection.source))
+            return elements;
+        for (const int node : route)
+            elements.push_back(node < muxBase ? KvRouteShape::Lock { false, node - switchBase }
+                                              : KvRouteShape::Lock { true, node - muxBase });
+        return elements;
+    }
+
     std::pair<int, int> twoWires(int wires)
     {
         const int first = uniform(0, wires - 1);
