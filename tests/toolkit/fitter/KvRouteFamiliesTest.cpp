@@ -2,6 +2,7 @@
 
 #include "KvCompleteRouteReference.h"
 #include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
@@ -588,5 +589,38 @@ TEST(KvRouteFamilies, LockOnABarredSwitchIsRefusedNamingIt)
             EXPECT_TRUE(message.endsWith(QStringLiteral(", which the design gives to another row or user")))
                 << message.toStdString();
         }
+    }
+}
+
+// Random selecting grids whose connections a user has partly locked, each locked connection to one or two resources
+// of one legal route of its own: every locked connection has a route through its locks and is routed on its own,
+// and every net is decided alike with the reference where it can decide, none at the bound.
+TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecided)
+{
+    for (const unsigned seed : { 6301u }) {
+        KvRouteFamilies families(seed);
+        FamilyTally tally;
+        int locked = 0;
+        for (int n = 0; n < 40; ++n) {
+            const int rows = families.uniform(4, 6);
+            const int columns = families.uniform(5, 7);
+            KvRouteShape shape
+                = families.selectingGrid(rows, columns, families.uniform(24, 61), families.uniform(6, 10));
+            families.lockOnRandomRoutes(shape, 33);
+            const std::string label = "seed " + std::to_string(seed) + ", grid " + std::to_string(n);
+            compareWithReference(shape, tally, label, 5000);
+            const KvRouteFamilyChip chip(shape);
+            for (const KvRoutingConnection &connection : chip.nets.front()) {
+                if (connection.requiredResources.empty())
+                    continue;
+                SCOPED_TRACE(label + ", " + connection.name.toStdString() + ": " + shape.text());
+                ++locked;
+                const KvRoutingTree tree = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                                        KvRouteSearch::defaultMaxWorkUnits);
+                EXPECT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
+            }
+        }
+        tally.print(("locked on their own routes, seed " + std::to_string(seed)).c_str());
+        EXPECT_GT(locked, 80);
     }
 }

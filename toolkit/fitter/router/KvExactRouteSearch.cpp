@@ -40,6 +40,180 @@ bool contains(const std::vector<int> &values, int value)
 
 } // namespace
 
+// Whether two paths that share no node lead from a node, one to a start and one to an end, over the nodes `usable`
+// admits, each edge taken either way, leaving mux sides, directions and cost-owner groups aside: every route that
+// passes the node on its way from a start to an end has them, so a node without them lies on no such route. A
+// maximum flow of two units from the node into a start and an end, each other node carrying one unit.
+class KvExactRouteSearch::DisjointPaths
+{
+public:
+    using Nodes = std::vector<std::unique_ptr<KvRoutingNode>>;
+
+    explicit DisjointPaths(const Nodes &nodes)
+        : m_nodes(nodes)
+        , m_next(nodes.size(), kNone)
+        , m_previous(nodes.size(), kNone)
+        , m_seen(2 * nodes.size() + 2, 0)
+        , m_parent(2 * nodes.size() + 2, -1)
+    {
+    }
+
+    template<typename Usable, typename IsStart, typename IsEnd>
+    bool exist(const KvRoutingNode *from, const Usable &usable, const IsStart &isStart, const IsEnd &isEnd)
+    {
+        m_from = from->id;
+        m_fromNext.clear();
+        m_into[0] = m_into[1] = kNone;
+        const bool found = augment(usable, isStart, isEnd) && augment(usable, isStart, isEnd);
+        for (const int id : m_touched) {
+            m_next[std::size_t(id)] = kNone;
+            m_previous[std::size_t(id)] = kNone;
+        }
+        m_touched.clear();
+        return found;
+    }
+
+private:
+    static constexpr int kNone = -1;
+    // The next of a node whose unit goes into a start, or into an end.
+    static constexpr int kToStart = -2;
+    static constexpr int kToEnd = -3;
+
+    int sinkState(int sink) const { return int(2 * m_nodes.size()) + (sink == kToStart ? 0 : 1); }
+    int &into(int sink) { return m_into[sink == kToStart ? 0 : 1]; }
+
+    // Whether a unit goes from the node to the next one (a node id, kToStart or kToEnd).
+    bool flows(int id, int next) const
+    {
+        if (id == m_from)
+            return std::find(m_fromNext.begin(), m_fromNext.end(), next) != m_fromNext.end();
+        return m_next[std::size_t(id)] == next;
+    }
+
+    void setNext(int id, int next)
+    {
+        if (id == m_from) {
+            if (next != kNone)
+                m_fromNext.push_back(next);
+            return;
+        }
+        m_touched.push_back(id);
+        m_next[std::size_t(id)] = next;
+    }
+
+    // One augmenting path in the remaining capacities, taken when found. States: 2 * id entering a node, 2 * id + 1
+    // leaving it, then the start sink and the end sink, each of capacity one.
+    template<typename Usable, typename IsStart, typename IsEnd>
+    bool augment(const Usable &usable, const IsStart &isStart, const IsEnd &isEnd)
+    {
+        if (++m_round == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_round = 1;
+        }
+        std::vector<int> queue;
+        const auto visit = [&](int state, int parent) {
+            if (m_seen[std::size_t(state)] == m_round)
+                return;
+            m_seen[std::size_t(state)] = m_round;
+            m_parent[std::size_t(state)] = parent;
+            queue.push_back(state);
+        };
+        visit(2 * m_from + 1, -1);
+        int last = -1;
+        for (std::size_t head = 0; head < queue.size() && last < 0; ++head) {
+            const int state = queue[head];
+            if (state >= int(2 * m_nodes.size())) {
+                // A sink: free, or its unit taken back from the node that sends it.
+                const int sink = state == sinkState(kToStart) ? kToStart : kToEnd;
+                if (into(sink) == kNone)
+                    last = state;
+                else
+                    visit(2 * into(sink) + 1, state);
+                continue;
+            }
+            const int id = state / 2;
+            const KvRoutingNode *node = m_nodes[std::size_t(id)].get();
+            if (state % 2 == 0) {
+                const int previous = m_previous[std::size_t(id)];
+                if (previous == kNone)
+                    visit(state + 1, state);
+                else if (previous != m_from)
+                    visit(2 * previous + 1, state);
+                continue;
+            }
+            if (id != m_from && !flows(id, kToEnd) && isEnd(node))
+                visit(sinkState(kToEnd), state);
+            for (const KvRoutingNode::EdgeList *edges :
+                 { &node->plainEdges, &node->muxInputEdges, &node->muxOutputEdges }) {
+                for (const KvRoutingEdge *edge : *edges) {
+                    const KvRoutingNode *other = edge->from == node ? edge->to : edge->from;
+                    if (!other || other->id == m_from || flows(id, other->id))
+                        continue;
+                    if (isStart(other)) {
+                        if (!flows(id, kToStart))
+                            visit(sinkState(kToStart), state);
+                    } else if (usable(other)) {
+                        visit(2 * other->id, state);
+                    }
+                }
+            }
+            if (id != m_from && m_previous[std::size_t(id)] != kNone)
+                visit(state - 1, state);
+        }
+        if (last < 0)
+            return false;
+        std::vector<int> path;
+        for (int state = last; state >= 0; state = m_parent[std::size_t(state)])
+            path.push_back(state);
+        std::reverse(path.begin(), path.end());
+        const int sinks = int(2 * m_nodes.size());
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            const int from = path[i];
+            const int to = path[i + 1];
+            if (to >= sinks) {
+                // Into a sink: the node now sends its unit there.
+                const int sink = to == sinkState(kToStart) ? kToStart : kToEnd;
+                setNext(from / 2, sink);
+                if (i + 2 == path.size())
+                    into(sink) = from / 2;
+            } else if (from >= sinks) {
+                // Out of a taken sink: the unit the node sent there is taken back, and the new sender sends it.
+                const int sink = from == sinkState(kToStart) ? kToStart : kToEnd;
+                setNext(to / 2, kNone);
+                into(sink) = path[i - 1] / 2;
+            } else if (from / 2 != to / 2) {
+                const int a = from / 2;
+                const int b = to / 2;
+                if (from % 2 == 1) {
+                    // Along an edge: a unit now flows from a to b.
+                    setNext(a, b);
+                    m_touched.push_back(b);
+                    m_previous[std::size_t(b)] = a;
+                } else {
+                    // Back along an edge: the unit from b to a is taken back.
+                    if (m_next[std::size_t(b)] == a)
+                        setNext(b, kNone);
+                    if (m_previous[std::size_t(a)] == b)
+                        m_previous[std::size_t(a)] = kNone;
+                }
+            }
+        }
+        return true;
+    }
+
+    const Nodes &m_nodes;
+    int m_from = kNone;
+    std::vector<int> m_fromNext;
+    // The node whose unit goes into the start sink and into the end sink.
+    int m_into[2] = { kNone, kNone };
+    std::vector<int> m_next;
+    std::vector<int> m_previous;
+    std::vector<std::uint32_t> m_seen;
+    std::vector<int> m_parent;
+    std::uint32_t m_round = 0;
+    std::vector<int> m_touched;
+};
+
 // The legal ways from the tree to one of the targets, cheapest first. The ways still to be looked at are kept as parts,
 // each a set of ways that share a start and first steps and avoid some next steps, with a lower bound of their
 // cost: the cheapest walk of the part, which keeps every rule but the two a walk cannot see.
@@ -47,10 +221,13 @@ class KvExactRouteSearch::Ways
 {
 public:
     // start: the tree node every way leaves from; -1: any tree node.
-    Ways(KvExactRouteSearch &search, std::vector<const KvRoutingNode *> targets, int start = -1)
+    // bars: nodes no way may pass.
+    Ways(KvExactRouteSearch &search, std::vector<const KvRoutingNode *> targets, int start = -1,
+         std::vector<const KvRoutingNode *> bars = {})
         : m_search(search)
         , m_targets(std::move(targets))
         , m_start(start)
+        , m_bars(std::move(bars))
     {
         auto first = std::make_unique<Part>();
         first->start = start;
@@ -60,6 +237,7 @@ public:
     // The next legal way, or false when there is none left or the work bound is reached.
     bool next(Way &way)
     {
+        m_search.m_wayBars = m_bars;
         while (!m_parts.empty() && !m_search.m_stopped) {
             std::unique_ptr<Part> part = takeCheapest();
             if (!part->evaluated) {
@@ -145,9 +323,7 @@ private:
     bool evaluate(Part &part)
     {
         KvExactRouteSearch &s = m_search;
-        s.newBarRound();
-        for (const TreeNode &node : s.m_tree)
-            s.barNode(s.nodeOf(node.state));
+        s.barTreeAndWayBars();
         std::vector<int> starts;
         if (part.start < 0) {
             for (std::size_t i = 0; i < s.m_tree.size(); ++i) {
@@ -228,6 +404,7 @@ private:
     KvExactRouteSearch &m_search;
     const std::vector<const KvRoutingNode *> m_targets;
     const int m_start;
+    const std::vector<const KvRoutingNode *> m_bars;
     int m_broken = 0;
     int m_handedOut = 0;
     std::vector<std::unique_ptr<Part>> m_parts;
@@ -430,9 +607,7 @@ private:
     void barAround(const KvRoutingNode *node)
     {
         KvExactRouteSearch &s = m_search;
-        s.newBarRound();
-        for (const TreeNode &treeNode : s.m_tree)
-            s.barNode(s.nodeOf(treeNode.state));
+        s.barTreeAndWayBars();
         for (const KvRoutingNode *onWay : m_way)
             s.barNode(onWay);
         for (const KvRoutingNode *owner : m_left) {
@@ -540,37 +715,64 @@ KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutin
                                                       const std::vector<KvRoutingNode *> &required)
 {
     m_ports = ports;
-    m_required = required;
-    m_portsJoined = false;
-    m_tree.clear();
-    m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
-    m_treeIndex[std::size_t(nodeId(m_source))] = 0;
     Result result;
-    if (grow()) {
+    // First the ports alone: a tree through them shows that they can be joined, so that a search through the
+    // required nodes that then finds nothing can say that they alone stand in the way.
+    m_required.clear();
+    m_portsJoined = false;
+    bool routed = growFromSource();
+    if (routed && !required.empty()) {
+        m_required = required;
+        m_portsJoined = true;
+        routed = growFromSource();
+    }
+    if (routed) {
         result.outcome = Outcome::Routed;
         result.tree = takeTree();
     } else if (m_stopped) {
         result.outcome = Outcome::StoppedAtBound;
     } else {
-        result.outcome = m_portsJoined && !m_required.empty() ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
+        result.outcome = m_portsJoined ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
     }
     return result;
+}
+
+bool KvExactRouteSearch::growFromSource()
+{
+    for (const TreeNode &node : m_tree)
+        m_treeIndex[std::size_t(nodeId(nodeOf(node.state)))] = -1;
+    m_tree.clear();
+    m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
+    m_treeIndex[std::size_t(nodeId(m_source))] = 0;
+    return grow();
 }
 
 bool KvExactRouteSearch::grow()
 {
     if (m_portsJoined && !requiredStillPossible())
         return false;
-    // A required node ending a branch goes on to a port before anything else is grown.
+    // A required node ending a branch goes on before anything else is grown: to the next required node or a port.
     const int leaf = requiredLeaf();
-    if (m_portsJoined && leaf >= 0)
-        return growFrom(portsOutside(), leaf);
+    if (m_portsJoined && leaf >= 0) {
+        // A way that ends at a port leaves one port fewer for the branches that still need one: the other required
+        // leaves, and the required nodes outside.
+        std::vector<const KvRoutingNode *> targets = requiredOutside();
+        const std::vector<const KvRoutingNode *> ports = portsOutside();
+        const std::size_t stillNeeded = requiredLeaves().size() - 1 + (targets.empty() ? 0 : 1);
+        if (ports.size() > stillNeeded) {
+            targets.insert(targets.end(), ports.begin(), ports.end());
+            return growFrom(targets, leaf);
+        }
+        return growFrom(targets, leaf, requiredLeaves().size() >= ports.size() ? portGates(targets) : NodeList());
+    }
     KvRoutingNode *port = firstOutside(m_ports);
     if (!port)
         return isComplete();
-    if (m_portsJoined) {
-        if (KvRoutingNode *next = firstOutside(m_required))
-            return growFrom({ next }, -1);
+    // The required nodes first, whichever a way meets first, so that the route takes them in the order a route can.
+    if (m_portsJoined && firstOutside(m_required)) {
+        const std::vector<const KvRoutingNode *> targets = requiredOutside();
+        const bool lastBranch = requiredLeaves().size() + 1 >= portsOutside().size();
+        return growFrom(targets, -1, lastBranch ? portGates(targets) : NodeList());
     }
     // A port that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
     const bool several
@@ -580,9 +782,10 @@ bool KvExactRouteSearch::grow()
     return growFrom({ port }, -1);
 }
 
-bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targets, int start)
+bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targets, int start,
+                                  const std::vector<const KvRoutingNode *> &bars)
 {
-    Ways ways(*this, targets, start);
+    Ways ways(*this, targets, start, bars);
     Way way;
     while (ways.next(way)) {
         addWay(way);
@@ -597,7 +800,6 @@ bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targ
 
 bool KvExactRouteSearch::isComplete()
 {
-    m_portsJoined = true;
     return !firstOutside(m_required) && requiredLeaf() < 0;
 }
 
@@ -608,14 +810,55 @@ KvRoutingNode *KvExactRouteSearch::firstOutside(const std::vector<KvRoutingNode 
     return outside == nodes.end() ? nullptr : *outside;
 }
 
-std::vector<const KvRoutingNode *> KvExactRouteSearch::portsOutside() const
+std::vector<const KvRoutingNode *> KvExactRouteSearch::outside(const std::vector<KvRoutingNode *> &nodes) const
 {
-    std::vector<const KvRoutingNode *> outside;
-    for (const KvRoutingNode *port : m_ports) {
-        if (!isTreeNode(port))
-            outside.push_back(port);
+    std::vector<const KvRoutingNode *> result;
+    for (const KvRoutingNode *node : nodes) {
+        if (!isTreeNode(node))
+            result.push_back(node);
     }
-    return outside;
+    return result;
+}
+
+KvExactRouteSearch::NodeList KvExactRouteSearch::portGates(const NodeList &targets)
+{
+    NodeList gates;
+    const auto isGate
+        = [&](const KvRoutingNode *node) { return std::find(gates.begin(), gates.end(), node) != gates.end(); };
+    for (const KvRoutingNode *port : portsOutside()) {
+        // The chain of nodes each with a single way on, from the port outwards.
+        const KvRoutingNode *previous = nullptr;
+        for (const KvRoutingNode *at = port; at;) {
+            if (!isGate(at))
+                gates.push_back(at);
+            const KvRoutingNode *onward = nullptr;
+            int count = 0;
+            for (const KvRoutingNode::EdgeList *edges : { &at->plainEdges, &at->muxInputEdges, &at->muxOutputEdges }) {
+                for (const KvRoutingEdge *edge : *edges) {
+                    const KvRoutingNode *other = edge->from == at ? edge->to : edge->from;
+                    if (!other || other == previous || other == onward || isTreeNode(other) || !mayEnter(other))
+                        continue;
+                    onward = other;
+                    ++count;
+                }
+            }
+            previous = at;
+            const bool target = std::find(targets.begin(), targets.end(), onward) != targets.end();
+            at = count == 1 && !target && !isGate(onward) ? onward : nullptr;
+        }
+    }
+    return gates;
+}
+
+std::vector<const KvRoutingNode *> KvExactRouteSearch::requiredLeaves() const
+{
+    std::vector<const KvRoutingNode *> leaves;
+    for (const TreeNode &treeNode : m_tree) {
+        const KvRoutingNode *node = nodeOf(treeNode.state);
+        if (treeNode.children == 0 && isRequired(node) && !isPort(node))
+            leaves.push_back(node);
+    }
+    return leaves;
 }
 
 int KvExactRouteSearch::requiredLeaf() const
@@ -633,11 +876,7 @@ bool KvExactRouteSearch::requiredStillPossible()
 {
     const std::vector<const KvRoutingNode *> ports = portsOutside();
     const int leaf = requiredLeaf();
-    std::vector<const KvRoutingNode *> outside;
-    for (const KvRoutingNode *node : m_required) {
-        if (!isTreeNode(node))
-            outside.push_back(node);
-    }
+    const std::vector<const KvRoutingNode *> outside = requiredOutside();
     if (leaf < 0 && outside.empty())
         return true;
     if (ports.empty())
@@ -657,7 +896,47 @@ bool KvExactRouteSearch::requiredStillPossible()
         if (!walkReaches(statesReachedOf(node), ports))
             return false;
     }
+    return requiredCanBePassed(outside, ports);
+}
+
+bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNode *> &outside,
+                                             const std::vector<const KvRoutingNode *> &ports)
+{
+    // Every branch ends at a port of its own: with as many branches ending at required nodes as ports left, a
+    // required node can only be taken on the way on from one of those.
+    const std::vector<const KvRoutingNode *> leaves = requiredLeaves();
+    std::vector<const KvRoutingNode *> starts;
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)))
+            starts.push_back(nodeOf(m_tree[i].state));
+    }
+    if (leaves.size() > ports.size())
+        return false;
+    if (leaves.size() == ports.size())
+        starts = leaves;
+    if (!m_disjointPaths)
+        m_disjointPaths = std::make_unique<DisjointPaths>(m_graph.nodes());
+    const auto isIn = [](const std::vector<const KvRoutingNode *> &nodes, const KvRoutingNode *node) {
+        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    };
+    for (const KvRoutingNode *node : outside) {
+        if (isPort(node))
+            continue;
+        const bool passed = m_disjointPaths->exist(
+            node, [&](const KvRoutingNode *other) { return !isTreeNode(other) && mayEnter(other); },
+            [&](const KvRoutingNode *other) { return isIn(starts, other); },
+            [&](const KvRoutingNode *other) { return isIn(ports, other); });
+        if (!passed)
+            return false;
+    }
     return true;
+}
+
+void KvExactRouteSearch::barTreeAndWayBars()
+{
+    barTree();
+    for (const KvRoutingNode *node : m_wayBars)
+        barNode(node);
 }
 
 void KvExactRouteSearch::barTree()

@@ -2,9 +2,11 @@
 
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -23,10 +25,14 @@ class KvRoutingNode;
 // search finds a legal tree whenever there is one, unless its work reaches the bound it is given.
 //
 // Required nodes (the switches of a locked route) lie inside the tree, in any order, and every branch ends at a
-// port. The search first grows towards the ports alone, so the first tree through every port shows that the ports
-// can be joined. From then on it takes the required nodes first and cuts off every tree that can no longer take
-// them: a required node outside the tree must be reachable from it and lead on to a port outside it, and a
-// required node that ends a branch must lead on to such a port.
+// port. The search first grows a tree through the ports alone, which shows that the ports can be joined. Then it
+// grows again from the source, each way to whichever required node it meets first and on from a required node that
+// ends a branch to the next one or a port, so that the route takes them in the order a route can pass them. It cuts
+// off every tree that can no longer take them: a required node outside the tree must be reachable from it, lead on
+// to a port outside it, and have two ways that share no node, one back to a tree node a way may still leave from and
+// one on to such a port, as a route that passes it has; a required node that ends a branch must lead on to such a
+// port; and where the branches there are must be the last ones, no way passes the nodes through which alone a port
+// is reached.
 class KvExactRouteSearch
 {
 public:
@@ -67,6 +73,7 @@ private:
     friend class Ways;
     class WayProof;
     friend class WayProof;
+    class DisjointPaths;
 
     // A node of the tree grown so far: its search state, the tree node before it and how many follow it.
     struct TreeNode
@@ -89,13 +96,26 @@ private:
         std::vector<double> costs;
     };
 
+    // Grows the tree from the source alone; whether it reached every port and required node.
+    bool growFromSource();
     bool grow();
-    bool growFrom(const std::vector<const KvRoutingNode *> &targets, int start);
+    using NodeList = std::vector<const KvRoutingNode *>;
+    // Grows the tree by each legal way in turn from the tree node start (-1: any) to the first of the targets it
+    // meets, passing none of the bars, and on from there; whether the tree was completed.
+    bool growFrom(const NodeList &targets, int start, const NodeList &bars = NodeList());
+    // The ports outside the tree and the nodes through which alone a way reaches them, outwards from each port to
+    // the first node with two ways on (a target ends the chain): nodes a way may not pass when only the branches
+    // there are may go on to the ports.
+    NodeList portGates(const NodeList &targets);
     bool isComplete();
     KvRoutingNode *firstOutside(const std::vector<KvRoutingNode *> &nodes) const;
-    std::vector<const KvRoutingNode *> portsOutside() const;
+    std::vector<const KvRoutingNode *> outside(const std::vector<KvRoutingNode *> &nodes) const;
+    std::vector<const KvRoutingNode *> portsOutside() const { return outside(m_ports); }
+    std::vector<const KvRoutingNode *> requiredOutside() const { return outside(m_required); }
     // A required node that ends a branch, or -1.
     int requiredLeaf() const;
+    // The required nodes that end a branch.
+    std::vector<const KvRoutingNode *> requiredLeaves() const;
     bool reachesAll(const std::vector<KvRoutingNode *> &targets);
     // Whether each target outside the tree but `except` has a legal way from the tree on its own.
     bool hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except);
@@ -106,9 +126,23 @@ private:
     std::vector<const KvRoutingNode *> dominatorsOf(const KvRoutingNode *target, const std::vector<int> &starts);
     // Bars the nodes of the tree.
     void barTree();
+    // Bars the nodes of the tree and those the ways being enumerated may not pass.
+    void barTreeAndWayBars();
     // Whether every required node can still be taken: each one outside the tree is reachable from it and leads on
     // to a port outside it, and each one ending a branch leads on to such a port (walks that may return).
     bool requiredStillPossible();
+    // Whether each required node outside the tree has two ways that share no node, one back to a tree node a way
+    // may still leave from and one on to a port outside: a route passes it between the two.
+    bool requiredCanBePassed(const std::vector<const KvRoutingNode *> &outside,
+                             const std::vector<const KvRoutingNode *> &ports);
+    bool isRequired(const KvRoutingNode *node) const
+    {
+        return std::find(m_required.begin(), m_required.end(), node) != m_required.end();
+    }
+    bool isPort(const KvRoutingNode *node) const
+    {
+        return std::find(m_ports.begin(), m_ports.end(), node) != m_ports.end();
+    }
     // Whether a walk from the states reaches one of the nodes, with the tree barred.
     bool walkReaches(const std::vector<int> &startStates, const std::vector<const KvRoutingNode *> &nodes);
     std::vector<int> statesReachedOf(const KvRoutingNode *node) const;
@@ -176,6 +210,9 @@ private:
     std::uint32_t m_walkRound = 0;
     // The states the latest walk took from its heap, in order.
     std::vector<int> m_walked;
+    std::unique_ptr<DisjointPaths> m_disjointPaths;
+    // The nodes the ways being enumerated may not pass.
+    NodeList m_wayBars;
 };
 
 } // namespace orvia::config_toolkit::fitter::router
