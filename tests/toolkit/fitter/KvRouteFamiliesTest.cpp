@@ -597,7 +597,7 @@ TEST(KvRouteFamilies, LockOnABarredSwitchIsRefusedNamingIt)
 // and every net is decided alike with the reference where it can decide, none at the bound.
 TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecided)
 {
-    for (const unsigned seed : { 6301u }) {
+    for (const unsigned seed : { 6301u, 6302u }) {
         KvRouteFamilies families(seed);
         FamilyTally tally;
         int locked = 0;

@@ -415,13 +415,21 @@ private:
 class KvExactRouteSearch::WayProof
 {
 public:
-    WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets)
+    // via: nodes the way takes, in any order, before it ends at a target (at most kMaxVia).
+    WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets,
+             std::vector<const KvRoutingNode *> via = {})
         : m_search(search)
         , m_targets(targets)
+        , m_via(std::move(via))
         , m_onWay(search.m_graph.nodes().size(), 0)
         , m_leftGroups(search.m_graph.nodes().size(), 0)
     {
     }
+
+    static constexpr std::size_t kMaxVia = 16;
+
+    // The states of the way found last, after its start.
+    const std::vector<int> &found() const { return m_found; }
 
     bool existsFrom(int treeNode)
     {
@@ -449,7 +457,7 @@ private:
     {
         KvExactRouteSearch &s = m_search;
         KvRoutingNode *node = s.nodeOf(state);
-        if (m_targets.size() != 1 || isTarget(node))
+        if (m_targets.size() != 1 || !m_via.empty() || isTarget(node))
             return extend(state);
         const std::vector<const KvRoutingNode *> dominators = dominatorsFrom(state);
         barAround(node);
@@ -529,32 +537,43 @@ private:
     {
         KvExactRouteSearch &s = m_search;
         KvRoutingNode *node = s.nodeOf(state);
-        if (isTarget(node))
+        if (isTarget(node)) {
+            if (m_takenMask + 1 != std::uint64_t(1) << m_via.size())
+                return false;
+            m_found = m_states;
             return true;
+        }
         if (!s.spend(1))
             return true;
         barAround(node);
-        if (isKnownDead(state))
+        const std::uint64_t key = (std::uint64_t(state) << kMaxVia) | m_takenMask;
+        if (isKnownDead(key))
             return false;
+        // The way on as the cheapest walk goes, to the next node to take, is tried first.
         Walk walk;
-        if (!s.cheapestWalk({ state }, m_targets, {}, walk)) {
+        if (!(m_takenMask + 1 == std::uint64_t(1) << m_via.size() ? s.cheapestWalk({ state }, m_targets, {}, walk)
+                                                                  : viaStillPossible(state, walk))) {
             if (s.m_stopped)
                 return true;
-            remember(state);
+            remember(key);
             return false;
         }
+        const int first = walk.states.size() > 1 ? walk.states[1] : -1;
         bool found = false;
-        const auto visit = [&](const KvRoutingNode::EdgeList &edges) {
+        const auto visit = [&](const KvRoutingNode::EdgeList &edges, bool firstOnly) {
             for (const KvRoutingEdge *edge : edges) {
                 if (found || s.m_stopped)
                     return;
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
                 if (!next || !mayStep(node, next))
                     continue;
-                found = stepInto(node, next, s.stateOf(next, direction, entersByInput(next, node)));
+                const int nextState = s.stateOf(next, direction, entersByInput(next, node));
+                if ((nextState == first) == firstOnly)
+                    found = stepInto(node, next, nextState);
             }
         };
-        forEachOnwardEdgeList(*node, cameByInput(state), visit);
+        for (const bool firstOnly : { true, false })
+            forEachOnwardEdgeList(*node, cameByInput(state), [&](const auto &edges) { visit(edges, firstOnly); });
         if (found || s.m_stopped)
             return true;
         // Every way on failed: the bars around the node, as they stand here, leave it none.
@@ -562,8 +581,38 @@ private:
         Walk all;
         s.cheapestWalk({ state }, {}, {}, all);
         if (!s.m_stopped)
-            remember(state);
+            remember(key);
         return false;
+    }
+
+    // With nodes still to take: whether a walk from the state reaches each of them and a target, and each has two
+    // ways that share no node, back to this node and on to a target; walk: the cheapest walk to one of them. The
+    // bars around the node stand.
+    bool viaStillPossible(int state, Walk &walk)
+    {
+        KvExactRouteSearch &s = m_search;
+        std::vector<const KvRoutingNode *> open;
+        for (std::size_t i = 0; i < m_via.size(); ++i) {
+            if (!(m_takenMask & (std::uint64_t(1) << i)))
+                open.push_back(m_via[i]);
+        }
+        // The walk over everything the node reaches first, so that a failure is remembered with its bars.
+        Walk all;
+        s.cheapestWalk({ state }, {}, {}, all);
+        const auto reached = [&](const KvRoutingNode *other) { return !s.statesReachedOf(other).empty(); };
+        if (s.m_stopped || !std::all_of(open.begin(), open.end(), reached)
+            || !std::any_of(m_targets.begin(), m_targets.end(), reached))
+            return false;
+        const KvRoutingNode *node = s.nodeOf(state);
+        for (const KvRoutingNode *next : open) {
+            const bool passed = s.disjointPaths().exist(
+                next, [&](const KvRoutingNode *other) { return !s.isBarred(other) && s.mayEnter(other); },
+                [&](const KvRoutingNode *other) { return other == node; },
+                [&](const KvRoutingNode *other) { return isTarget(other); });
+            if (!passed)
+                return false;
+        }
+        return s.cheapestWalk({ state }, open, {}, walk);
     }
 
     bool mayStep(const KvRoutingNode *node, const KvRoutingNode *next)
@@ -581,11 +630,17 @@ private:
         const bool leaves = next->costOwner != node->costOwner;
         ++m_onWay[std::size_t(nodeId(next))];
         m_way.push_back(next);
+        m_states.push_back(nextState);
         if (leaves)
             leave(node->costOwner);
+        const auto via = std::find(m_via.begin(), m_via.end(), next);
+        const std::uint64_t taken = via == m_via.end() ? 0 : std::uint64_t(1) << (via - m_via.begin());
+        m_takenMask |= taken;
         const bool found = extend(nextState);
+        m_takenMask &= ~taken;
         if (leaves)
             comeBack();
+        m_states.pop_back();
         m_way.pop_back();
         --m_onWay[std::size_t(nodeId(next))];
         return found;
@@ -616,7 +671,7 @@ private:
         }
     }
 
-    bool isKnownDead(int state) const
+    bool isKnownDead(std::uint64_t state) const
     {
         const KvExactRouteSearch &s = m_search;
         const auto known = m_dead.find(state);
@@ -632,7 +687,7 @@ private:
 
     // Keeps what barred the walk just made from the state: a later state the same with at least these bars has no
     // way either, since a walk from it cannot leave the same reach.
-    void remember(int state)
+    void remember(std::uint64_t state)
     {
         const KvExactRouteSearch &s = m_search;
         Dead dead;
@@ -671,8 +726,31 @@ private:
     std::vector<int> m_leftGroups;
     std::vector<const KvRoutingNode *> m_way;
     std::vector<const KvRoutingNode *> m_left;
-    std::unordered_map<int, std::vector<Dead>> m_dead;
+    std::unordered_map<std::uint64_t, std::vector<Dead>> m_dead;
+    const std::vector<const KvRoutingNode *> m_via;
+    // The nodes of via the way has taken, one bit each.
+    std::uint64_t m_takenMask = 0;
+    std::vector<int> m_states;
+    std::vector<int> m_found;
 };
+
+bool KvExactRouteSearch::wayThroughRequired(int start, Way &way)
+{
+    const NodeList ports = portsOutside();
+    WayProof proof(*this, ports, requiredOutside());
+    if (!proof.existsFrom(start) || m_stopped)
+        return false;
+    way.start = start;
+    way.states = proof.found();
+    return true;
+}
+
+KvExactRouteSearch::DisjointPaths &KvExactRouteSearch::disjointPaths()
+{
+    if (!m_disjointPaths)
+        m_disjointPaths = std::make_unique<DisjointPaths>(m_graph.nodes());
+    return *m_disjointPaths;
+}
 
 bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start)
 {
@@ -751,8 +829,23 @@ bool KvExactRouteSearch::grow()
 {
     if (m_portsJoined && !requiredStillPossible())
         return false;
-    // A required node ending a branch goes on before anything else is grown: to the next required node or a port.
     const int leaf = requiredLeaf();
+    // Where the rest of the route is one way, from the required node ending the only branch (or from the source
+    // alone) through the required nodes outside to the one port left, it is searched node by node at once.
+    const std::vector<const KvRoutingNode *> required = requiredOutside();
+    const bool oneWayLeft = portsOutside().size() == 1 && !required.empty()
+        && (leaf >= 0 ? requiredLeaves().size() == 1 : m_tree.size() == 1);
+    if (m_portsJoined && oneWayLeft && required.size() <= WayProof::kMaxVia) {
+        Way way;
+        if (!wayThroughRequired(std::max(leaf, 0), way))
+            return false;
+        addWay(way);
+        if (isComplete())
+            return true;
+        removeWay(way);
+        return false;
+    }
+    // A required node ending a branch goes on before anything else is grown: to the next required node or a port.
     if (m_portsJoined && leaf >= 0) {
         // A way that ends at a port leaves one port fewer for the branches that still need one: the other required
         // leaves, and the required nodes outside.
@@ -914,15 +1007,13 @@ bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNo
         return false;
     if (leaves.size() == ports.size())
         starts = leaves;
-    if (!m_disjointPaths)
-        m_disjointPaths = std::make_unique<DisjointPaths>(m_graph.nodes());
     const auto isIn = [](const std::vector<const KvRoutingNode *> &nodes, const KvRoutingNode *node) {
         return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
     };
     for (const KvRoutingNode *node : outside) {
         if (isPort(node))
             continue;
-        const bool passed = m_disjointPaths->exist(
+        const bool passed = disjointPaths().exist(
             node, [&](const KvRoutingNode *other) { return !isTreeNode(other) && mayEnter(other); },
             [&](const KvRoutingNode *other) { return isIn(starts, other); },
             [&](const KvRoutingNode *other) { return isIn(ports, other); });

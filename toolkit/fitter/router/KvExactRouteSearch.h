@@ -124,6 +124,11 @@ private:
     bool forksHold();
     // The nodes that every walk from the tree to the target passes, in the order of the cheapest walk.
     std::vector<const KvRoutingNode *> dominatorsOf(const KvRoutingNode *target, const std::vector<int> &starts);
+    // A legal way from the tree node start through every required node outside the tree to the one port outside,
+    // searched node by node (WayProof), the way on that the cheapest walk takes first; false when there is none or
+    // the work bound is reached.
+    bool wayThroughRequired(int start, Way &way);
+    DisjointPaths &disjointPaths();
     // Bars the nodes of the tree.
     void barTree();
     // Bars the nodes of the tree and those the ways being enumerated may not pass.
