@@ -454,47 +454,32 @@ BENCHMARK(routeSelectingGrids)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Random selecting grids of one net each whose connections a user has partly locked: `locked` % of the connections
 // are locked to one or two resources of one legal route of their own (KvRouteFamilies::lockOnRandomRoutes), so each
-// has a route through its locks. Sizes by the range of muxes: 24-61 muxes on 4-6 x 5-7 wires with 6-10
-// connections, 118-168 muxes on 8-10 x 10-12 wires with 10-16 connections, and 240-300 muxes on 11-13 x 13-15
-// wires with 10-16 connections. Counters: the slowest net and the mean in milliseconds, the nets routed and the
-// nets that ended at the bound.
+// has a route through its locks; sizes as KvRouteFamilies::GridSize (0: 24-61 muxes, 1: 118-168, 2: 240-300).
+// Counters: the slowest net and the mean in milliseconds, the nets routed and the nets that ended at the bound.
 void routeLockedSelectingGrids(benchmark::State &state, unsigned seed)
 {
     const int nets = int(state.range(0));
-    const int minMuxes = int(state.range(1));
+    const auto size = orvia::test::KvRouteFamilies::GridSize(state.range(1));
     const int locked = int(state.range(2));
     orvia::test::KvRouteFamilies families(seed);
     std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
     for (int n = 0; n < nets; ++n) {
-        orvia::test::KvRouteShape shape;
-        if (minMuxes < 100) {
-            const int rows = families.uniform(4, 6);
-            const int columns = families.uniform(5, 7);
-            shape = families.selectingGrid(rows, columns, families.uniform(24, 61), families.uniform(6, 10));
-        } else if (minMuxes < 200) {
-            const int rows = families.uniform(8, 10);
-            const int columns = families.uniform(10, 12);
-            shape = families.selectingGrid(rows, columns, families.uniform(118, 168), families.uniform(10, 16));
-        } else {
-            const int rows = families.uniform(11, 13);
-            const int columns = families.uniform(13, 15);
-            shape = families.selectingGrid(rows, columns, families.uniform(240, 300), families.uniform(10, 16));
-        }
+        orvia::test::KvRouteShape shape = families.selectingGridOf(size);
         families.lockOnRandomRoutes(shape, locked);
         chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(shape));
     }
     routeFamilyChips(state, chips);
 }
-// Nets, the least muxes of the size (24, 118 or 240) and the share of locked connections in %.
+// Nets, the size and the share of locked connections in %.
 void lockedGridSizes(benchmark::internal::Benchmark *benchmark)
 {
-    benchmark->ArgNames({ "nets", "muxes", "locked" })
-        ->Args({ 40, 24, 33 })
-        ->Args({ 80, 24, 0 })
-        ->Args({ 13, 118, 0 })
-        ->Args({ 13, 118, 33 })
-        ->Args({ 10, 240, 0 })
-        ->Args({ 10, 240, 33 })
+    benchmark->ArgNames({ "nets", "size", "locked" })
+        ->Args({ 40, 0, 33 })
+        ->Args({ 80, 0, 0 })
+        ->Args({ 13, 1, 0 })
+        ->Args({ 13, 1, 33 })
+        ->Args({ 10, 2, 0 })
+        ->Args({ 10, 2, 33 })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }

@@ -427,6 +427,28 @@ public:
         return shape;
     }
 
+    enum class GridSize {
+        // 4-6 x 5-7 wires, 24-61 muxes, 6-10 connections (75-145 nodes).
+        Small,
+        // 8-10 x 10-12 wires, 118-168 muxes, 10-16 connections.
+        Medium,
+        // 11-13 x 13-15 wires, 240-300 muxes, 10-16 connections.
+        Large,
+    };
+
+    // A selecting grid of the size, with one net.
+    KvRouteShape selectingGridOf(GridSize size)
+    {
+        // Drawn one after the other, so that every compiler draws the same grid.
+        const bool small = size == GridSize::Small;
+        const bool medium = size == GridSize::Medium;
+        const int rows = small ? uniform(4, 6) : medium ? uniform(8, 10) : uniform(11, 13);
+        const int columns = small ? uniform(5, 7) : medium ? uniform(10, 12) : uniform(13, 15);
+        const int muxes = small ? uniform(24, 61) : medium ? uniform(118, 168) : uniform(240, 300);
+        const int connections = small ? uniform(6, 10) : uniform(10, 16);
+        return selectingGrid(rows, columns, muxes, connections);
+    }
+
     // Locks about `percent` % of the first net's connections, as a user locks a route in the route editor: to one or
     // two resources (a switch, now and then a mux) of one legal route of that connection, drawn at random, so that
     // each locked connection has a route through its locks. A connection for which the draw finds no route within

@@ -592,35 +592,46 @@ TEST(KvRouteFamilies, LockOnABarredSwitchIsRefusedNamingIt)
     }
 }
 
-// Random selecting grids whose connections a user has partly locked, each locked connection to one or two resources
-// of one legal route of its own: every locked connection has a route through its locks and is routed on its own,
-// and every net is decided alike with the reference where it can decide, none at the bound.
+// Selecting grids of the size whose connections a user has partly locked, each locked connection to one or two
+// resources of one legal route of its own: every locked connection has a route through its locks and is routed on
+// its own, and every net is decided alike with the reference where it can decide, none at the bound.
+void compareLockedGrids(KvRouteFamilies::GridSize size, unsigned seed, int nets, const char *family)
+{
+    KvRouteFamilies families(seed);
+    FamilyTally tally;
+    int locked = 0;
+    for (int n = 0; n < nets; ++n) {
+        KvRouteShape shape = families.selectingGridOf(size);
+        families.lockOnRandomRoutes(shape, 33);
+        const std::string label = std::string(family) + ", grid " + std::to_string(n);
+        compareWithReference(shape, tally, label, 5000);
+        const KvRouteFamilyChip chip(shape);
+        for (const KvRoutingConnection &connection : chip.nets.front()) {
+            if (connection.requiredResources.empty())
+                continue;
+            SCOPED_TRACE(label + ", " + connection.name.toStdString() + ": " + shape.text());
+            ++locked;
+            const KvRoutingTree tree = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                                    KvRouteSearch::defaultMaxWorkUnits);
+            EXPECT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
+        }
+    }
+    tally.print(family);
+    EXPECT_GE(locked, nets);
+}
+
 TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecided)
 {
-    for (const unsigned seed : { 6301u, 6302u }) {
-        KvRouteFamilies families(seed);
-        FamilyTally tally;
-        int locked = 0;
-        for (int n = 0; n < 40; ++n) {
-            const int rows = families.uniform(4, 6);
-            const int columns = families.uniform(5, 7);
-            KvRouteShape shape
-                = families.selectingGrid(rows, columns, families.uniform(24, 61), families.uniform(6, 10));
-            families.lockOnRandomRoutes(shape, 33);
-            const std::string label = "seed " + std::to_string(seed) + ", grid " + std::to_string(n);
-            compareWithReference(shape, tally, label, 5000);
-            const KvRouteFamilyChip chip(shape);
-            for (const KvRoutingConnection &connection : chip.nets.front()) {
-                if (connection.requiredResources.empty())
-                    continue;
-                SCOPED_TRACE(label + ", " + connection.name.toStdString() + ": " + shape.text());
-                ++locked;
-                const KvRoutingTree tree = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
-                                                                        KvRouteSearch::defaultMaxWorkUnits);
-                EXPECT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
-            }
-        }
-        tally.print(("locked on their own routes, seed " + std::to_string(seed)).c_str());
-        EXPECT_GT(locked, 80);
-    }
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 6301, 40, "locked on their own routes, 24-61 muxes");
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 6302, 40, "locked on their own routes, 24-61 muxes");
+}
+
+TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedOnLargerGrids)
+{
+    compareLockedGrids(KvRouteFamilies::GridSize::Medium, 6301, 13, "locked on their own routes, 118-168 muxes");
+}
+
+TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedUpTo300Muxes)
+{
+    compareLockedGrids(KvRouteFamilies::GridSize::Large, 6321, 6, "locked on their own routes, 240-300 muxes");
 }

@@ -41,9 +41,10 @@ bool contains(const std::vector<int> &values, int value)
 } // namespace
 
 // Whether two paths that share no node lead from a node, one to a start and one to an end, over the nodes `usable`
-// admits, each edge taken either way, leaving mux sides, directions and cost-owner groups aside: every route that
-// passes the node on its way from a start to an end has them, so a node without them lies on no such route. A
-// maximum flow of two units from the node into a start and an end, each other node carrying one unit.
+// admits, each edge taken either way and a non-fixed mux crossed from one side to the other, leaving directions and
+// cost-owner groups aside: every route that passes the node on its way from a start to an end has them, so a node
+// without them lies on no such route. A maximum flow of two units from the node into a start and an end, each
+// other node carrying one unit; a mux is two lanes of one unit, one from its inputs to its outputs and one back.
 class KvExactRouteSearch::DisjointPaths
 {
 public:
@@ -51,20 +52,33 @@ public:
 
     explicit DisjointPaths(const Nodes &nodes)
         : m_nodes(nodes)
-        , m_next(nodes.size(), kNone)
-        , m_previous(nodes.size(), kNone)
-        , m_seen(2 * nodes.size() + 2, 0)
-        , m_parent(2 * nodes.size() + 2, -1)
+        , m_laneBase(nodes.size(), kNone)
     {
+        int units = int(nodes.size());
+        for (const auto &node : nodes) {
+            if (node->isMux) {
+                m_laneBase[std::size_t(node->id)] = units;
+                m_laneMux.push_back(node.get());
+                m_laneMux.push_back(node.get());
+                units += 2;
+            }
+        }
+        m_next.assign(std::size_t(units), kNone);
+        m_previous.assign(std::size_t(units), kNone);
+        m_seen.assign(2 * std::size_t(units) + 2, 0);
+        m_parent.assign(2 * std::size_t(units) + 2, -1);
     }
 
-    template<typename Usable, typename IsStart, typename IsEnd>
-    bool exist(const KvRoutingNode *from, const Usable &usable, const IsStart &isStart, const IsEnd &isEnd)
+    // usable: whether a node may carry a unit; mayCross: whether a unit may step from one node to the next (either
+    // way, the search's step filter).
+    template<typename Usable, typename MayCross, typename IsStart, typename IsEnd>
+    bool exist(const KvRoutingNode *from, const Usable &usable, const MayCross &mayCross, const IsStart &isStart,
+               const IsEnd &isEnd)
     {
         m_from = from->id;
         m_fromNext.clear();
         m_into[0] = m_into[1] = kNone;
-        const bool found = augment(usable, isStart, isEnd) && augment(usable, isStart, isEnd);
+        const bool found = augment(usable, mayCross, isStart, isEnd) && augment(usable, mayCross, isStart, isEnd);
         for (const int id : m_touched) {
             m_next[std::size_t(id)] = kNone;
             m_previous[std::size_t(id)] = kNone;
@@ -75,36 +89,71 @@ public:
 
 private:
     static constexpr int kNone = -1;
-    // The next of a node whose unit goes into a start, or into an end.
+    // The next of a unit that goes into a start, or into an end.
     static constexpr int kToStart = -2;
     static constexpr int kToEnd = -3;
 
-    int sinkState(int sink) const { return int(2 * m_nodes.size()) + (sink == kToStart ? 0 : 1); }
+    int units() const { return int(m_next.size()); }
+    int sinkState(int sink) const { return 2 * units() + (sink == kToStart ? 0 : 1); }
     int &into(int sink) { return m_into[sink == kToStart ? 0 : 1]; }
-
-    // Whether a unit goes from the node to the next one (a node id, kToStart or kToEnd).
-    bool flows(int id, int next) const
+    bool isLane(int unit) const { return unit >= int(m_nodes.size()); }
+    // The unit a walk enters stepping from a node onto another across an edge: the lane of a mux that goes on to
+    // the other side.
+    int unitEntered(const KvRoutingNode *other, bool acrossInputEdge) const
     {
-        if (id == m_from)
-            return std::find(m_fromNext.begin(), m_fromNext.end(), next) != m_fromNext.end();
-        return m_next[std::size_t(id)] == next;
+        if (!other->isMux || other->id == m_from)
+            return other->id;
+        return m_laneBase[std::size_t(other->id)] + (acrossInputEdge ? 0 : 1);
     }
 
-    void setNext(int id, int next)
+    // Whether a unit goes from one unit to the next (a unit, kToStart or kToEnd).
+    bool flows(int unit, int next) const
     {
-        if (id == m_from) {
+        if (unit == m_from)
+            return std::find(m_fromNext.begin(), m_fromNext.end(), next) != m_fromNext.end();
+        return m_next[std::size_t(unit)] == next;
+    }
+
+    void setNext(int unit, int next)
+    {
+        if (unit == m_from) {
             if (next != kNone)
                 m_fromNext.push_back(next);
             return;
         }
-        m_touched.push_back(id);
-        m_next[std::size_t(id)] = next;
+        m_touched.push_back(unit);
+        m_next[std::size_t(unit)] = next;
     }
 
-    // One augmenting path in the remaining capacities, taken when found. States: 2 * id entering a node, 2 * id + 1
-    // leaving it, then the start sink and the end sink, each of capacity one.
-    template<typename Usable, typename IsStart, typename IsEnd>
-    bool augment(const Usable &usable, const IsStart &isStart, const IsEnd &isEnd)
+    // Calls step(node left, other node, unit entered) for each node the unit leaves to: a lane to the far side of
+    // its mux, a node to its neighbours.
+    template<typename Step> void forEachOnward(int unit, const Step &step) const
+    {
+        if (isLane(unit)) {
+            const KvRoutingNode *mux = m_laneMux[std::size_t(unit - int(m_nodes.size()))];
+            const bool fromInputs = (unit - m_laneBase[std::size_t(mux->id)]) == 0;
+            for (const KvRoutingEdge *edge : fromInputs ? mux->muxOutputEdges : mux->muxInputEdges) {
+                const KvRoutingNode *other = edge->from == mux ? edge->to : edge->from;
+                if (other)
+                    step(mux, other, other->id);
+            }
+            return;
+        }
+        const KvRoutingNode *node = m_nodes[std::size_t(unit)].get();
+        for (const KvRoutingNode::EdgeList *edges :
+             { &node->plainEdges, &node->muxInputEdges, &node->muxOutputEdges }) {
+            for (const KvRoutingEdge *edge : *edges) {
+                const KvRoutingNode *other = edge->from == node ? edge->to : edge->from;
+                if (other)
+                    step(node, other, unitEntered(other, edges == &node->muxInputEdges));
+            }
+        }
+    }
+
+    // One augmenting path in the remaining capacities, taken when found. States: 2 * unit entering a unit, 2 * unit
+    // + 1 leaving it, then the start sink and the end sink, each of capacity one.
+    template<typename Usable, typename MayCross, typename IsStart, typename IsEnd>
+    bool augment(const Usable &usable, const MayCross &mayCross, const IsStart &isStart, const IsEnd &isEnd)
     {
         if (++m_round == 0) {
             std::fill(m_seen.begin(), m_seen.end(), 0);
@@ -122,8 +171,8 @@ private:
         int last = -1;
         for (std::size_t head = 0; head < queue.size() && last < 0; ++head) {
             const int state = queue[head];
-            if (state >= int(2 * m_nodes.size())) {
-                // A sink: free, or its unit taken back from the node that sends it.
+            if (state >= 2 * units()) {
+                // A sink: free, or its unit taken back from the one that sends it.
                 const int sink = state == sinkState(kToStart) ? kToStart : kToEnd;
                 if (into(sink) == kNone)
                     last = state;
@@ -131,33 +180,28 @@ private:
                     visit(2 * into(sink) + 1, state);
                 continue;
             }
-            const int id = state / 2;
-            const KvRoutingNode *node = m_nodes[std::size_t(id)].get();
+            const int unit = state / 2;
             if (state % 2 == 0) {
-                const int previous = m_previous[std::size_t(id)];
+                const int previous = m_previous[std::size_t(unit)];
                 if (previous == kNone)
                     visit(state + 1, state);
                 else if (previous != m_from)
                     visit(2 * previous + 1, state);
                 continue;
             }
-            if (id != m_from && !flows(id, kToEnd) && isEnd(node))
+            if (!isLane(unit) && unit != m_from && !flows(unit, kToEnd) && isEnd(m_nodes[std::size_t(unit)].get()))
                 visit(sinkState(kToEnd), state);
-            for (const KvRoutingNode::EdgeList *edges :
-                 { &node->plainEdges, &node->muxInputEdges, &node->muxOutputEdges }) {
-                for (const KvRoutingEdge *edge : *edges) {
-                    const KvRoutingNode *other = edge->from == node ? edge->to : edge->from;
-                    if (!other || other->id == m_from || flows(id, other->id))
-                        continue;
-                    if (isStart(other)) {
-                        if (!flows(id, kToStart))
-                            visit(sinkState(kToStart), state);
-                    } else if (usable(other)) {
-                        visit(2 * other->id, state);
-                    }
+            forEachOnward(unit, [&](const KvRoutingNode *node, const KvRoutingNode *other, int entered) {
+                if (other->id == m_from || flows(unit, entered) || !mayCross(node, other))
+                    return;
+                if (isStart(other)) {
+                    if (!flows(unit, kToStart))
+                        visit(sinkState(kToStart), state);
+                } else if (usable(other)) {
+                    visit(2 * entered, state);
                 }
-            }
-            if (id != m_from && m_previous[std::size_t(id)] != kNone)
+            });
+            if (unit != m_from && m_previous[std::size_t(unit)] != kNone)
                 visit(state - 1, state);
         }
         if (last < 0)
@@ -166,18 +210,17 @@ private:
         for (int state = last; state >= 0; state = m_parent[std::size_t(state)])
             path.push_back(state);
         std::reverse(path.begin(), path.end());
-        const int sinks = int(2 * m_nodes.size());
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
             const int from = path[i];
             const int to = path[i + 1];
-            if (to >= sinks) {
-                // Into a sink: the node now sends its unit there.
+            if (to >= 2 * units()) {
+                // Into a sink: the unit now sends there.
                 const int sink = to == sinkState(kToStart) ? kToStart : kToEnd;
                 setNext(from / 2, sink);
                 if (i + 2 == path.size())
                     into(sink) = from / 2;
-            } else if (from >= sinks) {
-                // Out of a taken sink: the unit the node sent there is taken back, and the new sender sends it.
+            } else if (from >= 2 * units()) {
+                // Out of a taken sink: what the unit sent there is taken back, and the new sender sends it.
                 const int sink = from == sinkState(kToStart) ? kToStart : kToEnd;
                 setNext(to / 2, kNone);
                 into(sink) = path[i - 1] / 2;
@@ -202,9 +245,12 @@ private:
     }
 
     const Nodes &m_nodes;
+    // Per mux node: the first of its two lanes (from its inputs, from its outputs); per lane: its mux.
+    std::vector<int> m_laneBase;
+    std::vector<const KvRoutingNode *> m_laneMux;
     int m_from = kNone;
     std::vector<int> m_fromNext;
-    // The node whose unit goes into the start sink and into the end sink.
+    // The unit that sends into the start sink and into the end sink.
     int m_into[2] = { kNone, kNone };
     std::vector<int> m_next;
     std::vector<int> m_previous;
@@ -607,6 +653,7 @@ private:
         for (const KvRoutingNode *next : open) {
             const bool passed = s.disjointPaths().exist(
                 next, [&](const KvRoutingNode *other) { return !s.isBarred(other) && s.mayEnter(other); },
+                [&](const KvRoutingNode *a, const KvRoutingNode *b) { return s.mayCrossEitherWay(a, b); },
                 [&](const KvRoutingNode *other) { return other == node; },
                 [&](const KvRoutingNode *other) { return isTarget(other); });
             if (!passed)
@@ -721,13 +768,13 @@ private:
 
     KvExactRouteSearch &m_search;
     const std::vector<const KvRoutingNode *> &m_targets;
+    const std::vector<const KvRoutingNode *> m_via;
     // Per node: on the way; per cost owner: the way or the tree path to its start has left the group.
     std::vector<int> m_onWay;
     std::vector<int> m_leftGroups;
     std::vector<const KvRoutingNode *> m_way;
     std::vector<const KvRoutingNode *> m_left;
     std::unordered_map<std::uint64_t, std::vector<Dead>> m_dead;
-    const std::vector<const KvRoutingNode *> m_via;
     // The nodes of via the way has taken, one bit each.
     std::uint64_t m_takenMask = 0;
     std::vector<int> m_states;
@@ -793,24 +840,23 @@ KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutin
                                                       const std::vector<KvRoutingNode *> &required)
 {
     m_ports = ports;
-    Result result;
-    // First the ports alone: a tree through them shows that they can be joined, so that a search through the
-    // required nodes that then finds nothing can say that they alone stand in the way.
-    m_required.clear();
-    m_portsJoined = false;
-    bool routed = growFromSource();
-    if (routed && !required.empty()) {
-        m_required = required;
-        m_portsJoined = true;
-        routed = growFromSource();
+    m_required = required;
+    // The route through the required nodes at once, in the order a route can pass them. Only when there is none do
+    // the ports alone tell whether the required nodes are what stands in the way.
+    const bool routed = growFromSource();
+    bool portsJoined = false;
+    if (!routed && !m_stopped && !required.empty()) {
+        m_required.clear();
+        portsJoined = growFromSource();
     }
+    Result result;
     if (routed) {
         result.outcome = Outcome::Routed;
         result.tree = takeTree();
     } else if (m_stopped) {
         result.outcome = Outcome::StoppedAtBound;
     } else {
-        result.outcome = m_portsJoined ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
+        result.outcome = portsJoined ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
     }
     return result;
 }
@@ -827,7 +873,7 @@ bool KvExactRouteSearch::growFromSource()
 
 bool KvExactRouteSearch::grow()
 {
-    if (m_portsJoined && !requiredStillPossible())
+    if (!requiredStillPossible())
         return false;
     const int leaf = requiredLeaf();
     // Where the rest of the route is one way, from the required node ending the only branch (or from the source
@@ -835,7 +881,7 @@ bool KvExactRouteSearch::grow()
     const std::vector<const KvRoutingNode *> required = requiredOutside();
     const bool oneWayLeft = portsOutside().size() == 1 && !required.empty()
         && (leaf >= 0 ? requiredLeaves().size() == 1 : m_tree.size() == 1);
-    if (m_portsJoined && oneWayLeft && required.size() <= WayProof::kMaxVia) {
+    if (oneWayLeft && required.size() <= WayProof::kMaxVia) {
         Way way;
         if (!wayThroughRequired(std::max(leaf, 0), way))
             return false;
@@ -846,7 +892,7 @@ bool KvExactRouteSearch::grow()
         return false;
     }
     // A required node ending a branch goes on before anything else is grown: to the next required node or a port.
-    if (m_portsJoined && leaf >= 0) {
+    if (leaf >= 0) {
         // A way that ends at a port leaves one port fewer for the branches that still need one: the other required
         // leaves, and the required nodes outside.
         std::vector<const KvRoutingNode *> targets = requiredOutside();
@@ -862,7 +908,7 @@ bool KvExactRouteSearch::grow()
     if (!port)
         return isComplete();
     // The required nodes first, whichever a way meets first, so that the route takes them in the order a route can.
-    if (m_portsJoined && firstOutside(m_required)) {
+    if (firstOutside(m_required)) {
         const std::vector<const KvRoutingNode *> targets = requiredOutside();
         const bool lastBranch = requiredLeaves().size() + 1 >= portsOutside().size();
         return growFrom(targets, -1, lastBranch ? portGates(targets) : NodeList());
@@ -1015,6 +1061,7 @@ bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNo
             continue;
         const bool passed = disjointPaths().exist(
             node, [&](const KvRoutingNode *other) { return !isTreeNode(other) && mayEnter(other); },
+            [&](const KvRoutingNode *a, const KvRoutingNode *b) { return mayCrossEitherWay(a, b); },
             [&](const KvRoutingNode *other) { return isIn(starts, other); },
             [&](const KvRoutingNode *other) { return isIn(ports, other); });
         if (!passed)
@@ -1237,6 +1284,11 @@ double KvExactRouteSearch::stepCost(const KvRoutingNode *from, const KvRoutingNo
         m_entryCostKnown[id] = true;
     }
     return m_entryCost[id];
+}
+
+bool KvExactRouteSearch::mayCrossEitherWay(const KvRoutingNode *a, const KvRoutingNode *b) const
+{
+    return !m_step || m_step(a, b) || m_step(b, a);
 }
 
 bool KvExactRouteSearch::canStartAt(int treeNode) const

@@ -25,14 +25,16 @@ class KvRoutingNode;
 // search finds a legal tree whenever there is one, unless its work reaches the bound it is given.
 //
 // Required nodes (the switches of a locked route) lie inside the tree, in any order, and every branch ends at a
-// port. The search first grows a tree through the ports alone, which shows that the ports can be joined. Then it
-// grows again from the source, each way to whichever required node it meets first and on from a required node that
-// ends a branch to the next one or a port, so that the route takes them in the order a route can pass them. It cuts
-// off every tree that can no longer take them: a required node outside the tree must be reachable from it, lead on
-// to a port outside it, and have two ways that share no node, one back to a tree node a way may still leave from and
-// one on to such a port, as a route that passes it has; a required node that ends a branch must lead on to such a
-// port; and where the branches there are must be the last ones, no way passes the nodes through which alone a port
-// is reached.
+// port. The search grows each way to whichever required node it meets first and on from a required node that ends a
+// branch to the next one or a port, so that the route takes them in the order a route can pass them; where the rest
+// of the route is one way (one port left, grown from the only branch), that way is searched node by node through the
+// required nodes left, remembering what barred each dead end. It cuts off every tree that can no longer take them: a
+// required node outside the tree must be reachable from it, lead on to a port outside it, and have two ways that
+// share no node, one back to a tree node a way may still leave from and one on to such a port, as a route that
+// passes it has (a non-fixed mux crossed from one side to the other); a required node that ends a branch must lead
+// on to such a port; and where the branches there are must be the last ones, no way passes the nodes through which
+// alone a port is reached. Only when no tree takes them does a search through the ports alone tell whether the
+// required nodes are what stands in the way.
 class KvExactRouteSearch
 {
 public:
@@ -165,6 +167,8 @@ private:
     bool mayEnter(const KvRoutingNode *node);
     double stepCost(const KvRoutingNode *from, const KvRoutingNode *to);
     bool canStartAt(int treeNode) const;
+    // Whether the step filter lets a route step between the two nodes one way or the other.
+    bool mayCrossEitherWay(const KvRoutingNode *a, const KvRoutingNode *b) const;
     bool isTreeNode(const KvRoutingNode *node) const { return m_treeIndex[std::size_t(nodeId(node))] >= 0; }
     static int nodeId(const KvRoutingNode *node);
     // The nodes of the tree from the source to the tree node, source first.
@@ -192,8 +196,6 @@ private:
     std::size_t m_maxWork;
     std::vector<KvRoutingNode *> m_ports;
     std::vector<KvRoutingNode *> m_required;
-    // A tree through every port has been found.
-    bool m_portsJoined = false;
     // Per node: the mark of the walk round that wants it as a target.
     std::vector<std::uint32_t> m_targetMark;
     std::size_t m_work = 0;

@@ -13,6 +13,15 @@ KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingN
     , m_maxWork(maxWork)
     , m_routes(net.size())
 {
+    // Connections with locked resources first: they have the fewest routes, and the others keep to their values.
+    for (std::size_t i = 0; i < net.size(); ++i) {
+        if (!net[i].requiredResources.empty())
+            m_order.push_back(i);
+    }
+    for (std::size_t i = 0; i < net.size(); ++i) {
+        if (net[i].requiredResources.empty())
+            m_order.push_back(i);
+    }
 }
 
 KvJointNetSearch::Outcome KvJointNetSearch::search()
@@ -22,9 +31,11 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             return Outcome::StoppedAtBound;
         // The first connection whose route breaks the values decided since, or whose route still has values to
         // decide: earlier connections settle first, as a later one keeps to their values.
+        std::size_t next = 0;
         std::size_t index = 0;
         bool open = false;
-        for (; index < m_net.size(); ++index) {
+        for (; next < m_order.size(); ++next) {
+            index = m_order[next];
             const KvRoutingTree &route = m_routes[index];
             if (!route.sourceNode || !keepsToAssignment(route))
                 break;
@@ -34,21 +45,32 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             if (open)
                 break;
         }
-        if (index == m_net.size())
+        if (next == m_order.size())
             return Outcome::Routed;
         if (open) {
             if (!decideChoicesOf(m_routes[index]))
-                return Outcome::NoRoute;
+                return refused();
             continue;
         }
         std::vector<int> reason;
         for (int at = 0; at < int(m_trail.size()); ++at)
             reason.push_back(at);
         KvRoutingTree tree;
-        if (routeUnder(index, reason, tree)) {
+        if (routeUnder(index, reason, tree, true)) {
             if (tree.searchStoppedAtBound)
                 return Outcome::StoppedAtBound;
             m_routes[index] = std::move(tree);
+            continue;
+        }
+        if (tree.searchStoppedAtBound) {
+            // A connection whose search under the values decided was cut short settles first from now on, from no
+            // decision, so that the others keep to its values rather than it to theirs.
+            m_order.erase(m_order.begin() + std::ptrdiff_t(next));
+            m_order.insert(m_order.begin(), index);
+            m_routes[index] = KvRoutingTree();
+            undoTo(0);
+            if (propagate() >= 0)
+                return refused();
             continue;
         }
         shrinkReason(index, reason);
@@ -60,11 +82,17 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         }
         m_routes[index] = KvRoutingTree();
         if (!resolveConflict(addClause(std::move(literals), std::move(muxes))))
-            return Outcome::NoRoute;
+            return refused();
     }
 }
 
-bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree)
+KvJointNetSearch::Outcome KvJointNetSearch::refused() const
+{
+    return m_guessed ? Outcome::StoppedAtBound : Outcome::NoRoute;
+}
+
+bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree,
+                                  bool guessWhenCutShort)
 {
     ++m_searches;
     KvMuxSelection selection;
@@ -79,9 +107,16 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     selection.reportRefusalsTo(&refused);
     // Every search costs at least a look at the graph, so that the number of searches is bounded too.
     std::size_t work = 0;
-    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, m_maxWork - std::min(m_work, m_maxWork),
-                                        &work);
+    const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
+    const std::size_t share = guessWhenCutShort ? std::min(left, m_maxWork / kSearchShare) : left;
+    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work);
     m_work += std::max(work, m_graph.nodes().size());
+    if (tree.searchStoppedAtBound && guessWhenCutShort && share < left) {
+        // Cut short at its share: taken as a combination no routing holds, which it may not be. A refusal that
+        // rests on it is not shown, and says that the search stopped at its bound.
+        m_guessed = true;
+        return false;
+    }
     if (tree.sourceNode || tree.searchStoppedAtBound)
         return true;
     // What refused each step refused: the earliest of the given assignments that bars its value.
@@ -112,7 +147,7 @@ void KvJointNetSearch::shrinkReason(std::size_t index, std::vector<int> &reason)
             std::vector<int> candidate(reason.begin(), reason.begin() + std::ptrdiff_t(begin));
             candidate.insert(candidate.end(), reason.begin() + std::ptrdiff_t(end), reason.end());
             KvRoutingTree tree;
-            if (!routeUnder(index, candidate, tree)) {
+            if (!routeUnder(index, candidate, tree, false)) {
                 reason = std::move(candidate);
                 shrunk = true;
             }

@@ -80,8 +80,12 @@ private:
     bool decideChoicesOf(const KvRoutingTree &tree);
     bool keepsToAssignment(const KvRoutingTree &tree) const;
     // Searches the connection keeping to the given assignments (trail indexes) alone: true when it found a route or
-    // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search.
-    bool routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree);
+    // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search. With
+    // guessWhenCutShort the search has a share of the bound, and one cut short there counts as finding nothing, with
+    // every given assignment as the reason.
+    bool routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree, bool guessWhenCutShort);
+    // NoRoute, or StoppedAtBound when the proof rests on a search cut short.
+    Outcome refused() const;
     // Cuts the reason why the connection has no route down to assignments that still leave it none.
     void shrinkReason(std::size_t index, std::vector<int> &reason);
     // The muxes of the clause and of the reasons of the assignments that make its literals false, transitively.
@@ -91,8 +95,14 @@ private:
     const KvRoutingNet &m_net;
     std::size_t m_maxWork;
     std::size_t m_work = 0;
+    // The share of the bound one search under the decided values may take.
+    static constexpr std::size_t kSearchShare = 16;
+    // Some combination was learnt from a search cut short at its share.
+    bool m_guessed = false;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;
+    // The order in which the connections settle.
+    std::vector<std::size_t> m_order;
 
     std::vector<Assigned> m_trail;
     int m_level = 0;

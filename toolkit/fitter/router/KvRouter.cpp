@@ -24,6 +24,9 @@ using fitlib::KvFitDirection;
 namespace {
 
 constexpr double kRequiredResourceCost = 0.1;
+// The share of the work bound a connection's search may take while it keeps to the inputs the net's other
+// connections have taken; the net's search together has the whole bound.
+constexpr std::size_t kSelectionShare = 8;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -156,15 +159,17 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
         ripUpConnection(connection, net, routes, historyFactor, presentFactor);
         countSearches(statistics, 1);
         // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
-        // route, their choices may be what is wrong, and the net is routed together.
+        // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
+        // net is routed together. A search cut short under their choices says nothing of the net.
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = findConnectionPath(graph, connection, selection, maxWorkUnits);
+        KvRoutingTree tree = findConnectionPath(graph, connection, selection,
+                                                selection.isEmpty() ? maxWorkUnits : maxWorkUnits / kSelectionShare);
         if (tree.sourceNode) {
             KvRoutingTree &stored = routes[&connection] = std::move(tree);
             commitConnectionRoute(stored, net, historyFactor, presentFactor);
             continue;
         }
-        if (!selection.isEmpty() && !tree.searchStoppedAtBound)
+        if (!selection.isEmpty())
             return routeNetTogether(graph, net, portName, historyFactor, presentFactor, routes, statistics,
                                     maxWorkUnits);
         return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
