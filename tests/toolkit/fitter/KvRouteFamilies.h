@@ -31,10 +31,12 @@ struct KvRouteShape
     struct Mux
     {
         Mux() = default;
-        Mux(std::vector<int> inputs, std::vector<int> outputs, std::vector<int> values = {})
+        Mux(std::vector<int> inputs, std::vector<int> outputs, std::vector<int> values = {},
+            std::vector<int> fields = {})
             : inputs(std::move(inputs))
             , outputs(std::move(outputs))
             , values(std::move(values))
+            , fields(std::move(fields))
         {
         }
 
@@ -43,6 +45,10 @@ struct KvRouteShape
         // With values, the mux has an entry in the mux table: the select value of each input, so that inputs of one
         // value are one select (a multi-bit input).
         std::vector<int> values;
+        // With fields, the mux has an entry in the mux table (each input a value of its own where values are not
+        // given): the select register field each output is written in, so that outputs of different fields select
+        // apart.
+        std::vector<int> fields;
     };
     // A locked resource: a switch, or with `mux` set a mux.
     struct Lock
@@ -78,7 +84,8 @@ struct KvRouteShape
         std::string text = "wires " + std::to_string(wires);
         for (std::size_t m = 0; m < muxes.size(); ++m)
             text += "; m" + std::to_string(m) + " " + list(muxes[m].inputs) + ">" + list(muxes[m].outputs)
-                + (muxes[m].values.empty() ? "" : " =" + list(muxes[m].values));
+                + (muxes[m].values.empty() ? "" : " =" + list(muxes[m].values))
+                + (muxes[m].fields.empty() ? "" : " f" + list(muxes[m].fields));
         for (std::size_t s = 0; s < switches.size(); ++s)
             text += "; s" + std::to_string(s) + " " + list({ switches[s].first, switches[s].second });
         for (std::size_t l = 0; l < links.size(); ++l)
@@ -114,14 +121,20 @@ public:
                                                                 wiresOf(shape.muxes[m].inputs),
                                                                 wiresOf(shape.muxes[m].outputs)));
             muxes.push_back(static_cast<KvFitChipMux *>(root.muxes.back().get()));
-            const std::vector<int> &values = shape.muxes[m].values;
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                KvMuxRegisters &registers = muxTable[muxes.back()];
-                registers.selectValues[wires[std::size_t(shape.muxes[m].inputs[i])]] = QString::number(values[i]);
-                for (const int output : shape.muxes[m].outputs)
-                    registers.outputRegisters[wires[std::size_t(output)]]
-                        = { QStringLiteral("SEL%1").arg(m), QStringLiteral("0"), QStringLiteral("0x3u"), {}, {} };
-            }
+            const KvRouteShape::Mux &mux = shape.muxes[m];
+            if (mux.values.empty() && mux.fields.empty())
+                continue;
+            KvMuxRegisters &registers = muxTable[muxes.back()];
+            for (std::size_t i = 0; i < mux.inputs.size(); ++i)
+                registers.selectValues[wires[std::size_t(mux.inputs[i])]]
+                    = QString::number(mux.values.empty() ? int(i) : mux.values[i]);
+            for (std::size_t o = 0; o < mux.outputs.size(); ++o)
+                registers.outputRegisters[wires[std::size_t(mux.outputs[o])]]
+                    = { QStringLiteral("SEL%1_%2").arg(m).arg(mux.fields.empty() ? 0 : mux.fields[o]),
+                        QStringLiteral("0"),
+                        QStringLiteral("0x3u"),
+                        {},
+                        {} };
         }
         addSwitches(shape.switches, QStringLiteral("s%1"), true, &switches);
         addSwitches(shape.links, QStringLiteral("l%1"), false, nullptr);
@@ -447,6 +460,19 @@ public:
         const int muxes = small ? uniform(24, 61) : medium ? uniform(118, 168) : uniform(240, 300);
         const int connections = small ? uniform(6, 10) : uniform(10, 16);
         return selectingGrid(rows, columns, muxes, connections);
+    }
+
+    // Writes the outputs of about `percent` % of the muxes with two or more outputs in select fields of their own,
+    // one of one to three fields each, as a mux whose outputs each have a select register field.
+    void splitSelectFields(KvRouteShape &shape, int percent)
+    {
+        for (KvRouteShape::Mux &mux : shape.muxes) {
+            if (mux.outputs.size() < 2 || !chance(percent))
+                continue;
+            mux.fields.clear();
+            for (std::size_t o = 0; o < mux.outputs.size(); ++o)
+                mux.fields.push_back(uniform(1, 3));
+        }
     }
 
     // Locks about `percent` % of the first net's connections, as a user locks a route in the route editor: to one or

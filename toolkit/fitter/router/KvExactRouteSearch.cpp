@@ -613,7 +613,9 @@ private:
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
                 if (!next || !mayStep(node, next))
                     continue;
-                const int nextState = s.stateOf(next, direction, entersByInput(next, node));
+                if (!s.mayLeave(state, next))
+                    continue;
+                const int nextState = s.entryState(next, direction, node);
                 if ((nextState == first) == firstOnly)
                     found = stepInto(node, next, nextState);
             }
@@ -812,12 +814,13 @@ bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *>
 }
 
 KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                                       StepFilter step, Cost cost, std::size_t maxWork)
+                                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork)
     : m_graph(graph)
     , m_source(source)
     , m_direction(direction == 0 || direction == 1 ? direction : kInOut)
     , m_filter(std::move(filter))
     , m_step(std::move(step))
+    , m_choice(std::move(choice))
     , m_cost(std::move(cost))
     , m_maxWork(maxWork)
 {
@@ -828,9 +831,30 @@ KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNod
     m_entryCostKnown.assign(nodes, false);
     m_nodeBar.assign(nodes, 0);
     m_groupBar.assign(nodes, 0);
-    m_distance.assign(nodes * kStatesPerNode, 0.0);
-    m_previous.assign(nodes * kStatesPerNode, -1);
-    m_walkStamp.assign(nodes * kStatesPerNode, 0);
+    // A mux with several select fields has a block of states per value it is entered by, or per field.
+    m_firstExtraBlock.assign(nodes, -1);
+    for (const auto &node : graph.nodes()) {
+        if (!node->hasSeveralSelectFields)
+            continue;
+        MuxClasses &classes = m_muxClasses[node.get()];
+        for (const KvRoutingEdge *edge : node->muxInputEdges) {
+            if (edge->inputOf(node.get())
+                && std::find(classes.values.begin(), classes.values.end(), edge->selectValueOf(node.get()))
+                    == classes.values.end())
+                classes.values.push_back(edge->selectValueOf(node.get()));
+        }
+        for (const KvRoutingEdge *edge : node->muxOutputEdges) {
+            if (std::find(classes.fields.begin(), classes.fields.end(), edge->selectField) == classes.fields.end())
+                classes.fields.push_back(edge->selectField);
+        }
+        m_firstExtraBlock[std::size_t(node->id)] = int(nodes + m_extraBlocks.size());
+        for (int cls = 1; cls < classCountOf(node.get()); ++cls)
+            m_extraBlocks.emplace_back(node->id, cls);
+    }
+    const std::size_t states = (nodes + m_extraBlocks.size()) * kStatesPerNode;
+    m_distance.assign(states, 0.0);
+    m_previous.assign(states, -1);
+    m_walkStamp.assign(states, 0);
     m_targetMark.assign(nodes, 0);
 }
 
@@ -1135,12 +1159,13 @@ bool KvExactRouteSearch::forksHold()
             const KvRoutingNode::EdgeList &exits = cameByInput(entered) ? mux->muxOutputEdges : mux->muxInputEdges;
             for (const KvRoutingEdge *edge : exits) {
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, mux, directionOf(entered));
-                if (oneNodeReachesAll || !next || isTreeNode(next) || !mayEnter(next) || (m_step && !m_step(mux, next)))
+                if (oneNodeReachesAll || !next || isTreeNode(next) || !mayEnter(next) || (m_step && !m_step(mux, next))
+                    || !mayLeave(entered, next))
                     continue;
                 barTree();
                 barNode(mux);
                 Walk onward;
-                cheapestWalk({ stateOf(next, direction, entersByInput(next, mux)) }, {}, {}, onward);
+                cheapestWalk({ entryState(next, direction, mux) }, {}, {}, onward);
                 oneNodeReachesAll = std::all_of(ports.begin(), ports.end(), [&](const KvRoutingNode *port) {
                     return !statesReachedOf(port).empty();
                 });
@@ -1165,10 +1190,12 @@ bool KvExactRouteSearch::walkReaches(const std::vector<int> &startStates,
 std::vector<int> KvExactRouteSearch::statesReachedOf(const KvRoutingNode *node) const
 {
     std::vector<int> states;
-    const int first = stateOf(node, 0, false);
-    for (int state = first; state < first + kStatesPerNode; ++state) {
-        if (m_walkStamp[std::size_t(state)] == m_walkRound)
-            states.push_back(state);
+    for (int cls = 0; cls < classCountOf(node); ++cls) {
+        const int first = stateOf(node, 0, false, cls);
+        for (int state = first; state < first + kStatesPerNode; ++state) {
+            if (m_walkStamp[std::size_t(state)] == m_walkRound)
+                states.push_back(state);
+        }
     }
     return states;
 }
@@ -1194,14 +1221,7 @@ bool KvExactRouteSearch::reachesAll(const std::vector<KvRoutingNode *> &targets)
     if (!cheapestWalk(starts, {}, {}, none))
         return false;
     return std::all_of(targets.begin(), targets.end(), [this](const KvRoutingNode *target) {
-        if (isTreeNode(target))
-            return true;
-        const int first = stateOf(target, 0, false);
-        for (int state = first; state < first + kStatesPerNode; ++state) {
-            if (m_walkStamp[std::size_t(state)] == m_walkRound)
-                return true;
-        }
-        return false;
+        return isTreeNode(target) || !statesReachedOf(target).empty();
     });
 }
 
@@ -1246,14 +1266,70 @@ int KvExactRouteSearch::nodeId(const KvRoutingNode *node)
     return node->id;
 }
 
-int KvExactRouteSearch::stateOf(const KvRoutingNode *node, int direction, bool fromInput) const
+int KvExactRouteSearch::stateOf(const KvRoutingNode *node, int direction, bool fromInput, int cls) const
 {
-    return nodeId(node) * kStatesPerNode + direction * 2 + (fromInput ? 1 : 0);
+    const int block = cls == 0 ? nodeId(node) : m_firstExtraBlock[std::size_t(nodeId(node))] + cls - 1;
+    return block * kStatesPerNode + direction * 2 + (fromInput ? 1 : 0);
+}
+
+int KvExactRouteSearch::classOf(int state) const
+{
+    const std::size_t block = std::size_t(state / kStatesPerNode);
+    return block < m_graph.nodes().size() ? 0 : m_extraBlocks[block - m_graph.nodes().size()].second;
+}
+
+int KvExactRouteSearch::classCountOf(const KvRoutingNode *node) const
+{
+    const auto classes = m_muxClasses.find(node);
+    return classes == m_muxClasses.end() ? 1
+                                         : int(std::max(classes->second.values.size(), classes->second.fields.size()));
+}
+
+int KvExactRouteSearch::entryState(const KvRoutingNode *node, int direction, const KvRoutingNode *previous) const
+{
+    const bool fromInput = entersByInput(node, previous);
+    const auto classes = m_muxClasses.find(node);
+    if (classes == m_muxClasses.end())
+        return stateOf(node, direction, fromInput);
+    // Across a mux with several select fields, the state keeps the value the way came in by, or the field.
+    const auto &reps = fromInput ? classes->second.values : classes->second.fields;
+    const KvRoutingNode *rep = sideEnd(node, previous, fromInput);
+    const auto at = std::find(reps.begin(), reps.end(), rep);
+    return stateOf(node, direction, fromInput, at == reps.end() ? 0 : int(at - reps.begin()));
+}
+
+const KvRoutingNode *KvExactRouteSearch::sideEnd(const KvRoutingNode *mux, const KvRoutingNode *node, bool input)
+{
+    for (const KvRoutingEdge *edge : input ? mux->muxInputEdges : mux->muxOutputEdges) {
+        if ((edge->from == mux && edge->to == node) || (edge->to == mux && edge->from == node))
+            return input ? edge->selectValueOf(mux) : edge->selectField;
+    }
+    return nullptr;
+}
+
+bool KvExactRouteSearch::mayLeave(int state, const KvRoutingNode *next) const
+{
+    const KvRoutingNode *node = nodeOf(state);
+    if (!m_choice || !node->hasSeveralSelectFields)
+        return true;
+    const auto classes = m_muxClasses.find(node);
+    const int cls = classOf(state);
+    KvMuxSelection::Choice choice { node, nullptr, nullptr };
+    if (cameByInput(state)) {
+        choice.value = classes->second.values[std::size_t(cls)];
+        choice.field = sideEnd(node, next, false);
+    } else {
+        choice.field = classes->second.fields[std::size_t(cls)];
+        choice.value = sideEnd(node, next, true);
+    }
+    return !choice.value || m_choice(choice);
 }
 
 KvRoutingNode *KvExactRouteSearch::nodeOf(int state) const
 {
-    return m_graph.nodes()[std::size_t(state / kStatesPerNode)].get();
+    const std::size_t block = std::size_t(state / kStatesPerNode);
+    const std::size_t nodes = m_graph.nodes().size();
+    return m_graph.nodes()[block < nodes ? block : std::size_t(m_extraBlocks[block - nodes].first)].get();
 }
 
 bool KvExactRouteSearch::entersByInput(const KvRoutingNode *node, const KvRoutingNode *previous)
@@ -1384,9 +1460,10 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
                 if (!spend(1))
                     return;
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
-                if (!next || isBarred(next) || !mayEnter(next) || (m_step && !m_step(node, next)))
+                if (!next || isBarred(next) || !mayEnter(next) || (m_step && !m_step(node, next))
+                    || !mayLeave(state, next))
                     continue;
-                const int nextState = stateOf(next, direction, entersByInput(next, node));
+                const int nextState = entryState(next, direction, node);
                 if (state == singleStart && contains(firstStepBarred, nextState))
                     continue;
                 reach(nextState, distance + stepCost(node, next), state);

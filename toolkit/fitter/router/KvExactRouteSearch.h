@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -42,6 +45,8 @@ public:
     using Cost = std::function<double(const KvRoutingNode *)>;
     // Whether a route may step from the first node to the second; empty: every step the graph has.
     using StepFilter = std::function<bool(const KvRoutingNode *, const KvRoutingNode *)>;
+    // Whether a route may cross a mux with several select fields by the choice; empty: every crossing.
+    using ChoiceFilter = KvMuxSelection::ChoiceFilter;
 
     // RequiredOffEveryRoute: trees through every port exist, but none takes every required node.
     enum class Outcome { Routed, NoRoute, RequiredOffEveryRoute, StoppedAtBound };
@@ -54,7 +59,7 @@ public:
 
     // maxWork: the most states and edges the search looks at before it gives up.
     KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                       StepFilter step, Cost cost, std::size_t maxWork);
+                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork);
     KvExactRouteSearch(const KvExactRouteSearch &) = delete;
     KvExactRouteSearch &operator=(const KvExactRouteSearch &) = delete;
     ~KvExactRouteSearch();
@@ -157,9 +162,20 @@ private:
     void removeWay(const Way &way);
     KvRoutingTree takeTree() const;
 
-    // The state numbering: six states per node (direction INPUT, OUTPUT or IN_OUT; came in by a mux's inputs).
-    int stateOf(const KvRoutingNode *node, int direction, bool fromInput) const;
+    // The state numbering: six states per node (direction INPUT, OUTPUT or IN_OUT; came in by a mux's inputs), and
+    // for a mux with several select fields a block of six per class besides the first: the select value it was
+    // entered by, or the select field.
+    int stateOf(const KvRoutingNode *node, int direction, bool fromInput, int cls = 0) const;
     KvRoutingNode *nodeOf(int state) const;
+    int classOf(int state) const;
+    int classCountOf(const KvRoutingNode *node) const;
+    // The state a way enters the node in, stepping from previous.
+    int entryState(const KvRoutingNode *node, int direction, const KvRoutingNode *previous) const;
+    // The select value (input) or select field (output) of the mux's neighbour on that side.
+    static const KvRoutingNode *sideEnd(const KvRoutingNode *mux, const KvRoutingNode *node, bool input);
+    // Whether a way at the state may step on to the node: across a mux with several select fields, the choice filter
+    // must let the crossing through.
+    bool mayLeave(int state, const KvRoutingNode *next) const;
     static int directionOf(int state) { return (state % 6) / 2; }
     static bool cameByInput(int state) { return state % 2 != 0; }
     static bool entersByInput(const KvRoutingNode *node, const KvRoutingNode *previous);
@@ -192,6 +208,7 @@ private:
     int m_direction;
     Filter m_filter;
     StepFilter m_step;
+    ChoiceFilter m_choice;
     Cost m_cost;
     std::size_t m_maxWork;
     std::vector<KvRoutingNode *> m_ports;
@@ -218,6 +235,16 @@ private:
     // The states the latest walk took from its heap, in order.
     std::vector<int> m_walked;
     std::unique_ptr<DisjointPaths> m_disjointPaths;
+    // The muxes with several select fields: their values and fields, by the first input or output that stands for
+    // each; per node the first of its extra blocks of states, and per extra block its node and class.
+    struct MuxClasses
+    {
+        std::vector<const KvRoutingNode *> values;
+        std::vector<const KvRoutingNode *> fields;
+    };
+    std::unordered_map<const KvRoutingNode *, MuxClasses> m_muxClasses;
+    std::vector<int> m_firstExtraBlock;
+    std::vector<std::pair<int, int>> m_extraBlocks;
     // The nodes the ways being enumerated may not pass.
     NodeList m_wayBars;
 };

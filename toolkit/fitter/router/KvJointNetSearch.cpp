@@ -40,8 +40,9 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             if (!route.sourceNode || !keepsToAssignment(route))
                 break;
             const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(route);
-            open = std::any_of(choices.begin(), choices.end(),
-                               [&](const KvMuxSelection::Choice &choice) { return !isTrue({ choice.first, choice.second, true }); });
+            open = std::any_of(choices.begin(), choices.end(), [&](const KvMuxSelection::Choice &choice) {
+                return !isTrue({ choice, true });
+            });
             if (open)
                 break;
         }
@@ -78,7 +79,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         std::set<const KvRoutingNode *> muxes;
         for (const int at : reason) {
             literals.push_back(m_trail[std::size_t(at)].literal.negated());
-            muxes.insert(m_trail[std::size_t(at)].literal.mux);
+            muxes.insert(m_trail[std::size_t(at)].literal.choice.mux);
         }
         m_routes[index] = KvRoutingTree();
         if (!resolveConflict(addClause(std::move(literals), std::move(muxes))))
@@ -99,9 +100,9 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     for (const int at : assignments) {
         const Literal &literal = m_trail[std::size_t(at)].literal;
         if (literal.holds)
-            selection.fix({ literal.mux, literal.value });
+            selection.fix(literal.choice);
         else
-            selection.bar({ literal.mux, literal.value });
+            selection.bar(literal.choice);
     }
     std::set<KvMuxSelection::Choice> refused;
     selection.reportRefusalsTo(&refused);
@@ -124,7 +125,7 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     for (const KvMuxSelection::Choice &choice : refused) {
         for (const int at : assignments) {
             const Literal &literal = m_trail[std::size_t(at)].literal;
-            if (literal.mux == choice.first && (literal.value == choice.second) != literal.holds) {
+            if (literal.choice.key() == choice.key() && (literal.choice.value == choice.value) != literal.holds) {
                 causes.insert(at);
                 break;
             }
@@ -162,18 +163,23 @@ void KvJointNetSearch::shrinkReason(std::size_t index, std::vector<int> &reason)
     }
 }
 
+const KvRoutingNode *KvJointNetSearch::valueAt(int at) const
+{
+    return m_trail[std::size_t(at)].literal.choice.value;
+}
+
 int KvJointNetSearch::falsifierOf(const Literal &literal) const
 {
     int earliest = -1;
     const auto consider = [&earliest](int at) { earliest = earliest < 0 ? at : std::min(earliest, at); };
-    const auto value = m_valueAt.find(literal.mux);
+    const auto value = m_valueAt.find(literal.choice.key());
     if (literal.holds) {
-        if (value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value != literal.value)
+        if (value != m_valueAt.end() && valueAt(value->second) != literal.choice.value)
             consider(value->second);
-        const auto barred = m_barredAt.find({ literal.mux, literal.value });
+        const auto barred = m_barredAt.find(literal.choice);
         if (barred != m_barredAt.end())
             consider(barred->second);
-    } else if (value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value == literal.value) {
+    } else if (value != m_valueAt.end() && valueAt(value->second) == literal.choice.value) {
         consider(value->second);
     }
     return earliest;
@@ -181,11 +187,11 @@ int KvJointNetSearch::falsifierOf(const Literal &literal) const
 
 bool KvJointNetSearch::isTrue(const Literal &literal) const
 {
-    const auto value = m_valueAt.find(literal.mux);
+    const auto value = m_valueAt.find(literal.choice.key());
     if (literal.holds)
-        return value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value == literal.value;
-    return m_barredAt.count({ literal.mux, literal.value }) != 0
-        || (value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value != literal.value);
+        return value != m_valueAt.end() && valueAt(value->second) == literal.choice.value;
+    return m_barredAt.count(literal.choice) != 0
+        || (value != m_valueAt.end() && valueAt(value->second) != literal.choice.value);
 }
 
 void KvJointNetSearch::assign(const Literal &literal, int reason)
@@ -193,9 +199,9 @@ void KvJointNetSearch::assign(const Literal &literal, int reason)
     const int at = int(m_trail.size());
     m_trail.push_back({ literal, m_level, reason });
     if (literal.holds)
-        m_valueAt[literal.mux] = at;
+        m_valueAt[literal.choice.key()] = at;
     else
-        m_barredAt[{ literal.mux, literal.value }] = at;
+        m_barredAt[literal.choice] = at;
 }
 
 void KvJointNetSearch::undoTo(int level)
@@ -203,9 +209,9 @@ void KvJointNetSearch::undoTo(int level)
     while (!m_trail.empty() && m_trail.back().level > level) {
         const Literal &literal = m_trail.back().literal;
         if (literal.holds)
-            m_valueAt.erase(literal.mux);
+            m_valueAt.erase(literal.choice.key());
         else
-            m_barredAt.erase({ literal.mux, literal.value });
+            m_barredAt.erase(literal.choice);
         m_trail.pop_back();
     }
     m_level = level;
@@ -336,7 +342,7 @@ void KvJointNetSearch::collectProofMuxes(int clause)
 bool KvJointNetSearch::decideChoicesOf(const KvRoutingTree &tree)
 {
     for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(tree)) {
-        const Literal literal { choice.first, choice.second, true };
+        const Literal literal { choice, true };
         if (isTrue(literal))
             continue;
         // Propagation after an earlier decision may have barred this value: the route is searched again.
@@ -355,7 +361,7 @@ bool KvJointNetSearch::keepsToAssignment(const KvRoutingTree &tree) const
 {
     const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(tree);
     return std::all_of(choices.begin(), choices.end(), [&](const KvMuxSelection::Choice &choice) {
-        return falsifierOf({ choice.first, choice.second, true }) < 0;
+        return falsifierOf({ choice, true }) < 0;
     });
 }
 

@@ -13,16 +13,19 @@ namespace orvia::config_toolkit::fitter::router {
 
 class KvRoutingGraph;
 
-// Routes the connections of one net together, so that every non-fixed mux the net crosses takes one select value.
-// The search decides select values as a SAT solver decides its variables, with the route search of each connection
-// as the judge of whether the values decided so far leave it a route. The connections are searched in order, each
-// keeping to the values decided and barred so far, and the values a route takes are decided in turn. A connection
-// whose search finds nothing gives the reason: the decided and barred values that refused a step of its search,
-// since with those alone its search would run the same way. That combination is learnt as one that no routing of
-// the net can hold; the search goes back to the latest decision it needs, past every decision it does not need
-// (conflict-directed backjumping), and takes the other side there. The learnt combinations bar, from then on, every
-// decision that would complete one of them. The net is refused only when the combinations learnt leave no choice,
-// or the work bound is reached.
+// Routes the connections of one net together, so that every select field of a non-fixed mux the net crosses takes
+// one select value. The search decides select values as a SAT solver decides its variables, with the route search
+// of each connection as the judge of whether the values decided so far leave it a route. The connections are
+// searched in order, those with locked resources first, each keeping to the values decided and barred so far, and
+// the values a route takes are decided in turn. A connection whose search finds nothing gives the reason: the
+// decided and barred values that refused a step of its search, since with those alone its search would run the same
+// way. That combination is learnt as one that no routing of the net can hold; the search goes back to the latest
+// decision it needs, past every decision it does not need (conflict-directed backjumping), and takes the other side
+// there. The learnt combinations bar, from then on, every decision that would complete one of them. A search under
+// the values decided has a share of the bound: one cut short there is taken as finding nothing under every value it
+// kept to, and its connection settles first from then on, from no decision. The net is refused only when the
+// combinations learnt leave no choice; when the work bound is reached, or the refusal rests on a search cut short,
+// the search says that it stopped at its bound.
 class KvJointNetSearch
 {
 public:
@@ -39,18 +42,14 @@ public:
     std::vector<const KvRoutingNode *> disputedMuxes() const;
 
 private:
-    // A mux's select value is the value (holds) or is not (!holds).
+    // A select field of a mux takes the value (holds) or does not (!holds).
     struct Literal
     {
-        const KvRoutingNode *mux = nullptr;
-        const KvRoutingNode *value = nullptr;
+        KvMuxSelection::Choice choice;
         bool holds = true;
 
-        Literal negated() const { return { mux, value, !holds }; }
-        bool operator==(const Literal &other) const
-        {
-            return mux == other.mux && value == other.value && holds == other.holds;
-        }
+        Literal negated() const { return { choice, !holds }; }
+        bool operator==(const Literal &other) const { return choice == other.choice && holds == other.holds; }
     };
     struct Assigned
     {
@@ -68,6 +67,8 @@ private:
 
     // The index in the trail of the earliest assignment that makes the literal false, or -1.
     int falsifierOf(const Literal &literal) const;
+    // The value of the assignment at the trail index.
+    const KvRoutingNode *valueAt(int at) const;
     bool isTrue(const Literal &literal) const;
     void assign(const Literal &literal, int reason);
     void undoTo(int level);
@@ -106,8 +107,8 @@ private:
 
     std::vector<Assigned> m_trail;
     int m_level = 0;
-    // The trail index of each mux's value, and of each value barred.
-    std::map<const KvRoutingNode *, int> m_valueAt;
+    // The trail index of each select field's value, by mux and field, and of each value barred.
+    std::map<std::pair<const KvRoutingNode *, const KvRoutingNode *>, int> m_valueAt;
     std::map<KvMuxSelection::Choice, int> m_barredAt;
     std::vector<Clause> m_clauses;
     std::set<const KvRoutingNode *> m_disputed;

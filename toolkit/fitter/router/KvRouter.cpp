@@ -305,6 +305,7 @@ KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const Kv
     request.ports = portNodes(graph, connection);
     request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
     request.step = selection.stepFilter();
+    request.choice = selection.choiceFilter();
     request.cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
     request.maxWork = maxWorkUnits;
     return KvRouteSearch::searchRoute(graph, request, workDone);

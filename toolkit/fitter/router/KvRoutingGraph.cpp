@@ -14,6 +14,7 @@
 #include <map>
 #include <numeric>
 #include <stdexcept>
+#include <tuple>
 
 namespace orvia::config_toolkit::fitter::router {
 
@@ -156,7 +157,30 @@ void KvRoutingGraph::takeSelectValues(const MuxTable &muxes)
             const auto [first, added] = firstOfValue.emplace(value->second, input);
             edge->sameSelectAs = added ? nullptr : first->second;
         }
+        takeSelectFields(found->second, registers);
     }
+}
+
+void KvRoutingGraph::takeSelectFields(KvRoutingNode *mux, const fitlib::KvMuxRegisters &registers)
+{
+    // The first output of each register field stands for the others, in the order of the mux's output edges; an
+    // output without a field of its own takes the mux's one select.
+    std::map<std::tuple<QString, QString, QString>, const KvRoutingNode *> firstOfField;
+    bool withoutField = false;
+    for (KvRoutingEdge *edge : mux->muxOutputEdges) {
+        const KvRoutingNode *output = edge->outputOf(mux);
+        const auto field = output && output->resource ? registers.outputRegisters.find(output->resource)
+                                                      : registers.outputRegisters.end();
+        if (field == registers.outputRegisters.end() || field->second.registerName.trimmed().isEmpty()
+            || field->second.shift.trimmed().isEmpty() || field->second.mask.trimmed().isEmpty()) {
+            withoutField = true;
+            continue;
+        }
+        const auto key = std::make_tuple(field->second.registerName.trimmed(), field->second.shift.trimmed(),
+                                         field->second.mask.trimmed());
+        edge->selectField = firstOfField.emplace(key, output).first->second;
+    }
+    mux->hasSeveralSelectFields = firstOfField.size() + (withoutField ? 1 : 0) > 1;
 }
 
 std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root,
