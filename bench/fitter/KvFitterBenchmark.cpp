@@ -485,7 +485,6 @@ void lockedGridSizes(benchmark::internal::Benchmark *benchmark)
 }
 BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6301, 6301u)->Apply(lockedGridSizes);
 BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6302, 6302u)->Apply(lockedGridSizes);
-BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6302, 6302u)->Apply(lockedGridSizes);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)
