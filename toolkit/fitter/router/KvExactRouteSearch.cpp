@@ -897,8 +897,24 @@ bool KvExactRouteSearch::growFromSource()
 
 bool KvExactRouteSearch::grow()
 {
-    if (!requiredStillPossible())
+    bool grown = false;
+    if (!m_required.empty() && growThroughRequired(grown))
+        return grown;
+    KvRoutingNode *port = firstOutside(m_ports);
+    if (!port)
+        return isComplete();
+    // A port that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
+    const bool several
+        = std::count_if(m_ports.begin(), m_ports.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); }) > 1;
+    if (several && (!reachesAll(m_ports) || !forksHold() || !hasWayToEach(m_ports, port)))
         return false;
+    return growFrom({ port }, -1);
+}
+
+bool KvExactRouteSearch::growThroughRequired(bool &grown)
+{
+    if (!requiredStillPossible())
+        return true;
     const int leaf = requiredLeaf();
     // Where the rest of the route is one way, from the required node ending the only branch (or from the source
     // alone) through the required nodes outside to the one port left, it is searched node by node at once.
@@ -908,41 +924,35 @@ bool KvExactRouteSearch::grow()
     if (oneWayLeft && required.size() <= WayProof::kMaxVia) {
         Way way;
         if (!wayThroughRequired(std::max(leaf, 0), way))
-            return false;
-        addWay(way);
-        if (isComplete())
             return true;
-        removeWay(way);
-        return false;
+        addWay(way);
+        grown = isComplete();
+        if (!grown)
+            removeWay(way);
+        return true;
     }
     // A required node ending a branch goes on before anything else is grown: to the next required node or a port.
     if (leaf >= 0) {
         // A way that ends at a port leaves one port fewer for the branches that still need one: the other required
         // leaves, and the required nodes outside.
-        std::vector<const KvRoutingNode *> targets = requiredOutside();
+        std::vector<const KvRoutingNode *> targets = required;
         const std::vector<const KvRoutingNode *> ports = portsOutside();
         const std::size_t stillNeeded = requiredLeaves().size() - 1 + (targets.empty() ? 0 : 1);
         if (ports.size() > stillNeeded) {
             targets.insert(targets.end(), ports.begin(), ports.end());
-            return growFrom(targets, leaf);
+            grown = growFrom(targets, leaf);
+        } else {
+            grown = growFrom(targets, leaf, requiredLeaves().size() >= ports.size() ? portGates(targets) : NodeList());
         }
-        return growFrom(targets, leaf, requiredLeaves().size() >= ports.size() ? portGates(targets) : NodeList());
+        return true;
     }
-    KvRoutingNode *port = firstOutside(m_ports);
-    if (!port)
-        return isComplete();
     // The required nodes first, whichever a way meets first, so that the route takes them in the order a route can.
-    if (firstOutside(m_required)) {
-        const std::vector<const KvRoutingNode *> targets = requiredOutside();
+    if (!required.empty() && firstOutside(m_ports)) {
         const bool lastBranch = requiredLeaves().size() + 1 >= portsOutside().size();
-        return growFrom(targets, -1, lastBranch ? portGates(targets) : NodeList());
+        grown = growFrom(required, -1, lastBranch ? portGates(required) : NodeList());
+        return true;
     }
-    // A port that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
-    const bool several
-        = std::count_if(m_ports.begin(), m_ports.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); }) > 1;
-    if (several && (!reachesAll(m_ports) || !forksHold() || !hasWayToEach(m_ports, port)))
-        return false;
-    return growFrom({ port }, -1);
+    return false;
 }
 
 bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targets, int start,

@@ -106,6 +106,9 @@ private:
     // Grows the tree from the source alone; whether it reached every port and required node.
     bool growFromSource();
     bool grow();
+    // The growth of a tree with required nodes outside it or ending a branch: whether it decided the step, and then
+    // in grown whether the tree was completed.
+    bool growThroughRequired(bool &grown);
     using NodeList = std::vector<const KvRoutingNode *>;
     // Grows the tree by each legal way in turn from the tree node start (-1: any) to the first of the targets it
     // meets, passing none of the bars, and on from there; whether the tree was completed.

@@ -3,7 +3,6 @@
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace orvia::config_toolkit::fitter::router {
 
@@ -81,19 +80,18 @@ bool KvMuxSelection::allows(const KvRoutingNode *from, const KvRoutingNode *to) 
 
 std::vector<KvMuxSelection::Choice> KvMuxSelection::choicesOf(const KvRoutingTree &tree)
 {
-    std::unordered_map<const KvRoutingNode *, const KvRoutingNode *> parentOf;
-    for (const auto &[node, followers] : tree.children) {
-        for (const KvRoutingNode *follower : followers)
-            parentOf[follower] = node;
-    }
     std::vector<Choice> choices;
     for (const auto &[node, followers] : tree.children) {
-        const auto parent = parentOf.find(node);
-        if (!node->isMux || followers.empty() || parent == parentOf.end())
-            continue;
-        const Choice choice = crossingOf(parent->second, node, followers.front());
-        if (choice.mux)
-            choices.push_back(choice);
+        for (KvRoutingNode *mux : followers) {
+            if (!mux->isMux)
+                continue;
+            const auto after = tree.children.find(mux);
+            if (after == tree.children.end() || after->second.empty())
+                continue;
+            const Choice choice = crossingOf(node, mux, after->second.front());
+            if (choice.mux)
+                choices.push_back(choice);
+        }
     }
     std::sort(choices.begin(), choices.end(), [](const Choice &a, const Choice &b) {
         const auto idOf = [](const KvRoutingNode *node) { return node ? node->id : -1; };
