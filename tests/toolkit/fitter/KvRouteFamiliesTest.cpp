@@ -666,11 +666,15 @@ TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecided)
 {
     compareLockedGrids(KvRouteFamilies::GridSize::Small, 6301, 40, "locked on their own routes, 24-61 muxes");
     compareLockedGrids(KvRouteFamilies::GridSize::Small, 6302, 40, "locked on their own routes, 24-61 muxes");
+    // A net whose locked connection needs more than a share of the bound before anything is decided.
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 37, 40, "locked on their own routes, 24-61 muxes");
 }
 
 TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedOnLargerGrids)
 {
     compareLockedGrids(KvRouteFamilies::GridSize::Medium, 6301, 13, "locked on their own routes, 118-168 muxes");
+    // A net whose reason for refusing values is cut down with searches that could each take the whole bound.
+    compareLockedGrids(KvRouteFamilies::GridSize::Medium, 6305, 13, "locked on their own routes, 118-168 muxes");
 }
 
 TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedUpTo300Muxes)

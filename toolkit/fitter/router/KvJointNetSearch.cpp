@@ -108,8 +108,10 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     selection.reportRefusalsTo(&refused);
     // Every search costs at least a look at the graph, so that the number of searches is bounded too.
     std::size_t work = 0;
+    // Without a decision to take back, a search cut short would have nothing to learn from: it has the rest of the
+    // bound.
     const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
-    const std::size_t share = guessWhenCutShort ? std::min(left, m_maxWork / kSearchShare) : left;
+    const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / kSearchShare) : left;
     tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work);
     m_work += std::max(work, m_graph.nodes().size());
     if (tree.searchStoppedAtBound && guessWhenCutShort && share < left) {

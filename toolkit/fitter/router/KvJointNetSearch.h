@@ -81,9 +81,9 @@ private:
     bool decideChoicesOf(const KvRoutingTree &tree);
     bool keepsToAssignment(const KvRoutingTree &tree) const;
     // Searches the connection keeping to the given assignments (trail indexes) alone: true when it found a route or
-    // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search. With
-    // guessWhenCutShort the search has a share of the bound, and one cut short there counts as finding nothing, with
-    // every given assignment as the reason.
+    // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search. Once
+    // a decision is taken, the search has a share of the bound; cut short there, it counts as finding a route, or
+    // with guessWhenCutShort as finding nothing, with every given assignment as the reason.
     bool routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree, bool guessWhenCutShort);
     // NoRoute, or StoppedAtBound when the proof rests on a search cut short.
     Outcome refused() const;
