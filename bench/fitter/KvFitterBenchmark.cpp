@@ -355,11 +355,13 @@ void routeFamilyChips(benchmark::State &state,
                       const std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> &chips)
 {
     double slowest = 0;
+    double total = 0;
     int routed = 0;
     int stopped = 0;
     for (auto _ : state) {
         routed = 0;
         stopped = 0;
+        total = 0;
         for (const auto &chip : chips) {
             const auto start = std::chrono::steady_clock::now();
             const KvRoutingResult result = chip->route();
@@ -367,9 +369,11 @@ void routeFamilyChips(benchmark::State &state,
             routed += result.status == 0 ? 1 : 0;
             stopped += result.message.contains(QLatin1String("stopped at its bound")) ? 1 : 0;
             slowest = std::max(slowest, took.count());
+            total += took.count();
         }
     }
     state.counters["slowest_ms"] = slowest;
+    state.counters["mean_ms"] = chips.empty() ? 0.0 : total / double(chips.size());
     state.counters["routed"] = routed;
     state.counters["at_bound"] = stopped;
     state.counters["chips"] = double(chips.size());
@@ -460,6 +464,40 @@ void routeCompetingBusNets(benchmark::State &state)
     routeFamilyChips(state, chips);
 }
 BENCHMARK(routeCompetingBusNets)->Unit(benchmark::kMillisecond);
+
+// Random selecting grids of one net each whose connections a user has partly locked: `locked` % of the connections
+// are locked to one or two resources of one legal route of their own (KvRouteFamilies::lockOnRandomRoutes), so each
+// has a route through its locks; sizes as KvRouteFamilies::GridSize (0: 24-61 muxes, 1: 118-168, 2: 240-300).
+// Counters: the slowest net and the mean in milliseconds, the nets routed and the nets that ended at the bound.
+void routeLockedSelectingGrids(benchmark::State &state, unsigned seed)
+{
+    const int nets = int(state.range(0));
+    const auto size = orvia::test::KvRouteFamilies::GridSize(state.range(1));
+    const int locked = int(state.range(2));
+    orvia::test::KvRouteFamilies families(seed);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < nets; ++n) {
+        orvia::test::KvRouteShape shape = families.selectingGridOf(size);
+        families.lockOnRandomRoutes(shape, locked);
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(shape));
+    }
+    routeFamilyChips(state, chips);
+}
+// Nets, the size and the share of locked connections in %.
+void lockedGridSizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({ "nets", "size", "locked" })
+        ->Args({ 40, 0, 33 })
+        ->Args({ 80, 0, 0 })
+        ->Args({ 13, 1, 0 })
+        ->Args({ 13, 1, 33 })
+        ->Args({ 10, 2, 0 })
+        ->Args({ 10, 2, 33 })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6301, 6301u)->Apply(lockedGridSizes);
+BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6302, 6302u)->Apply(lockedGridSizes);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)

@@ -192,6 +192,68 @@ const std::string twoBusesFailure
     = "mux 'zedo[0].sense_mux[0]' selects one input at a time, and the net needs both 'zedo[0].sense_a[0]' and "
       "'zedo[0].sense_b[0]'";
 
+// A copy of the library whose channel select writes its two outputs, the two bits of the channel's sense terminal,
+// in two fields of the select register (bit 0 and bit 1). The board's rows keep their locks onto bus A towards bit 1,
+// and Button0's row is locked onto bus B towards bit 0: each field takes one input, so the board routes, every write
+// of bit 0 selects bus B and every write of bit 1 selects bus A. With one field for both bits the mux would select
+// one input for both, and the net is refused.
+TEST(TouchBoardSelectFieldPerOutput, EachBitOfTheSenseTerminalSelectsItsOwnBus)
+{
+    const QString path = QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch-board.orvia");
+    const MuxCommons bothBits { { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[0]" },
+                                { "zedo[0].zedo[0]:sense", "zedo[0].zedo[0].sense[1]" } };
+    for (const bool twoFields : { true, false }) {
+        SCOPED_TRACE(twoFields ? "two fields" : "one field");
+        QTemporaryDir copy;
+        orvia::test::KvExampleLibrary library(copy);
+        if (twoFields)
+            library.patch(
+                QStringLiteral("connectivity/zedo.xml"),
+                QStringLiteral("<Output wire=\"sense_bus[`${$idx * 2}`:`${$idx * 2 + 1}`]\" "
+                               "register=\"ZEDO_SENSE_SEL`${$idx}`\" shift=\"0\" mask=\"0x1u\""),
+                QStringLiteral("<Output wire=\"sense_bus[`${$idx * 2}`]\" register=\"ZEDO_SENSE_SEL`${$idx}`\" "
+                               "shift=\"0\" mask=\"0x1u\" generateCode=\"true\"/>\n"
+                               "        <Output wire=\"sense_bus[`${$idx * 2 + 1}`]\" "
+                               "register=\"ZEDO_SENSE_SEL`${$idx}`\" shift=\"1\" mask=\"0x2u\""));
+        QString design = QString::fromUtf8(orvia::test::readFile(path));
+        editArm(design, "ioss[0].port[1].pin[2]",
+                { { "<LockedRoute common=\"zedo[0].zedo[0].sense[1]\">",
+                    "<LockedRoute common=\"zedo[0].zedo[0].sense[0]\">\n"
+                    "                            <Switch name=\"ioss0_pad_amuxb_10\"/>\n"
+                    "                            <Switch name=\"zedo_sense_b0\"/>\n"
+                    "                        </LockedRoute>\n"
+                    "                        <LockedRoute common=\"zedo[0].zedo[0].sense[1]\">" } });
+        QTemporaryDir dir;
+        const QString edited = dir.filePath(QStringLiteral("touch-board.orvia"));
+        orvia::test::writeFile(edited, design.toUtf8());
+        const QDir output(dir.filePath(QStringLiteral("GeneratedSource")));
+        QString failure;
+        const auto files = generateExampleDesign(edited, bothBits, output, &failure, &library);
+        if (!twoFields) {
+            EXPECT_TRUE(files.empty());
+            EXPECT_EQ(failure.toStdString(), "Cannot route net 'ioss[0].port[1].pin[2]': " + twoBusesFailure);
+            continue;
+        }
+        ASSERT_FALSE(files.empty()) << failure.toStdString();
+        const QString source = orvia::test::generatedBodyOf(output.filePath(QStringLiteral("kvcfg_routing.c")));
+        static const QRegularExpression write(QStringLiteral(
+            "ZEDO_SENSE_SEL0 = \\(ZEDO_SENSE_SEL0 & ~(0x[12]u)\\) \\| \\((ZEDO_SENSE_SEL_AMUX[AB]) << ([01])\\);"));
+        QStringList bit0, bit1;
+        for (auto match = write.globalMatch(source); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            const bool first = found.captured(1) == QLatin1String("0x1u");
+            EXPECT_EQ(found.captured(3), first ? QLatin1String("0") : QLatin1String("1")) << source.toStdString();
+            (first ? bit0 : bit1) << found.captured(2);
+        }
+        EXPECT_FALSE(bit0.isEmpty()) << source.toStdString();
+        EXPECT_FALSE(bit1.isEmpty()) << source.toStdString();
+        for (const QString &value : bit0)
+            EXPECT_EQ(value, QStringLiteral("ZEDO_SENSE_SEL_AMUXB")) << source.toStdString();
+        for (const QString &value : bit1)
+            EXPECT_EQ(value, QStringLiteral("ZEDO_SENSE_SEL_AMUXA")) << source.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Examples, TouchBoardRoutingTest,
     ::testing::Values(

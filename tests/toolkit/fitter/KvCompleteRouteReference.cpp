@@ -245,7 +245,7 @@ bool KvCompleteRouteReference::forEachTree(const KvRoutingConnection &connection
             nodes.insert(path->begin(), path->end());
             for (std::size_t i = 1; i + 1 < path->size(); ++i) {
                 if ((*path)[i]->isMux)
-                    selects[(*path)[i]->id]
+                    selects[keyBetween((*path)[i], (*path)[i - 1], (*path)[i + 1])]
                         = selectOf((*path)[i], inputBetween((*path)[i], (*path)[i - 1], (*path)[i + 1]));
             }
         }
@@ -466,7 +466,8 @@ KvCompleteRouteReference::Selects KvCompleteRouteReference::selectsOf(const KvRo
                 continue;
             const auto after = tree.children.find(const_cast<Node *>(follower));
             if (after != tree.children.end() && after->second.size() == 1)
-                selects[follower->id] = selectOf(follower, inputBetween(follower, node, after->second.front()));
+                selects[keyBetween(follower, node, after->second.front())]
+                    = selectOf(follower, inputBetween(follower, node, after->second.front()));
         }
     }
     return selects;
@@ -490,14 +491,55 @@ bool KvCompleteRouteReference::holdingLeavesNoRouting(const NetVerdict &verdict,
     std::set<int> selects;
     for (const KvRoutingEdge *edge : mux->muxInputEdges)
         selects.insert(selectOf(mux, edge->from == mux ? edge->to : edge->from));
-    return std::all_of(selects.begin(), selects.end(), [&](int held) {
-        return std::any_of(verdict.connections.begin(), verdict.connections.end(), [&](const ConnectionRoutes &routes) {
-            return std::none_of(routes.lockedSelects.begin(), routes.lockedSelects.end(), [&](const Selects &route) {
-                const auto at = route.find(mux->id);
-                return at == route.end() || at->second == held;
-            });
+    std::set<int> fields;
+    for (const KvRoutingEdge *edge : mux->muxOutputEdges)
+        fields.insert(fieldOf(mux, edge->from == mux ? edge->to : edge->from));
+    // Some select field of the mux, held to any one select, leaves the net no routing.
+    return std::any_of(fields.begin(), fields.end(), [&](int field) {
+        const std::pair<int, int> key { mux->id, field };
+        return std::all_of(selects.begin(), selects.end(), [&](int held) {
+            return std::any_of(verdict.connections.begin(), verdict.connections.end(),
+                               [&](const ConnectionRoutes &routes) {
+                                   return std::none_of(routes.lockedSelects.begin(), routes.lockedSelects.end(),
+                                                       [&](const Selects &route) {
+                                                           const auto at = route.find(key);
+                                                           return at == route.end() || at->second == held;
+                                                       });
+                               });
         });
     });
+}
+
+std::pair<int, int> KvCompleteRouteReference::keyBetween(const Node *mux, const Node *before, const Node *after) const
+{
+    const Node *input = inputBetween(mux, before, after);
+    return { mux->id, fieldOf(mux, input == before ? after : before) };
+}
+
+int KvCompleteRouteReference::fieldOf(const Node *mux, const Node *output) const
+{
+    if (!m_muxTable)
+        return -1;
+    const auto entry = m_muxTable->find(mux->resource);
+    const auto *chipMux = dynamic_cast<const KvFitChipMux *>(mux->resource);
+    if (entry == m_muxTable->end() || !chipMux)
+        return -1;
+    const auto fieldText = [&](const config_toolkit::fitter::fitlib::KvFitChipRoutingResource *wire) {
+        const auto found = entry->second.outputRegisters.find(wire);
+        if (found == entry->second.outputRegisters.end() || found->second.registerName.isEmpty()
+            || found->second.shift.isEmpty() || found->second.mask.isEmpty())
+            return QString();
+        return found->second.registerName + QLatin1Char('|') + found->second.shift + QLatin1Char('|')
+            + found->second.mask;
+    };
+    const QString field = fieldText(output->resource);
+    if (field.isEmpty())
+        return -1;
+    for (const auto *other : chipMux->outputs) {
+        if (fieldText(other) == field)
+            return m_graph.nodeOf(other)->id;
+    }
+    return -1;
 }
 
 } // namespace orvia::test

@@ -26,9 +26,9 @@ class KvCompleteRouteReference
 public:
     using Node = config_toolkit::fitter::router::KvRoutingNode;
     using Path = std::vector<const Node *>;
-    // The select each non-fixed mux of a route is joined to (selectOf), by node number: what the select registers
-    // must hold.
-    using Selects = std::map<int, int>;
+    // The select each select field of a non-fixed mux on a route is joined to (selectOf), by the mux's node number
+    // and the field's (fieldOf): what the select registers must hold.
+    using Selects = std::map<std::pair<int, int>, int>;
 
     // What a connection can do on its own.
     struct ConnectionRoutes
@@ -100,6 +100,12 @@ private:
                      bool &complete) const;
     // The input the mux is joined to between its neighbours on a path.
     static const Node *inputBetween(const Node *mux, const Node *before, const Node *after);
+    // The select key of the mux crossed between its neighbours: the mux and the field of the output crossed.
+    std::pair<int, int> keyBetween(const Node *mux, const Node *before, const Node *after) const;
+    // The number of the select field the output is written in: that of the mux's first output written in the same
+    // register field (register, shift and mask) in the mux table, or -1, the mux's one select, for an output without
+    // a field of its own.
+    int fieldOf(const Node *mux, const Node *output) const;
     // The number of the select that joins the input to the mux: that of the mux's first input of the same value in
     // the mux table, or the input's own.
     int selectOf(const Node *mux, const Node *input) const;

@@ -145,6 +145,60 @@ TEST(KvMuxSelectCheck, SelectValuesAreTheNumbersTheRegisterWritesHold)
     }
 }
 
+// A mux m0 whose outputs o1 and o2 are each written in a select field, and a net from S that needs o1 -> m0 -> a
+// beside o2 -> m0 -> b: the writes are legal only when the fields differ. A field is the register and the numbers
+// of its shift and mask as the write holds them, however the mux table spells them.
+TEST(KvMuxSelectCheck, SelectFieldsAreTheNumbersTheRegisterWritesHold)
+{
+    const struct
+    {
+        const char *name;
+        KvMuxOutputRegister o1;
+        KvMuxOutputRegister o2;
+        bool routes;
+    } cases[] = {
+        { "shift and mask spelled two ways", { "SEL", "0", "0x3u", {}, {} }, { "SEL", "0u", "3", {}, {} }, false },
+        { "the same spelling", { "SEL", "0", "0x3u", {}, {} }, { "SEL", "0", "0x3u", {}, {} }, false },
+        { "another shift", { "SEL", "0", "0x3u", {}, {} }, { "SEL", "0x2", "0x3u", {}, {} }, true },
+        { "another register", { "SEL_ONE", "0", "3", {}, {} }, { "SEL_TWO", "0", "3", {}, {} }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvHandChip chip;
+        KvLocationNode &io = chip.block(QStringLiteral("io"));
+        KvFitChipPort *source = chip.port(io, QStringLiteral("s"), 0, KvFitDirection::IN_OUT);
+        KvFitChipPort *targets[2] = { chip.port(io, QStringLiteral("a"), 0, KvFitDirection::IN_OUT),
+                                      chip.port(io, QStringLiteral("b"), 0, KvFitDirection::IN_OUT) };
+        KvFitChipWire *s = chip.wire(QStringLiteral("S"));
+        KvFitChipWire *a = chip.wire(QStringLiteral("a"));
+        KvFitChipWire *b = chip.wire(QStringLiteral("b"));
+        KvFitChipWire *o1 = chip.wire(QStringLiteral("o1"));
+        KvFitChipWire *o2 = chip.wire(QStringLiteral("o2"));
+        chip.attach(s, source);
+        chip.attach(a, targets[0]);
+        chip.attach(b, targets[1]);
+        chip.switchBetween(QStringLiteral("s_o1"), s, o1);
+        chip.switchBetween(QStringLiteral("s_o2"), s, o2);
+        KvFitChipMux *m0 = chip.mux(chip.root, QStringLiteral("m0"), false, 1, { a, b }, { o1, o2 });
+        KvRoutingGraph::MuxTable muxes;
+        KvMuxRegisters &registers = muxes[m0];
+        registers.selectValues = { { a, QStringLiteral("0") }, { b, QStringLiteral("1") } };
+        registers.outputRegisters[o1] = c.o1;
+        registers.outputRegisters[o2] = c.o2;
+        const std::unique_ptr<KvRoutingGraph> graph = makeRoutingGraph(chip.root, muxes);
+        KvRoutingNet net;
+        for (const KvFitChipPort *target : targets)
+            net.push_back(KvRoutingConnection { source->name(), source, {}, { target }, {}, {} });
+        const KvRoutingResult result = KvRouter::routeNets(*graph, { net }, locationName, KvRouterOptions());
+        if (c.routes)
+            EXPECT_EQ(result.message, QStringLiteral("Success!"));
+        else
+            EXPECT_TRUE(result.message.endsWith(
+                QStringLiteral(": mux 'm0' selects one input at a time, and the net needs both 'a' and 'b'")))
+                << result.message.toStdString();
+    }
+}
+
 // Only the inputs of the same net count: the routes of another net through the mux, and a fixed mux, which carries
 // one signal from its inputs, have nothing to select.
 TEST(KvMuxSelectCheck, OnlyTheNetsOwnSelectingMuxesCount)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -30,10 +31,12 @@ struct KvRouteShape
     struct Mux
     {
         Mux() = default;
-        Mux(std::vector<int> inputs, std::vector<int> outputs, std::vector<int> values = {})
+        Mux(std::vector<int> inputs, std::vector<int> outputs, std::vector<int> values = {},
+            std::vector<int> fields = {})
             : inputs(std::move(inputs))
             , outputs(std::move(outputs))
             , values(std::move(values))
+            , fields(std::move(fields))
         {
         }
 
@@ -42,6 +45,10 @@ struct KvRouteShape
         // With values, the mux has an entry in the mux table: the select value of each input, so that inputs of one
         // value are one select (a multi-bit input).
         std::vector<int> values;
+        // With fields, the mux has an entry in the mux table (each input a value of its own where values are not
+        // given): the select register field each output is written in, so that outputs of different fields select
+        // apart.
+        std::vector<int> fields;
     };
     // A locked resource: a switch, or with `mux` set a mux.
     struct Lock
@@ -77,7 +84,8 @@ struct KvRouteShape
         std::string text = "wires " + std::to_string(wires);
         for (std::size_t m = 0; m < muxes.size(); ++m)
             text += "; m" + std::to_string(m) + " " + list(muxes[m].inputs) + ">" + list(muxes[m].outputs)
-                + (muxes[m].values.empty() ? "" : " =" + list(muxes[m].values));
+                + (muxes[m].values.empty() ? "" : " =" + list(muxes[m].values))
+                + (muxes[m].fields.empty() ? "" : " f" + list(muxes[m].fields));
         for (std::size_t s = 0; s < switches.size(); ++s)
             text += "; s" + std::to_string(s) + " " + list({ switches[s].first, switches[s].second });
         for (std::size_t l = 0; l < links.size(); ++l)
@@ -113,14 +121,20 @@ public:
                                                                 wiresOf(shape.muxes[m].inputs),
                                                                 wiresOf(shape.muxes[m].outputs)));
             muxes.push_back(static_cast<KvFitChipMux *>(root.muxes.back().get()));
-            const std::vector<int> &values = shape.muxes[m].values;
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                KvMuxRegisters &registers = muxTable[muxes.back()];
-                registers.selectValues[wires[std::size_t(shape.muxes[m].inputs[i])]] = QString::number(values[i]);
-                for (const int output : shape.muxes[m].outputs)
-                    registers.outputRegisters[wires[std::size_t(output)]]
-                        = { QStringLiteral("SEL%1").arg(m), QStringLiteral("0"), QStringLiteral("0x3u"), {}, {} };
-            }
+            const KvRouteShape::Mux &mux = shape.muxes[m];
+            if (mux.values.empty() && mux.fields.empty())
+                continue;
+            KvMuxRegisters &registers = muxTable[muxes.back()];
+            for (std::size_t i = 0; i < mux.inputs.size(); ++i)
+                registers.selectValues[wires[std::size_t(mux.inputs[i])]]
+                    = QString::number(mux.values.empty() ? int(i) : mux.values[i]);
+            for (std::size_t o = 0; o < mux.outputs.size(); ++o)
+                registers.outputRegisters[wires[std::size_t(mux.outputs[o])]]
+                    = { QStringLiteral("SEL%1_%2").arg(m).arg(mux.fields.empty() ? 0 : mux.fields[o]),
+                        QStringLiteral("0"),
+                        QStringLiteral("0x3u"),
+                        {},
+                        {} };
         }
         addSwitches(shape.switches, QStringLiteral("s%1"), true, &switches);
         addSwitches(shape.links, QStringLiteral("l%1"), false, nullptr);
@@ -474,7 +488,146 @@ public:
         return shape;
     }
 
+    enum class GridSize {
+        // 4-6 x 5-7 wires, 24-61 muxes, 6-10 connections (75-145 nodes).
+        Small,
+        // 8-10 x 10-12 wires, 118-168 muxes, 10-16 connections.
+        Medium,
+        // 11-13 x 13-15 wires, 240-300 muxes, 10-16 connections.
+        Large,
+    };
+
+    // A selecting grid of the size, with one net.
+    KvRouteShape selectingGridOf(GridSize size)
+    {
+        // Drawn one after the other, so that every compiler draws the same grid.
+        const bool small = size == GridSize::Small;
+        const bool medium = size == GridSize::Medium;
+        const int rows = small ? uniform(4, 6) : medium ? uniform(8, 10) : uniform(11, 13);
+        const int columns = small ? uniform(5, 7) : medium ? uniform(10, 12) : uniform(13, 15);
+        const int muxes = small ? uniform(24, 61) : medium ? uniform(118, 168) : uniform(240, 300);
+        const int connections = small ? uniform(6, 10) : uniform(10, 16);
+        return selectingGrid(rows, columns, muxes, connections);
+    }
+
+    // Writes the outputs of about `percent` % of the muxes with two or more outputs in select fields of their own,
+    // one of one to three fields each, as a mux whose outputs each have a select register field.
+    void splitSelectFields(KvRouteShape &shape, int percent)
+    {
+        for (KvRouteShape::Mux &mux : shape.muxes) {
+            if (mux.outputs.size() < 2 || !chance(percent))
+                continue;
+            mux.fields.clear();
+            for (std::size_t o = 0; o < mux.outputs.size(); ++o)
+                mux.fields.push_back(uniform(1, 3));
+        }
+    }
+
+    // Locks about `percent` % of the first net's connections, as a user locks a route in the route editor: to one or
+    // two resources (a switch, now and then a mux) of one legal route of that connection, drawn at random, so that
+    // each locked connection has a route through its locks. A connection for which the draw finds no route within
+    // its steps stays unlocked.
+    void lockOnRandomRoutes(KvRouteShape &shape, int percent)
+    {
+        for (KvRouteShape::Connection &connection : shape.nets.front()) {
+            if (!chance(percent))
+                continue;
+            const std::vector<KvRouteShape::Lock> elements = randomRoute(shape, connection);
+            if (elements.empty())
+                continue;
+            std::vector<KvRouteShape::Lock> switches, muxes;
+            for (const KvRouteShape::Lock &element : elements)
+                (element.mux ? muxes : switches).push_back(element);
+            connection.locks.clear();
+            for (int l = uniform(1, 2); l > 0; --l) {
+                std::vector<KvRouteShape::Lock> &from
+                    = muxes.empty() || (!switches.empty() && !chance(15)) ? switches : muxes;
+                if (from.empty())
+                    break;
+                const std::size_t pick = std::size_t(uniform(0, int(from.size()) - 1));
+                connection.locks.push_back(from[pick]);
+                from.erase(from.begin() + std::ptrdiff_t(pick));
+            }
+        }
+    }
+
 private:
+    // The switching elements of a random legal route from the connection's source wire to its first target wire,
+    // in route order; empty when a bounded random walk with backtracking finds none. A route passes no wire or
+    // element twice and crosses a mux from one side to the other; the chips have no links, so no group can be left
+    // and entered again.
+    std::vector<KvRouteShape::Lock> randomRoute(const KvRouteShape &shape, const KvRouteShape::Connection &connection)
+    {
+        // Nodes: the wires, then the switches, then the muxes. Each neighbour of a wire is an element, with the side
+        // of a mux it enters by (true: an input).
+        const int switchBase = shape.wires;
+        const int muxBase = switchBase + int(shape.switches.size());
+        struct Neighbour
+        {
+            int node;
+            bool byInput;
+        };
+        std::vector<std::vector<Neighbour>> fromWire(std::size_t(shape.wires));
+        for (std::size_t s = 0; s < shape.switches.size(); ++s) {
+            fromWire[std::size_t(shape.switches[s].first)].push_back({ switchBase + int(s), false });
+            fromWire[std::size_t(shape.switches[s].second)].push_back({ switchBase + int(s), false });
+        }
+        for (std::size_t m = 0; m < shape.muxes.size(); ++m) {
+            for (const int input : shape.muxes[m].inputs)
+                fromWire[std::size_t(input)].push_back({ muxBase + int(m), true });
+            for (const int output : shape.muxes[m].outputs)
+                fromWire[std::size_t(output)].push_back({ muxBase + int(m), false });
+        }
+        // The wires past an element entered from a wire by the given side.
+        const auto across = [&](int element, bool byInput, int wire) {
+            if (element < muxBase) {
+                const auto &ends = shape.switches[std::size_t(element - switchBase)];
+                return std::vector<int> { ends.first == wire ? ends.second : ends.first };
+            }
+            const KvRouteShape::Mux &mux = shape.muxes[std::size_t(element - muxBase)];
+            return byInput ? mux.outputs : mux.inputs;
+        };
+        const int target = connection.targets.front();
+        std::vector<bool> onRoute(std::size_t(muxBase + int(shape.muxes.size())), false);
+        std::vector<int> route;
+        int steps = 4000;
+        const std::function<bool(int)> walk = [&](int wire) {
+            if (wire == target)
+                return true;
+            if (--steps < 0)
+                return false;
+            std::vector<Neighbour> next = fromWire[std::size_t(wire)];
+            std::shuffle(next.begin(), next.end(), m_random);
+            for (const Neighbour &element : next) {
+                if (onRoute[std::size_t(element.node)])
+                    continue;
+                std::vector<int> beyond = across(element.node, element.byInput, wire);
+                std::shuffle(beyond.begin(), beyond.end(), m_random);
+                onRoute[std::size_t(element.node)] = true;
+                route.push_back(element.node);
+                for (const int after : beyond) {
+                    if (onRoute[std::size_t(after)])
+                        continue;
+                    onRoute[std::size_t(after)] = true;
+                    if (walk(after))
+                        return true;
+                    onRoute[std::size_t(after)] = false;
+                }
+                route.pop_back();
+                onRoute[std::size_t(element.node)] = false;
+            }
+            return false;
+        };
+        onRoute[std::size_t(connection.source)] = true;
+        std::vector<KvRouteShape::Lock> elements;
+        if (!walk(connection.source))
+            return elements;
+        for (const int node : route)
+            elements.push_back(node < muxBase ? KvRouteShape::Lock { false, node - switchBase }
+                                              : KvRouteShape::Lock { true, node - muxBase });
+        return elements;
+    }
+
     std::pair<int, int> twoWires(int wires)
     {
         const int first = uniform(0, wires - 1);

@@ -2,6 +2,7 @@
 
 #include "KvCompleteRouteReference.h"
 #include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
@@ -545,32 +546,74 @@ TEST(KvRouteFamilies, MuxesRoundARing)
     EXPECT_EQ(tally.tooLarge, 0);
 }
 
-// Rows onto two bus wires that one selecting mux joins to the common: where the mux table gives both wires one value
-// (the bits of a multi-bit input), both rows are joined at once; with a value each, or no entry, the mux joins one.
-TEST(KvRouteFamilies, InputsOfOneSelectValueAreJoinedTogether)
+// One select per value and per field. Rows onto two bus wires that one selecting mux joins to the common: where the
+// mux table gives both wires one value (the bits of a multi-bit input), both rows are joined at once; with a value
+// each, or no entry, the mux joins one. A mux whose outputs each have a select register field joins each output to
+// an input of its own: m0 takes inputs a and b and outputs o1 and o2, which one source reaches over a switch each,
+// and the net needs S -> o1 -> m0 -> a beside S -> o2 -> m0 -> b; written in two fields the writes are legal field
+// by field and the net routes, written in one field, or with no entry in the mux table, the mux selects one input
+// for both and the net is refused.
+TEST(KvRouteFamilies, OneSelectPerValueAndPerField)
 {
+    const auto rows = [](std::vector<int> values) {
+        return KvRouteShape { 5,
+                              { { { 2, 3 }, { 4 }, std::move(values) } },
+                              { { 0, 2 }, { 1, 3 } },
+                              {},
+                              { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } };
+    };
+    // Wires: S, o1, o2, a, b.
+    const auto twoOutputs = [](std::vector<int> fields) {
+        return KvRouteShape { 5,
+                              { { { 3, 4 }, { 1, 2 }, {}, std::move(fields) } },
+                              { { 0, 1 }, { 0, 2 } },
+                              {},
+                              { { routeTo(0, { 3 }), routeTo(0, { 4 }) } } };
+    };
+    const QString needsBothBuses = QStringLiteral(
+        "Cannot route net 'src[1].o[0]': mux 'm0' selects one input at a time, and the net needs both 'w2' and 'w3'");
+    const QString needsBothInputs = QStringLiteral(
+        "Cannot route net 'src[1].o[0]': mux 'm0' selects one input at a time, and the net needs both 'w3' and 'w4'");
     const struct
     {
         const char *name;
-        std::vector<int> values;
+        KvRouteShape shape;
         QString message;
     } cases[] = {
-        { "one value for both bus wires", { 7, 7 }, KvError::success().message() },
-        { "a value each", { 0, 1 },
-          QStringLiteral("Cannot route net 'src[1].o[0]': mux 'm0' selects one input at a time, and the net needs "
-                         "both 'w2' and 'w3'") },
-        { "no entry in the mux table", {},
-          QStringLiteral("Cannot route net 'src[1].o[0]': mux 'm0' selects one input at a time, and the net needs "
-                         "both 'w2' and 'w3'") },
+        { "one value for both bus wires", rows({ 7, 7 }), KvError::success().message() },
+        { "a value each", rows({ 0, 1 }), needsBothBuses },
+        { "no entry in the mux table", rows({}), needsBothBuses },
+        { "o1 and o2 in two fields", twoOutputs({ 1, 2 }), KvError::success().message() },
+        { "o1 and o2 in one field", twoOutputs({ 1, 1 }), needsBothInputs },
+        { "two outputs, no entry in the mux table", twoOutputs({}), needsBothInputs },
     };
     FamilyTally tally;
-    for (const auto &c : cases) {
-        KvRouteShape shape { 5, { { { 2, 3 }, { 4 }, c.values } }, { { 0, 2 }, { 1, 3 } }, {},
-                             { { routeTo(0, { 4 }), routeTo(1, { 4 }) } } };
-        EXPECT_EQ(compareWithReference(shape, tally, c.name), c.message) << c.name;
-    }
-    EXPECT_EQ(tally.routed, 1);
+    for (const auto &c : cases)
+        EXPECT_EQ(compareWithReference(c.shape, tally, c.name), c.message) << c.name;
+    EXPECT_EQ(tally.routed, 2);
     EXPECT_EQ(tally.tooLarge, 0);
+}
+
+// Nets of the shared-select family with random locks, where most muxes of two or more outputs write their outputs
+// in select fields of their own: every net is decided alike with the reference, which joins each field of a mux to
+// one select across the net.
+TEST(KvRouteFamilies, SharedSelectingMuxesWithASelectFieldPerOutput)
+{
+    KvRouteFamilies families(4910);
+    FamilyTally tally;
+    int split = 0;
+    for (int n = 0; n < 300; ++n) {
+        KvRouteShape shape = families.sharedSelectNet(families.chance(50));
+        families.splitSelectFields(shape, 70);
+        split += std::any_of(shape.muxes.begin(), shape.muxes.end(),
+                             [](const KvRouteShape::Mux &mux) { return !mux.fields.empty(); })
+            ? 1
+            : 0;
+        compareWithReference(shape, tally, "net " + std::to_string(n));
+    }
+    tally.print("shared selects, a field per output");
+    EXPECT_EQ(tally.tooLarge, 0);
+    EXPECT_GT(split, 100);
 }
 
 // Four rows onto one common: m0 selects bus 0 or bus 1 onto mid, m1 selects mid or bus 2 onto the common. Row 1
@@ -690,4 +733,52 @@ TEST(KvRouteFamilies, LockOnABarredSwitchIsRefusedNamingIt)
                 << message.toStdString();
         }
     }
+}
+
+// Selecting grids of the size whose connections a user has partly locked, each locked connection to one or two
+// resources of one legal route of its own: every locked connection has a route through its locks and is routed on
+// its own, and every net is decided alike with the reference where it can decide, none at the bound.
+void compareLockedGrids(KvRouteFamilies::GridSize size, unsigned seed, int nets, const char *family)
+{
+    KvRouteFamilies families(seed);
+    FamilyTally tally;
+    int locked = 0;
+    for (int n = 0; n < nets; ++n) {
+        KvRouteShape shape = families.selectingGridOf(size);
+        families.lockOnRandomRoutes(shape, 33);
+        const std::string label = std::string(family) + ", grid " + std::to_string(n);
+        compareWithReference(shape, tally, label, 5000);
+        const KvRouteFamilyChip chip(shape);
+        for (const KvRoutingConnection &connection : chip.nets.front()) {
+            if (connection.requiredResources.empty())
+                continue;
+            SCOPED_TRACE(label + ", " + connection.name.toStdString() + ": " + shape.text());
+            ++locked;
+            const KvRoutingTree tree = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                                    KvRouteSearch::defaultMaxWorkUnits);
+            EXPECT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
+        }
+    }
+    tally.print(family);
+    EXPECT_GE(locked, nets);
+}
+
+TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecided)
+{
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 6301, 40, "locked on their own routes, 24-61 muxes");
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 6302, 40, "locked on their own routes, 24-61 muxes");
+    // A net whose locked connection needs more than a share of the bound before anything is decided.
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 37, 40, "locked on their own routes, 24-61 muxes");
+}
+
+TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedOnLargerGrids)
+{
+    compareLockedGrids(KvRouteFamilies::GridSize::Medium, 6301, 13, "locked on their own routes, 118-168 muxes");
+    // A net whose reason for refusing values is cut down with searches that could each take the whole bound.
+    compareLockedGrids(KvRouteFamilies::GridSize::Medium, 6305, 13, "locked on their own routes, 118-168 muxes");
+}
+
+TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedUpTo300Muxes)
+{
+    compareLockedGrids(KvRouteFamilies::GridSize::Large, 6321, 6, "locked on their own routes, 240-300 muxes");
 }

@@ -40,6 +40,226 @@ bool contains(const std::vector<int> &values, int value)
 
 } // namespace
 
+// Whether two paths that share no node lead from a node, one to a start and one to an end, over the nodes `usable`
+// admits, each edge taken either way and a non-fixed mux crossed from one side to the other, leaving directions and
+// cost-owner groups aside: every route that passes the node on its way from a start to an end has them, so a node
+// without them lies on no such route. A maximum flow of two units from the node into a start and an end, each
+// other node carrying one unit; a mux is two lanes of one unit, one from its inputs to its outputs and one back.
+class KvExactRouteSearch::DisjointPaths
+{
+public:
+    using Nodes = std::vector<std::unique_ptr<KvRoutingNode>>;
+
+    explicit DisjointPaths(const Nodes &nodes)
+        : m_nodes(nodes)
+        , m_laneBase(nodes.size(), kNone)
+    {
+        int units = int(nodes.size());
+        for (const auto &node : nodes) {
+            if (node->isMux) {
+                m_laneBase[std::size_t(node->id)] = units;
+                m_laneMux.push_back(node.get());
+                m_laneMux.push_back(node.get());
+                units += 2;
+            }
+        }
+        m_next.assign(std::size_t(units), kNone);
+        m_previous.assign(std::size_t(units), kNone);
+        m_seen.assign(2 * std::size_t(units) + 2, 0);
+        m_parent.assign(2 * std::size_t(units) + 2, -1);
+    }
+
+    // usable: whether a node may carry a unit; mayCross: whether a unit may step from one node to the next (either
+    // way, the search's step filter).
+    template<typename Usable, typename MayCross, typename IsStart, typename IsEnd>
+    bool exist(const KvRoutingNode *from, const Usable &usable, const MayCross &mayCross, const IsStart &isStart,
+               const IsEnd &isEnd)
+    {
+        m_from = from->id;
+        m_fromNext.clear();
+        m_into[0] = m_into[1] = kNone;
+        const bool found = augment(usable, mayCross, isStart, isEnd) && augment(usable, mayCross, isStart, isEnd);
+        for (const int id : m_touched) {
+            m_next[std::size_t(id)] = kNone;
+            m_previous[std::size_t(id)] = kNone;
+        }
+        m_touched.clear();
+        return found;
+    }
+
+private:
+    static constexpr int kNone = -1;
+    // The next of a unit that goes into a start, or into an end.
+    static constexpr int kToStart = -2;
+    static constexpr int kToEnd = -3;
+
+    int units() const { return int(m_next.size()); }
+    int sinkState(int sink) const { return 2 * units() + (sink == kToStart ? 0 : 1); }
+    int &into(int sink) { return m_into[sink == kToStart ? 0 : 1]; }
+    bool isLane(int unit) const { return unit >= int(m_nodes.size()); }
+    // The unit a walk enters stepping from a node onto another across an edge: the lane of a mux that goes on to
+    // the other side.
+    int unitEntered(const KvRoutingNode *other, bool acrossInputEdge) const
+    {
+        if (!other->isMux || other->id == m_from)
+            return other->id;
+        return m_laneBase[std::size_t(other->id)] + (acrossInputEdge ? 0 : 1);
+    }
+
+    // Whether a unit goes from one unit to the next (a unit, kToStart or kToEnd).
+    bool flows(int unit, int next) const
+    {
+        if (unit == m_from)
+            return std::find(m_fromNext.begin(), m_fromNext.end(), next) != m_fromNext.end();
+        return m_next[std::size_t(unit)] == next;
+    }
+
+    void setNext(int unit, int next)
+    {
+        if (unit == m_from) {
+            if (next != kNone)
+                m_fromNext.push_back(next);
+            return;
+        }
+        m_touched.push_back(unit);
+        m_next[std::size_t(unit)] = next;
+    }
+
+    // Calls step(node left, other node, unit entered) for each node the unit leaves to: a lane to the far side of
+    // its mux, a node to its neighbours.
+    template<typename Step> void forEachOnward(int unit, const Step &step) const
+    {
+        if (isLane(unit)) {
+            const KvRoutingNode *mux = m_laneMux[std::size_t(unit - int(m_nodes.size()))];
+            const bool fromInputs = (unit - m_laneBase[std::size_t(mux->id)]) == 0;
+            for (const KvRoutingEdge *edge : fromInputs ? mux->muxOutputEdges : mux->muxInputEdges) {
+                const KvRoutingNode *other = edge->from == mux ? edge->to : edge->from;
+                if (other)
+                    step(mux, other, other->id);
+            }
+            return;
+        }
+        const KvRoutingNode *node = m_nodes[std::size_t(unit)].get();
+        for (const KvRoutingNode::EdgeList *edges :
+             { &node->plainEdges, &node->muxInputEdges, &node->muxOutputEdges }) {
+            for (const KvRoutingEdge *edge : *edges) {
+                const KvRoutingNode *other = edge->from == node ? edge->to : edge->from;
+                if (other)
+                    step(node, other, unitEntered(other, edges == &node->muxInputEdges));
+            }
+        }
+    }
+
+    // One augmenting path in the remaining capacities, taken when found. States: 2 * unit entering a unit, 2 * unit
+    // + 1 leaving it, then the start sink and the end sink, each of capacity one.
+    template<typename Usable, typename MayCross, typename IsStart, typename IsEnd>
+    bool augment(const Usable &usable, const MayCross &mayCross, const IsStart &isStart, const IsEnd &isEnd)
+    {
+        if (++m_round == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            m_round = 1;
+        }
+        std::vector<int> queue;
+        const auto visit = [&](int state, int parent) {
+            if (m_seen[std::size_t(state)] == m_round)
+                return;
+            m_seen[std::size_t(state)] = m_round;
+            m_parent[std::size_t(state)] = parent;
+            queue.push_back(state);
+        };
+        visit(2 * m_from + 1, -1);
+        int last = -1;
+        for (std::size_t head = 0; head < queue.size() && last < 0; ++head) {
+            const int state = queue[head];
+            if (state >= 2 * units()) {
+                // A sink: free, or its unit taken back from the one that sends it.
+                const int sink = state == sinkState(kToStart) ? kToStart : kToEnd;
+                if (into(sink) == kNone)
+                    last = state;
+                else
+                    visit(2 * into(sink) + 1, state);
+                continue;
+            }
+            const int unit = state / 2;
+            if (state % 2 == 0) {
+                const int previous = m_previous[std::size_t(unit)];
+                if (previous == kNone)
+                    visit(state + 1, state);
+                else if (previous != m_from)
+                    visit(2 * previous + 1, state);
+                continue;
+            }
+            if (!isLane(unit) && unit != m_from && !flows(unit, kToEnd) && isEnd(m_nodes[std::size_t(unit)].get()))
+                visit(sinkState(kToEnd), state);
+            forEachOnward(unit, [&](const KvRoutingNode *node, const KvRoutingNode *other, int entered) {
+                if (other->id == m_from || flows(unit, entered) || !mayCross(node, other))
+                    return;
+                if (isStart(other)) {
+                    if (!flows(unit, kToStart))
+                        visit(sinkState(kToStart), state);
+                } else if (usable(other)) {
+                    visit(2 * entered, state);
+                }
+            });
+            if (unit != m_from && m_previous[std::size_t(unit)] != kNone)
+                visit(state - 1, state);
+        }
+        if (last < 0)
+            return false;
+        std::vector<int> path;
+        for (int state = last; state >= 0; state = m_parent[std::size_t(state)])
+            path.push_back(state);
+        std::reverse(path.begin(), path.end());
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            const int from = path[i];
+            const int to = path[i + 1];
+            if (to >= 2 * units()) {
+                // Into a sink: the unit now sends there.
+                const int sink = to == sinkState(kToStart) ? kToStart : kToEnd;
+                setNext(from / 2, sink);
+                if (i + 2 == path.size())
+                    into(sink) = from / 2;
+            } else if (from >= 2 * units()) {
+                // Out of a taken sink: what the unit sent there is taken back, and the new sender sends it.
+                const int sink = from == sinkState(kToStart) ? kToStart : kToEnd;
+                setNext(to / 2, kNone);
+                into(sink) = path[i - 1] / 2;
+            } else if (from / 2 != to / 2) {
+                const int a = from / 2;
+                const int b = to / 2;
+                if (from % 2 == 1) {
+                    // Along an edge: a unit now flows from a to b.
+                    setNext(a, b);
+                    m_touched.push_back(b);
+                    m_previous[std::size_t(b)] = a;
+                } else {
+                    // Back along an edge: the unit from b to a is taken back.
+                    if (m_next[std::size_t(b)] == a)
+                        setNext(b, kNone);
+                    if (m_previous[std::size_t(a)] == b)
+                        m_previous[std::size_t(a)] = kNone;
+                }
+            }
+        }
+        return true;
+    }
+
+    const Nodes &m_nodes;
+    // Per mux node: the first of its two lanes (from its inputs, from its outputs); per lane: its mux.
+    std::vector<int> m_laneBase;
+    std::vector<const KvRoutingNode *> m_laneMux;
+    int m_from = kNone;
+    std::vector<int> m_fromNext;
+    // The unit that sends into the start sink and into the end sink.
+    int m_into[2] = { kNone, kNone };
+    std::vector<int> m_next;
+    std::vector<int> m_previous;
+    std::vector<std::uint32_t> m_seen;
+    std::vector<int> m_parent;
+    std::uint32_t m_round = 0;
+    std::vector<int> m_touched;
+};
+
 // The legal ways from the tree to one of the targets, cheapest first. The ways still to be looked at are kept as parts,
 // each a set of ways that share a start and first steps and avoid some next steps, with a lower bound of their
 // cost: the cheapest walk of the part, which keeps every rule but the two a walk cannot see.
@@ -47,10 +267,13 @@ class KvExactRouteSearch::Ways
 {
 public:
     // start: the tree node every way leaves from; -1: any tree node.
-    Ways(KvExactRouteSearch &search, std::vector<const KvRoutingNode *> targets, int start = -1)
+    // bars: nodes no way may pass.
+    Ways(KvExactRouteSearch &search, std::vector<const KvRoutingNode *> targets, int start = -1,
+         std::vector<const KvRoutingNode *> bars = {})
         : m_search(search)
         , m_targets(std::move(targets))
         , m_start(start)
+        , m_bars(std::move(bars))
     {
         auto first = std::make_unique<Part>();
         first->start = start;
@@ -60,6 +283,7 @@ public:
     // The next legal way, or false when there is none left or the work bound is reached.
     bool next(Way &way)
     {
+        m_search.m_wayBars = m_bars;
         while (!m_parts.empty() && !m_search.m_stopped) {
             std::unique_ptr<Part> part = takeCheapest();
             if (!part->evaluated) {
@@ -145,9 +369,7 @@ private:
     bool evaluate(Part &part)
     {
         KvExactRouteSearch &s = m_search;
-        s.newBarRound();
-        for (const TreeNode &node : s.m_tree)
-            s.barNode(s.nodeOf(node.state));
+        s.barTreeAndWayBars();
         std::vector<int> starts;
         if (part.start < 0) {
             for (std::size_t i = 0; i < s.m_tree.size(); ++i) {
@@ -228,6 +450,7 @@ private:
     KvExactRouteSearch &m_search;
     const std::vector<const KvRoutingNode *> m_targets;
     const int m_start;
+    const std::vector<const KvRoutingNode *> m_bars;
     int m_broken = 0;
     int m_handedOut = 0;
     std::vector<std::unique_ptr<Part>> m_parts;
@@ -238,13 +461,21 @@ private:
 class KvExactRouteSearch::WayProof
 {
 public:
-    WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets)
+    // via: nodes the way takes, in any order, before it ends at a target (at most kMaxVia).
+    WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets,
+             std::vector<const KvRoutingNode *> via = {})
         : m_search(search)
         , m_targets(targets)
+        , m_via(std::move(via))
         , m_onWay(search.m_graph.nodes().size(), 0)
         , m_leftGroups(search.m_graph.nodes().size(), 0)
     {
     }
+
+    static constexpr std::size_t kMaxVia = 16;
+
+    // The states of the way found last, after its start.
+    const std::vector<int> &found() const { return m_found; }
 
     bool existsFrom(int treeNode)
     {
@@ -272,7 +503,7 @@ private:
     {
         KvExactRouteSearch &s = m_search;
         KvRoutingNode *node = s.nodeOf(state);
-        if (m_targets.size() != 1 || isTarget(node))
+        if (m_targets.size() != 1 || !m_via.empty() || isTarget(node))
             return extend(state);
         const std::vector<const KvRoutingNode *> dominators = dominatorsFrom(state);
         barAround(node);
@@ -352,32 +583,45 @@ private:
     {
         KvExactRouteSearch &s = m_search;
         KvRoutingNode *node = s.nodeOf(state);
-        if (isTarget(node))
+        if (isTarget(node)) {
+            if (m_takenMask + 1 != std::uint64_t(1) << m_via.size())
+                return false;
+            m_found = m_states;
             return true;
+        }
         if (!s.spend(1))
             return true;
         barAround(node);
-        if (isKnownDead(state))
+        const std::uint64_t key = (std::uint64_t(state) << kMaxVia) | m_takenMask;
+        if (isKnownDead(key))
             return false;
+        // The way on as the cheapest walk goes, to the next node to take, is tried first.
         Walk walk;
-        if (!s.cheapestWalk({ state }, m_targets, {}, walk)) {
+        if (!(m_takenMask + 1 == std::uint64_t(1) << m_via.size() ? s.cheapestWalk({ state }, m_targets, {}, walk)
+                                                                  : viaStillPossible(state, walk))) {
             if (s.m_stopped)
                 return true;
-            remember(state);
+            remember(key);
             return false;
         }
+        const int first = walk.states.size() > 1 ? walk.states[1] : -1;
         bool found = false;
-        const auto visit = [&](const KvRoutingNode::EdgeList &edges) {
+        const auto visit = [&](const KvRoutingNode::EdgeList &edges, bool firstOnly) {
             for (const KvRoutingEdge *edge : edges) {
                 if (found || s.m_stopped)
                     return;
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
                 if (!next || !mayStep(node, next))
                     continue;
-                found = stepInto(node, next, s.stateOf(next, direction, entersByInput(next, node)));
+                if (!s.mayLeave(state, next))
+                    continue;
+                const int nextState = s.entryState(next, direction, node);
+                if ((nextState == first) == firstOnly)
+                    found = stepInto(node, next, nextState);
             }
         };
-        forEachOnwardEdgeList(*node, cameByInput(state), visit);
+        for (const bool firstOnly : { true, false })
+            forEachOnwardEdgeList(*node, cameByInput(state), [&](const auto &edges) { visit(edges, firstOnly); });
         if (found || s.m_stopped)
             return true;
         // Every way on failed: the bars around the node, as they stand here, leave it none.
@@ -385,8 +629,39 @@ private:
         Walk all;
         s.cheapestWalk({ state }, {}, {}, all);
         if (!s.m_stopped)
-            remember(state);
+            remember(key);
         return false;
+    }
+
+    // With nodes still to take: whether a walk from the state reaches each of them and a target, and each has two
+    // ways that share no node, back to this node and on to a target; walk: the cheapest walk to one of them. The
+    // bars around the node stand.
+    bool viaStillPossible(int state, Walk &walk)
+    {
+        KvExactRouteSearch &s = m_search;
+        std::vector<const KvRoutingNode *> open;
+        for (std::size_t i = 0; i < m_via.size(); ++i) {
+            if (!(m_takenMask & (std::uint64_t(1) << i)))
+                open.push_back(m_via[i]);
+        }
+        // The walk over everything the node reaches first, so that a failure is remembered with its bars.
+        Walk all;
+        s.cheapestWalk({ state }, {}, {}, all);
+        const auto reached = [&](const KvRoutingNode *other) { return !s.statesReachedOf(other).empty(); };
+        if (s.m_stopped || !std::all_of(open.begin(), open.end(), reached)
+            || !std::any_of(m_targets.begin(), m_targets.end(), reached))
+            return false;
+        const KvRoutingNode *node = s.nodeOf(state);
+        for (const KvRoutingNode *next : open) {
+            const bool passed = s.disjointPaths().exist(
+                next, [&](const KvRoutingNode *other) { return !s.isBarred(other) && s.mayEnter(other); },
+                [&](const KvRoutingNode *a, const KvRoutingNode *b) { return s.mayCrossEitherWay(a, b); },
+                [&](const KvRoutingNode *other) { return other == node; },
+                [&](const KvRoutingNode *other) { return isTarget(other); });
+            if (!passed)
+                return false;
+        }
+        return s.cheapestWalk({ state }, open, {}, walk);
     }
 
     bool mayStep(const KvRoutingNode *node, const KvRoutingNode *next)
@@ -404,11 +679,17 @@ private:
         const bool leaves = next->costOwner != node->costOwner;
         ++m_onWay[std::size_t(nodeId(next))];
         m_way.push_back(next);
+        m_states.push_back(nextState);
         if (leaves)
             leave(node->costOwner);
+        const auto via = std::find(m_via.begin(), m_via.end(), next);
+        const std::uint64_t taken = via == m_via.end() ? 0 : std::uint64_t(1) << (via - m_via.begin());
+        m_takenMask |= taken;
         const bool found = extend(nextState);
+        m_takenMask &= ~taken;
         if (leaves)
             comeBack();
+        m_states.pop_back();
         m_way.pop_back();
         --m_onWay[std::size_t(nodeId(next))];
         return found;
@@ -430,9 +711,7 @@ private:
     void barAround(const KvRoutingNode *node)
     {
         KvExactRouteSearch &s = m_search;
-        s.newBarRound();
-        for (const TreeNode &treeNode : s.m_tree)
-            s.barNode(s.nodeOf(treeNode.state));
+        s.barTreeAndWayBars();
         for (const KvRoutingNode *onWay : m_way)
             s.barNode(onWay);
         for (const KvRoutingNode *owner : m_left) {
@@ -441,7 +720,7 @@ private:
         }
     }
 
-    bool isKnownDead(int state) const
+    bool isKnownDead(std::uint64_t state) const
     {
         const KvExactRouteSearch &s = m_search;
         const auto known = m_dead.find(state);
@@ -457,7 +736,7 @@ private:
 
     // Keeps what barred the walk just made from the state: a later state the same with at least these bars has no
     // way either, since a walk from it cannot leave the same reach.
-    void remember(int state)
+    void remember(std::uint64_t state)
     {
         const KvExactRouteSearch &s = m_search;
         Dead dead;
@@ -491,13 +770,36 @@ private:
 
     KvExactRouteSearch &m_search;
     const std::vector<const KvRoutingNode *> &m_targets;
+    const std::vector<const KvRoutingNode *> m_via;
     // Per node: on the way; per cost owner: the way or the tree path to its start has left the group.
     std::vector<int> m_onWay;
     std::vector<int> m_leftGroups;
     std::vector<const KvRoutingNode *> m_way;
     std::vector<const KvRoutingNode *> m_left;
-    std::unordered_map<int, std::vector<Dead>> m_dead;
+    std::unordered_map<std::uint64_t, std::vector<Dead>> m_dead;
+    // The nodes of via the way has taken, one bit each.
+    std::uint64_t m_takenMask = 0;
+    std::vector<int> m_states;
+    std::vector<int> m_found;
 };
+
+bool KvExactRouteSearch::wayThroughRequired(int start, Way &way)
+{
+    const NodeList ports = portsOutside();
+    WayProof proof(*this, ports, requiredOutside());
+    if (!proof.existsFrom(start) || m_stopped)
+        return false;
+    way.start = start;
+    way.states = proof.found();
+    return true;
+}
+
+KvExactRouteSearch::DisjointPaths &KvExactRouteSearch::disjointPaths()
+{
+    if (!m_disjointPaths)
+        m_disjointPaths = std::make_unique<DisjointPaths>(m_graph.nodes());
+    return *m_disjointPaths;
+}
 
 bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start)
 {
@@ -512,12 +814,13 @@ bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *>
 }
 
 KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                                       StepFilter step, Cost cost, std::size_t maxWork)
+                                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork)
     : m_graph(graph)
     , m_source(source)
     , m_direction(direction == 0 || direction == 1 ? direction : kInOut)
     , m_filter(std::move(filter))
     , m_step(std::move(step))
+    , m_choice(std::move(choice))
     , m_cost(std::move(cost))
     , m_maxWork(maxWork)
 {
@@ -528,9 +831,30 @@ KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNod
     m_entryCostKnown.assign(nodes, false);
     m_nodeBar.assign(nodes, 0);
     m_groupBar.assign(nodes, 0);
-    m_distance.assign(nodes * kStatesPerNode, 0.0);
-    m_previous.assign(nodes * kStatesPerNode, -1);
-    m_walkStamp.assign(nodes * kStatesPerNode, 0);
+    // A mux with several select fields has a block of states per value it is entered by, or per field.
+    m_firstExtraBlock.assign(nodes, -1);
+    for (const auto &node : graph.nodes()) {
+        if (!node->hasSeveralSelectFields)
+            continue;
+        MuxClasses &classes = m_muxClasses[node.get()];
+        for (const KvRoutingEdge *edge : node->muxInputEdges) {
+            if (edge->inputOf(node.get())
+                && std::find(classes.values.begin(), classes.values.end(), edge->selectValueOf(node.get()))
+                    == classes.values.end())
+                classes.values.push_back(edge->selectValueOf(node.get()));
+        }
+        for (const KvRoutingEdge *edge : node->muxOutputEdges) {
+            if (std::find(classes.fields.begin(), classes.fields.end(), edge->selectField) == classes.fields.end())
+                classes.fields.push_back(edge->selectField);
+        }
+        m_firstExtraBlock[std::size_t(node->id)] = int(nodes + m_extraBlocks.size());
+        for (int cls = 1; cls < classCountOf(node.get()); ++cls)
+            m_extraBlocks.emplace_back(node->id, cls);
+    }
+    const std::size_t states = (nodes + m_extraBlocks.size()) * kStatesPerNode;
+    m_distance.assign(states, 0.0);
+    m_previous.assign(states, -1);
+    m_walkStamp.assign(states, 0);
     m_targetMark.assign(nodes, 0);
 }
 
@@ -541,37 +865,44 @@ KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutin
 {
     m_ports = ports;
     m_required = required;
-    m_portsJoined = false;
-    m_tree.clear();
-    m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
-    m_treeIndex[std::size_t(nodeId(m_source))] = 0;
+    // The route through the required nodes at once, in the order a route can pass them. Only when there is none do
+    // the ports alone tell whether the required nodes are what stands in the way.
+    const bool routed = growFromSource();
+    bool portsJoined = false;
+    if (!routed && !m_stopped && !required.empty()) {
+        m_required.clear();
+        portsJoined = growFromSource();
+    }
     Result result;
-    if (grow()) {
+    if (routed) {
         result.outcome = Outcome::Routed;
         result.tree = takeTree();
     } else if (m_stopped) {
         result.outcome = Outcome::StoppedAtBound;
     } else {
-        result.outcome = m_portsJoined && !m_required.empty() ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
+        result.outcome = portsJoined ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
     }
     return result;
 }
 
+bool KvExactRouteSearch::growFromSource()
+{
+    for (const TreeNode &node : m_tree)
+        m_treeIndex[std::size_t(nodeId(nodeOf(node.state)))] = -1;
+    m_tree.clear();
+    m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
+    m_treeIndex[std::size_t(nodeId(m_source))] = 0;
+    return grow();
+}
+
 bool KvExactRouteSearch::grow()
 {
-    if (m_portsJoined && !requiredStillPossible())
-        return false;
-    // A required node ending a branch goes on to a port before anything else is grown.
-    const int leaf = requiredLeaf();
-    if (m_portsJoined && leaf >= 0)
-        return growFrom(portsOutside(), leaf);
+    bool grown = false;
+    if (!m_required.empty() && growThroughRequired(grown))
+        return grown;
     KvRoutingNode *port = firstOutside(m_ports);
     if (!port)
         return isComplete();
-    if (m_portsJoined) {
-        if (KvRoutingNode *next = firstOutside(m_required))
-            return growFrom({ next }, -1);
-    }
     // A port that no legal way from the tree reaches ends this tree at once, before any way to another is tried.
     const bool several
         = std::count_if(m_ports.begin(), m_ports.end(), [this](const KvRoutingNode *t) { return !isTreeNode(t); }) > 1;
@@ -580,9 +911,54 @@ bool KvExactRouteSearch::grow()
     return growFrom({ port }, -1);
 }
 
-bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targets, int start)
+bool KvExactRouteSearch::growThroughRequired(bool &grown)
 {
-    Ways ways(*this, targets, start);
+    if (!requiredStillPossible())
+        return true;
+    const int leaf = requiredLeaf();
+    // Where the rest of the route is one way, from the required node ending the only branch (or from the source
+    // alone) through the required nodes outside to the one port left, it is searched node by node at once.
+    const std::vector<const KvRoutingNode *> required = requiredOutside();
+    const bool oneWayLeft = portsOutside().size() == 1 && !required.empty()
+        && (leaf >= 0 ? requiredLeaves().size() == 1 : m_tree.size() == 1);
+    if (oneWayLeft && required.size() <= WayProof::kMaxVia) {
+        Way way;
+        if (!wayThroughRequired(std::max(leaf, 0), way))
+            return true;
+        addWay(way);
+        grown = isComplete();
+        if (!grown)
+            removeWay(way);
+        return true;
+    }
+    // A required node ending a branch goes on before anything else is grown: to the next required node or a port.
+    if (leaf >= 0) {
+        // A way that ends at a port leaves one port fewer for the branches that still need one: the other required
+        // leaves, and the required nodes outside.
+        std::vector<const KvRoutingNode *> targets = required;
+        const std::vector<const KvRoutingNode *> ports = portsOutside();
+        const std::size_t stillNeeded = requiredLeaves().size() - 1 + (targets.empty() ? 0 : 1);
+        if (ports.size() > stillNeeded) {
+            targets.insert(targets.end(), ports.begin(), ports.end());
+            grown = growFrom(targets, leaf);
+        } else {
+            grown = growFrom(targets, leaf, requiredLeaves().size() >= ports.size() ? portGates(targets) : NodeList());
+        }
+        return true;
+    }
+    // The required nodes first, whichever a way meets first, so that the route takes them in the order a route can.
+    if (!required.empty() && firstOutside(m_ports)) {
+        const bool lastBranch = requiredLeaves().size() + 1 >= portsOutside().size();
+        grown = growFrom(required, -1, lastBranch ? portGates(required) : NodeList());
+        return true;
+    }
+    return false;
+}
+
+bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targets, int start,
+                                  const std::vector<const KvRoutingNode *> &bars)
+{
+    Ways ways(*this, targets, start, bars);
     Way way;
     while (ways.next(way)) {
         addWay(way);
@@ -597,7 +973,6 @@ bool KvExactRouteSearch::growFrom(const std::vector<const KvRoutingNode *> &targ
 
 bool KvExactRouteSearch::isComplete()
 {
-    m_portsJoined = true;
     return !firstOutside(m_required) && requiredLeaf() < 0;
 }
 
@@ -608,14 +983,55 @@ KvRoutingNode *KvExactRouteSearch::firstOutside(const std::vector<KvRoutingNode 
     return outside == nodes.end() ? nullptr : *outside;
 }
 
-std::vector<const KvRoutingNode *> KvExactRouteSearch::portsOutside() const
+std::vector<const KvRoutingNode *> KvExactRouteSearch::outside(const std::vector<KvRoutingNode *> &nodes) const
 {
-    std::vector<const KvRoutingNode *> outside;
-    for (const KvRoutingNode *port : m_ports) {
-        if (!isTreeNode(port))
-            outside.push_back(port);
+    std::vector<const KvRoutingNode *> result;
+    for (const KvRoutingNode *node : nodes) {
+        if (!isTreeNode(node))
+            result.push_back(node);
     }
-    return outside;
+    return result;
+}
+
+KvExactRouteSearch::NodeList KvExactRouteSearch::portGates(const NodeList &targets)
+{
+    NodeList gates;
+    const auto isGate
+        = [&](const KvRoutingNode *node) { return std::find(gates.begin(), gates.end(), node) != gates.end(); };
+    for (const KvRoutingNode *port : portsOutside()) {
+        // The chain of nodes each with a single way on, from the port outwards.
+        const KvRoutingNode *previous = nullptr;
+        for (const KvRoutingNode *at = port; at;) {
+            if (!isGate(at))
+                gates.push_back(at);
+            const KvRoutingNode *onward = nullptr;
+            int count = 0;
+            for (const KvRoutingNode::EdgeList *edges : { &at->plainEdges, &at->muxInputEdges, &at->muxOutputEdges }) {
+                for (const KvRoutingEdge *edge : *edges) {
+                    const KvRoutingNode *other = edge->from == at ? edge->to : edge->from;
+                    if (!other || other == previous || other == onward || isTreeNode(other) || !mayEnter(other))
+                        continue;
+                    onward = other;
+                    ++count;
+                }
+            }
+            previous = at;
+            const bool target = std::find(targets.begin(), targets.end(), onward) != targets.end();
+            at = count == 1 && !target && !isGate(onward) ? onward : nullptr;
+        }
+    }
+    return gates;
+}
+
+std::vector<const KvRoutingNode *> KvExactRouteSearch::requiredLeaves() const
+{
+    std::vector<const KvRoutingNode *> leaves;
+    for (const TreeNode &treeNode : m_tree) {
+        const KvRoutingNode *node = nodeOf(treeNode.state);
+        if (treeNode.children == 0 && isRequired(node) && !isPort(node))
+            leaves.push_back(node);
+    }
+    return leaves;
 }
 
 int KvExactRouteSearch::requiredLeaf() const
@@ -633,11 +1049,7 @@ bool KvExactRouteSearch::requiredStillPossible()
 {
     const std::vector<const KvRoutingNode *> ports = portsOutside();
     const int leaf = requiredLeaf();
-    std::vector<const KvRoutingNode *> outside;
-    for (const KvRoutingNode *node : m_required) {
-        if (!isTreeNode(node))
-            outside.push_back(node);
-    }
+    const std::vector<const KvRoutingNode *> outside = requiredOutside();
     if (leaf < 0 && outside.empty())
         return true;
     if (ports.empty())
@@ -657,7 +1069,46 @@ bool KvExactRouteSearch::requiredStillPossible()
         if (!walkReaches(statesReachedOf(node), ports))
             return false;
     }
+    return requiredCanBePassed(outside, ports);
+}
+
+bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNode *> &outside,
+                                             const std::vector<const KvRoutingNode *> &ports)
+{
+    // Every branch ends at a port of its own: with as many branches ending at required nodes as ports left, a
+    // required node can only be taken on the way on from one of those.
+    const std::vector<const KvRoutingNode *> leaves = requiredLeaves();
+    std::vector<const KvRoutingNode *> starts;
+    for (std::size_t i = 0; i < m_tree.size(); ++i) {
+        if (canStartAt(int(i)))
+            starts.push_back(nodeOf(m_tree[i].state));
+    }
+    if (leaves.size() > ports.size())
+        return false;
+    if (leaves.size() == ports.size())
+        starts = leaves;
+    const auto isIn = [](const std::vector<const KvRoutingNode *> &nodes, const KvRoutingNode *node) {
+        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    };
+    for (const KvRoutingNode *node : outside) {
+        if (isPort(node))
+            continue;
+        const bool passed = disjointPaths().exist(
+            node, [&](const KvRoutingNode *other) { return !isTreeNode(other) && mayEnter(other); },
+            [&](const KvRoutingNode *a, const KvRoutingNode *b) { return mayCrossEitherWay(a, b); },
+            [&](const KvRoutingNode *other) { return isIn(starts, other); },
+            [&](const KvRoutingNode *other) { return isIn(ports, other); });
+        if (!passed)
+            return false;
+    }
     return true;
+}
+
+void KvExactRouteSearch::barTreeAndWayBars()
+{
+    barTree();
+    for (const KvRoutingNode *node : m_wayBars)
+        barNode(node);
 }
 
 void KvExactRouteSearch::barTree()
@@ -718,12 +1169,13 @@ bool KvExactRouteSearch::forksHold()
             const KvRoutingNode::EdgeList &exits = cameByInput(entered) ? mux->muxOutputEdges : mux->muxInputEdges;
             for (const KvRoutingEdge *edge : exits) {
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, mux, directionOf(entered));
-                if (oneNodeReachesAll || !next || isTreeNode(next) || !mayEnter(next) || (m_step && !m_step(mux, next)))
+                if (oneNodeReachesAll || !next || isTreeNode(next) || !mayEnter(next) || (m_step && !m_step(mux, next))
+                    || !mayLeave(entered, next))
                     continue;
                 barTree();
                 barNode(mux);
                 Walk onward;
-                cheapestWalk({ stateOf(next, direction, entersByInput(next, mux)) }, {}, {}, onward);
+                cheapestWalk({ entryState(next, direction, mux) }, {}, {}, onward);
                 oneNodeReachesAll = std::all_of(ports.begin(), ports.end(), [&](const KvRoutingNode *port) {
                     return !statesReachedOf(port).empty();
                 });
@@ -748,10 +1200,12 @@ bool KvExactRouteSearch::walkReaches(const std::vector<int> &startStates,
 std::vector<int> KvExactRouteSearch::statesReachedOf(const KvRoutingNode *node) const
 {
     std::vector<int> states;
-    const int first = stateOf(node, 0, false);
-    for (int state = first; state < first + kStatesPerNode; ++state) {
-        if (m_walkStamp[std::size_t(state)] == m_walkRound)
-            states.push_back(state);
+    for (int cls = 0; cls < classCountOf(node); ++cls) {
+        const int first = stateOf(node, 0, false, cls);
+        for (int state = first; state < first + kStatesPerNode; ++state) {
+            if (m_walkStamp[std::size_t(state)] == m_walkRound)
+                states.push_back(state);
+        }
     }
     return states;
 }
@@ -777,14 +1231,7 @@ bool KvExactRouteSearch::reachesAll(const std::vector<KvRoutingNode *> &targets)
     if (!cheapestWalk(starts, {}, {}, none))
         return false;
     return std::all_of(targets.begin(), targets.end(), [this](const KvRoutingNode *target) {
-        if (isTreeNode(target))
-            return true;
-        const int first = stateOf(target, 0, false);
-        for (int state = first; state < first + kStatesPerNode; ++state) {
-            if (m_walkStamp[std::size_t(state)] == m_walkRound)
-                return true;
-        }
-        return false;
+        return isTreeNode(target) || !statesReachedOf(target).empty();
     });
 }
 
@@ -829,14 +1276,70 @@ int KvExactRouteSearch::nodeId(const KvRoutingNode *node)
     return node->id;
 }
 
-int KvExactRouteSearch::stateOf(const KvRoutingNode *node, int direction, bool fromInput) const
+int KvExactRouteSearch::stateOf(const KvRoutingNode *node, int direction, bool fromInput, int cls) const
 {
-    return nodeId(node) * kStatesPerNode + direction * 2 + (fromInput ? 1 : 0);
+    const int block = cls == 0 ? nodeId(node) : m_firstExtraBlock[std::size_t(nodeId(node))] + cls - 1;
+    return block * kStatesPerNode + direction * 2 + (fromInput ? 1 : 0);
+}
+
+int KvExactRouteSearch::classOf(int state) const
+{
+    const std::size_t block = std::size_t(state / kStatesPerNode);
+    return block < m_graph.nodes().size() ? 0 : m_extraBlocks[block - m_graph.nodes().size()].second;
+}
+
+int KvExactRouteSearch::classCountOf(const KvRoutingNode *node) const
+{
+    const auto classes = m_muxClasses.find(node);
+    return classes == m_muxClasses.end() ? 1
+                                         : int(std::max(classes->second.values.size(), classes->second.fields.size()));
+}
+
+int KvExactRouteSearch::entryState(const KvRoutingNode *node, int direction, const KvRoutingNode *previous) const
+{
+    const bool fromInput = entersByInput(node, previous);
+    const auto classes = m_muxClasses.find(node);
+    if (classes == m_muxClasses.end())
+        return stateOf(node, direction, fromInput);
+    // Across a mux with several select fields, the state keeps the value the way came in by, or the field.
+    const auto &reps = fromInput ? classes->second.values : classes->second.fields;
+    const KvRoutingNode *rep = sideEnd(node, previous, fromInput);
+    const auto at = std::find(reps.begin(), reps.end(), rep);
+    return stateOf(node, direction, fromInput, at == reps.end() ? 0 : int(at - reps.begin()));
+}
+
+const KvRoutingNode *KvExactRouteSearch::sideEnd(const KvRoutingNode *mux, const KvRoutingNode *node, bool input)
+{
+    for (const KvRoutingEdge *edge : input ? mux->muxInputEdges : mux->muxOutputEdges) {
+        if ((edge->from == mux && edge->to == node) || (edge->to == mux && edge->from == node))
+            return input ? edge->selectValueOf(mux) : edge->selectField;
+    }
+    return nullptr;
+}
+
+bool KvExactRouteSearch::mayLeave(int state, const KvRoutingNode *next) const
+{
+    const KvRoutingNode *node = nodeOf(state);
+    if (!m_choice || !node->hasSeveralSelectFields)
+        return true;
+    const auto classes = m_muxClasses.find(node);
+    const int cls = classOf(state);
+    KvMuxSelection::Choice choice { node, nullptr, nullptr };
+    if (cameByInput(state)) {
+        choice.value = classes->second.values[std::size_t(cls)];
+        choice.field = sideEnd(node, next, false);
+    } else {
+        choice.field = classes->second.fields[std::size_t(cls)];
+        choice.value = sideEnd(node, next, true);
+    }
+    return !choice.value || m_choice(choice);
 }
 
 KvRoutingNode *KvExactRouteSearch::nodeOf(int state) const
 {
-    return m_graph.nodes()[std::size_t(state / kStatesPerNode)].get();
+    const std::size_t block = std::size_t(state / kStatesPerNode);
+    const std::size_t nodes = m_graph.nodes().size();
+    return m_graph.nodes()[block < nodes ? block : std::size_t(m_extraBlocks[block - nodes].first)].get();
 }
 
 bool KvExactRouteSearch::entersByInput(const KvRoutingNode *node, const KvRoutingNode *previous)
@@ -867,6 +1370,11 @@ double KvExactRouteSearch::stepCost(const KvRoutingNode *from, const KvRoutingNo
         m_entryCostKnown[id] = true;
     }
     return m_entryCost[id];
+}
+
+bool KvExactRouteSearch::mayCrossEitherWay(const KvRoutingNode *a, const KvRoutingNode *b) const
+{
+    return !m_step || m_step(a, b) || m_step(b, a);
 }
 
 bool KvExactRouteSearch::canStartAt(int treeNode) const
@@ -962,9 +1470,10 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
                 if (!spend(1))
                     return;
                 const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
-                if (!next || isBarred(next) || !mayEnter(next) || (m_step && !m_step(node, next)))
+                if (!next || isBarred(next) || !mayEnter(next) || (m_step && !m_step(node, next))
+                    || !mayLeave(state, next))
                     continue;
-                const int nextState = stateOf(next, direction, entersByInput(next, node));
+                const int nextState = entryState(next, direction, node);
                 if (state == singleStart && contains(firstStepBarred, nextState))
                     continue;
                 reach(nextState, distance + stepCost(node, next), state);

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -23,10 +28,16 @@ class KvRoutingNode;
 // search finds a legal tree whenever there is one, unless its work reaches the bound it is given.
 //
 // Required nodes (the switches of a locked route) lie inside the tree, in any order, and every branch ends at a
-// port. The search first grows towards the ports alone, so the first tree through every port shows that the ports
-// can be joined. From then on it takes the required nodes first and cuts off every tree that can no longer take
-// them: a required node outside the tree must be reachable from it and lead on to a port outside it, and a
-// required node that ends a branch must lead on to such a port.
+// port. The search grows each way to whichever required node it meets first and on from a required node that ends a
+// branch to the next one or a port, so that the route takes them in the order a route can pass them; where the rest
+// of the route is one way (one port left, grown from the only branch), that way is searched node by node through the
+// required nodes left, remembering what barred each dead end. It cuts off every tree that can no longer take them: a
+// required node outside the tree must be reachable from it, lead on to a port outside it, and have two ways that
+// share no node, one back to a tree node a way may still leave from and one on to such a port, as a route that
+// passes it has (a non-fixed mux crossed from one side to the other); a required node that ends a branch must lead
+// on to such a port; and where the branches there are must be the last ones, no way passes the nodes through which
+// alone a port is reached. Only when no tree takes them does a search through the ports alone tell whether the
+// required nodes are what stands in the way.
 class KvExactRouteSearch
 {
 public:
@@ -34,6 +45,8 @@ public:
     using Cost = std::function<double(const KvRoutingNode *)>;
     // Whether a route may step from the first node to the second; empty: every step the graph has.
     using StepFilter = std::function<bool(const KvRoutingNode *, const KvRoutingNode *)>;
+    // Whether a route may cross a mux with several select fields by the choice; empty: every crossing.
+    using ChoiceFilter = KvMuxSelection::ChoiceFilter;
 
     // RequiredOffEveryRoute: trees through every port exist, but none takes every required node.
     enum class Outcome { Routed, NoRoute, RequiredOffEveryRoute, StoppedAtBound };
@@ -46,7 +59,7 @@ public:
 
     // maxWork: the most states and edges the search looks at before it gives up.
     KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                       StepFilter step, Cost cost, std::size_t maxWork);
+                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork);
     KvExactRouteSearch(const KvExactRouteSearch &) = delete;
     KvExactRouteSearch &operator=(const KvExactRouteSearch &) = delete;
     ~KvExactRouteSearch();
@@ -67,6 +80,7 @@ private:
     friend class Ways;
     class WayProof;
     friend class WayProof;
+    class DisjointPaths;
 
     // A node of the tree grown so far: its search state, the tree node before it and how many follow it.
     struct TreeNode
@@ -89,13 +103,29 @@ private:
         std::vector<double> costs;
     };
 
+    // Grows the tree from the source alone; whether it reached every port and required node.
+    bool growFromSource();
     bool grow();
-    bool growFrom(const std::vector<const KvRoutingNode *> &targets, int start);
+    // The growth of a tree with required nodes outside it or ending a branch: whether it decided the step, and then
+    // in grown whether the tree was completed.
+    bool growThroughRequired(bool &grown);
+    using NodeList = std::vector<const KvRoutingNode *>;
+    // Grows the tree by each legal way in turn from the tree node start (-1: any) to the first of the targets it
+    // meets, passing none of the bars, and on from there; whether the tree was completed.
+    bool growFrom(const NodeList &targets, int start, const NodeList &bars = NodeList());
+    // The ports outside the tree and the nodes through which alone a way reaches them, outwards from each port to
+    // the first node with two ways on (a target ends the chain): nodes a way may not pass when only the branches
+    // there are may go on to the ports.
+    NodeList portGates(const NodeList &targets);
     bool isComplete();
     KvRoutingNode *firstOutside(const std::vector<KvRoutingNode *> &nodes) const;
-    std::vector<const KvRoutingNode *> portsOutside() const;
+    std::vector<const KvRoutingNode *> outside(const std::vector<KvRoutingNode *> &nodes) const;
+    std::vector<const KvRoutingNode *> portsOutside() const { return outside(m_ports); }
+    std::vector<const KvRoutingNode *> requiredOutside() const { return outside(m_required); }
     // A required node that ends a branch, or -1.
     int requiredLeaf() const;
+    // The required nodes that end a branch.
+    std::vector<const KvRoutingNode *> requiredLeaves() const;
     bool reachesAll(const std::vector<KvRoutingNode *> &targets);
     // Whether each target outside the tree but `except` has a legal way from the tree on its own.
     bool hasWayToEach(const std::vector<KvRoutingNode *> &targets, const KvRoutingNode *except);
@@ -104,11 +134,30 @@ private:
     bool forksHold();
     // The nodes that every walk from the tree to the target passes, in the order of the cheapest walk.
     std::vector<const KvRoutingNode *> dominatorsOf(const KvRoutingNode *target, const std::vector<int> &starts);
+    // A legal way from the tree node start through every required node outside the tree to the one port outside,
+    // searched node by node (WayProof), the way on that the cheapest walk takes first; false when there is none or
+    // the work bound is reached.
+    bool wayThroughRequired(int start, Way &way);
+    DisjointPaths &disjointPaths();
     // Bars the nodes of the tree.
     void barTree();
+    // Bars the nodes of the tree and those the ways being enumerated may not pass.
+    void barTreeAndWayBars();
     // Whether every required node can still be taken: each one outside the tree is reachable from it and leads on
     // to a port outside it, and each one ending a branch leads on to such a port (walks that may return).
     bool requiredStillPossible();
+    // Whether each required node outside the tree has two ways that share no node, one back to a tree node a way
+    // may still leave from and one on to a port outside: a route passes it between the two.
+    bool requiredCanBePassed(const std::vector<const KvRoutingNode *> &outside,
+                             const std::vector<const KvRoutingNode *> &ports);
+    bool isRequired(const KvRoutingNode *node) const
+    {
+        return std::find(m_required.begin(), m_required.end(), node) != m_required.end();
+    }
+    bool isPort(const KvRoutingNode *node) const
+    {
+        return std::find(m_ports.begin(), m_ports.end(), node) != m_ports.end();
+    }
     // Whether a walk from the states reaches one of the nodes, with the tree barred.
     bool walkReaches(const std::vector<int> &startStates, const std::vector<const KvRoutingNode *> &nodes);
     std::vector<int> statesReachedOf(const KvRoutingNode *node) const;
@@ -116,9 +165,20 @@ private:
     void removeWay(const Way &way);
     KvRoutingTree takeTree() const;
 
-    // The state numbering: six states per node (direction INPUT, OUTPUT or IN_OUT; came in by a mux's inputs).
-    int stateOf(const KvRoutingNode *node, int direction, bool fromInput) const;
+    // The state numbering: six states per node (direction INPUT, OUTPUT or IN_OUT; came in by a mux's inputs), and
+    // for a mux with several select fields a block of six per class besides the first: the select value it was
+    // entered by, or the select field.
+    int stateOf(const KvRoutingNode *node, int direction, bool fromInput, int cls = 0) const;
     KvRoutingNode *nodeOf(int state) const;
+    int classOf(int state) const;
+    int classCountOf(const KvRoutingNode *node) const;
+    // The state a way enters the node in, stepping from previous.
+    int entryState(const KvRoutingNode *node, int direction, const KvRoutingNode *previous) const;
+    // The select value (input) or select field (output) of the mux's neighbour on that side.
+    static const KvRoutingNode *sideEnd(const KvRoutingNode *mux, const KvRoutingNode *node, bool input);
+    // Whether a way at the state may step on to the node: across a mux with several select fields, the choice filter
+    // must let the crossing through.
+    bool mayLeave(int state, const KvRoutingNode *next) const;
     static int directionOf(int state) { return (state % 6) / 2; }
     static bool cameByInput(int state) { return state % 2 != 0; }
     static bool entersByInput(const KvRoutingNode *node, const KvRoutingNode *previous);
@@ -126,6 +186,8 @@ private:
     bool mayEnter(const KvRoutingNode *node);
     double stepCost(const KvRoutingNode *from, const KvRoutingNode *to);
     bool canStartAt(int treeNode) const;
+    // Whether the step filter lets a route step between the two nodes one way or the other.
+    bool mayCrossEitherWay(const KvRoutingNode *a, const KvRoutingNode *b) const;
     bool isTreeNode(const KvRoutingNode *node) const { return m_treeIndex[std::size_t(nodeId(node))] >= 0; }
     static int nodeId(const KvRoutingNode *node);
     // The nodes of the tree from the source to the tree node, source first.
@@ -149,12 +211,11 @@ private:
     int m_direction;
     Filter m_filter;
     StepFilter m_step;
+    ChoiceFilter m_choice;
     Cost m_cost;
     std::size_t m_maxWork;
     std::vector<KvRoutingNode *> m_ports;
     std::vector<KvRoutingNode *> m_required;
-    // A tree through every port has been found.
-    bool m_portsJoined = false;
     // Per node: the mark of the walk round that wants it as a target.
     std::vector<std::uint32_t> m_targetMark;
     std::size_t m_work = 0;
@@ -176,6 +237,19 @@ private:
     std::uint32_t m_walkRound = 0;
     // The states the latest walk took from its heap, in order.
     std::vector<int> m_walked;
+    std::unique_ptr<DisjointPaths> m_disjointPaths;
+    // The muxes with several select fields: their values and fields, by the first input or output that stands for
+    // each; per node the first of its extra blocks of states, and per extra block its node and class.
+    struct MuxClasses
+    {
+        std::vector<const KvRoutingNode *> values;
+        std::vector<const KvRoutingNode *> fields;
+    };
+    std::unordered_map<const KvRoutingNode *, MuxClasses> m_muxClasses;
+    std::vector<int> m_firstExtraBlock;
+    std::vector<std::pair<int, int>> m_extraBlocks;
+    // The nodes the ways being enumerated may not pass.
+    NodeList m_wayBars;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

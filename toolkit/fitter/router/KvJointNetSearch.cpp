@@ -13,6 +13,15 @@ KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingN
     , m_maxWork(maxWork)
     , m_routes(net.size())
 {
+    // Connections with locked resources first: they have the fewest routes, and the others keep to their values.
+    for (std::size_t i = 0; i < net.size(); ++i) {
+        if (!net[i].requiredResources.empty())
+            m_order.push_back(i);
+    }
+    for (std::size_t i = 0; i < net.size(); ++i) {
+        if (net[i].requiredResources.empty())
+            m_order.push_back(i);
+    }
 }
 
 KvJointNetSearch::Outcome KvJointNetSearch::search()
@@ -22,33 +31,47 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             return Outcome::StoppedAtBound;
         // The first connection whose route breaks the values decided since, or whose route still has values to
         // decide: earlier connections settle first, as a later one keeps to their values.
+        std::size_t next = 0;
         std::size_t index = 0;
         bool open = false;
-        for (; index < m_net.size(); ++index) {
+        for (; next < m_order.size(); ++next) {
+            index = m_order[next];
             const KvRoutingTree &route = m_routes[index];
             if (!route.sourceNode || !keepsToAssignment(route))
                 break;
             const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(route);
-            open = std::any_of(choices.begin(), choices.end(),
-                               [&](const KvMuxSelection::Choice &choice) { return !isTrue({ choice.first, choice.second, true }); });
+            open = std::any_of(choices.begin(), choices.end(), [&](const KvMuxSelection::Choice &choice) {
+                return !isTrue({ choice, true });
+            });
             if (open)
                 break;
         }
-        if (index == m_net.size())
+        if (next == m_order.size())
             return Outcome::Routed;
         if (open) {
             if (!decideChoicesOf(m_routes[index]))
-                return Outcome::NoRoute;
+                return refused();
             continue;
         }
         std::vector<int> reason;
         for (int at = 0; at < int(m_trail.size()); ++at)
             reason.push_back(at);
         KvRoutingTree tree;
-        if (routeUnder(index, reason, tree)) {
+        if (routeUnder(index, reason, tree, true)) {
             if (tree.searchStoppedAtBound)
                 return Outcome::StoppedAtBound;
             m_routes[index] = std::move(tree);
+            continue;
+        }
+        if (tree.searchStoppedAtBound) {
+            // A connection whose search under the values decided was cut short settles first from now on, from no
+            // decision, so that the others keep to its values rather than it to theirs.
+            m_order.erase(m_order.begin() + std::ptrdiff_t(next));
+            m_order.insert(m_order.begin(), index);
+            m_routes[index] = KvRoutingTree();
+            undoTo(0);
+            if (propagate() >= 0)
+                return refused();
             continue;
         }
         shrinkReason(index, reason);
@@ -56,32 +79,47 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         std::set<const KvRoutingNode *> muxes;
         for (const int at : reason) {
             literals.push_back(m_trail[std::size_t(at)].literal.negated());
-            muxes.insert(m_trail[std::size_t(at)].literal.mux);
+            muxes.insert(m_trail[std::size_t(at)].literal.choice.mux);
         }
         m_routes[index] = KvRoutingTree();
         if (!resolveConflict(addClause(std::move(literals), std::move(muxes))))
-            return Outcome::NoRoute;
+            return refused();
     }
 }
 
-bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree)
+KvJointNetSearch::Outcome KvJointNetSearch::refused() const
+{
+    return m_guessed ? Outcome::StoppedAtBound : Outcome::NoRoute;
+}
+
+bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree,
+                                  bool guessWhenCutShort)
 {
     ++m_searches;
     KvMuxSelection selection;
     for (const int at : assignments) {
         const Literal &literal = m_trail[std::size_t(at)].literal;
         if (literal.holds)
-            selection.fix({ literal.mux, literal.value });
+            selection.fix(literal.choice);
         else
-            selection.bar({ literal.mux, literal.value });
+            selection.bar(literal.choice);
     }
     std::set<KvMuxSelection::Choice> refused;
     selection.reportRefusalsTo(&refused);
     // Every search costs at least a look at the graph, so that the number of searches is bounded too.
     std::size_t work = 0;
-    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, m_maxWork - std::min(m_work, m_maxWork),
-                                        &work);
+    // Without a decision to take back, a search cut short would have nothing to learn from: it has the rest of the
+    // bound.
+    const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
+    const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / kSearchShare) : left;
+    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work);
     m_work += std::max(work, m_graph.nodes().size());
+    if (tree.searchStoppedAtBound && guessWhenCutShort && share < left) {
+        // Cut short at its share: taken as a combination no routing holds, which it may not be. A refusal that
+        // rests on it is not shown, and says that the search stopped at its bound.
+        m_guessed = true;
+        return false;
+    }
     if (tree.sourceNode || tree.searchStoppedAtBound)
         return true;
     // What refused each step refused: the earliest of the given assignments that bars its value.
@@ -89,7 +127,7 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     for (const KvMuxSelection::Choice &choice : refused) {
         for (const int at : assignments) {
             const Literal &literal = m_trail[std::size_t(at)].literal;
-            if (literal.mux == choice.first && (literal.value == choice.second) != literal.holds) {
+            if (literal.choice.key() == choice.key() && (literal.choice.value == choice.value) != literal.holds) {
                 causes.insert(at);
                 break;
             }
@@ -112,7 +150,7 @@ void KvJointNetSearch::shrinkReason(std::size_t index, std::vector<int> &reason)
             std::vector<int> candidate(reason.begin(), reason.begin() + std::ptrdiff_t(begin));
             candidate.insert(candidate.end(), reason.begin() + std::ptrdiff_t(end), reason.end());
             KvRoutingTree tree;
-            if (!routeUnder(index, candidate, tree)) {
+            if (!routeUnder(index, candidate, tree, false)) {
                 reason = std::move(candidate);
                 shrunk = true;
             }
@@ -127,18 +165,23 @@ void KvJointNetSearch::shrinkReason(std::size_t index, std::vector<int> &reason)
     }
 }
 
+const KvRoutingNode *KvJointNetSearch::valueAt(int at) const
+{
+    return m_trail[std::size_t(at)].literal.choice.value;
+}
+
 int KvJointNetSearch::falsifierOf(const Literal &literal) const
 {
     int earliest = -1;
     const auto consider = [&earliest](int at) { earliest = earliest < 0 ? at : std::min(earliest, at); };
-    const auto value = m_valueAt.find(literal.mux);
+    const auto value = m_valueAt.find(literal.choice.key());
     if (literal.holds) {
-        if (value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value != literal.value)
+        if (value != m_valueAt.end() && valueAt(value->second) != literal.choice.value)
             consider(value->second);
-        const auto barred = m_barredAt.find({ literal.mux, literal.value });
+        const auto barred = m_barredAt.find(literal.choice);
         if (barred != m_barredAt.end())
             consider(barred->second);
-    } else if (value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value == literal.value) {
+    } else if (value != m_valueAt.end() && valueAt(value->second) == literal.choice.value) {
         consider(value->second);
     }
     return earliest;
@@ -146,11 +189,11 @@ int KvJointNetSearch::falsifierOf(const Literal &literal) const
 
 bool KvJointNetSearch::isTrue(const Literal &literal) const
 {
-    const auto value = m_valueAt.find(literal.mux);
+    const auto value = m_valueAt.find(literal.choice.key());
     if (literal.holds)
-        return value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value == literal.value;
-    return m_barredAt.count({ literal.mux, literal.value }) != 0
-        || (value != m_valueAt.end() && m_trail[std::size_t(value->second)].literal.value != literal.value);
+        return value != m_valueAt.end() && valueAt(value->second) == literal.choice.value;
+    return m_barredAt.count(literal.choice) != 0
+        || (value != m_valueAt.end() && valueAt(value->second) != literal.choice.value);
 }
 
 void KvJointNetSearch::assign(const Literal &literal, int reason)
@@ -158,9 +201,9 @@ void KvJointNetSearch::assign(const Literal &literal, int reason)
     const int at = int(m_trail.size());
     m_trail.push_back({ literal, m_level, reason });
     if (literal.holds)
-        m_valueAt[literal.mux] = at;
+        m_valueAt[literal.choice.key()] = at;
     else
-        m_barredAt[{ literal.mux, literal.value }] = at;
+        m_barredAt[literal.choice] = at;
 }
 
 void KvJointNetSearch::undoTo(int level)
@@ -168,9 +211,9 @@ void KvJointNetSearch::undoTo(int level)
     while (!m_trail.empty() && m_trail.back().level > level) {
         const Literal &literal = m_trail.back().literal;
         if (literal.holds)
-            m_valueAt.erase(literal.mux);
+            m_valueAt.erase(literal.choice.key());
         else
-            m_barredAt.erase({ literal.mux, literal.value });
+            m_barredAt.erase(literal.choice);
         m_trail.pop_back();
     }
     m_level = level;
@@ -301,7 +344,7 @@ void KvJointNetSearch::collectProofMuxes(int clause)
 bool KvJointNetSearch::decideChoicesOf(const KvRoutingTree &tree)
 {
     for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(tree)) {
-        const Literal literal { choice.first, choice.second, true };
+        const Literal literal { choice, true };
         if (isTrue(literal))
             continue;
         // Propagation after an earlier decision may have barred this value: the route is searched again.
@@ -320,7 +363,7 @@ bool KvJointNetSearch::keepsToAssignment(const KvRoutingTree &tree) const
 {
     const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(tree);
     return std::all_of(choices.begin(), choices.end(), [&](const KvMuxSelection::Choice &choice) {
-        return falsifierOf({ choice.first, choice.second, true }) < 0;
+        return falsifierOf({ choice, true }) < 0;
     });
 }
 

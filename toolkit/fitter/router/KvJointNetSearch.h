@@ -13,16 +13,19 @@ namespace orvia::config_toolkit::fitter::router {
 
 class KvRoutingGraph;
 
-// Routes the connections of one net together, so that every non-fixed mux the net crosses takes one select value.
-// The search decides select values as a SAT solver decides its variables, with the route search of each connection
-// as the judge of whether the values decided so far leave it a route. The connections are searched in order, each
-// keeping to the values decided and barred so far, and the values a route takes are decided in turn. A connection
-// whose search finds nothing gives the reason: the decided and barred values that refused a step of its search,
-// since with those alone its search would run the same way. That combination is learnt as one that no routing of
-// the net can hold; the search goes back to the latest decision it needs, past every decision it does not need
-// (conflict-directed backjumping), and takes the other side there. The learnt combinations bar, from then on, every
-// decision that would complete one of them. The net is refused only when the combinations learnt leave no choice,
-// or the work bound is reached.
+// Routes the connections of one net together, so that every select field of a non-fixed mux the net crosses takes
+// one select value. The search decides select values as a SAT solver decides its variables, with the route search
+// of each connection as the judge of whether the values decided so far leave it a route. The connections are
+// searched in order, those with locked resources first, each keeping to the values decided and barred so far, and
+// the values a route takes are decided in turn. A connection whose search finds nothing gives the reason: the
+// decided and barred values that refused a step of its search, since with those alone its search would run the same
+// way. That combination is learnt as one that no routing of the net can hold; the search goes back to the latest
+// decision it needs, past every decision it does not need (conflict-directed backjumping), and takes the other side
+// there. The learnt combinations bar, from then on, every decision that would complete one of them. A search under
+// the values decided has a share of the bound: one cut short there is taken as finding nothing under every value it
+// kept to, and its connection settles first from then on, from no decision. The net is refused only when the
+// combinations learnt leave no choice; when the work bound is reached, or the refusal rests on a search cut short,
+// the search says that it stopped at its bound.
 class KvJointNetSearch
 {
 public:
@@ -39,18 +42,14 @@ public:
     std::vector<const KvRoutingNode *> disputedMuxes() const;
 
 private:
-    // A mux's select value is the value (holds) or is not (!holds).
+    // A select field of a mux takes the value (holds) or does not (!holds).
     struct Literal
     {
-        const KvRoutingNode *mux = nullptr;
-        const KvRoutingNode *value = nullptr;
+        KvMuxSelection::Choice choice;
         bool holds = true;
 
-        Literal negated() const { return { mux, value, !holds }; }
-        bool operator==(const Literal &other) const
-        {
-            return mux == other.mux && value == other.value && holds == other.holds;
-        }
+        Literal negated() const { return { choice, !holds }; }
+        bool operator==(const Literal &other) const { return choice == other.choice && holds == other.holds; }
     };
     struct Assigned
     {
@@ -68,6 +67,8 @@ private:
 
     // The index in the trail of the earliest assignment that makes the literal false, or -1.
     int falsifierOf(const Literal &literal) const;
+    // The value of the assignment at the trail index.
+    const KvRoutingNode *valueAt(int at) const;
     bool isTrue(const Literal &literal) const;
     void assign(const Literal &literal, int reason);
     void undoTo(int level);
@@ -80,8 +81,12 @@ private:
     bool decideChoicesOf(const KvRoutingTree &tree);
     bool keepsToAssignment(const KvRoutingTree &tree) const;
     // Searches the connection keeping to the given assignments (trail indexes) alone: true when it found a route or
-    // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search.
-    bool routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree);
+    // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search. Once
+    // a decision is taken, the search has a share of the bound; cut short there, it counts as finding a route, or
+    // with guessWhenCutShort as finding nothing, with every given assignment as the reason.
+    bool routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree, bool guessWhenCutShort);
+    // NoRoute, or StoppedAtBound when the proof rests on a search cut short.
+    Outcome refused() const;
     // Cuts the reason why the connection has no route down to assignments that still leave it none.
     void shrinkReason(std::size_t index, std::vector<int> &reason);
     // The muxes of the clause and of the reasons of the assignments that make its literals false, transitively.
@@ -91,13 +96,19 @@ private:
     const KvRoutingNet &m_net;
     std::size_t m_maxWork;
     std::size_t m_work = 0;
+    // The share of the bound one search under the decided values may take.
+    static constexpr std::size_t kSearchShare = 16;
+    // Some combination was learnt from a search cut short at its share.
+    bool m_guessed = false;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;
+    // The order in which the connections settle.
+    std::vector<std::size_t> m_order;
 
     std::vector<Assigned> m_trail;
     int m_level = 0;
-    // The trail index of each mux's value, and of each value barred.
-    std::map<const KvRoutingNode *, int> m_valueAt;
+    // The trail index of each select field's value, by mux and field, and of each value barred.
+    std::map<std::pair<const KvRoutingNode *, const KvRoutingNode *>, int> m_valueAt;
     std::map<KvMuxSelection::Choice, int> m_barredAt;
     std::vector<Clause> m_clauses;
     std::set<const KvRoutingNode *> m_disputed;

@@ -33,8 +33,20 @@ std::vector<const KvRoutingNode *> valuesOf(const KvRoutingNode *mux)
     return values;
 }
 
-// Whether each connection of a net has a route with a mux held to one value; a connection whose route of its own
-// keeps to the value needs no search.
+// The select fields of the mux, each by the output that stands for it (null: its one select), in the order of its
+// outputs.
+std::vector<const KvRoutingNode *> fieldsOf(const KvRoutingNode *mux)
+{
+    std::vector<const KvRoutingNode *> fields;
+    for (const KvRoutingEdge *edge : mux->muxOutputEdges) {
+        if (std::find(fields.begin(), fields.end(), edge->selectField) == fields.end())
+            fields.push_back(edge->selectField);
+    }
+    return fields;
+}
+
+// Whether each connection of a net has a route with a select field of a mux held to one value; a connection whose
+// route of its own keeps to the value needs no search.
 class HeldMux
 {
 public:
@@ -46,9 +58,9 @@ public:
     {
     }
 
-    bool routes(std::size_t connection, const KvRoutingNode *mux, const KvRoutingNode *value)
+    bool routes(std::size_t connection, const KvMuxSelection::Choice &heldTo)
     {
-        const auto known = m_known.find({ connection, { mux, value } });
+        const auto known = m_known.find({ connection, heldTo });
         if (known != m_known.end())
             return known->second;
         const auto own = m_routes.find(&m_net[connection]);
@@ -56,26 +68,27 @@ public:
         if (own != m_routes.end()) {
             const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(own->second);
             routed = std::none_of(choices.begin(), choices.end(), [&](const KvMuxSelection::Choice &choice) {
-                return choice.first == mux && choice.second != value;
+                return choice.key() == heldTo.key() && choice.value != heldTo.value;
             });
         }
         if (!routed) {
             KvMuxSelection held;
-            held.fix({ mux, value });
+            held.fix(heldTo);
             // A search cut short has not shown that the value leaves the connection no route.
             const KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, m_net[connection], held, m_maxWorkUnits);
             routed = tree.sourceNode || tree.searchStoppedAtBound;
         }
-        m_known[{ connection, { mux, value } }] = routed;
+        m_known[{ connection, heldTo }] = routed;
         return routed;
     }
 
-    // Whether some value of the mux leaves every connection a route.
-    bool someValueServesAll(const KvRoutingNode *mux, const std::vector<const KvRoutingNode *> &values)
+    // Whether some value of the mux's select field leaves every connection a route.
+    bool someValueServesAll(const KvRoutingNode *mux, const KvRoutingNode *field,
+                            const std::vector<const KvRoutingNode *> &values)
     {
         return std::any_of(values.begin(), values.end(), [&](const KvRoutingNode *value) {
             for (std::size_t c = 0; c < m_net.size(); ++c) {
-                if (!routes(c, mux, value))
+                if (!routes(c, { mux, field, value }))
                     return false;
             }
             return true;
@@ -90,19 +103,73 @@ private:
     std::map<std::pair<std::size_t, KvMuxSelection::Choice>, bool> m_known;
 };
 
+// "Cannot route net '%1': mux '%2' selects one input at a time, …" when holding the select field of the mux to any one
+// of its values leaves some connection without a route; empty otherwise.
+QString describeHeldField(HeldMux &held, const KvRoutingNet &net, const KvRoutingNode *mux, const KvRoutingNode *field,
+                          const KvPortNameFunction &portName)
+{
+    const std::vector<const KvRoutingNode *> values = valuesOf(mux);
+    if (held.someValueServesAll(mux, field, values))
+        return QString();
+    // The connections that rule out every value between them, the most demanding first, and the values they
+    // can each be routed with.
+    std::vector<std::pair<std::size_t, std::vector<const KvRoutingNode *>>> needs;
+    for (std::size_t c = 0; c < net.size(); ++c) {
+        std::vector<const KvRoutingNode *> serving;
+        for (const KvRoutingNode *value : values) {
+            if (held.routes(c, { mux, field, value }))
+                serving.push_back(value);
+        }
+        if (serving.size() < values.size())
+            needs.emplace_back(c, std::move(serving));
+    }
+    std::stable_sort(needs.begin(), needs.end(),
+                     [](const auto &a, const auto &b) { return a.second.size() < b.second.size(); });
+    std::vector<const KvRoutingNode *> open = values;
+    QStringList inputs;
+    std::size_t last = 0;
+    for (const auto &[connection, serving] : needs) {
+        std::vector<const KvRoutingNode *> left;
+        for (const KvRoutingNode *value : open) {
+            if (std::find(serving.begin(), serving.end(), value) != serving.end())
+                left.push_back(value);
+        }
+        if (left.size() == open.size())
+            continue;
+        open = std::move(left);
+        last = connection;
+        for (const KvRoutingNode *value : serving) {
+            if (!inputs.contains(nameOf(value)))
+                inputs << nameOf(value);
+        }
+        if (open.empty())
+            break;
+    }
+    const QString netName = KvRouter::netDisplayName(portName, net[last]);
+    if (inputs.size() == 2)
+        return KvMuxSelectCheck::tr(
+                   "Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
+                   "'%3' and '%4'")
+            .arg(netName, nameOf(mux), inputs[0], inputs[1]);
+    return KvMuxSelectCheck::tr(
+               "Cannot route net '%1': mux '%2' selects one input at a time, and no input serves every "
+               "connection of the net, which need '%3'")
+        .arg(netName, nameOf(mux), inputs.join(QStringLiteral("', '")));
+}
+
 } // namespace
 
 KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, const KvRoutes &routes)
 {
-    std::map<const KvRoutingNode *, const KvRoutingNode *> selected;
+    std::map<std::pair<const KvRoutingNode *, const KvRoutingNode *>, const KvRoutingNode *> selected;
     for (const KvRoutingConnection &connection : net) {
         const auto route = routes.find(&connection);
         if (route == routes.end())
             continue;
         for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second)) {
-            const auto [entry, added] = selected.emplace(choice.first, choice.second);
-            if (!added && entry->second != choice.second)
-                return Clash { choice.first, &connection };
+            const auto [entry, added] = selected.emplace(choice.key(), choice.value);
+            if (!added && entry->second != choice.value)
+                return Clash { choice.mux, &connection };
         }
     }
     return Clash();
@@ -117,51 +184,11 @@ QString KvMuxSelectCheck::describeRefusal(const KvRoutingGraph &graph, const KvR
               [](const KvRoutingNode *a, const KvRoutingNode *b) { return nameOf(a) < nameOf(b); });
     HeldMux held(graph, net, routes, maxWorkUnits);
     for (const KvRoutingNode *mux : muxes) {
-        const std::vector<const KvRoutingNode *> values = valuesOf(mux);
-        if (held.someValueServesAll(mux, values))
-            continue;
-        // The connections that rule out every value between them, the most demanding first, and the values they
-        // can each be routed with.
-        std::vector<std::pair<std::size_t, std::vector<const KvRoutingNode *>>> needs;
-        for (std::size_t c = 0; c < net.size(); ++c) {
-            std::vector<const KvRoutingNode *> serving;
-            for (const KvRoutingNode *value : values) {
-                if (held.routes(c, mux, value))
-                    serving.push_back(value);
-            }
-            if (serving.size() < values.size())
-                needs.emplace_back(c, std::move(serving));
+        for (const KvRoutingNode *field : fieldsOf(mux)) {
+            const QString refusal = describeHeldField(held, net, mux, field, portName);
+            if (!refusal.isEmpty())
+                return refusal;
         }
-        std::stable_sort(needs.begin(), needs.end(),
-                         [](const auto &a, const auto &b) { return a.second.size() < b.second.size(); });
-        std::vector<const KvRoutingNode *> open = values;
-        QStringList inputs;
-        std::size_t last = 0;
-        for (const auto &[connection, serving] : needs) {
-            std::vector<const KvRoutingNode *> left;
-            for (const KvRoutingNode *value : open) {
-                if (std::find(serving.begin(), serving.end(), value) != serving.end())
-                    left.push_back(value);
-            }
-            if (left.size() == open.size())
-                continue;
-            open = std::move(left);
-            last = connection;
-            for (const KvRoutingNode *value : serving) {
-                if (!inputs.contains(nameOf(value)))
-                    inputs << nameOf(value);
-            }
-            if (open.empty())
-                break;
-        }
-        const QString netName = KvRouter::netDisplayName(portName, net[last]);
-        if (inputs.size() == 2)
-            return tr("Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
-                      "'%3' and '%4'")
-                .arg(netName, nameOf(mux), inputs[0], inputs[1]);
-        return tr("Cannot route net '%1': mux '%2' selects one input at a time, and no input serves every "
-                  "connection of the net, which need '%3'")
-            .arg(netName, nameOf(mux), inputs.join(QStringLiteral("', '")));
     }
     QStringList names;
     for (const KvRoutingNode *mux : muxes)

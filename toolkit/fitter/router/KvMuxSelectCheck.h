@@ -14,10 +14,11 @@ namespace orvia::config_toolkit::fitter::router {
 class KvRoutingGraph;
 class KvRoutingNode;
 
-// A mux that is not fixed joins its outputs to the inputs of one select value at a time, by the one value the
-// generated code writes. The connections of one net each pass such a mux on their own route, and usage counts them
-// as one user, so two connections of a net that cross it by inputs of different values would each be legal while
-// the hardware can only join one of them. The router keeps a net to one value per mux while it routes
+// A mux that is not fixed joins the outputs written in one select register field to the inputs of one select value
+// at a time, by the one value the generated code writes in that field. The connections of one net each pass such a
+// mux on their own route, and usage counts them as one user, so two connections of a net that cross it towards
+// outputs of one field by inputs of different values would each be legal while the hardware can only join one of
+// them. The router keeps a net to one value per mux while it routes
 // (KvMuxSelection); this finds where routes of their own disagree, and says why a net that has none is refused.
 class KvMuxSelectCheck
 {

@@ -46,11 +46,12 @@ class TreeWalk
 {
 public:
     TreeWalk(const KvRoutingGraph &graph, const Children &children, const KvRouteCheck::Filter &filter,
-             const KvRouteCheck::StepFilter &step)
+             const KvRouteCheck::StepFilter &step, const KvMuxSelection::ChoiceFilter &choice)
         : m_graph(graph)
         , m_children(children)
         , m_filter(filter)
         , m_step(step)
+        , m_choice(choice)
     {
     }
 
@@ -63,7 +64,7 @@ public:
         if (m_graph.isMuxNode(node) && followers.size() > 1)
             return false;
         for (KvRoutingNode *follower : followers) {
-            if (!canStep(node, follower, left))
+            if (!canStep(node, follower, left) || !canCross(previous, node, follower))
                 return false;
             const bool leaves = follower->costOwner != node->costOwner;
             if (leaves)
@@ -78,6 +79,15 @@ public:
     }
 
 private:
+    // Across a mux with several select fields, the crossing as a whole.
+    bool canCross(const KvRoutingNode *previous, const KvRoutingNode *node, const KvRoutingNode *follower) const
+    {
+        if (!m_choice || !node->hasSeveralSelectFields || !previous)
+            return true;
+        const KvMuxSelection::Choice crossing = KvMuxSelection::crossingOf(previous, node, follower);
+        return !crossing.mux || m_choice(crossing);
+    }
+
     bool canStep(const KvRoutingNode *node, const KvRoutingNode *follower,
                  const std::vector<const KvRoutingNode *> &left) const
     {
@@ -107,6 +117,7 @@ private:
     const Children &m_children;
     const KvRouteCheck::Filter &m_filter;
     const KvRouteCheck::StepFilter &m_step;
+    const KvMuxSelection::ChoiceFilter &m_choice;
 };
 
 } // namespace
@@ -120,12 +131,13 @@ bool KvRouteCheck::branchesEndAt(const KvRoutingTree &tree, const std::vector<Kv
 }
 
 bool KvRouteCheck::isLegal(const KvRoutingGraph &graph, const KvRoutingTree &tree, int direction,
-                           const std::vector<KvRoutingNode *> &targets, const Filter &filter, const StepFilter &step)
+                           const std::vector<KvRoutingNode *> &targets, const Filter &filter, const StepFilter &step,
+                           const KvMuxSelection::ChoiceFilter &choice)
 {
     if (!tree.sourceNode || !isTreeThroughTargets(tree, targets))
         return false;
     std::vector<const KvRoutingNode *> left;
-    return TreeWalk(graph, tree.children, filter, step).holds(tree.sourceNode, nullptr, direction, left);
+    return TreeWalk(graph, tree.children, filter, step, choice).holds(tree.sourceNode, nullptr, direction, left);
 }
 
 } // namespace orvia::config_toolkit::fitter::router

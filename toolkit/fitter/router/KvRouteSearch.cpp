@@ -223,10 +223,16 @@ KvRoutingNode *KvRouteSearch::expandNext()
 
 void KvRouteSearch::visitEdges(const KvRouteSearchEntry &entry, const std::vector<KvRoutingEdge *> &edges)
 {
+    const bool judgeCrossing = m_choice && entry.node->hasSeveralSelectFields && entry.predecessor;
     for (const KvRoutingEdge *edge : edges) {
         const auto [next, direction] = crossEdge(*edge, entry.node, entry.direction);
         if (!next || !canEnter(entry.node, entry.pathRecord, next))
             continue;
+        if (judgeCrossing) {
+            const KvMuxSelection::Choice crossing = KvMuxSelection::crossingOf(entry.predecessor, entry.node, next);
+            if (crossing.mux && !m_choice(crossing))
+                continue;
+        }
         KvRoutePathRecord *record = pathRecordFor(entry.pathRecord, entry.node, next);
         claim(record, next);
         const double step = addGroupMember(record, next) == 1 ? m_cost(next) : 0.0;
@@ -420,16 +426,17 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
     targets.insert(targets.end(), request.ports.begin(), request.ports.end());
     KvRoutingTree quick = quickSearch(graph, request, targets);
     if (quick.sourceNode
-        && KvRouteCheck::isLegal(graph, quick, request.direction, targets, request.filter, request.step)
+        && KvRouteCheck::isLegal(graph, quick, request.direction, targets, request.filter, request.step, request.choice)
         && KvRouteCheck::branchesEndAt(quick, request.ports))
         return quick;
-    KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.cost,
-                             request.maxWork);
+    KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
+                             request.cost, request.maxWork);
     KvExactRouteSearch::Result result = exact.search(request.ports, request.required);
     if (workDone)
         *workDone += exact.work();
     if (result.outcome == KvExactRouteSearch::Outcome::Routed
-        && KvRouteCheck::isLegal(graph, result.tree, request.direction, targets, request.filter, request.step)
+        && KvRouteCheck::isLegal(graph, result.tree, request.direction, targets, request.filter, request.step,
+                                 request.choice)
         && KvRouteCheck::branchesEndAt(result.tree, request.ports))
         return std::move(result.tree);
     KvRoutingTree none;
@@ -444,6 +451,7 @@ KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Requ
     std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());
     KvRouteSearch search(graph, request.source, request.direction, request.filter, request.cost);
     search.setStepFilter(request.step);
+    search.setChoiceFilter(request.choice);
     while (!remaining.empty()) {
         if (!search.hasOpenEntries())
             return KvRoutingTree();

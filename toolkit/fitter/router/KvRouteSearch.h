@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
 #include <QString>
@@ -85,6 +86,8 @@ public:
         std::vector<KvRoutingNode *> required;
         Filter filter;
         StepFilter step;
+        // Crossings of muxes with several select fields, judged as a whole; empty: every crossing.
+        KvMuxSelection::ChoiceFilter choice;
         Cost cost;
         std::size_t maxWork = defaultMaxWorkUnits;
     };
@@ -124,8 +127,9 @@ public:
     static ReachablePorts reachablePorts(const KvRoutingGraph &graph, const fitlib::KvFitChipPort *port,
                                          const QString &pattern);
 
-    // Keeps the search to the step filter from now on.
+    // Keeps the search to the step filter and the choice filter from now on.
     void setStepFilter(StepFilter step) { m_step = std::move(step); }
+    void setChoiceFilter(KvMuxSelection::ChoiceFilter choice) { m_choice = std::move(choice); }
 
 private:
     static KvRoutingTree quickSearch(const KvRoutingGraph &graph, const Request &request,
@@ -151,6 +155,7 @@ private:
     std::map<std::pair<const KvRoutingNode *, bool>, std::unique_ptr<KvRoutePathRecord>> m_sharedBranches;
     Filter m_filter;
     StepFilter m_step;
+    KvMuxSelection::ChoiceFilter m_choice;
     Cost m_cost;
     // The path to each target as it was when the target was reached.
     std::unordered_map<const KvRoutingNode *, std::vector<KvRoutingNode *>> m_reachedPaths;

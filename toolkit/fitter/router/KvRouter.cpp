@@ -24,6 +24,9 @@ using fitlib::KvFitDirection;
 namespace {
 
 constexpr double kRequiredResourceCost = 0.1;
+// The share of the work bound a connection's search may take while it keeps to the inputs the net's other
+// connections have taken; the net's search together has the whole bound.
+constexpr std::size_t kSelectionShare = 8;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -181,9 +184,11 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
         ripUpConnection(connection, net, routes, historyFactor, presentFactor);
         countSearches(statistics, 1);
         // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
-        // route, their choices may be what is wrong, and the net is routed together.
+        // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
+        // net is routed together. A search cut short under their choices says nothing of the net.
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = findConnectionPath(graph, connection, selection, maxWorkUnits);
+        KvRoutingTree tree = findConnectionPath(graph, connection, selection,
+                                                selection.isEmpty() ? maxWorkUnits : maxWorkUnits / kSelectionShare);
         if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
             mayFollow = false;
             if (routeNetBehind(graph, net, connection, selection, historyFactor, presentFactor, routes, statistics,
@@ -195,7 +200,7 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
             commitConnectionRoute(stored, net, historyFactor, presentFactor);
             continue;
         }
-        if (!selection.isEmpty() && !tree.searchStoppedAtBound)
+        if (!selection.isEmpty())
             return routeNetTogether(graph, net, portName, historyFactor, presentFactor, routes, statistics,
                                     maxWorkUnits);
         return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
@@ -223,8 +228,9 @@ bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, co
         if (&connection == &lead)
             continue;
         countSearches(statistics, 1);
-        KvRoutingTree tree
-            = findConnectionPath(graph, connection, selectionOfOthers(net, connection, routes), maxWorkUnits);
+        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
+        KvRoutingTree tree = findConnectionPath(graph, connection, selection,
+                                                selection.isEmpty() ? maxWorkUnits : maxWorkUnits / kSelectionShare);
         if (!tree.sourceNode) {
             for (const KvRoutingConnection &routed : net)
                 ripUpConnection(routed, net, routes, historyFactor, presentFactor);
@@ -365,6 +371,7 @@ KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const Kv
     request.ports = portNodes(graph, connection);
     request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
     request.step = selection.stepFilter();
+    request.choice = selection.choiceFilter();
     request.cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
     request.maxWork = maxWorkUnits;
     return KvRouteSearch::searchRoute(graph, request, workDone);

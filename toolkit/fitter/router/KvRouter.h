@@ -44,13 +44,14 @@ struct KvRoutingResult
 // the first two iterations and growing geometrically after; a required resource of a locked route costs 0.1. The
 // run stops when nothing is overused or after maxIterations, and always leaves the graph reset.
 //
-// A non-fixed mux joins the inputs of one select value at a time for all its outputs, so the connections of one net
-// that cross it take inputs of the same value: a connection is searched keeping to the values the net's other
-// connections have taken. When that finds nothing, the net's connections are routed together (KvJointNetSearch),
-// which decides the values and learns from each connection that finds nothing, until every connection has a route
-// or the net is shown to have none. When it finds only a congested route, and the connection on its own would take
-// other values, the net is routed again behind that connection, so that history moves a net's values as it moves
-// single routes (a net held to a bus another net needs gives it up).
+// A non-fixed mux joins the outputs written in one select register field to the inputs of one select value at a
+// time, so the connections of one net that cross it towards outputs of one field take inputs of the same value: a
+// connection is searched keeping to the values the net's other connections have taken, with a share of the bound.
+// When that finds nothing, the net's connections are routed together (KvJointNetSearch), which decides the values
+// and learns from each connection that finds nothing, until every connection has a route or the net is shown to
+// have none. When it finds only a congested route, and the connection on its own would take other values, the net
+// is routed again behind that connection, so that history moves a net's values as it moves single routes (a net held
+// to a bus another net needs gives it up).
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)

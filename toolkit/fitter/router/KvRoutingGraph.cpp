@@ -15,6 +15,7 @@
 #include <map>
 #include <numeric>
 #include <stdexcept>
+#include <tuple>
 
 namespace orvia::config_toolkit::fitter::router {
 
@@ -158,7 +159,31 @@ void KvRoutingGraph::takeSelectValues(const MuxTable &muxes)
             const auto [first, added] = firstOfValue.emplace(KvSelectValue(value->second), input);
             edge->sameSelectAs = added ? nullptr : first->second;
         }
+        takeSelectFields(found->second, registers);
     }
+}
+
+void KvRoutingGraph::takeSelectFields(KvRoutingNode *mux, const fitlib::KvMuxRegisters &registers)
+{
+    // The first output of each register field stands for the others, in the order of the mux's output edges; an
+    // output without a field of its own takes the mux's one select. A field's shift and mask are numbers of the
+    // register write, compared as its select values are.
+    std::map<std::tuple<QString, KvSelectValue, KvSelectValue>, const KvRoutingNode *> firstOfField;
+    bool withoutField = false;
+    for (KvRoutingEdge *edge : mux->muxOutputEdges) {
+        const KvRoutingNode *output = edge->outputOf(mux);
+        const auto field = output && output->resource ? registers.outputRegisters.find(output->resource)
+                                                      : registers.outputRegisters.end();
+        if (field == registers.outputRegisters.end() || field->second.registerName.trimmed().isEmpty()
+            || field->second.shift.trimmed().isEmpty() || field->second.mask.trimmed().isEmpty()) {
+            withoutField = true;
+            continue;
+        }
+        const auto key = std::make_tuple(field->second.registerName.trimmed(), KvSelectValue(field->second.shift),
+                                         KvSelectValue(field->second.mask));
+        edge->selectField = firstOfField.emplace(key, output).first->second;
+    }
+    mux->hasSeveralSelectFields = firstOfField.size() + (withoutField ? 1 : 0) > 1;
 }
 
 std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root,

@@ -48,6 +48,9 @@ public:
     // multi-bit input, or values spelled apart that the register write holds alike, KvSelectValue) take one
     // select, so that a net may cross the mux by any of them. A mux without an entry keeps one select per input.
     void takeSelectValues(const MuxTable &muxes);
+    // The select fields of a mux's outputs: outputs written in one register field take one select value, and
+    // outputs written in fields of their own may each take another.
+    void takeSelectFields(KvRoutingNode *mux, const fitlib::KvMuxRegisters &registers);
 
     KvRoutingNode *addNode(const QString &name, fitlib::KvFitChipRoutingResource *resource, int baseCost,
                            int capacity);

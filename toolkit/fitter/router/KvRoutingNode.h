@@ -57,6 +57,9 @@ public:
     // and to the outputs of a non-fixed mux.
     int id = 0;
     bool isMux = false;
+    // A non-fixed mux whose outputs are written in more than one select field: a route's choice there depends on the
+    // output it takes as well as the input.
+    bool hasSeveralSelectFields = false;
     // The resource as a port, or null when it is none.
     const fitlib::KvFitChipPort *port = nullptr;
     EdgeList plainEdges;
@@ -80,10 +83,16 @@ struct KvRoutingEdge
     // On an input edge of a non-fixed mux: the input that stands for the select value joining this edge's input,
     // the first input of the mux with the same value; null when the input's value is its own.
     const KvRoutingNode *sameSelectAs = nullptr;
+    // On an output edge of a non-fixed mux: the output that stands for the select field this edge's output is
+    // written in, the first output of the mux written in the same register field (register, shift and mask); null
+    // for the mux's one select, which every output without a field of its own takes.
+    const KvRoutingNode *selectField = nullptr;
 
     // On an input edge of the mux: its input end (null where it has none), and the input that stands for the
     // select value that input joins.
     const KvRoutingNode *inputOf(const KvRoutingNode *mux) const { return from == mux ? to : from; }
+    // On an output edge of the mux: its output end.
+    const KvRoutingNode *outputOf(const KvRoutingNode *mux) const { return from == mux ? to : from; }
     const KvRoutingNode *selectValueOf(const KvRoutingNode *mux) const
     {
         return sameSelectAs ? sameSelectAs : inputOf(mux);
