@@ -38,12 +38,31 @@ if(KV_SANITIZERS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Seconds a test may take before CTest stops it; the sanitisers make the heaviest tests several times slower.
+# Seconds a test may take before CTest stops it; the sanitisers make the heaviest tests several times slower, and
+# each run of a program they build five times as long (KV_RUN_ALLOWANCE_FACTOR).
 if(KV_SANITIZERS)
     set(KV_TEST_TIMEOUT 600)
+    set(KV_RUN_ALLOWANCE_FACTOR 5)
 else()
     set(KV_TEST_TIMEOUT 120)
+    set(KV_RUN_ALLOWANCE_FACTOR 1)
 endif()
+
+# What each run of a program adds to the timeout of the test that starts it, in seconds, by the kind of run: ten
+# times what one such run takes alone on a machine whose every core is busy four times over, rounded up (kv_test_runs).
+#   quick    ends by itself within a second there: the program's help or version, a generate, the design road, a run
+#            of another program of this build, of a library's tool program or of the C compiler, a forked child
+#   traced   a quick run under strace: the tracer stops the run at each traced call and every stop waits for a
+#            processor, so that its time grows faster than the load (fourteen seconds a run, at a load of six runs
+#            a core, on a machine where it took half a second alone)
+#   waiting  a quick run that also waits out a bound of its own of at most five seconds (a display that never
+#            answers, a tool's wait), which does not grow with the load
+#   long     works for seconds alone, such as a death test that uses up the memory it may take
+set(KV_RUN_KINDS quick traced waiting long)
+set(KV_RUN_ALLOWANCE_quick 10)
+set(KV_RUN_ALLOWANCE_traced 20)
+set(KV_RUN_ALLOWANCE_waiting 15)
+set(KV_RUN_ALLOWANCE_long 300)
 
 # Libraries that reach a higher library's classes only through their headers and virtual calls, and so do not link
 # those classes' type information. The undefined-behaviour sanitiser's check of each call against the object's
@@ -214,7 +233,8 @@ function(kv_unity_build target)
 endfunction()
 
 # kv_add_test(target [BATCH_SIZE size] [LIBS ...]): one GoogleTest executable made of every source in the current
-# folder, in unity batches of the given size (default KV_TEST_UNITY_BATCH_SIZE).
+# folder, in unity batches of the given size (default KV_TEST_UNITY_BATCH_SIZE). Each of its tests declares that it
+# starts no program, unless kv_test_runs in the same folder declares what it runs.
 function(kv_add_test target)
     cmake_parse_arguments(ARG "" "BATCH_SIZE" "LIBS" ${ARGN})
     if(NOT DEFINED ARG_BATCH_SIZE)
@@ -233,21 +253,169 @@ function(kv_add_test target)
     kv_target_defaults(${target} PCH kv_test_pch)
     kv_cheap_program_code(${target} -O0)
     kv_unity_build(${target} BATCH_SIZE ${ARG_BATCH_SIZE})
-    gtest_discover_tests(${target}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${KV_TEST_TIMEOUT})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    # Once the folder has declared what its tests run, each test of the program takes the properties that follow (a
+    # deferred call reads its arguments when it runs: the target's name goes in now).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL kv_apply_test_runs [[${target}]])")
+endfunction()
+
+# kv_test_run_properties(out [RUNS count kind...] [AT_ONCE n]): the CTest properties of a test that starts the given
+# numbers of runs of the given kinds (KV_RUN_KINDS), n of them side by side (default 1), in ${out}_TIMEOUT,
+# ${out}_PROCESSORS, ${out}_LABELS and ${out}_ENVIRONMENT. The timeout is KV_TEST_TIMEOUT plus each run's allowance,
+# divided by n: runs side by side take the n processors the test reserves (PROCESSORS n), so that CTest starts no
+# more work than the machine has processors for. The environment tells the test what its entry declares:
+# KV_TEST_PROGRAM_RUNS, the runs by kind ("3 quick 20 traced", or 0), which the test main holds the test to, and
+# KV_TEST_PROCESSORS, how many runs the test may start side by side (orvia::test::runsAtOnce). Tests that start
+# programs have the label program_runs, those that run them side by side also side_by_side.
+function(kv_test_run_properties out)
+    cmake_parse_arguments(ARG "" "AT_ONCE" "RUNS" ${ARGN})
+    if(NOT ARG_AT_ONCE)
+        set(ARG_AT_ONCE 1)
+    endif()
+    foreach(kind ${KV_RUN_KINDS})
+        set(count_${kind} 0)
+    endforeach()
+    while(ARG_RUNS)
+        list(POP_FRONT ARG_RUNS count kind)
+        if(NOT count MATCHES "^[0-9]+$" OR NOT kind IN_LIST KV_RUN_KINDS)
+            message(FATAL_ERROR "RUNS takes a count and a kind (${KV_RUN_KINDS}) for each kind of run: ${count} ${kind}")
+        endif()
+        math(EXPR count_${kind} "${count_${kind}} + ${count}")
+    endwhile()
+    set(declared)
+    set(seconds 0)
+    foreach(kind ${KV_RUN_KINDS})
+        if(count_${kind} GREATER 0)
+            list(APPEND declared "${count_${kind}} ${kind}")
+            math(EXPR seconds "${seconds} + ${count_${kind}} * ${KV_RUN_ALLOWANCE_${kind}}")
+        endif()
+    endforeach()
+    set(labels)
+    if(declared)
+        list(JOIN declared " " declared)
+        list(APPEND labels program_runs)
+    else()
+        set(declared 0)
+    endif()
+    if(ARG_AT_ONCE GREATER 1)
+        list(APPEND labels side_by_side)
+    endif()
+    math(EXPR timeout
+        "${KV_TEST_TIMEOUT} + ${KV_RUN_ALLOWANCE_FACTOR} * ((${seconds} + ${ARG_AT_ONCE} - 1) / ${ARG_AT_ONCE})")
+    set(${out}_TIMEOUT ${timeout} PARENT_SCOPE)
+    set(${out}_PROCESSORS ${ARG_AT_ONCE} PARENT_SCOPE)
+    set(${out}_LABELS "${labels}" PARENT_SCOPE)
+    set(${out}_ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;KV_TEST_PROGRAM_RUNS=${declared};KV_TEST_PROCESSORS=${ARG_AT_ONCE}" PARENT_SCOPE)
+endfunction()
+
+# kv_declared_runs_script(out prefix properties): CMake code for CTest that sets the variables <prefix>_TIMEOUT,
+# <prefix>_PROCESSORS, <prefix>_LABELS and <prefix>_ENVIRONMENT to the properties (kv_test_run_properties).
+function(kv_declared_runs_script out prefix properties)
+    set(script)
+    foreach(property TIMEOUT PROCESSORS LABELS ENVIRONMENT)
+        string(APPEND script "set(${prefix}_${property} [==[${${properties}_${property}}]==])\n")
+    endforeach()
+    set(${out} "${script}" PARENT_SCOPE)
+endfunction()
+
+# kv_test_runs(target RUNS count kind... [AT_ONCE n] TESTS name...): declares what the named tests of a test program
+# run (see tests/CMakeLists.txt); their timeout, the processors they take and what the test main holds them to
+# follow from it (kv_test_run_properties). A name ending in * names every test whose name begins with what comes
+# before it; a later declaration replaces an earlier one for the tests both name. Called in the folder of the test
+# program. CTest reads it after the tests the program lists, once the program is built; a name that names no test
+# becomes a failing test that says so, so that a renamed test cannot silently lose what it declares.
+function(kv_test_runs target)
+    cmake_parse_arguments(ARG "" "AT_ONCE" "RUNS;TESTS" ${ARGN})
+    if(NOT ARG_RUNS OR NOT ARG_TESTS)
+        message(FATAL_ERROR "kv_test_runs(${target}) needs RUNS and TESTS")
+    endif()
+    get_target_property(folder ${target} SOURCE_DIR)
+    if(NOT folder STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        message(FATAL_ERROR "kv_test_runs(${target}) belongs in the CMakeLists.txt of ${folder}")
+    endif()
+    kv_test_run_properties(declared RUNS ${ARG_RUNS} AT_ONCE ${ARG_AT_ONCE})
+    kv_declared_runs_script(assignments "kv_runs_${target}_\${kv_key}" declared)
+    set(names)
+    foreach(name IN LISTS ARG_TESTS)
+        string(APPEND names " [==[${name}]==]")
+    endforeach()
+    string(MD5 hash "${ARGN}")
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_runs_${hash}.cmake)
+    file(GENERATE OUTPUT ${file} CONTENT "if(EXISTS \"$<TARGET_FILE:${target}>\")
+foreach(kv_wanted IN ITEMS${names})
+    string(REGEX REPLACE \"[*]$\" \"\" kv_prefix \"\${kv_wanted}\")
+    set(kv_matched FALSE)
+    foreach(kv_test IN LISTS ${target}_TESTS)
+        string(FIND \"\${kv_test}\" \"\${kv_prefix}\" kv_at)
+        if(kv_test STREQUAL kv_wanted OR (NOT kv_prefix STREQUAL kv_wanted AND kv_at EQUAL 0))
+            string(MD5 kv_key \"\${kv_test}\")
+${assignments}            set(kv_matched TRUE)
+        endif()
+    endforeach()
+    if(NOT kv_matched)
+        add_test(\"${target} declares the runs of no test named \${kv_wanted}\" \"${CMAKE_COMMAND}\" -E false)
+    endif()
+endforeach()
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+# kv_apply_test_runs(target): gives each test of the program the properties its declaration (kv_test_runs) gave,
+# or those of a test that starts no program, with the timeout kv_test_timeout gave it if any; called once the folder
+# has declared everything.
+function(kv_apply_test_runs target)
+    kv_test_run_properties(undeclared)
+    kv_declared_runs_script(defaults kv_runs_${target}_\${kv_key} undeclared)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_runs.cmake)
+    file(GENERATE OUTPUT ${file} CONTENT "if(EXISTS \"$<TARGET_FILE:${target}>\")
+foreach(kv_test IN LISTS ${target}_TESTS)
+    string(MD5 kv_key \"\${kv_test}\")
+    if(NOT DEFINED kv_runs_${target}_\${kv_key}_TIMEOUT)
+${defaults}        if(DEFINED kv_own_timeout_${target}_\${kv_key})
+            set(kv_runs_${target}_\${kv_key}_TIMEOUT \${kv_own_timeout_${target}_\${kv_key}})
+        endif()
+    endif()
+    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT \"\${kv_runs_${target}_\${kv_key}_TIMEOUT}\"
+        PROCESSORS \"\${kv_runs_${target}_\${kv_key}_PROCESSORS}\" LABELS \"\${kv_runs_${target}_\${kv_key}_LABELS}\"
+        ENVIRONMENT \"\${kv_runs_${target}_\${kv_key}_ENVIRONMENT}\")
+endforeach()
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+# kv_add_display_test(name PROGRAM target [FILTER pattern] [RUNS count kind...] [AT_ONCE n]): runs the tests of a
+# test program that the GoogleTest filter selects (all without one) on a private Xvfb display
+# (scripts/run-on-xvfb.sh), skipped without Xvfb. RUNS declares what they run together, as for kv_test_runs; the
+# display server is one quick run more. The script's own limit on the program ends it half a minute before CTest
+# would, which leaves the time to stop the server.
+function(kv_add_display_test name)
+    cmake_parse_arguments(ARG "" "PROGRAM;FILTER;AT_ONCE" "RUNS" ${ARGN})
+    set(filter)
+    if(ARG_FILTER)
+        set(filter --gtest_filter=${ARG_FILTER})
+    endif()
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-on-xvfb.sh $<TARGET_FILE:${ARG_PROGRAM}> ${filter})
+    kv_test_run_properties(declared RUNS 1 quick ${ARG_RUNS} AT_ONCE ${ARG_AT_ONCE})
+    math(EXPR limit "${declared_TIMEOUT} - 30")
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${declared_TIMEOUT}
+        PROCESSORS ${declared_PROCESSORS} LABELS "${declared_LABELS}"
+        ENVIRONMENT "${declared_ENVIRONMENT};KV_XVFB_TIME_LIMIT=${limit}")
 endfunction()
 
 # kv_test_timeout(target seconds test...): a timeout of their own, in place of KV_TEST_TIMEOUT, for tests of a test
-# program that still do much work: long enough for a machine whose every core is busy several times over. The
-# sanitisers make it five times as long. CTest reads it after the tests the program lists, once the program is built.
+# program that start no program but work long in their own process: long enough for a machine whose every core is
+# busy several times over. The sanitisers make it five times as long. A test that starts programs takes its timeout
+# from what it runs (kv_test_runs) instead. Called in the folder of the test program.
 function(kv_test_timeout target seconds)
     if(KV_SANITIZERS)
         math(EXPR seconds "${seconds} * 5")
     endif()
     set(lines)
     foreach(test IN LISTS ARGN)
-        string(APPEND lines "    set_tests_properties([==[${test}]==] PROPERTIES TIMEOUT ${seconds})\n")
+        string(APPEND lines "    string(MD5 kv_key [==[${test}]==])\n    set(kv_own_timeout_${target}_\${kv_key} ${seconds})\n")
     endforeach()
     string(MD5 name "${seconds};${ARGN}")
     set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_timeouts_${name}.cmake)

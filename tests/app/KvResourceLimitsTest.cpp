@@ -1,6 +1,7 @@
 // The real program under the limits a build server or a shared machine may set: few threads, little address space,
 // no user to answer a window. Every run ends by itself, with its work done or with a message and exit code 1.
 #include "tests/app/KvProgramRun.h"
+#include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvSystemCallTrace.h"
 #include "tests/common/KvTestSupport.h"
@@ -11,9 +12,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -271,7 +270,7 @@ TEST_P(KvAddressSpaceBandTest, RunsEndCleanlyInFineStepsThroughTheBand)
     constexpr qint64 step = 64 << 10;
     constexpr qint64 pastTheFirstSuccess = qint64(4) << 20;
     constexpr qint64 highestLimit = qint64(512) << 20;
-    const int runsAtOnce = std::max(2, QThread::idealThreadCount());
+    const int runsAtOnce = orvia::test::runsAtOnce();
     qint64 firstSuccess = 0;
     int refused = 0;
     const auto inTheSweep = [&](qint64 bytes) {

@@ -1,25 +1,29 @@
 #include "tests/common/KvParallelRuns.h"
 
+#include "tests/common/KvTestDeclaration.h"
+
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
 
 namespace orvia::test {
 
-namespace {
-
-// Runs at a time: the machine may be busy with other tests.
-constexpr std::size_t runsAtOnce = 6;
-
-} // namespace
+int runsAtOnce()
+{
+    const int processors = std::max(1, QThread::idealThreadCount());
+    const KvTestDeclaration declaration = KvTestDeclaration::ofThisProcess();
+    return declaration.isDeclared() ? std::min(declaration.processors(), processors) : processors;
+}
 
 std::vector<KvParallelRun> runInParallel(const std::vector<KvParallelCommand> &commands,
                                          const QProcessEnvironment &environment, int timeoutMs)
 {
+    const std::size_t atOnce = std::size_t(runsAtOnce());
     std::vector<KvParallelRun> runs(commands.size());
-    for (std::size_t first = 0; first < commands.size(); first += runsAtOnce) {
-        const std::size_t end = std::min(commands.size(), first + runsAtOnce);
+    for (std::size_t first = 0; first < commands.size(); first += atOnce) {
+        const std::size_t end = std::min(commands.size(), first + atOnce);
         std::vector<std::unique_ptr<QProcess>> processes;
         for (std::size_t i = first; i < end; ++i) {
             auto process = std::make_unique<QProcess>();

@@ -26,9 +26,14 @@ struct KvParallelCommand
     QString workingDirectory;
 };
 
-// Runs the commands a few at a time, so that a sweep over many limits takes a fraction of the time one after the
-// other would, even on a busy machine; a run that does not end within the timeout is killed and counts as not
-// finished. The results are in the order of the commands.
+// How many runs a test may start side by side: as many as the processors its CTest entry reserves (kv_test_runs'
+// AT_ONCE; one where the entry reserves none), and no more than this process may run on; started by hand, as many
+// as it may run on. A test that started more would load the machine beyond what CTest counts on.
+int runsAtOnce();
+
+// Runs the commands runsAtOnce() at a time, so that a sweep over many limits takes a fraction of the time one after
+// the other would; a run that does not end within the timeout is killed and counts as not finished. The results are
+// in the order of the commands.
 std::vector<KvParallelRun> runInParallel(const std::vector<KvParallelCommand> &commands,
                                          const QProcessEnvironment &environment, int timeoutMs);
 

@@ -1,4 +1,7 @@
-// Entry point of every test executable: an offscreen QApplication and a private settings store and home.
+// Entry point of every test executable: an offscreen QApplication and a private settings store and home; each test
+// is held to what its CTest entry declares of the programs it starts.
+#include "tests/common/KvDeclaredRunsCheck.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +30,9 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     KV_TEST_APPLICATION_CLASS application(argc, argv);
+    // GoogleTest owns its listeners.
+    ::testing::UnitTest::GetInstance()->listeners().Append(
+        new orvia::test::KvDeclaredRunsCheck(orvia::test::KvTestDeclaration::ofThisProcess()));
     QApplication::setOrganizationName(QStringLiteral("Varnel Semiconductor Corporation"));
     QApplication::setApplicationDisplayName(QStringLiteral("Plexa Configurator"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.1483"));
