@@ -616,6 +616,39 @@ TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockIt
     EXPECT_FALSE(design.contains("<Switch name=\"ioss0_pad_amuxa_21\"/>"));
 }
 
+// The shield switched on and Button0 removed in one edit: the shield row comes to lie at the index that stored
+// Button0's row, but a shield is no electrode, so it is a new row without a pin, and the run says so. The shield driver
+// drives no pad at all, least of all Button0's old pad P1.2 (10); the other rows are sensed over bus A as before.
+TEST_F(KvDesignRunTest, ShieldSwitchedOnWhereAnElectrodeWasRemovedGetsNoPin)
+{
+    switchTheShieldOn();
+    const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+    const QString settings = QString::fromUtf8(orvia::test::readFile(configuration));
+    orvia::test::writeFile(configuration,
+                           orvia::test::withoutWidgets(settings, { QStringLiteral("Button0") }).toUtf8());
+
+    const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(shielded.finished);
+    EXPECT_EQ(shielded.exitCode, 0) << shielded.err.toStdString();
+    EXPECT_EQ(shielded.err.split(QLatin1Char('\n')).filter(QStringLiteral("Shield0")),
+              QStringList { QStringLiteral(
+                  "Error: Shield0 Sensor is not assigned: missing #define Shield0_PORT, #define Shield0_PIN") })
+        << shielded.err.toStdString();
+    const QByteArray peripherals
+        = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_peripherals.h")));
+    EXPECT_FALSE(peripherals.contains("Shield0_")) << peripherals.toStdString();
+
+    const QString routing
+        = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_routing.c"))));
+    orvia::test::KvAmuxBusModel hardware(routing,
+                                         QString::fromUtf8(orvia::test::readFile(path(
+                                             QStringLiteral("lib/libraries/korpa-1.0/include/kv_device_headers.h")))));
+    for (int pad = 0; pad < 24; ++pad)
+        EXPECT_FALSE(hardware.shielded(pad)) << pad << "\n" << routing.toStdString();
+    EXPECT_FALSE(hardware.closedPads().contains(10)) << routing.toStdString();
+    EXPECT_EQ(hardware.electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }), QString()) << routing.toStdString();
+}
+
 // Button0's row put on the pin of LinearSlider0's first row in the design, while both electrodes have a pin of their
 // own in the configuration: the run still generates and exits 0, and it says the warning that names both rows and
 // the pin, as a "Warning: ..." line and as a "#warning" of the generated notices header. With the shield switched
