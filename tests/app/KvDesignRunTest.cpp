@@ -442,7 +442,7 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
         { "a generated file cannot be written",
           [this] { QDir().mkpath(path(QStringLiteral("board/GeneratedSource/kvcfg.h"))); },
           { QStringLiteral("Unable to write %1: ").arg(path(QStringLiteral("board/GeneratedSource/kvcfg.h"))),
-            QStringLiteral("Generated files changed in "), QStringLiteral("kvcfg_zedo.c") } },
+            QStringLiteral("The design's code generation changed these files in "), QStringLiteral("kvcfg_zedo.c") } },
         // Every source is written; only the tools cannot be started.
         { "a tool argument names no parameter",
           [&] {
@@ -463,15 +463,18 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
         const KvDesignRun failed = run(designArguments() << QStringLiteral("--library") << library());
         ASSERT_TRUE(failed.finished);
         EXPECT_EQ(failed.exitCode, 1);
-        const QString said = failed.err.mid(failed.err.indexOf(QStringLiteral("Error: ")));
+        const QString headline
+            = QStringLiteral("File successfully saved but there were errors generating the configuration code.\n");
+        const QString said = failed.err.mid(failed.err.indexOf(headline));
         // The reason follows the saved-but-failed text; the run has no notice list to point at.
-        EXPECT_TRUE(said.contains(
-            QStringLiteral("File successfully saved but there were errors generating the configuration code.\n")))
-            << failed.err.toStdString();
+        EXPECT_TRUE(said.startsWith(headline)) << failed.err.toStdString();
         for (const QString &part : c.said)
             EXPECT_TRUE(said.contains(part)) << part.toStdString() << "\n" << failed.err.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("Notice List"))) << failed.err.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("was not generated"))) << failed.err.toStdString();
+        // The failure is said once, in the save's own words, and nothing else announces it again.
+        EXPECT_EQ(failed.err.count(QStringLiteral("generating the configuration code")), 1) << failed.err.toStdString();
+        EXPECT_EQ(failed.err.count(QStringLiteral("configuration code failed")), 0) << failed.err.toStdString();
     }
 }
 
@@ -494,14 +497,16 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhichFilesItRemoved)
               QDir().mkpath(generated + QStringLiteral("kvcfg.h"));
           },
           true,
-          { QStringLiteral("Generated files removed from %1: kvcfg.timestamp; the others were left as they were.")
+          { QStringLiteral("The design's code generation removed these files from %1: kvcfg.timestamp; it left every "
+                           "other file there as it was.")
                 .arg(path(QStringLiteral("board/GeneratedSource"))) },
           { QStringLiteral("kvcfg.timestamp") } },
         // The design's errors stop the routing: every other file is written, the earlier routing pair goes.
         { "the library is named only by the design's hint",
           [] {},
           false,
-          { QStringLiteral("removed: kvcfg_routing.c, kvcfg_routing.h; the others were left as they were.") },
+          { QStringLiteral("; it removed these: kvcfg_routing.c, kvcfg_routing.h; it left every other file there as it "
+                           "was.") },
           { QStringLiteral("kvcfg_routing.c"), QStringLiteral("kvcfg_routing.h") } },
     };
     for (const auto &c : cases) {
