@@ -82,7 +82,9 @@ void routeAhead(rpc::ConfiguratorBackendIf &backend)
     }
 }
 
-// The files of a folder by name, each with its modification time and size; an absent folder has none.
+// The files of a folder by name, each with its modification time and size; an absent folder has none. A file put
+// back with its old content and time, as a file set puts back the files it replaced once a later one cannot be put
+// in place, is as it was; the timestamp renewed with the same text is not.
 using KvFolderFiles = std::map<QString, std::pair<qint64, qint64>>;
 
 KvFolderFiles folderFiles(const QString &folder)
