@@ -428,6 +428,49 @@ TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
 }
 
+// The touch block takes 32 rows: the example configuration with copies of Button0 (B1, B2, ...) after it, one row
+// each, fills it up to 32 rows and the road writes them all; with one more row the road writes nothing into the
+// design, says why once and exits 1, the design left byte for byte as it was and none of its sources written.
+TEST_F(KvDesignRunTest, RowsBeyondTheTouchBlockFailTheRunAndWriteNothingIntoTheDesign)
+{
+    const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+    const QString design = path(QStringLiteral("board/touch.orvia"));
+    const QString stored = QString::fromUtf8(orvia::test::readFile(configuration));
+    const QString button = orvia::test::widgetOf(stored, QStringLiteral("Button0"));
+    ASSERT_FALSE(button.isEmpty());
+    const QByteArray storedDesign = orvia::test::readFile(design);
+    // The example has 8 rows.
+    for (const int rows : { 33, 32 }) {
+        SCOPED_TRACE(rows);
+        QDir(path(QStringLiteral("board/GeneratedSource"))).removeRecursively();
+        orvia::test::writeFile(design, storedDesign);
+        QString copies;
+        for (int copy = 1; copy <= rows - 8; ++copy)
+            copies += QString(button).replace(QStringLiteral("id=\"Button0\""), QStringLiteral("id=\"B%1\"").arg(copy));
+        orvia::test::writeFile(configuration,
+                               QString(stored).insert(stored.indexOf(button) + button.size(), copies).toUtf8());
+
+        const KvDesignRun road = run(designArguments() << QStringLiteral("--library") << library());
+        ASSERT_TRUE(road.finished);
+        const QByteArray written = orvia::test::readFile(design);
+        if (rows == 32) {
+            EXPECT_EQ(road.exitCode, 0) << road.err.toStdString();
+            EXPECT_TRUE(written.contains("<Param id=\"SensorCount\" value=\"32\"/>"));
+            EXPECT_TRUE(written.contains("<Param id=\"SensorName25\" value=\"B24_Sns0\"/>"));
+            EXPECT_TRUE(written.contains("<Param id=\"SensorName31\" value=\"Proximity0_Sns0\"/>"));
+            continue;
+        }
+        EXPECT_EQ(road.exitCode, 1) << road.err.toStdString();
+        EXPECT_EQ(road.err.count(QStringLiteral(
+                      "The configuration has 33 sensor rows, but the touch block takes at most 32 sensor rows.")),
+                  1)
+            << road.err.toStdString();
+        EXPECT_EQ(written, storedDesign);
+        EXPECT_EQ(QDir(path(QStringLiteral("board/GeneratedSource"))).entryList(QDir::Files),
+                  (QStringList { QStringLiteral("kvcfg_plexa.c"), QStringLiteral("kvcfg_plexa.h") }));
+    }
+}
+
 TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
 {
     const QString personality
