@@ -45,6 +45,7 @@ public:
         }
         if (!KvSafeFileWriter::write(m_path, m_previous).isSuccess() || !m_modified)
             return;
+        // A time that cannot be set back leaves the old content in place all the same.
         const struct timespec times[2] = { { 0, UTIME_OMIT }, *m_modified };
         ::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0);
     }

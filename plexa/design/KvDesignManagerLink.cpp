@@ -112,10 +112,11 @@ bool KvDesignManagerLink::requestClose(bool withCancel)
 bool KvDesignManagerLink::saveDesign()
 {
     m_generationFailure.clear();
+    const QString designPath = m_manager->fileName();
     const bool saved = m_manager->saveDesign();
     // A design whose touch block could not be read back after the save is one the tool cannot use any more.
-    if (!m_manager->loadFailure().isEmpty())
-        m_openFailure = unusableDesign(m_manager->fileName(), m_manager->loadFailure());
+    if (!saved && !designPath.isEmpty() && !m_manager->loadFailure().isEmpty())
+        m_openFailure = unusableDesign(designPath, m_manager->loadFailure());
     // A failed generation lists its errors in its own account.
     if (saved && m_generationFailure.isEmpty() && config_toolkit::KvUserMessages::isHeadless())
         reportGenerationNoticesToBuildLog();

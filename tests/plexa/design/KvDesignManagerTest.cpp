@@ -152,6 +152,8 @@ TEST_F(KvPlexaDesignManagerTest, CancelledDeviceChoiceIsANoticeThatSaysHowToChoo
     const QString path = copyDesign(QStringLiteral("two-touch-devices.orvia"));
 
     link.openFile(path);
+    // A save with no design open leaves the notice as it is.
+    EXPECT_TRUE(link.saveDesign());
     const std::vector<config_toolkit::KvNotice> notices = link.designNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front().type, config_toolkit::errorNoticeType());
