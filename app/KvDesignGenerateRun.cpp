@@ -25,13 +25,6 @@ QString KvDesignGenerateRun::designNotOpenFailure(const KvDesignManagerLink &lin
     return tr("Error: the design is not open; nothing was generated.\n%1").arg(link.openFailure());
 }
 
-QString KvDesignGenerateRun::generationFailure(const KvDesignManagerLink &link)
-{
-    if (link.generationFailure().isEmpty())
-        return QString();
-    return tr("Error: generating the design's configuration code failed.\n%1").arg(link.generationFailure());
-}
-
 int KvDesignGenerateRun::run(const config_toolkit::KvCommandLineParser &parser)
 {
     config_toolkit::KvGenerateRun generate(m_manager);
@@ -56,7 +49,9 @@ int KvDesignGenerateRun::run(const config_toolkit::KvCommandLineParser &parser)
         return 1;
     }
     const int exitCode = generate.finish([link] { return link->saveDesign(); });
-    if (const QString failure = generationFailure(*link); !failure.isEmpty()) {
+    // The failure opens with the save's own words, that the design was saved but its code was not generated, and
+    // says what failed once, with what the generation changed.
+    if (const QString failure = link->generationFailure(); !failure.isEmpty()) {
         config_toolkit::KvUserMessages::critical(nullptr, title, failure);
         return 1;
     }

@@ -33,10 +33,8 @@ public:
     int run(const config_toolkit::KvCommandLineParser &parser);
 
 private:
-    // Why the run must stop because the design did not open (empty when it opened), or because its code could not
-    // be generated (empty when it was).
+    // Why the run must stop because the design did not open; empty when it opened.
     static QString designNotOpenFailure(const KvDesignManagerLink &link);
-    static QString generationFailure(const KvDesignManagerLink &link);
 
     KvConfiguration &m_configuration;
     KvConfigManager &m_manager;

@@ -3,9 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
 namespace orvia::config_toolkit {
 
-// One file of the set: its new content waits in a temporary file, its old content is kept for putting it back.
+// One file of the set: its new content waits in a temporary file, its old content and time are kept for putting it
+// back.
 class KvSafeFileSet::KvPendingReplacement
 {
 public:
@@ -15,8 +20,12 @@ public:
     {
         QFile old(path);
         m_existed = QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly);
-        if (m_existed)
-            m_previous = old.readAll();
+        if (!m_existed)
+            return;
+        m_previous = old.readAll();
+        struct stat status = {};
+        if (::fstat(old.handle(), &status) == 0)
+            m_modified = status.st_mtim;
     }
 
     KvSafeFileWriter::Result write(const QByteArray &bytes, const QByteArray &ending)
@@ -26,19 +35,26 @@ public:
     KvSafeFileWriter::Result commit() { return m_writer.commit(); }
     const QString &path() const { return m_path; }
 
-    // Undoes a replacement that took place.
+    // Undoes a replacement that took place. The old content comes back with its old modification time, so that the
+    // file is as it was for whatever compares times too (a build, an account of the files a run changed).
     void restore()
     {
-        if (m_existed)
-            KvSafeFileWriter::write(m_path, m_previous);
-        else
+        if (!m_existed) {
             QFile::remove(m_path);
+            return;
+        }
+        if (!KvSafeFileWriter::write(m_path, m_previous).isSuccess() || !m_modified)
+            return;
+        // A time that cannot be set back leaves the old content in place all the same.
+        const struct timespec times[2] = { { 0, UTIME_OMIT }, *m_modified };
+        ::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0);
     }
 
 private:
     QString m_path;
     KvSafeFileWriter m_writer;
     QByteArray m_previous;
+    std::optional<struct timespec> m_modified;
     bool m_existed = false;
 };
 

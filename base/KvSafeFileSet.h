@@ -13,7 +13,8 @@ namespace orvia::config_toolkit {
 
 // Replaces several files all or nothing, such as a source and its header: every new content is written in full to a
 // temporary file beside its file before any file is replaced, and should a replacement still fail, the files
-// already replaced get their old content back (one that did not exist before is removed again).
+// already replaced get their old content and modification time back (one that did not exist before is removed
+// again).
 class KvSafeFileSet
 {
 public:

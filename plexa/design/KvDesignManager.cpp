@@ -100,14 +100,21 @@ bool KvDesignManager::saveDesign()
         return true;
     if (!writePersonality())
         return false;
-    const bool saved = save();
-    if (saved)
-        m_pinsEdited = false;
+    const QString savedName = fileName();
+    if (!save())
+        return false;
+    m_pinsEdited = false;
     // A save keeps the design's devices, so the device found (or chosen by the user) at opening still carries the
     // block: it is read again without asking for it once more.
-    if (saved && !readPersonality())
-        loadPersonality();
-    return saved;
+    if (readPersonality() || loadPersonality())
+        return true;
+    // The file is written, but the pins it holds cannot be read back (the touch block was disabled since the pins
+    // were read, say): the save did not do what it was for.
+    designPrompts()->showError(
+        tr("The design %1 was saved, but its touch block can no longer be read, so the pins it holds are not known.")
+            .arg(savedName),
+        m_loadFailure, QString());
+    return false;
 }
 
 bool KvDesignManager::writePersonality()

@@ -36,7 +36,8 @@ public:
 
     // Writes the pins into the personality and saves the design; true when no design is open. Rows that do not
     // fit the touch block, or a pin value that the design refuses, fail the save before anything is written to
-    // disk, and leave the design's values as they were.
+    // disk, and leave the design's values as they were. A saved design whose touch block cannot be read back fails
+    // too, saying why.
     bool saveDesign();
     // True when a pin was edited since the design was last read or saved: the design does not hold it yet.
     bool hasUnsavedPins() const { return m_pinsEdited; }

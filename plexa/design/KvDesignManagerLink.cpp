@@ -83,7 +83,7 @@ bool KvDesignManagerLink::openFile(const QString &path)
     if (opened && m_manager->loadFailure().isEmpty())
         return true;
     if (!m_manager->loadFailure().isEmpty())
-        m_openFailure = tr("The design file '%1' cannot be used: %2").arg(shownPath, m_manager->loadFailure());
+        m_openFailure = unusableDesign(shownPath, m_manager->loadFailure());
     else
         m_openFailure = tr("The design file '%1' could not be opened.").arg(shownPath);
     return opened;
@@ -112,7 +112,11 @@ bool KvDesignManagerLink::requestClose(bool withCancel)
 bool KvDesignManagerLink::saveDesign()
 {
     m_generationFailure.clear();
+    const QString designPath = m_manager->fileName();
     const bool saved = m_manager->saveDesign();
+    // A design whose touch block could not be read back after the save is one the tool cannot use any more.
+    if (!saved && !designPath.isEmpty() && !m_manager->loadFailure().isEmpty())
+        m_openFailure = unusableDesign(designPath, m_manager->loadFailure());
     // A failed generation lists its errors in its own account.
     if (saved && m_generationFailure.isEmpty() && config_toolkit::KvUserMessages::isHeadless())
         reportGenerationNoticesToBuildLog();
@@ -134,6 +138,11 @@ void KvDesignManagerLink::reportGenerationNoticesToBuildLog() const
         else if (notice.severity == config::ipc::KvNoticeSeverity::WARNING)
             qWarning().noquote() << tr("Warning: %1").arg(text);
     }
+}
+
+QString KvDesignManagerLink::unusableDesign(const QString &path, const QString &reason)
+{
+    return tr("The design file '%1' cannot be used: %2").arg(path, reason);
 }
 
 std::vector<config_toolkit::KvNotice> KvDesignManagerLink::designNotices() const

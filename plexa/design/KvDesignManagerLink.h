@@ -52,12 +52,14 @@ public:
     std::vector<config_toolkit::KvNotice> designNotices() const override;
 
     KvDesignManager *manager() const { return m_manager; }
-    // Why the last open left no design open, or left one whose touch block could not be read; empty when it
-    // opened and was read.
+    // Why the last open left no design open, or left one whose touch block could not be read (at the open or after
+    // a save); empty when it opened and was read.
     const QString &openFailure() const { return m_openFailure; }
     QString generationFailure() const override { return m_generationFailure; }
 
 private:
+    // Why the design at the path cannot be used, with the reason its touch block could not be read.
+    static QString unusableDesign(const QString &path, const QString &reason);
     void onCodeGenerationFailed(const QString &message, const QString &info, const QString &details);
     void reportGenerationNoticesToBuildLog() const;
 

@@ -2,6 +2,7 @@
 
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvPinRow.h"
 
 #include <QSet>
 #include <QSignalBlocker>
@@ -84,6 +85,21 @@ int sensorNameIndex(const std::string &id)
         ++end;
     const std::string digits = id.substr(sensorNamePrefix.size(), end - sensorNamePrefix.size());
     return digits.size() > 9 ? -1 : std::stoi(digits);
+}
+
+// The kind of row the pin model gives the name: the capacitors have names of their own, the shields "Shield" and a
+// number, and every electrode the name of its widget and its own joined by "_"; -1 for a name of none of them.
+int kindOfRowName(const QString &name)
+{
+    for (const KvPinRow *capacitor : { &KvPinRow::cmod(), &KvPinRow::csh(), &KvPinRow::cintA(), &KvPinRow::cintB() }) {
+        if (name == capacitor->name())
+            return KvPinRow::Capacitor;
+    }
+    const QLatin1String shield("Shield");
+    if (name.startsWith(shield) && name.size() > shield.size()
+        && std::all_of(name.begin() + shield.size(), name.end(), [](QChar c) { return c.isDigit(); }))
+        return KvPinRow::Shield;
+    return name.contains(QLatin1Char('_')) ? int(KvPinRow::Electrode) : -1;
 }
 
 QString textOf(const std::string &value)
@@ -268,8 +284,12 @@ QHash<int, int> KvZedoPinBinding::rowsOfStoredIndices(const KvPinModel &pins) co
     for (int row = 0; row < pins.rowCount(); ++row) {
         int index = indices.value(pins.row(row).name(), -1);
         // A name the design does not hold: the row is the one stored at its own index when that index holds no
-        // name, or a name that no row has any more (the row was renamed).
-        if (index < 0 && row < m_sensorCount && !rowNames.contains(names.value(row)))
+        // name, or a name that no row has any more (the row was renamed), and the row stored there was not of
+        // another kind: a shield switched on where an electrode was removed is a new row, not that electrode.
+        const QString nameThere = names.value(row);
+        const int kindThere = nameThere.isEmpty() ? -1 : kindOfRowName(nameThere);
+        if (index < 0 && row < m_sensorCount && !rowNames.contains(nameThere)
+            && (kindThere < 0 || kindThere == pins.row(row).kind()))
             index = row;
         if (index >= 0 && !rows.contains(index))
             rows.insert(index, row);

@@ -29,8 +29,10 @@ class KvPinModel;
 // Each row's "SensorName" is stored beside its pin: where the configuration's rows no longer lie at the indices the
 // design stored them at (rows added, removed or reordered since the design was saved), a stored pin goes to the row
 // of its stored name. A row whose name the design does not hold takes the pin at its own index only when the name
-// stored there is no row's (a rename); otherwise it gets none. Where the names agree or are absent (designs saved
-// without them), the index alone decides.
+// stored there is no row's (a rename) and the row stored there was of the row's own kind (electrode, shield or
+// capacitor, as its stored name tells); otherwise it gets none, so that a pin never goes to a row of another kind
+// (an electrode's pad driven as a shield). Where the names agree or are absent (designs saved without them), the
+// index alone decides.
 class KvZedoPinBinding
 {
 public:

@@ -149,8 +149,12 @@ TEST_F(KvDesignGenerateRunTest, FailedGenerationEndsTheRunWithWhatFailed)
     ASSERT_FALSE(m_messages.messages.empty());
     const QString said = m_messages.messages.back().text;
     EXPECT_EQ(m_messages.messages.back().icon, QMessageBox::Critical);
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Error: generating the design's configuration code failed.\n")))
+    // Said once, in the save's own words.
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral("File successfully saved but there were errors generating the configuration code.\n")))
         << said.toStdString();
+    EXPECT_EQ(m_messages.texts().join('\n').count(QStringLiteral("generating the configuration code")), 1)
+        << m_messages.texts().join('\n').toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Unable to write %1: ").arg(blocked))) << said.toStdString();
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_plexa.c"))));
 }

@@ -428,6 +428,49 @@ TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
 }
 
+// The touch block takes 32 rows: the example configuration with copies of Button0 (B1, B2, ...) after it, one row
+// each, fills it up to 32 rows and the road writes them all; with one more row the road writes nothing into the
+// design, says why once and exits 1, the design left byte for byte as it was and none of its sources written.
+TEST_F(KvDesignRunTest, RowsBeyondTheTouchBlockFailTheRunAndWriteNothingIntoTheDesign)
+{
+    const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+    const QString design = path(QStringLiteral("board/touch.orvia"));
+    const QString stored = QString::fromUtf8(orvia::test::readFile(configuration));
+    const QString button = orvia::test::widgetOf(stored, QStringLiteral("Button0"));
+    ASSERT_FALSE(button.isEmpty());
+    const QByteArray storedDesign = orvia::test::readFile(design);
+    // The example has 8 rows.
+    for (const int rows : { 33, 32 }) {
+        SCOPED_TRACE(rows);
+        QDir(path(QStringLiteral("board/GeneratedSource"))).removeRecursively();
+        orvia::test::writeFile(design, storedDesign);
+        QString copies;
+        for (int copy = 1; copy <= rows - 8; ++copy)
+            copies += QString(button).replace(QStringLiteral("id=\"Button0\""), QStringLiteral("id=\"B%1\"").arg(copy));
+        orvia::test::writeFile(configuration,
+                               QString(stored).insert(stored.indexOf(button) + button.size(), copies).toUtf8());
+
+        const KvDesignRun road = run(designArguments() << QStringLiteral("--library") << library());
+        ASSERT_TRUE(road.finished);
+        const QByteArray written = orvia::test::readFile(design);
+        if (rows == 32) {
+            EXPECT_EQ(road.exitCode, 0) << road.err.toStdString();
+            EXPECT_TRUE(written.contains("<Param id=\"SensorCount\" value=\"32\"/>"));
+            EXPECT_TRUE(written.contains("<Param id=\"SensorName25\" value=\"B24_Sns0\"/>"));
+            EXPECT_TRUE(written.contains("<Param id=\"SensorName31\" value=\"Proximity0_Sns0\"/>"));
+            continue;
+        }
+        EXPECT_EQ(road.exitCode, 1) << road.err.toStdString();
+        EXPECT_EQ(road.err.count(QStringLiteral(
+                      "The configuration has 33 sensor rows, but the touch block takes at most 32 sensor rows.")),
+                  1)
+            << road.err.toStdString();
+        EXPECT_EQ(written, storedDesign);
+        EXPECT_EQ(QDir(path(QStringLiteral("board/GeneratedSource"))).entryList(QDir::Files),
+                  (QStringList { QStringLiteral("kvcfg_plexa.c"), QStringLiteral("kvcfg_plexa.h") }));
+    }
+}
+
 TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
 {
     const QString personality
@@ -442,7 +485,7 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
         { "a generated file cannot be written",
           [this] { QDir().mkpath(path(QStringLiteral("board/GeneratedSource/kvcfg.h"))); },
           { QStringLiteral("Unable to write %1: ").arg(path(QStringLiteral("board/GeneratedSource/kvcfg.h"))),
-            QStringLiteral("Generated files changed in "), QStringLiteral("kvcfg_zedo.c") } },
+            QStringLiteral("The design's code generation changed these files in "), QStringLiteral("kvcfg_zedo.c") } },
         // Every source is written; only the tools cannot be started.
         { "a tool argument names no parameter",
           [&] {
@@ -463,15 +506,18 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhatFailedWhyAndWhatWasWritten)
         const KvDesignRun failed = run(designArguments() << QStringLiteral("--library") << library());
         ASSERT_TRUE(failed.finished);
         EXPECT_EQ(failed.exitCode, 1);
-        const QString said = failed.err.mid(failed.err.indexOf(QStringLiteral("Error: ")));
+        const QString headline
+            = QStringLiteral("File successfully saved but there were errors generating the configuration code.\n");
+        const QString said = failed.err.mid(failed.err.indexOf(headline));
         // The reason follows the saved-but-failed text; the run has no notice list to point at.
-        EXPECT_TRUE(said.contains(
-            QStringLiteral("File successfully saved but there were errors generating the configuration code.\n")))
-            << failed.err.toStdString();
+        EXPECT_TRUE(said.startsWith(headline)) << failed.err.toStdString();
         for (const QString &part : c.said)
             EXPECT_TRUE(said.contains(part)) << part.toStdString() << "\n" << failed.err.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("Notice List"))) << failed.err.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("was not generated"))) << failed.err.toStdString();
+        // The failure is said once, in the save's own words, and nothing else announces it again.
+        EXPECT_EQ(failed.err.count(QStringLiteral("generating the configuration code")), 1) << failed.err.toStdString();
+        EXPECT_EQ(failed.err.count(QStringLiteral("configuration code failed")), 0) << failed.err.toStdString();
     }
 }
 
@@ -494,14 +540,16 @@ TEST_F(KvDesignRunTest, FailedGenerationSaysWhichFilesItRemoved)
               QDir().mkpath(generated + QStringLiteral("kvcfg.h"));
           },
           true,
-          { QStringLiteral("Generated files removed from %1: kvcfg.timestamp; the others were left as they were.")
+          { QStringLiteral("The design's code generation removed these files from %1: kvcfg.timestamp; it left every "
+                           "other file there as it was.")
                 .arg(path(QStringLiteral("board/GeneratedSource"))) },
           { QStringLiteral("kvcfg.timestamp") } },
         // The design's errors stop the routing: every other file is written, the earlier routing pair goes.
         { "the library is named only by the design's hint",
           [] {},
           false,
-          { QStringLiteral("removed: kvcfg_routing.c, kvcfg_routing.h; the others were left as they were.") },
+          { QStringLiteral("; it removed these: kvcfg_routing.c, kvcfg_routing.h; it left every other file there as it "
+                           "was.") },
           { QStringLiteral("kvcfg_routing.c"), QStringLiteral("kvcfg_routing.h") } },
     };
     for (const auto &c : cases) {
@@ -614,6 +662,39 @@ TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockIt
     design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
     EXPECT_EQ(design.count("<LockedRoute "), 7);
     EXPECT_FALSE(design.contains("<Switch name=\"ioss0_pad_amuxa_21\"/>"));
+}
+
+// The shield switched on and Button0 removed in one edit: the shield row comes to lie at the index that stored
+// Button0's row, but a shield is no electrode, so it is a new row without a pin, and the run says so. The shield driver
+// drives no pad at all, least of all Button0's old pad P1.2 (10); the other rows are sensed over bus A as before.
+TEST_F(KvDesignRunTest, ShieldSwitchedOnWhereAnElectrodeWasRemovedGetsNoPin)
+{
+    switchTheShieldOn();
+    const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+    const QString settings = QString::fromUtf8(orvia::test::readFile(configuration));
+    orvia::test::writeFile(configuration,
+                           orvia::test::withoutWidgets(settings, { QStringLiteral("Button0") }).toUtf8());
+
+    const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(shielded.finished);
+    EXPECT_EQ(shielded.exitCode, 0) << shielded.err.toStdString();
+    EXPECT_EQ(shielded.err.split(QLatin1Char('\n')).filter(QStringLiteral("Shield0")),
+              QStringList { QStringLiteral(
+                  "Error: Shield0 Sensor is not assigned: missing #define Shield0_PORT, #define Shield0_PIN") })
+        << shielded.err.toStdString();
+    const QByteArray peripherals
+        = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_peripherals.h")));
+    EXPECT_FALSE(peripherals.contains("Shield0_")) << peripherals.toStdString();
+
+    const QString routing
+        = QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_routing.c"))));
+    orvia::test::KvAmuxBusModel hardware(routing,
+                                         QString::fromUtf8(orvia::test::readFile(path(
+                                             QStringLiteral("lib/libraries/korpa-1.0/include/kv_device_headers.h")))));
+    for (int pad = 0; pad < 24; ++pad)
+        EXPECT_FALSE(hardware.shielded(pad)) << pad << "\n" << routing.toStdString();
+    EXPECT_FALSE(hardware.closedPads().contains(10)) << routing.toStdString();
+    EXPECT_EQ(hardware.electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }), QString()) << routing.toStdString();
 }
 
 // Button0's row put on the pin of LinearSlider0's first row in the design, while both electrodes have a pin of their

@@ -282,13 +282,10 @@ TEST_F(KvDesignWritesRunTest, AFailedGenerationAccountsForEveryFileItChanged)
         if (!QFile::exists(generated(name)))
             removed << name;
     }
-    const QRegularExpression account(QStringLiteral("Generated files changed in [^:]+: ([^;]+);( removed: ([^;]+);)?"));
-    const QRegularExpressionMatch said = account.match(failed.err);
-    ASSERT_TRUE(said.hasMatch()) << failed.err.toStdString();
-    QStringList accountChanged = said.captured(1).split(QStringLiteral(", "));
-    accountChanged.sort();
-    EXPECT_EQ(accountChanged, changed) << failed.err.toStdString();
-    QStringList accountRemoved = said.captured(3).split(QStringLiteral(", "), Qt::SkipEmptyParts);
-    accountRemoved.sort();
-    EXPECT_EQ(accountRemoved, removed) << failed.err.toStdString();
+    const orvia::test::KvGeneratedFilesAccount account = orvia::test::generatedFilesAccount(failed.err);
+    ASSERT_TRUE(account.said) << failed.err.toStdString();
+    EXPECT_EQ(account.changed.join(QLatin1Char(' ')).toStdString(), changed.join(QLatin1Char(' ')).toStdString())
+        << failed.err.toStdString();
+    EXPECT_EQ(account.removed.join(QLatin1Char(' ')).toStdString(), removed.join(QLatin1Char(' ')).toStdString())
+        << failed.err.toStdString();
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -130,6 +131,32 @@ inline bool prepareTouchBoardFolders(const QTemporaryDir &home, const QTemporary
         return false;
     copyTouchBoard(work.path());
     return true;
+}
+
+// What a failed generation of the design says it did to the folder of its sources, read off the run's messages: the
+// files whose content it changed and the files it removed, each list sorted. `said` is false when no such account
+// was given.
+struct KvGeneratedFilesAccount
+{
+    bool said = false;
+    QStringList changed;
+    QStringList removed;
+};
+
+inline KvGeneratedFilesAccount generatedFilesAccount(const QString &messages)
+{
+    static const QRegularExpression account(QStringLiteral(
+        "The design's code generation (?:changed these files in [^:\\n]+: ([^;\\n]+)|removed these files "
+        "from [^:\\n]+: ([^;\\n]+)|changed no file in [^\\n]+)(?:; it removed these: ([^;\\n]+))?"));
+    const QRegularExpressionMatch said = account.match(messages);
+    KvGeneratedFilesAccount result;
+    result.said = said.hasMatch();
+    const QString separator = QStringLiteral(", ");
+    result.changed = said.captured(1).split(separator, Qt::SkipEmptyParts);
+    result.removed = (said.captured(2) + said.captured(3)).split(separator, Qt::SkipEmptyParts);
+    result.changed.sort();
+    result.removed.sort();
+    return result;
 }
 
 #ifdef KV_PROGRAM

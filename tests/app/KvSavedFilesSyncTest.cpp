@@ -98,8 +98,9 @@ protected:
         return false;
     }
 
-    // Puts the board back as it was: the files' contents, and no other file.
-    void restore(const QHash<QString, QByteArray> &before) const
+    // Puts the board back as it was: the files' contents, and no other file. Keeps the files' modification times as
+    // they are then, the times of the board before the next run.
+    void restore(const QHash<QString, QByteArray> &before)
     {
         for (const QString &extra : contents(board()).keys()) {
             if (!before.contains(extra))
@@ -107,6 +108,9 @@ protected:
         }
         for (auto file = before.begin(); file != before.end(); ++file)
             orvia::test::writeFile(file.key(), file.value());
+        m_timesAtRestore.clear();
+        for (const QString &path : before.keys())
+            m_timesAtRestore.insert(path, QFileInfo(path).lastModified().toMSecsSinceEpoch());
     }
 
     // New files; files that a run without failures makes first; or the board as the test prepared it.
@@ -180,6 +184,7 @@ protected:
         std::cout << "flush " << k << " failed on " << where.join(QStringLiteral(", ")).toStdString()
                   << (repeated ? " (a repeat)" : "") << ": exit " << failed.exitCode << "\n";
         const std::string context = where.join(QStringLiteral(", ")).toStdString() + "\n" + failed.err.toStdString();
+        m_accounts += expectTheGenerationsAccountIsTrue(failed, before, context) ? 1 : 0;
         if (!onBoardFile) {
             EXPECT_EQ(failed.exitCode, 0) << context;
             if (repeated) {
@@ -236,6 +241,49 @@ protected:
             else if (beforeTheSources)
                 EXPECT_TRUE(old) << name.toStdString() << "\n" << context;
         }
+    }
+
+    // Where the run says what the design's failed generation did to the folder of its sources, the account names
+    // exactly the files whose content changed from the board before the run (restored just before it), the
+    // timestamp where it was renewed (its time is what it says), and the files that are gone: a file written again
+    // with the text it had (the first of a pair, put back when the second cannot be put in place) is not changed.
+    // The configuration's own pair, saved before the design, is not the generation's. True when the run gave an
+    // account.
+    bool expectTheGenerationsAccountIsTrue(const KvTracedRun &failed, const QHash<QString, QByteArray> &before,
+                                           const std::string &context) const
+    {
+        const orvia::test::KvGeneratedFilesAccount account = orvia::test::generatedFilesAccount(failed.err);
+        if (!account.said)
+            return false;
+        EXPECT_EQ(failed.exitCode, 1) << context;
+        const QString sources = board() + QStringLiteral("/GeneratedSource/");
+        const QHash<QString, QByteArray> now = contents(board());
+        QStringList changed;
+        QStringList removed;
+        for (auto file = now.begin(); file != now.end(); ++file) {
+            const QString name = file.key().mid(sources.size());
+            const bool renewed = name == QLatin1String("kvcfg.timestamp")
+                && QFileInfo(file.key()).lastModified().toMSecsSinceEpoch() != m_timesAtRestore.value(file.key());
+            if (file.key().startsWith(sources) && !isPlexaSource(name)
+                && (!before.contains(file.key()) || before.value(file.key()) != file.value() || renewed))
+                changed << name;
+        }
+        for (const QString &path : before.keys()) {
+            if (path.startsWith(sources) && !now.contains(path))
+                removed << path.mid(sources.size());
+        }
+        changed.sort();
+        removed.sort();
+        EXPECT_EQ(account.changed.join(QLatin1Char(' ')).toStdString(), changed.join(QLatin1Char(' ')).toStdString())
+            << context;
+        EXPECT_EQ(account.removed.join(QLatin1Char(' ')).toStdString(), removed.join(QLatin1Char(' ')).toStdString())
+            << context;
+        return true;
+    }
+
+    static bool isPlexaSource(const QString &name)
+    {
+        return name == QLatin1String("kvcfg_plexa.c") || name == QLatin1String("kvcfg_plexa.h");
     }
 
     // The configuration's rows changed since the design was saved with it, on a board whose files exist: Button0
@@ -297,6 +345,10 @@ protected:
 
     QTemporaryDir m_home;
     QTemporaryDir m_work;
+    // The failed runs that said what the design's generation did to its folder.
+    int m_accounts = 0;
+    // The modification time of each file of the board as last restored, by path.
+    QHash<QString, qint64> m_timesAtRestore;
 };
 
 } // namespace
@@ -394,6 +446,8 @@ TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsTheDesignRoadWithPinsMoved)
 {
     prepareMovedPins();
     expectEveryFailedFlushFailsTheRun(designRoad(), { KvRound::AsPrepared });
+    // A flush of a source of the design fails its generation, which says what it changed.
+    EXPECT_GT(m_accounts, 0);
 }
 
 // With pins moved, a failed replacement of any file of the board, one at a time, fails the run once, naming the file
@@ -421,6 +475,28 @@ TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsTheDesignRoadWithPinsMoved)
         EXPECT_TRUE(failed.err.contains(target)) << context;
         expectFailureSaidOnceAndNothingGeneratedAfterIt(failed, target, before, after, context);
         EXPECT_EQ(orvia::test::readFile(target), before.value(target)) << context;
+        m_accounts += expectTheGenerationsAccountIsTrue(failed, before, context) ? 1 : 0;
     });
     EXPECT_GT(failedRuns, 0);
+    EXPECT_GT(m_accounts, 0);
+}
+
+// With pins moved, a failed link of a file into its place or a failed flush of the folder that holds it, one at a
+// time: wherever the design's generation fails, its account names exactly the files whose content it changed and the
+// files it removed, so that a file of a pair put back to its old text, once the other cannot be put in place, is
+// not named.
+TEST_F(KvSavedFilesSyncTest, AFailedLinkOrFolderFlushOfTheDesignRoadWithPinsMovedIsAccountedForTruly)
+{
+    prepareMovedPins();
+    const QHash<QString, QByteArray> prepared = contents(board());
+    for (const char *name : { "linkat", "fsync" }) {
+        SCOPED_TRACE(name);
+        restore(prepared);
+        m_accounts = 0;
+        eachRunWithOneCallFailed(
+            designRoad(), QString::fromLatin1(name), [&](const KvTracedRun &failed, const auto &before, const auto &) {
+                m_accounts += expectTheGenerationsAccountIsTrue(failed, before, failed.err.toStdString()) ? 1 : 0;
+            });
+        EXPECT_GT(m_accounts, 0);
+    }
 }

@@ -4,8 +4,10 @@
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,16 +39,21 @@ TEST(KvSafeFileSet, AFileThatCannotBeWrittenReplacesNone)
     EXPECT_EQ(readFile(header), QByteArray("old header\n"));
 }
 
-// A replacement that fails after others took place puts their old content back, or removes a file that was new.
+// A replacement that fails after others took place puts their old content and modification time back, or removes a
+// file that was new.
 TEST(KvSafeFileSet, AReplacementThatFailsPutsTheEarlierFilesBack)
 {
+    const QDateTime oldTime = QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06.789Z"), Qt::ISODateWithMs);
     for (const bool existed : { true, false }) {
         SCOPED_TRACE(existed ? "the first file existed" : "the first file was new");
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("first.c"));
         const QString second = dir.filePath(QStringLiteral("second.h"));
-        if (existed)
+        if (existed) {
             writeFile(first, "old first\n");
+            QFile old(first);
+            ASSERT_TRUE(old.open(QIODevice::ReadWrite) && old.setFileTime(oldTime, QFileDevice::FileModificationTime));
+        }
         writeFile(second, "old second\n");
         KvSafeFileSet files;
         ASSERT_TRUE(files.add(first, "new first\n").isSuccess());
@@ -62,6 +69,8 @@ TEST(KvSafeFileSet, AReplacementThatFailsPutsTheEarlierFilesBack)
         EXPECT_EQ(QFile::exists(first), existed);
         if (existed) {
             EXPECT_EQ(readFile(first), QByteArray("old first\n"));
+            EXPECT_EQ(QFileInfo(first).lastModified().toUTC().toString(Qt::ISODateWithMs).toStdString(),
+                      oldTime.toString(Qt::ISODateWithMs).toStdString());
         }
     }
 }

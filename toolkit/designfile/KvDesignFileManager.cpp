@@ -82,7 +82,9 @@ void routeAhead(rpc::ConfiguratorBackendIf &backend)
     }
 }
 
-// The files of a folder by name, each with its modification time and size; an absent folder has none.
+// The files of a folder by name, each with its modification time and size; an absent folder has none. A file put
+// back with its old content and time, as a file set puts back the files it replaced once a later one cannot be put
+// in place, is as it was; the timestamp renewed with the same text is not.
 using KvFolderFiles = std::map<QString, std::pair<qint64, qint64>>;
 
 KvFolderFiles folderFiles(const QString &folder)
@@ -431,22 +433,26 @@ bool KvDesignFileManager::saveFile(const QString &path, bool generate)
     return true;
 }
 
-// What a failed generation did to the folder: the files it wrote and the files it removed (an earlier run's
-// timestamp, the pair of a group it no longer writes).
+// What a failed generation did to the folder: the files it changed (a renewed timestamp among them) and the files
+// it removed (an earlier run's timestamp, the pair of a group it no longer writes). It speaks of the generation alone,
+// so that it is true of every file there, also of files that others wrote before it in the same folder.
 QString KvDesignFileManager::generatedFilesAccount(const QString &folder, const QStringList &written,
                                                    const QStringList &removed)
 {
     const QString separator = QStringLiteral(", ");
     const QString shownFolder = QDir::toNativeSeparators(folder);
     if (written.isEmpty() && removed.isEmpty())
-        return tr("No generated file was changed.");
+        return tr("The design's code generation changed no file in %1.").arg(shownFolder);
     if (removed.isEmpty())
-        return tr("Generated files changed in %1: %2; the others were left as they were.")
+        return tr("The design's code generation changed these files in %1: %2; it left every other file there as it "
+                  "was.")
             .arg(shownFolder, written.join(separator));
     if (written.isEmpty())
-        return tr("Generated files removed from %1: %2; the others were left as they were.")
+        return tr("The design's code generation removed these files from %1: %2; it left every other file there as "
+                  "it was.")
             .arg(shownFolder, removed.join(separator));
-    return tr("Generated files changed in %1: %2; removed: %3; the others were left as they were.")
+    return tr("The design's code generation changed these files in %1: %2; it removed these: %3; it left every "
+              "other file there as it was.")
         .arg(shownFolder, written.join(separator), removed.join(separator));
 }
 

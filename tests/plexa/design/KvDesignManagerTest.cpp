@@ -152,6 +152,8 @@ TEST_F(KvPlexaDesignManagerTest, CancelledDeviceChoiceIsANoticeThatSaysHowToChoo
     const QString path = copyDesign(QStringLiteral("two-touch-devices.orvia"));
 
     link.openFile(path);
+    // A save with no design open leaves the notice as it is.
+    EXPECT_TRUE(link.saveDesign());
     const std::vector<config_toolkit::KvNotice> notices = link.designNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front().type, config_toolkit::errorNoticeType());
@@ -185,6 +187,33 @@ TEST_F(KvPlexaDesignManagerTest, ChosenDeviceWithoutTheBlockIsNotRead)
     EXPECT_TRUE(link.openFailure().contains(QStringLiteral("does not exist")));
     // The tool cannot use a new design, which has no touch block: none is offered.
     EXPECT_EQ(m_prompts->dialogs, 0);
+}
+
+// A save after which the touch block can no longer be read (its personality disabled in the design since the pins
+// were last written, as a fix of the Notice List may do) fails: the design file is written, but the pins it holds
+// cannot be read back, and the failure is said once, with the reason, instead of the save counting as done.
+TEST_F(KvPlexaDesignManagerTest, SaveAfterWhichTheTouchBlockCannotBeReadFails)
+{
+    KvDesignManager &manager = *makeManager();
+    plexa::KvDesignManagerLink &link = *new plexa::KvDesignManagerLink(&manager);
+    const QString path = copyDesign(QStringLiteral("touch-board.orvia"));
+    ASSERT_TRUE(link.openFile(path)) << link.openFailure().toStdString();
+    ASSERT_TRUE(link.saveDesign());
+    ASSERT_TRUE(m_prompts->errors.isEmpty()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+
+    manager.deviceModifier(manager.deviceId())
+        ->disablePersonality({}, QStringLiteral("zedo[0].zedo[0]"), QStringLiteral("touch"));
+    EXPECT_FALSE(link.saveDesign());
+    EXPECT_NE(orvia::test::readFile(path).indexOf("<Block location=\"zedo[0].zedo[0]\">"), -1);
+    EXPECT_EQ(orvia::test::readFile(path).indexOf("template=\"tvk52zedo\""), -1) << "the design was saved";
+    ASSERT_EQ(m_prompts->errors.size(), 1) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_prompts->errors.front().startsWith(
+        QStringLiteral("The design %1 was saved, but its touch block can no longer be read").arg(path)))
+        << m_prompts->errors.front().toStdString();
+    EXPECT_TRUE(m_prompts->errors.front().contains(QStringLiteral("has no touch block at zedo[0].zedo[0]")))
+        << m_prompts->errors.front().toStdString();
+    // The Notice List says why the design cannot be used.
+    EXPECT_TRUE(link.openFailure().contains(QStringLiteral("has no touch block"))) << link.openFailure().toStdString();
 }
 
 namespace {

@@ -755,7 +755,8 @@ TEST_F(KvDesignWindowTest, FailedGenerationAtSaveTellsWhatFailedAndWhy)
               QStringLiteral("File successfully saved but there were errors generating the configuration code."));
     EXPECT_TRUE(shown.text.contains(QStringLiteral("Unable to write %1: ").arg(generated(QStringLiteral("kvcfg.h")))))
         << shown.text.toStdString();
-    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("Generated files changed in "))) << shown.text.toStdString();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("The design's code generation changed these files in ")))
+        << shown.text.toStdString();
     // The save itself counts.
     EXPECT_FALSE(m_window->isModified());
 }

@@ -262,3 +262,108 @@ TEST(KvZedoPinNames, APinChangedSinceReadingDoesNotMove)
     ASSERT_TRUE(writeInto(binding, pins, written));
     EXPECT_EQ(pinsOnOtherArms(stored, written), QStringList { QString::fromLatin1(storedPins[3]) });
 }
+
+namespace {
+
+// The stored personality with the shield's row stored at index 1 in place of Button0's: its name, and its pin on the
+// shield mux where the personality has one.
+std::vector<ipc::KvParam> storedWithTheShieldAtOne(bool withShieldMux)
+{
+    std::vector<ipc::KvParam> params = storedPersonality(true, withShieldMux);
+    for (ipc::KvParam &param : params) {
+        if (param.id == KvZedoPinBinding::sensorNameId(1))
+            param.value = "Shield0";
+        else if (withShieldMux && param.id == KvZedoPinBinding::muxId(1))
+            param.value.clear();
+        else if (withShieldMux && param.id == KvZedoPinBinding::shieldMuxId(1))
+            param.value = storedPins[1];
+    }
+    return params;
+}
+
+} // namespace
+
+// A row that the design does not hold by name never takes the pin stored at its index from a row of another kind:
+// a shield switched on where an electrode was removed, its tank capacitor beside it, or an electrode where the
+// shield was, is a new row without a pin. The stored name tells the kind; a design saved without names leaves the
+// index to decide.
+TEST(KvZedoPinNames, ARowOfAnotherKindThanTheStoredOneGetsNoPin)
+{
+    // The rows every case keeps with their stored pins, by name.
+    const std::map<std::string, std::string> kept
+        = { { "Cmod", storedPins[0] }, { "Button1_Sns0", storedPins[2] }, { "Button2_Sns0", storedPins[3] } };
+    const struct
+    {
+        const char *name;
+        bool withNames;
+        bool withShieldMux;
+        bool shieldStoredAtOne;
+        std::vector<const char *> buttons;
+        bool shield;
+        bool tank;
+        // The other rows and their pins.
+        std::map<std::string, std::string> others;
+    } cases[] = {
+        { "the shield on where Button0 was",
+          true,
+          false,
+          false,
+          { "Button1", "Button2" },
+          true,
+          false,
+          { { "Shield0", "none" } } },
+        { "the shield on where Button0 was, with a shield mux",
+          true,
+          true,
+          false,
+          { "Button1", "Button2" },
+          true,
+          false,
+          { { "Shield0", "none" } } },
+        { "the shield and its tank capacitor on where Button0 was",
+          true,
+          true,
+          false,
+          { "Button1", "Button2" },
+          true,
+          true,
+          { { "Csh", "none" }, { "Shield0", "none" } } },
+        { "a new button where the shield was",
+          true,
+          true,
+          true,
+          { "Key7", "Button1", "Button2" },
+          false,
+          false,
+          { { "Key7_Sns0", "none" } } },
+        { "a new button where the shield was on the sense mux",
+          true,
+          false,
+          true,
+          { "Key7", "Button1", "Button2" },
+          false,
+          false,
+          { { "Key7_Sns0", "none" } } },
+        { "without names the index decides",
+          false,
+          true,
+          false,
+          { "Button1", "Button2" },
+          true,
+          false,
+          { { "Shield0", storedPins[1] } } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KvConfiguration configuration(2, 0);
+        configuration.zedoProperties()->shieldTankEn()->setValue(c.tank);
+        configureRows(configuration, c.buttons, c.shield);
+        KvZedoPinBinding binding;
+        binding.read(c.shieldStoredAtOne ? storedWithTheShieldAtOne(c.withShieldMux)
+                                         : storedPersonality(c.withNames, c.withShieldMux),
+                     configuration);
+        std::map<std::string, std::string> expected = kept;
+        expected.insert(c.others.begin(), c.others.end());
+        EXPECT_EQ(pinsByRow(*configuration.pinModel()), expected);
+    }
+}
