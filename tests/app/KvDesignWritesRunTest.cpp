@@ -174,8 +174,9 @@ TEST_P(KvDesignWritesCaseTest, EachFileIsPutInPlaceOnceAndTheDesignsSourcesAfter
         }
         // The Plexa pair is the configuration's and comes first; every source of the design comes after the design.
         for (int index = 0; index < names.size(); ++index) {
-            if (names[index].startsWith(QLatin1String("GeneratedSource/")) && !isPlexaFile(names[index]))
+            if (names[index].startsWith(QLatin1String("GeneratedSource/")) && !isPlexaFile(names[index])) {
                 EXPECT_GT(index, design) << names[index].toStdString();
+            }
         }
 
         std::map<std::string, std::string> expected;

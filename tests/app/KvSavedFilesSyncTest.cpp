@@ -236,10 +236,11 @@ protected:
                 continue;
             const bool old = now.contains(name) == before.contains(name) && now.value(name) == before.value(name);
             const bool whole = now.contains(name) == after.contains(name) && now.value(name) == after.value(name);
-            if (!name.startsWith(sources) || isPlexaFile(name))
+            if (!name.startsWith(sources) || isPlexaFile(name)) {
                 EXPECT_TRUE(old || whole) << name.toStdString() << "\n" << context;
-            else if (beforeTheSources)
+            } else if (beforeTheSources) {
                 EXPECT_TRUE(old) << name.toStdString() << "\n" << context;
+            }
         }
     }
 

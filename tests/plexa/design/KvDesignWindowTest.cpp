@@ -780,8 +780,9 @@ void expectEachFileOnceAndTheSourcesAfterTheDesign(const QStringList &placed, in
     const int design = placed.indexOf(QStringLiteral("touch.orvia"));
     ASSERT_GE(design, 0) << all;
     for (int index = 0; index < placed.size(); ++index) {
-        if (placed[index].startsWith(QLatin1String("GeneratedSource/")) && !isPlexaSource(placed[index]))
+        if (placed[index].startsWith(QLatin1String("GeneratedSource/")) && !isPlexaSource(placed[index])) {
             EXPECT_GT(index, design) << placed[index].toStdString() << "\n" << all;
+        }
     }
 }
 
