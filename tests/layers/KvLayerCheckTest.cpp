@@ -204,7 +204,9 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
                                          "    \"node1\" [ label = \"kv_low\", shape = octagon ];\n"
                                          "    \"node2\" [ label = \"Qt5::Widgets\", shape = doubleoctagon ];\n"
                                          "    \"node3\" [ label = \"low_tool\", shape = egg ];\n"
-                                         "    \"node4\" [ label = \"Qt5::moc\", shape = egg ];\n");
+                                         "    \"node4\" [ label = \"Qt5::moc\", shape = egg ];\n"
+                                         "    \"node5\" [ label = \"/usr/lib/x86_64-linux-gnu/libQt5Widgets.so.5.15.8\", "
+                                         "shape = septagon ];\n");
     // kv_low and the program low_tool are made in toolkit/low, kv_shell in shell. A windowed shell needs Qt Widgets,
     // links it and may.
     const QString windowedShellLinks = QStringLiteral("\"node0\" -> \"node2\"  // kv_shell -> Qt5::Widgets\n");
@@ -250,6 +252,14 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
         { "links Qt Widgets and needs none of it",
           false,
           QString::fromUtf8(lowToShell) + lowToWidgets,
+          includesShell,
+          shellSymbol,
+          "",
+          { "toolkit/low/CMakeLists.txt: kv_low reaches Qt Widgets, which no entry of widgets.txt allows it: through "
+            "Qt5::Widgets, for none of its symbols" } },
+        { "links Qt Widgets by its file",
+          false,
+          QString::fromUtf8(lowToShell) + "\"node1\" -> \"node5\"\n",
           includesShell,
           shellSymbol,
           "",

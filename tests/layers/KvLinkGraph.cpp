@@ -5,6 +5,20 @@
 
 namespace orvia::test {
 
+namespace {
+
+// A Qt module linked by its file ("/usr/lib/…/libQt5Widgets.so.5", "-lQt5Widgets", "Qt5Widgets") is the same link as
+// its imported target ("Qt5::Widgets"): the check must see it whichever way a link list names it.
+QString linkName(const QString &label)
+{
+    static const QRegularExpression qtFile(
+        QStringLiteral(R"re(^(?:.*/)?(?:-l|lib)?Qt5(\w+?)(?:_debug)?(?:\.so(?:\.[0-9.]*)?|\.a)?$)re"));
+    const auto m = qtFile.match(label);
+    return m.hasMatch() ? QStringLiteral("Qt5::") + m.captured(1) : label;
+}
+
+} // namespace
+
 KvLinkGraph KvLinkGraph::fromDot(const QString &text)
 {
     // "node3" [ label = "Qt5::Widgets", shape = doubleoctagon ];
@@ -16,8 +30,11 @@ KvLinkGraph KvLinkGraph::fromDot(const QString &text)
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         if (const auto m = node.match(line); m.hasMatch()) {
-            names.insert(m.captured(1), m.captured(2));
-            graph.m_shapes.insert(m.captured(2), m.captured(3));
+            const QString name = linkName(m.captured(2));
+            names.insert(m.captured(1), name);
+            // The imported target's shape wins over its file's, which CMake draws as a library it does not know.
+            if (!graph.m_shapes.contains(name) || name == m.captured(2))
+                graph.m_shapes.insert(name, m.captured(3));
         }
     }
     for (const QString &line : lines) {
