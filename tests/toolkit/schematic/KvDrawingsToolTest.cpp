@@ -418,9 +418,14 @@ TEST(KvDrawingsTool, WhatCannotBeReadIsNamedOnceAndTheRestIsDrawn)
     const QString parameters = QStringLiteral("/tvk5/tvk52/TVK52A-32QFN/studio/view.xml");
     const QString notOpened = QStringLiteral("cannot open the device TVK52A-32QFN: ");
     std::vector<ExpectedLine> withoutResources;
-    for (const QString &device : tvk52Devices + QStringList { QStringLiteral("TVK53C-24QFN") })
+    std::vector<ExpectedLine> withoutWoundings;
+    for (const QString &device : tvk52Devices + QStringList { QStringLiteral("TVK53C-24QFN") }) {
         withoutResources.push_back(
             { QStringLiteral("the drawings of the device %1 show no resource in use: ").arg(device), unreadable });
+        withoutWoundings.push_back(
+            { QStringLiteral("the drawings of the device %1 may show resources the device lacks: ").arg(device),
+              unreadable });
+    }
     const struct
     {
         // Below the library's devices folder.
@@ -447,6 +452,8 @@ TEST(KvDrawingsTool, WhatCannotBeReadIsNamedOnceAndTheRestIsDrawn)
           drawingsNotMade(tvk52Devices, { QStringLiteral("package") }, truncated), 22 },
         // The resource names of every device: each drawing is drawn, none can show a resource in use.
         { QStringLiteral("/tvk5/studio/view.xml"), Breakage::Folder, withoutResources, 32 },
+        // The woundings of every device: each drawing is drawn, with the resources of the whole family.
+        { QStringLiteral("/tvk5/studio/woundings.xml"), Breakage::Folder, withoutWoundings, 32 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.file.toStdString() << ", breakage " << int(c.breakage));

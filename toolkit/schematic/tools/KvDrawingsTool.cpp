@@ -222,6 +222,11 @@ int main(int argc, char **argv)
         if (resources.isFailure())
             failure(QStringLiteral("the drawings of the device %1 show no resource in use: %2")
                         .arg(device.name, resources.message()));
+        // The family's woundings tell which of its resources the device lacks; without them its drawings show the
+        // whole family's.
+        else if (const auto woundings = device.woundingResourceMap(); woundings.isFailure())
+            failure(QStringLiteral("the drawings of the device %1 may show resources the device lacks: %2")
+                        .arg(device.name, woundings.message()));
         KvDeviceSchematics schematics(device, std::ref(failure));
         for (const auto &type : types) {
             for (const bool used : { false, true }) {
