@@ -658,11 +658,10 @@ TEST(KvRouteFamilies, FarApartConflictsAreDecided)
             const KvRouteShape shape = families.farApartConflict(size.connections, size.privateMuxes, routable);
             const QString message = compareWithReference(shape, tally, label);
             EXPECT_EQ(message,
-                      routable
-                          ? KvError::success().message()
-                          : QStringLiteral("Cannot route net 'src[%1].o[0]': mux 'm1' selects one input at a time, "
-                                           "and the net needs both 'w2' and 'w6'")
-                                .arg(size.connections - 1))
+                      routable ? KvError::success().message()
+                               : QStringLiteral("Cannot route net 'src[%1].o[0]': mux 'm1' selects one input at a time, "
+                                                "and the net needs both 'w2' and 'w6'")
+                                     .arg(size.connections - 1))
                 << label;
         }
     }
