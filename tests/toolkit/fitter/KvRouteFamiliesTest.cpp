@@ -778,6 +778,9 @@ TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecided)
     compareLockedGrids(KvRouteFamilies::GridSize::Small, 6302, 40, "locked on their own routes, 24-61 muxes");
     // A net whose locked connection needs more than a share of the bound before anything is decided.
     compareLockedGrids(KvRouteFamilies::GridSize::Small, 37, 40, "locked on their own routes, 24-61 muxes");
+    // A net refused once a locked connection's search under decided values was cut short at its share, before the
+    // combinations that refuse it were learnt (the fourth).
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 6355, 4, "locked on their own routes, 24-61 muxes");
 }
 
 TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedOnLargerGrids)
