@@ -795,6 +795,28 @@ TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedUpTo300Muxes)
     compareLockedGrids(KvRouteFamilies::GridSize::Large, 6321, 6, "locked on their own routes, 240-300 muxes");
 }
 
+// A connection of a locked grid of 24-61 muxes whose walks to its port all pass the same five nodes, which its ways
+// need not pass in the order of its cheapest walk: it is routed on its own, by a route the reference finds legal,
+// instead of being refused as having no route.
+TEST(KvRouteFamilies, AConnectionWhoseWalksAllPassTheSameNodesIsRouted)
+{
+    KvRouteFamilies families(6304);
+    KvRouteShape shape;
+    for (int n = 0; n <= 1; ++n) {
+        shape = families.selectingGridOf(KvRouteFamilies::GridSize::Small);
+        families.lockOnRandomRoutes(shape, 33);
+    }
+    SCOPED_TRACE(shape.text());
+    const KvRouteFamilyChip chip(shape);
+    const KvRoutingConnection &connection = chip.nets.front()[1];
+    ASSERT_TRUE(connection.requiredResources.empty());
+    const KvCompleteRouteReference reference(*chip.graph, 2000000, &chip.muxTable);
+    const KvRoutingTree tree
+        = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(), KvRouteSearch::defaultMaxWorkUnits);
+    ASSERT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
+    EXPECT_EQ(reference.problem(tree, connection), "");
+}
+
 // Nets of locked grids of 240-300 muxes, each the given draw of its seed, that once ended at the bound: every one is
 // decided, the routable ones routed legally, with every locked connection routed on its own.
 TEST(KvRouteFamilies, LockedNetsOfUpTo300MuxesWhoseRoutesWindFarAreDecided)

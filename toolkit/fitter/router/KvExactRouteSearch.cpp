@@ -516,8 +516,10 @@ public:
 
 private:
     // Whether a way leads on from the state. Every way to a single target passes the nodes that every walk to it
-    // passes, in the order of the walk; so when no way leads on from one of them, with the ones before it on the
-    // way, there is none from here. Those searches are small from the last ones, and often settle it at once.
+    // passes, though not always in the order of the walk, since a way may pass a node in another state than the walk
+    // does; so when no way leads on from one of them, with the way so far and the node it leaves from passed (and not
+    // the others, which a way may pass after it), there is none from here. Those searches are small from the last
+    // ones, and often settle it at once.
     bool throughDominators(int state)
     {
         KvExactRouteSearch &s = m_search;
@@ -536,7 +538,7 @@ private:
         for (const KvRoutingNode *dominator : dominators)
             statesOf.push_back(s.statesReachedOf(dominator));
         for (std::size_t i = dominators.size(); i-- > 0 && !s.m_stopped;) {
-            if (!wayOnFrom(node, dominators, i, statesOf[i]) && !s.m_stopped)
+            if (!wayOnFrom(node, dominators[i], statesOf[i]) && !s.m_stopped)
                 return false;
         }
         return s.m_stopped || extend(state);
@@ -563,30 +565,19 @@ private:
         return dominators;
     }
 
-    // Whether a way leads on from the index-th dominator, entered in one of its states, with the way so far, the
-    // node and the dominators before it passed.
-    bool wayOnFrom(const KvRoutingNode *node, const std::vector<const KvRoutingNode *> &dominators, std::size_t index,
-                   const std::vector<int> &states)
+    // Whether a way leads on from the dominator at, entered in one of its states, with the way so far and the node
+    // passed.
+    bool wayOnFrom(const KvRoutingNode *node, const KvRoutingNode *at, const std::vector<int> &states)
     {
-        const KvRoutingNode *at = dominators[index];
         WayProof beyond(m_search, m_targets, {}, m_matching);
-        const auto pass = [&](const KvRoutingNode *passed, bool onWay) {
-            if (onWay) {
-                ++beyond.m_onWay[std::size_t(nodeId(passed))];
-                beyond.m_way.push_back(passed);
-            }
-        };
-        for (const KvRoutingNode *onWay : m_way)
-            pass(onWay, true);
+        for (const KvRoutingNode *onWay : m_way) {
+            ++beyond.m_onWay[std::size_t(nodeId(onWay))];
+            beyond.m_way.push_back(onWay);
+        }
         for (const KvRoutingNode *owner : m_left)
             beyond.leave(owner);
-        std::vector<const KvRoutingNode *> passed { node };
-        passed.insert(passed.end(), dominators.begin(), dominators.begin() + std::ptrdiff_t(index));
-        for (const KvRoutingNode *before : passed) {
-            pass(before, before != node);
-            if (before->costOwner != at->costOwner)
-                beyond.leave(before->costOwner);
-        }
+        if (node->costOwner != at->costOwner)
+            beyond.leave(node->costOwner);
         return std::any_of(states.begin(), states.end(), [&](int entered) { return beyond.extend(entered); });
     }
 
