@@ -499,6 +499,35 @@ void lockedGridSizes(benchmark::internal::Benchmark *benchmark)
 BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6301, 6301u)->Apply(lockedGridSizes);
 BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6302, 6302u)->Apply(lockedGridSizes);
 
+// Nets of selecting grids of 240-300 muxes whose connections have routes only far from their cheapest walks, each
+// the given draw of its seed (KvRouteFamilies::selectingGridOf, then lockOnRandomRoutes with the share): locked, the
+// nets that ended at the bound (a third of the connections locked); unlocked beside them, the slowest nets of 1,000
+// without locks. Counters as routeLockedSelectingGrids.
+void routeWindingNets(benchmark::State &state, bool locked)
+{
+    struct Draw
+    {
+        unsigned seed;
+        int net;
+    };
+    const std::vector<Draw> draws = locked
+        ? std::vector<Draw> { { 6306, 5 }, { 6309, 9 }, { 6320, 12 }, { 6335, 1 }, { 6342, 4 }, { 6391, 1 } }
+        : std::vector<Draw> { { 6333, 8 }, { 6350, 9 }, { 6358, 4 }, { 6389, 9 } };
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (const Draw &draw : draws) {
+        orvia::test::KvRouteFamilies families(draw.seed);
+        orvia::test::KvRouteShape shape;
+        for (int n = 0; n <= draw.net; ++n) {
+            shape = families.selectingGridOf(orvia::test::KvRouteFamilies::GridSize::Large);
+            families.lockOnRandomRoutes(shape, locked ? 33 : 0);
+        }
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(shape));
+    }
+    routeFamilyChips(state, chips);
+}
+BENCHMARK_CAPTURE(routeWindingNets, locked, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeWindingNets, unlocked, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)
 {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -735,6 +736,25 @@ TEST(KvRouteFamilies, LockOnABarredSwitchIsRefusedNamingIt)
     }
 }
 
+// A selecting grid whose connections a user has partly locked, held against the reference where it can decide (none
+// at the bound), with every locked connection routed on its own; the net's message, and the locked connections
+// counted into locked.
+QString compareLockedGrid(const KvRouteShape &shape, FamilyTally &tally, const std::string &label, int &locked)
+{
+    const QString message = compareWithReference(shape, tally, label, 5000);
+    const KvRouteFamilyChip chip(shape);
+    for (const KvRoutingConnection &connection : chip.nets.front()) {
+        if (connection.requiredResources.empty())
+            continue;
+        SCOPED_TRACE(label + ", " + connection.name.toStdString() + ": " + shape.text());
+        ++locked;
+        const KvRoutingTree tree = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                                KvRouteSearch::defaultMaxWorkUnits);
+        EXPECT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
+    }
+    return message;
+}
+
 // Selecting grids of the size whose connections a user has partly locked, each locked connection to one or two
 // resources of one legal route of its own: every locked connection has a route through its locks and is routed on
 // its own, and every net is decided alike with the reference where it can decide, none at the bound.
@@ -746,18 +766,7 @@ void compareLockedGrids(KvRouteFamilies::GridSize size, unsigned seed, int nets,
     for (int n = 0; n < nets; ++n) {
         KvRouteShape shape = families.selectingGridOf(size);
         families.lockOnRandomRoutes(shape, 33);
-        const std::string label = std::string(family) + ", grid " + std::to_string(n);
-        compareWithReference(shape, tally, label, 5000);
-        const KvRouteFamilyChip chip(shape);
-        for (const KvRoutingConnection &connection : chip.nets.front()) {
-            if (connection.requiredResources.empty())
-                continue;
-            SCOPED_TRACE(label + ", " + connection.name.toStdString() + ": " + shape.text());
-            ++locked;
-            const KvRoutingTree tree = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
-                                                                    KvRouteSearch::defaultMaxWorkUnits);
-            EXPECT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
-        }
+        compareLockedGrid(shape, tally, std::string(family) + ", grid " + std::to_string(n), locked);
     }
     tally.print(family);
     EXPECT_GE(locked, nets);
@@ -769,6 +778,9 @@ TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecided)
     compareLockedGrids(KvRouteFamilies::GridSize::Small, 6302, 40, "locked on their own routes, 24-61 muxes");
     // A net whose locked connection needs more than a share of the bound before anything is decided.
     compareLockedGrids(KvRouteFamilies::GridSize::Small, 37, 40, "locked on their own routes, 24-61 muxes");
+    // A net refused once a locked connection's search under decided values was cut short at its share, before the
+    // combinations that refuse it were learnt (the fourth).
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 6355, 4, "locked on their own routes, 24-61 muxes");
 }
 
 TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedOnLargerGrids)
@@ -781,4 +793,62 @@ TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedOnLargerGrids
 TEST(KvRouteFamilies, ConnectionsLockedOnARouteOfTheirOwnAreDecidedUpTo300Muxes)
 {
     compareLockedGrids(KvRouteFamilies::GridSize::Large, 6321, 6, "locked on their own routes, 240-300 muxes");
+}
+
+// A connection of a locked grid of 24-61 muxes whose walks to its port all pass the same five nodes, which its ways
+// need not pass in the order of its cheapest walk: it is routed on its own, by a route the reference finds legal,
+// instead of being refused as having no route.
+TEST(KvRouteFamilies, AConnectionWhoseWalksAllPassTheSameNodesIsRouted)
+{
+    KvRouteFamilies families(6304);
+    KvRouteShape shape;
+    for (int n = 0; n <= 1; ++n) {
+        shape = families.selectingGridOf(KvRouteFamilies::GridSize::Small);
+        families.lockOnRandomRoutes(shape, 33);
+    }
+    SCOPED_TRACE(shape.text());
+    const KvRouteFamilyChip chip(shape);
+    const KvRoutingConnection &connection = chip.nets.front()[1];
+    ASSERT_TRUE(connection.requiredResources.empty());
+    const KvCompleteRouteReference reference(*chip.graph, 2000000, &chip.muxTable);
+    const KvRoutingTree tree
+        = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(), KvRouteSearch::defaultMaxWorkUnits);
+    ASSERT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
+    EXPECT_EQ(reference.problem(tree, connection), "");
+}
+
+// Nets of locked grids of 240-300 muxes, each the given draw of its seed, that once ended at the bound: every one is
+// decided, the routable ones routed legally, with every locked connection routed on its own.
+TEST(KvRouteFamilies, LockedNetsOfUpTo300MuxesWhoseRoutesWindFarAreDecided)
+{
+    const struct
+    {
+        unsigned seed;
+        int net;
+        const char *shape;
+        const char *message;
+    } cases[] = {
+        { 6306, 5, "an unlocked connection whose routes all wind far from its cheapest walks", "Success!" },
+        { 6309, 9, "a connection locked to a switch whose routes all wind far", "Success!" },
+        { 6320, 12, "a connection locked to two switches whose routes all wind far", "Success!" },
+        { 6335, 1,
+          "an unlocked connection and one locked to two switches whose routes wind far, and one with no route at all",
+          "Cannot route net 'src[7].o[0]'" },
+        { 6342, 4, "two unlocked connections whose routes wind far", "Success!" },
+        { 6391, 1, "an unlocked connection whose routes wind far", "Success!" },
+    };
+    FamilyTally tally;
+    int locked = 0;
+    for (const auto &c : cases) {
+        KvRouteFamilies families(c.seed);
+        KvRouteShape shape;
+        for (int n = 0; n <= c.net; ++n) {
+            shape = families.selectingGridOf(KvRouteFamilies::GridSize::Large);
+            families.lockOnRandomRoutes(shape, 33);
+        }
+        const std::string label = "seed " + std::to_string(c.seed) + ", grid " + std::to_string(c.net) + ": " + c.shape;
+        EXPECT_EQ(compareLockedGrid(shape, tally, label, locked).toStdString(), c.message) << label;
+    }
+    tally.print("locked nets of 240-300 muxes that ended at the bound");
+    EXPECT_GE(locked, int(std::size(cases)));
 }

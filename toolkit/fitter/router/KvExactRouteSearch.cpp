@@ -1,5 +1,6 @@
 #include "toolkit/fitter/router/KvExactRouteSearch.h"
 
+#include "toolkit/fitter/router/KvPathMatching.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -19,6 +20,9 @@ constexpr int kStatesPerNode = 6;
 // How many walks that break a rule the ways to a target split before the search decides whether there is a way.
 constexpr int kBrokenWalksBeforeProof = 32;
 constexpr int kInOut = 2;
+// The work a search through required nodes does node by node, as the cheapest walks lead, before it starts again with
+// the matching of a path: the short ways that are easy to find are found within it.
+constexpr std::size_t kWorkBeforeMatching = 250000;
 
 // Calls visit with each edge list a walk at the node may go on through: a non-fixed mux is crossed from one side to
 // the other.
@@ -295,17 +299,27 @@ public:
             const std::size_t steps = broken ? broken : part->walk.states.size() - 1;
             split(*part, steps);
             if (broken) {
-                // Walks that keep coming back may hide that there is no way at all: once they are many, and before
-                // any way was handed out, that is decided on its own.
-                if (++m_broken == kBrokenWalksBeforeProof && m_handedOut == 0
-                    && !m_search.legalWayExists(m_targets, m_start))
-                    m_parts.clear();
+                // Walks that keep coming back may hide that there is no way at all, or a way far from the cheapest
+                // walks: once they are many, and before any way was handed out, that is decided on its own, and the
+                // way that decides it is handed out first.
+                if (++m_broken == kBrokenWalksBeforeProof && m_handedOut == 0) {
+                    if (!m_search.legalWayExists(m_targets, m_start, &m_proven))
+                        m_parts.clear();
+                    else if (!m_search.m_stopped) {
+                        ++m_handedOut;
+                        way = m_proven;
+                        return true;
+                    }
+                }
                 continue;
             }
-            ++m_handedOut;
             way.start = startOf(*part);
             way.states = part->prefix;
             way.states.insert(way.states.end(), part->walk.states.begin() + 1, part->walk.states.end());
+            // The way handed out already when it was proved.
+            if (way.start == m_proven.start && way.states == m_proven.states)
+                continue;
+            ++m_handedOut;
             return true;
         }
         return false;
@@ -350,7 +364,8 @@ private:
 
     int startOf(const Part &part) const
     {
-        return part.start >= 0 ? part.start : m_search.m_treeIndex[std::size_t(nodeId(m_search.nodeOf(part.walk.start)))];
+        return part.start >= 0 ? part.start
+                               : m_search.m_treeIndex[std::size_t(nodeId(m_search.nodeOf(part.walk.start)))];
     }
 
     // The nodes of the tree path to the part's start and of its prefix, source first.
@@ -453,6 +468,8 @@ private:
     const std::vector<const KvRoutingNode *> m_bars;
     int m_broken = 0;
     int m_handedOut = 0;
+    // The way that proved there is one.
+    Way m_proven;
     std::vector<std::unique_ptr<Part>> m_parts;
     std::uint64_t m_added = 0;
 };
@@ -462,11 +479,13 @@ class KvExactRouteSearch::WayProof
 {
 public:
     // via: nodes the way takes, in any order, before it ends at a target (at most kMaxVia).
+    // matching: whether the matching of a path (KvPathMatching) has its say at every node.
     WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets,
-             std::vector<const KvRoutingNode *> via = {})
+             std::vector<const KvRoutingNode *> via = {}, bool matching = true)
         : m_search(search)
         , m_targets(targets)
         , m_via(std::move(via))
+        , m_matching(matching)
         , m_onWay(search.m_graph.nodes().size(), 0)
         , m_leftGroups(search.m_graph.nodes().size(), 0)
     {
@@ -497,14 +516,20 @@ public:
 
 private:
     // Whether a way leads on from the state. Every way to a single target passes the nodes that every walk to it
-    // passes, in the order of the walk; so when no way leads on from one of them, with the ones before it on the
-    // way, there is none from here. Those searches are small from the last ones, and often settle it at once.
+    // passes, though not always in the order of the walk, since a way may pass a node in another state than the walk
+    // does; so when no way leads on from one of them, with the way so far and the node it leaves from passed (and not
+    // the others, which a way may pass after it), there is none from here. Those searches are small from the last
+    // ones, and often settle it at once.
     bool throughDominators(int state)
     {
         KvExactRouteSearch &s = m_search;
         KvRoutingNode *node = s.nodeOf(state);
         if (m_targets.size() != 1 || !m_via.empty() || isTarget(node))
             return extend(state);
+        bool decided = false;
+        const bool matched = matchedWay(state, decided);
+        if (decided || s.m_stopped)
+            return matched || s.m_stopped;
         const std::vector<const KvRoutingNode *> dominators = dominatorsFrom(state);
         barAround(node);
         Walk all;
@@ -513,7 +538,7 @@ private:
         for (const KvRoutingNode *dominator : dominators)
             statesOf.push_back(s.statesReachedOf(dominator));
         for (std::size_t i = dominators.size(); i-- > 0 && !s.m_stopped;) {
-            if (!wayOnFrom(node, dominators, i, statesOf[i]) && !s.m_stopped)
+            if (!wayOnFrom(node, dominators[i], statesOf[i]) && !s.m_stopped)
                 return false;
         }
         return s.m_stopped || extend(state);
@@ -540,30 +565,19 @@ private:
         return dominators;
     }
 
-    // Whether a way leads on from the index-th dominator, entered in one of its states, with the way so far, the
-    // node and the dominators before it passed.
-    bool wayOnFrom(const KvRoutingNode *node, const std::vector<const KvRoutingNode *> &dominators, std::size_t index,
-                   const std::vector<int> &states)
+    // Whether a way leads on from the dominator at, entered in one of its states, with the way so far and the node
+    // passed.
+    bool wayOnFrom(const KvRoutingNode *node, const KvRoutingNode *at, const std::vector<int> &states)
     {
-        const KvRoutingNode *at = dominators[index];
-        WayProof beyond(m_search, m_targets);
-        const auto pass = [&](const KvRoutingNode *passed, bool onWay) {
-            if (onWay) {
-                ++beyond.m_onWay[std::size_t(nodeId(passed))];
-                beyond.m_way.push_back(passed);
-            }
-        };
-        for (const KvRoutingNode *onWay : m_way)
-            pass(onWay, true);
+        WayProof beyond(m_search, m_targets, {}, m_matching);
+        for (const KvRoutingNode *onWay : m_way) {
+            ++beyond.m_onWay[std::size_t(nodeId(onWay))];
+            beyond.m_way.push_back(onWay);
+        }
         for (const KvRoutingNode *owner : m_left)
             beyond.leave(owner);
-        std::vector<const KvRoutingNode *> passed { node };
-        passed.insert(passed.end(), dominators.begin(), dominators.begin() + std::ptrdiff_t(index));
-        for (const KvRoutingNode *before : passed) {
-            pass(before, before != node);
-            if (before->costOwner != at->costOwner)
-                beyond.leave(before->costOwner);
-        }
+        if (node->costOwner != at->costOwner)
+            beyond.leave(node->costOwner);
         return std::any_of(states.begin(), states.end(), [&](int entered) { return beyond.extend(entered); });
     }
 
@@ -597,12 +611,24 @@ private:
             return false;
         // The way on as the cheapest walk goes, to the next node to take, is tried first.
         Walk walk;
-        if (!(m_takenMask + 1 == std::uint64_t(1) << m_via.size() ? s.cheapestWalk({ state }, m_targets, {}, walk)
-                                                                  : viaStillPossible(state, walk))) {
+        const bool allTaken = m_takenMask + 1 == std::uint64_t(1) << m_via.size();
+        if (!(allTaken ? s.cheapestWalk({ state }, m_targets, {}, walk) : viaStillPossible(state, walk))) {
             if (s.m_stopped)
                 return true;
             remember(key);
             return false;
+        }
+        // With every node taken, a cheapest walk to a target that keeps the rules is the way.
+        if (allTaken && takes(state, walk))
+            return true;
+        bool decided = false;
+        const bool matched = matchedWay(state, decided);
+        if (s.m_stopped)
+            return true;
+        if (decided) {
+            if (!matched)
+                remember(key);
+            return matched;
         }
         const int first = walk.states.size() > 1 ? walk.states[1] : -1;
         bool found = false;
@@ -631,6 +657,154 @@ private:
         if (!s.m_stopped)
             remember(key);
         return false;
+    }
+
+    // Whether a matching of a path over what the state reaches (KvPathMatching), leaving the node as a way at the
+    // state may and passing the nodes still to take, decides the way on: none (no way on, decided), or a path that
+    // passes them all and keeps the rules (the way found, decided). Otherwise the search goes on step by step. Leaves
+    // the bars around the node and the walk over its reach, so that a way found missing is remembered by them.
+    bool matchedWay(int state, bool &decided)
+    {
+        KvExactRouteSearch &s = m_search;
+        if (!m_matching)
+            return false;
+        const KvRoutingNode *node = s.nodeOf(state);
+        barAround(node);
+        Walk all;
+        s.cheapestWalk({ state }, {}, {}, all);
+        if (s.m_stopped)
+            return false;
+        KvPathMatching::Question question;
+        question.start = node;
+        forEachOnwardEdgeList(*node, cameByInput(state), [&](const KvRoutingNode::EdgeList &edges) {
+            question.startEdges.insert(question.startEdges.end(), edges.begin(), edges.end());
+        });
+        question.ends = m_targets;
+        for (std::size_t i = 0; i < m_via.size(); ++i) {
+            if (!(m_takenMask & (std::uint64_t(1) << i)))
+                question.through.push_back(m_via[i]);
+        }
+        KvPathMatching &matching = s.pathMatching();
+        if (!std::all_of(m_targets.begin(), m_targets.end(),
+                         [&matching](const KvRoutingNode *target) { return matching.mayEndAt(target); }))
+            return false;
+        question.usable = [&s](const KvRoutingNode *other) { return !s.isBarred(other) && s.mayEnter(other); };
+        question.mayCross = [&s](const KvRoutingNode *a, const KvRoutingNode *b) { return s.mayCrossEitherWay(a, b); };
+        std::vector<const KvRoutingNode *> path;
+        std::size_t work = 0;
+        const bool matched = matching.findPath(question, path, work);
+        if (!s.spend(work))
+            return false;
+        if (!matched) {
+            decided = true;
+            return false;
+        }
+        std::vector<int> states;
+        if (!follows(state, path, states))
+            return false;
+        decided = true;
+        shorten(state, states);
+        m_found = m_states;
+        m_found.insert(m_found.end(), states.begin(), states.end());
+        return true;
+    }
+
+    // A matching takes any path, however long. Between the state, the nodes to take and the target, in the order
+    // the path passes them, each stretch is replaced by the cheapest walk between its two ends that keeps out of the
+    // rest of the path, wherever the path with it still keeps the rules and costs less.
+    void shorten(int state, std::vector<int> &states)
+    {
+        KvExactRouteSearch &s = m_search;
+        std::vector<const KvRoutingNode *> path { s.nodeOf(state) };
+        for (const int next : states)
+            path.push_back(s.nodeOf(next));
+        const auto isAnchor = [&](std::size_t i) {
+            return i == 0 || i + 1 == path.size() || std::find(m_via.begin(), m_via.end(), path[i]) != m_via.end();
+        };
+        for (std::size_t from = 0; from + 1 < path.size() && !s.m_stopped;) {
+            std::size_t to = from + 1;
+            while (!isAnchor(to))
+                ++to;
+            double cost = 0;
+            for (std::size_t i = from; i < to; ++i)
+                cost += s.stepCost(path[i], path[i + 1]);
+            barAround(path.front());
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                if (i < from || i > to)
+                    s.barNode(path[i]);
+            }
+            Walk walk;
+            const int at = from == 0 ? state : states[from - 1];
+            if (s.cheapestWalk({ at }, { path[to] }, {}, walk) && walk.costs.back() < cost) {
+                std::vector<const KvRoutingNode *> shorter(path.begin(), path.begin() + std::ptrdiff_t(from));
+                for (const int walked : walk.states)
+                    shorter.push_back(s.nodeOf(walked));
+                shorter.insert(shorter.end(), path.begin() + std::ptrdiff_t(to) + 1, path.end());
+                std::vector<int> shorterStates;
+                if (follows(state, shorter, shorterStates)) {
+                    to = from + walk.states.size() - 1;
+                    path = std::move(shorter);
+                    states = std::move(shorterStates);
+                }
+            }
+            from = to;
+        }
+    }
+
+    // Whether the walk from the state is a way on that keeps the rules; then it is the way found.
+    bool takes(int state, const Walk &walk)
+    {
+        std::vector<const KvRoutingNode *> path;
+        for (const int walked : walk.states)
+            path.push_back(m_search.nodeOf(walked));
+        std::vector<int> states;
+        if (!follows(state, path, states))
+            return false;
+        m_found = m_states;
+        m_found.insert(m_found.end(), states.begin(), states.end());
+        return true;
+    }
+
+    // Whether the path of nodes from the state is a way on that keeps the rules, ends at a target and passes every
+    // node still to take; states: its states after the first.
+    bool follows(int state, const std::vector<const KvRoutingNode *> &path, std::vector<int> &states)
+    {
+        KvExactRouteSearch &s = m_search;
+        std::uint64_t taken = m_takenMask;
+        std::size_t left = 0;
+        bool keeps = true;
+        for (std::size_t i = 1; i < path.size() && keeps; ++i) {
+            const KvRoutingNode *node = path[i - 1];
+            const KvRoutingNode *next = path[i];
+            int nextState = -1;
+            if (mayStep(node, next)) {
+                forEachOnwardEdgeList(*node, cameByInput(state), [&](const KvRoutingNode::EdgeList &edges) {
+                    for (const KvRoutingEdge *edge : edges) {
+                        const auto [reached, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
+                        if (nextState < 0 && reached == next && s.mayLeave(state, next))
+                            nextState = s.entryState(next, direction, node);
+                    }
+                });
+            }
+            keeps = nextState >= 0 && (!isTarget(next) || i + 1 == path.size());
+            if (!keeps)
+                break;
+            if (next->costOwner != node->costOwner) {
+                leave(node->costOwner);
+                ++left;
+            }
+            ++m_onWay[std::size_t(nodeId(next))];
+            const auto via = std::find(m_via.begin(), m_via.end(), next);
+            if (via != m_via.end())
+                taken |= std::uint64_t(1) << (via - m_via.begin());
+            states.push_back(nextState);
+            state = nextState;
+        }
+        for (std::size_t i = 0; i < states.size(); ++i)
+            --m_onWay[std::size_t(nodeId(path[i + 1]))];
+        for (; left > 0; --left)
+            comeBack();
+        return keeps && path.size() > 1 && isTarget(path.back()) && taken + 1 == std::uint64_t(1) << m_via.size();
     }
 
     // With nodes still to take: whether a walk from the state reaches each of them and a target, and each has two
@@ -771,6 +945,7 @@ private:
     KvExactRouteSearch &m_search;
     const std::vector<const KvRoutingNode *> &m_targets;
     const std::vector<const KvRoutingNode *> m_via;
+    const bool m_matching;
     // Per node: on the way; per cost owner: the way or the tree path to its start has left the group.
     std::vector<int> m_onWay;
     std::vector<int> m_leftGroups;
@@ -786,12 +961,23 @@ private:
 bool KvExactRouteSearch::wayThroughRequired(int start, Way &way)
 {
     const NodeList ports = portsOutside();
-    WayProof proof(*this, ports, requiredOutside());
-    if (!proof.existsFrom(start) || m_stopped)
-        return false;
+    const NodeList required = requiredOutside();
+    // Node by node as the cheapest walks lead first, which finds the short ways where they are easy to find; when that
+    // has not decided within its share, again with the matching of a path deciding at every node.
+    const std::size_t bound = m_maxWork;
+    m_maxWork = std::min(bound, m_work + kWorkBeforeMatching);
+    WayProof walks(*this, ports, required, false);
+    bool exists = walks.existsFrom(start);
+    way.states = walks.found();
+    m_maxWork = bound;
+    if (m_stopped && m_work <= bound) {
+        m_stopped = false;
+        WayProof matched(*this, ports, required);
+        exists = matched.existsFrom(start);
+        way.states = matched.found();
+    }
     way.start = start;
-    way.states = proof.found();
-    return true;
+    return exists && !m_stopped;
 }
 
 KvExactRouteSearch::DisjointPaths &KvExactRouteSearch::disjointPaths()
@@ -801,14 +987,24 @@ KvExactRouteSearch::DisjointPaths &KvExactRouteSearch::disjointPaths()
     return *m_disjointPaths;
 }
 
-bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start)
+KvPathMatching &KvExactRouteSearch::pathMatching()
+{
+    if (!m_pathMatching)
+        m_pathMatching = std::make_unique<KvPathMatching>(m_graph, m_possibleEnds);
+    return *m_pathMatching;
+}
+
+bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start, Way *found)
 {
     WayProof proof(*this, targets);
-    if (start >= 0)
-        return proof.existsFrom(start);
-    for (std::size_t i = 0; i < m_tree.size(); ++i) {
-        if (canStartAt(int(i)) && proof.existsFrom(int(i)))
+    for (std::size_t i = start >= 0 ? std::size_t(start) : 0; i < m_tree.size(); ++i) {
+        if ((start >= 0 || canStartAt(int(i))) && proof.existsFrom(int(i))) {
+            if (found)
+                *found = { int(i), proof.found() };
             return true;
+        }
+        if (start >= 0)
+            break;
     }
     return false;
 }
@@ -865,6 +1061,8 @@ KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutin
 {
     m_ports = ports;
     m_required = required;
+    m_possibleEnds.assign(ports.begin(), ports.end());
+    m_possibleEnds.insert(m_possibleEnds.end(), required.begin(), required.end());
     // The route through the required nodes at once, in the order a route can pass them. Only when there is none do
     // the ports alone tell whether the required nodes are what stands in the way.
     const bool routed = growFromSource();

@@ -14,6 +14,7 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
+class KvPathMatching;
 class KvRoutingGraph;
 class KvRoutingNode;
 
@@ -38,6 +39,11 @@ class KvRoutingNode;
 // on to such a port; and where the branches there are must be the last ones, no way passes the nodes through which
 // alone a port is reached. Only when no tree takes them does a search through the ports alone tell whether the
 // required nodes are what stands in the way.
+//
+// Where such a search node by node does not decide soon (a way to the last port that no cheapest walk near it gives,
+// or none at all), the matching of a path (KvPathMatching) decides at each node of it: no matching, no way on; a
+// path of the matching that passes the required nodes left and keeps the rules, the way on, each stretch of it
+// between two of those nodes made as cheap as the rest of it allows.
 class KvExactRouteSearch
 {
 public:
@@ -69,12 +75,6 @@ public:
     // The states and edges looked at so far.
     std::size_t work() const { return m_work; }
 
-    // Whether a legal way leads from the tree node start (-1: any tree node a way may leave from) to one of the
-    // targets: a search over the ways themselves that cuts off every way from whose end a walk that may return no
-    // longer reaches a target, and remembers the ends from which no way was left together with what barred them.
-    // True also when the work bound stops it.
-    bool legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start);
-
 private:
     class Ways;
     friend class Ways;
@@ -103,6 +103,12 @@ private:
         std::vector<double> costs;
     };
 
+    // Whether a legal way leads from the tree node start (-1: any tree node a way may leave from) to one of the
+    // targets: a search over the ways themselves that cuts off every way from whose end a walk that may return no
+    // longer reaches a target, or that no matching of a path (KvPathMatching) can finish, and remembers the ends from
+    // which no way was left together with what barred them. True also when the work bound stops it; found, when
+    // given, receives the way that decided it.
+    bool legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start, Way *found = nullptr);
     // Grows the tree from the source alone; whether it reached every port and required node.
     bool growFromSource();
     bool grow();
@@ -139,6 +145,7 @@ private:
     // the work bound is reached.
     bool wayThroughRequired(int start, Way &way);
     DisjointPaths &disjointPaths();
+    KvPathMatching &pathMatching();
     // Bars the nodes of the tree.
     void barTree();
     // Bars the nodes of the tree and those the ways being enumerated may not pass.
@@ -238,6 +245,9 @@ private:
     // The states the latest walk took from its heap, in order.
     std::vector<int> m_walked;
     std::unique_ptr<DisjointPaths> m_disjointPaths;
+    std::unique_ptr<KvPathMatching> m_pathMatching;
+    // The nodes a way may end at: the ports and the required nodes of the search.
+    std::vector<const KvRoutingNode *> m_possibleEnds;
     // The muxes with several select fields: their values and fields, by the first input or output that stands for
     // each; per node the first of its extra blocks of states, and per extra block its node and class.
     struct MuxClasses

@@ -50,7 +50,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             return Outcome::Routed;
         if (open) {
             if (!decideChoicesOf(m_routes[index]))
-                return refused();
+                return Outcome::NoRoute;
             continue;
         }
         std::vector<int> reason;
@@ -71,7 +71,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             m_routes[index] = KvRoutingTree();
             undoTo(0);
             if (propagate() >= 0)
-                return refused();
+                return Outcome::NoRoute;
             continue;
         }
         shrinkReason(index, reason);
@@ -83,13 +83,8 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         }
         m_routes[index] = KvRoutingTree();
         if (!resolveConflict(addClause(std::move(literals), std::move(muxes))))
-            return refused();
+            return Outcome::NoRoute;
     }
-}
-
-KvJointNetSearch::Outcome KvJointNetSearch::refused() const
-{
-    return m_guessed ? Outcome::StoppedAtBound : Outcome::NoRoute;
 }
 
 bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree,
@@ -114,12 +109,10 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / kSearchShare) : left;
     tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work);
     m_work += std::max(work, m_graph.nodes().size());
-    if (tree.searchStoppedAtBound && guessWhenCutShort && share < left) {
-        // Cut short at its share: taken as a combination no routing holds, which it may not be. A refusal that
-        // rests on it is not shown, and says that the search stopped at its bound.
-        m_guessed = true;
+    // Cut short at its share: the caller moves the connection first rather than learn from a search that showed
+    // nothing, so that no refusal rests on it.
+    if (tree.searchStoppedAtBound && guessWhenCutShort && share < left)
         return false;
-    }
     if (tree.sourceNode || tree.searchStoppedAtBound)
         return true;
     // What refused each step refused: the earliest of the given assignments that bars its value.

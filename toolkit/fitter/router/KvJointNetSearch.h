@@ -22,10 +22,10 @@ class KvRoutingGraph;
 // way. That combination is learnt as one that no routing of the net can hold; the search goes back to the latest
 // decision it needs, past every decision it does not need (conflict-directed backjumping), and takes the other side
 // there. The learnt combinations bar, from then on, every decision that would complete one of them. A search under
-// the values decided has a share of the bound: one cut short there is taken as finding nothing under every value it
-// kept to, and its connection settles first from then on, from no decision. The net is refused only when the
-// combinations learnt leave no choice; when the work bound is reached, or the refusal rests on a search cut short,
-// the search says that it stopped at its bound.
+// the values decided has a share of the bound: one cut short there shows nothing, and its connection settles first
+// from then on, from no decision. The net is refused only when the combinations learnt leave no choice, each learnt
+// from a search that found nothing under its values, never from one cut short; when the work bound is reached, the
+// search says that it stopped at its bound.
 class KvJointNetSearch
 {
 public:
@@ -83,10 +83,9 @@ private:
     // Searches the connection keeping to the given assignments (trail indexes) alone: true when it found a route or
     // stopped at the bound; otherwise the assignments are cut down to those that refused a step of the search. Once
     // a decision is taken, the search has a share of the bound; cut short there, it counts as finding a route, or
-    // with guessWhenCutShort as finding nothing, with every given assignment as the reason.
+    // with guessWhenCutShort as finding nothing (the tree saying that it stopped at the bound), which the caller
+    // learns nothing from.
     bool routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree, bool guessWhenCutShort);
-    // NoRoute, or StoppedAtBound when the proof rests on a search cut short.
-    Outcome refused() const;
     // Cuts the reason why the connection has no route down to assignments that still leave it none.
     void shrinkReason(std::size_t index, std::vector<int> &reason);
     // The muxes of the clause and of the reasons of the assignments that make its literals false, transitively.
@@ -98,8 +97,6 @@ private:
     std::size_t m_work = 0;
     // The share of the bound one search under the decided values may take.
     static constexpr std::size_t kSearchShare = 16;
-    // Some combination was learnt from a search cut short at its share.
-    bool m_guessed = false;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;
     // The order in which the connections settle.

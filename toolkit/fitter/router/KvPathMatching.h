@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::router {
+
+class KvRoutingGraph;
+class KvRoutingNode;
+struct KvRoutingEdge;
+
+// Paths that cross every non-fixed mux from one side to the other, decided as a perfect matching (Edmonds' algorithm,
+// Boost.Graph) of a graph made for the question. A path passes a node by two of its edges, and at a non-fixed mux the
+// two must lie on its two sides: at each node the edges fall into classes (a mux's inputs, its outputs, and every
+// other edge a class of its own), and a path enters and leaves a node by edges of different classes. Each edge
+// becomes two vertices joined to each other (the edge unused) or each to a vertex of its class at its node (the edge
+// used); the vertices of a node's classes are matched among themselves, to absorbers that leave exactly two (one at
+// an end of the path) for used edges of two classes, or, where the path may pass the node or not, to each other.
+// So the matchings that match every vertex are the paths from the start to an end, with cycles beside them that pass
+// no end, and a node that must be passed lies on the path or on one of those cycles. With no node to pass, the path
+// alone is an answer; a node on a cycle is not passed.
+//
+// The graph it answers for is larger than the legal routes: edges are taken either way, a path may come back into a
+// cost-owner group it has left, and the crossings of a mux with several select fields are not filtered. So no
+// matching means no legal route, and a path it gives must still be checked against the rules.
+//
+// The matched graph is made once for the routing graph, and each question switches its vertices and edges on and
+// off, so that the matching of the last question, where it still holds, is where the next one starts: a question
+// that differs from the last by a few nodes costs a few augmenting paths.
+class KvPathMatching
+{
+public:
+    struct Question
+    {
+        const KvRoutingNode *start = nullptr;
+        // The edges the path may leave the start by.
+        std::vector<const KvRoutingEdge *> startEdges;
+        // The path ends at one of these, each one of the possible ends the matching was made with.
+        std::vector<const KvRoutingNode *> ends;
+        // Nodes the path must pass, neither the start nor an end.
+        std::vector<const KvRoutingNode *> through;
+        // Whether the path may pass the node (the ends and the nodes to pass among them); the start is taken either
+        // way.
+        std::function<bool(const KvRoutingNode *)> usable;
+        // Whether the path may cross the edge between two usable nodes, taken either way.
+        std::function<bool(const KvRoutingNode *, const KvRoutingNode *)> mayCross;
+    };
+
+    // possibleEnds: the nodes questions may end at.
+    KvPathMatching(const KvRoutingGraph &graph, const std::vector<const KvRoutingNode *> &possibleEnds);
+    KvPathMatching(const KvPathMatching &) = delete;
+    KvPathMatching &operator=(const KvPathMatching &) = delete;
+    ~KvPathMatching();
+
+    // Whether the node is one of the possible ends.
+    bool mayEndAt(const KvRoutingNode *node) const;
+    // Whether the matching exists; then path holds the nodes from the start to the end it reaches. work grows by the
+    // vertices and edges looked at.
+    bool findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work);
+
+private:
+    class Gadgets;
+    std::unique_ptr<Gadgets> m_gadgets;
+};
+
+} // namespace orvia::config_toolkit::fitter::router
