@@ -183,8 +183,9 @@ TEST(KvPathMatching, AnswersAsTheReferenceOnRandomGraphs)
         (routes.routableWithoutLocks ? routable : unroutable) += 1;
         if (shape.links.empty()) {
             EXPECT_EQ(matched, routes.routableWithoutLocks);
-            if (matched)
+            if (matched) {
                 EXPECT_EQ(reference.problem(treeOf(path), connection), "");
+            }
         } else if (routes.routableWithoutLocks) {
             EXPECT_TRUE(matched);
         }
@@ -196,8 +197,9 @@ TEST(KvPathMatching, AnswersAsTheReferenceOnRandomGraphs)
             const Nodes through { chip.graph->nodeOf(chip.switches[s]) };
             const KvPathMatching::Question asked = question(source, { end }, through);
             const bool matchedThrough = matching.findPath(asked, path, work);
-            if (lockedRoutable)
+            if (lockedRoutable) {
                 EXPECT_TRUE(matchedThrough);
+            }
             lockedOff += routes.routableWithoutLocks && !matchedThrough ? 1 : 0;
             if (matchedThrough && shape.links.empty() && passes(path, through)) {
                 ++throughLocks;
@@ -254,8 +256,9 @@ TEST(KvPathMatching, AnswersEachQuestionAsIfItWereTheFirst)
             std::size_t work = 0;
             const bool answer = kept.findPath(asked, keptPath, work);
             ASSERT_EQ(answer, fresh.findPath(asked, freshPath, work));
-            if (answer)
+            if (answer) {
                 EXPECT_EQ(pathProblem(keptPath, asked), "");
+            }
         }
     }
 }
