@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -780,11 +781,40 @@ namespace {
 // The design road on the touch board whose configuration has the shield switched on and whose design stores the
 // shield's row as the block's own tools leave it: "Shield0" behind Cmod, its pin P1.1 on arm 1 of the touch block's
 // shield mux and its arm of the sense mux empty. With the sense arms' locks kept, or with every lock removed (a new
-// design, or one whose locks were dropped).
-class KvDesignShieldRunTest : public KvDesignRunTest, public ::testing::WithParamInterface<bool>
+// design, or one whose locks were dropped); on the example library, or on a copy whose channel select writes the two
+// bits of the sense terminal in two fields of its own, each of which may take either bus.
+struct KvShieldRunCase
+{
+    const char *name;
+    bool locksKept;
+    bool twoSelectFields;
+};
+
+// The case by its name, in the test's name as CTest lists it.
+void PrintTo(const KvShieldRunCase &shieldCase, std::ostream *out)
+{
+    *out << shieldCase.name;
+}
+
+class KvDesignShieldRunTest : public KvDesignRunTest, public ::testing::WithParamInterface<KvShieldRunCase>
 {
 protected:
-    bool locksKept() const { return GetParam(); }
+    bool locksKept() const { return GetParam().locksKept; }
+
+    void writeEachSenseBitInAFieldOfItsOwn()
+    {
+        const QString zedo = path(QStringLiteral("lib/libraries/korpa-1.0/devices/tvk5/connectivity/zedo.xml"));
+        QByteArray library = orvia::test::readFile(zedo);
+        const QByteArray oneField = "<Output wire=\"sense_bus[`${$idx * 2}`:`${$idx * 2 + 1}`]\" "
+                                    "register=\"ZEDO_SENSE_SEL`${$idx}`\" shift=\"0\" mask=\"0x1u\"";
+        ASSERT_EQ(library.count(oneField), 1);
+        library.replace(oneField,
+                        "<Output wire=\"sense_bus[`${$idx * 2}`]\" register=\"ZEDO_SENSE_SEL`${$idx}`\" "
+                        "shift=\"0\" mask=\"0x1u\" generateCode=\"true\"/>\n"
+                        "        <Output wire=\"sense_bus[`${$idx * 2 + 1}`]\" "
+                        "register=\"ZEDO_SENSE_SEL`${$idx}`\" shift=\"1\" mask=\"0x2u\"");
+        orvia::test::writeFile(zedo, library);
+    }
 
     void storeTheShield()
     {
@@ -819,6 +849,9 @@ protected:
 TEST_P(KvDesignShieldRunTest, ShieldIsDrivenOnBusBAndTheRowsAreSensedOnBusA)
 {
     ASSERT_NO_FATAL_FAILURE(storeTheShield());
+    if (GetParam().twoSelectFields) {
+        ASSERT_NO_FATAL_FAILURE(writeEachSenseBitInAFieldOfItsOwn());
+    }
     const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(shielded.finished);
     ASSERT_EQ(shielded.exitCode, 0) << shielded.err.toStdString();
@@ -835,5 +868,9 @@ TEST_P(KvDesignShieldRunTest, ShieldIsDrivenOnBusBAndTheRowsAreSensedOnBusA)
     EXPECT_EQ(hardware.closedPads(), (QSet<int> { 8, 9, 10, 16, 17, 18, 19, 20, 21 })) << routing.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, KvDesignShieldRunTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Kept" : "Removed"; });
+INSTANTIATE_TEST_SUITE_P(Locks, KvDesignShieldRunTest,
+                         ::testing::Values(KvShieldRunCase { "Kept", true, false },
+                                           KvShieldRunCase { "Removed", false, false },
+                                           KvShieldRunCase { "KeptWithASelectFieldPerSenseBit", true, true },
+                                           KvShieldRunCase { "RemovedWithASelectFieldPerSenseBit", false, true }),
+                         [](const ::testing::TestParamInfo<KvShieldRunCase> &info) { return info.param.name; });

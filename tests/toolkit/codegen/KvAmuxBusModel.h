@@ -13,7 +13,8 @@ namespace orvia::test {
 // What the example part's analog buses join once the generated routing code has run, as the hardware switches:
 // the pad switches of bus A and bus B (one bit per pad in HSIOM_AMUXA_CTL and HSIOM_AMUXB_CTL), the halves of the
 // bridge between the two segments of each bus (both masks of a bus in HSIOM_AMUX_SPLIT_CTL0), the Zedo channel's
-// sense input, which bit 0 of ZEDO_SENSE_SEL0 joins to segment 0 of bus A (0) or of bus B (1), and the shield
+// sense input, which each select field of ZEDO_SENSE_SEL0 (bit 0, and bit 1 where a library writes the sense
+// terminal's second bit in a field of its own) joins to segment 0 of bus A (0) or of bus B (1), and the shield
 // driver, which bit 0 of ZEDO_SW_SHIELD joins to segment 0 of bus B. Pads 0 to 15 are on segment 0, pads 16 to 23
 // on segment 1. Names in the written values are read from the device header's defines, as the compiler would.
 class KvAmuxBusModel
@@ -35,17 +36,24 @@ public:
                 join(padNode(pad), bus + QString::number(pad < 16 ? 0 : 1));
             }
         }
-        // The select holds the last value written into it; an unwritten select joins the input to nothing.
+        // Each select field holds the last value written into it; an unwritten field joins the input to nothing.
         const QRegularExpression select(
-            QStringLiteral("\tZEDO_SENSE_SEL0 = \\(ZEDO_SENSE_SEL0 & ~0x1u\\) \\| \\((\\w+) << 0\\);"));
+            QStringLiteral("\tZEDO_SENSE_SEL0 = \\(ZEDO_SENSE_SEL0 & ~(0x1u|0x2u)\\) \\| \\((\\w+) << ([01])\\);"));
+        QMap<int, QChar> busOfBit;
         for (auto match = select.globalMatch(routingSource); match.hasNext();) {
-            const QString value = match.next().captured(1);
+            const QRegularExpressionMatch found = match.next();
+            const QString value = found.captured(2);
             m_selectWrites << value;
             const long long chosen = number(value);
-            m_sensedBus = chosen < 0 ? QLatin1Char('?') : (chosen & 1) ? QLatin1Char('B') : QLatin1Char('A');
+            busOfBit[found.captured(3).toInt()] = chosen < 0 ? QLatin1Char('?')
+                : (chosen & 1)                               ? QLatin1Char('B')
+                                                             : QLatin1Char('A');
         }
-        if (m_sensedBus == QLatin1Char('A') || m_sensedBus == QLatin1Char('B'))
-            join(QStringLiteral("sense"), m_sensedBus + QStringLiteral("0"));
+        for (const QChar bus : busOfBit) {
+            if (bus == QLatin1Char('A') || bus == QLatin1Char('B'))
+                join(QStringLiteral("sense"), bus + QStringLiteral("0"));
+            m_sensedBus = m_sensedBus.isNull() || m_sensedBus == bus ? bus : QLatin1Char('?');
+        }
         for (const QString &value : valuesOf(routingSource, QStringLiteral("ZEDO_SW_SHIELD"))) {
             m_shieldSwitchWritten = true;
             if (number(value) & 1)
@@ -57,7 +65,8 @@ public:
     bool sensed(int pad) { return root(padNode(pad)) == root(QStringLiteral("sense")); }
     // Whether the pad is joined to the shield driver.
     bool shielded(int pad) { return root(padNode(pad)) == root(QStringLiteral("shield")); }
-    // 'A' or 'B': the bus the select names; '?' for a value the header does not define, null when none is written.
+    // 'A' or 'B': the bus the select fields name; '?' for a value the header does not define or fields that name both
+    // buses, null when none is written.
     QChar sensedBus() const { return m_sensedBus; }
     // The values written into the select, in the order written.
     const QStringList &selectWrites() const { return m_selectWrites; }

@@ -96,16 +96,13 @@ void countSearches(KvRoutingStatistics *statistics, int searches)
         statistics->searches.back() += searches;
 }
 
-// Whether every step of the route keeps to the selection.
+// Whether the route keeps to the selection, judged crossing by crossing: a step onto the input of a mux whose
+// outputs are written in several fields does not say which field it sets.
 bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
 {
-    for (const auto &[node, followers] : tree.children) {
-        for (const KvRoutingNode *follower : followers) {
-            if (!selection.allows(node, follower))
-                return false;
-        }
-    }
-    return true;
+    const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(tree);
+    return std::all_of(choices.begin(), choices.end(),
+                       [&selection](const KvMuxSelection::Choice &choice) { return selection.allows(choice); });
 }
 
 // Whether the route, once the net uses it, passes a cost owner beyond its capacity.
