@@ -469,7 +469,8 @@ BENCHMARK(routeCompetingBusNets)->Unit(benchmark::kMillisecond);
 // are locked to one or two resources of one legal route of their own (KvRouteFamilies::lockOnRandomRoutes), so each
 // has a route through its locks; sizes as KvRouteFamilies::GridSize (0: 24-61 muxes, 1: 118-168, 2: 240-300).
 // Counters: the slowest net and the mean in milliseconds, the nets routed and the nets that ended at the bound.
-void routeLockedSelectingGrids(benchmark::State &state, unsigned seed)
+// With `loops`, the grids wrap round like a torus.
+void routeLockedSelectingGrids(benchmark::State &state, unsigned seed, bool loops = false)
 {
     const int nets = int(state.range(0));
     const auto size = orvia::test::KvRouteFamilies::GridSize(state.range(1));
@@ -477,7 +478,7 @@ void routeLockedSelectingGrids(benchmark::State &state, unsigned seed)
     orvia::test::KvRouteFamilies families(seed);
     std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
     for (int n = 0; n < nets; ++n) {
-        orvia::test::KvRouteShape shape = families.selectingGridOf(size);
+        orvia::test::KvRouteShape shape = families.selectingGridOf(size, loops);
         families.lockOnRandomRoutes(shape, locked);
         chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(shape));
     }
@@ -498,6 +499,7 @@ void lockedGridSizes(benchmark::internal::Benchmark *benchmark)
 }
 BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6301, 6301u)->Apply(lockedGridSizes);
 BENCHMARK_CAPTURE(routeLockedSelectingGrids, seed6302, 6302u)->Apply(lockedGridSizes);
+BENCHMARK_CAPTURE(routeLockedSelectingGrids, loopsSeed6401, 6401u, true)->Apply(lockedGridSizes);
 
 // Nets of selecting grids of 240-300 muxes whose connections have routes only far from their cheapest walks, each
 // the given draw of its seed (KvRouteFamilies::selectingGridOf, then lockOnRandomRoutes with the share): locked, the

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -99,6 +100,58 @@ struct KvRouteShape
             }
         }
         return text;
+    }
+
+    // The shape of a line that text() wrote; a part it cannot read is left out.
+    static KvRouteShape fromText(const std::string &text)
+    {
+        const auto numbers = [](const std::string &list) {
+            std::vector<int> values;
+            std::istringstream in(list);
+            for (std::string item; std::getline(in, item, ',');)
+                values.push_back(std::stoi(item));
+            return values;
+        };
+        KvRouteShape shape;
+        std::istringstream parts(text);
+        for (std::string part; std::getline(parts, part, ';');) {
+            std::istringstream words(part);
+            std::string kind;
+            words >> kind;
+            if (kind == "wires") {
+                words >> shape.wires;
+            } else if (kind[0] == 'm') {
+                std::string sides;
+                words >> sides;
+                Mux mux({}, {});
+                mux.inputs = numbers(sides.substr(0, sides.find('>')));
+                mux.outputs = numbers(sides.substr(sides.find('>') + 1));
+                for (std::string extra; words >> extra;)
+                    (extra[0] == '=' ? mux.values : mux.fields) = numbers(extra.substr(1));
+                shape.muxes.push_back(mux);
+            } else if (kind[0] == 's' || kind[0] == 'l') {
+                std::string ends;
+                words >> ends;
+                const std::vector<int> pair = numbers(ends);
+                (kind[0] == 's' ? shape.switches : shape.links).emplace_back(pair[0], pair[1]);
+            } else if (kind == "net") {
+                Net net;
+                for (std::string word; words >> word;) {
+                    std::string value;
+                    words >> value;
+                    if (word == "src") {
+                        Connection connection;
+                        connection.source = std::stoi(value.substr(0, value.find('>')));
+                        connection.targets = numbers(value.substr(value.find('>') + 1));
+                        net.push_back(connection);
+                    } else if (word == "lock" && !net.empty()) {
+                        net.back().locks.push_back({ value[0] == 'm', std::stoi(value.substr(1)) });
+                    }
+                }
+                shape.nets.push_back(net);
+            }
+        }
+        return shape;
     }
 };
 
@@ -445,32 +498,34 @@ public:
 
     // A grid of rows x columns wires, each joined to its right and lower neighbour by a switch now and then, with
     // `muxes` selecting muxes of two inputs among the neighbours of a cell onto the cell, and one net of
-    // `connections` connections from wires of the left columns, most to one common wire on the right.
-    KvRouteShape selectingGrid(int rows, int columns, int muxes, int connections)
+    // `connections` connections from wires of the left columns, most to one common wire on the right. With `loops`
+    // the grid wraps round like a torus: the last row and column are neighbours of the first, so that the ways
+    // between two wires go round rings in both directions.
+    KvRouteShape selectingGrid(int rows, int columns, int muxes, int connections, bool loops = false)
     {
         KvRouteShape shape;
         shape.wires = rows * columns;
         const auto at = [columns](int row, int column) { return row * columns + column; };
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < columns; ++c) {
-                if (c + 1 < columns && chance(35))
-                    shape.switches.emplace_back(at(r, c), at(r, c + 1));
-                if (r + 1 < rows && chance(35))
-                    shape.switches.emplace_back(at(r, c), at(r + 1, c));
+                if ((c + 1 < columns || loops) && chance(loops ? 30 : 35))
+                    shape.switches.emplace_back(at(r, c), at(r, (c + 1) % columns));
+                if ((r + 1 < rows || loops) && chance(loops ? 30 : 35))
+                    shape.switches.emplace_back(at(r, c), at((r + 1) % rows, c));
             }
         }
         for (int m = 0; m < muxes; ++m) {
             const int row = uniform(0, rows - 1);
             const int column = uniform(0, columns - 1);
             std::vector<int> neighbours;
-            if (column > 0)
-                neighbours.push_back(at(row, column - 1));
-            if (column + 1 < columns)
-                neighbours.push_back(at(row, column + 1));
-            if (row > 0)
-                neighbours.push_back(at(row - 1, column));
-            if (row + 1 < rows)
-                neighbours.push_back(at(row + 1, column));
+            if (column > 0 || loops)
+                neighbours.push_back(at(row, (column + columns - 1) % columns));
+            if (column + 1 < columns || loops)
+                neighbours.push_back(at(row, (column + 1) % columns));
+            if (row > 0 || loops)
+                neighbours.push_back(at((row + rows - 1) % rows, column));
+            if (row + 1 < rows || loops)
+                neighbours.push_back(at((row + 1) % rows, column));
             std::shuffle(neighbours.begin(), neighbours.end(), m_random);
             shape.muxes.push_back({ { neighbours[0], neighbours[1] }, { at(row, column) } });
         }
@@ -497,8 +552,8 @@ public:
         Large,
     };
 
-    // A selecting grid of the size, with one net.
-    KvRouteShape selectingGridOf(GridSize size)
+    // A selecting grid of the size, with one net; with `loops` wrapped round like a torus.
+    KvRouteShape selectingGridOf(GridSize size, bool loops = false)
     {
         // Drawn one after the other, so that every compiler draws the same grid.
         const bool small = size == GridSize::Small;
@@ -507,7 +562,7 @@ public:
         const int columns = small ? uniform(5, 7) : medium ? uniform(10, 12) : uniform(13, 15);
         const int muxes = small ? uniform(24, 61) : medium ? uniform(118, 168) : uniform(240, 300);
         const int connections = small ? uniform(6, 10) : uniform(10, 16);
-        return selectingGrid(rows, columns, muxes, connections);
+        return selectingGrid(rows, columns, muxes, connections, loops);
     }
 
     // Writes the outputs of about `percent` % of the muxes with two or more outputs in select fields of their own,

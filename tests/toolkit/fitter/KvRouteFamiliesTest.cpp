@@ -658,10 +658,11 @@ TEST(KvRouteFamilies, FarApartConflictsAreDecided)
             const KvRouteShape shape = families.farApartConflict(size.connections, size.privateMuxes, routable);
             const QString message = compareWithReference(shape, tally, label);
             EXPECT_EQ(message,
-                      routable ? KvError::success().message()
-                               : QStringLiteral("Cannot route net 'src[%1].o[0]': mux 'm1' selects one input at a time, "
-                                                "and the net needs both 'w2' and 'w6'")
-                                     .arg(size.connections - 1))
+                      routable
+                          ? KvError::success().message()
+                          : QStringLiteral("Cannot route net 'src[%1].o[0]': mux 'm1' selects one input at a time, "
+                                           "and the net needs both 'w2' and 'w6'")
+                                .arg(size.connections - 1))
                 << label;
         }
     }
@@ -758,13 +759,14 @@ QString compareLockedGrid(const KvRouteShape &shape, FamilyTally &tally, const s
 // Selecting grids of the size whose connections a user has partly locked, each locked connection to one or two
 // resources of one legal route of its own: every locked connection has a route through its locks and is routed on
 // its own, and every net is decided alike with the reference where it can decide, none at the bound.
-void compareLockedGrids(KvRouteFamilies::GridSize size, unsigned seed, int nets, const char *family)
+// With `loops` the grids wrap round like a torus.
+void compareLockedGrids(KvRouteFamilies::GridSize size, unsigned seed, int nets, const char *family, bool loops = false)
 {
     KvRouteFamilies families(seed);
     FamilyTally tally;
     int locked = 0;
     for (int n = 0; n < nets; ++n) {
-        KvRouteShape shape = families.selectingGridOf(size);
+        KvRouteShape shape = families.selectingGridOf(size, loops);
         families.lockOnRandomRoutes(shape, 33);
         compareLockedGrid(shape, tally, std::string(family) + ", grid " + std::to_string(n), locked);
     }
@@ -851,4 +853,47 @@ TEST(KvRouteFamilies, LockedNetsOfUpTo300MuxesWhoseRoutesWindFarAreDecided)
     }
     tally.print("locked nets of 240-300 muxes that ended at the bound");
     EXPECT_GE(locked, int(std::size(cases)));
+}
+
+// Grids that wrap round like a torus, whose connections a user has partly locked: the ways between two wires go round
+// rings both ways, so a matching of a path readily leaves a locked resource on a ring of its own beside the path.
+// Every locked connection is routed on its own and every net decided alike with the reference, none at the bound.
+TEST(KvRouteFamilies, ConnectionsLockedOnGridsWithLoopsAreDecided)
+{
+    compareLockedGrids(KvRouteFamilies::GridSize::Small, 6401, 40, "locked grids with loops, 24-61 muxes", true);
+    compareLockedGrids(KvRouteFamilies::GridSize::Medium, 6402, 13, "locked grids with loops, 118-168 muxes", true);
+    compareLockedGrids(KvRouteFamilies::GridSize::Large, 6403, 4, "locked grids with loops, 240-300 muxes", true);
+
+    // A grid with loops of 118-168 muxes whose connection src[8] is locked to two muxes that a route of 35 nodes
+    // passes, while every matching left one of them on a ring apart from its path: it ended at the bound.
+    const KvRouteShape shape = KvRouteShape::fromText(
+        "wires 110; m0 93,105>94; m1 38,48>37; m2 6,16>5; m3 48,58>59; m4 1,10>0; m5 33,32>43; m6 80,68>79; m7 13,25>24"
+        "; m8 39,51>40; m9 0,109>10; m10 4,92>103; m11 20,10>21; m12 11,13>12; m13 6,16>5; m14 76,74>75; m15 89,99>100;"
+        " m16 46,68>57; m17 29,39>28; m18 73,95>84; m19 58,46>47; m20 39,61>50; m21 33,35>34; m22 74,52>63; m23 16,4>15"
+        "; m24 30,18>29; m25 77,67>78; m26 0,22>11; m27 70,82>71; m28 3,13>14; m29 7,107>106; m30 86,77>87; m31 80,68>6"
+        "9; m32 42,32>43; m33 81,93>82; m34 16,14>15; m35 103,3>102; m36 108,8>9; m37 103,3>4; m38 86,74>85; m39 53,75>"
+        "64; m40 102,4>103; m41 4,92>103; m42 11,10>0; m43 67,69>68; m44 104,94>105; m45 88,90>89; m46 45,67>56; m47 46"
+        ",34>45; m48 44,65>54; m49 23,13>12; m50 107,7>8; m51 24,14>13; m52 88,90>89; m53 65,87>76; m54 79,69>80; m55 1"
+        "5,5>4; m56 71,69>70; m57 23,35>24; m58 12,24>13; m59 96,98>97; m60 44,66>55; m61 92,4>103; m62 45,55>56; m63 5"
+        "1,63>52; m64 53,65>54; m65 28,38>39; m66 79,67>68; m67 33,32>22; m68 53,65>64; m69 46,44>45; m70 12,21>11; m71"
+        " 98,77>87; m72 64,52>63; m73 33,55>44; m74 75,65>76; m75 94,96>95; m76 57,67>56; m77 62,40>51; m78 2,12>1; m79"
+        " 95,105>106; m80 96,8>107; m81 17,7>6; m82 92,80>81; m83 41,39>40; m84 79,67>78; m85 79,67>78; m86 83,93>82; m"
+        "87 72,94>83; m88 38,48>37; m89 65,56>55; m90 108,96>107; m91 78,66>77; m92 61,71>72; m93 42,52>41; m94 54,42>4"
+        "3; m95 82,92>81; m96 6,8>7; m97 8,106>7; m98 94,82>93; m99 91,81>92; m100 22,24>23; m101 64,74>75; m102 88,87>"
+        "77; m103 6,94>105; m104 84,94>83; m105 96,108>97; m106 105,95>94; m107 6,8>7; m108 100,90>101; m109 13,101>2; "
+        "m110 56,78>67; m111 95,105>106; m112 74,84>73; m113 102,4>103; m114 29,51>40; m115 83,81>82; m116 109,97>98; m"
+        "117 85,83>84; m118 91,79>80; m119 51,73>62; m120 89,98>88; m121 36,38>37; s0 0,11; s1 1,2; s2 4,5; s3 5,16; s4"
+        " 6,7; s5 7,8; s6 7,18; s7 8,19; s8 11,12; s9 12,13; s10 14,15; s11 14,25; s12 17,18; s13 17,28; s14 19,20; s15"
+        " 25,36; s16 27,28; s17 28,39; s18 34,45; s19 43,54; s20 44,55; s21 45,56; s22 46,47; s23 48,49; s24 49,50; s25"
+        " 51,62; s26 52,53; s27 53,64; s28 54,65; s29 56,57; s30 58,59; s31 59,60; s32 59,70; s33 60,61; s34 61,62; s35"
+        " 62,73; s36 63,74; s37 65,76; s38 66,77; s39 68,79; s40 71,72; s41 71,82; s42 72,73; s43 72,83; s44 74,85; s45"
+        " 75,76; s46 76,87; s47 77,78; s48 77,88; s49 80,81; s50 84,85; s51 84,95; s52 86,87; s53 86,97; s54 87,77; s55"
+        " 89,100; s56 90,91; s57 95,96; s58 98,109; s59 99,100; s60 100,101; s61 101,2; s62 104,5; s63 105,6; net src 2"
+        "2>98 src 99>98 src 88>98 lock s7 lock m83 src 89>98 lock m66 lock s24 src 77>98 src 55>98 src 1>98 src 77>98 s"
+        "rc 23>98 lock m59 lock m9 src 45>98 src 45>98 lock s40 lock s44");
+    ASSERT_EQ(shape.nets.front()[8].locks.size(), 2u);
+    FamilyTally tally;
+    int locked = 0;
+    EXPECT_EQ(compareLockedGrid(shape, tally, "two locks off a ring", locked).toStdString(), "Success!");
+    EXPECT_GE(locked, 1);
 }

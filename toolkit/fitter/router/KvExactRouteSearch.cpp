@@ -692,7 +692,26 @@ private:
         question.mayCross = [&s](const KvRoutingNode *a, const KvRoutingNode *b) { return s.mayCrossEitherWay(a, b); };
         std::vector<const KvRoutingNode *> path;
         std::size_t work = 0;
-        const bool matched = matching.findPath(question, path, work);
+        bool matched = false;
+        if (question.through.empty()) {
+            matched = matching.findPath(question, path, work);
+        } else {
+            // Nodes to pass that a matching leaves on cycles apart from its path are made to lie on it, and so are
+            // paths that break a rule: the matching decides at once.
+            const auto brokenStep = [&](const std::vector<const KvRoutingNode *> &candidate) {
+                std::vector<int> states;
+                std::size_t broken = 0;
+                follows(state, candidate, states, &broken);
+                return broken;
+            };
+            const std::size_t left = s.m_maxWork > s.m_work ? s.m_maxWork - s.m_work : 0;
+            const KvPathMatching::Answer answer = matching.findPassingPath(question, brokenStep, path, work, left);
+            matched = answer == KvPathMatching::Answer::Path;
+            if (answer == KvPathMatching::Answer::Undecided) {
+                s.spend(std::max(work, left + 1));
+                return false;
+            }
+        }
         if (!s.spend(work))
             return false;
         if (!matched) {
@@ -766,8 +785,10 @@ private:
     }
 
     // Whether the path of nodes from the state is a way on that keeps the rules, ends at a target and passes every
-    // node still to take; states: its states after the first.
-    bool follows(int state, const std::vector<const KvRoutingNode *> &path, std::vector<int> &states)
+    // node still to take; states: its states after the first. broken, when given, receives the first step that
+    // breaks a rule, the last one when the path does not end as a way must, or 0.
+    bool follows(int state, const std::vector<const KvRoutingNode *> &path, std::vector<int> &states,
+                 std::size_t *broken = nullptr)
     {
         KvExactRouteSearch &s = m_search;
         std::uint64_t taken = m_takenMask;
@@ -804,7 +825,11 @@ private:
             --m_onWay[std::size_t(nodeId(path[i + 1]))];
         for (; left > 0; --left)
             comeBack();
-        return keeps && path.size() > 1 && isTarget(path.back()) && taken + 1 == std::uint64_t(1) << m_via.size();
+        const bool way
+            = keeps && path.size() > 1 && isTarget(path.back()) && taken + 1 == std::uint64_t(1) << m_via.size();
+        if (broken)
+            *broken = way ? 0 : !keeps ? states.size() + 1 : std::max<std::size_t>(path.size() - 1, 1);
+        return way;
     }
 
     // With nodes still to take: whether a walk from the state reaches each of them and a target, and each has two

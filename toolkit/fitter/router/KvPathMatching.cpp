@@ -45,7 +45,12 @@ enum class EdgeKind : std::uint8_t {
     Used,
     // Two vertices of one node that leave it unused: when the path may leave the node out.
     Unused,
+    // An edge's two ends, which leave the edge unused: unless the path must use the edge.
+    Idle,
 };
+
+// What a search for a passing path holds of an edge: free, barred from the path, or kept on it.
+enum class Force : std::uint8_t { Free, Barred, Kept };
 
 constexpr int kInputSide = 0;
 constexpr int kOutputSide = 1;
@@ -93,6 +98,7 @@ public:
         }
         m_unusedPairs.clear();
         m_edgeUsable.assign(m_edges.size(), 0);
+        m_force.assign(m_edges.size(), Force::Free);
         noteMateEdges();
     }
 
@@ -101,8 +107,104 @@ public:
     bool findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work)
     {
         path.clear();
-        if (!ask(question))
+        if (!ask(question) || !match(work))
             return false;
+        std::vector<int> edges;
+        followPath(question.start->id, path, edges);
+        return true;
+    }
+
+    Answer findPassingPath(const Question &question, const BrokenStep &brokenStep,
+                           std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork)
+    {
+        path.clear();
+        if (!ask(question))
+            return Answer::NoPath;
+        const Answer answer = branch(question, brokenStep, path, work, maxWork);
+        std::fill(m_force.begin(), m_force.end(), Force::Free);
+        return answer;
+    }
+
+private:
+    static constexpr std::size_t kNoEdge = ~std::size_t(0);
+
+    // The search of findPassingPath under the edges barred and kept so far.
+    Answer branch(const Question &question, const BrokenStep &brokenStep, std::vector<const KvRoutingNode *> &path,
+                  std::size_t &work, std::size_t maxWork)
+    {
+        if (work > maxWork)
+            return Answer::Undecided;
+        if (!match(work))
+            return Answer::NoPath;
+        std::vector<int> edges;
+        path.clear();
+        followPath(question.start->id, path, edges);
+        // The edges one of which every path wanted lacks: a cycle with a node to pass, or the path up to the step
+        // that breaks a rule.
+        std::vector<int> lacking = cycleThroughOneOf(question.through, path);
+        if (lacking.empty()) {
+            const std::size_t broken = brokenStep(path);
+            if (broken == 0)
+                return Answer::Path;
+            lacking.assign(edges.begin(), edges.begin() + std::ptrdiff_t(std::min(broken, edges.size())));
+        }
+        std::vector<Force> before;
+        for (const int edge : lacking)
+            before.push_back(m_force[std::size_t(edge)]);
+        Answer answer = Answer::NoPath;
+        for (std::size_t i = 0; i < lacking.size() && answer == Answer::NoPath; ++i) {
+            const std::size_t edge = std::size_t(lacking[i]);
+            if (m_force[edge] == Force::Kept)
+                continue;
+            m_force[edge] = Force::Barred;
+            answer = branch(question, brokenStep, path, work, maxWork);
+            m_force[edge] = Force::Kept;
+        }
+        for (std::size_t i = 0; i < lacking.size(); ++i)
+            m_force[std::size_t(lacking[i])] = before[i];
+        return answer;
+    }
+
+    // The edges of a cycle of the matching that passes one of the nodes but not the path; empty when the path passes
+    // them all.
+    std::vector<int> cycleThroughOneOf(const std::vector<const KvRoutingNode *> &nodes,
+                                       const std::vector<const KvRoutingNode *> &path) const
+    {
+        std::vector<int> cycle;
+        for (const KvRoutingNode *node : nodes) {
+            if (std::find(path.begin(), path.end(), node) != path.end())
+                continue;
+            int at = node->id;
+            int came = -1;
+            do {
+                const int next = usedEdgeAt(at, came);
+                if (next < 0)
+                    return {};
+                cycle.push_back(next);
+                came = next;
+                const Edge &edge = m_edges[std::size_t(next)];
+                at = edge.first == at ? edge.second : edge.first;
+            } while (at != node->id && cycle.size() <= m_edges.size());
+            return cycle;
+        }
+        return cycle;
+    }
+
+    // A used edge at the node other than `came`, or -1.
+    int usedEdgeAt(int node, int came) const
+    {
+        for (const int index : m_nodeEdges[std::size_t(node)]) {
+            const Edge &edge = m_edges[std::size_t(index)];
+            if (index != came && m_mate[edge.firstEnd] != edge.secondEnd)
+                return index;
+        }
+        return -1;
+    }
+
+    // Matches every vertex of the question as it is switched, from the matching before where it still holds; whether
+    // that succeeded.
+    bool match(std::size_t &work)
+    {
         const std::size_t size = boost::num_vertices(m_matched) + boost::num_edges(m_matched);
         work += size;
         // The matching of the last question where it still holds.
@@ -132,14 +234,8 @@ public:
         }
         finder.get_current_matching(&m_mate[0]);
         noteMateEdges();
-        if (unmatched > 0)
-            return false;
-        followPath(question.start->id, path);
-        return true;
+        return unmatched == 0;
     }
-
-private:
-    static constexpr std::size_t kNoEdge = ~std::size_t(0);
 
     struct VertexOn
     {
@@ -204,7 +300,7 @@ private:
     {
         const int index = int(m_edges.size());
         Edge edge { routingEdge, first, second, addVertex(VertexKind::Always, -1), addVertex(VertexKind::Always, -1) };
-        join(edge.firstEnd, edge.secondEnd, EdgeKind::Always, index);
+        join(edge.firstEnd, edge.secondEnd, EdgeKind::Idle, index);
         m_unusedPairs.emplace_back(edge.firstEnd, edge.secondEnd);
         ends[std::size_t(first)].emplace_back(firstClass, edge.firstEnd);
         m_nodeEdges[std::size_t(first)].push_back(index);
@@ -307,9 +403,11 @@ private:
         case EdgeKind::Always:
             return true;
         case EdgeKind::Used:
-            return m_edgeUsable[std::size_t(m_edgeRef[e])] != 0;
+            return m_edgeUsable[std::size_t(m_edgeRef[e])] != 0 && m_force[std::size_t(m_edgeRef[e])] != Force::Barred;
         case EdgeKind::Unused:
             return m_role[std::size_t(m_edgeRef[e])] == Role::Optional;
+        case EdgeKind::Idle:
+            return m_force[std::size_t(m_edgeRef[e])] != Force::Kept;
         }
         return false;
     }
@@ -375,24 +473,18 @@ private:
         }
     }
 
-    // The path of the matching from the start, along the used edges, to the end it reaches.
-    void followPath(int start, std::vector<const KvRoutingNode *> &path) const
+    // The path of the matching from the start, along the used edges, to the end it reaches, and the edges it takes.
+    void followPath(int start, std::vector<const KvRoutingNode *> &path, std::vector<int> &edges) const
     {
         int at = start;
         int came = -1;
         path.push_back(m_graph.nodes()[std::size_t(at)].get());
         while (path.size() <= m_graph.nodes().size()) {
-            int next = -1;
-            for (const int index : m_nodeEdges[std::size_t(at)]) {
-                const Edge &edge = m_edges[std::size_t(index)];
-                if (index != came && m_mate[edge.firstEnd] != edge.secondEnd) {
-                    next = index;
-                    break;
-                }
-            }
+            const int next = usedEdgeAt(at, came);
             if (next < 0 || m_edges[std::size_t(next)].second < 0)
                 return;
             const Edge &edge = m_edges[std::size_t(next)];
+            edges.push_back(next);
             came = next;
             at = edge.first == at ? edge.second : edge.first;
             path.push_back(m_graph.nodes()[std::size_t(at)].get());
@@ -423,6 +515,8 @@ private:
     std::vector<std::uint8_t> m_usable;
     std::vector<Role> m_role;
     std::vector<std::uint8_t> m_edgeUsable;
+    // Per edge: what the search for a passing path holds of it; free outside that search.
+    std::vector<Force> m_force;
     // The matching of the last question and the edge of each pair.
     std::vector<Vertex> m_mate;
     std::vector<std::size_t> m_mateEdge;
@@ -443,6 +537,13 @@ bool KvPathMatching::mayEndAt(const KvRoutingNode *node) const
 bool KvPathMatching::findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work)
 {
     return m_gadgets->findPath(question, path, work);
+}
+
+KvPathMatching::Answer KvPathMatching::findPassingPath(const Question &question, const BrokenStep &brokenStep,
+                                                       std::vector<const KvRoutingNode *> &path, std::size_t &work,
+                                                       std::size_t maxWork)
+{
+    return m_gadgets->findPassingPath(question, brokenStep, path, work, maxWork);
 }
 
 } // namespace orvia::config_toolkit::fitter::router
