@@ -14,6 +14,15 @@ namespace {
 
 const std::string zedoLocation = "zedo[0].zedo[0]";
 
+// Takes the newest step off the stack without undoing it, so that the stack is as clean as it was before the step.
+void dropNewestStep(QUndoStack &stack)
+{
+    // The stack hands its steps out as const, but holds them as they were pushed. An undo takes an obsolete step
+    // off without running it.
+    const_cast<QUndoCommand *>(stack.command(stack.index() - 1))->setObsolete(true);
+    stack.undo();
+}
+
 } // namespace
 
 KvDesignManager::KvDesignManager(KvConfiguration *configuration, const QString &libraryOverride,
@@ -144,8 +153,12 @@ bool KvDesignManager::writePersonality()
         changing = true;
         return writeParam(zedoLocation, id, value);
     });
-    if (changing)
+    if (changing) {
         stack.endMacro();
+        // A refused write put back what it had written: its step would change nothing, on undo or redo.
+        if (!written)
+            dropNewestStep(stack);
+    }
     return written;
 }
 

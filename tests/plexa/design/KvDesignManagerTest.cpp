@@ -218,6 +218,72 @@ TEST_F(KvPlexaDesignManagerTest, SaveAfterWhichTheTouchBlockCannotBeReadFails)
 
 namespace {
 
+// The value of a parameter of the open design's touch block; empty when the block or the parameter is missing.
+std::string touchParam(KvDesignManager &manager, const std::string &id)
+{
+    for (const config::ipc::KvParam &param :
+         manager.deviceModifier(manager.deviceId())->parameters(QStringLiteral("zedo[0].zedo[0]"))) {
+        if (param.id == id)
+            return param.value;
+    }
+    return std::string();
+}
+
+} // namespace
+
+// The pins go into the design as one undoable step, and only when the design takes them. A save whose values the
+// design refuses (the touch block was disabled since it was read, so a row's new pin cannot be written) puts back
+// what it wrote and leaves no step either: the stack stays clean, without a step whose undo and redo change nothing,
+// with the undo limit of one step the tool keeps and without a limit.
+TEST_F(KvPlexaDesignManagerTest, PinsAreOneUndoStepOnlyWhenTheDesignTakesThem)
+{
+    for (const bool limited : { true, false }) {
+        SCOPED_TRACE(limited ? "undo limit 1" : "no undo limit");
+        KvDesignManager &manager = *makeManager();
+        if (!limited)
+            manager.removeUndoLimit();
+        QUndoStack &stack = *manager.undoStack();
+        ASSERT_TRUE(manager.openFile(copyDesign(QStringLiteral("touch-board.orvia"))));
+        ASSERT_EQ(touchParam(manager, "SensorCount"), "8");
+
+        // The design's eight rows become the configuration's three in one step, undone and redone as one.
+        ASSERT_TRUE(manager.saveDesign());
+        ASSERT_EQ(stack.count(), 1);
+        EXPECT_EQ(stack.index(), 1);
+        EXPECT_EQ(stack.text(0), QStringLiteral("Pins Changed"));
+        EXPECT_TRUE(stack.isClean());
+        EXPECT_EQ(touchParam(manager, "SensorCount"), "3");
+        EXPECT_EQ(touchParam(manager, "SensorName2"), "Button1_Sns0");
+        stack.undo();
+        EXPECT_EQ(touchParam(manager, "SensorCount"), "8");
+        EXPECT_EQ(touchParam(manager, "SensorName2"), "LinearSlider0_Sns0");
+        EXPECT_FALSE(stack.isClean());
+        stack.redo();
+        EXPECT_EQ(touchParam(manager, "SensorCount"), "3");
+        EXPECT_EQ(touchParam(manager, "SensorName2"), "Button1_Sns0");
+        EXPECT_TRUE(stack.isClean());
+
+        manager.deviceModifier(manager.deviceId())->applyPersonalityState("zedo[0].zedo[0]", "touch", {});
+        plexa::KvPinModel &pins = *m_configuration.pinModel();
+        ASSERT_TRUE(pins.setData(pins.index(1, 1), QStringLiteral("ioss[0].port[0].pin[5]"), Qt::EditRole));
+        m_prompts->errors.clear();
+        const int stepsBefore = stack.count();
+        EXPECT_FALSE(manager.saveDesign());
+        EXPECT_FALSE(m_prompts->errors.filter(QStringLiteral("Error setting parameter")).isEmpty())
+            << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(stack.isClean());
+        EXPECT_EQ(stack.index(), stack.count());
+        // A limit of one step lets any write drop the step before it; without a limit that step is all there is.
+        if (limited)
+            EXPECT_LE(stack.count(), stepsBefore);
+        else
+            EXPECT_EQ(stack.count(), stepsBefore);
+        EXPECT_FALSE(manager.isFileModified());
+    }
+}
+
+namespace {
+
 // Starts the window as the program does, with the program's options and the given arguments.
 void plexaDesignStartWindow(plexa::tool::KvMainWindow &window, const QStringList &arguments)
 {
