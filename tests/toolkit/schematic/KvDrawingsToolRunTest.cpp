@@ -1,12 +1,13 @@
-// The drawings program under the limits a build server or a shared machine may set, and with a platform that cannot
-// start: every run ends by itself, with its work done or with exit code 1 and a message naming the cause, never on a
-// signal.
+// The drawings program under the limits a build server or a shared machine may set, with a platform that cannot
+// start and without a font it can load: every run ends by itself, with its work done or with exit code 1 and a
+// message naming the cause, never on a signal.
 #include "tests/common/KvAddressSpaceSweep.h"
 #include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -160,4 +161,74 @@ TEST(KvDrawingsToolRun, RunsEndCleanlyUnderAnAddressSpaceLimit)
         limits.push_back(loaded + mebibytes * orvia::test::kvMebibyte);
     orvia::test::expectCleanEndsUnderLimits(command, limits, withoutDisplay(),
                                             QStringLiteral("Not enough memory: kv_drawings stopped"));
+}
+
+namespace {
+
+// A font configuration in the folder: one that reads its fonts from the folder "fonts" beside it alone, whose files
+// are written as given, or the system's own. The font library's cache goes to the folder too, never the system's.
+QString fontConfiguration(const QTemporaryDir &folder, const QByteArray *fontFile)
+{
+    QString fonts = QStringLiteral("<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>");
+    if (fontFile) {
+        const QString fontsFolder = folder.filePath(QStringLiteral("fonts"));
+        QDir().mkpath(fontsFolder);
+        if (!fontFile->isEmpty())
+            orvia::test::writeFile(fontsFolder + QStringLiteral("/DejaVuSans.ttf"), *fontFile);
+        fonts = QStringLiteral("<dir>%1</dir>").arg(fontsFolder);
+    }
+    const QString configuration = folder.filePath(QStringLiteral("fonts.conf"));
+    orvia::test::writeFile(configuration,
+                           QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>%1</cachedir>\n  %2\n"
+                                          "</fontconfig>\n")
+                               .arg(folder.filePath(QStringLiteral("cache")), fonts)
+                               .toUtf8());
+    return configuration;
+}
+
+} // namespace
+
+// Without a font that can be loaded every text of every drawing (pin numbers, names, titles, the legend) would be
+// painted as nothing: the run says so and ends with exit code 1 before it draws, instead of writing the drawings
+// without their texts and calling that success. The system's fonts, read through a configuration of the test's, draw.
+TEST(KvDrawingsToolRun, NoFontThatCanBeLoadedEndsTheRunBeforeItDraws)
+{
+    // The version number a TrueType font file starts with, and then no table the font library can read.
+    const QByteArray garbage = QByteArray("\0\1\0\0", 4) + QByteArray("not a font at all ").repeated(200);
+    const QByteArray noFontFile;
+    const struct
+    {
+        const char *fonts;
+        // The only file of the fonts folder; empty for an empty folder; null for the system's fonts.
+        const QByteArray *fontFile;
+        bool draws;
+    } cases[] = {
+        { "one garbage font file", &garbage, false },
+        { "no font file", &noFontFile, false },
+        { "the system's fonts", nullptr, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fonts);
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        QProcessEnvironment environment = withoutDisplay();
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfiguration(work, c.fontFile));
+        const QString out = work.filePath(QStringLiteral("out"));
+        const KvParallelRun run = orvia::test::runInParallel({ { { drawingsProgram, devicesToDraw, out }, QString() } },
+                                                             environment, runTimeoutMs)
+                                      .front();
+        ASSERT_TRUE(run.finished);
+        if (c.draws) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(run.out, QStringLiteral("wrote 2 drawings to %1\n").arg(out));
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("kv_drawings: no font could be loaded, so the drawings would have no text; nothing was "
+                           "drawn\n")))
+            << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }

@@ -188,6 +188,12 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: kv_drawings <device library folder> <output folder>\n";
         return 2;
     }
+    // Checked once for every drawing: they are all painted in the same font.
+    if (!KvSchematicRenderer::canPaintTexts()) {
+        std::fprintf(stderr, "%s: no font could be loaded, so the drawings would have no text; nothing was drawn\n",
+                     programName);
+        return 1;
+    }
     FailureReport failure;
     const QString library = QDir(args[1]).absolutePath();
     QStringList devices;
