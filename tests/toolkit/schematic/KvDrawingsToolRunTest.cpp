@@ -1,6 +1,6 @@
 // The drawings program under the limits a build server or a shared machine may set, with a platform that cannot
-// start and without a font it can load: every run ends by itself, with its work done or with exit code 1 and a
-// message naming the cause, never on a signal.
+// start, without a font it can load and with a standard output it cannot write: every run ends by itself, with its
+// work done or with exit code 1 and a message naming the cause, never on a signal.
 #include "tests/common/KvAddressSpaceSweep.h"
 #include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvSilentDisplay.h"
@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -230,5 +231,45 @@ TEST(KvDrawingsToolRun, NoFontThatCanBeLoadedEndsTheRunBeforeItDraws)
             << run.err.toStdString();
         EXPECT_EQ(run.out, QString());
         EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+// A standard output that cannot be written (a full device, one open for reading only, or none at all) would lose the
+// run's summary: the run ends with exit code 1 and says why on the error stream, with the summary where the drawings
+// were drawn. With no standard output at all nothing is drawn: a file opened later would take its place.
+TEST(KvDrawingsToolRun, AStandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const struct
+    {
+        const char *redirection;
+        // What the error stream says; %1 is the output folder.
+        const char *message;
+        bool draws;
+    } cases[] = {
+        { ">/dev/full",
+          "kv_drawings: cannot write to the standard output: No space left on device; wrote 2 drawings to %1\n", true },
+        { "1</dev/null",
+          "kv_drawings: cannot write to the standard output: Bad file descriptor; wrote 2 drawings to %1\n", true },
+        { ">&-",
+          "kv_drawings: the standard output is closed, so the run could not tell what it drew; nothing was "
+          "drawn\n",
+          false },
+    };
+    std::vector<QStringList> commands;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        commands.push_back({ QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("exec \"$0\" \"$@\" %1").arg(QLatin1String(cases[i].redirection)),
+                             drawingsProgram, devicesToDraw, work.filePath(QString::number(i)) });
+    }
+    const std::vector<KvParallelRun> runs = runAll(commands);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].redirection);
+        ASSERT_TRUE(runs[i].finished);
+        const QString out = work.filePath(QString::number(i));
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err.toStdString();
+        EXPECT_TRUE(runs[i].err.contains(QString::fromLatin1(cases[i].message).arg(out))) << runs[i].err.toStdString();
+        EXPECT_EQ(QDir(out).entryList({ QStringLiteral("*-styles.json") }, QDir::Files).size(), cases[i].draws ? 2 : 0);
     }
 }
