@@ -37,6 +37,13 @@ constexpr double textBoxSize = 100000;
 
 constexpr qint64 defaultMaxPixels = 25000000;
 
+// The font a painter starts with on any picture, which the texts are painted in: every image has the same resolution.
+QFont startingFont()
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    return QPainter(&probe).font();
+}
+
 // Start of a box of the given extent along one screen axis, aligned to the anchor by its code.
 double alignedStart(int code, double anchor, double extent)
 {
@@ -674,10 +681,14 @@ std::vector<KvRenderedText> KvSchematicRenderer::layOutTexts(const QFont &base) 
 
 std::vector<KvRenderedText> KvSchematicRenderer::layOutTexts() const
 {
-    // The font a painter starts with on any picture: every image has the same resolution.
-    QImage probe(1, 1, QImage::Format_RGB32);
-    const QFont base = QPainter(&probe).font();
-    return layOutTexts(base);
+    return layOutTexts(startingFont());
+}
+
+bool KvSchematicRenderer::canPaintTexts()
+{
+    const QFontMetricsF metrics(startingFont());
+    const QString sample = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return std::any_of(sample.begin(), sample.end(), [&metrics](QChar letter) { return metrics.inFont(letter); });
 }
 
 std::vector<KvRenderedText> KvSchematicRenderer::paintedTexts() const

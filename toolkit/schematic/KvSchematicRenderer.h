@@ -64,6 +64,9 @@ public:
     static QByteArray png(const QImage &picture);
     // Where each text is painted, in drawing units, by shape id.
     std::map<std::string, QRectF> textBoxes() const;
+    // Whether the font the texts are painted in has any of the digits and letters they are made of. Where no font
+    // could be loaded, Qt paints every text as nothing and the pictures come out without them. Needs a QGuiApplication.
+    static bool canPaintTexts();
 
 private:
     const KvShapeStyle &normalStyle(const std::string &shapeId) const;

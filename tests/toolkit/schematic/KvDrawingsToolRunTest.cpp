@@ -1,17 +1,19 @@
-// The drawings program under the limits a build server or a shared machine may set, and with a platform that cannot
-// start: every run ends by itself, with its work done or with exit code 1 and a message naming the cause, never on a
-// signal.
+// The drawings program under the limits a build server or a shared machine may set, with a platform that cannot
+// start, without a font it can load and with a standard output it cannot write: every run ends by itself, with its
+// work done or with exit code 1 and a message naming the cause, never on a signal.
 #include "tests/common/KvAddressSpaceSweep.h"
 #include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -160,4 +162,114 @@ TEST(KvDrawingsToolRun, RunsEndCleanlyUnderAnAddressSpaceLimit)
         limits.push_back(loaded + mebibytes * orvia::test::kvMebibyte);
     orvia::test::expectCleanEndsUnderLimits(command, limits, withoutDisplay(),
                                             QStringLiteral("Not enough memory: kv_drawings stopped"));
+}
+
+namespace {
+
+// A font configuration in the folder: one that reads its fonts from the folder "fonts" beside it alone, whose files
+// are written as given, or the system's own. The font library's cache goes to the folder too, never the system's.
+QString fontConfiguration(const QTemporaryDir &folder, const QByteArray *fontFile)
+{
+    QString fonts = QStringLiteral("<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>");
+    if (fontFile) {
+        const QString fontsFolder = folder.filePath(QStringLiteral("fonts"));
+        QDir().mkpath(fontsFolder);
+        if (!fontFile->isEmpty())
+            orvia::test::writeFile(fontsFolder + QStringLiteral("/DejaVuSans.ttf"), *fontFile);
+        fonts = QStringLiteral("<dir>%1</dir>").arg(fontsFolder);
+    }
+    const QString configuration = folder.filePath(QStringLiteral("fonts.conf"));
+    orvia::test::writeFile(configuration,
+                           QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>%1</cachedir>\n  %2\n"
+                                          "</fontconfig>\n")
+                               .arg(folder.filePath(QStringLiteral("cache")), fonts)
+                               .toUtf8());
+    return configuration;
+}
+
+} // namespace
+
+// Without a font that can be loaded every text of every drawing (pin numbers, names, titles, the legend) would be
+// painted as nothing: the run says so and ends with exit code 1 before it draws, instead of writing the drawings
+// without their texts and calling that success. The system's fonts, read through a configuration of the test's, draw.
+TEST(KvDrawingsToolRun, NoFontThatCanBeLoadedEndsTheRunBeforeItDraws)
+{
+    // The version number a TrueType font file starts with, and then no table the font library can read.
+    const QByteArray garbage = QByteArray("\0\1\0\0", 4) + QByteArray("not a font at all ").repeated(200);
+    const QByteArray noFontFile;
+    const struct
+    {
+        const char *fonts;
+        // The only file of the fonts folder; empty for an empty folder; null for the system's fonts.
+        const QByteArray *fontFile;
+        bool draws;
+    } cases[] = {
+        { "one garbage font file", &garbage, false },
+        { "no font file", &noFontFile, false },
+        { "the system's fonts", nullptr, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fonts);
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        QProcessEnvironment environment = withoutDisplay();
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfiguration(work, c.fontFile));
+        const QString out = work.filePath(QStringLiteral("out"));
+        const KvParallelRun run = orvia::test::runInParallel({ { { drawingsProgram, devicesToDraw, out }, QString() } },
+                                                             environment, runTimeoutMs)
+                                      .front();
+        ASSERT_TRUE(run.finished);
+        if (c.draws) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(run.out, QStringLiteral("wrote 2 drawings to %1\n").arg(out));
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("kv_drawings: no font could be loaded, so the drawings would have no text; nothing was "
+                           "drawn\n")))
+            << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+// A standard output that cannot be written (a full device, one open for reading only, or none at all) would lose the
+// run's summary: the run ends with exit code 1 and says why on the error stream, with the summary where the drawings
+// were drawn. With no standard output at all nothing is drawn: a file opened later would take its place.
+TEST(KvDrawingsToolRun, AStandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const struct
+    {
+        const char *redirection;
+        // What the error stream says; %1 is the output folder.
+        const char *message;
+        bool draws;
+    } cases[] = {
+        { ">/dev/full",
+          "kv_drawings: cannot write to the standard output: No space left on device; wrote 2 drawings to %1\n", true },
+        { "1</dev/null",
+          "kv_drawings: cannot write to the standard output: Bad file descriptor; wrote 2 drawings to %1\n", true },
+        { ">&-",
+          "kv_drawings: the standard output is closed, so the run could not tell what it drew; nothing was "
+          "drawn\n",
+          false },
+    };
+    std::vector<QStringList> commands;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        commands.push_back({ QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("exec \"$0\" \"$@\" %1").arg(QLatin1String(cases[i].redirection)),
+                             drawingsProgram, devicesToDraw, work.filePath(QString::number(i)) });
+    }
+    const std::vector<KvParallelRun> runs = runAll(commands);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].redirection);
+        ASSERT_TRUE(runs[i].finished);
+        const QString out = work.filePath(QString::number(i));
+        EXPECT_EQ(runs[i].exitCode, 1) << runs[i].err.toStdString();
+        EXPECT_TRUE(runs[i].err.contains(QString::fromLatin1(cases[i].message).arg(out))) << runs[i].err.toStdString();
+        EXPECT_EQ(QDir(out).entryList({ QStringLiteral("*-styles.json") }, QDir::Files).size(), cases[i].draws ? 2 : 0);
+    }
 }

@@ -22,9 +22,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::schematic;
@@ -51,6 +53,13 @@ QString silentDisplayFailure(const QStringList &arguments)
     if (answer != KvDisplayProbe::Answer::Silent && answer != KvDisplayProbe::Answer::Unasked)
         return QString();
     return KvDisplayProbe::failure(display, answer);
+}
+
+// Whether the standard output is open. Where it is closed, the first file the run opens would take its number: the
+// summary would go into that file, or nowhere.
+bool standardOutputIsOpen()
+{
+    return ::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF;
 }
 
 // Resources a small design might use: pins, a touch channel and its routing, clocks and a counter.
@@ -87,6 +96,18 @@ public:
 private:
     bool failed = false;
 };
+
+// Says on the standard output what the run drew. Where that cannot be written (a full device, a stream open for
+// reading only), the summary would be lost: it is said on the error stream with the reason, and the run has failed.
+void tellSummary(const QString &summary, FailureReport &failure)
+{
+    const QByteArray line = summary.toLocal8Bit() + '\n';
+    if (std::fputs(line.constData(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return;
+    const int reason = errno;
+    failure(QStringLiteral("%1: cannot write to the standard output: %2; %3")
+                .arg(QLatin1String(programName), qt_error_string(reason), summary));
+}
 
 // The names in the folder, hidden ones (".", ".." and those of tools such as version control) left out; false, with
 // the system's reason, when it cannot be listed (it is not there, is no folder, may not be read, or no file can be
@@ -161,6 +182,13 @@ QString deviceFailure(const QDir &folder, const KvError &failure)
 int main(int argc, char **argv)
 {
     KvRunLimits::prepare(programName);
+    if (!standardOutputIsOpen()) {
+        std::fprintf(stderr,
+                     "%s: the standard output is closed, so the run could not tell what it drew; nothing was "
+                     "drawn\n",
+                     programName);
+        return 1;
+    }
     if (!KvRunLimits::fitOpenFiles(programName))
         return 1;
     if (!KvRunLimits::hasAddressSpaceRoom(paintingRoom))
@@ -187,6 +215,12 @@ int main(int argc, char **argv)
     if (args.size() != 3) {
         QTextStream(stderr) << "usage: kv_drawings <device library folder> <output folder>\n";
         return 2;
+    }
+    // Checked once for every drawing: they are all painted in the same font.
+    if (!KvSchematicRenderer::canPaintTexts()) {
+        std::fprintf(stderr, "%s: no font could be loaded, so the drawings would have no text; nothing was drawn\n",
+                     programName);
+        return 1;
     }
     FailureReport failure;
     const QString library = QDir(args[1]).absolutePath();
@@ -257,7 +291,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    QTextStream(stdout) << "wrote " << written << " drawings to " << out.absolutePath() << "\n";
+    tellSummary(QStringLiteral("wrote %1 drawings to %2").arg(written).arg(out.absolutePath()), failure);
     // A run that drew nothing has failed too, though nothing it tried went wrong (devices without drawings).
     return failure.any() || written == 0 ? 1 : 0;
 }
