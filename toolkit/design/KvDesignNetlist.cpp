@@ -469,11 +469,13 @@ KvDesignNetlist::RouteIterator KvDesignNetlist::dropRoute(KvDesignFileMuxData &m
                                                           const Locations &ports)
 {
     const auto &[common, arm] = route->first;
+    const DroppedRouteKey key { mux.name, common, ports };
     // A route without switches is never written, so nothing the user locked goes with it.
-    if (route->second && !route->second->switches.empty())
-        m_droppedLockedRoutes[{ mux.name, common, ports }]
-            = DroppedLockedRoute { mux.name, arm, rowOfArm(mux.name, arm), common, ports,
-                                   std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
+    if (route->second && !route->second->switches.empty()) {
+        auto kept = std::make_shared<const KvDesignFileLockedRouteData>(*route->second);
+        m_droppedLockedRoutes[key] = DroppedLockedRoute { mux.name, arm, rowOfRoute(key, arm), common, ports, kept };
+    }
+    m_restoredRouteRows.erase(key);
     return mux.lockedRoutes.erase(route);
 }
 
@@ -486,6 +488,18 @@ QString KvDesignNetlist::rowOfArm(const QString &muxKey, int arm) const
 {
     personalities::KvPersonality *personality = personalityOfMux(muxKey);
     return personality ? validation::KvMuxArmRowName::rowName(*personality, muxIdOf(muxKey), arm) : QString();
+}
+
+QString KvDesignNetlist::rowOfRoute(const DroppedRouteKey &route, int arm) const
+{
+    const QString &muxKey = std::get<0>(route);
+    const auto restored = m_restoredRouteRows.find(route);
+    personalities::KvPersonality *personality = personalityOfMux(muxKey);
+    // A row that is no row of the block any more was renamed, or went: the route is then the arm's row's.
+    if (restored != m_restoredRouteRows.end() && personality
+        && validation::KvMuxArmRowName::isRow(*personality, muxIdOf(muxKey), restored->second))
+        return restored->second;
+    return rowOfArm(muxKey, arm);
 }
 
 void KvDesignNetlist::noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin)
@@ -521,6 +535,7 @@ std::vector<KvDesignNetlist::TakenPin> KvDesignNetlist::rowsOnTakenPins() const
 void KvDesignNetlist::keepEditRecords(const KvDesignNetlist &previous)
 {
     m_droppedLockedRoutes.insert(previous.m_droppedLockedRoutes.begin(), previous.m_droppedLockedRoutes.end());
+    m_restoredRouteRows.insert(previous.m_restoredRouteRows.begin(), previous.m_restoredRouteRows.end());
     m_takenPins.insert(previous.m_takenPins.begin(), previous.m_takenPins.end());
 }
 
@@ -554,6 +569,7 @@ void KvDesignNetlist::restoreDroppedRoutes()
             continue;
         }
         mux->lockedRoutes[{ record.common, *arm }] = std::make_unique<KvDesignFileLockedRouteData>(*record.route);
+        m_restoredRouteRows[dropped->first] = record.row;
         markModified();
         dropped = m_droppedLockedRoutes.erase(dropped);
     }
@@ -754,6 +770,9 @@ void KvDesignNetlist::applyRoute(const Locations &terminals, std::unique_ptr<KvD
     const MuxArm found = resolveMuxArm(terminals);
     if (found.commonTerminal && found.armFound) {
         found.mux->lockedRoutes[{ *found.commonTerminal, found.armIndex }] = std::move(route);
+        // A lock made on the arm is its row's own, whatever route the arm held before.
+        m_restoredRouteRows.erase(
+            { found.mux->name, *found.commonTerminal, found.mux->arms.at(found.armIndex)->ports });
         markModified();
         return;
     }

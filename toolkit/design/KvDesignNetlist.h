@@ -76,8 +76,9 @@ public:
         QString muxKey;
         // The arm that held the route when it was dropped.
         int arm = -1;
-        // The row that arm was when the route was dropped, as the user knows it (a touch block's stored sensor name),
-        // told by the warning: the arm itself may hold another row by then, or be gone.
+        // The row the route was made for, as the user knows it (a touch block's stored sensor name), told by the
+        // warning: the row of the arm that held it when it was first dropped, whichever arms it was stored on again
+        // since with its pin. The arm itself may hold another row by then, or be gone.
         QString row;
         KvFitChipLocation common;
         // The ports the route was made for: the arm's ports before the edit, or the pins whose pads it names.
@@ -186,7 +187,8 @@ public:
     // each the row of such an arm still on its pin beside the row that took it.
     std::vector<TakenPin> rowsOnTakenPins() const;
     // Takes over what another netlist of the same device learnt from its edits, as a rebuild of the design does:
-    // the routes it dropped (those this netlist dropped itself stay) and the pins its arms took from other arms.
+    // the routes it dropped (those this netlist dropped itself stay), the rows the routes it stored again were made
+    // for, and the pins its arms took from other arms.
     void keepEditRecords(const KvDesignNetlist &previous);
 
     // Adds a record to the element and rebuilds the indexes.
@@ -240,6 +242,9 @@ private:
     personalities::KvPersonality *personalityOfMux(const QString &muxKey) const;
     // The name of the row that the arm of the mux is now; empty without the mux's personality.
     QString rowOfArm(const QString &muxKey, int arm) const;
+    // The row a route was made for: the row it was first dropped from, when an edit stored it again since and that
+    // row is still one of the block's; else the row of the arm that holds it.
+    QString rowOfRoute(const DroppedRouteKey &route, int arm) const;
     // Notes the pin taken from the arm of another mux of the same personality.
     void noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin);
     // Whether the arm the pin was taken from is still as the take left it.
@@ -286,6 +291,10 @@ private:
     QHash<QString, QString> m_terminalParameters;
     QHash<QString, QString> m_allowedPatterns;
     DroppedLockedRoutes m_droppedLockedRoutes;
+    // For each route that an edit dropped and stored again, by its name as a dropped route's: the row it was made
+    // for, which its pin may have left for another row's arm meanwhile. A lock the user makes on an arm is that
+    // arm's row's own.
+    std::map<DroppedRouteKey, QString> m_restoredRouteRows;
     TakenPins m_takenPins;
     mutable std::optional<QHash<QString, std::vector<const fitter::fitlib::KvFitChipPort *>>> m_portsAtSwitches;
 };

@@ -1754,4 +1754,49 @@ TEST(KvExampleDesignService, RowsOnOnePinAcrossTheShieldAndSenseMuxesAreWarnedOf
     }
 }
 
+// A lock moved with its pin to other rows' arms and dropped from the last of them is warned of by the row it was
+// made for: Button0's row, then Proximity0's, set onto LinearSlider0's first pin P2.0, LinearSlider0's row moved to
+// P1.4, and Button0's and Proximity0's rows set back. The rows set back get their own locks back; the lock made for
+// P2.0 on LinearSlider0's row is the one dropped, and is named so, through a rebuild of the design model too.
+TEST(KvExampleDesignService, ADroppedLockIsWarnedOfByTheRowItWasMadeFor)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 1, serviceSliderRow0.pin), "");
+    ASSERT_EQ(setServiceRowPin(example, serviceProximityRow.arm, serviceSliderRow0.pin), "");
+    ASSERT_EQ(setServiceRowPin(example, serviceSliderRow0.arm, "ioss[0].port[1].pin[4]"), "");
+    ASSERT_EQ(setServiceRowPin(example, 1, "ioss[0].port[1].pin[2]"), "");
+    ASSERT_EQ(setServiceRowPin(example, serviceProximityRow.arm, serviceProximityRow.pin), "");
+    const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.folder.filePath(QStringLiteral("renamed.orvia")).toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_EQ(
+        serviceNoticesHeaderLines(example, QStringLiteral("was dropped")),
+        QStringList {
+            QStringLiteral("#warning \"%1 (Zedo channel (touch))\"").arg(QString::fromStdString(dropped.front())) });
+}
+
+// A row moved to another arm and renamed in the same change, as the design road stores a renamed widget's rows
+// behind a new one: its pin's lock goes with it, and dropped afterwards, the lock is warned of by the row's new name,
+// the old one being no row's any more.
+TEST(KvExampleDesignService, ALockCarriedWithARenamedRowIsWarnedOfByItsNewName)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 1, ""), "");
+    ASSERT_EQ(setServiceRowPin(example, 8, "ioss[0].port[1].pin[2]"), "");
+    ASSERT_EQ(setServiceTouchParam(example, "SensorName8", "Key0_Sns0"), "");
+    ASSERT_EQ(setServiceTouchParam(example, "SensorName1", ""), "");
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+
+    ASSERT_EQ(setServiceRowPin(example, 8, "ioss[0].port[1].pin[4]"), "");
+    const ServiceRowPin key { 8, "ioss[0].port[1].pin[2]", 10, "Key0_Sns0" };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              std::vector<std::string> { serviceDropWarning(key, "ioss0_pad_amuxa_10, zedo_sense_a0") });
+}
+
 } // namespace
