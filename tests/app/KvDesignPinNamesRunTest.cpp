@@ -277,6 +277,10 @@ TEST_P(KvDesignPinNamesRunTest, EveryRowKeepsItsPinItsLocksAndItsOwnPad)
             << named.toStdString() << "\n" << notices.toStdString();
     }
     EXPECT_EQ(design.count(QStringLiteral("<LockedRoute ")) + droppedLines.size(), storedLocks);
+    // Each row keeps a pin of its own (or none), whichever arm it moved to: no two rows are said to share one.
+    EXPECT_EQ(output.split(QLatin1Char('\n')).filter(QStringLiteral("both on the pin")), QStringList())
+        << output.toStdString();
+    EXPECT_FALSE(notices.contains(QStringLiteral("both on the pin"))) << notices.toStdString();
     if (c.designUnchanged) {
         EXPECT_EQ(design.toUtf8(), storedDesign);
     }

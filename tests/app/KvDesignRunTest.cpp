@@ -776,6 +776,44 @@ TEST_F(KvDesignRunTest, TwoRowsOnOnePinAreAWarningOfTheRunUntilEitherMoves)
     EXPECT_EQ(buses().electrodeProblem({ 8, 10, 16, 17, 18, 19, 20, 21 }).toStdString(), "");
 }
 
+// A board saved before the touch block had a shield mux, with the shield row's pin on Button0's P1.2 in the sense
+// mux: the run moves the shield's pin to the shield mux, which takes P1.2 from Button0's arm too. Button0's
+// electrode still has P1.2 in the touch configuration, so the run says, as one warning line and one #warning, that
+// the two rows are on one pin, beside the dropped lock of Button0's pin; the hardware drives P1.2's pad (10) from the
+// shield driver only and senses every other row.
+TEST_F(KvDesignRunTest, AShieldTakingARowsPinIsAWarningOfTheRun)
+{
+    switchTheShieldOn();
+    const QString designPath = path(QStringLiteral("board/touch.orvia"));
+    QByteArray design = orvia::test::readFile(designPath);
+    ASSERT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield0"));
+    const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
+    ASSERT_GT(secondArm, 0);
+    design.insert(secondArm, "<Arm><Port name=\"ioss[0].port[1].pin[2]\"/></Arm>\n");
+    orvia::test::writeFile(designPath, design);
+
+    const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
+    ASSERT_TRUE(shielded.finished);
+    ASSERT_EQ(shielded.exitCode, 0) << shielded.err.toStdString();
+    const QString warning = QStringLiteral(
+        "The rows 'Button0_Sns0' and 'Shield0' are both on the pin ioss[0].port[1].pin[2]: one electrode is read as "
+        "two rows, and each row needs a pin of its own. (Zedo channel (touch))");
+    EXPECT_EQ(shielded.err.split(QLatin1Char('\n')).filter(QStringLiteral("both on the pin")),
+              QStringList { QStringLiteral("Warning: ") + warning })
+        << shielded.err.toStdString();
+    EXPECT_EQ(shielded.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")).size(), 1)
+        << shielded.err.toStdString();
+    const QByteArray header = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
+    EXPECT_EQ(noticeDirectiveTexts(header, "#warning").filter(QStringLiteral("both on the pin")),
+              QStringList { warning });
+
+    orvia::test::KvAmuxBusModel hardware(
+        QString::fromUtf8(orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_routing.c")))),
+        QString::fromUtf8(
+            orvia::test::readFile(path(QStringLiteral("lib/libraries/korpa-1.0/include/kv_device_headers.h")))));
+    EXPECT_EQ(hardware.electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }, 10), QString());
+}
+
 namespace {
 
 // The design road on the touch board whose configuration has the shield switched on and whose design stores the

@@ -93,36 +93,6 @@ inline QStringList touchBoardDesignArguments(const QString &folder,
              folder + QStringLiteral("/lib/libraries/devicesupport.xml") };
 }
 
-// Stores a row of the name at the index of the touch block's sensor names in a design: every later stored name moves
-// one index on, and SensorCount counts the row. False when the design does not hold the count or a name.
-inline bool insertStoredSensorRow(QByteArray &design, int index, const QByteArray &name)
-{
-    // The value of the parameter: where it starts and how long it is; a negative start when it is not there.
-    const auto valueOf = [&design](const QByteArray &id) -> std::pair<int, int> {
-        const QByteArray key = "<Param id=\"" + id + "\" value=\"";
-        const int at = design.indexOf(key);
-        if (at < 0)
-            return { -1, 0 };
-        const int start = at + key.size();
-        return { start, design.indexOf('"', start) - start };
-    };
-    const auto [countStart, countLength] = valueOf("SensorCount");
-    if (countStart < 0)
-        return false;
-    const int count = design.mid(countStart, countLength).toInt();
-    design.replace(countStart, countLength, QByteArray::number(count + 1));
-    QByteArray carried = name;
-    for (int row = index; row <= count; ++row) {
-        const auto [start, length] = valueOf("SensorName" + QByteArray::number(row));
-        if (start < 0)
-            return false;
-        const QByteArray stored = design.mid(start, length);
-        design.replace(start, length, carried);
-        carried = stored;
-    }
-    return true;
-}
-
 // Makes a home with its private runtime folder and copies the touch board into the work folder (see
 // copyTouchBoard); false when a folder cannot be made.
 inline bool prepareTouchBoardFolders(const QTemporaryDir &home, const QTemporaryDir &work)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orvia::test {
 
@@ -89,6 +90,34 @@ bool lockTheButtonOntoBusB(QByteArray &design)
         return false;
     design.replace(lock, padOnA.size(), "ioss0_pad_amuxb_10");
     design.replace(sense, int(qstrlen("zedo_sense_a0")), "zedo_sense_b0");
+    return true;
+}
+
+bool insertStoredSensorRow(QByteArray &design, int index, const QByteArray &name)
+{
+    // The value of the parameter: where it starts and how long it is; a negative start when it is not there.
+    const auto valueOf = [&design](const QByteArray &id) -> std::pair<int, int> {
+        const QByteArray key = "<Param id=\"" + id + "\" value=\"";
+        const int at = design.indexOf(key);
+        if (at < 0)
+            return { -1, 0 };
+        const int start = at + key.size();
+        return { start, design.indexOf('"', start) - start };
+    };
+    const auto [countStart, countLength] = valueOf("SensorCount");
+    if (countStart < 0)
+        return false;
+    const int count = design.mid(countStart, countLength).toInt();
+    design.replace(countStart, countLength, QByteArray::number(count + 1));
+    QByteArray carried = name;
+    for (int row = index; row <= count; ++row) {
+        const auto [start, length] = valueOf("SensorName" + QByteArray::number(row));
+        if (start < 0)
+            return false;
+        const QByteArray stored = design.mid(start, length);
+        design.replace(start, length, carried);
+        carried = stored;
+    }
     return true;
 }
 

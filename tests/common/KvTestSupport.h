@@ -62,6 +62,10 @@ std::string testCaseName(const char *name);
 // other rows stay on bus A, which the channel cannot sense together; false when the design has no such lock.
 bool lockTheButtonOntoBusB(QByteArray &design);
 
+// Stores a row of the name at the index of the touch block's sensor names in a design: every later stored name moves
+// one index on, and SensorCount counts the row. False when the design does not hold the count or a name.
+bool insertStoredSensorRow(QByteArray &design, int index, const QByteArray &name);
+
 // Edits of the touch board's configuration (touch.kvplexa of the examples) that change its rows since its design
 // was saved with it. One widget's whole text, empty when there is none of that name; the configuration without the
 // widgets named; with the proximity sensor moved before the button (every row then lies on another arm); with the

@@ -169,11 +169,11 @@ void KvDesignManager::setDevices(const std::vector<const devicedb::KvDcDevice *>
     }
 
     // A rebuild is no reopening: the routes that edits dropped are still warned of until their arms are locked
-    // again.
+    // again, and the rows that lost their pins to other arms are still on them.
     for (const auto &[id, context] : m_deviceContexts) {
         const auto rebuilt = contexts.find(id);
         if (context->netlist && rebuilt != contexts.end() && rebuilt->second->netlist)
-            rebuilt->second->netlist->keepDroppedLockedRoutes(context->netlist->droppedLockedRoutes());
+            rebuilt->second->netlist->keepEditRecords(*context->netlist);
     }
     m_validator.reset();
     m_fitter.reset();

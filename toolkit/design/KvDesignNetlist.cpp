@@ -26,6 +26,17 @@ bool sameLocations(const Locations &a, const Locations &b)
                       [](const KvFitChipLocation &x, const KvFitChipLocation &y) { return x.text == y.text; });
 }
 
+// The location of a mux key's personality, and the id of its mux parameter.
+QString locationOfMux(const QString &muxKey)
+{
+    return muxKey.section(QLatin1Char(':'), 0, 0);
+}
+
+QString muxIdOf(const QString &muxKey)
+{
+    return muxKey.section(QLatin1Char(':'), 1);
+}
+
 } // namespace
 
 std::unique_ptr<KvDesignFileLockedRouteData> mergeLockedRoutes(const KvDesignFileLockedRouteData *a,
@@ -342,8 +353,12 @@ void KvDesignNetlist::joinNets(const KvFitChipLocation &a, const KvFitChipLocati
 void KvDesignNetlist::addTerminalToArm(const QString &muxKey, int arm, const KvFitChipLocation &terminal)
 {
     if (const MuxPtr other = muxOf(terminal); other && other->name != muxKey) {
-        if (const KvDesignFileMuxArmData *held = armHolding(*other, terminal))
-            removeFromArm(other->name, held->index, terminal);
+        if (const KvDesignFileMuxArmData *held = armHolding(*other, terminal)) {
+            const int heldArm = held->index;
+            removeFromArm(other->name, heldArm, terminal);
+            if (locationOfMux(other->name) == locationOfMux(muxKey))
+                noteTakenPin(other->name, heldArm, terminal);
+        }
     }
     const MuxPtr mux = ensureMuxArm(muxKey, arm);
     mux->arms.at(arm)->ports.insert(terminal);
@@ -454,20 +469,74 @@ KvDesignNetlist::RouteIterator KvDesignNetlist::dropRoute(KvDesignFileMuxData &m
                                                           const Locations &ports)
 {
     const auto &[common, arm] = route->first;
+    const DroppedRouteKey key { mux.name, common, ports };
     // A route without switches is never written, so nothing the user locked goes with it.
-    if (route->second && !route->second->switches.empty())
-        m_droppedLockedRoutes[{ mux.name, common, ports }]
-            = DroppedLockedRoute { mux.name, arm, rowOfArm(mux.name, arm), common, ports,
-                                   std::make_shared<const KvDesignFileLockedRouteData>(*route->second) };
+    if (route->second && !route->second->switches.empty()) {
+        auto kept = std::make_shared<const KvDesignFileLockedRouteData>(*route->second);
+        m_droppedLockedRoutes[key] = DroppedLockedRoute { mux.name, arm, rowOfRoute(key, arm), common, ports, kept };
+    }
+    m_restoredRouteRows.erase(key);
     return mux.lockedRoutes.erase(route);
+}
+
+personalities::KvPersonality *KvDesignNetlist::personalityOfMux(const QString &muxKey) const
+{
+    return m_evaluator ? m_evaluator->personalityById(locationOfMux(muxKey)) : nullptr;
 }
 
 QString KvDesignNetlist::rowOfArm(const QString &muxKey, int arm) const
 {
-    const QString location = muxKey.section(QLatin1Char(':'), 0, 0);
-    personalities::KvPersonality *personality = m_evaluator ? m_evaluator->personalityById(location) : nullptr;
-    return personality ? validation::KvMuxArmRowName::rowName(*personality, muxKey.section(QLatin1Char(':'), 1), arm)
-                       : QString();
+    personalities::KvPersonality *personality = personalityOfMux(muxKey);
+    return personality ? validation::KvMuxArmRowName::rowName(*personality, muxIdOf(muxKey), arm) : QString();
+}
+
+QString KvDesignNetlist::rowOfRoute(const DroppedRouteKey &route, int arm) const
+{
+    const QString &muxKey = std::get<0>(route);
+    const auto restored = m_restoredRouteRows.find(route);
+    personalities::KvPersonality *personality = personalityOfMux(muxKey);
+    // A row that is no row of the block any more was renamed, or went: the route is then the arm's row's.
+    if (restored != m_restoredRouteRows.end() && personality
+        && validation::KvMuxArmRowName::isRow(*personality, muxIdOf(muxKey), restored->second))
+        return restored->second;
+    return rowOfArm(muxKey, arm);
+}
+
+void KvDesignNetlist::noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin)
+{
+    m_takenPins[{ muxKey, arm, pin.text }]
+        = TakenPin { pin, muxKey, arm, rowOfArm(muxKey, arm), armConnections(muxKey, arm) };
+}
+
+bool KvDesignNetlist::takenArmUnchanged(const TakenPin &taken) const
+{
+    return sameLocations(armConnections(taken.muxKey, taken.arm), taken.portsLeft)
+        && rowOfArm(taken.muxKey, taken.arm) == taken.row;
+}
+
+void KvDesignNetlist::forgetChangedTakenArms()
+{
+    for (auto taken = m_takenPins.begin(); taken != m_takenPins.end();)
+        taken = takenArmUnchanged(taken->second) ? std::next(taken) : m_takenPins.erase(taken);
+}
+
+std::vector<KvDesignNetlist::TakenPin> KvDesignNetlist::rowsOnTakenPins() const
+{
+    std::vector<TakenPin> rows;
+    for (const auto &[key, taken] : m_takenPins) {
+        const MuxPtr holder = muxOf(taken.pin);
+        if (holder && locationOfMux(holder->name) == locationOfMux(taken.muxKey) && armHolding(*holder, taken.pin)
+            && takenArmUnchanged(taken))
+            rows.push_back(taken);
+    }
+    return rows;
+}
+
+void KvDesignNetlist::keepEditRecords(const KvDesignNetlist &previous)
+{
+    m_droppedLockedRoutes.insert(previous.m_droppedLockedRoutes.begin(), previous.m_droppedLockedRoutes.end());
+    m_restoredRouteRows.insert(previous.m_restoredRouteRows.begin(), previous.m_restoredRouteRows.end());
+    m_takenPins.insert(previous.m_takenPins.begin(), previous.m_takenPins.end());
 }
 
 // Routes that name another pin go first, so that an arm whose pin was set straight to another one is free for the
@@ -476,6 +545,7 @@ void KvDesignNetlist::settleArmRoutes()
 {
     dropRoutesOfOtherPins();
     restoreDroppedRoutes();
+    forgetChangedTakenArms();
 }
 
 std::optional<int> KvDesignNetlist::armWithPorts(const KvDesignFileMuxData &mux, const Locations &ports)
@@ -499,6 +569,7 @@ void KvDesignNetlist::restoreDroppedRoutes()
             continue;
         }
         mux->lockedRoutes[{ record.common, *arm }] = std::make_unique<KvDesignFileLockedRouteData>(*record.route);
+        m_restoredRouteRows[dropped->first] = record.row;
         markModified();
         dropped = m_droppedLockedRoutes.erase(dropped);
     }
@@ -699,6 +770,9 @@ void KvDesignNetlist::applyRoute(const Locations &terminals, std::unique_ptr<KvD
     const MuxArm found = resolveMuxArm(terminals);
     if (found.commonTerminal && found.armFound) {
         found.mux->lockedRoutes[{ *found.commonTerminal, found.armIndex }] = std::move(route);
+        // A lock made on the arm is its row's own, whatever route the arm held before.
+        m_restoredRouteRows.erase(
+            { found.mux->name, *found.commonTerminal, found.mux->arms.at(found.armIndex)->ports });
         markModified();
         return;
     }

@@ -38,7 +38,8 @@ class KvFitChipPort;
 
 namespace orvia::config_toolkit::personalities {
 class IKvPersonalityEvaluator;
-}
+class KvPersonality;
+} // namespace orvia::config_toolkit::personalities
 
 namespace orvia::config_toolkit::config_hw {
 
@@ -75,8 +76,9 @@ public:
         QString muxKey;
         // The arm that held the route when it was dropped.
         int arm = -1;
-        // The row that arm was when the route was dropped, as the user knows it (a touch block's stored sensor name),
-        // told by the warning: the arm itself may hold another row by then, or be gone.
+        // The row the route was made for, as the user knows it (a touch block's stored sensor name), told by the
+        // warning: the row of the arm that held it when it was first dropped, whichever arms it was stored on again
+        // since with its pin. The arm itself may hold another row by then, or be gone.
         QString row;
         KvFitChipLocation common;
         // The ports the route was made for: the arm's ports before the edit, or the pins whose pads it names.
@@ -90,6 +92,24 @@ public:
     // route for the same ports replaces the earlier one, and a route stored again leaves the table.
     using DroppedRouteKey = std::tuple<QString, KvFitChipLocation, Locations>;
     using DroppedLockedRoutes = std::map<DroppedRouteKey, DroppedLockedRoute>;
+
+    // A pin that an arm took from the arm of another mux of the same personality (a pin is on one arm of a mux only
+    // as long as no other mux's arm takes it). The row of the arm it was taken from still has the pin as the user
+    // knows it (a touch block's pin table keeps a pin that the design leaves empty), so that row and the taker's are
+    // two rows on one pin for as long as the arm stays as the take left it.
+    struct TakenPin
+    {
+        KvFitChipLocation pin;
+        // The arm the pin was taken from.
+        QString muxKey;
+        int arm = -1;
+        // The row that arm was when the pin was taken, as the user knows it.
+        QString row;
+        // The ports the take left on the arm.
+        Locations portsLeft;
+    };
+    // Keyed by the mux key and the arm the pin was taken from, and the pin's text.
+    using TakenPins = std::map<std::tuple<QString, int, QString>, TakenPin>;
 
     // The chip, the evaluator and the element are not owned and outlive the netlist; the indexes start empty.
     KvDesignNetlist(devicedb::KvLocationNode *chip, personalities::IKvPersonalityEvaluator *evaluator,
@@ -163,12 +183,13 @@ public:
     const DroppedLockedRoutes &droppedLockedRoutes() const { return m_droppedLockedRoutes; }
     // The first arm of the mux whose ports are exactly these; none when no arm holds them.
     static std::optional<int> armWithPorts(const KvDesignFileMuxData &mux, const Locations &ports);
-    // Takes over the routes that another netlist of the same device dropped, as a rebuild of the design does;
-    // those this netlist dropped itself stay.
-    void keepDroppedLockedRoutes(const DroppedLockedRoutes &dropped)
-    {
-        m_droppedLockedRoutes.insert(dropped.begin(), dropped.end());
-    }
+    // The pins taken from arms that have not changed since, while an arm of the taker's personality holds the pin:
+    // each the row of such an arm still on its pin beside the row that took it.
+    std::vector<TakenPin> rowsOnTakenPins() const;
+    // Takes over what another netlist of the same device learnt from its edits, as a rebuild of the design does:
+    // the routes it dropped (those this netlist dropped itself stay), the rows the routes it stored again were made
+    // for, and the pins its arms took from other arms.
+    void keepEditRecords(const KvDesignNetlist &previous);
 
     // Adds a record to the element and rebuilds the indexes.
     void addNet(NetPtr net);
@@ -217,15 +238,27 @@ private:
     // Erases the locked route, noting it when it held switches, and answers the next one.
     using RouteIterator = decltype(KvDesignFileMuxData::lockedRoutes)::iterator;
     RouteIterator dropRoute(KvDesignFileMuxData &mux, RouteIterator route, const Locations &ports);
+    // The placed personality of the mux; null when there is none.
+    personalities::KvPersonality *personalityOfMux(const QString &muxKey) const;
     // The name of the row that the arm of the mux is now; empty without the mux's personality.
     QString rowOfArm(const QString &muxKey, int arm) const;
+    // The row a route was made for: the row it was first dropped from, when an edit stored it again since and that
+    // row is still one of the block's; else the row of the arm that holds it.
+    QString rowOfRoute(const DroppedRouteKey &route, int arm) const;
+    // Notes the pin taken from the arm of another mux of the same personality.
+    void noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin);
+    // Whether the arm the pin was taken from is still as the take left it.
+    bool takenArmUnchanged(const TakenPin &taken) const;
+    // Forgets the takes whose arm has changed since: its row has another pin, or is another row.
+    void forgetChangedTakenArms();
     // Drops every locked route of a mux arm that names a switch at a pin other than the arm's own (one of the chip's
     // ports of the kind of the arm's ports): the route was made for that pin, and would reach its electrode.
     void dropRoutesOfOtherPins();
     // Stores again each dropped route on the arm of its mux that holds exactly the ports it was made for and has no
     // route to its terminal.
     void restoreDroppedRoutes();
-    // What an edit of terminals ends with: routes leave other pins, then dropped routes come back to their ports.
+    // What an edit of terminals ends with: routes leave other pins, then dropped routes come back to their ports,
+    // and the takes of arms that changed are forgotten.
     void settleArmRoutes();
     // The pins other than the arm's own at the switches, none when a switch is at an own port.
     Locations otherPinsNamed(const std::set<QString> &switches, const Locations &ports) const;
@@ -258,6 +291,11 @@ private:
     QHash<QString, QString> m_terminalParameters;
     QHash<QString, QString> m_allowedPatterns;
     DroppedLockedRoutes m_droppedLockedRoutes;
+    // For each route that an edit dropped and stored again, by its name as a dropped route's: the row it was made
+    // for, which its pin may have left for another row's arm meanwhile. A lock the user makes on an arm is that
+    // arm's row's own.
+    std::map<DroppedRouteKey, QString> m_restoredRouteRows;
+    TakenPins m_takenPins;
     mutable std::optional<QHash<QString, std::vector<const fitter::fitlib::KvFitChipPort *>>> m_portsAtSwitches;
 };
 

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace orvia::config_toolkit::validation {
 
 QString KvMuxArmRowName::rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm)
@@ -23,6 +25,16 @@ QString KvMuxArmRowName::rowName(const personalities::KvPersonality &personality
         }
     }
     return tr("arm %1").arg(arm);
+}
+
+bool KvMuxArmRowName::isRow(const personalities::KvPersonality &personality, const QString &muxId, const QString &row)
+{
+    const parameters::KvParam *mux = personality.param(muxId);
+    if (!mux || mux->kind() != parameters::KvParamKind::Mux)
+        return false;
+    const auto &arms = static_cast<const parameters::KvParamMux &>(*mux).arms();
+    return std::any_of(arms.begin(), arms.end(),
+                       [&](const auto &arm) { return rowName(personality, muxId, arm->index()) == row; });
 }
 
 QString KvMuxArmRowName::pinName(const std::set<fitter::fitlib::KvFitChipLocation> &ports)

@@ -24,6 +24,8 @@ public:
     // The row's stored name when the personality has one for the arm's index; else the arm's own name in the mux;
     // else "arm" and its index.
     static QString rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm);
+    // Whether an arm of the mux is the row of that name.
+    static bool isRow(const personalities::KvPersonality &personality, const QString &muxId, const QString &row);
     // The pin or pins of an arm, as the design names them.
     static QString pinName(const std::set<fitter::fitlib::KvFitChipLocation> &ports);
 };

@@ -6,21 +6,39 @@
 #include "toolkit/personalities/KvPersonality.h"
 
 #include <QHash>
-#include <QMap>
+
+#include <map>
+#include <set>
+#include <tuple>
 
 namespace orvia::config_toolkit::validation {
 
 namespace {
 
-// The netlist's mux keys by the location of their personality, each location's in order.
-QMap<QString, QStringList> muxKeysByLocation(const config_hw::KvDesignNetlist &netlist)
+using fitter::fitlib::KvFitChipLocation;
+
+// A row on a pin: the mux key, the arm's index and the pin, ordered so.
+using RowOnPin = std::tuple<QString, int, KvFitChipLocation>;
+
+// The rows on pins of the netlist's muxes, by the location of their personality: every arm on each of its ports,
+// and every arm still on a pin another arm took from it.
+std::map<QString, std::set<RowOnPin>> rowsOnPinsByLocation(const config_hw::KvDesignNetlist &netlist)
 {
-    QMap<QString, QStringList> keys;
-    for (auto mux = netlist.muxesByKey().constBegin(); mux != netlist.muxesByKey().constEnd(); ++mux)
-        keys[mux.key().section(QLatin1Char(':'), 0, 0)] << mux.key();
-    for (QStringList &list : keys)
-        list.sort();
-    return keys;
+    std::map<QString, std::set<RowOnPin>> rows;
+    for (auto mux = netlist.muxesByKey().constBegin(); mux != netlist.muxesByKey().constEnd(); ++mux) {
+        if (!mux.value())
+            continue;
+        std::set<RowOnPin> &ofLocation = rows[mux.key().section(QLatin1Char(':'), 0, 0)];
+        for (const auto &[index, arm] : mux.value()->arms) {
+            if (!arm)
+                continue;
+            for (const KvFitChipLocation &pin : arm->ports)
+                ofLocation.emplace(mux.key(), index, pin);
+        }
+    }
+    for (const config_hw::KvDesignNetlist::TakenPin &taken : netlist.rowsOnTakenPins())
+        rows[taken.muxKey.section(QLatin1Char(':'), 0, 0)].emplace(taken.muxKey, taken.arm, taken.pin);
+    return rows;
 }
 
 } // namespace
@@ -29,40 +47,25 @@ std::vector<KvSharedPinCheck::Finding> KvSharedPinCheck::find(const config_hw::K
                                                               personalities::IKvPersonalityEvaluator &evaluator)
 {
     std::vector<Finding> findings;
-    const QMap<QString, QStringList> keysByLocation = muxKeysByLocation(netlist);
-    for (auto location = keysByLocation.constBegin(); location != keysByLocation.constEnd(); ++location) {
-        if (personalities::KvPersonality *personality = evaluator.personalityById(location.key()))
-            findAmongMuxes(netlist, *personality, location.key(), location.value(), findings);
+    for (const auto &[location, rows] : rowsOnPinsByLocation(netlist)) {
+        personalities::KvPersonality *personality = evaluator.personalityById(location);
+        if (!personality)
+            continue;
+        QHash<QString, Row> firstOnPin;
+        for (const auto &[muxKey, arm, pin] : rows) {
+            const Row row { muxKey.section(QLatin1Char(':'), 1), arm };
+            const auto first = firstOnPin.constFind(pin.text);
+            if (first == firstOnPin.constEnd())
+                firstOnPin.insert(pin.text, row);
+            else
+                findings.push_back({ personality, location, message(*personality, *first, row, pin) });
+        }
     }
     return findings;
 }
 
-void KvSharedPinCheck::findAmongMuxes(const config_hw::KvDesignNetlist &netlist,
-                                      personalities::KvPersonality &personality, const QString &location,
-                                      const QStringList &muxKeys, std::vector<Finding> &findings)
-{
-    QHash<QString, Arm> firstOnPin;
-    for (const QString &key : muxKeys) {
-        const config_hw::KvDesignNetlist::MuxPtr mux = netlist.muxesByKey().value(key);
-        if (!mux)
-            continue;
-        const QString muxId = key.section(QLatin1Char(':'), 1);
-        for (const auto &[index, arm] : mux->arms) {
-            if (!arm)
-                continue;
-            for (const fitter::fitlib::KvFitChipLocation &pin : arm->ports) {
-                const auto first = firstOnPin.constFind(pin.text);
-                if (first == firstOnPin.constEnd())
-                    firstOnPin.insert(pin.text, { muxId, index });
-                else
-                    findings.push_back({ &personality, location, message(personality, *first, { muxId, index }, pin) });
-            }
-        }
-    }
-}
-
-QString KvSharedPinCheck::message(personalities::KvPersonality &personality, const Arm &first, const Arm &second,
-                                  const fitter::fitlib::KvFitChipLocation &pin)
+QString KvSharedPinCheck::message(personalities::KvPersonality &personality, const Row &first, const Row &second,
+                                  const KvFitChipLocation &pin)
 {
     return tr("The rows '%1' and '%2' are both on the pin %3: one electrode is read as two rows, and each row needs "
               "a pin of its own.")

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <QStringList>
 
 #include <vector>
 
@@ -25,6 +24,9 @@ namespace orvia::config_toolkit::validation {
 // or a shield, of a touch block); two arms on one pin make the block read one electrode as two rows. A design may
 // hold that, and it still generates, so it is a warning rather than an error; the way to share a pin on purpose is
 // the touch configuration's own (an electrode that names another's pin), not a second row.
+// A row is on a pin while its arm holds it, and also while its arm has not changed since an arm of another of the
+// block's muxes took the pin from it (a shield's arm that takes a sensor's pin): the sensor keeps that pin as the
+// user knows it, so both rows are on it, whichever of the two arms the design left it on.
 class KvSharedPinCheck
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::validation::KvSharedPinCheck)
@@ -38,24 +40,21 @@ public:
         QString message;
     };
 
-    // One finding for every arm whose pin an earlier arm of the same personality's muxes holds (muxes by key, arms
-    // by index), naming the earlier row, this one and the pin: a third row on a pin names the first one again.
+    // One finding for every row on a pin that an earlier row of the same personality's muxes is on (muxes by key,
+    // arms by index), naming the earlier row, this one and the pin: a third row on a pin names the first one again.
     // Muxes whose personality is not placed are passed over: without it they are no block's rows.
     static std::vector<Finding> find(const config_hw::KvDesignNetlist &netlist,
                                      personalities::IKvPersonalityEvaluator &evaluator);
 
 private:
-    // An arm by its mux parameter's id and its index.
-    struct Arm
+    // A row by its mux parameter's id and its arm's index.
+    struct Row
     {
         QString muxId;
         int arm = -1;
     };
 
-    // The findings among the muxes of one personality, given by their keys in order.
-    static void findAmongMuxes(const config_hw::KvDesignNetlist &netlist, personalities::KvPersonality &personality,
-                               const QString &location, const QStringList &muxKeys, std::vector<Finding> &findings);
-    static QString message(personalities::KvPersonality &personality, const Arm &first, const Arm &second,
+    static QString message(personalities::KvPersonality &personality, const Row &first, const Row &second,
                            const fitter::fitlib::KvFitChipLocation &pin);
 };
 

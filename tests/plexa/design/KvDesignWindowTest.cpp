@@ -2,6 +2,8 @@
 // notices in the notice list, the order of the writes at Save, the modified mark, the quit question and a failed
 // open. Every box is answered by a recording handler.
 #include "app/KvStartup.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvNoticeType.h"
 #include "plexa/design/KvDesignManager.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/generation/KvPlexaGenerators.h"
@@ -9,13 +11,15 @@
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
 #include "plexa/model/KvWidgetSet.h"
+#include "plexa/ui/KvBasicTab.h"
 #include "plexa/ui/KvMainWindow.h"
 #include "plexa/ui/KvPinTab.h"
-#include "base/KvCommandLineParser.h"
+#include "plexa/ui/KvTableView.h"
+#include "plexa/ui/KvWidgetListModel.h"
 #include "shell/KvNoticeSetView.h"
-#include "base/KvNoticeType.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/shell/KvMainWindowTestSupport.h"
+#include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
@@ -26,9 +30,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -917,4 +923,101 @@ TEST_F(KvDesignWindowTest, EachLockOfRemovedRowsIsWarnedOfByRowAndPin)
     EXPECT_EQ(warned, expected);
     EXPECT_EQ(test::readFile(design).count("<LockedRoute "), 6);
     EXPECT_EQ(lockedPadSwitchOf("ioss[0].port[2].pin[5]"), "ioss0_pad_amuxa_21");
+}
+
+// The window on a display, as the user works: the shield switched on and LinearSlider0 deleted in the Basic tab,
+// saved; then the shield row set in the Pins tab onto Button0's pin P1.2 and saved. The shield takes P1.2 from
+// Button0's arm, while the Pins tab keeps Button0 on P1.2, as it keeps every pin the design leaves empty: the
+// Notice List and the generated notices warn once of the two rows on one pin, beside the dropped lock of Button0's
+// pin. Each later Save writes the row the design left without the pin, so the pin goes back and forth between the
+// two arms: each time the same one warning, and the hardware never senses the shield's pad nor drives a row's pad
+// from the shield. The shield moved to a pin of its own ends the warning, and Button0 has its pin and lock back.
+TEST_F(KvDesignWindowTest, AShieldSetOntoASensorsPinIsWarnedOfAsTwoRowsOnOnePin)
+{
+    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
+    startWindow(design, designWindowLibrary);
+    ASSERT_TRUE(link());
+    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+
+    auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
+    ASSERT_TRUE(shield);
+    shield->setChecked(true);
+    auto *basic = m_window->findChild<plexa::tool::KvBasicTab *>();
+    ASSERT_TRUE(basic);
+    const plexa::tool::KvWidgetListModel &widgets = *basic->widgetListModel();
+    int slider = -1;
+    for (int row = 0; row < widgets.rowCount(); ++row) {
+        if (widgets.index(row, plexa::tool::KvWidgetListModel::NameColumn).data().toString()
+            == QLatin1String("LinearSlider0"))
+            slider = row;
+    }
+    ASSERT_GT(slider, 0);
+    basic->widgetTable()->selectRow(slider);
+    auto *remove = basic->findChild<QPushButton *>(QStringLiteral("buttonDeleteWidget"));
+    ASSERT_TRUE(remove && remove->isEnabled());
+    remove->click();
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+
+    plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_EQ(pins.rowCount(), 4);
+    ASSERT_EQ(pins.row(1).name(), QStringLiteral("Shield0"));
+    ASSERT_EQ(pins.row(2).name(), QStringLiteral("Button0_Sns0"));
+    const QString buttonPin = QStringLiteral("ioss[0].port[1].pin[2]");
+    ASSERT_EQ(pins.row(2).location().location(), buttonPin);
+    const auto sharedPinNotices = [this] { return warningRows(QStringLiteral("both on the pin")); };
+    ASSERT_EQ(sharedPinNotices(), QStringList());
+
+    const QString shared = QStringLiteral("The rows 'Button0_Sns0' and 'Shield0' are both on the pin "
+                                          "ioss[0].port[1].pin[2]: one electrode is read as two rows, and each row "
+                                          "needs a pin of its own.");
+    const auto generatedWarnings = [this](const QString &holding) {
+        return QString::fromUtf8(test::readFile(generated(QStringLiteral("kvcfg_notices.h"))))
+            .split(QLatin1Char('\n'))
+            .filter(QStringLiteral("#warning"))
+            .filter(holding);
+    };
+    const auto buses = [this] {
+        return test::KvAmuxBusModel(
+            QString::fromUtf8(test::readFile(generated(QStringLiteral("kvcfg_routing.c")))),
+            QString::fromUtf8(test::readFile(QStringLiteral(
+                KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include/kv_device_headers.h"))));
+    };
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), buttonPin, Qt::EditRole));
+    // Cmod's P1.0 and Proximity0's P2.5 are sensed throughout.
+    const QList<int> otherRowPads { 8, 21 };
+    for (int save = 0; save < 3; ++save) {
+        SCOPED_TRACE(save);
+        windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_EQ(sharedPinNotices(), QStringList { shared });
+        EXPECT_EQ(generatedWarnings(QStringLiteral("both on the pin")),
+                  QStringList { QStringLiteral("#warning \"%1 (Zedo channel (touch))\"").arg(shared) });
+        for (const int row : { 1, 2 }) {
+            EXPECT_EQ(pins.row(row).location().location(), buttonPin) << row;
+            EXPECT_TRUE(pins.index(row, 1).data().toString().endsWith(QLatin1String("(P1[2])"))) << row;
+        }
+        // The shield holds the pad after the first Save and every second one after it, Button0's row the others.
+        const bool shieldHolds = save % 2 == 0;
+        EXPECT_EQ(designParam("shield#MUX#1"), shieldHolds ? buttonPin.toStdString() : "");
+        EXPECT_EQ(designParam("sense#MUX#2"), shieldHolds ? "" : buttonPin.toStdString());
+        EXPECT_EQ(warningRows(QStringLiteral("was dropped")).filter(QStringLiteral("'Button0_Sns0'")).size(),
+                  shieldHolds ? 1 : 0);
+        test::KvAmuxBusModel hardware = buses();
+        EXPECT_EQ(
+            hardware.electrodeProblem(shieldHolds ? otherRowPads : QList<int> { 8, 10, 21 }, shieldHolds ? 10 : -1)
+                .toStdString(),
+            "");
+        for (const int pad : otherRowPads)
+            EXPECT_FALSE(hardware.shielded(pad)) << pad;
+    }
+
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QStringLiteral("ioss[0].port[1].pin[4]"), Qt::EditRole));
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(sharedPinNotices(), QStringList());
+    EXPECT_EQ(generatedWarnings(QStringLiteral("both on the pin")), QStringList());
+    EXPECT_EQ(warningRows(QStringLiteral("was dropped")).filter(QStringLiteral("'Button0_Sns0'")), QStringList());
+    EXPECT_EQ(lockedPadSwitchOf(buttonPin.toStdString()), "ioss0_pad_amuxa_10");
+    EXPECT_EQ(buses().electrodeProblem({ 8, 10, 21 }, 12).toStdString(), "");
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
 }

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 using namespace orvia::config_toolkit;
 using config_hw::KvDesignFileLockedRouteData;
@@ -608,5 +611,49 @@ TEST_F(NetlistDevice, TerminalsSharedByTwoMuxesFindTheRouteOfTheMuxHoldingThemAl
         }
         ASSERT_NE(route, nullptr);
         EXPECT_EQ(route->switches, std::set<QString> { QString::fromUtf8(c.lockedSwitch) });
+    }
+}
+
+// An arm of one mux that takes a pin from an arm of another mux of the same block leaves that arm's row on the pin
+// as the user knows it: the netlist tells of that row while its arm stays as the take left it and an arm of the block
+// holds the pin. A row that moved is no longer on the pin, even once its arm is empty again; a take by another
+// block's mux is no row of one block beside another.
+TEST(KvDesignNetlistTakenPins, ARowStaysOnATakenPinUntilItsArmChanges)
+{
+    const QString sense = QStringLiteral("t[0]:sense");
+    const QString shield = QStringLiteral("t[0]:shield");
+    using Edit = std::pair<QString, std::pair<int, std::initializer_list<const char *>>>;
+    const struct
+    {
+        const char *what;
+        std::vector<Edit> edits;
+        // The rows on taken pins: mux key, arm and pin.
+        std::vector<std::tuple<QString, int, QString>> rows;
+    } cases[] = {
+        { "the shield takes the sensor's pin", {}, { { sense, 1, QStringLiteral("pin[2].pad[0]") } } },
+        { "the sensor moves", { { sense, { 1, { "pin[3].pad[0]" } } } }, {} },
+        { "the sensor moves, then has no pin", { { sense, { 1, { "pin[3].pad[0]" } } }, { sense, { 1, {} } } }, {} },
+        { "the shield moves", { { shield, { 1, { "pin[3].pad[0]" } } } }, {} },
+        { "the shield moves and comes back",
+          { { shield, { 1, { "pin[3].pad[0]" } } }, { shield, { 1, { "pin[2].pad[0]" } } } },
+          { { sense, 1, QStringLiteral("pin[2].pad[0]") } } },
+        { "the sensor takes the pin back",
+          { { sense, { 1, { "pin[2].pad[0]" } } } },
+          { { shield, 1, QStringLiteral("pin[2].pad[0]") } } },
+        { "another block takes the pin", { { QStringLiteral("u[0]:other"), { 0, { "pin[2].pad[0]" } } } }, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KvDesignNetlist netlist;
+        netlist.setArmConnections(sense, 1, locations({ "pin[2].pad[0]" }));
+        netlist.setArmConnections(sense, 2, locations({ "pin[4].pad[0]" }));
+        netlist.setArmConnections(shield, 1, locations({ "pin[2].pad[0]" }));
+        EXPECT_TRUE(netlist.armConnections(sense, 1).empty());
+        for (const auto &[key, arm] : c.edits)
+            netlist.setArmConnections(key, arm.first, locations(arm.second));
+        std::vector<std::tuple<QString, int, QString>> rows;
+        for (const KvDesignNetlist::TakenPin &taken : netlist.rowsOnTakenPins())
+            rows.emplace_back(taken.muxKey, taken.arm, taken.pin.text);
+        EXPECT_EQ(rows, c.rows);
     }
 }

@@ -1284,13 +1284,19 @@ TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnection
     EXPECT_TRUE(saved.success) << saved.message;
 }
 
+// Sets a parameter of the touch block through the service: the failure's message, empty on success.
+std::string setServiceTouchParam(ServiceExampleDesign &example, const std::string &id, const std::string &value)
+{
+    rpc::KvErr set;
+    example.backend().setParameter(set, serviceTouchBlock, id, value, serviceTouchDevice);
+    return set.success ? std::string() : set.message;
+}
+
 // Sets the arm of the touch block's sensing mux to the pin through the service: the failure's message, empty on
 // success.
 std::string setServiceRowPin(ServiceExampleDesign &example, int arm, const std::string &pin)
 {
-    rpc::KvErr set;
-    example.backend().setParameter(set, serviceTouchBlock, "sense#MUX#" + std::to_string(arm), pin, serviceTouchDevice);
-    return set.success ? std::string() : set.message;
+    return setServiceTouchParam(example, "sense#MUX#" + std::to_string(arm), pin);
 }
 
 // Generates the design's code through the service: the failure's message, empty on success.
@@ -1597,6 +1603,200 @@ TEST(KvExampleDesignService, APinSetBackOnAnotherArmGetsItsLockBack)
     EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_FALSE(serviceNoticesHeader(example).contains(QStringLiteral("was dropped")))
         << serviceNoticesHeader(example).toStdString();
+}
+
+// Sets the arm of the touch block's shield mux to the pin through the service: the failure's message, empty on
+// success.
+std::string setServiceShieldPin(ServiceExampleDesign &example, int arm, const std::string &pin)
+{
+    return setServiceTouchParam(example, "shield#MUX#" + std::to_string(arm), pin);
+}
+
+// A copy of the touch board's design as it is saved with the shield switched on, in the folder: the shield rows
+// ("Shield0", then "Shield1" when there are two) behind Cmod, without a pin, and every later row one arm on per
+// shield, with its pin and the lock made for it.
+QString serviceShieldedDesign(const QTemporaryDir &folder, int shields)
+{
+    QByteArray design = orvia::test::readFile(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    for (int shield = shields - 1; shield >= 0; --shield) {
+        EXPECT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield" + QByteArray::number(shield)));
+        const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
+        EXPECT_GT(secondArm, 0);
+        design.insert(secondArm, "<Arm/>\n");
+    }
+    const QString path = folder.filePath(QStringLiteral("shielded.orvia"));
+    orvia::test::writeFile(path, design);
+    return path;
+}
+
+// The generated notices header's lines that hold the text.
+QStringList serviceNoticesHeaderLines(const ServiceExampleDesign &example, const QString &holding)
+{
+    return serviceNoticesHeader(example).split(QLatin1Char('\n')).filter(holding);
+}
+
+// On the design saved with the shield on, the shield row set through the service onto the pin of a row of each
+// kind (the capacitor, the button, a slider segment, the proximity sensor) takes that pin from the row's arm of the
+// sense mux: the row keeps the pin for the user, so the two rows on one pin are warned of by both names and the pin,
+// once, beside the dropped lock of the row's pin, in the design's notices and as one #warning of the generated
+// notices. The hardware drives that pad from the shield driver only and senses every other row, and no row's pad
+// joins the shield. The warning goes when either row moves to a pin of its own.
+TEST(KvExampleDesignService, AShieldSetOntoARowsPinIsWarnedOfUntilEitherMoves)
+{
+    const struct
+    {
+        const char *row;
+        const char *pin;
+        int pad;
+        int arm;
+        const char *lock;
+        // Whether the sensor row moves away, else the shield.
+        bool rowMoves;
+    } cases[] = {
+        { "Cmod", "ioss[0].port[1].pin[0]", 8, 0, "ioss0_pad_amuxa_8, zedo_sense_a0", false },
+        { "Button0_Sns0", "ioss[0].port[1].pin[2]", 10, 2, "ioss0_pad_amuxa_10, zedo_sense_a0", true },
+        { "LinearSlider0_Sns2", "ioss[0].port[2].pin[2]", 18, 5,
+          "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_18, zedo_sense_a0", false },
+        { "Proximity0_Sns0", "ioss[0].port[2].pin[5]", 21, 8,
+          "amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        QTemporaryDir source;
+        ServiceExampleDesign example(serviceShieldedDesign(source, 1));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(sharedPinWarnings(example.backend()), std::vector<std::string>());
+
+        ASSERT_EQ(setServiceShieldPin(example, 1, c.pin), "");
+        const std::string shared = serviceSharedPinWarning(c.row, "Shield0", c.pin);
+        EXPECT_EQ(sharedPinWarnings(example.backend()), std::vector<std::string> { shared });
+        const ServiceRowPin row { c.arm, c.pin, c.pad, c.row };
+        EXPECT_EQ(droppedRouteWarnings(example.backend()),
+                  std::vector<std::string> { serviceDropWarning(row, c.lock) });
+
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")),
+                  QStringList {
+                      QStringLiteral("#warning \"%1 (Zedo channel (touch))\"").arg(QString::fromStdString(shared)) });
+        QList<int> rowPads { 8, 10, 16, 17, 18, 19, 20, 21 };
+        rowPads.removeOne(c.pad);
+        EXPECT_EQ(serviceBuses(example).electrodeProblem(rowPads, c.pad).toStdString(), "");
+
+        if (c.rowMoves)
+            ASSERT_EQ(setServiceRowPin(example, c.arm, "ioss[0].port[1].pin[4]"), "");
+        else
+            ASSERT_EQ(setServiceShieldPin(example, 1, "ioss[0].port[1].pin[4]"), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()), std::vector<std::string>());
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")), QStringList());
+    }
+}
+
+// The pin going back and forth between the two rows' arms, as each Save of the window writes the row that the
+// design left without it: each time one warning of the two rows, the same, and never a second one of the pair; a
+// save under another name, which rebuilds the design model, keeps it; a row set onto the shield's pin is warned of
+// the same way; and two shields on a row's pin are each warned of with that row.
+TEST(KvExampleDesignService, RowsOnOnePinAcrossTheShieldAndSenseMuxesAreWarnedOfOnce)
+{
+    const std::string buttonPin = "ioss[0].port[1].pin[2]";
+    {
+        QTemporaryDir source;
+        ServiceExampleDesign example(serviceShieldedDesign(source, 1));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        const std::vector<std::string> shared { serviceSharedPinWarning("Button0_Sns0", "Shield0", buttonPin.c_str()) };
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            ASSERT_EQ(setServiceShieldPin(example, 1, buttonPin), "");
+            EXPECT_EQ(sharedPinWarnings(example.backend()), shared);
+            ASSERT_EQ(setServiceRowPin(example, 2, buttonPin), "");
+            EXPECT_EQ(sharedPinWarnings(example.backend()), shared);
+            // The row's own pin back on its arm gets its lock back.
+            EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+        }
+        ASSERT_EQ(setServiceShieldPin(example, 1, buttonPin), "");
+        rpc::KvErr saved;
+        example.backend().saveDesign(saved, example.folder.filePath(QStringLiteral("renamed.orvia")).toStdString());
+        ASSERT_TRUE(saved.success) << saved.message;
+        EXPECT_EQ(sharedPinWarnings(example.backend()), shared);
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()), shared);
+    }
+    {
+        SCOPED_TRACE("a row set onto the shield's pin");
+        QTemporaryDir source;
+        ServiceExampleDesign example(serviceShieldedDesign(source, 1));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(setServiceShieldPin(example, 1, "ioss[0].port[1].pin[4]"), "");
+        ASSERT_EQ(setServiceRowPin(example, 2, "ioss[0].port[1].pin[4]"), "");
+        EXPECT_EQ(
+            sharedPinWarnings(example.backend()),
+            std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield0", "ioss[0].port[1].pin[4]") });
+        EXPECT_EQ(generateServiceCode(example), "");
+        // Button0's row is sensed on P1.4 (pad 12); the shield drives no pad.
+        orvia::test::KvAmuxBusModel buses = serviceBuses(example);
+        EXPECT_EQ(buses.electrodeProblem({ 8, 12, 16, 17, 18, 19, 20, 21 }).toStdString(), "");
+        for (int pad = 0; pad < 24; ++pad)
+            EXPECT_FALSE(buses.shielded(pad)) << pad;
+    }
+    {
+        SCOPED_TRACE("two shields");
+        QTemporaryDir source;
+        ServiceExampleDesign example(serviceShieldedDesign(source, 2));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(setServiceShieldPin(example, 1, buttonPin), "");
+        ASSERT_EQ(setServiceShieldPin(example, 2, buttonPin), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()),
+                  (std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield0", buttonPin.c_str()),
+                                              serviceSharedPinWarning("Button0_Sns0", "Shield1", buttonPin.c_str()) }));
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")).size(), 2);
+        EXPECT_EQ(serviceBuses(example).electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }, 10).toStdString(), "");
+    }
+}
+
+// A lock moved with its pin to other rows' arms and dropped from the last of them is warned of by the row it was
+// made for: Button0's row, then Proximity0's, set onto LinearSlider0's first pin P2.0, LinearSlider0's row moved to
+// P1.4, and Button0's and Proximity0's rows set back. The rows set back get their own locks back; the lock made for
+// P2.0 on LinearSlider0's row is the one dropped, and is named so, through a rebuild of the design model too.
+TEST(KvExampleDesignService, ADroppedLockIsWarnedOfByTheRowItWasMadeFor)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 1, serviceSliderRow0.pin), "");
+    ASSERT_EQ(setServiceRowPin(example, serviceProximityRow.arm, serviceSliderRow0.pin), "");
+    ASSERT_EQ(setServiceRowPin(example, serviceSliderRow0.arm, "ioss[0].port[1].pin[4]"), "");
+    ASSERT_EQ(setServiceRowPin(example, 1, "ioss[0].port[1].pin[2]"), "");
+    ASSERT_EQ(setServiceRowPin(example, serviceProximityRow.arm, serviceProximityRow.pin), "");
+    const std::vector<std::string> dropped { serviceDropWarning(serviceSliderRow0, serviceSliderRow0Lock) };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+    rpc::KvErr saved;
+    example.backend().saveDesign(saved, example.folder.filePath(QStringLiteral("renamed.orvia")).toStdString());
+    ASSERT_TRUE(saved.success) << saved.message;
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
+    EXPECT_EQ(generateServiceCode(example), "");
+    EXPECT_EQ(
+        serviceNoticesHeaderLines(example, QStringLiteral("was dropped")),
+        QStringList {
+            QStringLiteral("#warning \"%1 (Zedo channel (touch))\"").arg(QString::fromStdString(dropped.front())) });
+}
+
+// A row moved to another arm and renamed in the same change, as the design road stores a renamed widget's rows
+// behind a new one: its pin's lock goes with it, and dropped afterwards, the lock is warned of by the row's new name,
+// the old one being no row's any more.
+TEST(KvExampleDesignService, ALockCarriedWithARenamedRowIsWarnedOfByItsNewName)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceRowPin(example, 1, ""), "");
+    ASSERT_EQ(setServiceRowPin(example, 8, "ioss[0].port[1].pin[2]"), "");
+    ASSERT_EQ(setServiceTouchParam(example, "SensorName8", "Key0_Sns0"), "");
+    ASSERT_EQ(setServiceTouchParam(example, "SensorName1", ""), "");
+    EXPECT_EQ(droppedRouteWarnings(example.backend()), std::vector<std::string>());
+
+    ASSERT_EQ(setServiceRowPin(example, 8, "ioss[0].port[1].pin[4]"), "");
+    const ServiceRowPin key { 8, "ioss[0].port[1].pin[2]", 10, "Key0_Sns0" };
+    EXPECT_EQ(droppedRouteWarnings(example.backend()),
+              std::vector<std::string> { serviceDropWarning(key, "ioss0_pad_amuxa_10, zedo_sense_a0") });
 }
 
 } // namespace
