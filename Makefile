@@ -116,8 +116,10 @@ firmware: program
 	$(ARM_CC) $(ARM_LDFLAGS) $(FIRMWARE_DIR)/obj/*.o -o $(FIRMWARE_DIR)/board.elf && \
 	$(ARM_SIZE) $(FIRMWARE_DIR)/board.elf
 
+# CTest counts a test that runs programs side by side as no more than JOBS processors, but does not tell the test
+# its parallel level: KV_TEST_JOBS does, so that such a test starts no more runs at once than that.
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen KV_TEST_JOBS=$(JOBS) ctest --output-on-failure -j $(JOBS)
 
 # Compiles every header of the tree alone, without the precompiled header; a failure names the header.
 check-headers: configure
@@ -160,7 +162,8 @@ check-sanitizers: deps
 	cmake -S . -B $(SANITIZER_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZERS=ON \
 		-DKV_BUILD_BENCH=OFF >/dev/null
 	$(SANITIZER_ENV) cmake --build $(SANITIZER_BUILD_DIR) -j $(JOBS)
-	cd $(SANITIZER_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZER_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen KV_TEST_JOBS=$(JOBS) \
+		ctest --output-on-failure -j $(JOBS)
 
 # Each reader's libFuzzer program, built with clang in build-fuzz, run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 300

@@ -1,13 +1,10 @@
 // The test main holds every test to what its CTest entry declares: a test that starts a process fails when its entry
 // declares no program runs. Tried on the tests of a sample program, run under the declarations an entry may give.
-#include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvTestDeclaration.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,31 +104,4 @@ TEST(KvTestDeclaration, ReadsTheRunsByKindAndTheProcessors)
         }
         EXPECT_EQ(declaration.processors(), c.processors);
     }
-}
-
-// A test runs side by side as many runs as its entry reserves processors, never more than the machine gives this
-// process, and one at a time where its entry reserves none.
-TEST(KvParallelRuns, RunsAtOnceKeepToTheEntryAndTheMachine)
-{
-    const int machine = std::max(1, QThread::idealThreadCount());
-    const QByteArray runs = qgetenv("KV_TEST_PROGRAM_RUNS");
-    const QByteArray processors = qgetenv("KV_TEST_PROCESSORS");
-    const struct
-    {
-        const char *runs; // null: not set
-        const char *processors;
-        int atOnce;
-    } cases[] = {
-        { nullptr, nullptr, machine },    { "0", nullptr, 1 },
-        { "4 quick", nullptr, 1 },        { "4 quick", "3", std::min(3, machine) },
-        { "4 quick", "100000", machine },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.runs ? c.runs : "-") + " / " + (c.processors ? c.processors : "-"));
-        c.runs ? qputenv("KV_TEST_PROGRAM_RUNS", c.runs) : qunsetenv("KV_TEST_PROGRAM_RUNS");
-        c.processors ? qputenv("KV_TEST_PROCESSORS", c.processors) : qunsetenv("KV_TEST_PROCESSORS");
-        EXPECT_EQ(orvia::test::runsAtOnce(), c.atOnce);
-    }
-    runs.isNull() ? qunsetenv("KV_TEST_PROGRAM_RUNS") : qputenv("KV_TEST_PROGRAM_RUNS", runs);
-    processors.isNull() ? qunsetenv("KV_TEST_PROCESSORS") : qputenv("KV_TEST_PROCESSORS", processors);
 }

@@ -4,15 +4,43 @@
 
 #include <QProcess>
 #include <QThread>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <sched.h>
 
 namespace orvia::test {
 
+namespace {
+
+// The processors this thread may run on, and so the programs it starts: its CPU set (taskset, a container's cpuset),
+// which may hold fewer than the machine has online. Qt 5's idealThreadCount() counts the online ones.
+int processorsOfTheCpuSet()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::max(1, QThread::idealThreadCount());
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// The processors the whole test run may take, where the run says so (KV_TEST_JOBS, set by `make test` from the
+// parallel level it gives CTest); none otherwise. CTest clamps a test's processors to its own parallel level but
+// does not tell the test that level.
+int processorsOfTheTestRun()
+{
+    bool isNumber = false;
+    const int jobs = qEnvironmentVariableIntValue("KV_TEST_JOBS", &isNumber);
+    return isNumber && jobs > 0 ? jobs : std::numeric_limits<int>::max();
+}
+
+} // namespace
+
 int runsAtOnce()
 {
-    const int processors = std::max(1, QThread::idealThreadCount());
+    const int processors = std::min(processorsOfTheCpuSet(), processorsOfTheTestRun());
     const KvTestDeclaration declaration = KvTestDeclaration::ofThisProcess();
     return declaration.isDeclared() ? std::min(declaration.processors(), processors) : processors;
 }
