@@ -1,16 +1,212 @@
 #include "base/KvSafeFileSet.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
-#include <optional>
+#include <functional>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvia::config_toolkit {
 
-// One file of the set: its new content waits in a temporary file, its old content and time are kept for putting it
-// back.
+namespace {
+
+using Result = KvSafeFileWriter::Result;
+
+// The old version of a file the set replaces is kept under a hidden name of the file's folder until the set ends:
+// this marker, the id of the process and a number. A hard link cannot be made without a name (an anonymous file can
+// be given one, an existing file cannot be made anonymous, and once replaced the old file has no name left to link
+// it by), so the name is hidden from a plain listing, and a set that was killed before it could remove its names
+// leaves them to the next set in that folder, which knows them by the marker and by their process having ended.
+const QLatin1String backupMarker(".kvfileset-");
+
+// A folder's entry for the old version of a file; removed with the object unless it was moved back in place.
+class KvBackupName
+{
+public:
+    KvBackupName() = default;
+    explicit KvBackupName(const QString &path)
+        : m_path(path)
+    {
+    }
+    ~KvBackupName() { remove(); }
+    KvBackupName(const KvBackupName &) = delete;
+    KvBackupName &operator=(const KvBackupName &) = delete;
+    KvBackupName &operator=(KvBackupName &&other) noexcept
+    {
+        if (this != &other) {
+            remove();
+            m_path = other.m_path;
+            other.m_path.clear();
+        }
+        return *this;
+    }
+
+    bool isEmpty() const { return m_path.isEmpty(); }
+    // Moves the old version back to the path. One that cannot be moved is left under its hidden name rather than
+    // removed, since it is the only copy of that version left: the set's failure is said, and until a later set in
+    // the folder sweeps the name away the old version can still be found there.
+    bool moveTo(const QString &path)
+    {
+        const bool moved = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(path).constData()) == 0;
+        m_path.clear();
+        return moved;
+    }
+    void remove()
+    {
+        if (!m_path.isEmpty())
+            ::unlink(QFile::encodeName(m_path).constData());
+        m_path.clear();
+    }
+
+private:
+    QString m_path;
+};
+
+// Closes a descriptor with the object.
+class KvDescriptor
+{
+public:
+    explicit KvDescriptor(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~KvDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    KvDescriptor(const KvDescriptor &) = delete;
+    KvDescriptor &operator=(const KvDescriptor &) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor;
+};
+
+Result systemFailure(int error)
+{
+    return { Result::CannotWrite, qt_error_string(error) };
+}
+
+// A file the set could replace but whose old version it cannot read to keep a copy: the set is refused, since a
+// failure would leave neither version.
+Result cannotKeep(int error)
+{
+    return { Result::CannotOpen,
+             QCoreApplication::translate("KvSafeFileSet", "The old file cannot be kept to put it back: %1")
+                 .arg(qt_error_string(error)) };
+}
+
+// Makes a new entry of the folder under a backup name with `make`, which answers false with errno set when it
+// fails; a name that is taken (by a set of another thread) gives way to the next number. The path of the entry, or
+// an empty one with the system's error of the last try.
+QString underNewBackupName(const QString &folder, const std::function<bool(const char *path)> &make, int &error)
+{
+    static std::atomic<unsigned int> number { 0 };
+    error = EEXIST;
+    for (int attempt = 0; attempt < 1000 && error == EEXIST; ++attempt) {
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + backupMarker + QString::number(::getpid())
+                                                  + QLatin1Char('-') + QString::number(number++));
+        if (make(path.constData()))
+            return QFile::decodeName(path);
+        error = errno;
+    }
+    return QString();
+}
+
+// The errors of a file system that keeps no hard links, or no more of this file.
+bool withoutHardLinks(int error)
+{
+    return error == EPERM || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Copies every byte of one open file to another; false with errno set when a read or a write fails.
+bool copyBytes(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got == 0;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno != EINTR)
+                return false;
+            done += put > 0 ? put : 0;
+        }
+    }
+}
+
+// A copy of the file under a backup name of its folder, with its mode, owner and times, flushed to the disk so
+// that it may replace the new file after a power cut: for a file system without hard links.
+Result copyToBackup(const QString &path, KvBackupName &backup)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const KvDescriptor source(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat status = {};
+    if (source.get() < 0 || ::fstat(source.get(), &status) != 0)
+        return cannotKeep(errno);
+    int made = -1;
+    int error = 0;
+    // Readable by the owner alone until it has the old file's mode.
+    const QString copyPath = underNewBackupName(
+        QFileInfo(path).path(),
+        [&made](const char *backupPath) {
+            made = ::open(backupPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            return made >= 0;
+        },
+        error);
+    if (copyPath.isEmpty())
+        return systemFailure(error);
+    backup = KvBackupName(copyPath);
+    const KvDescriptor copy(made);
+    // The owner goes first, since giving a file away clears its set-user-ID bit. A user without privileges may not
+    // give a file away: the copy is then the user's own, as the new file is.
+    const struct timespec times[2] = { status.st_atim, status.st_mtim };
+    if (!copyBytes(source.get(), copy.get())
+        || (::fchown(copy.get(), status.st_uid, status.st_gid) != 0 && errno != EPERM)
+        || ::fchmod(copy.get(), status.st_mode & 07777) != 0 || ::futimens(copy.get(), times) != 0)
+        return systemFailure(errno);
+    return KvSafeFileWriter::flushFile(copy.get());
+}
+
+// Whether the backup name of the folder was left by a process that has ended: killed before its set could remove
+// it. A name of this process belongs to a set still at work in another thread.
+bool isStaleBackup(const QString &name)
+{
+    const QStringList parts = name.mid(backupMarker.size()).split(QLatin1Char('-'));
+    bool isNumber = false;
+    const qint64 process = parts.value(0).toLongLong(&isNumber);
+    if (parts.size() != 2 || !isNumber || process <= 0 || process == ::getpid())
+        return false;
+    return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+void removeStaleBackups(const QString &folder)
+{
+    const QStringList names
+        = QDir(folder).entryList({ backupMarker + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (isStaleBackup(name))
+            ::unlink(QFile::encodeName(folder + QLatin1Char('/') + name).constData());
+    }
+}
+
+} // namespace
+
+// One file of the set: its new content waits in a temporary file; its old version, once the set commits, waits
+// under a backup name until the set ends.
 class KvSafeFileSet::KvPendingReplacement
 {
 public:
@@ -18,14 +214,6 @@ public:
         : m_path(path)
         , m_writer(path)
     {
-        QFile old(path);
-        m_existed = QFileInfo(path).isFile() && old.open(QIODevice::ReadOnly);
-        if (!m_existed)
-            return;
-        m_previous = old.readAll();
-        struct stat status = {};
-        if (::fstat(old.handle(), &status) == 0)
-            m_modified = status.st_mtim;
     }
 
     KvSafeFileWriter::Result write(const QByteArray &bytes, const QByteArray &ending)
@@ -34,28 +222,59 @@ public:
     }
     KvSafeFileWriter::Result commit() { return m_writer.commit(); }
     const QString &path() const { return m_path; }
+    // The folder the file is written in, where its old version is kept.
+    QString folder() const { return QFileInfo(placedPath()).absolutePath(); }
 
-    // Undoes a replacement that took place. The old content comes back with its old modification time, so that the
-    // file is as it was for whatever compares times too (a build, an account of the files a run changed).
+    // Keeps the old version of the file under a backup name: a hard link to it, which keeps its inode, mode, owner
+    // and times and no byte in memory, or a copy where the file system has no hard links. A file that does not
+    // exist yet needs none.
+    KvSafeFileWriter::Result keepOld()
+    {
+        m_target = QFileInfo(m_path).canonicalFilePath();
+        struct stat status = {};
+        if (m_target.isEmpty() || ::lstat(QFile::encodeName(m_target).constData(), &status) != 0
+            || S_ISDIR(status.st_mode))
+            return {};
+        const QByteArray target = QFile::encodeName(m_target);
+        int error = 0;
+        const QString linked = underNewBackupName(
+            folder(),
+            [&target](const char *backupPath) {
+                return ::linkat(AT_FDCWD, target.constData(), AT_FDCWD, backupPath, 0) == 0;
+            },
+            error);
+        if (!linked.isEmpty()) {
+            m_backup = KvBackupName(linked);
+            return {};
+        }
+        if (!withoutHardLinks(error) || !S_ISREG(status.st_mode))
+            return systemFailure(error);
+        return copyToBackup(m_target, m_backup);
+    }
+
+    // Undoes a replacement that took place: the old version moves back under the file's name, with its own
+    // modification time, so that the file is as it was for whatever compares times too (a build, an account of the
+    // files a run changed); a file that was new is removed.
     void restore()
     {
-        if (!m_existed) {
+        if (m_backup.isEmpty()) {
             QFile::remove(m_path);
             return;
         }
-        if (!KvSafeFileWriter::write(m_path, m_previous).isSuccess() || !m_modified)
-            return;
-        // A time that cannot be set back leaves the old content in place all the same.
-        const struct timespec times[2] = { { 0, UTIME_OMIT }, *m_modified };
-        ::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0);
+        if (m_backup.moveTo(m_target))
+            KvSafeFileWriter::flushFolder(QFileInfo(m_target).path());
     }
 
+    void forgetOld() { m_backup.remove(); }
+
 private:
+    // The file the name leads to through its links, which the writer replaces; the name itself before it exists.
+    QString placedPath() const { return m_target.isEmpty() ? m_path : m_target; }
+
     QString m_path;
+    QString m_target;
     KvSafeFileWriter m_writer;
-    QByteArray m_previous;
-    std::optional<struct timespec> m_modified;
-    bool m_existed = false;
+    KvBackupName m_backup;
 };
 
 KvSafeFileSet::KvSafeFileSet() = default;
@@ -71,6 +290,32 @@ KvSafeFileWriter::Result KvSafeFileSet::add(const QString &path, const QByteArra
 }
 
 KvSafeFileWriter::Result KvSafeFileSet::commit(QString &failedPath)
+{
+    const KvSafeFileWriter::Result result = keepOldVersions(failedPath);
+    const KvSafeFileWriter::Result committed = result.isSuccess() ? replaceAll(failedPath) : result;
+    for (const auto &file : m_files)
+        file->forgetOld();
+    return committed;
+}
+
+KvSafeFileWriter::Result KvSafeFileSet::keepOldVersions(QString &failedPath)
+{
+    QSet<QString> swept;
+    for (const auto &file : m_files) {
+        const KvSafeFileWriter::Result kept = file->keepOld();
+        if (!kept.isSuccess()) {
+            failedPath = file->path();
+            return kept;
+        }
+        const QString folder = file->folder();
+        if (!swept.contains(folder))
+            removeStaleBackups(folder);
+        swept.insert(folder);
+    }
+    return {};
+}
+
+KvSafeFileWriter::Result KvSafeFileSet::replaceAll(QString &failedPath)
 {
     for (std::size_t i = 0; i < m_files.size(); ++i) {
         const KvSafeFileWriter::Result committed = m_files[i]->commit();

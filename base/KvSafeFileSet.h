@@ -12,9 +12,11 @@
 namespace orvia::config_toolkit {
 
 // Replaces several files all or nothing, such as a source and its header: every new content is written in full to a
-// temporary file beside its file before any file is replaced, and should a replacement still fail, the files
-// already replaced get their old content and modification time back (one that did not exist before is removed
-// again).
+// temporary file beside its file before any file is replaced, and the old version of every file is kept under a
+// hidden name of its folder (a hard link, or a copy where the file system has none) before any file is replaced.
+// Should a replacement still fail, the files already replaced get their old versions back, the same file with its
+// content, mode, owner and times (one that did not exist before is removed again). The hidden names go when the set
+// ends; those of a set that was killed go with the next set in that folder.
 class KvSafeFileSet
 {
 public:
@@ -26,7 +28,8 @@ public:
     // Writes the bytes and then the ending to the temporary file of the path; the file itself is not touched yet.
     KvSafeFileWriter::Result add(const QString &path, const QByteArray &bytes, const QByteArray &ending = QByteArray());
     // Replaces the files in the order they were added. On a failure failedPath names the file that could not be
-    // replaced (or made lasting on the disk), and every file is as it was before.
+    // replaced (or made lasting on the disk), or whose old version could not be kept (a file this process may write
+    // but not read, on a file system without hard links), and every file is as it was before.
     KvSafeFileWriter::Result commit(QString &failedPath);
 
     // The added files, in order.
@@ -34,6 +37,10 @@ public:
 
 private:
     class KvPendingReplacement;
+
+    KvSafeFileWriter::Result keepOldVersions(QString &failedPath);
+    KvSafeFileWriter::Result replaceAll(QString &failedPath);
+
     std::vector<std::unique_ptr<KvPendingReplacement>> m_files;
 };
 

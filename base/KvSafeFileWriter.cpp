@@ -29,21 +29,6 @@ bool flushFailed(int result)
     return result != 0 && errno != EINVAL;
 }
 
-// Flushes the folder's own list of entries to the disk. A folder that may be written but not read cannot be flushed
-// by this process: what was put in it stays.
-Result flushFolder(const QString &folder)
-{
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0 && errno == EACCES)
-        return {};
-    Result result;
-    if (descriptor < 0 || flushFailed(::fsync(descriptor)))
-        result = systemFailure(Result::CannotWrite);
-    if (descriptor >= 0)
-        ::close(descriptor);
-    return result;
-}
-
 // Why the file could not be put in place. Where the first link of the new file over the old one is refused and
 // every link under a temporary name that should replace it fails too, QSaveFile keeps no reason ("Unknown error");
 // the system's error of the call that failed, as the commit left it, is the reason then.
@@ -99,10 +84,10 @@ KvSafeFileWriter::Result KvSafeFileWriter::commit()
     if (!opened.isSuccess())
         return opened;
     // QSaveFile flushes the file to the disk as well, but replaces the old file whatever the flush answers.
-    if (flushFailed(::fdatasync(m_file.handle()))) {
-        const Result failed = systemFailure(Result::CannotWrite);
+    const Result flushed = flushFile(m_file.handle());
+    if (!flushed.isSuccess()) {
         m_file.cancelWriting();
-        return failed;
+        return flushed;
     }
     errno = 0;
     if (!m_file.commit())
@@ -155,6 +140,26 @@ KvSafeFileWriter::Result KvSafeFileWriter::write(const QString &path, const QByt
     KvSafeFileWriter writer(path);
     const Result written = writer.writeAll(bytes);
     return written.isSuccess() ? writer.commit() : written;
+}
+
+KvSafeFileWriter::Result KvSafeFileWriter::flushFile(int descriptor)
+{
+    if (flushFailed(::fdatasync(descriptor)))
+        return systemFailure(Result::CannotWrite);
+    return {};
+}
+
+KvSafeFileWriter::Result KvSafeFileWriter::flushFolder(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0 && errno == EACCES)
+        return {};
+    Result result;
+    if (descriptor < 0 || flushFailed(::fsync(descriptor)))
+        result = systemFailure(Result::CannotWrite);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return result;
 }
 
 KvSafeFileWriter::Result KvSafeFileWriter::writeAllTo(QIODevice &device, const QByteArray &bytes)

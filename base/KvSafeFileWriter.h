@@ -58,6 +58,13 @@ public:
     // Writes every byte to the device, in as many calls as it takes; a failure gives the reason of the call that
     // failed.
     static Result writeAllTo(QIODevice &device, const QByteArray &bytes);
+    // Flushes the data of an open file to the disk. A file system that cannot flush says so with EINVAL: there is
+    // nothing to wait for then, and no failure.
+    static Result flushFile(int descriptor);
+    // Flushes the folder's own list of entries to the disk, so that a name put in it or taken from it lasts through
+    // a power cut. A folder that may be written but not read cannot be flushed by this process: what was put in it
+    // stays.
+    static Result flushFolder(const QString &folder);
 
 private:
     Result syncFolder() const;

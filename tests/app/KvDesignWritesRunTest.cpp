@@ -110,8 +110,8 @@ protected:
             = orvia::test::programEnvironment(m_home.path(), m_home.path() + QStringLiteral("/runtime"), extra);
         return KvSystemCallTrace::run(launcher + QStringList { QStringLiteral(KV_PROGRAM) }
                                           + orvia::test::touchBoardDesignArguments(m_work.path()),
-                                      QStringLiteral("rename,renameat,renameat2,link,linkat"), QString(), environment,
-                                      board(), 120000);
+                                      QStringLiteral("rename,renameat,renameat2,link,linkat,unlink,unlinkat"),
+                                      QString(), environment, board(), 120000);
     }
 
     // The names of the board's files that the run put in place, relative to the board's folder, in order.

@@ -329,8 +329,8 @@ protected:
         int replacements = 0;
         for (const char *round : { "new files", "files that exist" }) {
             SCOPED_TRACE(round);
-            const KvTracedRun traced
-                = run(command, QStringLiteral("rename,renameat,renameat2,link,linkat,fsync,fdatasync"));
+            const KvTracedRun traced = run(
+                command, QStringLiteral("rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync,fdatasync"));
             EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
             const auto count = KvSystemCallTrace::countReplacements(traced.calls, board(), board());
             std::cout << round << ": " << count.replacements << " replacements, " << count.followedByFolderSync

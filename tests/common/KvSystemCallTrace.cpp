@@ -77,6 +77,11 @@ bool isLink(const KvTracedCall &call)
     return (call.name == QLatin1String("link") || call.name == QLatin1String("linkat")) && call.texts.size() >= 2;
 }
 
+bool isUnlink(const KvTracedCall &call)
+{
+    return (call.name == QLatin1String("unlink") || call.name == QLatin1String("unlinkat")) && !call.texts.isEmpty();
+}
+
 QString absolute(const QString &path, const QString &workingDirectory)
 {
     return QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(path));
@@ -142,7 +147,8 @@ KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &ca
 namespace {
 
 // The file the call puts in place below the folder: the target of a successful rename, or of a successful link that
-// no later rename moves (a link that a rename then moves is a temporary name); empty for any other call.
+// no later rename moves and no later unlink removes (a link that a rename then moves is a temporary name; one that is
+// removed again kept an old file for a while); empty for any other call.
 QString placedFile(const std::vector<KvTracedCall> &calls, std::size_t index, const QString &folder,
                    const QString &workingDirectory)
 {
@@ -152,10 +158,11 @@ QString placedFile(const std::vector<KvTracedCall> &calls, std::size_t index, co
     const QString target = absolute(call.texts.last(), workingDirectory);
     if (!isBelow(target, folder))
         return QString();
-    const bool renamedLater = isLink(call) && std::any_of(calls.begin() + index + 1, calls.end(), [&](const auto &c) {
-                                  return isRename(c) && absolute(c.texts.first(), workingDirectory) == target;
-                              });
-    return renamedLater ? QString() : target;
+    const bool temporary = isLink(call) && std::any_of(calls.begin() + index + 1, calls.end(), [&](const auto &c) {
+                               return (isRename(c) || (isUnlink(c) && c.succeeded))
+                                   && absolute(c.texts.first(), workingDirectory) == target;
+                           });
+    return temporary ? QString() : target;
 }
 
 } // namespace

@@ -58,9 +58,10 @@ public:
     // countReplacements; a file put in place twice is listed twice.
     static QStringList placedFiles(const std::vector<KvTracedCall> &calls, const QString &folder,
                                    const QString &workingDirectory);
-    // The replacements of files below the folder: a rename onto a name, or a link to a name that is not renamed
-    // afterwards (a link to a temporary name that a rename then puts in place is part of that replacement).
-    // Relative names are taken from the working directory.
+    // The replacements of files below the folder: a rename onto a name, or a link to a name that is not renamed or
+    // removed afterwards (a link to a temporary name that a rename then puts in place is part of that replacement;
+    // one removed again, which the trace shows where it traces unlink and unlinkat, replaces nothing). Relative names
+    // are taken from the working directory.
     static KvReplacementCount countReplacements(const std::vector<KvTracedCall> &calls, const QString &folder,
                                                 const QString &workingDirectory);
 };

@@ -1,5 +1,6 @@
 #include "base/KvSafeFileSet.h"
 
+#include "tests/common/KvChildProcess.h"
 #include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
@@ -10,8 +11,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace orvia::config_toolkit;
 using orvia::test::readFile;
@@ -100,4 +106,268 @@ TEST(KvSafeFileSet, AFolderThatCannotBeFlushedPutsTheOldFilesBack)
     EXPECT_EQ(readFile(header), QByteArray("old header\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({ QStringLiteral("pair.c"), QStringLiteral("pair.h") }));
+}
+
+namespace {
+
+using orvia::test::KvChildProcess;
+using orvia::test::KvFailingSystemCall;
+
+// What makes a file the same file: its inode, mode, owner, modification time and content.
+struct FileState
+{
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    struct timespec modified = {};
+    QByteArray content;
+};
+
+FileState stateOf(const QString &path)
+{
+    FileState state;
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return state;
+    state.inode = status.st_ino;
+    state.mode = status.st_mode & 07777;
+    state.owner = status.st_uid;
+    state.modified = status.st_mtim;
+    // A file of mode 0200 is read by its owner, when the test does not run as the superuser, with the mode lent a
+    // read permission a moment.
+    const bool unreadable = ::access(QFile::encodeName(path).constData(), R_OK) != 0;
+    if (unreadable)
+        ::chmod(QFile::encodeName(path).constData(), state.mode | S_IRUSR);
+    state.content = readFile(path);
+    if (unreadable)
+        ::chmod(QFile::encodeName(path).constData(), state.mode);
+    return state;
+}
+
+void expectSameFile(const FileState &now, const FileState &before, bool sameInode)
+{
+    if (sameInode) {
+        EXPECT_EQ(now.inode, before.inode);
+    } else {
+        EXPECT_NE(now.inode, before.inode);
+    }
+    EXPECT_EQ(now.mode, before.mode);
+    EXPECT_EQ(now.owner, before.owner);
+    EXPECT_EQ(now.modified.tv_sec, before.modified.tv_sec);
+    EXPECT_EQ(now.modified.tv_nsec, before.modified.tv_nsec);
+    EXPECT_EQ(now.content.toStdString(), before.content.toStdString());
+}
+
+// A file of the content with an old modification time and the mode, given to the user.
+void makeOldFile(const QString &path, const QByteArray &content, mode_t mode, uid_t owner, gid_t group)
+{
+    writeFile(path, content);
+    const QByteArray name = QFile::encodeName(path);
+    const struct timespec times[2] = { { 981173106, 789000000 }, { 981173106, 789000000 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    ASSERT_EQ(::chmod(name.constData(), mode), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(name.constData(), owner, group), 0);
+    }
+}
+
+// The names of the folder that a listing without hidden names leaves out.
+QStringList hiddenNames(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList hidden = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &visible : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        hidden.removeOne(visible);
+    return hidden;
+}
+
+// What a set's commit answered, in a form a child can hand back.
+QByteArray commitOf(KvSafeFileSet &files)
+{
+    QString failedPath;
+    const KvSafeFileWriter::Result committed = files.commit(failedPath);
+    return (committed.isSuccess() ? QStringLiteral("saved") : failedPath + QStringLiteral(": ") + committed.reason)
+        .toUtf8();
+}
+
+} // namespace
+
+// As a user without privileges: a file the set replaced before another of the set failed (a new header whose folder
+// turned read-only) is the same file again afterwards, with its inode, mode, time and content, even one of mode 0200
+// that this user may write but not read. An old header in that folder refuses the set before anything is replaced,
+// and a set whose files all commit replaces them; none leaves a name behind.
+TEST(KvSafeFileSet, AReplacedFileIsTheSameFileAgainAfterAFailure)
+{
+    const struct
+    {
+        mode_t mode;
+        bool headerExists;
+        bool headerFolderTurnsReadOnly;
+    } cases[] = { { 0200, false, true }, { 0600, false, true }, { 0200, true, true }, { 0200, true, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode 0" << std::oct << c.mode << (c.headerExists ? ", old" : ", new")
+                                        << " header" << (c.headerFolderTurnsReadOnly ? " in a read-only folder" : ""));
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source/a.c"));
+        const QString headerFolder = dir.filePath(QStringLiteral("include"));
+        const QString header = headerFolder + QStringLiteral("/a.h");
+        const uid_t user = KvChildProcess::unprivilegedUser();
+        const gid_t group = KvChildProcess::unprivilegedGroup();
+        makeOldFile(source, "old source\n", c.mode, user, group);
+        ASSERT_TRUE(QDir().mkpath(headerFolder));
+        if (c.headerExists)
+            makeOldFile(header, "old header\n", 0644, user, group);
+        for (const QString &folder : { dir.path(), QFileInfo(source).path(), headerFolder }) {
+            ASSERT_TRUE(::chown(QFile::encodeName(folder).constData(), user, group) == 0 || ::geteuid() != 0);
+        }
+        const FileState before = stateOf(source);
+
+        const QByteArray answer = KvChildProcess::runAsUnprivilegedUser([&] {
+            KvSafeFileSet files;
+            if (!files.add(source, "new source\n").isSuccess() || !files.add(header, "new header\n").isSuccess())
+                return QByteArray("not added");
+            if (c.headerFolderTurnsReadOnly
+                && !QFile::setPermissions(headerFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+                return QByteArray("not read-only");
+            return commitOf(files);
+        });
+        QFile::setPermissions(headerFolder, QFile::permissions(headerFolder) | QFileDevice::WriteOwner);
+
+        EXPECT_EQ(hiddenNames(QFileInfo(source).path()).join(QLatin1Char(' ')).toStdString(), "");
+        EXPECT_EQ(hiddenNames(headerFolder).join(QLatin1Char(' ')).toStdString(), "");
+        if (c.headerFolderTurnsReadOnly) {
+            EXPECT_EQ(answer.toStdString(), (header + QStringLiteral(": Permission denied")).toStdString());
+            EXPECT_TRUE(QFile::exists(source));
+            expectSameFile(stateOf(source), before, true);
+            EXPECT_EQ(QFile::exists(header), c.headerExists);
+            EXPECT_EQ(readFile(header), QByteArray(c.headerExists ? "old header\n" : ""));
+        } else {
+            EXPECT_EQ(answer.toStdString(), "saved");
+            EXPECT_EQ(readFile(source), QByteArray("new source\n"));
+            EXPECT_EQ(stateOf(source).mode, c.mode);
+            EXPECT_EQ(readFile(header), QByteArray("new header\n"));
+        }
+    }
+}
+
+// A set killed after it kept the old versions, before it replaced a file or just after, leaves no name that a plain
+// listing shows but the files' own; the hidden names it kept them under go with the next set in that folder.
+TEST(KvSafeFileSet, AKilledSetLeavesNoVisibleNameAndTheNextSetSweepsItsHiddenOnes)
+{
+    if (!KvFailingSystemCall::available())
+        GTEST_SKIP() << "system calls cannot be made to fail here";
+    const struct
+    {
+        const char *when;
+        long call;
+        QByteArray sourceAfterTheKill;
+    } cases[] = {
+        { "at the flush of the new source", SYS_fdatasync, "old source\n" },
+        { "at the flush of the folder the new source was put in", SYS_fsync, "new source\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("pair.c"));
+        const QString header = dir.filePath(QStringLiteral("pair.h"));
+        writeFile(source, "old source\n");
+        writeFile(header, "old header\n");
+        const QList<ino_t> oldInodes = { stateOf(source).inode, stateOf(header).inode };
+
+        const QByteArray answer = KvFailingSystemCall::killingAt(c.call).run([&] {
+            KvSafeFileSet files;
+            files.add(source, "new source\n");
+            files.add(header, "new header\n");
+            return commitOf(files);
+        });
+        EXPECT_EQ(answer.toStdString(), "killed");
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString(),
+            "pair.c pair.h");
+        EXPECT_EQ(readFile(source), c.sourceAfterTheKill);
+        EXPECT_EQ(readFile(header), QByteArray("old header\n"));
+        // The hidden names are the old versions of both files.
+        QList<ino_t> kept;
+        for (const QString &name : hiddenNames(dir.path()))
+            kept << stateOf(dir.filePath(name)).inode;
+        std::sort(kept.begin(), kept.end());
+        QList<ino_t> expected = oldInodes;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected);
+
+        KvSafeFileSet next;
+        ASSERT_TRUE(next.add(source, "next source\n").isSuccess());
+        ASSERT_TRUE(next.add(header, "next header\n").isSuccess());
+        EXPECT_EQ(commitOf(next).toStdString(), "saved");
+        EXPECT_EQ(hiddenNames(dir.path()).join(QLatin1Char(' ')).toStdString(), "");
+        EXPECT_EQ(readFile(source), QByteArray("next source\n"));
+    }
+}
+
+// Where a file cannot be linked (EPERM, as on a file system without hard links), its old version is kept as a copy
+// with its mode, owner and times, which a failure of a later file puts back; a set that commits leaves no copy.
+TEST(KvSafeFileSet, WhereAFileCannotBeLinkedACopyOfItIsKept)
+{
+    if (!KvFailingSystemCall::available())
+        GTEST_SKIP() << "system calls cannot be made to fail here";
+    for (const bool headerFails : { true, false }) {
+        SCOPED_TRACE(headerFails ? "the header cannot be put in place" : "both files are put in place");
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("pair.c"));
+        const QString header = dir.filePath(QStringLiteral("pair.h"));
+        // Another user's file, which only the superuser can give back to its owner.
+        makeOldFile(source, "old source\n", 0640, KvChildProcess::unprivilegedUser(),
+                    KvChildProcess::unprivilegedGroup());
+        writeFile(header, "old header\n");
+        const FileState before = stateOf(source);
+
+        // A link of a name (flags 0), not the one that puts the writer's open file in place.
+        const QByteArray answer = KvFailingSystemCall(SYS_linkat, EPERM).whenArgumentIs(4, 0).run([&] {
+            KvSafeFileSet files;
+            files.add(source, "new source\n");
+            files.add(header, "new header\n");
+            if (headerFails && !(QFile::remove(header) && QDir().mkpath(header + QStringLiteral("/inside"))))
+                return QByteArray("no folder in the header's place");
+            return commitOf(files);
+        });
+        EXPECT_EQ(hiddenNames(dir.path()).join(QLatin1Char(' ')).toStdString(), "");
+        if (headerFails) {
+            EXPECT_TRUE(answer.startsWith((header + QStringLiteral(": ")).toUtf8())) << answer.toStdString();
+            expectSameFile(stateOf(source), before, false);
+        } else {
+            EXPECT_EQ(answer.toStdString(), "saved");
+            EXPECT_EQ(readFile(source), QByteArray("new source\n"));
+            EXPECT_EQ(readFile(header), QByteArray("new header\n"));
+        }
+    }
+}
+
+// A file that can be neither linked nor read (mode 0200, for a user without privileges) refuses the set before any
+// file is replaced, naming the file and the reason.
+TEST(KvSafeFileSet, AFileThatCanBeNeitherLinkedNorReadRefusesTheSet)
+{
+    if (!KvFailingSystemCall::available())
+        GTEST_SKIP() << "system calls cannot be made to fail here";
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("pair.c"));
+    const QString header = dir.filePath(QStringLiteral("pair.h"));
+    const uid_t user = KvChildProcess::unprivilegedUser();
+    const gid_t group = KvChildProcess::unprivilegedGroup();
+    makeOldFile(header, "old header\n", 0644, user, group);
+    makeOldFile(source, "old source\n", 0200, user, group);
+    ASSERT_TRUE(::chown(QFile::encodeName(dir.path()).constData(), user, group) == 0 || ::geteuid() != 0);
+    const FileState before = stateOf(source);
+
+    const QByteArray answer = KvFailingSystemCall(SYS_linkat, EPERM).whenArgumentIs(4, 0).asUnprivilegedUser().run([&] {
+        KvSafeFileSet files;
+        if (!files.add(header, "new header\n").isSuccess() || !files.add(source, "new source\n").isSuccess())
+            return QByteArray("not added");
+        return commitOf(files);
+    });
+    EXPECT_EQ(
+        answer.toStdString(),
+        (source + QStringLiteral(": The old file cannot be kept to put it back: Permission denied")).toStdString());
+    expectSameFile(stateOf(source), before, true);
+    EXPECT_EQ(readFile(header).toStdString(), "old header\n");
+    EXPECT_EQ(hiddenNames(dir.path()).join(QLatin1Char(' ')).toStdString(), "");
 }
