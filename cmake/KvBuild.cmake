@@ -1,5 +1,7 @@
 # Shared build settings: compiler cache, warnings and precompiled Qt headers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/KvLinkLists.cmake)
+
 find_program(KV_CCACHE ccache)
 if(KV_CCACHE)
     # Precompiled headers are only cached when ccache is told to trust them.
@@ -447,18 +449,13 @@ endfunction()
 
 # kv_library_targets(out folder): every library target defined in the folder and the folders below it.
 function(kv_library_targets out folder)
+    kv_folder_targets(targets ${folder})
     set(found)
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT target MATCHES "^kv_(pch|test_pch|header_check)$")
             list(APPEND found ${target})
         endif()
-    endforeach()
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    foreach(subfolder ${subfolders})
-        kv_library_targets(below ${subfolder})
-        list(APPEND found ${below})
     endforeach()
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
