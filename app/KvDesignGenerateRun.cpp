@@ -4,11 +4,22 @@
 #include "plexa/model/KvConfigManager.h"
 #include "base/KvCommandLineParser.h"
 #include "base/KvGenerateRun.h"
-#include "shell/KvUserMessages.h"
+#include "base/KvUserPrompts.h"
 
 #include <QGuiApplication>
 
 namespace orvia::plexa {
+
+namespace {
+
+// Tells why the run failed under the application's name: on the error stream in the headless run.
+void tellFailure(const QString &failure)
+{
+    config_toolkit::KvUserPrompts::current().tell(config_toolkit::KvUserPrompts::Severity::Critical,
+                                                  QGuiApplication::applicationDisplayName(), failure);
+}
+
+} // namespace
 
 KvDesignGenerateRun::KvDesignGenerateRun(KvConfiguration &configuration, KvConfigManager &manager,
                                          tool::IKvDesignLink::Factory factory)
@@ -43,16 +54,15 @@ int KvDesignGenerateRun::run(const config_toolkit::KvCommandLineParser &parser)
         link->requestClose(true);
     });
     link->openFile(m_manager.designFilePath(parser));
-    const QString title = QGuiApplication::applicationDisplayName();
     if (const QString failure = designNotOpenFailure(*link); !failure.isEmpty()) {
-        config_toolkit::KvUserMessages::critical(nullptr, title, failure);
+        tellFailure(failure);
         return 1;
     }
     const int exitCode = generate.finish([link] { return link->saveDesign(); });
     // The failure opens with the save's own words, that the design was saved but its code was not generated, and
     // says what failed once, with what the generation changed.
     if (const QString failure = link->generationFailure(); !failure.isEmpty()) {
-        config_toolkit::KvUserMessages::critical(nullptr, title, failure);
+        tellFailure(failure);
         return 1;
     }
     return exitCode;

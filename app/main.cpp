@@ -15,6 +15,8 @@
 #include "base/KvPlatformStartGuard.h"
 #include "base/KvQtArguments.h"
 #include "base/KvRunLimits.h"
+#include "base/KvUserPrompts.h"
+#include "shell/KvUserMessages.h"
 #include "toolkit/codegen/KvGeneratedFileUtils.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
 #include "toolkit/devicedb/KvXmlSchema.h"
@@ -263,6 +265,9 @@ int main(int argc, char **argv)
                                                       pickedPlatform(argumentsOf(argc, argv)));
     KvApplication application(argc, argv);
     platformStart.reset();
+    // What code without windows tells and asks goes through the message boxes, which a headless run answers on the
+    // error stream.
+    KvUserPrompts::install(&KvUserMessages::messageBoxPrompts());
     const bool showsWindow = road == KvGenerateRoad::None && displayNeed(arguments) == KvDisplayNeed::Window;
     if (displayDidNotAnswer() && showsWindow)
         return endWithoutDisplay(arguments,

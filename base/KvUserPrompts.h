@@ -5,10 +5,10 @@
 namespace orvia::config_toolkit {
 
 // What code that draws no window asks of the user: a message to read, a question answered Yes or No, and the value
-// still open in an editor of a window, committed before a document is written. Wherever the program links the
-// window's shell, its message boxes answer (the shell installs them here when the program starts), so that a test
-// or a headless run answers them as it answers every box. A program without the shell tells on the error stream
-// as "<title>: <text>", answers every question No and has no editor open.
+// still open in an editor of a window, committed before a document is written. A program that shows windows installs
+// the window shell's message boxes here where it makes its application, so that a test or a headless run answers
+// them as it answers every box. Until then, and in a program without windows, a message is told on the error stream
+// as "<title>: <text>", every question is answered No and no editor is open.
 class KvUserPrompts
 {
 public:

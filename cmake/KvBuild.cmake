@@ -1,5 +1,7 @@
 # Shared build settings: compiler cache, warnings and precompiled Qt headers.
 
+include(${CMAKE_CURRENT_LIST_DIR}/KvLinkLists.cmake)
+
 find_program(KV_CCACHE ccache)
 if(KV_CCACHE)
     # Precompiled headers are only cached when ccache is told to trust them.
@@ -232,11 +234,13 @@ function(kv_unity_build target)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
-# kv_add_test(target [BATCH_SIZE size] [LIBS ...]): one GoogleTest executable made of every source in the current
-# folder, in unity batches of the given size (default KV_TEST_UNITY_BATCH_SIZE). Each of its tests declares that it
-# starts no program, unless kv_test_runs in the same folder declares what it runs.
+# kv_add_test(target [MESSAGE_BOXES] [BATCH_SIZE size] [LIBS ...]): one GoogleTest executable made of every source
+# in the current folder, in unity batches of the given size (default KV_TEST_UNITY_BATCH_SIZE). Each of its tests
+# declares that it starts no program, unless kv_test_runs in the same folder declares what it runs. With
+# MESSAGE_BOXES, for a program that links the shell, its main installs the shell's message boxes as the prompts of
+# code without windows, as the configurator does where it makes its application (kv_test_message_boxes).
 function(kv_add_test target)
-    cmake_parse_arguments(ARG "" "BATCH_SIZE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "MESSAGE_BOXES" "BATCH_SIZE" "LIBS" ${ARGN})
     if(NOT DEFINED ARG_BATCH_SIZE)
         set(ARG_BATCH_SIZE ${KV_TEST_UNITY_BATCH_SIZE})
     endif()
@@ -250,6 +254,9 @@ function(kv_add_test target)
         KV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(ARG_MESSAGE_BOXES)
+        kv_test_message_boxes(${target})
+    endif()
     kv_target_defaults(${target} PCH kv_test_pch)
     kv_cheap_program_code(${target} -O0)
     kv_unity_build(${target} BATCH_SIZE ${ARG_BATCH_SIZE})
@@ -257,6 +264,13 @@ function(kv_add_test target)
     # Once the folder has declared what its tests run, each test of the program takes the properties that follow (a
     # deferred call reads its arguments when it runs: the target's name goes in now).
     cmake_language(EVAL CODE "cmake_language(DEFER CALL kv_apply_test_runs [[${target}]])")
+endfunction()
+
+# kv_test_message_boxes(target): the main of a test program that links the shell (tests/common/KvTestMain.cpp)
+# installs the shell's message boxes as the prompts of code without windows, so that its tests answer them as they
+# answer every box.
+function(kv_test_message_boxes target)
+    target_compile_definitions(${target} PRIVATE KV_TEST_MESSAGE_BOXES)
 endfunction()
 
 # kv_test_run_properties(out [RUNS count kind...] [AT_ONCE n]): the CTest properties of a test that starts the given
@@ -435,18 +449,13 @@ endfunction()
 
 # kv_library_targets(out folder): every library target defined in the folder and the folders below it.
 function(kv_library_targets out folder)
+    kv_folder_targets(targets ${folder})
     set(found)
-    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(type MATCHES "^(STATIC|SHARED|OBJECT|INTERFACE)_LIBRARY$" AND NOT target MATCHES "^kv_(pch|test_pch|header_check)$")
             list(APPEND found ${target})
         endif()
-    endforeach()
-    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-    foreach(subfolder ${subfolders})
-        kv_library_targets(below ${subfolder})
-        list(APPEND found ${below})
     endforeach()
     set(${out} ${found} PARENT_SCOPE)
 endfunction()

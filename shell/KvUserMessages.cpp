@@ -96,15 +96,13 @@ private:
     }
 };
 
-// Installed as the program starts, in every program that links the message boxes: a program that shows windows
-// always does.
-[[maybe_unused]] const bool messageBoxPromptsInstalled = [] {
-    static KvMessageBoxPrompts prompts;
-    KvUserPrompts::install(&prompts);
-    return true;
-}();
-
 } // namespace
+
+KvUserPrompts &KvUserMessages::messageBoxPrompts()
+{
+    static KvMessageBoxPrompts prompts;
+    return prompts;
+}
 
 KvUserMessages &KvUserMessages::current()
 {

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace orvia::config_toolkit {
 
+class KvUserPrompts;
+
 // Every message box and file dialog of the shell goes through here, so that a headless run never waits on a
 // dialog (texts go to the standard error stream, questions are answered No, dialogs are cancelled) and tests
 // can answer them by installing their own handler.
@@ -38,6 +40,10 @@ public:
     // The run's headless flag, which code without windows reads as KvUserPrompts::isHeadless.
     static void setHeadless(bool headless);
     static bool isHeadless();
+    // The message boxes as the prompts of code without windows: what it tells and asks goes to the handler in use. A
+    // program that shows windows installs them (KvUserPrompts::install) where it makes its application; linking the
+    // shell installs nothing.
+    static KvUserPrompts &messageBoxPrompts();
 
     static QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,

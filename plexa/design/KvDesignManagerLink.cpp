@@ -4,7 +4,7 @@
 #include "base/KvApplicationLocation.h"
 #include "base/KvCommandLineParser.h"
 #include "base/KvNoticeType.h"
-#include "shell/KvUserMessages.h"
+#include "base/KvUserPrompts.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvDesignOpenAhead.h"
 
@@ -75,7 +75,7 @@ bool KvDesignManagerLink::openFile(const QString &path)
         m_openFailure = file.exists() ? tr("The design file '%1' is not a file.").arg(shownPath)
                                       : tr("The design file '%1' does not exist.").arg(shownPath);
         // A run without the window says it in its own summary.
-        if (!config_toolkit::KvUserMessages::isHeadless())
+        if (!config_toolkit::KvUserPrompts::isHeadless())
             m_manager->designPrompts()->showError(m_openFailure, tr("No design is open."), QString());
         return false;
     }
@@ -118,7 +118,7 @@ bool KvDesignManagerLink::saveDesign()
     if (!saved && !designPath.isEmpty() && !m_manager->loadFailure().isEmpty())
         m_openFailure = unusableDesign(designPath, m_manager->loadFailure());
     // A failed generation lists its errors in its own account.
-    if (saved && m_generationFailure.isEmpty() && config_toolkit::KvUserMessages::isHeadless())
+    if (saved && m_generationFailure.isEmpty() && config_toolkit::KvUserPrompts::isHeadless())
         reportGenerationNoticesToBuildLog();
     return saved;
 }

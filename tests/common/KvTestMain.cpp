@@ -15,6 +15,11 @@
 #ifndef KV_TEST_APPLICATION_CLASS
 #define KV_TEST_APPLICATION_CLASS QApplication
 #endif
+// A test executable that links the shell installs its message boxes as the program does (kv_test_message_boxes).
+#ifdef KV_TEST_MESSAGE_BOXES
+#include "base/KvUserPrompts.h"
+#include "shell/KvUserMessages.h"
+#endif
 
 int main(int argc, char **argv)
 {
@@ -30,6 +35,10 @@ int main(int argc, char **argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     KV_TEST_APPLICATION_CLASS application(argc, argv);
+#ifdef KV_TEST_MESSAGE_BOXES
+    // What code without windows tells and asks goes through the message boxes, which the tests answer.
+    orvia::config_toolkit::KvUserPrompts::install(&orvia::config_toolkit::KvUserMessages::messageBoxPrompts());
+#endif
     // GoogleTest owns its listeners.
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new orvia::test::KvDeclaredRunsCheck(orvia::test::KvTestDeclaration::ofThisProcess()));

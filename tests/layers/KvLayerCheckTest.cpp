@@ -3,15 +3,23 @@
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using orvia::test::KvLayerCheck;
 using orvia::test::KvLibrarySymbols;
 using orvia::test::KvLinkGraph;
+using orvia::test::readFile;
 using orvia::test::writeFile;
 
 namespace {
@@ -32,48 +40,36 @@ void writeLayeredTree(const QString &root)
     writeFile(root + "/tests/toolkit/low/LowTest.cpp", "#include \"toolkit/high/High.h\"\n");
 }
 
-// The build's graph of links: the source tree configured in a folder of its own, with this build's compilers and
-// without its tests and benchmarks. The targets that only hold a precompiled header are left out: a target that
-// reuses one depends on it, but links nothing of it. On failure the graph is empty and error holds CMake's output.
+// What each target of this build links, as the build wrote it when it was generated. On failure the graph is empty and
+// error says why.
 KvLinkGraph repositoryLinkGraph(QString *error)
 {
-    QTemporaryDir folder;
-    const QString dot = folder.filePath(QStringLiteral("links.dot"));
-    writeFile(folder.filePath(QStringLiteral("tree/CMakeGraphVizOptions.cmake")),
-              "set(GRAPHVIZ_IGNORE_TARGETS \"^kv_(test_)?pch$\")\n"
-              "set(GRAPHVIZ_GENERATE_PER_TARGET FALSE)\nset(GRAPHVIZ_GENERATE_DEPENDERS FALSE)\n");
-    QProcess cmake;
-    cmake.setProcessChannelMode(QProcess::MergedChannels);
-    cmake.start(QStringLiteral(KV_CMAKE_COMMAND),
-                { QStringLiteral("-S"), QStringLiteral(KV_SOURCE_DIR), QStringLiteral("-B"),
-                  folder.filePath(QStringLiteral("tree")), QStringLiteral("-G"), QStringLiteral(KV_CMAKE_GENERATOR),
-                  QStringLiteral("-DCMAKE_C_COMPILER=" KV_C_COMPILER),
-                  QStringLiteral("-DCMAKE_CXX_COMPILER=" KV_CXX_COMPILER), QStringLiteral("-DKV_BUILD_TESTS=OFF"),
-                  QStringLiteral("-DKV_BUILD_BENCH=OFF"), QStringLiteral("--graphviz=") + dot });
-    if (!cmake.waitForFinished(-1) || cmake.exitStatus() != QProcess::NormalExit || cmake.exitCode() != 0) {
-        *error = QStringLiteral("cmake failed: ") + QString::fromLocal8Bit(cmake.readAll());
+    const QByteArray lists = readFile(QStringLiteral(KV_LINK_LISTS));
+    if (lists.isEmpty()) {
+        *error = QStringLiteral("the build wrote no link lists at " KV_LINK_LISTS);
         return {};
     }
-    return KvLinkGraph::fromDot(QString::fromUtf8(orvia::test::readFile(dot)));
+    return KvLinkGraph::fromLinkLists(lists, error);
 }
 
-// The symbols of every library the layers make, read from this build's archives, and Qt Widgets' exports.
+// The symbols of every library the layers make, read from this build's archives, and Qt Widgets' exports: the files
+// the link lists name.
 QHash<QString, KvLibrarySymbols> repositorySymbols(const KvLinkGraph &graph, QStringList *errors)
 {
     QHash<QString, KvLibrarySymbols> symbols;
     QString error;
     symbols.insert(
         KvLayerCheck::qtWidgets(),
-        KvLibrarySymbols::ofFile(QStringLiteral(KV_NM), QStringLiteral(KV_QT_WIDGETS_LIBRARY), true, &error));
+        KvLibrarySymbols::ofFile(QStringLiteral(KV_NM), graph.fileOf(KvLayerCheck::qtWidgets()), true, &error));
     if (!error.isEmpty())
         *errors << error;
     const QHash<QString, QString> layerOf = KvLayerCheck::layerOfTargets(QStringLiteral(KV_SOURCE_DIR));
     for (auto it = layerOf.cbegin(); it != layerOf.cend(); ++it) {
         if (!graph.isStaticLibrary(it.key()))
             continue;
-        const QString archive = QStringLiteral(KV_BINARY_DIR "/%1/lib%2.a").arg(it.value(), it.key());
         error.clear();
-        symbols.insert(it.key(), KvLibrarySymbols::ofFile(QStringLiteral(KV_NM), archive, false, &error));
+        symbols.insert(it.key(),
+                       KvLibrarySymbols::ofFile(QStringLiteral(KV_NM), graph.fileOf(it.key()), false, &error));
         if (!error.isEmpty())
             *errors << error;
     }
@@ -92,6 +88,31 @@ KvLibrarySymbols symbolsOf(const char *defined, const char *needed)
     return KvLibrarySymbols::fromNm(lines);
 }
 
+// Links as "<target>", "<library>" pairs.
+using Links = std::vector<std::pair<const char *, const char *>>;
+
+// The link lists as the build writes them for a tree of two static libraries, kv_shell and kv_low, the program
+// low_tool and Qt's imported module and program, with the links given.
+QByteArray linkListsOf(const Links &links)
+{
+    const std::pair<const char *, const char *> targets[] = {
+        { "kv_shell", "STATIC_LIBRARY" }, { "kv_low", "STATIC_LIBRARY" }, { "Qt5::Widgets", "SHARED_LIBRARY" },
+        { "low_tool", "EXECUTABLE" },     { "Qt5::moc", "EXECUTABLE" },
+    };
+    QJsonArray lists;
+    for (const auto &[name, type] : targets) {
+        QJsonArray named;
+        for (const auto &[target, library] : links) {
+            if (qstrcmp(target, name) == 0)
+                named.append(QString::fromUtf8(library));
+        }
+        lists.append(QJsonObject { { QStringLiteral("name"), QString::fromUtf8(name) },
+                                   { QStringLiteral("type"), QString::fromUtf8(type) },
+                                   { QStringLiteral("links"), named } });
+    }
+    return QJsonDocument(QJsonObject { { QStringLiteral("targets"), lists } }).toJson();
+}
+
 } // namespace
 
 TEST(KvLayerCheck, TheRepositoryIncludesUpwardOnlyWhereTheAllowListSaysWhy)
@@ -108,6 +129,8 @@ TEST(KvLayerCheck, TheRepositoryLinksWhatEachLayerIncludesAndReachesQtWidgetsOnl
     const KvLinkGraph graph = repositoryLinkGraph(&error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     ASSERT_TRUE(graph.reaches(QStringLiteral("kv_shell"), KvLayerCheck::qtWidgets()));
+    // The application object is a widgets application, and needs nothing of the shell's windows.
+    EXPECT_FALSE(graph.reaches(QStringLiteral("kv_app"), QStringLiteral("kv_shell")));
     QStringList errors;
     const QHash<QString, KvLibrarySymbols> symbols = repositorySymbols(graph, &errors);
     ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
@@ -196,23 +219,12 @@ TEST(KvLayerCheck, ReadsTheSymbolsALibraryDefinesAndNeeds)
 
 TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgetsReachedWithoutLeave)
 {
-    // The graph as CMake draws it, with its legend; each case adds its links.
-    const QString nodes = QStringLiteral("digraph \"x\" {\nnode [ fontsize = \"12\" ];\nsubgraph clusterLegend {\n"
-                                         "  legendNode0 [ label = \"Executable\", shape = egg ];\n"
-                                         "  legendNode1 -> legendNode4 [ label = \"Interface\", style = dashed ];\n}\n"
-                                         "    \"node0\" [ label = \"kv_shell\", shape = octagon ];\n"
-                                         "    \"node1\" [ label = \"kv_low\", shape = octagon ];\n"
-                                         "    \"node2\" [ label = \"Qt5::Widgets\", shape = doubleoctagon ];\n"
-                                         "    \"node3\" [ label = \"low_tool\", shape = egg ];\n"
-                                         "    \"node4\" [ label = \"Qt5::moc\", shape = egg ];\n"
-                                         "    \"node5\" [ label = \"/usr/lib/x86_64-linux-gnu/libQt5Widgets.so.5.15.8\", "
-                                         "shape = septagon ];\n");
     // kv_low and the program low_tool are made in toolkit/low, kv_shell in shell. A windowed shell needs Qt Widgets,
     // links it and may.
-    const QString windowedShellLinks = QStringLiteral("\"node0\" -> \"node2\"  // kv_shell -> Qt5::Widgets\n");
+    const std::pair<const char *, const char *> windowedShellLink { "kv_shell", "Qt5::Widgets" };
     const QString windowedShellEntry = QStringLiteral("kv_shell the main window\n");
-    const char *lowToShell = "\"node1\" -> \"node0\"\n";
-    const char *lowToWidgets = "\"node1\" -> \"node2\"\n";
+    const std::pair<const char *, const char *> lowToShell { "kv_low", "kv_shell" };
+    const std::pair<const char *, const char *> lowToWidgets { "kv_low", "Qt5::Widgets" };
     const char *includesShell = "#include \"shell/Base.h\"\n";
     const char *shellSymbol = "_ZN6Config4loadEv";
     const char *widgetSymbol = "_ZN7QWidget4showEv";
@@ -220,23 +232,23 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
     {
         const char *name;
         bool windowedShell;
-        QString links; // the edges of the graph besides the windowed shell's
+        Links links; // what the targets link besides the windowed shell
         const char *lowSource; // toolkit/low/Low.cpp
         const char *lowNeeds; // the symbols kv_low needs
         const char *widgetList; // the libraries besides a windowed shell that may reach Qt Widgets
         QStringList expected; // each violation must contain the text, in order
     } cases[] = {
-        { "links what it includes", false, lowToShell, includesShell, shellSymbol, "", {} },
+        { "links what it includes", false, { lowToShell }, includesShell, shellSymbol, "", {} },
         { "a program of the layer links it",
           false,
-          "\"node3\" -> \"node1\"\n\"node3\" -> \"node0\"\n",
+          { { "low_tool", "kv_low" }, { "low_tool", "kv_shell" } },
           includesShell,
           "",
           "",
           {} },
         { "includes a lower layer it does not link",
           false,
-          "",
+          {},
           "#include \"toolkit/low/Low.h\"\n#include \"shell/Base.h\"\n",
           "",
           "",
@@ -244,14 +256,14 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
             "shell/Base.h" } },
         { "links a higher layer",
           false,
-          "\"node0\" -> \"node1\"\n",
+          { { "kv_shell", "kv_low" } },
           "",
           "",
           "",
           { "shell/CMakeLists.txt: links kv_low of the higher layer toolkit/low" } },
         { "links Qt Widgets and needs none of it",
           false,
-          QString::fromUtf8(lowToShell) + lowToWidgets,
+          { lowToShell, lowToWidgets },
           includesShell,
           shellSymbol,
           "",
@@ -259,7 +271,7 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
             "Qt5::Widgets, for none of its symbols" } },
         { "links Qt Widgets by its file",
           false,
-          QString::fromUtf8(lowToShell) + "\"node1\" -> \"node5\"\n",
+          { lowToShell, { "kv_low", "/usr/lib/x86_64-linux-gnu/libQt5Widgets.so.5.15.8" } },
           includesShell,
           shellSymbol,
           "",
@@ -267,7 +279,7 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
             "Qt5::Widgets, for none of its symbols" } },
         { "needs Qt Widgets without linking it",
           false,
-          "",
+          {},
           "#include <QtWidgets/QWidget>\n",
           widgetSymbol,
           "",
@@ -275,16 +287,16 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
             "it through none of its links" } },
         { "needs Qt Widgets and is allowed to link it",
           false,
-          QString::fromUtf8(lowToShell) + lowToWidgets,
+          { lowToShell, lowToWidgets },
           includesShell,
           widgetSymbol,
           "kv_low its own window\n",
           {} },
-        // A library without windows that needs what a windowed library also has reaches Qt Widgets through it, by a
-        // private link (dotted) too; a program, such as moc, is no way there.
+        // A library without windows that needs what a windowed library also has reaches Qt Widgets through it; a
+        // program, such as moc, is no way there.
         { "reaches Qt Widgets through another library",
           true,
-          "\"node1\" -> \"node0\" [ style = dotted ]\n\"node1\" -> \"node4\"\n",
+          { lowToShell, { "kv_low", "Qt5::moc" } },
           includesShell,
           shellSymbol,
           "",
@@ -292,14 +304,14 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
             "kv_shell, for 1 of its symbols (Config::load())" } },
         { "allowed to reach Qt Widgets through another library",
           true,
-          lowToShell,
+          { lowToShell },
           includesShell,
           shellSymbol,
           "kv_low the shell's window\n",
           {} },
         { "allowed through a library it needs nothing of",
           true,
-          lowToShell,
+          { lowToShell },
           includesShell,
           "",
           "# comment\n\nkv_low the shell's window\n",
@@ -307,14 +319,14 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
             "symbols); drop the links" } },
         { "allowed without a reason",
           true,
-          lowToShell,
+          { lowToShell },
           includesShell,
           shellSymbol,
           "kv_low\n",
           { "widgets.txt:2: a library that reaches Qt Widgets needs its reason" } },
         { "allowed yet reaching no Qt Widgets",
           true,
-          "",
+          {},
           "",
           "",
           "kv_low a window\nkv_gone a window\n",
@@ -332,8 +344,12 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
         writeFile(dir.path() + "/toolkit/low/Low.cpp", c.lowSource);
         const QString widgetList = dir.path() + "/widgets.txt";
         writeFile(widgetList, ((c.windowedShell ? windowedShellEntry : QString()) + c.widgetList).toUtf8());
-        const KvLinkGraph graph = KvLinkGraph::fromDot(nodes + (c.windowedShell ? windowedShellLinks : QString())
-                                                       + c.links + QStringLiteral("}\n"));
+        Links links = c.links;
+        if (c.windowedShell)
+            links.push_back(windowedShellLink);
+        QString error;
+        const KvLinkGraph graph = KvLinkGraph::fromLinkLists(linkListsOf(links), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         const QHash<QString, KvLibrarySymbols> symbols {
             { QStringLiteral("kv_shell"), symbolsOf(shellSymbol, c.windowedShell ? widgetSymbol : "") },
             { QStringLiteral("kv_low"), symbolsOf("_ZN3Low3runEv", c.lowNeeds) },
@@ -345,4 +361,77 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
         for (int i = 0; i < problems.size(); ++i)
             EXPECT_TRUE(problems.at(i).contains(c.expected.at(i))) << problems.at(i).toStdString();
     }
+}
+
+// The lists the build writes hold, for every target of the tree and each imported target of its top folder, what its
+// link lists name for itself and for its users, with the generator expressions evaluated for the build type, a
+// library's file and a program's type; a custom target links nothing, and a link that another folder adds counts
+// as any other.
+TEST(KvLinkGraph, ReadsWhatEveryTargetLinksAsTheBuildWritesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath(QStringLiteral("tree/CMakeLists.txt")),
+              "cmake_minimum_required(VERSION 3.16)\nproject(fixture C)\n"
+              "include(\"" KV_SOURCE_DIR "/cmake/KvLinkLists.cmake\")\n"
+              "cmake_language(DEFER CALL kv_write_link_lists \"${CMAKE_BINARY_DIR}/link-lists.json\")\n"
+              "add_library(widgets SHARED IMPORTED)\n"
+              "set_target_properties(widgets PROPERTIES IMPORTED_LOCATION /opt/widgets/libwidgets.so\n"
+              "    INTERFACE_LINK_LIBRARIES gui)\n"
+              "add_subdirectory(low)\n"
+              "add_executable(tool tool.c)\ntarget_link_libraries(tool PRIVATE kv_low)\n"
+              "target_link_libraries(kv_low PRIVATE kv_added_above)\n"
+              "add_custom_target(docs)\n");
+    writeFile(dir.filePath(QStringLiteral("tree/low/CMakeLists.txt")),
+              "add_library(kv_low STATIC low.c)\n"
+              "target_link_libraries(kv_low PUBLIC widgets\n"
+              "    PRIVATE kv_private $<$<CONFIG:Develop>:kv_develop_only> $<$<CONFIG:Debug>:kv_debug_only>\n"
+              "        /opt/qt/libQt5Widgets.so.5\n"
+              "    INTERFACE kv_for_users)\n");
+    writeFile(dir.filePath(QStringLiteral("tree/low/low.c")), "int low(void) { return 1; }\n");
+    writeFile(dir.filePath(QStringLiteral("tree/tool.c")), "int main(void) { return 0; }\n");
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(KV_CMAKE_COMMAND),
+                { QStringLiteral("-S"), dir.filePath(QStringLiteral("tree")), QStringLiteral("-B"),
+                  dir.filePath(QStringLiteral("build")), QStringLiteral("-G"), QStringLiteral(KV_CMAKE_GENERATOR),
+                  QStringLiteral("-DCMAKE_C_COMPILER=" KV_C_COMPILER), QStringLiteral("-DCMAKE_BUILD_TYPE=Develop") });
+    if (!cmake.waitForFinished(60000)) {
+        cmake.kill();
+        cmake.waitForFinished();
+        FAIL() << "cmake did not end within a minute: " << cmake.readAll().toStdString();
+    }
+    ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAll().toStdString();
+
+    QString error;
+    const KvLinkGraph graph
+        = KvLinkGraph::fromLinkLists(readFile(dir.filePath(QStringLiteral("build/link-lists.json"))), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(graph.isStaticLibrary(QStringLiteral("kv_low")));
+    EXPECT_EQ(graph.fileOf(QStringLiteral("kv_low")), dir.filePath(QStringLiteral("build/low/libkv_low.a")));
+    const auto linksOf = [&graph](const char *target) {
+        return graph.linksOf(QString::fromUtf8(target)).join(QStringLiteral(" ")).toStdString();
+    };
+    EXPECT_EQ(linksOf("kv_low"), "widgets kv_private kv_develop_only Qt5::Widgets kv_added_above kv_for_users");
+    EXPECT_EQ(graph.fileOf(QStringLiteral("widgets")), QStringLiteral("/opt/widgets/libwidgets.so"));
+    EXPECT_EQ(linksOf("widgets"), "gui");
+    EXPECT_EQ(linksOf("tool"), "kv_low");
+    EXPECT_FALSE(graph.isStaticLibrary(QStringLiteral("tool")));
+    EXPECT_TRUE(graph.reaches(QStringLiteral("tool"), QStringLiteral("gui")));
+    EXPECT_FALSE(graph.contains(QStringLiteral("docs")));
+}
+
+// An nm that does not end is stopped at the bound, and the check fails saying so instead of waiting for ever.
+TEST(KvLayerCheck, AnNmThatDoesNotEndIsStoppedAtItsBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString nm = dir.filePath(QStringLiteral("nm"));
+    writeFile(nm, "#!/bin/sh\nexec sleep 60\n");
+    ASSERT_TRUE(QFile::setPermissions(nm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QString error;
+    const KvLibrarySymbols symbols
+        = KvLibrarySymbols::ofFile(nm, dir.filePath(QStringLiteral("libx.a")), false, &error, 300);
+    EXPECT_TRUE(symbols.defined().isEmpty());
+    EXPECT_TRUE(error.endsWith(QStringLiteral("libx.a did not end within 300 ms"))) << error.toStdString();
 }

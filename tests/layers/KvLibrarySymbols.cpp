@@ -45,17 +45,25 @@ KvLibrarySymbols KvLibrarySymbols::fromNm(const QString &output)
     return symbols;
 }
 
-KvLibrarySymbols KvLibrarySymbols::ofFile(const QString &nm, const QString &path, bool dynamic, QString *error)
+KvLibrarySymbols KvLibrarySymbols::ofFile(const QString &nm, const QString &path, bool dynamic, QString *error,
+                                          int boundMilliseconds)
 {
     QStringList arguments { QStringLiteral("-P"), QStringLiteral("-g") };
     if (dynamic)
         arguments << QStringLiteral("-D") << QStringLiteral("--defined-only");
     QProcess process;
     process.start(nm, arguments << path);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *error = QStringLiteral("%1 %2 failed: %3%4")
-                     .arg(nm, arguments.join(QLatin1Char(' ')), process.errorString(),
-                          QString::fromLocal8Bit(process.readAllStandardError()));
+    const QString command = nm + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    const bool ended = process.waitForFinished(boundMilliseconds);
+    if (!ended && process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        *error = QStringLiteral("%1 did not end within %2 ms").arg(command).arg(boundMilliseconds);
+        return {};
+    }
+    if (!ended || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QStringLiteral("%1 failed: %2%3")
+                     .arg(command, process.errorString(), QString::fromLocal8Bit(process.readAllStandardError()));
         return {};
     }
     return fromNm(QString::fromUtf8(process.readAllStandardOutput()));

@@ -15,9 +15,14 @@ public:
     // From the output of "nm -P -g" (the POSIX format: "<name> <type> [<value> <size>]" lines and a
     // "<archive>[<member>]:" line before each member's).
     static KvLibrarySymbols fromNm(const QString &output);
-    // Runs the nm program on a static library's archive or, with dynamic, on a shared library's exports. On failure
-    // the symbols are empty and error says why.
-    static KvLibrarySymbols ofFile(const QString &nm, const QString &path, bool dynamic, QString *error);
+    // How long nm may take on one library by default: thirty times what it takes on the build's largest archive on
+    // a machine whose every core is busy twice over (two seconds).
+    static constexpr int defaultBoundMilliseconds = 60000;
+
+    // Runs the nm program on a static library's archive or, with dynamic, on a shared library's exports, and stops it
+    // when it has not ended within the bound. On failure the symbols are empty and error says why.
+    static KvLibrarySymbols ofFile(const QString &nm, const QString &path, bool dynamic, QString *error,
+                                   int boundMilliseconds = defaultBoundMilliseconds);
 
     const QSet<QString> &defined() const { return m_defined; }
     const QSet<QString> &needed() const { return m_needed; }

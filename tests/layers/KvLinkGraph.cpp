@@ -1,5 +1,10 @@
 #include "tests/layers/KvLinkGraph.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -9,50 +14,80 @@ namespace {
 
 // A Qt module linked by its file ("/usr/lib/…/libQt5Widgets.so.5", "-lQt5Widgets", "Qt5Widgets") is the same link as
 // its imported target ("Qt5::Widgets"): the check must see it whichever way a link list names it.
-QString linkName(const QString &label)
+QString linkName(const QString &library)
 {
     static const QRegularExpression qtFile(
         QStringLiteral(R"re(^(?:.*/)?(?:-l|lib)?Qt5(\w+?)(?:_debug)?(?:\.so(?:\.[0-9.]*)?|\.a)?$)re"));
-    const auto m = qtFile.match(label);
-    return m.hasMatch() ? QStringLiteral("Qt5::") + m.captured(1) : label;
+    const auto m = qtFile.match(library);
+    return m.hasMatch() ? QStringLiteral("Qt5::") + m.captured(1) : library;
+}
+
+// What a link list holds besides libraries: the empty items that a generator expression leaves where it names
+// nothing for this build type, and the marks CMake sets around the links that another folder added
+// ("::@(<folder>)" ... "::@").
+bool isLibrary(const QString &item)
+{
+    return !item.isEmpty() && !item.startsWith(QLatin1String("::@"));
 }
 
 } // namespace
 
-KvLinkGraph KvLinkGraph::fromDot(const QString &text)
+KvLinkGraph KvLinkGraph::fromLinkLists(const QByteArray &json, QString *error)
 {
-    // "node3" [ label = "Qt5::Widgets", shape = doubleoctagon ];
-    static const QRegularExpression node(QStringLiteral(R"re(^\s*"(\w+)" \[ label = "([^"]*)", shape = (\w+))re"));
-    // "node14" -> "node3" [ style = dotted ] // kv_shell -> Qt5::Widgets
-    static const QRegularExpression edge(QStringLiteral(R"re(^\s*"(\w+)" -> "(\w+)")re"));
-    KvLinkGraph graph;
-    QHash<QString, QString> names;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (const auto m = node.match(line); m.hasMatch()) {
-            const QString name = linkName(m.captured(2));
-            names.insert(m.captured(1), name);
-            // The imported target's shape wins over its file's, which CMake draws as a library it does not know.
-            if (!graph.m_shapes.contains(name) || name == m.captured(2))
-                graph.m_shapes.insert(name, m.captured(3));
-        }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    const QJsonValue targets = document.object().value(QLatin1String("targets"));
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("the link lists cannot be read: %1 at offset %2")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
+        return {};
     }
-    for (const QString &line : lines) {
-        if (const auto m = edge.match(line); m.hasMatch() && names.contains(m.captured(1)))
-            graph.m_links[names.value(m.captured(1))] << names.value(m.captured(2));
+    if (!targets.isArray()) {
+        *error = QStringLiteral("the link lists hold no list of targets");
+        return {};
+    }
+    KvLinkGraph graph;
+    for (const QJsonValue &value : targets.toArray()) {
+        const QJsonObject target = value.toObject();
+        const QString name = target.value(QLatin1String("name")).toString();
+        if (name.isEmpty()) {
+            *error = QStringLiteral("the link lists hold a target without a name");
+            return {};
+        }
+        graph.addTarget(name, target.value(QLatin1String("type")).toString(),
+                        target.value(QLatin1String("file")).toString());
+        for (const QJsonValue &link : target.value(QLatin1String("links")).toArray()) {
+            if (isLibrary(link.toString()))
+                graph.addLink(name, link.toString());
+        }
     }
     return graph;
 }
 
+void KvLinkGraph::addTarget(const QString &target, const QString &type, const QString &file)
+{
+    m_types.insert(target, type);
+    if (!file.isEmpty())
+        m_files.insert(target, file);
+}
+
+void KvLinkGraph::addLink(const QString &target, const QString &library)
+{
+    QStringList &links = m_links[target];
+    const QString name = linkName(library);
+    if (!links.contains(name))
+        links << name;
+}
+
 bool KvLinkGraph::isStaticLibrary(const QString &target) const
 {
-    return m_shapes.value(target) == QLatin1String("octagon");
+    return m_types.value(target) == QLatin1String("STATIC_LIBRARY");
 }
 
 bool KvLinkGraph::isProgram(const QString &target) const
 {
-    const QString shape = m_shapes.value(target);
-    return shape == QLatin1String("egg") || shape == QLatin1String("box");
+    return m_types.value(target) == QLatin1String("EXECUTABLE");
 }
 
 bool KvLinkGraph::reaches(const QString &from, const QString &to) const

@@ -1,33 +1,42 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace orvia::test {
 
-// The targets of a build and what each links, as CMake draws them (cmake --graphviz): a node for every target,
-// imported libraries such as Qt5::Widgets included, and an edge from each target to each library of its link list,
-// whether it links it publicly, privately or for its users only.
+// The targets of a build and what each links, as the build writes them when it is generated
+// (cmake/KvLinkLists.cmake): every target of the tree and the imported ones such as Qt5::Widgets, each with its
+// type, its file and the libraries its link lists name, for itself or for its users.
 class KvLinkGraph
 {
 public:
-    // Reads the graph as CMake writes it; lines that are no node or edge of a target (the legend) are skipped.
-    static KvLinkGraph fromDot(const QString &text);
+    // Reads the lists as the build writes them. On failure the graph is empty and error says why.
+    static KvLinkGraph fromLinkLists(const QByteArray &json, QString *error);
 
-    bool contains(const QString &target) const { return m_shapes.contains(target); }
+    // A target of the given CMake type (such as "STATIC_LIBRARY" or "EXECUTABLE") and the file it makes, if any.
+    void addTarget(const QString &target, const QString &type, const QString &file = QString());
+    // A library the target's link lists name: another target, a library's file or a linker flag. A Qt module named
+    // by its file ("/usr/lib/…/libQt5Widgets.so.5", "-lQt5Widgets") is the link to the module's imported target.
+    void addLink(const QString &target, const QString &library);
+
+    bool contains(const QString &target) const { return m_types.contains(target); }
     bool isStaticLibrary(const QString &target) const;
-    // What the target names in its link list, in CMake's order.
+    // The file the target makes (a library's archive or shared object); empty when the lists name none.
+    QString fileOf(const QString &target) const { return m_files.value(target); }
+    // What the target names in its link lists, each once, in CMake's order.
     QStringList linksOf(const QString &target) const { return m_links.value(target); }
     // Whether the target reaches the other through links, the links of the libraries it links and so on. A program
-    // (a target of the code generators, such as Qt's moc) is something the build runs, never a link.
+    // (such as Qt's moc) is something the build runs, never a link.
     bool reaches(const QString &from, const QString &to) const;
 
 private:
     bool isProgram(const QString &target) const;
 
-    // Each target's shape, which is how CMake tells its kind.
-    QHash<QString, QString> m_shapes;
+    QHash<QString, QString> m_types;
+    QHash<QString, QString> m_files;
     QHash<QString, QStringList> m_links;
 };
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,39 @@ TEST(KvUserPrompts, WithoutTheShellTheErrorStreamTellsAndQuestionsAreAnsweredNo)
     EXPECT_NE(shell, nullptr);
     EXPECT_FALSE(yes);
     EXPECT_EQ(errors, "Command line arguments:: -x\nTitle: Go on?\n");
+}
+
+// A program that links the shell asks through its message boxes only once it has installed them, where it makes its
+// application: linking the shell installs nothing behind its back, and in a headless run the boxes answer No on the
+// error stream.
+TEST(KvUserPrompts, TheMessageBoxesAskOnlyInAProgramThatInstallsThem)
+{
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        const char *output;
+        bool toldOnErrorStream;
+    } cases[] = {
+        { "installed", { "--install" }, "box: Probe: Go on?\nanswer: Yes\n", false },
+        { "linked, not installed", {}, "answer: No\n", true },
+        { "installed in a headless run", { "--install", "--headless" }, "answer: No\n", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess probe;
+        probe.start(QStringLiteral(KV_MESSAGE_BOX_PROBE), c.arguments);
+        // A box that nobody answers would keep the probe waiting.
+        if (!probe.waitForFinished(30000)) {
+            probe.kill();
+            probe.waitForFinished();
+            FAIL() << "the probe did not end: " << probe.readAllStandardOutput().toStdString();
+        }
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_EQ(probe.readAllStandardOutput().toStdString(), c.output);
+        EXPECT_EQ(probe.readAllStandardError().contains("Probe: Go on?\n"), c.toldOnErrorStream);
+    }
 }
 
 namespace {
