@@ -510,8 +510,11 @@ void KvDesignNetlist::noteTakenPin(const QString &muxKey, int arm, const KvFitCh
 
 bool KvDesignNetlist::takenArmUnchanged(const TakenPin &taken) const
 {
+    // A row removed from the end of the block's table keeps its stored name and its empty arm, but is no row.
+    personalities::KvPersonality *personality = personalityOfMux(taken.muxKey);
     return sameLocations(armConnections(taken.muxKey, taken.arm), taken.portsLeft)
-        && rowOfArm(taken.muxKey, taken.arm) == taken.row;
+        && rowOfArm(taken.muxKey, taken.arm) == taken.row
+        && (!personality || validation::KvMuxArmRowName::isCountedRow(*personality, taken.arm));
 }
 
 void KvDesignNetlist::forgetChangedTakenArms()

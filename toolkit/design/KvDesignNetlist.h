@@ -96,7 +96,7 @@ public:
     // A pin that an arm took from the arm of another mux of the same personality (a pin is on one arm of a mux only
     // as long as no other mux's arm takes it). The row of the arm it was taken from still has the pin as the user
     // knows it (a touch block's pin table keeps a pin that the design leaves empty), so that row and the taker's are
-    // two rows on one pin for as long as the arm stays as the take left it.
+    // two rows on one pin for as long as the arm stays as the take left it and its row is not removed.
     struct TakenPin
     {
         KvFitChipLocation pin;
@@ -183,9 +183,12 @@ public:
     const DroppedLockedRoutes &droppedLockedRoutes() const { return m_droppedLockedRoutes; }
     // The first arm of the mux whose ports are exactly these; none when no arm holds them.
     static std::optional<int> armWithPorts(const KvDesignFileMuxData &mux, const Locations &ports);
-    // The pins taken from arms that have not changed since, while an arm of the taker's personality holds the pin:
-    // each the row of such an arm still on its pin beside the row that took it.
+    // The pins taken from arms that have not changed since, of rows the personality still has, while an arm of the
+    // taker's personality holds the pin: each the row of such an arm still on its pin beside the row that took it.
     std::vector<TakenPin> rowsOnTakenPins() const;
+    // Forgets the takes whose arm has changed since: its row has another pin, is another row, or was removed. What
+    // an edit of terminals ends with, and a change of a personality's parameters too, since one may remove a row.
+    virtual void forgetChangedTakenArms();
     // Takes over what another netlist of the same device learnt from its edits, as a rebuild of the design does:
     // the routes it dropped (those this netlist dropped itself stay), the rows the routes it stored again were made
     // for, and the pins its arms took from other arms.
@@ -247,10 +250,8 @@ private:
     QString rowOfRoute(const DroppedRouteKey &route, int arm) const;
     // Notes the pin taken from the arm of another mux of the same personality.
     void noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin);
-    // Whether the arm the pin was taken from is still as the take left it.
+    // Whether the arm the pin was taken from is still as the take left it, and still one of the block's rows.
     bool takenArmUnchanged(const TakenPin &taken) const;
-    // Forgets the takes whose arm has changed since: its row has another pin, or is another row.
-    void forgetChangedTakenArms();
     // Drops every locked route of a mux arm that names a switch at a pin other than the arm's own (one of the chip's
     // ports of the kind of the arm's ports): the route was made for that pin, and would reach its electrode.
     void dropRoutesOfOtherPins();

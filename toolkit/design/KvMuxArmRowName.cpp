@@ -37,6 +37,14 @@ bool KvMuxArmRowName::isRow(const personalities::KvPersonality &personality, con
                        [&](const auto &arm) { return rowName(personality, muxId, arm->index()) == row; });
 }
 
+bool KvMuxArmRowName::isCountedRow(const personalities::KvPersonality &personality, int arm)
+{
+    const parameters::KvParam *count = personality.param(QStringLiteral("SensorCount"));
+    bool counted = false;
+    const int rows = count ? count->value().toInt(&counted) : 0;
+    return !counted || arm < rows;
+}
+
 QString KvMuxArmRowName::pinName(const std::set<fitter::fitlib::KvFitChipLocation> &ports)
 {
     QStringList texts;

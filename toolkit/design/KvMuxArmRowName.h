@@ -15,7 +15,8 @@ namespace orvia::config_toolkit::validation {
 
 // How the notices about a mux's arms name what an arm carries: the row the user knows it by, and its pin. A
 // personality whose arms are rows of a table (a touch block's sensors) keeps each row's name in the parameter
-// "SensorName" followed by the arm's index, whichever of its muxes the arm belongs to.
+// "SensorName" followed by the arm's index, whichever of its muxes the arm belongs to, and counts its rows in
+// "SensorCount": the names of rows removed from the end of the table stay stored beyond the count.
 class KvMuxArmRowName
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::validation::KvMuxArmRowName)
@@ -26,6 +27,9 @@ public:
     static QString rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm);
     // Whether an arm of the mux is the row of that name.
     static bool isRow(const personalities::KvPersonality &personality, const QString &muxId, const QString &row);
+    // Whether the arm's index is one of the personality's rows now: below the count where it counts its rows, any
+    // where it does not.
+    static bool isCountedRow(const personalities::KvPersonality &personality, int arm);
     // The pin or pins of an arm, as the design names them.
     static QString pinName(const std::set<fitter::fitlib::KvFitChipLocation> &ports);
 };

@@ -187,6 +187,10 @@ void KvPersonalityDesignContext::setArmConnections(const QString &muxId, int arm
 
 void KvPersonalityDesignContext::paramChanged()
 {
+    // A row removed from the block (its count lowered) is on no pin any more, also where a pin was taken from it: a
+    // row added back later is a new one.
+    if (m_deviceData->netlist)
+        m_deviceData->netlist->forgetChangedTakenArms();
     m_evaluator->notifyPersonalityChanged(m_personality, false);
 }
 

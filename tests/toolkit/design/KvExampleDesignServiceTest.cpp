@@ -1692,6 +1692,44 @@ TEST(KvExampleDesignService, AShieldSetOntoARowsPinIsWarnedOfUntilEitherMoves)
     }
 }
 
+// The shield set onto a row's pin, then the block's rows counted down as a save of the configuration without the
+// last widget writes them ("SensorCount" lowered, the names stored beyond it left as they were): a row removed so is
+// on no pin, and the two rows are no longer warned of, in the design's notices or the generated ones, nor once a
+// widget of the same name is added back, a new row without a pin; a row the count still holds stays warned of with
+// the shield.
+TEST(KvExampleDesignService, ARowRemovedSinceTheShieldTookItsPinIsOnNoPin)
+{
+    const struct
+    {
+        const char *row;
+        const char *pin;
+        int arm;
+        const char *sensorCount;
+        bool warned;
+    } cases[] = {
+        { "Proximity0_Sns0", "ioss[0].port[2].pin[5]", 8, "8", false },
+        { "LinearSlider0_Sns4", "ioss[0].port[2].pin[4]", 7, "7", false },
+        { "Button0_Sns0", "ioss[0].port[1].pin[2]", 2, "8", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        QTemporaryDir source;
+        ServiceExampleDesign example(serviceShieldedDesign(source, 1));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(setServiceShieldPin(example, 1, c.pin), "");
+        const std::vector<std::string> shared { serviceSharedPinWarning(c.row, "Shield0", c.pin) };
+        ASSERT_EQ(sharedPinWarnings(example.backend()), shared);
+
+        ASSERT_EQ(setServiceTouchParam(example, "SensorCount", c.sensorCount), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()), c.warned ? shared : std::vector<std::string>());
+        EXPECT_EQ(generateServiceCode(example), "");
+        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")).size(), c.warned ? 1 : 0);
+
+        ASSERT_EQ(setServiceTouchParam(example, "SensorCount", "9"), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()), c.warned ? shared : std::vector<std::string>());
+    }
+}
+
 // The pin going back and forth between the two rows' arms, as each Save of the window writes the row that the
 // design left without it: each time one warning of the two rows, the same, and never a second one of the pair; a
 // save under another name, which rebuilds the design model, keeps it; a row set onto the shield's pin is warned of
