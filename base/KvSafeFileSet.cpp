@@ -56,7 +56,9 @@ public:
     bool moveTo(const QString &path)
     {
         const bool moved = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(path).constData()) == 0;
+        const int reason = errno;
         m_path.clear();
+        errno = reason;
         return moved;
     }
     void remove()
@@ -255,14 +257,23 @@ public:
     // Undoes a replacement that took place: the old version moves back under the file's name, with its own
     // modification time, so that the file is as it was for whatever compares times too (a build, an account of the
     // files a run changed); a file that was new is removed.
-    void restore()
+    // Answers, where the file could not be put back as it was, what it holds instead and why; empty otherwise.
+    QString restore()
     {
         if (m_backup.isEmpty()) {
-            QFile::remove(m_path);
-            return;
+            if (::unlink(QFile::encodeName(m_path).constData()) == 0 || errno == ENOENT)
+                return {};
+            return QCoreApplication::translate("KvSafeFileSet", "%1 was written all the same: it could not be "
+                                                                "removed again (%2)")
+                .arg(m_path, qt_error_string(errno));
         }
-        if (m_backup.moveTo(m_target))
+        if (m_backup.moveTo(m_target)) {
             KvSafeFileWriter::flushFolder(QFileInfo(m_target).path());
+            return {};
+        }
+        return QCoreApplication::translate("KvSafeFileSet", "%1 holds its new content all the same: its old version "
+                                                            "could not be put back (%2)")
+            .arg(m_path, qt_error_string(errno));
     }
 
     void forgetOld() { m_backup.remove(); }
@@ -323,9 +334,15 @@ KvSafeFileWriter::Result KvSafeFileSet::replaceAll(QString &failedPath)
             failedPath = m_files[i]->path();
             // A file whose folder could not be flushed was replaced all the same.
             const std::size_t replaced = committed.replaced ? i + 1 : i;
-            for (std::size_t done = 0; done < replaced; ++done)
-                m_files[done]->restore();
-            return committed;
+            // A file that cannot be put back (its folder turned read-only meanwhile) is named with the failure, so
+            // that the account of the failed set stays true.
+            KvSafeFileWriter::Result failed = committed;
+            for (std::size_t done = 0; done < replaced; ++done) {
+                const QString notRestored = m_files[done]->restore();
+                if (!notRestored.isEmpty())
+                    failed.reason += QStringLiteral("; ") + notRestored;
+            }
+            return failed;
         }
     }
     return {};

@@ -29,7 +29,8 @@ public:
     KvSafeFileWriter::Result add(const QString &path, const QByteArray &bytes, const QByteArray &ending = QByteArray());
     // Replaces the files in the order they were added. On a failure failedPath names the file that could not be
     // replaced (or made lasting on the disk), or whose old version could not be kept (a file this process may write
-    // but not read, on a file system without hard links), and every file is as it was before.
+    // but not read, on a file system without hard links), and every file is as it was before; one that could not be
+    // put back as it was (its folder turned read-only meanwhile) is named in the failure's reason with what it holds.
     KvSafeFileWriter::Result commit(QString &failedPath);
 
     // The added files, in order.

@@ -22,7 +22,8 @@ class KvConfiguration;
 
 // The tool's design-file manager. Whenever the open design file changes (opened, closed, saved) it reads the
 // design's Zedo touch personality into the configuration and its pin model; before every design save it writes
-// the pin rows back into that personality, one undoable parameter change for each value that differs.
+// the pin rows back into that personality: the values that differ are one undo step, "Pins Changed", and none where
+// the design refuses one of them.
 class KvDesignManager : public config_toolkit::KvDesignFileManager
 {
     Q_OBJECT

@@ -394,6 +394,31 @@ TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsThePlainGenerateOrIsOvercome
     }
 }
 
+// A file of the pair that was replaced and cannot be put back when the next one fails (its folder turned read-only
+// meanwhile, here every rename after the first one refused) is named with the failure and what it holds, since the
+// run cannot say that every file is as it was.
+TEST_F(KvSavedFilesSyncTest, AFileThatCannotBePutBackIsNamedByTheFailedGenerate)
+{
+    const QString calls = QStringLiteral("rename,renameat,renameat2");
+    ASSERT_EQ(run(plainGenerate(), calls).exitCode, 0);
+    const QString source = board() + QStringLiteral("/GeneratedSource/kvcfg_plexa.c");
+    const QString header = board() + QStringLiteral("/GeneratedSource/kvcfg_plexa.h");
+    const QByteArray newSource = orvia::test::readFile(source);
+    const QByteArray newHeader = orvia::test::readFile(header);
+    orvia::test::writeFile(source, "old source\n");
+    orvia::test::writeFile(header, "old header\n");
+
+    const KvTracedRun failed = run(plainGenerate(), calls, calls + QStringLiteral(":error=EACCES:when=2+"));
+    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("'%1'").arg(header)) && failed.err.contains(source
+                    + QStringLiteral(" holds its new content all the same: its old version could not be put back "
+                                     "(Permission denied)")))
+        << failed.err.toStdString();
+    EXPECT_EQ(orvia::test::readFile(source), newSource);
+    EXPECT_EQ(orvia::test::readFile(header), QByteArray("old header\n"));
+    EXPECT_NE(newHeader, QByteArray("old header\n"));
+}
+
 TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsThePlainGenerate)
 {
     expectEveryFailedFlushFailsTheRun(plainGenerate());
