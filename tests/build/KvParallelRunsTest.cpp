@@ -1,5 +1,5 @@
 // A test runs side by side no more runs than the processors its entry reserves, the CPU set it may run on (taskset,
-// a container given a few CPUs) and the processors the whole test run may take. Tried on a thread of its own held to
+// a container's CPU set) and the processors the whole test run may take. Tried on a thread of its own held to
 // a CPU set of two, as `taskset -c 0,1` holds a whole program and the programs it starts.
 #include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvScopedVariable.h"

@@ -28,9 +28,10 @@ struct KvParallelCommand
 
 // How many runs a test may start side by side: as many as the processors its CTest entry reserves (kv_test_runs'
 // AT_ONCE; one where the entry reserves none), no more than the calling thread's CPU set holds (under taskset or in
-// a container given a few CPUs, fewer than the machine has) and no more than KV_TEST_JOBS, the processors the whole
-// test run may take where it says so (`make test` sets it to CTest's -j); started by hand, as many as the CPU set
-// holds. A test that started more would load the machine beyond what CTest counts on.
+// a container given a few CPUs as its CPU set, fewer than the machine has; a CPU quota leaves the set whole) and no
+// more than KV_TEST_JOBS, the processors the whole test run may take where it says so (`make test` sets it to CTest's
+// -j); started by hand, as many as the CPU set holds. A test that started more would load the machine beyond what
+// CTest counts on.
 int runsAtOnce();
 
 // Runs the commands runsAtOnce() at a time, so that a sweep over many limits takes a fraction of the time one after

@@ -296,6 +296,31 @@ QList<QPair<QString, QString>> layerLibraries(const QString &root, const KvLinkG
     return libraries;
 }
 
+// A library links each library of the tree whose symbols it needs, itself: where another target of its layer links
+// that library (the configurator links the shell), the layer's links alone would not tell that this library uses it
+// without saying so, nor would a program that links both. What a library it links defines too is no need.
+QStringList unlinkedNeedViolations(const QString &root, const KvLinkGraph &graph,
+                                   const QHash<QString, KvLibrarySymbols> &symbols)
+{
+    const QList<QPair<QString, QString>> libraries = layerLibraries(root, graph);
+    QStringList problems;
+    for (const auto &[library, layer] : libraries) {
+        const QStringList links = graph.linksOf(library);
+        QSet<QString> definedByLinks;
+        for (const QString &link : links)
+            definedByLinks.unite(symbols.value(link).defined());
+        for (const auto &[other, otherLayer] : libraries) {
+            if (other == library || links.contains(other))
+                continue;
+            const QStringList needed = symbols.value(library).neededOf(symbols.value(other), definedByLinks);
+            if (!needed.isEmpty())
+                problems << layer + QStringLiteral("/CMakeLists.txt: %1 needs %2, for %3, yet does not link it")
+                                        .arg(library, other, symbolsText(needed));
+        }
+    }
+    return problems;
+}
+
 // Qt Widgets is reached by the libraries the list allows, each for what it needs, and by every library that needs it.
 QStringList widgetViolations(const QString &root, const KvLinkGraph &graph,
                              const QHash<QString, KvLibrarySymbols> &symbols, const QString &listPath)
@@ -352,7 +377,8 @@ QStringList widgetViolations(const QString &root, const KvLinkGraph &graph,
 QStringList KvLayerCheck::linkViolations(const QString &root, const KvLinkGraph &graph,
                                          const QHash<QString, KvLibrarySymbols> &symbols, const QString &widgetListPath)
 {
-    return layerLinkViolations(root, graph) + widgetViolations(root, graph, symbols, widgetListPath);
+    return layerLinkViolations(root, graph) + unlinkedNeedViolations(root, graph, symbols)
+        + widgetViolations(root, graph, symbols, widgetListPath);
 }
 
 } // namespace orvia::test

@@ -18,9 +18,9 @@ namespace orvia::test {
 //
 // Links follow the same layers, as the build's own graph has them (KvLinkGraph). Each layer folder's CMakeLists.txt
 // makes its targets (add_library, add_executable, kv_add_subsystem): a target may link only targets of its own or
-// lower layers, and the targets of a layer together link a target of every lower layer whose headers the layer's
-// sources include. Only the libraries that a second list names, each with its reason, may reach Qt Widgets through
-// their links, one line each:
+// lower layers, the targets of a layer together link a target of every lower layer whose headers the layer's
+// sources include, and a library links itself every library of the tree whose symbols it needs. Only the libraries
+// that a second list names, each with its reason, may reach Qt Widgets through their links, one line each:
 //     <library> <why it reaches Qt Widgets>
 // Every other library draws no window. The symbols each library needs (KvLibrarySymbols) are the proof: a library
 // that reaches Qt Widgets where it may not is told with what it needs of each link on its way there, and a library

@@ -246,6 +246,15 @@ TEST(KvLayerCheck, ReportsLinksToHigherLayersIncludedLayersNotLinkedAndQtWidgets
           "",
           "",
           {} },
+        // The program's link covers the layer's includes, not the library's use of the shell.
+        { "uses a library that only a program of its layer links",
+          false,
+          { { "low_tool", "kv_low" }, { "low_tool", "kv_shell" } },
+          includesShell,
+          shellSymbol,
+          "",
+          { "toolkit/low/CMakeLists.txt: kv_low needs kv_shell, for 1 of its symbols (Config::load()), yet does not "
+            "link it" } },
         { "includes a lower layer it does not link",
           false,
           {},

@@ -69,11 +69,11 @@ KvLibrarySymbols KvLibrarySymbols::ofFile(const QString &nm, const QString &path
     return fromNm(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
-QStringList KvLibrarySymbols::neededOf(const KvLibrarySymbols &other) const
+QStringList KvLibrarySymbols::neededOf(const KvLibrarySymbols &other, const QSet<QString> &besides) const
 {
     QStringList names;
     for (const QString &symbol : m_needed) {
-        if (other.m_defined.contains(symbol))
+        if (other.m_defined.contains(symbol) && !besides.contains(symbol))
             names << demangled(symbol);
     }
     names.sort();

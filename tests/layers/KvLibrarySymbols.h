@@ -26,8 +26,9 @@ public:
 
     const QSet<QString> &defined() const { return m_defined; }
     const QSet<QString> &needed() const { return m_needed; }
-    // The symbols this library needs that the other defines, demangled and sorted.
-    QStringList neededOf(const KvLibrarySymbols &other) const;
+    // The symbols this library needs that the other defines, demangled and sorted; those named in besides (mangled)
+    // left out.
+    QStringList neededOf(const KvLibrarySymbols &other, const QSet<QString> &besides = {}) const;
 
 private:
     QSet<QString> m_defined;
