@@ -1279,20 +1279,29 @@ bool KvExactRouteSearch::requiredStillPossible()
         return false;
     if (leaf >= 0 && !walkReaches({ m_tree[std::size_t(leaf)].state }, ports))
         return false;
-    if (outside.empty())
-        return true;
+    // One walk from every tree node a way may leave from must reach each required node outside the tree and, where
+    // several ports are left, each of them (one port left is reached on from a required node below), or the tree is
+    // given up; at the source alone this settles what walks decide before any way is tried.
     std::vector<int> starts;
     for (std::size_t i = 0; i < m_tree.size(); ++i) {
         if (canStartAt(int(i)))
             starts.push_back(m_tree[i].state);
     }
-    for (const KvRoutingNode *node : outside) {
-        if (!walkReaches(starts, { node }))
-            return false;
-        if (!walkReaches(statesReachedOf(node), ports))
+    std::vector<const KvRoutingNode *> targets = outside;
+    if (ports.size() > 1)
+        targets.insert(targets.end(), ports.begin(), ports.end());
+    Walk each;
+    barTree();
+    if (!targets.empty() && !cheapestWalk(starts, targets, {}, each, true))
+        return false;
+    std::vector<std::vector<int>> statesOf;
+    for (const KvRoutingNode *node : outside)
+        statesOf.push_back(statesReachedOf(node));
+    for (const std::vector<int> &states : statesOf) {
+        if (!walkReaches(states, ports))
             return false;
     }
-    return requiredCanBePassed(outside, ports);
+    return outside.empty() || requiredCanBePassed(outside, ports);
 }
 
 bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNode *> &outside,
@@ -1641,15 +1650,20 @@ bool KvExactRouteSearch::spend(std::size_t units)
 
 bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
                                       const std::vector<const KvRoutingNode *> &targets,
-                                      const std::vector<int> &firstStepBarred, Walk &walk)
+                                      const std::vector<int> &firstStepBarred, Walk &walk, bool untilEach)
 {
     if (++m_walkRound == 0) {
         std::fill(m_walkStamp.begin(), m_walkStamp.end(), 0);
         std::fill(m_targetMark.begin(), m_targetMark.end(), 0);
         m_walkRound = 1;
     }
-    for (const KvRoutingNode *target : targets)
-        m_targetMark[std::size_t(nodeId(target))] = m_walkRound;
+    std::size_t targetsLeft = 0;
+    for (const KvRoutingNode *target : targets) {
+        std::uint32_t &mark = m_targetMark[std::size_t(nodeId(target))];
+        if (untilEach && mark != m_walkRound)
+            ++targetsLeft;
+        mark = m_walkRound;
+    }
     using Open = std::pair<double, int>;
     std::vector<Open> open;
     const auto reach = [&](int state, double distance, int previous) {
@@ -1678,15 +1692,21 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
         m_walked.push_back(state);
         KvRoutingNode *node = nodeOf(state);
         if (m_targetMark[std::size_t(nodeId(node))] == m_walkRound) {
-            walk.states.clear();
-            for (int s = state; s >= 0; s = m_previous[std::size_t(s)])
-                walk.states.push_back(s);
-            std::reverse(walk.states.begin(), walk.states.end());
-            walk.costs.clear();
-            for (const int s : walk.states)
-                walk.costs.push_back(m_distance[std::size_t(s)]);
-            walk.start = walk.states.front();
-            return true;
+            if (!untilEach) {
+                walk.states.clear();
+                for (int s = state; s >= 0; s = m_previous[std::size_t(s)])
+                    walk.states.push_back(s);
+                std::reverse(walk.states.begin(), walk.states.end());
+                walk.costs.clear();
+                for (const int s : walk.states)
+                    walk.costs.push_back(m_distance[std::size_t(s)]);
+                walk.start = walk.states.front();
+                return true;
+            }
+            // A target passed on the way to the others: the walk goes on beyond it.
+            m_targetMark[std::size_t(nodeId(node))] = 0;
+            if (--targetsLeft == 0)
+                return true;
         }
         const auto visit = [&](const KvRoutingNode::EdgeList &edges) {
             for (const KvRoutingEdge *edge : edges) {
