@@ -932,14 +932,18 @@ TEST(KvRouteFamilies, LockedConnectionsToTwoTargetsAreDecided)
     EXPECT_GT(tally.routed, 0);
 }
 
-// Nets of that family, each the given draw of its seed, whose search through the lock ended at the bound though they
-// have a route: every one is routed legally.
+// Nets of that family, each the given draw of its seed, whose search through the lock ended at the bound: every one is
+// decided, the routable ones routed legally and the others refused in the plain text, alike with the reference where
+// it decides.
 TEST(KvRouteFamilies, LockedConnectionsToTwoTargetsThatEndedAtTheBoundAreDecided)
 {
     const FamilyDraw cases[] = {
         { 7001, 22, "a target reached only through the locked mux, from an output to an input", "Success!" },
         { 7001, 43, "a target that most ways to the locked mux leave out of reach", "Success!" },
         { 7003, 15, "a target that most ways to the locked mux leave out of reach", "Success!" },
+        { 7001, 33, "a lock on a mux whose outputs lead nowhere else", "Cannot route net 'src[0].o[0]'" },
+        { 7003, 33, "a lock on a mux whose outputs lead nowhere else", "Cannot route net 'src[0].o[0]'" },
+        { 7003, 77, "a lock on a mux whose outputs lead nowhere else", "Cannot route net 'src[0].o[0]'" },
     };
     FamilyTally tally;
     for (const auto &c : cases) {

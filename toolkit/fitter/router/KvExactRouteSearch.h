@@ -36,10 +36,11 @@ class KvRoutingNode;
 // reach every port, and so, at the source alone, settles what walks decide before any way is tried: a walk from the
 // tree must reach each port outside it; a required node outside the tree must be reachable from it, lead on to a port
 // outside it, and have two ways that share no node, one back to a tree node a way may still leave from and one on to
-// such a port, as a route that passes it has (a non-fixed mux crossed from one side to the other); a required node
-// that ends a branch must lead on to such a port; and where the branches there are must be the last ones, no way
-// passes the nodes through which alone a port is reached. Only when no tree takes them does a search through the
-// ports alone tell whether the required nodes are what stands in the way.
+// such a port, as a route that passes it has (a non-fixed mux crossed from one side to the other, so that from a
+// required mux the two ways leave by its two sides); a required node that ends a branch must lead on to such a port;
+// and where the branches there are must be the last ones, no way passes the nodes through which alone a port is
+// reached. Only when no tree takes them does a search through the ports alone tell whether the required nodes are
+// what stands in the way.
 //
 // Where such a search node by node does not decide soon (a way to the last port that no cheapest walk near it gives,
 // or none at all), the matching of a path (KvPathMatching) decides at each node of it: no matching, no way on; a
