@@ -349,12 +349,13 @@ void routeRandomMuxGraphs(benchmark::State &state)
 }
 BENCHMARK(routeRandomMuxGraphs)->ArgName("graphs")->Arg(90)->Unit(benchmark::kMillisecond);
 
-// Routes each chip's nets once; the counters give the slowest chip in milliseconds, how many chips routed and how
-// many searches stopped at their bound.
+// Routes each chip's nets once; the counters give the slowest chip in milliseconds and its place in the list, how
+// many chips routed and how many searches stopped at their bound.
 void routeFamilyChips(benchmark::State &state,
                       const std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> &chips)
 {
     double slowest = 0;
+    std::size_t slowestChip = 0;
     double total = 0;
     int routed = 0;
     int stopped = 0;
@@ -362,17 +363,21 @@ void routeFamilyChips(benchmark::State &state,
         routed = 0;
         stopped = 0;
         total = 0;
-        for (const auto &chip : chips) {
+        for (std::size_t c = 0; c < chips.size(); ++c) {
             const auto start = std::chrono::steady_clock::now();
-            const KvRoutingResult result = chip->route();
+            const KvRoutingResult result = chips[c]->route();
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             routed += result.status == 0 ? 1 : 0;
             stopped += result.message.contains(QLatin1String("stopped at its bound")) ? 1 : 0;
-            slowest = std::max(slowest, took.count());
+            if (took.count() > slowest) {
+                slowest = took.count();
+                slowestChip = c;
+            }
             total += took.count();
         }
     }
     state.counters["slowest_ms"] = slowest;
+    state.counters["slowest_chip"] = double(slowestChip);
     state.counters["mean_ms"] = chips.empty() ? 0.0 : total / double(chips.size());
     state.counters["routed"] = routed;
     state.counters["at_bound"] = stopped;
@@ -529,6 +534,52 @@ void routeWindingNets(benchmark::State &state, bool locked)
 }
 BENCHMARK_CAPTURE(routeWindingNets, locked, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(routeWindingNets, unlocked, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Nets of random muxes of three inputs and two outputs, half of them with a select field per output, 30-300 muxes,
+// whose first connection runs to two targets and is locked to a mux drawn at random (the route tests' family): the 96
+// nets of seed 6901, with the counters of routeFamilyChips (slowest_chip: the draw of the slowest), and one net alone,
+// the given draw of its seed, for the nets that ended at the bound: one of whose targets no walk from the source
+// reaches (seed 6901: the 28th, 39th, 55th, 62nd and 85th), routable ones with a target that most ways to the lock
+// leave out of reach (seed 7001: the 23rd and 44th; seed 7003: the 16th), and ones locked to a mux whose outputs lead
+// nowhere else (seed 7001: the 34th; seed 7003: the 34th and 78th).
+std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> lockedTwoTargetChips(unsigned seed, int nets)
+{
+    orvia::test::KvRouteFamilies families(seed);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < nets; ++n)
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(families.lockedMuxTwoTargets(30, 300)));
+    return chips;
+}
+
+void routeLockedTwoTargetNets(benchmark::State &state)
+{
+    routeFamilyChips(state, lockedTwoTargetChips(6901, 96));
+}
+BENCHMARK(routeLockedTwoTargetNets)->Unit(benchmark::kMillisecond);
+
+void routeLockedTwoTargetNet(benchmark::State &state)
+{
+    const int draw = int(state.range(1));
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips
+        = lockedTwoTargetChips(unsigned(state.range(0)), draw + 1);
+    chips.erase(chips.begin(), chips.begin() + draw);
+    routeFamilyChips(state, chips);
+    state.counters["muxes"] = double(chips.front()->muxCount());
+}
+BENCHMARK(routeLockedTwoTargetNet)
+    ->ArgNames({ "seed", "draw" })
+    ->Args({ 6901, 27 })
+    ->Args({ 6901, 38 })
+    ->Args({ 6901, 54 })
+    ->Args({ 6901, 61 })
+    ->Args({ 6901, 84 })
+    ->Args({ 7001, 22 })
+    ->Args({ 7001, 43 })
+    ->Args({ 7003, 15 })
+    ->Args({ 7001, 33 })
+    ->Args({ 7003, 33 })
+    ->Args({ 7003, 77 })
+    ->Unit(benchmark::kMillisecond);
 
 // The ports the start of the chain reaches.
 void reachableThroughMuxChain(benchmark::State &state)

@@ -152,6 +152,62 @@ std::vector<KvCompleteRouteReference::Step> KvCompleteRouteReference::stepsFrom(
     return steps;
 }
 
+std::set<KvCompleteRouteReference::WalkState> KvCompleteRouteReference::walkFrom(const std::vector<WalkState> &starts,
+                                                                                 const Node *avoid) const
+{
+    std::set<WalkState> reached(starts.begin(), starts.end());
+    std::vector<WalkState> open(starts.begin(), starts.end());
+    while (!open.empty()) {
+        const auto [previous, node, direction] = open.back();
+        open.pop_back();
+        Path path;
+        if (previous)
+            path.push_back(previous);
+        path.push_back(node);
+        for (const Step &step : stepsFrom(path, direction)) {
+            if (step.next == avoid || !step.next->costOwner->enabled)
+                continue;
+            const WalkState next { step.next->isMux ? node : nullptr, step.next, step.direction };
+            if (reached.insert(next).second)
+                open.push_back(next);
+        }
+    }
+    return reached;
+}
+
+bool KvCompleteRouteReference::reaches(const std::set<WalkState> &reached, const Node *node)
+{
+    return std::any_of(reached.begin(), reached.end(),
+                       [node](const WalkState &state) { return std::get<1>(state) == node; });
+}
+
+bool KvCompleteRouteReference::locksOffEveryWalk(const KvRoutingConnection &connection) const
+{
+    const Node *source = m_graph.nodeOf(connection.source);
+    const std::vector<const Node *> targets = uniqueNodes(m_graph, connection.targets);
+    for (const Node *lock : lockNodes(m_graph, connection)) {
+        if (lock == source)
+            continue;
+        // The steps onto the lock from what walks reach without it, and on from there without it again.
+        std::vector<WalkState> atLock;
+        for (const auto &[previous, node, direction] :
+             walkFrom({ { nullptr, source, int(connection.source->direction) } }, lock)) {
+            Path path;
+            if (previous)
+                path.push_back(previous);
+            path.push_back(node);
+            for (const Step &step : stepsFrom(path, direction)) {
+                if (step.next == lock && lock->costOwner->enabled)
+                    atLock.push_back({ lock->isMux ? node : nullptr, lock, step.direction });
+            }
+        }
+        const std::set<WalkState> onward = walkFrom(atLock, lock);
+        if (std::none_of(targets.begin(), targets.end(), [&](const Node *target) { return reaches(onward, target); }))
+            return true;
+    }
+    return false;
+}
+
 bool KvCompleteRouteReference::admits(const Path &path, const Node *next)
 {
     if (!next->costOwner->enabled || std::find(path.begin(), path.end(), next) != path.end())
@@ -228,6 +284,10 @@ bool KvCompleteRouteReference::forEachTree(const KvRoutingConnection &connection
     const Node *source = m_graph.nodeOf(connection.source);
     const int direction = int(connection.source->direction);
     const std::vector<const Node *> targets = uniqueNodes(m_graph, connection.targets);
+    // A target no walk reaches has no path, however many paths to the others there are to count.
+    const std::set<WalkState> reached = walkFrom({ { nullptr, source, direction } });
+    if (!std::all_of(targets.begin(), targets.end(), [&](const Node *target) { return reaches(reached, target); }))
+        return false;
     std::vector<std::vector<Path>> pathsTo;
     for (const Node *target : targets) {
         pathsTo.push_back(legalPaths(source, direction, target, complete));
@@ -288,6 +348,7 @@ KvCompleteRouteReference::routesOf(const KvRoutingConnection &connection) const
         if (holdsAll(nodes, locks))
             result.lockedSelects.insert(selects);
     };
+    result.locksOffEveryWalk = locksOffEveryWalk(connection);
     forEachTree(connection, record, result.complete);
     return result;
 }
@@ -391,8 +452,13 @@ KvCompleteRouteReference::NetVerdict KvCompleteRouteReference::judge(const KvRou
         return false;
     };
     verdict.routable = combine(combine, 0, Selects());
-    // A routing found among some of the routes is a routing, however many were left uncounted.
-    if (verdict.routable)
+    // A routing found among some of the routes is a routing, however many were left uncounted; a connection that
+    // no route through its locks serves leaves the net none, however many routes of the others were.
+    const bool oneWithout
+        = std::any_of(verdict.connections.begin(), verdict.connections.end(), [](const ConnectionRoutes &routes) {
+              return routes.lockedSelects.empty() && (routes.complete || routes.locksOffEveryWalk);
+          });
+    if (verdict.routable || oneWithout)
         verdict.complete = true;
     return verdict;
 }

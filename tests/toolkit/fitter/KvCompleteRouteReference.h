@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -20,7 +21,10 @@ namespace orvia::test {
 // which a non-fixed mux drives one node only and every locked resource lies; a net is routable when its connections
 // have routes that join each non-fixed mux to one input across the net. Connections' allowed patterns are not
 // looked at: the graphs it is meant for have no blocks of their own. Exponential: meant for graphs of a dozen or
-// two nodes, and it says when it stopped at its limit instead of answering.
+// two nodes, and it says when it stopped at its limit instead of answering. On larger graphs it still answers where
+// walks decide: a walk takes the steps a path takes but may pass a node again, so a target no walk from the source
+// reaches, or a lock no such walk passes once on its way to a target, leaves a connection no route however many
+// there are.
 class KvCompleteRouteReference
 {
 public:
@@ -40,6 +44,9 @@ public:
         std::set<int> nodesOnRoutes;
         long routes = 0;
         bool complete = true;
+        // Some lock lies on no walk from the source that passes it once on its way to a target: no route passes the
+        // locks, however many routes were left uncounted.
+        bool locksOffEveryWalk = false;
     };
 
     struct NetVerdict
@@ -89,6 +96,16 @@ private:
     // The steps a path may take from its last node, moving in the direction: the node across each edge the path
     // may cross there, whatever nodes the path holds.
     std::vector<Step> stepsFrom(const Path &path, int direction) const;
+    // Where a walk stands: the node before (only at a mux, whose side it came in by says where it goes on), the
+    // node and the direction.
+    using WalkState = std::tuple<const Node *, const Node *, int>;
+    // Every state a walk reaches from the starts without stepping onto `avoid`. A walk takes the steps a path takes
+    // but may pass a node again, so a node no walk reaches lies on no path.
+    std::set<WalkState> walkFrom(const std::vector<WalkState> &starts, const Node *avoid = nullptr) const;
+    static bool reaches(const std::set<WalkState> &reached, const Node *node);
+    // Whether some lock of the connection lies on no walk that passes it once: from the source to the lock without
+    // it, and on from there without it to one of the targets, as the path of a route that passes it goes.
+    bool locksOffEveryWalk(const config_toolkit::fitter::router::KvRoutingConnection &connection) const;
     // Whether the path may go on to next: next is not on it, and it leaves no group it must enter again.
     static bool admits(const Path &path, const Node *next);
     bool pathIsLegal(const Path &path, int direction) const;

@@ -565,6 +565,44 @@ public:
         return selectingGrid(rows, columns, muxes, connections, loops);
     }
 
+    // minMuxes to maxMuxes random muxes of three inputs and two outputs over distinct wires of half as many again,
+    // about half of the muxes writing each output in a select field of its own: with five wires a mux and three
+    // wires for two muxes, now and then a wire lies where no walk from another reaches it. One net of one to three
+    // connections: the first to two targets and locked to a mux drawn at random, so that its lock may lie off every
+    // way to its targets; each other one to one target, mostly one of the first's.
+    KvRouteShape lockedMuxTwoTargets(int minMuxes, int maxMuxes)
+    {
+        KvRouteShape shape;
+        const int muxes = uniform(minMuxes, maxMuxes);
+        const int wires = muxes * 3 / 2;
+        shape.wires = wires;
+        std::vector<int> order;
+        for (int w = 0; w < wires; ++w)
+            order.push_back(w);
+        for (int m = 0; m < muxes; ++m) {
+            std::shuffle(order.begin(), order.end(), m_random);
+            KvRouteShape::Mux mux({ order[0], order[1], order[2] }, { order[3], order[4] });
+            if (chance(50))
+                mux.fields = { 1, 2 };
+            shape.muxes.push_back(mux);
+        }
+        KvRouteShape::Connection first;
+        first.source = uniform(0, wires - 1);
+        const int target = otherWire(wires, first.source);
+        first.targets = { target, otherWire(wires, first.source, target) };
+        first.locks.push_back({ true, uniform(0, muxes - 1) });
+        KvRouteShape::Net net { first };
+        for (int c = uniform(0, 2); c > 0; --c) {
+            KvRouteShape::Connection other;
+            other.source = uniform(0, wires - 1);
+            const int shared = first.targets[std::size_t(uniform(0, 1))];
+            other.targets.push_back(chance(70) && shared != other.source ? shared : otherWire(wires, other.source));
+            net.push_back(other);
+        }
+        shape.nets.push_back(std::move(net));
+        return shape;
+    }
+
     // Writes the outputs of about `percent` % of the muxes with two or more outputs in select fields of their own,
     // one of one to three fields each, as a mux whose outputs each have a select register field.
     void splitSelectFields(KvRouteShape &shape, int percent)

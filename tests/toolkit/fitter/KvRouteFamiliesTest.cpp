@@ -44,6 +44,15 @@ struct FamilyTally
     }
 };
 
+// A net of a seeded family, the given draw of its seed: what it is, and the message the router gives for it.
+struct FamilyDraw
+{
+    unsigned seed;
+    int net;
+    const char *shape;
+    const char *message;
+};
+
 const KvRoutingConnection *connectionNamed(const KvRoutingNet &net, const QString &name)
 {
     for (const KvRoutingConnection &connection : net) {
@@ -823,13 +832,7 @@ TEST(KvRouteFamilies, AConnectionWhoseWalksAllPassTheSameNodesIsRouted)
 // decided, the routable ones routed legally, with every locked connection routed on its own.
 TEST(KvRouteFamilies, LockedNetsOfUpTo300MuxesWhoseRoutesWindFarAreDecided)
 {
-    const struct
-    {
-        unsigned seed;
-        int net;
-        const char *shape;
-        const char *message;
-    } cases[] = {
+    const FamilyDraw cases[] = {
         { 6306, 5, "an unlocked connection whose routes all wind far from its cheapest walks", "Success!" },
         { 6309, 9, "a connection locked to a switch whose routes all wind far", "Success!" },
         { 6320, 12, "a connection locked to two switches whose routes all wind far", "Success!" },
@@ -896,4 +899,60 @@ TEST(KvRouteFamilies, ConnectionsLockedOnGridsWithLoopsAreDecided)
     int locked = 0;
     EXPECT_EQ(compareLockedGrid(shape, tally, "two locks off a ring", locked).toStdString(), "Success!");
     EXPECT_GE(locked, 1);
+}
+
+// Random muxes of three inputs and two outputs, half of them with a select field per output, 30-300 muxes, and one net
+// whose first connection runs to two targets and is locked to a mux drawn at random: every net is decided alike with
+// the reference where it can decide (a refusal in a text that is true of the net), the others routed legally or
+// refused, none at the bound. A net whose first connection has no route even without its lock (one of its targets
+// lies where no walk from the source reaches) is refused at once in the plain text; the search through the lock took
+// such nets to its bound, the first of them the 28th.
+TEST(KvRouteFamilies, LockedConnectionsToTwoTargetsAreDecided)
+{
+    KvRouteFamilies families(6901);
+    FamilyTally tally;
+    int withoutRoute = 0;
+    for (int n = 0; n < 96; ++n) {
+        const KvRouteShape shape = families.lockedMuxTwoTargets(30, 300);
+        const std::string label = "net " + std::to_string(n);
+        const QString message = compareWithReference(shape, tally, label, 5000);
+        const KvRouteFamilyChip chip(shape);
+        // Without its lock, and with too small a limit to count its routes: complete only where walks decide.
+        KvRoutingConnection unlocked = chip.nets.front().front();
+        unlocked.requiredResources.clear();
+        const KvCompleteRouteReference::ConnectionRoutes routes
+            = KvCompleteRouteReference(*chip.graph, 1, &chip.muxTable).routesOf(unlocked);
+        if (routes.complete && !routes.routableWithoutLocks) {
+            ++withoutRoute;
+            EXPECT_EQ(message.toStdString(), "Cannot route net 'src[0].o[0]'") << label << ": " << shape.text();
+        }
+    }
+    tally.print("locked connections to two targets, 30-300 muxes");
+    EXPECT_GE(withoutRoute, 5);
+    EXPECT_GT(tally.routed, 0);
+}
+
+// Nets of that family, each the given draw of its seed, whose search through the lock ended at the bound: every one is
+// decided, the routable ones routed legally and the others refused in the plain text, alike with the reference where
+// it decides.
+TEST(KvRouteFamilies, LockedConnectionsToTwoTargetsThatEndedAtTheBoundAreDecided)
+{
+    const FamilyDraw cases[] = {
+        { 7001, 22, "a target reached only through the locked mux, from an output to an input", "Success!" },
+        { 7001, 43, "a target that most ways to the locked mux leave out of reach", "Success!" },
+        { 7003, 15, "a target that most ways to the locked mux leave out of reach", "Success!" },
+        { 7001, 33, "a lock on a mux whose outputs lead nowhere else", "Cannot route net 'src[0].o[0]'" },
+        { 7003, 33, "a lock on a mux whose outputs lead nowhere else", "Cannot route net 'src[0].o[0]'" },
+        { 7003, 77, "a lock on a mux whose outputs lead nowhere else", "Cannot route net 'src[0].o[0]'" },
+    };
+    FamilyTally tally;
+    for (const auto &c : cases) {
+        KvRouteFamilies families(c.seed);
+        KvRouteShape shape;
+        for (int n = 0; n <= c.net; ++n)
+            shape = families.lockedMuxTwoTargets(30, 300);
+        const std::string label = "seed " + std::to_string(c.seed) + ", net " + std::to_string(c.net) + ": " + c.shape;
+        EXPECT_EQ(compareWithReference(shape, tally, label, 5000).toStdString(), c.message) << label;
+    }
+    tally.print("locked connections to two targets that ended at the bound");
 }

@@ -49,6 +49,9 @@ bool contains(const std::vector<int> &values, int value)
 // cost-owner groups aside: every route that passes the node on its way from a start to an end has them, so a node
 // without them lies on no such route. A maximum flow of two units from the node into a start and an end, each
 // other node carrying one unit; a mux is two lanes of one unit, one from its inputs to its outputs and one back.
+// From a non-fixed mux the two paths leave by its two sides, one each, as a route passes it from one side to the
+// other: its two lanes are the first units of the two paths, one unit each, so that a mux whose one side leads
+// nowhere lies on no route.
 class KvExactRouteSearch::DisjointPaths
 {
 public:
@@ -69,8 +72,8 @@ public:
         }
         m_next.assign(std::size_t(units), kNone);
         m_previous.assign(std::size_t(units), kNone);
-        m_seen.assign(2 * std::size_t(units) + 2, 0);
-        m_parent.assign(2 * std::size_t(units) + 2, -1);
+        m_seen.assign(2 * std::size_t(units) + 3, 0);
+        m_parent.assign(2 * std::size_t(units) + 3, -1);
     }
 
     // usable: whether a node may carry a unit; mayCross: whether a unit may step from one node to the next (either
@@ -82,6 +85,7 @@ public:
         m_from = from->id;
         m_fromNext.clear();
         m_into[0] = m_into[1] = kNone;
+        m_fromMux = from->isMux;
         const bool found = augment(usable, mayCross, isStart, isEnd) && augment(usable, mayCross, isStart, isEnd);
         for (const int id : m_touched) {
             m_next[std::size_t(id)] = kNone;
@@ -99,6 +103,8 @@ private:
 
     int units() const { return int(m_next.size()); }
     int sinkState(int sink) const { return 2 * units() + (sink == kToStart ? 0 : 1); }
+    // Where the paths from a mux start: before its two lanes.
+    int rootState() const { return 2 * units() + 2; }
     int &into(int sink) { return m_into[sink == kToStart ? 0 : 1]; }
     bool isLane(int unit) const { return unit >= int(m_nodes.size()); }
     // The unit a walk enters stepping from a node onto another across an edge: the lane of a mux that goes on to
@@ -155,7 +161,8 @@ private:
     }
 
     // One augmenting path in the remaining capacities, taken when found. States: 2 * unit entering a unit, 2 * unit
-    // + 1 leaving it, then the start sink and the end sink, each of capacity one.
+    // + 1 leaving it, then the start sink and the end sink, each of capacity one, and the root of the paths from a
+    // mux.
     template<typename Usable, typename MayCross, typename IsStart, typename IsEnd>
     bool augment(const Usable &usable, const MayCross &mayCross, const IsStart &isStart, const IsEnd &isEnd)
     {
@@ -171,10 +178,18 @@ private:
             m_parent[std::size_t(state)] = parent;
             queue.push_back(state);
         };
-        visit(2 * m_from + 1, -1);
+        visit(m_fromMux ? rootState() : 2 * m_from + 1, -1);
         int last = -1;
         for (std::size_t head = 0; head < queue.size() && last < 0; ++head) {
             const int state = queue[head];
+            if (state == rootState()) {
+                // Into a lane of the mux that no path has taken yet.
+                for (const int lane : { m_laneBase[std::size_t(m_from)], m_laneBase[std::size_t(m_from)] + 1 }) {
+                    if (m_previous[std::size_t(lane)] == kNone)
+                        visit(2 * lane, state);
+                }
+                continue;
+            }
             if (state >= 2 * units()) {
                 // A sink: free, or its unit taken back from the one that sends it.
                 const int sink = state == sinkState(kToStart) ? kToStart : kToEnd;
@@ -217,7 +232,11 @@ private:
         for (std::size_t i = 0; i + 1 < path.size(); ++i) {
             const int from = path[i];
             const int to = path[i + 1];
-            if (to >= 2 * units()) {
+            if (from == rootState()) {
+                // A lane of the mux now carries a path; none leads back before it.
+                m_touched.push_back(to / 2);
+                m_previous[std::size_t(to / 2)] = m_from;
+            } else if (to >= 2 * units()) {
                 // Into a sink: the unit now sends there.
                 const int sink = to == sinkState(kToStart) ? kToStart : kToEnd;
                 setNext(from / 2, sink);
@@ -254,6 +273,8 @@ private:
     std::vector<const KvRoutingNode *> m_laneMux;
     int m_from = kNone;
     std::vector<int> m_fromNext;
+    // Whether the node the paths lead from is a non-fixed mux: they then start in its lanes, one in each.
+    bool m_fromMux = false;
     // The unit that sends into the start sink and into the end sink.
     int m_into[2] = { kNone, kNone };
     std::vector<int> m_next;
@@ -1279,20 +1300,29 @@ bool KvExactRouteSearch::requiredStillPossible()
         return false;
     if (leaf >= 0 && !walkReaches({ m_tree[std::size_t(leaf)].state }, ports))
         return false;
-    if (outside.empty())
-        return true;
+    // One walk from every tree node a way may leave from must reach each required node outside the tree and, where
+    // several ports are left, each of them (one port left is reached on from a required node below), or the tree is
+    // given up; at the source alone this settles what walks decide before any way is tried.
     std::vector<int> starts;
     for (std::size_t i = 0; i < m_tree.size(); ++i) {
         if (canStartAt(int(i)))
             starts.push_back(m_tree[i].state);
     }
-    for (const KvRoutingNode *node : outside) {
-        if (!walkReaches(starts, { node }))
-            return false;
-        if (!walkReaches(statesReachedOf(node), ports))
+    std::vector<const KvRoutingNode *> targets = outside;
+    if (ports.size() > 1)
+        targets.insert(targets.end(), ports.begin(), ports.end());
+    Walk each;
+    barTree();
+    if (!targets.empty() && !cheapestWalk(starts, targets, {}, each, true))
+        return false;
+    std::vector<std::vector<int>> statesOf;
+    for (const KvRoutingNode *node : outside)
+        statesOf.push_back(statesReachedOf(node));
+    for (const std::vector<int> &states : statesOf) {
+        if (!walkReaches(states, ports))
             return false;
     }
-    return requiredCanBePassed(outside, ports);
+    return outside.empty() || requiredCanBePassed(outside, ports);
 }
 
 bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNode *> &outside,
@@ -1641,15 +1671,20 @@ bool KvExactRouteSearch::spend(std::size_t units)
 
 bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
                                       const std::vector<const KvRoutingNode *> &targets,
-                                      const std::vector<int> &firstStepBarred, Walk &walk)
+                                      const std::vector<int> &firstStepBarred, Walk &walk, bool untilEach)
 {
     if (++m_walkRound == 0) {
         std::fill(m_walkStamp.begin(), m_walkStamp.end(), 0);
         std::fill(m_targetMark.begin(), m_targetMark.end(), 0);
         m_walkRound = 1;
     }
-    for (const KvRoutingNode *target : targets)
-        m_targetMark[std::size_t(nodeId(target))] = m_walkRound;
+    std::size_t targetsLeft = 0;
+    for (const KvRoutingNode *target : targets) {
+        std::uint32_t &mark = m_targetMark[std::size_t(nodeId(target))];
+        if (untilEach && mark != m_walkRound)
+            ++targetsLeft;
+        mark = m_walkRound;
+    }
     using Open = std::pair<double, int>;
     std::vector<Open> open;
     const auto reach = [&](int state, double distance, int previous) {
@@ -1678,15 +1713,21 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
         m_walked.push_back(state);
         KvRoutingNode *node = nodeOf(state);
         if (m_targetMark[std::size_t(nodeId(node))] == m_walkRound) {
-            walk.states.clear();
-            for (int s = state; s >= 0; s = m_previous[std::size_t(s)])
-                walk.states.push_back(s);
-            std::reverse(walk.states.begin(), walk.states.end());
-            walk.costs.clear();
-            for (const int s : walk.states)
-                walk.costs.push_back(m_distance[std::size_t(s)]);
-            walk.start = walk.states.front();
-            return true;
+            if (!untilEach) {
+                walk.states.clear();
+                for (int s = state; s >= 0; s = m_previous[std::size_t(s)])
+                    walk.states.push_back(s);
+                std::reverse(walk.states.begin(), walk.states.end());
+                walk.costs.clear();
+                for (const int s : walk.states)
+                    walk.costs.push_back(m_distance[std::size_t(s)]);
+                walk.start = walk.states.front();
+                return true;
+            }
+            // A target passed on the way to the others: the walk goes on beyond it.
+            m_targetMark[std::size_t(nodeId(node))] = 0;
+            if (--targetsLeft == 0)
+                return true;
         }
         const auto visit = [&](const KvRoutingNode::EdgeList &edges) {
             for (const KvRoutingEdge *edge : edges) {

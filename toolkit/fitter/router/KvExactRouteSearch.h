@@ -32,13 +32,15 @@ class KvRoutingNode;
 // port. The search grows each way to whichever required node it meets first and on from a required node that ends a
 // branch to the next one or a port, so that the route takes them in the order a route can pass them; where the rest
 // of the route is one way (one port left, grown from the only branch), that way is searched node by node through the
-// required nodes left, remembering what barred each dead end. It cuts off every tree that can no longer take them: a
-// required node outside the tree must be reachable from it, lead on to a port outside it, and have two ways that
-// share no node, one back to a tree node a way may still leave from and one on to such a port, as a route that
-// passes it has (a non-fixed mux crossed from one side to the other); a required node that ends a branch must lead
-// on to such a port; and where the branches there are must be the last ones, no way passes the nodes through which
-// alone a port is reached. Only when no tree takes them does a search through the ports alone tell whether the
-// required nodes are what stands in the way.
+// required nodes left, remembering what barred each dead end. It cuts off every tree that can no longer take them or
+// reach every port, and so, at the source alone, settles what walks decide before any way is tried: a walk from the
+// tree must reach each port outside it; a required node outside the tree must be reachable from it, lead on to a port
+// outside it, and have two ways that share no node, one back to a tree node a way may still leave from and one on to
+// such a port, as a route that passes it has (a non-fixed mux crossed from one side to the other, so that from a
+// required mux the two ways leave by its two sides); a required node that ends a branch must lead on to such a port;
+// and where the branches there are must be the last ones, no way passes the nodes through which alone a port is
+// reached. Only when no tree takes them does a search through the ports alone tell whether the required nodes are
+// what stands in the way.
 //
 // Where such a search node by node does not decide soon (a way to the last port that no cheapest walk near it gives,
 // or none at all), the matching of a path (KvPathMatching) decides at each node of it: no matching, no way on; a
@@ -150,8 +152,9 @@ private:
     void barTree();
     // Bars the nodes of the tree and those the ways being enumerated may not pass.
     void barTreeAndWayBars();
-    // Whether every required node can still be taken: each one outside the tree is reachable from it and leads on
-    // to a port outside it, and each one ending a branch leads on to such a port (walks that may return).
+    // Whether every required node can still be taken and every port reached: a walk from the tree reaches each port
+    // and each required node outside it, each of those required nodes leads on to a port outside it, and each one
+    // ending a branch leads on to such a port (walks that may return).
     bool requiredStillPossible();
     // Whether each required node outside the tree has two ways that share no node, one back to a tree node a way
     // may still leave from and one on to a port outside: a route passes it between the two.
@@ -208,9 +211,10 @@ private:
 
     // The cheapest walk from the start states to one of the targets over states that are not barred; with no
     // target, marks every state it reaches. The first step from a single start may not go to a state of
-    // firstStepBarred. False when nothing is found or the work bound is reached.
+    // firstStepBarred. False when nothing is found or the work bound is reached. untilEach: the walk goes on until
+    // it has reached each target, true when it has, and gives no walk.
     bool cheapestWalk(const std::vector<int> &startStates, const std::vector<const KvRoutingNode *> &targets,
-                      const std::vector<int> &firstStepBarred, Walk &walk);
+                      const std::vector<int> &firstStepBarred, Walk &walk, bool untilEach = false);
     bool spend(std::size_t units);
 
     const KvRoutingGraph &m_graph;
