@@ -50,6 +50,8 @@ struct KvRouteShape
         // given): the select register field each output is written in, so that outputs of different fields select
         // apart.
         std::vector<int> fields;
+        // A fixed mux carries the signal from its inputs to its outputs only, and selects nothing.
+        bool fixed = false;
     };
     // A locked resource: a switch, or with `mux` set a mux.
     struct Lock
@@ -62,6 +64,8 @@ struct KvRouteShape
         int source = 0;
         std::vector<int> targets;
         std::vector<Lock> locks;
+        // A source port that drives and listens (IN_OUT) instead of one that drives only.
+        bool inOut = false;
     };
     using Net = std::vector<Connection>;
 
@@ -86,7 +90,7 @@ struct KvRouteShape
         for (std::size_t m = 0; m < muxes.size(); ++m)
             text += "; m" + std::to_string(m) + " " + list(muxes[m].inputs) + ">" + list(muxes[m].outputs)
                 + (muxes[m].values.empty() ? "" : " =" + list(muxes[m].values))
-                + (muxes[m].fields.empty() ? "" : " f" + list(muxes[m].fields));
+                + (muxes[m].fields.empty() ? "" : " f" + list(muxes[m].fields)) + (muxes[m].fixed ? " fixed" : "");
         for (std::size_t s = 0; s < switches.size(); ++s)
             text += "; s" + std::to_string(s) + " " + list({ switches[s].first, switches[s].second });
         for (std::size_t l = 0; l < links.size(); ++l)
@@ -94,7 +98,8 @@ struct KvRouteShape
         for (const Net &net : nets) {
             text += "; net";
             for (const Connection &connection : net) {
-                text += " src " + std::to_string(connection.source) + ">" + list(connection.targets);
+                text += std::string(connection.inOut ? " iosrc " : " src ") + std::to_string(connection.source) + ">"
+                    + list(connection.targets);
                 for (const Lock &lock : connection.locks)
                     text += std::string(lock.mux ? " lock m" : " lock s") + std::to_string(lock.index);
             }
@@ -126,8 +131,12 @@ struct KvRouteShape
                 Mux mux({}, {});
                 mux.inputs = numbers(sides.substr(0, sides.find('>')));
                 mux.outputs = numbers(sides.substr(sides.find('>') + 1));
-                for (std::string extra; words >> extra;)
-                    (extra[0] == '=' ? mux.values : mux.fields) = numbers(extra.substr(1));
+                for (std::string extra; words >> extra;) {
+                    if (extra == "fixed")
+                        mux.fixed = true;
+                    else
+                        (extra[0] == '=' ? mux.values : mux.fields) = numbers(extra.substr(1));
+                }
                 shape.muxes.push_back(mux);
             } else if (kind[0] == 's' || kind[0] == 'l') {
                 std::string ends;
@@ -139,8 +148,9 @@ struct KvRouteShape
                 for (std::string word; words >> word;) {
                     std::string value;
                     words >> value;
-                    if (word == "src") {
+                    if (word == "src" || word == "iosrc") {
                         Connection connection;
+                        connection.inOut = word == "iosrc";
                         connection.source = std::stoi(value.substr(0, value.find('>')));
                         connection.targets = numbers(value.substr(value.find('>') + 1));
                         net.push_back(connection);
@@ -155,8 +165,8 @@ struct KvRouteShape
     }
 };
 
-// The chip of a shape, its routing graph and its routing nets. Each connection has an OUTPUT port of its own on its
-// source wire, "src[k].o[0]"; the targets on one wire share one INPUT port, "dst[w].i[0]".
+// The chip of a shape, its routing graph and its routing nets. Each connection has an OUTPUT (or IN_OUT) port of its
+// own on its source wire, "src[k].o[0]"; the targets on one wire share one INPUT port, "dst[w].i[0]".
 class KvRouteFamilyChip
 {
 public:
@@ -170,12 +180,13 @@ public:
             wires.push_back(static_cast<KvFitChipWire *>(root.wires.back().get()));
         }
         for (std::size_t m = 0; m < shape.muxes.size(); ++m) {
-            root.muxes.push_back(std::make_unique<KvFitChipMux>(QStringLiteral("m%1").arg(m), QString(), true, false, 1,
+            root.muxes.push_back(std::make_unique<KvFitChipMux>(QStringLiteral("m%1").arg(m), QString(), true,
+                                                                shape.muxes[m].fixed, 1,
                                                                 wiresOf(shape.muxes[m].inputs),
                                                                 wiresOf(shape.muxes[m].outputs)));
             muxes.push_back(static_cast<KvFitChipMux *>(root.muxes.back().get()));
             const KvRouteShape::Mux &mux = shape.muxes[m];
-            if (mux.values.empty() && mux.fields.empty())
+            if (mux.fixed || (mux.values.empty() && mux.fields.empty()))
                 continue;
             KvMuxRegisters &registers = muxTable[muxes.back()];
             for (std::size_t i = 0; i < mux.inputs.size(); ++i)
@@ -196,7 +207,8 @@ public:
             config_toolkit::fitter::router::KvRoutingNet net;
             for (const KvRouteShape::Connection &connection : shapeNet) {
                 const KvFitChipPort *source
-                    = port(QStringLiteral("src"), sources++, KvFitDirection::OUTPUT, connection.source);
+                    = port(QStringLiteral("src"), sources++,
+                           connection.inOut ? KvFitDirection::IN_OUT : KvFitDirection::OUTPUT, connection.source);
                 std::vector<const KvFitChipPort *> targets;
                 for (const int target : connection.targets)
                     targets.push_back(targetPort(target));
@@ -262,7 +274,7 @@ private:
         block->name = type;
         block->index = index;
         block->location = KvFitChipLocation(type, index);
-        const QString name = direction == KvFitDirection::OUTPUT ? QStringLiteral("o") : QStringLiteral("i");
+        const QString name = direction == KvFitDirection::INPUT ? QStringLiteral("i") : QStringLiteral("o");
         KvFitChipPort *made = block->addPort(
             std::make_unique<KvFitChipPort>(block->location, name, 0, name, KvFitSignalType::ANALOG, direction, true),
             name, 0);
@@ -598,6 +610,46 @@ public:
             const int shared = first.targets[std::size_t(uniform(0, 1))];
             other.targets.push_back(chance(70) && shared != other.source ? shared : otherWire(wires, other.source));
             net.push_back(other);
+        }
+        shape.nets.push_back(std::move(net));
+        return shape;
+    }
+
+    // 5 to 9 wires joined by two to five selecting muxes (about half of those with two outputs writing them in select
+    // fields of their own), one to three fixed muxes, which carry a signal from their inputs to their output only,
+    // and two to five switches; one net of one to three connections to one or two targets each, whose sources are
+    // mostly pins that drive and listen. The first connection is locked to one or two switches or muxes drawn at
+    // random, each other one now and then. A walk meets a lock with the signal or against it, by a mux's inputs or
+    // by its outputs, by one select value or another, and the cheapest of those ways need not be one that goes on.
+    KvRouteShape directedLockedNet()
+    {
+        KvRouteShape shape = randomWires(uniform(2, 5), 1, uniform(2, 5));
+        splitSelectFields(shape, 50);
+        for (int f = uniform(1, 3); f > 0; --f) {
+            const auto [input, output] = twoWires(shape.wires);
+            KvRouteShape::Mux mux({ input }, { output });
+            if (chance(30))
+                mux.inputs.push_back(otherWire(shape.wires, input, output));
+            mux.fixed = true;
+            shape.muxes.push_back(mux);
+        }
+        KvRouteShape::Net net;
+        for (int c = uniform(1, 3); c > 0; --c) {
+            KvRouteShape::Connection connection;
+            connection.source = uniform(0, shape.wires - 1);
+            connection.inOut = chance(70);
+            connection.targets.push_back(otherWire(shape.wires, connection.source));
+            if (chance(25))
+                connection.targets.push_back(otherWire(shape.wires, connection.source, connection.targets.front()));
+            if (net.empty() || chance(30)) {
+                for (int l = uniform(1, 2); l > 0; --l) {
+                    if (chance(40))
+                        connection.locks.push_back({ true, uniform(0, int(shape.muxes.size()) - 1) });
+                    else
+                        connection.locks.push_back({ false, uniform(0, int(shape.switches.size()) - 1) });
+                }
+            }
+            net.push_back(connection);
         }
         shape.nets.push_back(std::move(net));
         return shape;

@@ -956,3 +956,43 @@ TEST(KvRouteFamilies, LockedConnectionsToTwoTargetsThatEndedAtTheBoundAreDecided
     }
     tally.print("locked connections to two targets that ended at the bound");
 }
+
+// A pin that drives and listens, on wire S, and a connection locked to mux M (inputs I and W, output O) on its way to
+// the target on W. A fixed mux drives S from I, so that the cheapest walk meets M against the signal, by its inputs,
+// from where no way goes on to W; the way with the signal runs from S over a row of switches to O and enters M by its
+// output, from where W and the target follow. With a row of two switches or more that way is the dearer one, and the
+// connection was refused in the plain text.
+TEST(KvRouteFamilies, ALockWhoseCheapestWayInLeadsNowhereIsRouted)
+{
+    // Wires: S, I, W, O, then the row between S and O.
+    FamilyTally tally;
+    for (int row = 1; row <= 4; ++row) {
+        KvRouteShape shape { 4 + row - 1, { { { 1 }, { 0 } }, { { 1, 2 }, { 3 } } }, {}, {}, {} };
+        shape.muxes[0].fixed = true;
+        for (int s = 0; s < row; ++s)
+            shape.switches.emplace_back(s == 0 ? 0 : 3 + s, s + 1 == row ? 3 : 4 + s);
+        KvRouteShape::Connection connection = routeTo(0, { 2 }, { { true, 1 } });
+        connection.inOut = true;
+        shape.nets.push_back({ connection });
+        const std::string label = "a row of " + std::to_string(row) + " switches";
+        EXPECT_EQ(compareWithReference(shape, tally, label).toStdString(), "Success!") << label;
+    }
+    EXPECT_EQ(tally.routed, 4);
+}
+
+// Nets of small chips with fixed muxes beside the selecting ones and sources that are mostly pins that drive and
+// listen, their first connection locked to switches or muxes drawn at random: a walk meets a lock with the signal or
+// against it, by a mux's inputs or its outputs, by one select value or another, and the cheapest of those ways need
+// not be one that goes on. Every net is decided alike with the reference; about one net in a hundred, routable, was
+// refused.
+TEST(KvRouteFamilies, LockedNetsOfPinsThatDriveAndListenAreDecided)
+{
+    KvRouteFamilies families(6931);
+    FamilyTally tally;
+    for (int n = 0; n < 500; ++n)
+        compareWithReference(families.directedLockedNet(), tally, "net " + std::to_string(n));
+    tally.print("locked nets of pins that drive and listen");
+    EXPECT_EQ(tally.tooLarge, 0);
+    EXPECT_GT(tally.routed, 200);
+    EXPECT_GT(tally.refused, 100);
+}

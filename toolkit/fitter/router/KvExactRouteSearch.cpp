@@ -1315,14 +1315,27 @@ bool KvExactRouteSearch::requiredStillPossible()
     barTree();
     if (!targets.empty() && !cheapestWalk(starts, targets, {}, each, true))
         return false;
-    std::vector<std::vector<int>> statesOf;
-    for (const KvRoutingNode *node : outside)
-        statesOf.push_back(statesReachedOf(node));
-    for (const std::vector<int> &states : statesOf) {
-        if (!walkReaches(states, ports))
+    if (!eachLeadsOn(outside, ports)) {
+        // The walk stopped once it had met each node, not each state of it, and a way may enter a required node
+        // only in a dearer state from which it leads on (against a directed edge, by a mux's other side): every
+        // state the tree reaches decides.
+        barTree();
+        Walk all;
+        cheapestWalk(starts, {}, {}, all);
+        if (m_stopped || !eachLeadsOn(outside, ports))
             return false;
     }
     return outside.empty() || requiredCanBePassed(outside, ports);
+}
+
+bool KvExactRouteSearch::eachLeadsOn(const std::vector<const KvRoutingNode *> &nodes,
+                                     const std::vector<const KvRoutingNode *> &ports)
+{
+    std::vector<std::vector<int>> statesOf;
+    for (const KvRoutingNode *node : nodes)
+        statesOf.push_back(statesReachedOf(node));
+    return std::all_of(statesOf.begin(), statesOf.end(),
+                       [&](const std::vector<int> &states) { return walkReaches(states, ports); });
 }
 
 bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNode *> &outside,

@@ -168,6 +168,9 @@ private:
     {
         return std::find(m_ports.begin(), m_ports.end(), node) != m_ports.end();
     }
+    // Whether a walk from the states of each node that the latest walk reached leads on to one of the ports, with
+    // the tree barred.
+    bool eachLeadsOn(const std::vector<const KvRoutingNode *> &nodes, const std::vector<const KvRoutingNode *> &ports);
     // Whether a walk from the states reaches one of the nodes, with the tree barred.
     bool walkReaches(const std::vector<int> &startStates, const std::vector<const KvRoutingNode *> &nodes);
     std::vector<int> statesReachedOf(const KvRoutingNode *node) const;
