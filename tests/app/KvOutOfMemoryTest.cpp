@@ -1,5 +1,6 @@
 #include "base/KvOutOfMemory.h"
 
+#include "tests/common/KvScopedVariable.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
 #include "toolkit/expressions/IKvExprContext.h"
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -80,25 +82,15 @@ class KvDeathTestSanitizerOptions
 public:
     explicit KvDeathTestSanitizerOptions(const char *added)
     {
-        if constexpr (orvia::test::underAddressSanitizer)
-            qputenv(name, m_previous.isEmpty() ? QByteArray(added) : m_previous + ':' + added);
-    }
-    ~KvDeathTestSanitizerOptions()
-    {
         if constexpr (orvia::test::underAddressSanitizer) {
-            if (m_wasSet)
-                qputenv(name, m_previous);
-            else
-                qunsetenv(name);
+            const char *name = "ASAN_OPTIONS";
+            const QByteArray previous = qgetenv(name);
+            m_options.emplace(name, (previous.isEmpty() ? QByteArray(added) : previous + ':' + added).constData());
         }
     }
-    KvDeathTestSanitizerOptions(const KvDeathTestSanitizerOptions &) = delete;
-    KvDeathTestSanitizerOptions &operator=(const KvDeathTestSanitizerOptions &) = delete;
 
 private:
-    static constexpr const char *name = "ASAN_OPTIONS";
-    const bool m_wasSet = qEnvironmentVariableIsSet(name);
-    const QByteArray m_previous = qgetenv(name);
+    std::optional<orvia::test::KvScopedVariable> m_options;
 };
 
 // An expression context that knows no names.
