@@ -95,6 +95,9 @@ router::KvRouterOptions routerOptions()
     options.maxWorkUnits
         = std::size_t(positiveSetting(*openSettingsStore(), QLatin1String(router::KvRouterOptions::maxWorkUnitsSetting),
                                       qint64(router::KvRouteSearch::defaultMaxWorkUnits)));
+    options.maxRunWorkUnits = std::size_t(
+        positiveSetting(*openSettingsStore(), QLatin1String(router::KvRouterOptions::maxRunWorkUnitsSetting),
+                        qint64(router::KvRouterOptions::defaultMaxRunWorkUnits)));
     return options;
 }
 

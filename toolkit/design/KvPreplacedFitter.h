@@ -64,8 +64,9 @@ private:
 };
 
 // The router's options: its weights (history of overuse 0.23, present congestion 0.8 from the third round on,
-// growing by 1.1 a round, 200 rounds) and the work bound of a search from the setting "KvRouteSearch/maxWorkUnits"
-// (the router's default when unset, not a number or not positive).
+// growing by 1.1 a round, 200 rounds), the work bound of a search from the setting "KvRouteSearch/maxWorkUnits" and
+// that of a whole routing run from "KvRouter/maxRunWorkUnits" (the router's defaults when unset, not a number or not
+// positive).
 router::KvRouterOptions routerOptions();
 
 // The root-cause errors among the notices as one failure: "Errors exist in the project's configuration:" and

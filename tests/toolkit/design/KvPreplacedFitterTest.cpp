@@ -177,30 +177,40 @@ protected:
 
 } // namespace
 
-// The router gets its work bound from the settings through the fitter, which owns them: unset, not a number or not
+// The router gets its work bounds from the settings through the fitter, which owns them: unset, not a number or not
 // positive keeps the router's default.
-TEST(KvPreplacedFitterKeys, TheWorkBoundComesFromTheSettings)
+TEST(KvPreplacedFitterKeys, TheWorkBoundsComeFromTheSettings)
 {
-    const QString key = QString::fromLatin1(fitter::router::KvRouterOptions::maxWorkUnitsSetting);
-    const std::size_t fallback = fitter::router::KvRouteSearch::defaultMaxWorkUnits;
+    using fitter::router::KvRouterOptions;
+    const struct
+    {
+        const char *key;
+        std::size_t fallback;
+        std::size_t KvRouterOptions::*bound;
+    } bounds[] = { { KvRouterOptions::maxWorkUnitsSetting, fitter::router::KvRouteSearch::defaultMaxWorkUnits,
+                     &KvRouterOptions::maxWorkUnits },
+                   { KvRouterOptions::maxRunWorkUnitsSetting, KvRouterOptions::defaultMaxRunWorkUnits,
+                     &KvRouterOptions::maxRunWorkUnits } };
     const struct
     {
         const char *setting; // null: unset
-        std::size_t bound;
-    } cases[]
-        = { { nullptr, fallback }, { "100", 100 }, { "none", fallback }, { "0", fallback }, { "200000", 200000 } };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.setting ? c.setting : "unset");
-        if (c.setting)
-            openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
-        else
-            openSettingsStore()->remove(key);
-        const fitter::router::KvRouterOptions options = fitter::routerOptions();
-        EXPECT_EQ(options.maxWorkUnits, c.bound);
-        EXPECT_EQ(options.maxIterations, 200);
-        EXPECT_EQ(options.historyFactor, 0.23);
+        std::size_t bound;   // 0: the default
+    } cases[] = { { nullptr, 0 }, { "100", 100 }, { "none", 0 }, { "0", 0 }, { "200000", 200000 } };
+    for (const auto &b : bounds) {
+        const QString key = QString::fromLatin1(b.key);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(b.key) + " = " + (c.setting ? c.setting : "unset"));
+            if (c.setting)
+                openSettingsStore()->setValue(key, QString::fromLatin1(c.setting));
+            else
+                openSettingsStore()->remove(key);
+            const KvRouterOptions options = fitter::routerOptions();
+            EXPECT_EQ(options.*b.bound, c.bound ? c.bound : b.fallback);
+            EXPECT_EQ(options.maxIterations, 200);
+            EXPECT_EQ(options.historyFactor, 0.23);
+        }
+        openSettingsStore()->remove(key);
     }
-    openSettingsStore()->remove(key);
 }
 
 TEST(KvPreplacedFitterKeys, ResourceKeysAndConfigurationErrors)

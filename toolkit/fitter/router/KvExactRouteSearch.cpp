@@ -95,6 +95,9 @@ public:
         return found;
     }
 
+    // The states looked at since the last call, as work of the search.
+    std::size_t takeSteps() { return std::exchange(m_steps, 0); }
+
 private:
     static constexpr int kNone = -1;
     // The next of a unit that goes into a start, or into an end.
@@ -181,6 +184,7 @@ private:
         visit(m_fromMux ? rootState() : 2 * m_from + 1, -1);
         int last = -1;
         for (std::size_t head = 0; head < queue.size() && last < 0; ++head) {
+            ++m_steps;
             const int state = queue[head];
             if (state == rootState()) {
                 // Into a lane of the mux that no path has taken yet.
@@ -282,6 +286,7 @@ private:
     std::vector<std::uint32_t> m_seen;
     std::vector<int> m_parent;
     std::uint32_t m_round = 0;
+    std::size_t m_steps = 0;
     std::vector<int> m_touched;
 };
 
@@ -414,6 +419,7 @@ private:
             }
         } else {
             const std::vector<const KvRoutingNode *> fixed = fixedNodes(part, part.start);
+            s.spend(fixed.size());
             const KvRoutingNode *current = fixed.back();
             for (const KvRoutingNode *node : fixed) {
                 s.barNode(node);
@@ -435,7 +441,9 @@ private:
     {
         KvExactRouteSearch &s = m_search;
         s.newBarRound();
-        for (const KvRoutingNode *node : fixedNodes(part, startOf(part))) {
+        const std::vector<const KvRoutingNode *> fixed = fixedNodes(part, startOf(part));
+        s.spend(fixed.size() + part.walk.states.size());
+        for (const KvRoutingNode *node : fixed) {
             s.barNode(node);
             s.barGroup(node->costOwner);
         }
@@ -479,6 +487,8 @@ private:
             child->nextBarred.push_back(states[j + 1]);
             child->prefixCost = part.prefixCost + part.walk.costs[j];
             child->bound = part.bound;
+            // Each part is copied and kept in the heap: work as much as the walks it saves.
+            m_search.spend(child->prefix.size() + child->nextBarred.size() + 1);
             add(std::move(child));
         }
     }
@@ -1129,13 +1139,36 @@ KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutin
     return result;
 }
 
-bool KvExactRouteSearch::growFromSource()
+KvExactRouteSearch::Outcome KvExactRouteSearch::settleByWalks(const std::vector<KvRoutingNode *> &ports,
+                                                               const std::vector<KvRoutingNode *> &required)
+{
+    m_ports = ports;
+    m_required.clear();
+    m_possibleEnds.assign(ports.begin(), ports.end());
+    plantSource();
+    if (!reachesAll(m_ports))
+        return m_stopped ? Outcome::StoppedAtBound : Outcome::NoRoute;
+    if (required.empty())
+        return Outcome::Routed;
+    m_required = required;
+    m_possibleEnds.insert(m_possibleEnds.end(), required.begin(), required.end());
+    if (requiredStillPossible())
+        return Outcome::Routed;
+    return m_stopped ? Outcome::StoppedAtBound : Outcome::RequiredOffEveryRoute;
+}
+
+void KvExactRouteSearch::plantSource()
 {
     for (const TreeNode &node : m_tree)
         m_treeIndex[std::size_t(nodeId(nodeOf(node.state)))] = -1;
     m_tree.clear();
     m_tree.push_back({ stateOf(m_source, m_direction, entersByInput(m_source, nullptr)), -1, 0 });
     m_treeIndex[std::size_t(nodeId(m_source))] = 0;
+}
+
+bool KvExactRouteSearch::growFromSource()
+{
+    plantSource();
     return grow();
 }
 
@@ -1364,6 +1397,7 @@ bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNo
             [&](const KvRoutingNode *a, const KvRoutingNode *b) { return mayCrossEitherWay(a, b); },
             [&](const KvRoutingNode *other) { return isIn(starts, other); },
             [&](const KvRoutingNode *other) { return isIn(ports, other); });
+        spend(disjointPaths().takeSteps());
         if (!passed)
             return false;
     }

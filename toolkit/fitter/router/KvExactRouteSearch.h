@@ -74,6 +74,11 @@ public:
 
     // A tree through every port holding every required node, whose branches end at ports.
     Result search(const std::vector<KvRoutingNode *> &ports, const std::vector<KvRoutingNode *> &required = {});
+    // What walks from the source alone settle before any way is tried: NoRoute where a port is reached by no walk,
+    // RequiredOffEveryRoute where the required nodes cannot all be taken on the way to the ports (a tree through the
+    // ports alone is not looked for), StoppedAtBound where the bound cut the walks short, and Routed where the walks
+    // leave the route open (no tree is given).
+    Outcome settleByWalks(const std::vector<KvRoutingNode *> &ports, const std::vector<KvRoutingNode *> &required);
     // The states and edges looked at so far.
     std::size_t work() const { return m_work; }
 
@@ -113,6 +118,8 @@ private:
     bool legalWayExists(const std::vector<const KvRoutingNode *> &targets, int start, Way *found = nullptr);
     // Grows the tree from the source alone; whether it reached every port and required node.
     bool growFromSource();
+    // Makes the tree the source alone.
+    void plantSource();
     bool grow();
     // The growth of a tree with required nodes outside it or ending a branch: whether it decided the step, and then
     // in grown whether the tree was completed.

@@ -38,6 +38,8 @@ public:
     const std::vector<KvRoutingTree> &routes() const { return m_routes; }
     // The number of connection searches run.
     int searches() const { return m_searches; }
+    // The work of its searches.
+    std::size_t work() const { return m_work; }
     // Once refused: the muxes whose values the proof that the net has no routing is about, in node order.
     std::vector<const KvRoutingNode *> disputedMuxes() const;
 

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kInput = int(KvFitDirection::INPUT);
 constexpr int kOutput = int(KvFitDirection::OUTPUT);
+// A step of the quick search, which looks at a node's edges and its branches' claims, in units of the exact search's
+// work.
+constexpr std::size_t kQuickStepWork = 4;
 
 // The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
 // work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
@@ -424,7 +427,7 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
     }
     std::vector<KvRoutingNode *> targets = request.required;
     targets.insert(targets.end(), request.ports.begin(), request.ports.end());
-    KvRoutingTree quick = quickSearch(graph, request, targets);
+    KvRoutingTree quick = quickSearch(graph, request, targets, workDone);
     if (quick.sourceNode
         && KvRouteCheck::isLegal(graph, quick, request.direction, targets, request.filter, request.step, request.choice)
         && KvRouteCheck::branchesEndAt(quick, request.ports))
@@ -445,8 +448,25 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
     return none;
 }
 
+bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone)
+{
+    if (request.filter) {
+        for (const KvRoutingNode *node : request.required) {
+            if (!request.filter(node))
+                return true;
+        }
+    }
+    KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
+                             request.cost, request.maxWork);
+    const KvExactRouteSearch::Outcome outcome = exact.settleByWalks(request.ports, request.required);
+    if (workDone)
+        *workDone += exact.work();
+    return outcome == KvExactRouteSearch::Outcome::NoRoute
+        || outcome == KvExactRouteSearch::Outcome::RequiredOffEveryRoute;
+}
+
 KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Request &request,
-                                         const std::vector<KvRoutingNode *> &targets)
+                                         const std::vector<KvRoutingNode *> &targets, std::size_t *workDone)
 {
     std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());
     KvRouteSearch search(graph, request.source, request.direction, request.filter, request.cost);
@@ -455,6 +475,9 @@ KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Requ
     while (!remaining.empty()) {
         if (!search.hasOpenEntries())
             return KvRoutingTree();
+        // Unbounded (it ends when the heap does), but counted: a run repeats it in every round.
+        if (workDone)
+            *workDone += kQuickStepWork;
         KvRoutingNode *node = search.expandNext();
         if (remaining.erase(node))
             search.addReachedTarget(node);

@@ -120,9 +120,12 @@ public:
     // nodes as targets before the ports, is the fast path; when its tree is not legal, ends a branch off the ports
     // or it finds none, the exact search (KvExactRouteSearch) decides within the request's work bound. A tree with
     // a null source says whether the search stopped at the bound, or whether only the required nodes are off every
-    // route. workDone, when given, grows by the exact search's work.
+    // route. workDone, when given, grows by the work of both searches.
     static KvRoutingTree searchRoute(const KvRoutingGraph &graph, const Request &request,
                                      std::size_t *workDone = nullptr);
+    // Whether walks from the source alone show that the request has no route: a port no walk reaches, or a required
+    // node that no tree through the ports can take (KvExactRouteSearch::settleByWalks). workDone grows by the work.
+    static bool walksRefute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone = nullptr);
     // The terminal ports of compatible direction the port reaches, each with the switching elements on the way.
     static ReachablePorts reachablePorts(const KvRoutingGraph &graph, const fitlib::KvFitChipPort *port,
                                          const QString &pattern);
@@ -132,8 +135,9 @@ public:
     void setChoiceFilter(KvMuxSelection::ChoiceFilter choice) { m_choice = std::move(choice); }
 
 private:
+    // workDone, when given, grows by its steps.
     static KvRoutingTree quickSearch(const KvRoutingGraph &graph, const Request &request,
-                                     const std::vector<KvRoutingNode *> &targets);
+                                     const std::vector<KvRoutingNode *> &targets, std::size_t *workDone);
     void push(const KvRouteSearchEntry &entry);
     void siftUp(std::size_t hole, const KvRouteSearchEntry &entry);
     KvRouteSearchEntry pop();

@@ -96,6 +96,55 @@ void countSearches(KvRoutingStatistics *statistics, int searches)
         statistics->searches.back() += searches;
 }
 
+// What the connection asks of the route search, keeping to the selection, within the bound.
+KvRouteSearch::Request requestOf(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                 const KvMuxSelection &selection, std::size_t maxWorkUnits)
+{
+    KvRouteSearch::Request request;
+    request.source = graph.nodeOf(connection.source);
+    request.direction = int(connection.source->direction);
+    for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
+        request.required.push_back(graph.nodeOf(resource));
+    request.ports = portNodes(graph, connection);
+    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
+    request.step = selection.stepFilter();
+    request.choice = selection.choiceFilter();
+    request.cost = [&connection](const KvRoutingNode *node) {
+        return KvRouter::connectionNodeCost(connection.requiredResources, node);
+    };
+    request.maxWork = maxWorkUnits;
+    return request;
+}
+
+// A search of the connection within what the budget gives it (a share of the bound of one search), its work spent
+// from the budget.
+KvRoutingTree searchWithin(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                           const KvMuxSelection &selection, KvRouteBudget &budget, std::size_t share = 1)
+{
+    std::size_t work = 0;
+    KvRoutingTree tree = KvRouter::findConnectionPath(graph, connection, selection, budget.forSearch(share), &work);
+    budget.spend(work);
+    return tree;
+}
+
+// The failure of a net whose connection found no route. A search cut short says nothing of the net while another
+// of its connections has no route on its own: the first of those in the net's order is named instead, so that the
+// net comes to the same whatever the order of its connections.
+QString netFailure(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
+                   const KvRoutingConnection &connection, const KvRoutingTree &tree, KvRouteBudget &budget)
+{
+    if (tree.searchStoppedAtBound) {
+        for (const KvRoutingConnection &other : net) {
+            if (&other == &connection)
+                continue;
+            const KvRoutingTree otherTree = searchWithin(graph, other, KvMuxSelection(), budget);
+            if (!otherTree.sourceNode && !otherTree.searchStoppedAtBound)
+                return KvRouter::connectionFailure(portName, other, otherTree, budget);
+        }
+    }
+    return KvRouter::connectionFailure(portName, connection, tree, budget);
+}
+
 // Whether the route keeps to the selection, judged crossing by crossing: a step onto the input of a mux whose
 // outputs are written in several fields does not say which field it sets.
 bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
@@ -133,6 +182,14 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         return result;
     }
 
+    KvRouteBudget budget(options.maxWorkUnits, options.maxRunWorkUnits);
+    const KvError refused = refuseByWalks(graph, nets, portName, budget);
+    if (refused.code != 0) {
+        graph.resetNodes();
+        result.status = refused.code;
+        result.message = refused.message();
+        return result;
+    }
     double currentPresentFactor = 0;
     for (int iteration = 0; iteration < options.maxIterations; ++iteration) {
         if (statistics) {
@@ -141,7 +198,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         }
         for (const KvRoutingNet &net : nets) {
             const KvError error = routeNet(graph, net, portName, iteration, options.historyFactor, currentPresentFactor,
-                                           result.routes, statistics, options.maxWorkUnits);
+                                           result.routes, statistics, &budget);
             if (error.code != 0) {
                 graph.resetNodes();
                 result.status = error.code;
@@ -164,10 +221,33 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     return result;
 }
 
+KvError KvRouter::refuseByWalks(const KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
+                                const KvPortNameFunction &portName, KvRouteBudget &budget)
+{
+    for (const KvRoutingNet &net : nets) {
+        for (const KvRoutingConnection &connection : net) {
+            std::size_t work = 0;
+            const bool refuted = KvRouteSearch::walksRefute(
+                graph, requestOf(graph, connection, KvMuxSelection(), budget.forSearch()), &work);
+            budget.spend(work);
+            if (!refuted)
+                continue;
+            // The search of the connection on its own tells why: it refuses it at its source as the walks did, and
+            // then searches between the ports alone to say whether the locks are what stands in the way.
+            const KvRoutingTree tree = searchWithin(graph, connection, KvMuxSelection(), budget);
+            if (!tree.sourceNode)
+                return KvError(-1, connectionFailure(portName, connection, tree, budget));
+        }
+    }
+    return KvError::success();
+}
+
 KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                           KvRoutingStatistics *statistics, std::size_t maxWorkUnits)
+                           KvRoutingStatistics *statistics, KvRouteBudget *givenBudget)
 {
+    KvRouteBudget ownBudget(KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits);
+    KvRouteBudget &budget = givenBudget ? *givenBudget : ownBudget;
     // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
     // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
     // an iteration.
@@ -184,12 +264,12 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
         // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
         // net is routed together. A search cut short under their choices says nothing of the net.
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = findConnectionPath(graph, connection, selection,
-                                                selection.isEmpty() ? maxWorkUnits : maxWorkUnits / kSelectionShare);
+        KvRoutingTree tree
+            = searchWithin(graph, connection, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
         if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
             mayFollow = false;
             if (routeNetBehind(graph, net, connection, selection, historyFactor, presentFactor, routes, statistics,
-                               maxWorkUnits))
+                               budget))
                 return KvError::success();
         }
         if (tree.sourceNode) {
@@ -198,19 +278,18 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
             continue;
         }
         if (!selection.isEmpty())
-            return routeNetTogether(graph, net, portName, historyFactor, presentFactor, routes, statistics,
-                                    maxWorkUnits);
-        return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
+            return routeNetTogether(graph, net, portName, historyFactor, presentFactor, routes, statistics, budget);
+        return KvError(-1, netFailure(graph, net, portName, connection, tree, budget));
     }
     return KvError::success();
 }
 
 bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutingConnection &lead,
                               const KvMuxSelection &heldTo, double historyFactor, double presentFactor,
-                              KvRoutes &routes, KvRoutingStatistics *statistics, std::size_t maxWorkUnits)
+                              KvRoutes &routes, KvRoutingStatistics *statistics, KvRouteBudget &budget)
 {
     countSearches(statistics, 1);
-    KvRoutingTree leadRoute = findConnectionPath(graph, lead, KvMuxSelection(), maxWorkUnits);
+    KvRoutingTree leadRoute = searchWithin(graph, lead, KvMuxSelection(), budget);
     if (!leadRoute.sourceNode || keepsTo(heldTo, leadRoute))
         return false;
     KvRoutes before;
@@ -226,8 +305,8 @@ bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, co
             continue;
         countSearches(statistics, 1);
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = findConnectionPath(graph, connection, selection,
-                                                selection.isEmpty() ? maxWorkUnits : maxWorkUnits / kSelectionShare);
+        KvRoutingTree tree
+            = searchWithin(graph, connection, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
         if (!tree.sourceNode) {
             for (const KvRoutingConnection &routed : net)
                 ripUpConnection(routed, net, routes, historyFactor, presentFactor);
@@ -242,7 +321,7 @@ bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, co
 
 KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                                    double historyFactor, double presentFactor, KvRoutes &routes,
-                                   KvRoutingStatistics *statistics, std::size_t maxWorkUnits)
+                                   KvRoutingStatistics *statistics, KvRouteBudget &budget)
 {
     for (const KvRoutingConnection &connection : net)
         ripUpConnection(connection, net, routes, historyFactor, presentFactor);
@@ -251,9 +330,9 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
     // the routes found before a failure.
     for (const KvRoutingConnection &connection : net) {
         countSearches(statistics, 1);
-        KvRoutingTree tree = findConnectionPath(graph, connection, KvMuxSelection(), maxWorkUnits);
+        KvRoutingTree tree = searchWithin(graph, connection, KvMuxSelection(), budget);
         if (!tree.sourceNode)
-            return KvError(-1, connectionFailure(portName, connection, tree, maxWorkUnits));
+            return KvError(-1, netFailure(graph, net, portName, connection, tree, budget));
         routes[&connection] = std::move(tree);
     }
     if (!KvMuxSelectCheck::findClash(net, routes).mux) {
@@ -261,8 +340,9 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
             commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
         return KvError::success();
     }
-    KvJointNetSearch joint(graph, net, maxWorkUnits);
+    KvJointNetSearch joint(graph, net, budget.forSearch());
     const KvJointNetSearch::Outcome outcome = joint.search();
+    budget.spend(joint.work());
     countSearches(statistics, joint.searches());
     if (outcome == KvJointNetSearch::Outcome::Routed) {
         for (std::size_t i = 0; i < net.size(); ++i) {
@@ -274,18 +354,18 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
     if (outcome == KvJointNetSearch::Outcome::StoppedAtBound)
         return KvError(-1,
                        tr("Cannot route net '%1'").arg(netDisplayName(portName, net.front()), 0, QLatin1Char(' '))
-                           + boundFailure(maxWorkUnits));
+                           + boundFailure(budget));
     return KvError(-1, KvMuxSelectCheck::describeRefusal(graph, net, routes, joint.disputedMuxes(), portName,
-                                                         maxWorkUnits));
+                                                         budget.forSearch()));
 }
 
 QString KvRouter::connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
-                                    const KvRoutingTree &tree, std::size_t maxWorkUnits)
+                                    const KvRoutingTree &tree, const KvRouteBudget &budget)
 {
     QString message = tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
     // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
     if (tree.searchStoppedAtBound)
-        return message + boundFailure(maxWorkUnits);
+        return message + boundFailure(budget);
     for (const KvFitChipRoutingResource *resource : orderedRequired(connection)) {
         const auto barred = connection.barredResources.find(resource);
         if (barred != connection.barredResources.end())
@@ -301,11 +381,16 @@ QString KvRouter::connectionFailure(const KvPortNameFunction &portName, const Kv
     return message;
 }
 
-QString KvRouter::boundFailure(std::size_t maxWorkUnits)
+QString KvRouter::boundFailure(const KvRouteBudget &budget)
 {
+    if (budget.runSpent())
+        return tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
+                  "before it found a route or showed that there is none.")
+            .arg(QString::number(qulonglong(budget.runBound())),
+                 QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
     return tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it found a "
               "route or showed that there is none.")
-        .arg(QString::number(qulonglong(maxWorkUnits)), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
+        .arg(QString::number(qulonglong(budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
 }
 
 void KvRouter::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
@@ -360,18 +445,7 @@ KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const Kv
                                            const KvMuxSelection &selection, std::size_t maxWorkUnits,
                                            std::size_t *workDone)
 {
-    KvRouteSearch::Request request;
-    request.source = graph.nodeOf(connection.source);
-    request.direction = int(connection.source->direction);
-    for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
-        request.required.push_back(graph.nodeOf(resource));
-    request.ports = portNodes(graph, connection);
-    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
-    request.step = selection.stepFilter();
-    request.choice = selection.choiceFilter();
-    request.cost = [&](const KvRoutingNode *node) { return connectionNodeCost(connection.requiredResources, node); };
-    request.maxWork = maxWorkUnits;
-    return KvRouteSearch::searchRoute(graph, request, workDone);
+    return KvRouteSearch::searchRoute(graph, requestOf(graph, connection, selection, maxWorkUnits), workDone);
 }
 
 double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRoutingResource *> &required,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/KvError.h"
+#include "toolkit/fitter/router/KvRouteBudget.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
@@ -52,6 +53,13 @@ struct KvRoutingResult
 // have none. When it finds only a congested route, and the connection on its own would take other values, the net
 // is routed again behind that connection, so that history moves a net's values as it moves single routes (a net held
 // to a bus another net needs gives it up).
+//
+// Before any search, what walks from each source settle is settled for every connection of every net: a port no
+// walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such connection in the
+// nets' order whatever the searches through other connections' locks would do. A connection whose search stops at
+// its bound fails the net only when no other connection of it is shown to have no route, so that what a net comes to
+// does not depend on the order of its connections. Every search of every round spends from the run's own bound
+// (KvRouteBudget) besides its own.
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)
@@ -60,26 +68,31 @@ public:
     static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                      const KvPortNameFunction &portName, const KvRouterOptions &options,
                                      KvRoutingStatistics *statistics = nullptr);
+    // Without a budget, the net has the default bounds to itself.
     static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                             int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                            KvRoutingStatistics *statistics = nullptr,
-                            std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits);
+                            KvRoutingStatistics *statistics = nullptr, KvRouteBudget *budget = nullptr);
+    // The failure of the first connection of the nets, in order, that walks from its source show to have no route;
+    // success when walks leave every connection open.
+    static KvError refuseByWalks(const KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
+                                 const KvPortNameFunction &portName, KvRouteBudget &budget);
     // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
     // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
     // inputs of those routed before it. False, with the table as it was, when the lead takes no other inputs or one
     // of the others finds no route so.
     static bool routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutingConnection &lead,
                                const KvMuxSelection &heldTo, double historyFactor, double presentFactor,
-                               KvRoutes &routes, KvRoutingStatistics *statistics, std::size_t maxWorkUnits);
+                               KvRoutes &routes, KvRoutingStatistics *statistics, KvRouteBudget &budget);
     // Rips up the net's connections and routes them together (KvJointNetSearch).
     static KvError routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                                     double historyFactor, double presentFactor, KvRoutes &routes,
-                                    KvRoutingStatistics *statistics, std::size_t maxWorkUnits);
-    // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound, or the
-    // locked switches when routes between the ports exist but none passes them.
+                                    KvRoutingStatistics *statistics, KvRouteBudget &budget);
+    // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound (that of one
+    // search, or the run's), or the locked switches when routes between the ports exist but none passes them.
     static QString connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
-                                     const KvRoutingTree &tree, std::size_t maxWorkUnits);
-    static QString boundFailure(std::size_t maxWorkUnits);
+                                     const KvRoutingTree &tree, const KvRouteBudget &budget);
+    // Why a search cut short stopped: the bound of one search, or the run's when the run has spent its own.
+    static QString boundFailure(const KvRouteBudget &budget);
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
                                 double historyFactor, double presentFactor);
     static void commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,

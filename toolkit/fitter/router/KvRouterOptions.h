@@ -17,9 +17,15 @@ struct KvRouterOptions
     // The most work the searches for one connection, or for the connections of one net routed together, do before
     // they give up.
     std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits;
+    // The most work all the searches of one routing run do together, over every round of the negotiation.
+    std::size_t maxRunWorkUnits = defaultMaxRunWorkUnits;
 
     // The settings key of maxWorkUnits, which a failure at the bound names.
     static constexpr const char *maxWorkUnitsSetting = "KvRouteSearch/maxWorkUnits";
+    // The settings key of maxRunWorkUnits, which a failure at the run's bound names.
+    static constexpr const char *maxRunWorkUnitsSetting = "KvRouter/maxRunWorkUnits";
+    // About a second of search on a chip of a few hundred muxes, shared by all the rounds of a run.
+    static constexpr std::size_t defaultMaxRunWorkUnits = 12000000;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

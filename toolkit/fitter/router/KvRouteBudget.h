@@ -1,0 +1,36 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+namespace orvia::config_toolkit::fitter::router {
+
+// The work a routing run may still do. Each search is bounded by the bound of one search and by what is left of the
+// run's own bound, which every search of every round spends from: the negotiation repeats the searches of congested
+// connections round after round, and without a bound of its own a run of searches that each stay within theirs could
+// go on for minutes.
+class KvRouteBudget
+{
+public:
+    KvRouteBudget(std::size_t searchBound, std::size_t runBound)
+        : m_searchBound(searchBound)
+        , m_runBound(runBound)
+    {
+    }
+
+    std::size_t searchBound() const { return m_searchBound; }
+    std::size_t runBound() const { return m_runBound; }
+    std::size_t runLeft() const { return m_runBound - std::min(m_spent, m_runBound); }
+    // The most work the next search may do: a share of the bound of one search, within what the run has left.
+    std::size_t forSearch(std::size_t share = 1) const { return std::min(m_searchBound / share, runLeft()); }
+    void spend(std::size_t work) { m_spent += work; }
+    // Whether the run's own bound, rather than that of one search, is what a search cut short stopped at.
+    bool runSpent() const { return m_spent >= m_runBound; }
+
+private:
+    std::size_t m_searchBound;
+    std::size_t m_runBound;
+    std::size_t m_spent = 0;
+};
+
+} // namespace orvia::config_toolkit::fitter::router
