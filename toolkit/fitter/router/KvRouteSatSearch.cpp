@@ -1,0 +1,594 @@
+#include "toolkit/fitter/router/KvRouteSatSearch.h"
+
+#include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <algorithm>
+#include <cadical.hpp>
+#include <climits>
+
+namespace orvia::config_toolkit::fitter::router {
+
+namespace {
+
+// A state per direction (INPUT, OUTPUT, IN_OUT) and side a mux is entered by.
+constexpr int kSlotsPerNode = 6;
+// Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
+constexpr std::size_t kPairwiseAtMost = 6;
+
+// Counts the clauses the solver learns, one per conflict: the measure of its work, the same on every machine.
+class LearntClauseCounter : public CaDiCaL::Learner
+{
+public:
+    bool learning(int) override
+    {
+        ++count;
+        return false;
+    }
+    void learn(int) override { }
+
+    std::uint64_t count = 0;
+};
+
+// Whether a route at the mux, coming from previous, came in by one of its inputs (KvRoutingGraph::edgesOf).
+bool cameInByInput(const KvRoutingNode *mux, const KvRoutingNode *previous)
+{
+    return std::any_of(mux->muxInputEdges.begin(), mux->muxInputEdges.end(), [&](const KvRoutingEdge *edge) {
+        return (edge->from == previous && edge->to == mux) || (edge->to == previous && edge->from == mux);
+    });
+}
+
+} // namespace
+
+KvRouteSatSearch::KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request)
+    : m_graph(graph)
+    , m_request(request)
+    , m_targets(request.required)
+    , m_nodeCount(graph.nodes().size())
+{
+    m_targets.insert(m_targets.end(), request.ports.begin(), request.ports.end());
+}
+
+KvRouteSatSearch::~KvRouteSatSearch() = default;
+
+KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
+                                                  std::uint64_t conflictBudget)
+{
+    KvRouteSatSearch search(graph, request);
+    if (!search.buildStates()) {
+        Result none;
+        none.outcome = Outcome::NoRoute;
+        return none;
+    }
+    search.encode();
+    return search.run(conflictBudget);
+}
+
+bool KvRouteSatSearch::buildStates()
+{
+    if (!m_request.source || m_request.ports.empty())
+        return false;
+    m_stateKey.assign(m_nodeCount * kSlotsPerNode, -1);
+    m_allowed.assign(m_nodeCount, -1);
+    m_isPort.assign(m_nodeCount, 0);
+    for (const KvRoutingNode *port : m_request.ports)
+        m_isPort[std::size_t(port->id)] = 1;
+    stateOf(m_request.source, m_request.direction, false);
+    for (int s = 0; s < int(m_states.size()); ++s) {
+        m_outBegin.push_back(int(m_steps.size()));
+        addStepsFrom(s);
+    }
+    m_outBegin.push_back(int(m_steps.size()));
+    keepStatesLeadingToPorts();
+    linkStatesOfNodes();
+    return !m_states.empty() && std::all_of(m_targets.begin(), m_targets.end(), [this](const KvRoutingNode *target) {
+        return m_firstState[std::size_t(target->id)] >= 0;
+    });
+}
+
+int KvRouteSatSearch::stateOf(KvRoutingNode *node, int direction, bool byInput)
+{
+    int &state = m_stateKey[std::size_t(node->id * kSlotsPerNode + direction * 2 + (byInput ? 1 : 0))];
+    if (state < 0) {
+        state = int(m_states.size());
+        m_states.push_back({ node, direction, byInput, -1 });
+    }
+    return state;
+}
+
+void KvRouteSatSearch::addStepsFrom(int state)
+{
+    // Copied: stateOf may grow the list.
+    const State at = m_states[std::size_t(state)];
+    KvRoutingNode *node = at.node;
+    const KvRoutingNode::EdgeList *lists[] = { &node->plainEdges, &node->muxInputEdges, &node->muxOutputEdges };
+    if (node->isMux)
+        lists[at.byInput ? 1 : 2] = nullptr;
+    const int first = int(m_steps.size());
+    for (const KvRoutingNode::EdgeList *edges : lists) {
+        if (!edges)
+            continue;
+        for (const KvRoutingEdge *edge : *edges) {
+            const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, at.direction);
+            if (!next || next == node || next == m_request.source || !mayEnter(next)
+                || (m_request.step && !m_request.step(node, next)))
+                continue;
+            const int head = stateOf(next, direction, next->isMux && cameInByInput(next, node));
+            const bool known = std::any_of(m_steps.begin() + first, m_steps.end(),
+                                           [head](const Step &step) { return step.head == head; });
+            if (!known)
+                m_steps.push_back({ state, head });
+        }
+    }
+}
+
+bool KvRouteSatSearch::mayEnter(KvRoutingNode *node)
+{
+    std::int8_t &allowed = m_allowed[std::size_t(node->id)];
+    if (allowed < 0)
+        allowed = (!m_request.filter || m_request.filter(node)) && node->costOwner->enabled ? 1 : 0;
+    return allowed != 0;
+}
+
+void KvRouteSatSearch::keepStatesLeadingToPorts()
+{
+    const std::size_t count = m_states.size();
+    std::vector<int> inBegin(count + 1, 0);
+    for (const Step &step : m_steps)
+        ++inBegin[std::size_t(step.head) + 1];
+    for (std::size_t s = 0; s < count; ++s)
+        inBegin[s + 1] += inBegin[s];
+    std::vector<int> inSteps(m_steps.size());
+    std::vector<int> fill(inBegin.begin(), inBegin.end() - 1);
+    for (std::size_t k = 0; k < m_steps.size(); ++k)
+        inSteps[std::size_t(fill[std::size_t(m_steps[k].head)]++)] = int(k);
+
+    // Backwards from the states at the ports.
+    std::vector<char> live(count, 0);
+    std::vector<int> open;
+    for (std::size_t s = 0; s < count; ++s) {
+        if (m_isPort[std::size_t(m_states[s].node->id)]) {
+            live[s] = 1;
+            open.push_back(int(s));
+        }
+    }
+    while (!open.empty()) {
+        const int head = open.back();
+        open.pop_back();
+        for (int k = inBegin[std::size_t(head)]; k < inBegin[std::size_t(head) + 1]; ++k) {
+            const int tail = m_steps[std::size_t(inSteps[std::size_t(k)])].tail;
+            if (!live[std::size_t(tail)]) {
+                live[std::size_t(tail)] = 1;
+                open.push_back(tail);
+            }
+        }
+    }
+
+    // Renumbered in their order, so that the source stays state 0 and the steps stay grouped by tail.
+    std::vector<int> renumbered(count, -1);
+    std::vector<State> states;
+    for (std::size_t s = 0; s < count; ++s) {
+        if (live[s]) {
+            renumbered[s] = int(states.size());
+            states.push_back(m_states[s]);
+        }
+    }
+    if (states.empty() || renumbered[0] != 0) {
+        m_states.clear();
+        m_steps.clear();
+        return;
+    }
+    std::vector<Step> steps;
+    std::vector<int> outBegin;
+    for (std::size_t s = 0; s < count; ++s) {
+        if (!live[s])
+            continue;
+        outBegin.push_back(int(steps.size()));
+        for (int k = m_outBegin[s]; k < m_outBegin[s + 1]; ++k) {
+            const Step &step = m_steps[std::size_t(k)];
+            if (live[std::size_t(step.head)])
+                steps.push_back({ renumbered[std::size_t(step.tail)], renumbered[std::size_t(step.head)] });
+        }
+    }
+    outBegin.push_back(int(steps.size()));
+    m_states = std::move(states);
+    m_steps = std::move(steps);
+    m_outBegin = std::move(outBegin);
+
+    m_inBegin.assign(m_states.size() + 1, 0);
+    for (const Step &step : m_steps)
+        ++m_inBegin[std::size_t(step.head) + 1];
+    for (std::size_t s = 0; s < m_states.size(); ++s)
+        m_inBegin[s + 1] += m_inBegin[s];
+    m_inSteps.assign(m_steps.size(), 0);
+    fill.assign(m_inBegin.begin(), m_inBegin.end() - 1);
+    for (std::size_t k = 0; k < m_steps.size(); ++k)
+        m_inSteps[std::size_t(fill[std::size_t(m_steps[k].head)]++)] = int(k);
+}
+
+void KvRouteSatSearch::linkStatesOfNodes()
+{
+    m_firstState.assign(m_nodeCount, -1);
+    for (int s = int(m_states.size()) - 1; s >= 0; --s) {
+        State &state = m_states[std::size_t(s)];
+        int &first = m_firstState[std::size_t(state.node->id)];
+        state.nextOfNode = first;
+        first = s;
+    }
+}
+
+void KvRouteSatSearch::encode()
+{
+    m_solver = std::make_unique<CaDiCaL::Solver>();
+    m_solver->set("quiet", 1);
+    // Decisions try false first: a model holds few states unless the clauses ask for more.
+    m_solver->set("phase", 0);
+    m_variables = int(m_states.size() + m_steps.size());
+    addClause({ stateLiteral(0) });
+    encodeSteps();
+    encodeNodes();
+    encodeTwoWayBars();
+    encodeChoices();
+}
+
+void KvRouteSatSearch::encodeSteps()
+{
+    for (int k = 0; k < int(m_steps.size()); ++k) {
+        const Step &step = m_steps[std::size_t(k)];
+        addClause({ -stepLiteral(k), stateLiteral(step.tail) });
+        addClause({ -stepLiteral(k), stateLiteral(step.head) });
+    }
+    std::vector<int> literals;
+    for (int s = 0; s < int(m_states.size()); ++s) {
+        const State &state = m_states[std::size_t(s)];
+        if (s != 0) {
+            // Exactly one step in.
+            literals.clear();
+            for (int k = m_inBegin[std::size_t(s)]; k < m_inBegin[std::size_t(s) + 1]; ++k)
+                literals.push_back(stepLiteral(m_inSteps[std::size_t(k)]));
+            atMostOne(literals);
+            literals.push_back(-stateLiteral(s));
+            addClause(literals);
+        }
+        literals.clear();
+        for (int k = m_outBegin[std::size_t(s)]; k < m_outBegin[std::size_t(s) + 1]; ++k)
+            literals.push_back(stepLiteral(k));
+        if (state.node->isMux)
+            atMostOne(literals);
+        // Off the ports a held state leads on.
+        if (!m_isPort[std::size_t(state.node->id)]) {
+            literals.push_back(-stateLiteral(s));
+            addClause(literals);
+        }
+    }
+}
+
+void KvRouteSatSearch::encodeNodes()
+{
+    m_heldLiteral.assign(m_nodeCount, 0);
+    std::vector<int> literals;
+    for (std::size_t n = 0; n < m_nodeCount; ++n) {
+        const int first = m_firstState[n];
+        if (first < 0)
+            continue;
+        if (m_states[std::size_t(first)].nextOfNode < 0) {
+            m_heldLiteral[n] = stateLiteral(first);
+            continue;
+        }
+        const int held = newVariable();
+        m_heldLiteral[n] = held;
+        literals.clear();
+        for (int s = first; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
+            literals.push_back(stateLiteral(s));
+            addClause({ -stateLiteral(s), held });
+        }
+        atMostOne(literals);
+        literals.push_back(-held);
+        addClause(literals);
+    }
+    for (const KvRoutingNode *target : m_targets)
+        addClause({ m_heldLiteral[std::size_t(target->id)] });
+}
+
+void KvRouteSatSearch::encodeTwoWayBars()
+{
+    // A step from node a to node b and one from b back to a close a cycle of two.
+    for (int k = 0; k < int(m_steps.size()); ++k) {
+        const Step &step = m_steps[std::size_t(k)];
+        const KvRoutingNode *tail = m_states[std::size_t(step.tail)].node;
+        const KvRoutingNode *head = m_states[std::size_t(step.head)].node;
+        for (int s = m_firstState[std::size_t(head->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
+            for (int back = m_outBegin[std::size_t(s)]; back < m_outBegin[std::size_t(s) + 1]; ++back) {
+                if (back > k && m_states[std::size_t(m_steps[std::size_t(back)].head)].node == tail)
+                    addClause({ -stepLiteral(k), -stepLiteral(back) });
+            }
+        }
+    }
+}
+
+void KvRouteSatSearch::encodeChoices()
+{
+    if (!m_request.choice)
+        return;
+    for (int s = 1; s < int(m_states.size()); ++s) {
+        const KvRoutingNode *mux = m_states[std::size_t(s)].node;
+        if (!mux->hasSeveralSelectFields)
+            continue;
+        for (int in = m_inBegin[std::size_t(s)]; in < m_inBegin[std::size_t(s) + 1]; ++in) {
+            const int into = m_inSteps[std::size_t(in)];
+            const KvRoutingNode *before = m_states[std::size_t(m_steps[std::size_t(into)].tail)].node;
+            for (int out = m_outBegin[std::size_t(s)]; out < m_outBegin[std::size_t(s) + 1]; ++out) {
+                const KvRoutingNode *after = m_states[std::size_t(m_steps[std::size_t(out)].head)].node;
+                const KvMuxSelection::Choice crossing = KvMuxSelection::crossingOf(before, mux, after);
+                if (crossing.mux && !m_request.choice(crossing))
+                    addClause({ -stepLiteral(into), -stepLiteral(out) });
+            }
+        }
+    }
+}
+
+void KvRouteSatSearch::atMostOne(const std::vector<int> &literals)
+{
+    const std::size_t count = literals.size();
+    if (count <= kPairwiseAtMost) {
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t j = i + 1; j < count; ++j)
+                addClause({ -literals[i], -literals[j] });
+        }
+        return;
+    }
+    // s_i: one of the first i + 1 literals holds.
+    int previous = newVariable();
+    addClause({ -literals[0], previous });
+    for (std::size_t i = 1; i < count; ++i) {
+        addClause({ -literals[i], -previous });
+        if (i + 1 == count)
+            break;
+        const int next = newVariable();
+        addClause({ -literals[i], next });
+        addClause({ -previous, next });
+        previous = next;
+    }
+}
+
+void KvRouteSatSearch::addClause(std::initializer_list<int> literals)
+{
+    for (const int literal : literals)
+        m_solver->add(literal);
+    m_solver->add(0);
+}
+
+void KvRouteSatSearch::addClause(const std::vector<int> &literals)
+{
+    for (const int literal : literals)
+        m_solver->add(literal);
+    m_solver->add(0);
+}
+
+KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget)
+{
+    LearntClauseCounter counter;
+    m_solver->connect_learner(&counter);
+    Result result;
+    for (;;) {
+        if (result.conflicts >= conflictBudget)
+            break;
+        const std::uint64_t left = conflictBudget - result.conflicts;
+        m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
+        const std::uint64_t before = counter.count;
+        const int status = m_solver->solve();
+        ++result.solves;
+        // A round costs at least one conflict, so that the budget bounds the rounds as well.
+        result.conflicts += std::max<std::uint64_t>(1, counter.count - before);
+        if (status == 20) {
+            result.outcome = m_exact ? Outcome::NoRoute : Outcome::Unknown;
+            break;
+        }
+        if (status != 10)
+            break;
+        readModel();
+        const bool reached = reachTargets();
+        const int refused = addGroupBars() + (reached ? 0 : addCycleCuts());
+        if (refused > 0)
+            continue;
+        if (!reached)
+            break;
+        KvRoutingTree tree = takeTree();
+        if (isLegal(tree)) {
+            result.outcome = Outcome::Routed;
+            result.tree = std::move(tree);
+            break;
+        }
+        barTree();
+    }
+    m_solver->disconnect_learner();
+    return result;
+}
+
+void KvRouteSatSearch::readModel()
+{
+    const std::size_t states = m_states.size();
+    m_held.assign(states, 0);
+    m_taken.assign(m_steps.size(), 0);
+    m_stepIn.assign(states, -1);
+    for (std::size_t s = 0; s < states; ++s)
+        m_held[s] = m_solver->val(stateLiteral(int(s))) > 0 ? 1 : 0;
+    for (int k = 0; k < int(m_steps.size()); ++k) {
+        if (m_held[std::size_t(m_steps[std::size_t(k)].tail)] && m_solver->val(stepLiteral(k)) > 0) {
+            m_taken[std::size_t(k)] = 1;
+            m_stepIn[std::size_t(m_steps[std::size_t(k)].head)] = k;
+        }
+    }
+}
+
+bool KvRouteSatSearch::reachTargets()
+{
+    m_reached.assign(m_states.size(), 0);
+    m_reached[0] = 1;
+    std::vector<int> open { 0 };
+    while (!open.empty()) {
+        const int tail = open.back();
+        open.pop_back();
+        for (int k = m_outBegin[std::size_t(tail)]; k < m_outBegin[std::size_t(tail) + 1]; ++k) {
+            const int head = m_steps[std::size_t(k)].head;
+            if (m_taken[std::size_t(k)] && !m_reached[std::size_t(head)]) {
+                m_reached[std::size_t(head)] = 1;
+                open.push_back(head);
+            }
+        }
+    }
+    return std::all_of(m_targets.begin(), m_targets.end(), [this](const KvRoutingNode *target) {
+        for (int s = m_firstState[std::size_t(target->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
+            if (m_reached[std::size_t(s)])
+                return true;
+        }
+        return false;
+    });
+}
+
+int KvRouteSatSearch::addCycleCuts()
+{
+    // Each held state the source does not reach has one step in, so the steps back from it end in a cycle.
+    m_walkMark.assign(m_states.size(), 0);
+    int walk = 0;
+    int cuts = 0;
+    std::vector<const KvRoutingNode *> cycle;
+    for (int s = 0; s < int(m_states.size()); ++s) {
+        if (!m_held[std::size_t(s)] || m_reached[std::size_t(s)] || m_walkMark[std::size_t(s)])
+            continue;
+        ++walk;
+        int at = s;
+        while (!m_walkMark[std::size_t(at)] && m_stepIn[std::size_t(at)] >= 0) {
+            m_walkMark[std::size_t(at)] = walk;
+            at = m_steps[std::size_t(m_stepIn[std::size_t(at)])].tail;
+        }
+        if (m_walkMark[std::size_t(at)] != walk)
+            continue;
+        cycle.clear();
+        int member = at;
+        do {
+            cycle.push_back(m_states[std::size_t(member)].node);
+            member = m_steps[std::size_t(m_stepIn[std::size_t(member)])].tail;
+        } while (member != at);
+        addCut(cycle);
+        ++cuts;
+    }
+    return cuts;
+}
+
+void KvRouteSatSearch::addCut(const std::vector<const KvRoutingNode *> &nodes)
+{
+    // A route that holds a node of the set enters the set from outside, since the source lies outside it.
+    if (m_nodeMark.size() != m_nodeCount)
+        m_nodeMark.assign(m_nodeCount, 0);
+    ++m_nodeStamp;
+    for (const KvRoutingNode *node : nodes)
+        m_nodeMark[std::size_t(node->id)] = m_nodeStamp;
+    std::vector<int> entering;
+    for (const KvRoutingNode *node : nodes) {
+        for (int s = m_firstState[std::size_t(node->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
+            for (int k = m_inBegin[std::size_t(s)]; k < m_inBegin[std::size_t(s) + 1]; ++k) {
+                const int step = m_inSteps[std::size_t(k)];
+                const KvRoutingNode *tail = m_states[std::size_t(m_steps[std::size_t(step)].tail)].node;
+                if (m_nodeMark[std::size_t(tail->id)] != m_nodeStamp)
+                    entering.push_back(stepLiteral(step));
+            }
+        }
+    }
+    for (const KvRoutingNode *node : nodes) {
+        m_clause = entering;
+        m_clause.push_back(-m_heldLiteral[std::size_t(node->id)]);
+        addClause(m_clause);
+    }
+}
+
+int KvRouteSatSearch::addGroupBars()
+{
+    // Depth first over the reached tree, counting per cost owner the nodes of its group on the path.
+    m_groupOnPath.assign(m_nodeCount, 0);
+    int bars = 0;
+    struct Frame
+    {
+        int state;
+        int nextStep;
+    };
+    std::vector<Frame> path { { 0, m_outBegin[0] } };
+    ++m_groupOnPath[std::size_t(m_states[0].node->costOwner->id)];
+    while (!path.empty()) {
+        Frame &frame = path.back();
+        if (frame.nextStep == m_outBegin[std::size_t(frame.state) + 1]) {
+            --m_groupOnPath[std::size_t(m_states[std::size_t(frame.state)].node->costOwner->id)];
+            path.pop_back();
+            continue;
+        }
+        const int step = frame.nextStep++;
+        if (!m_taken[std::size_t(step)])
+            continue;
+        const int head = m_steps[std::size_t(step)].head;
+        const KvRoutingNode *owner = m_states[std::size_t(head)].node->costOwner;
+        if (owner != m_states[std::size_t(frame.state)].node->costOwner && m_groupOnPath[std::size_t(owner->id)] > 0) {
+            barPathBack(step);
+            ++bars;
+            continue;
+        }
+        ++m_groupOnPath[std::size_t(owner->id)];
+        path.push_back({ head, m_outBegin[std::size_t(head)] });
+    }
+    return bars;
+}
+
+void KvRouteSatSearch::barPathBack(int step)
+{
+    // The steps from the group's last node on the path to the step that enters the group again.
+    const KvRoutingNode *owner = m_states[std::size_t(m_steps[std::size_t(step)].head)].node->costOwner;
+    m_clause.assign(1, -stepLiteral(step));
+    int at = m_steps[std::size_t(step)].tail;
+    while (m_states[std::size_t(at)].node->costOwner != owner) {
+        const int in = m_stepIn[std::size_t(at)];
+        m_clause.push_back(-stepLiteral(in));
+        at = m_steps[std::size_t(in)].tail;
+    }
+    addClause(m_clause);
+}
+
+KvRoutingTree KvRouteSatSearch::takeTree() const
+{
+    KvRoutingTree tree;
+    for (int s = 0; s < int(m_states.size()); ++s) {
+        if (!m_reached[std::size_t(s)])
+            continue;
+        std::vector<KvRoutingNode *> &children = tree.children[m_states[std::size_t(s)].node];
+        for (int k = m_outBegin[std::size_t(s)]; k < m_outBegin[std::size_t(s) + 1]; ++k) {
+            if (m_taken[std::size_t(k)])
+                children.push_back(m_states[std::size_t(m_steps[std::size_t(k)].head)].node);
+        }
+    }
+    tree.sourceNode = m_request.source;
+    tree.fillResourceChildren();
+    return tree;
+}
+
+bool KvRouteSatSearch::isLegal(const KvRoutingTree &tree) const
+{
+    const KvRouteCheck::Filter everyNode = [](const KvRoutingNode *) { return true; };
+    return KvRouteCheck::isLegal(m_graph, tree, m_request.direction, m_targets,
+                                 m_request.filter ? m_request.filter : everyNode, m_request.step, m_request.choice)
+        && KvRouteCheck::branchesEndAt(tree, m_request.ports);
+}
+
+void KvRouteSatSearch::barTree()
+{
+    // Not a rule the clauses know: the clause that bars this tree may bar legal routes too, so that no model no longer
+    // means no route.
+    m_exact = false;
+    m_clause.clear();
+    for (int k = 0; k < int(m_steps.size()); ++k) {
+        if (m_taken[std::size_t(k)] && m_reached[std::size_t(m_steps[std::size_t(k)].tail)])
+            m_clause.push_back(-stepLiteral(k));
+    }
+    addClause(m_clause);
+}
+
+} // namespace orvia::config_toolkit::fitter::router
