@@ -1,17 +1,30 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingTree.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
+#include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
 
 // The work a routing run may still do. Each search is bounded by the bound of one search and by what is left of the
 // run's own bound, which every search of every round spends from: the negotiation repeats the searches of congested
 // connections round after round, and without a bound of its own a run of searches that each stay within theirs could
-// go on for minutes.
+// go on for minutes. It also keeps what the work bought: the routes that full searches found for each connection,
+// which later rounds take again instead of searching once more.
 class KvRouteBudget
 {
 public:
+    // The routes full searches found for a connection in this run, and how many full searches it had.
+    struct Found
+    {
+        std::vector<KvRoutingTree> routes;
+        int searches = 0;
+    };
+
     KvRouteBudget(std::size_t searchBound, std::size_t runBound)
         : m_searchBound(searchBound)
         , m_runBound(runBound)
@@ -26,11 +39,13 @@ public:
     void spend(std::size_t work) { m_spent += work; }
     // Whether the run's own bound, rather than that of one search, is what a search cut short stopped at.
     bool runSpent() const { return m_spent >= m_runBound; }
+    Found &foundFor(const KvRoutingConnection *connection) { return m_found[connection]; }
 
 private:
     std::size_t m_searchBound;
     std::size_t m_runBound;
     std::size_t m_spent = 0;
+    std::unordered_map<const KvRoutingConnection *, Found> m_found;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

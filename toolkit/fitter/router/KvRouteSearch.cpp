@@ -3,6 +3,7 @@
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/fitter/router/KvExactRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSearchScratch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -24,6 +25,11 @@ namespace {
 
 constexpr int kInput = int(KvFitDirection::INPUT);
 constexpr int kOutput = int(KvFitDirection::OUTPUT);
+// The share of its bound the exact search has before the SAT solver is asked, the solver's most conflicts, and the
+// work a conflict counts for (about the time a conflict takes on the chips routed here).
+constexpr std::size_t kExactWorkBeforeSolver = 1000000;
+constexpr std::uint64_t kSolverConflicts = 20000;
+constexpr std::size_t kWorkPerConflict = 100;
 // A step of the quick search, which looks at a node's edges and its branches' claims, in units of the exact search's
 // work.
 constexpr std::size_t kQuickStepWork = 4;
@@ -412,6 +418,50 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
     return tree;
 }
 
+namespace {
+
+// The exact search within maxWork; work grows by its work.
+KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
+                                       std::size_t maxWork, std::size_t &work)
+{
+    KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
+                             request.cost, maxWork);
+    KvExactRouteSearch::Result result = exact.search(request.ports, request.required);
+    work += exact.work();
+    return result;
+}
+
+// Whether the SAT solver decides the request within maxWork, and then in decided its route, or a null tree that
+// says whether only the required nodes stand in the way; work grows by the solver's conflicts.
+bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::size_t maxWork,
+                   std::size_t &work, KvRoutingTree &decided)
+{
+    const std::uint64_t conflicts = std::min<std::uint64_t>(kSolverConflicts, maxWork / kWorkPerConflict);
+    if (conflicts == 0)
+        return false;
+    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, conflicts);
+    work += std::size_t(result.conflicts) * kWorkPerConflict;
+    if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
+        decided = std::move(result.tree);
+        return true;
+    }
+    if (result.outcome != KvRouteSatSearch::Outcome::NoRoute)
+        return false;
+    // Without a route through the required nodes: whether they are what stands in the way, as the exact search
+    // tells by the ports alone.
+    decided = KvRoutingTree();
+    if (!request.required.empty()) {
+        KvRouteSearch::Request portsAlone = request;
+        portsAlone.required.clear();
+        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, conflicts);
+        work += std::size_t(ports.conflicts) * kWorkPerConflict;
+        decided.requiredOffEveryRoute = ports.outcome == KvRouteSatSearch::Outcome::Routed;
+    }
+    return true;
+}
+
+} // namespace
+
 KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone)
 {
     // A node the route must take but may not enter (a lock on a switch barred to it) is off every route: known
@@ -432,15 +482,29 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
         && KvRouteCheck::isLegal(graph, quick, request.direction, targets, request.filter, request.step, request.choice)
         && KvRouteCheck::branchesEndAt(quick, request.ports))
         return quick;
-    KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
-                             request.cost, request.maxWork);
-    KvExactRouteSearch::Result result = exact.search(request.ports, request.required);
+    // The exact search decides most connections soon; one it leaves open within a share of the bound goes to the
+    // SAT solver, and what that leaves open to the exact search again with the rest of the bound.
+    std::size_t work = 0;
+    const auto legal = [&](const KvRoutingTree &tree) {
+        return KvRouteCheck::isLegal(graph, tree, request.direction, targets, request.filter, request.step,
+                                     request.choice)
+            && KvRouteCheck::branchesEndAt(tree, request.ports);
+    };
+    KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork, kExactWorkBeforeSolver),
+                                                    work);
+    if (result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound && work < request.maxWork) {
+        KvRoutingTree decided;
+        if (solverDecides(graph, request, request.maxWork - work, work, decided)) {
+            if (workDone)
+                *workDone += work;
+            return decided;
+        }
+        if (work < request.maxWork)
+            result = exactSearch(graph, request, request.maxWork - work, work);
+    }
     if (workDone)
-        *workDone += exact.work();
-    if (result.outcome == KvExactRouteSearch::Outcome::Routed
-        && KvRouteCheck::isLegal(graph, result.tree, request.direction, targets, request.filter, request.step,
-                                 request.choice)
-        && KvRouteCheck::branchesEndAt(result.tree, request.ports))
+        *workDone += work;
+    if (result.outcome == KvExactRouteSearch::Outcome::Routed && legal(result.tree))
         return std::move(result.tree);
     KvRoutingTree none;
     none.searchStoppedAtBound = result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound;

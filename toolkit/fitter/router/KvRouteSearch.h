@@ -118,7 +118,8 @@ public:
 
     // A legal tree for the request (KvRouteCheck), or one with a null source. The quick search, with the required
     // nodes as targets before the ports, is the fast path; when its tree is not legal, ends a branch off the ports
-    // or it finds none, the exact search (KvExactRouteSearch) decides within the request's work bound. A tree with
+    // or it finds none, the exact search (KvExactRouteSearch) decides within the request's work bound, and where it
+    // does not decide within a share of it, the SAT solver (KvRouteSatSearch) is asked before it goes on. A tree with
     // a null source says whether the search stopped at the bound, or whether only the required nodes are off every
     // route. workDone, when given, grows by the work of both searches.
     static KvRoutingTree searchRoute(const KvRoutingGraph &graph, const Request &request,

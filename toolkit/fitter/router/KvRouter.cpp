@@ -27,6 +27,8 @@ constexpr double kRequiredResourceCost = 0.1;
 // The share of the work bound a connection's search may take while it keeps to the inputs the net's other
 // connections have taken; the net's search together has the whole bound.
 constexpr std::size_t kSelectionShare = 8;
+// The full searches of one connection in a run before the routes they found are taken again.
+constexpr int kFullSearchesPerConnection = 3;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -127,6 +129,59 @@ KvRoutingTree searchWithin(const KvRoutingGraph &graph, const KvRoutingConnectio
     return tree;
 }
 
+// Whether the route keeps to the selection, judged crossing by crossing: a step onto the input of a mux whose
+// outputs are written in several fields does not say which field it sets.
+bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
+{
+    const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(tree);
+    return std::all_of(choices.begin(), choices.end(),
+                       [&selection](const KvMuxSelection::Choice &choice) { return selection.allows(choice); });
+}
+
+// The route's price at the present costs, each cost owner once.
+double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
+{
+    std::unordered_set<const KvRoutingNode *> owners;
+    double price = 0;
+    for (const auto &entry : tree.children) {
+        if (owners.insert(entry.first->costOwner).second)
+            price += KvRouter::connectionNodeCost(connection.requiredResources, entry.first);
+    }
+    return price;
+}
+
+// A route for the connection in a round of the negotiation. The first few searches of a connection in a run are
+// full ones, and the routes they find are kept; after that, where the quick search finds no legal route, the kept
+// route that keeps to the selection and is the cheapest at the present costs is taken again: the full search of a
+// connection whose quick route breaks a rule is the dear part of a round, and would find the same few routes round
+// after round.
+KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                           const KvMuxSelection &selection, KvRouteBudget &budget, std::size_t share)
+{
+    KvRouteBudget::Found &found = budget.foundFor(&connection);
+    if (found.searches >= kFullSearchesPerConnection) {
+        std::size_t work = 0;
+        KvRoutingTree quick = KvRouter::findConnectionPath(graph, connection, selection, 0, &work);
+        budget.spend(work);
+        if (quick.sourceNode)
+            return quick;
+        const KvRoutingTree *cheapest = nullptr;
+        for (const KvRoutingTree &route : found.routes) {
+            if (keepsTo(selection, route)
+                && (!cheapest || priceOf(route, connection) < priceOf(*cheapest, connection)))
+                cheapest = &route;
+        }
+        if (cheapest)
+            return *cheapest;
+    }
+    ++found.searches;
+    KvRoutingTree tree = searchWithin(graph, connection, selection, budget, share);
+    const auto same = [&tree](const KvRoutingTree &route) { return route.children == tree.children; };
+    if (tree.sourceNode && std::none_of(found.routes.begin(), found.routes.end(), same))
+        found.routes.push_back(tree);
+    return tree;
+}
+
 // The failure of a net whose connection found no route. A search cut short says nothing of the net while another
 // of its connections has no route on its own: the first of those in the net's order is named instead, so that the
 // net comes to the same whatever the order of its connections.
@@ -143,15 +198,6 @@ QString netFailure(const KvRoutingGraph &graph, const KvRoutingNet &net, const K
         }
     }
     return KvRouter::connectionFailure(portName, connection, tree, budget);
-}
-
-// Whether the route keeps to the selection, judged crossing by crossing: a step onto the input of a mux whose
-// outputs are written in several fields does not say which field it sets.
-bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
-{
-    const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(tree);
-    return std::all_of(choices.begin(), choices.end(),
-                       [&selection](const KvMuxSelection::Choice &choice) { return selection.allows(choice); });
 }
 
 // Whether the route, once the net uses it, passes a cost owner beyond its capacity.
@@ -265,7 +311,7 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
         // net is routed together. A search cut short under their choices says nothing of the net.
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
         KvRoutingTree tree
-            = searchWithin(graph, connection, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
+            = routeInRound(graph, connection, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
         if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
             mayFollow = false;
             if (routeNetBehind(graph, net, connection, selection, historyFactor, presentFactor, routes, statistics,
