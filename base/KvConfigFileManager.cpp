@@ -662,6 +662,8 @@ KvError KvConfigFileManager::writeFailure(const QString &path, const KvSafeFileW
 {
     const QString message = result.failure == KvSafeFileWriter::Result::CannotOpen
         ? tr("Cannot open file '%1' for writing.")
+        : result.failure == KvSafeFileWriter::Result::CannotKeep
+        ? tr("The file '%1' was not replaced.")
         : tr("There was an error during writing data to the file '%1'.");
     return KvError::failure(message + QStringLiteral(" %2."), path, result.reason);
 }

@@ -27,7 +27,10 @@ using Result = KvSafeFileWriter::Result;
 // leaves them to the next set in that folder, which knows them by the marker and by their process having ended.
 const QLatin1String backupMarker(".kvfileset-");
 
-// A folder's entry for the old version of a file; removed with the object unless it was moved back in place.
+QString keptBeside(const QString &file, const QString &backup);
+
+// A folder's entry for the old version of a file; removed with the object unless it was moved back in place or left
+// to the user.
 class KvBackupName
 {
 public:
@@ -50,16 +53,30 @@ public:
     }
 
     bool isEmpty() const { return m_path.isEmpty(); }
-    // Moves the old version back to the path. One that cannot be moved is left under its hidden name rather than
-    // removed, since it is the only copy of that version left: the set's failure is said, and until a later set in
-    // the folder sweeps the name away the old version can still be found there.
+    // Moves the old version back to the path; false, with errno set, where it stays under its backup name.
     bool moveTo(const QString &path)
     {
-        const bool moved = ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(path).constData()) == 0;
-        const int reason = errno;
+        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(path).constData()) != 0)
+            return false;
         m_path.clear();
-        errno = reason;
-        return moved;
+        return true;
+    }
+    // Gives the old version, which could not be moved back, to the user beside the file (keptBeside); the object no
+    // longer removes it. The name it is kept under, or an empty one where the backup name is all it has.
+    QString keepBeside(const QString &file)
+    {
+        const QString kept = keptBeside(file, m_path);
+        if (!kept.isEmpty())
+            m_path.clear();
+        return kept;
+    }
+    // Leaves the old version under its backup name, the only copy of that version left, rather than removing it:
+    // until a later set in the folder sweeps the name away it can still be found there. The backup name.
+    QString release()
+    {
+        const QString path = m_path;
+        m_path.clear();
+        return path;
     }
     void remove()
     {
@@ -98,25 +115,34 @@ Result systemFailure(int error)
     return { Result::CannotWrite, qt_error_string(error) };
 }
 
-// A file the set could replace but whose old version it cannot read to keep a copy: the set is refused, since a
-// failure would leave neither version.
+// A file the set could replace but whose old version it can neither link nor read to keep a copy, with the
+// system's reason: the set replaces it after every other file, where no failure of the set needs it back.
 Result cannotKeep(int error)
 {
-    return { Result::CannotOpen,
-             QCoreApplication::translate("KvSafeFileSet", "The old file cannot be kept to put it back: %1")
-                 .arg(qt_error_string(error)) };
+    return { Result::CannotKeep, qt_error_string(error) };
 }
 
-// Makes a new entry of the folder under a backup name with `make`, which answers false with errno set when it
-// fails; a name that is taken (by a set of another thread) gives way to the next number. The path of the entry, or
-// an empty one with the system's error of the last try.
-QString underNewBackupName(const QString &folder, const std::function<bool(const char *path)> &make, int &error)
+// A second file of the set whose old version cannot be kept, beside `other`: whichever of the two is replaced first
+// would be lost should the other fail, so the set is refused before anything is replaced.
+Result cannotKeepEither(const QString &other, const QString &reason)
 {
-    static std::atomic<unsigned int> number { 0 };
+    return { Result::CannotKeep,
+             QCoreApplication::translate("KvSafeFileSet",
+                                         "Neither its old version nor that of %1 can be kept to put it back, as "
+                                         "neither file can be linked or read (%2), and one would be lost should "
+                                         "the other fail")
+                 .arg(other, reason) };
+}
+
+// Makes a new entry with `make` under the first name `nameOf` gives (for tries 0, 1, ...) that is not taken: `make`
+// answers false with errno set when it fails, EEXIST for a name that is taken. The path of the entry, or an empty
+// one with the system's error of the last try.
+QString underNewName(const std::function<QString(int attempt)> &nameOf,
+                     const std::function<bool(const char *path)> &make, int &error)
+{
     error = EEXIST;
     for (int attempt = 0; attempt < 1000 && error == EEXIST; ++attempt) {
-        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + backupMarker + QString::number(::getpid())
-                                                  + QLatin1Char('-') + QString::number(number++));
+        const QByteArray path = QFile::encodeName(nameOf(attempt));
         if (make(path.constData()))
             return QFile::decodeName(path);
         error = errno;
@@ -124,10 +150,67 @@ QString underNewBackupName(const QString &folder, const std::function<bool(const
     return QString();
 }
 
+// Makes a new entry of the folder under a backup name with `make`; a name that is taken (by a set of another
+// thread) gives way to the next number.
+QString underNewBackupName(const QString &folder, const std::function<bool(const char *path)> &make, int &error)
+{
+    static std::atomic<unsigned int> number { 0 };
+    return underNewName(
+        [&folder](int) {
+            return folder + QLatin1Char('/') + backupMarker + QString::number(::getpid()) + QLatin1Char('-')
+                + QString::number(number++);
+        },
+        make, error);
+}
+
 // The errors of a file system that keeps no hard links, or no more of this file.
 bool withoutHardLinks(int error)
 {
     return error == EPERM || error == EXDEV || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Renames `from` to `to` only where `to` names nothing yet, on any file system: an empty file is made under that
+// name first, EEXIST where it is taken, and the rename replaces that one.
+bool renameToNewName(const char *from, const char *to)
+{
+    const int made = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (made < 0)
+        return false;
+    ::close(made);
+    if (::rename(from, to) == 0)
+        return true;
+    const int error = errno;
+    ::unlink(to);
+    errno = error;
+    return false;
+}
+
+// Moves the old version of a file that could not be put back from its backup name, which a later set sweeps away,
+// to a plain name beside the file, where the user finds it and can put it back: the file's name with ".old", or with
+// ".old.2" and so on where that is taken, so that no existing file is replaced. A hard link under that name with the
+// backup name removed, or, where the file system has no hard links, a rename. The name, or an empty one where none
+// could be made (the folder turned read-only, say).
+QString keptBeside(const QString &file, const QString &backup)
+{
+    const QByteArray from = QFile::encodeName(backup);
+    bool linked = false;
+    int error = 0;
+    const QString kept = underNewName(
+        [&file](int attempt) {
+            return file + QStringLiteral(".old")
+                + (attempt == 0 ? QString() : QLatin1Char('.') + QString::number(attempt + 1));
+        },
+        [&from, &linked](const char *path) {
+            linked = ::linkat(AT_FDCWD, from.constData(), AT_FDCWD, path, 0) == 0;
+            return linked || (withoutHardLinks(errno) && renameToNewName(from.constData(), path));
+        },
+        error);
+    if (kept.isEmpty())
+        return kept;
+    if (linked)
+        ::unlink(from.constData());
+    KvSafeFileWriter::flushFolder(QFileInfo(file).path());
+    return kept;
 }
 
 // Copies every byte of one open file to another; false with errno set when a read or a write fails.
@@ -251,8 +334,12 @@ public:
         }
         if (!withoutHardLinks(error) || !S_ISREG(status.st_mode))
             return systemFailure(error);
-        return copyToBackup(m_target, m_backup);
+        const KvSafeFileWriter::Result copied = copyToBackup(m_target, m_backup);
+        m_unkept = copied.failure == KvSafeFileWriter::Result::CannotKeep;
+        return copied;
     }
+    // The file exists, but its old version could be neither linked nor read to keep it.
+    bool isUnkept() const { return m_unkept; }
 
     // Undoes a replacement that took place: the old version moves back under the file's name, with its own
     // modification time, so that the file is as it was for whatever compares times too (a build, an account of the
@@ -271,9 +358,18 @@ public:
             KvSafeFileWriter::flushFolder(QFileInfo(m_target).path());
             return {};
         }
-        return QCoreApplication::translate("KvSafeFileSet", "%1 holds its new content all the same: its old version "
-                                                            "could not be put back (%2)")
-            .arg(m_path, qt_error_string(errno));
+        const QString reason = qt_error_string(errno);
+        const QString kept = m_backup.keepBeside(m_target);
+        if (!kept.isEmpty())
+            return QCoreApplication::translate("KvSafeFileSet",
+                                               "%1 holds its new content all the same: its old version could not "
+                                               "be put back (%2), and is kept as %3")
+                .arg(m_path, reason, kept);
+        return QCoreApplication::translate("KvSafeFileSet",
+                                           "%1 holds its new content all the same: its old version could not be "
+                                           "put back (%2), and is kept as %3 only until a later save in that "
+                                           "folder")
+            .arg(m_path, reason, m_backup.release());
     }
 
     void forgetOld() { m_backup.remove(); }
@@ -286,6 +382,7 @@ private:
     QString m_target;
     KvSafeFileWriter m_writer;
     KvBackupName m_backup;
+    bool m_unkept = false;
 };
 
 KvSafeFileSet::KvSafeFileSet() = default;
@@ -312,11 +409,14 @@ KvSafeFileWriter::Result KvSafeFileSet::commit(QString &failedPath)
 KvSafeFileWriter::Result KvSafeFileSet::keepOldVersions(QString &failedPath)
 {
     QSet<QString> swept;
+    const KvPendingReplacement *unkept = nullptr;
     for (const auto &file : m_files) {
         const KvSafeFileWriter::Result kept = file->keepOld();
-        if (!kept.isSuccess()) {
+        if (file->isUnkept() && !unkept) {
+            unkept = file.get();
+        } else if (!kept.isSuccess()) {
             failedPath = file->path();
-            return kept;
+            return file->isUnkept() ? cannotKeepEither(unkept->path(), kept.reason) : kept;
         }
         const QString folder = file->folder();
         if (!swept.contains(folder))
@@ -328,22 +428,41 @@ KvSafeFileWriter::Result KvSafeFileSet::keepOldVersions(QString &failedPath)
 
 KvSafeFileWriter::Result KvSafeFileSet::replaceAll(QString &failedPath)
 {
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        const KvSafeFileWriter::Result committed = m_files[i]->commit();
-        if (!committed.isSuccess()) {
-            failedPath = m_files[i]->path();
-            // A file whose folder could not be flushed was replaced all the same.
-            const std::size_t replaced = committed.replaced ? i + 1 : i;
-            // A file that cannot be put back (its folder turned read-only meanwhile) is named with the failure, so
-            // that the account of the failed set stays true.
-            KvSafeFileWriter::Result failed = committed;
-            for (std::size_t done = 0; done < replaced; ++done) {
-                const QString notRestored = m_files[done]->restore();
-                if (!notRestored.isEmpty())
-                    failed.reason += QStringLiteral("; ") + notRestored;
-            }
+    // A file whose old version could not be kept goes last: once it is in place no file of the set is left to fail
+    // and need it back, and where its own replacement fails it is as it was.
+    std::vector<KvPendingReplacement *> order;
+    for (const bool unkept : { false, true }) {
+        for (const auto &file : m_files) {
+            if (file->isUnkept() == unkept)
+                order.push_back(file.get());
+        }
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const KvSafeFileWriter::Result committed = order[i]->commit();
+        if (committed.isSuccess())
+            continue;
+        failedPath = order[i]->path();
+        KvSafeFileWriter::Result failed = committed;
+        // The last file is in place, and only the flush of its folder failed: with its old version gone, putting the
+        // others back would leave the set half old, half new.
+        if (committed.replaced && order[i]->isUnkept()) {
+            failed.reason += QStringLiteral("; ")
+                + QCoreApplication::translate("KvSafeFileSet",
+                                              "every file of the set holds its new content all the same: the old "
+                                              "version of %1 could not be kept to put it back")
+                      .arg(failedPath);
             return failed;
         }
+        // A file whose folder could not be flushed was replaced all the same.
+        const std::size_t replaced = committed.replaced ? i + 1 : i;
+        // A file that cannot be put back (its folder turned read-only meanwhile) is named with the failure, so that
+        // the account of the failed set stays true.
+        for (std::size_t done = 0; done < replaced; ++done) {
+            const QString notRestored = order[done]->restore();
+            if (!notRestored.isEmpty())
+                failed.reason += QStringLiteral("; ") + notRestored;
+        }
+        return failed;
     }
     return {};
 }

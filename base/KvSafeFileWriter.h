@@ -22,7 +22,9 @@ class KvSafeFileWriter
 public:
     struct Result
     {
-        enum Failure { None, CannotOpen, CannotWrite };
+        // CannotKeep: a set of files (KvSafeFileSet) was refused, since it could not keep the old versions it might
+        // have to put back; no file was touched.
+        enum Failure { None, CannotOpen, CannotWrite, CannotKeep };
         Failure failure = None;
         // The system's reason, for instance "No space left on device"; empty on success.
         QString reason;

@@ -396,7 +396,8 @@ TEST_F(KvSavedFilesSyncTest, AFailedReplacementFailsThePlainGenerateOrIsOvercome
 
 // A file of the pair that was replaced and cannot be put back when the next one fails (its folder turned read-only
 // meanwhile, here every rename after the first one refused) is named with the failure and what it holds, since the
-// run cannot say that every file is as it was.
+// run cannot say that every file is as it was. Its old version is kept beside it under its name with ".old", or with
+// ".old.2" where a file has that name, which the failure names and no later run removes.
 TEST_F(KvSavedFilesSyncTest, AFileThatCannotBePutBackIsNamedByTheFailedGenerate)
 {
     const QString calls = QStringLiteral("rename,renameat,renameat2");
@@ -405,18 +406,38 @@ TEST_F(KvSavedFilesSyncTest, AFileThatCannotBePutBackIsNamedByTheFailedGenerate)
     const QString header = board() + QStringLiteral("/GeneratedSource/kvcfg_plexa.h");
     const QByteArray newSource = orvia::test::readFile(source);
     const QByteArray newHeader = orvia::test::readFile(header);
-    orvia::test::writeFile(source, "old source\n");
-    orvia::test::writeFile(header, "old header\n");
-
-    const KvTracedRun failed = run(plainGenerate(), calls, calls + QStringLiteral(":error=EACCES:when=2+"));
-    EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
-    EXPECT_TRUE(failed.err.contains(QStringLiteral("'%1'").arg(header)) && failed.err.contains(source
-                    + QStringLiteral(" holds its new content all the same: its old version could not be put back "
-                                     "(Permission denied)")))
-        << failed.err.toStdString();
-    EXPECT_EQ(orvia::test::readFile(source), newSource);
-    EXPECT_EQ(orvia::test::readFile(header), QByteArray("old header\n"));
     EXPECT_NE(newHeader, QByteArray("old header\n"));
+    for (const char *kept : { ".old", ".old.2" }) {
+        SCOPED_TRACE(kept);
+        const QByteArray oldSource = QByteArray("old source, kept as ") + kept + '\n';
+        orvia::test::writeFile(source, oldSource);
+        orvia::test::writeFile(header, "old header\n");
+
+        const KvTracedRun failed = run(plainGenerate(), calls, calls + QStringLiteral(":error=EACCES:when=2+"));
+        EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+        EXPECT_TRUE(failed.err.contains(QStringLiteral("'%1'").arg(header))
+                    && failed.err.contains(source
+                                           + QStringLiteral(" holds its new content all the same: its old version "
+                                                            "could not be put back (Permission denied), and is kept "
+                                                            "as ")
+                                           + source + QLatin1String(kept) + QStringLiteral(".\n")))
+            << failed.err.toStdString();
+        EXPECT_EQ(orvia::test::readFile(source), newSource);
+        EXPECT_EQ(orvia::test::readFile(header), QByteArray("old header\n"));
+        EXPECT_EQ(orvia::test::readFile(source + QLatin1String(kept)), oldSource);
+    }
+    // The next run in that folder sweeps away the hidden names that runs which ended left.
+    orvia::test::writeFile(header, "old header\n");
+    const KvTracedRun next = run(plainGenerate(), calls);
+    EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+    EXPECT_EQ(orvia::test::readFile(source + QStringLiteral(".old")), QByteArray("old source, kept as .old\n"));
+    EXPECT_EQ(orvia::test::readFile(source + QStringLiteral(".old.2")), QByteArray("old source, kept as .old.2\n"));
+    EXPECT_EQ(QDir(board() + QStringLiteral("/GeneratedSource"))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QRegularExpression(QStringLiteral("^[.]|[.]old")))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "kvcfg_plexa.c.old kvcfg_plexa.c.old.2");
 }
 
 TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsThePlainGenerate)

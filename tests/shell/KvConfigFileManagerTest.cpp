@@ -4,9 +4,11 @@
 #include "base/KvCommandLineParser.h"
 #include "base/KvConfigurationBase.h"
 #include "shell/KvUserMessages.h"
+#include "tests/common/KvChildProcess.h"
 #include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/common/KvUnlinkableFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 using namespace orvia::config_toolkit;
@@ -843,6 +846,60 @@ TEST_F(KvConfigFileManagerTest, AGeneratedPairThatCannotBeWrittenInFullKeepsBoth
     EXPECT_EQ(QDir(manager.outputDirectory()).entryList(QDir::Files | QDir::Hidden),
               QStringList({ "kvcfg_plexa.c", "kvcfg_plexa.h" }));
     EXPECT_TRUE(manager.isModified());
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// A generated file whose old version cannot be kept to put it back (another user's file this user may write but
+// neither link nor read) is saved all the same, after the other; where both files of the pair are such files, the
+// save is refused before either is replaced, with a message that says why.
+TEST_F(KvConfigFileManagerTest, AGeneratedPairIsRefusedOnlyWhereNeitherOldFileCanBeKept)
+{
+    const QString unavailable = orvia::test::KvUnlinkableFile::unavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    const QString file = copyFixture(QStringLiteral("good.kvplexa"));
+    ASSERT_EQ(manager.openFile(file).code, 0);
+    configuration.items << QStringLiteral("gamma");
+    const uid_t user = orvia::test::KvChildProcess::unprivilegedUser();
+    const gid_t group = orvia::test::KvChildProcess::unprivilegedGroup();
+    for (const bool sourceToo : { false, true }) {
+        SCOPED_TRACE(sourceToo ? "neither file can be kept" : "the header cannot be kept");
+        const QString source = manager.sourceFilePath();
+        const QString header = manager.headerFilePath();
+        QFile::remove(source);
+        QFile::remove(header);
+        if (sourceToo)
+            orvia::test::KvUnlinkableFile::make(source, "old source\n");
+        else
+            writeFile(source, "old source\n");
+        orvia::test::KvUnlinkableFile::make(header, "old header\n");
+        QStringList owned = { m_dir.path(), file, manager.outputDirectory() };
+        if (!sourceToo)
+            owned << source;
+        for (const QString &path : owned) {
+            ASSERT_TRUE(::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), user, group) == 0);
+        }
+
+        const QByteArray answer = orvia::test::KvUnlinkableFile::run([&] {
+            const KvError saved = manager.save();
+            return saved.isFailure() ? saved.message().toUtf8() : QByteArray("saved");
+        });
+        if (!sourceToo) {
+            EXPECT_EQ(answer.toStdString(), "saved");
+            EXPECT_EQ(readFile(source).toStdString(), "/* alpha,beta,gamma */\n");
+            EXPECT_EQ(orvia::test::KvUnlinkableFile::read(header).toStdString(), "#define PLEXA_ITEMS 3\n");
+            continue;
+        }
+        EXPECT_EQ(answer.toStdString(),
+                  QStringLiteral("The file '%1' was not replaced. Neither its old version nor that of %2 can be kept "
+                                 "to put it back, as neither file can be linked or read (Permission denied), and one "
+                                 "would be lost should the other fail.")
+                      .arg(header, source)
+                      .toStdString());
+        EXPECT_EQ(QDir(manager.outputDirectory()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({ "kvcfg_plexa.c", "kvcfg_plexa.h" }));
+    }
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/common/KvUnlinkableFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -112,6 +114,7 @@ namespace {
 
 using orvia::test::KvChildProcess;
 using orvia::test::KvFailingSystemCall;
+using orvia::test::KvUnlinkableFile;
 
 // What makes a file the same file: its inode, mode, owner, modification time and content.
 struct FileState
@@ -133,14 +136,7 @@ FileState stateOf(const QString &path)
     state.mode = status.st_mode & 07777;
     state.owner = status.st_uid;
     state.modified = status.st_mtim;
-    // A file of mode 0200 is read by its owner, when the test does not run as the superuser, with the mode lent a
-    // read permission a moment.
-    const bool unreadable = ::access(QFile::encodeName(path).constData(), R_OK) != 0;
-    if (unreadable)
-        ::chmod(QFile::encodeName(path).constData(), state.mode | S_IRUSR);
-    state.content = readFile(path);
-    if (unreadable)
-        ::chmod(QFile::encodeName(path).constData(), state.mode);
+    state.content = KvUnlinkableFile::read(path);
     return state;
 }
 
@@ -190,6 +186,36 @@ QByteArray commitOf(KvSafeFileSet &files)
         .toUtf8();
 }
 
+// Gives the folders to the user without privileges, where the test runs as the superuser.
+void giveToTheUser(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        ASSERT_TRUE(::chown(QFile::encodeName(folder).constData(), KvChildProcess::unprivilegedUser(),
+                            KvChildProcess::unprivilegedGroup())
+                        == 0
+                    || ::geteuid() != 0);
+    }
+}
+
+// What a set of a new source and a new header commits in a child that `runAs` starts, with the header's folder
+// turned read-only once both are added where asked (and writable again afterwards).
+QByteArray commitPairIn(const std::function<QByteArray(const std::function<QByteArray()> &)> &runAs,
+                        const QString &source, const QString &header, bool headerFolderTurnsReadOnly)
+{
+    const QString headerFolder = QFileInfo(header).path();
+    const QByteArray answer = runAs([&] {
+        KvSafeFileSet files;
+        if (!files.add(source, "new source\n").isSuccess() || !files.add(header, "new header\n").isSuccess())
+            return QByteArray("not added");
+        if (headerFolderTurnsReadOnly
+            && !QFile::setPermissions(headerFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+            return QByteArray("not read-only");
+        return commitOf(files);
+    });
+    QFile::setPermissions(headerFolder, QFile::permissions(headerFolder) | QFileDevice::WriteOwner);
+    return answer;
+}
+
 } // namespace
 
 // As a user without privileges: a file the set replaced before another of the set failed (a new header whose folder
@@ -217,21 +243,11 @@ TEST(KvSafeFileSet, AReplacedFileIsTheSameFileAgainAfterAFailure)
         ASSERT_TRUE(QDir().mkpath(headerFolder));
         if (c.headerExists)
             makeOldFile(header, "old header\n", 0644, user, group);
-        for (const QString &folder : { dir.path(), QFileInfo(source).path(), headerFolder }) {
-            ASSERT_TRUE(::chown(QFile::encodeName(folder).constData(), user, group) == 0 || ::geteuid() != 0);
-        }
+        giveToTheUser({ dir.path(), QFileInfo(source).path(), headerFolder });
         const FileState before = stateOf(source);
 
-        const QByteArray answer = KvChildProcess::runAsUnprivilegedUser([&] {
-            KvSafeFileSet files;
-            if (!files.add(source, "new source\n").isSuccess() || !files.add(header, "new header\n").isSuccess())
-                return QByteArray("not added");
-            if (c.headerFolderTurnsReadOnly
-                && !QFile::setPermissions(headerFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner))
-                return QByteArray("not read-only");
-            return commitOf(files);
-        });
-        QFile::setPermissions(headerFolder, QFile::permissions(headerFolder) | QFileDevice::WriteOwner);
+        const QByteArray answer
+            = commitPairIn(KvChildProcess::runAsUnprivilegedUser, source, header, c.headerFolderTurnsReadOnly);
 
         EXPECT_EQ(hiddenNames(QFileInfo(source).path()).join(QLatin1Char(' ')).toStdString(), "");
         EXPECT_EQ(hiddenNames(headerFolder).join(QLatin1Char(' ')).toStdString(), "");
@@ -243,7 +259,7 @@ TEST(KvSafeFileSet, AReplacedFileIsTheSameFileAgainAfterAFailure)
             EXPECT_EQ(readFile(header), QByteArray(c.headerExists ? "old header\n" : ""));
         } else {
             EXPECT_EQ(answer.toStdString(), "saved");
-            EXPECT_EQ(readFile(source), QByteArray("new source\n"));
+            EXPECT_EQ(stateOf(source).content, QByteArray("new source\n"));
             EXPECT_EQ(stateOf(source).mode, c.mode);
             EXPECT_EQ(readFile(header), QByteArray("new header\n"));
         }
@@ -342,32 +358,105 @@ TEST(KvSafeFileSet, WhereAFileCannotBeLinkedACopyOfItIsKept)
     }
 }
 
-// A file that can be neither linked nor read (mode 0200, for a user without privileges) refuses the set before any
-// file is replaced, naming the file and the reason.
-TEST(KvSafeFileSet, AFileThatCanBeNeitherLinkedNorReadRefusesTheSet)
+// A file whose old version can be neither linked nor read (another user's file of mode 0622 for nobody, with the
+// kernel's protected hard links; or a file of mode 0200 where links are refused) is replaced after every other file
+// of the set, as a user without privileges: a set whose files all commit replaces them, a failure of another file
+// leaves it as it was, and so does the failure of its own replacement. Only a second such file refuses the set,
+// before anything is replaced, naming both and the cause. No set leaves a name behind.
+TEST(KvSafeFileSet, AFileThatCanBeNeitherLinkedNorReadIsReplacedLast)
 {
-    if (!KvFailingSystemCall::available())
-        GTEST_SKIP() << "system calls cannot be made to fail here";
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("pair.c"));
-    const QString header = dir.filePath(QStringLiteral("pair.h"));
+    const QString unavailable = KvUnlinkableFile::unavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    const struct
+    {
+        const char *name;
+        bool sourceUnlinkable;
+        bool headerUnlinkable;
+        bool headerExists;
+        bool headerFolderTurnsReadOnly;
+        // What the commit answers after the header's path, "%1" for the source's; none where it saves.
+        const char *failure;
+    } cases[] = {
+        { "a source that cannot be kept, then a header", true, false, true, false, nullptr },
+        { "a source that cannot be kept, then a new header that cannot be put in place", true, false, false, true,
+          "Permission denied" },
+        { "a source, then a header that can be neither kept nor put in place", false, true, true, true,
+          "Permission denied" },
+        { "a source and a header that cannot be kept", true, true, true, false,
+          "Neither its old version nor that of %1 can be kept to put it back, as neither file can be linked or read "
+          "(Permission denied), and one would be lost should the other fail" },
+    };
     const uid_t user = KvChildProcess::unprivilegedUser();
     const gid_t group = KvChildProcess::unprivilegedGroup();
-    makeOldFile(header, "old header\n", 0644, user, group);
-    makeOldFile(source, "old source\n", 0200, user, group);
-    ASSERT_TRUE(::chown(QFile::encodeName(dir.path()).constData(), user, group) == 0 || ::geteuid() != 0);
-    const FileState before = stateOf(source);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString sourceFolder = dir.filePath(QStringLiteral("source"));
+        const QString headerFolder = dir.filePath(QStringLiteral("include"));
+        const QString source = sourceFolder + QStringLiteral("/a.c");
+        const QString header = headerFolder + QStringLiteral("/a.h");
+        if (c.sourceUnlinkable)
+            KvUnlinkableFile::make(source, "old source\n");
+        else
+            makeOldFile(source, "old source\n", 0644, user, group);
+        ASSERT_TRUE(QDir().mkpath(headerFolder));
+        if (c.headerUnlinkable)
+            KvUnlinkableFile::make(header, "old header\n");
+        else if (c.headerExists)
+            makeOldFile(header, "old header\n", 0644, user, group);
+        giveToTheUser({ dir.path(), sourceFolder, headerFolder });
+        const FileState sourceBefore = stateOf(source);
+        const FileState headerBefore = stateOf(header);
 
-    const QByteArray answer = KvFailingSystemCall(SYS_linkat, EPERM).whenArgumentIs(4, 0).asUnprivilegedUser().run([&] {
+        const QByteArray answer = commitPairIn(KvUnlinkableFile::run, source, header, c.headerFolderTurnsReadOnly);
+
+        EXPECT_EQ(QDir(sourceFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({ QStringLiteral("a.c") }));
+        EXPECT_EQ(QDir(headerFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  c.headerExists ? QStringList({ QStringLiteral("a.h") }) : QStringList());
+        if (!c.failure) {
+            EXPECT_EQ(answer.toStdString(), "saved");
+            EXPECT_EQ(stateOf(source).content.toStdString(), "new source\n");
+            EXPECT_EQ(stateOf(header).content.toStdString(), "new header\n");
+            continue;
+        }
+        EXPECT_EQ(answer.toStdString(),
+                  (header + QStringLiteral(": ") + QString::fromUtf8(c.failure).replace(QStringLiteral("%1"), source))
+                      .toStdString());
+        // A source put back is a copy where every link is refused.
+        expectSameFile(stateOf(source), sourceBefore, c.sourceUnlinkable || KvUnlinkableFile::byTheKernel());
+        if (c.headerExists)
+            expectSameFile(stateOf(header), headerBefore, true);
+    }
+}
+
+// Where a file whose old version could not be kept is in place and only the flush of its folder fails, the set
+// fails with every file new, as the failure says: the file is not taken for a new one and removed.
+TEST(KvSafeFileSet, AFileThatCannotBeKeptKeepsItsNewContentWhereOnlyItsFolderCannotBeFlushed)
+{
+    if (!KvUnlinkableFile::byTheKernel() || !KvFailingSystemCall::available())
+        GTEST_SKIP() << "needs the kernel's protected hard links, as the superuser, and system calls made to fail";
+    QTemporaryDir dir;
+    const QString header = dir.filePath(QStringLiteral("a.h"));
+    KvUnlinkableFile::make(header, "old header\n");
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), KvChildProcess::unprivilegedUser(),
+                      KvChildProcess::unprivilegedGroup()),
+              0);
+
+    const QByteArray answer = KvFailingSystemCall(SYS_fsync).asUnprivilegedUser().run([&] {
         KvSafeFileSet files;
-        if (!files.add(header, "new header\n").isSuccess() || !files.add(source, "new source\n").isSuccess())
+        if (!files.add(header, "new header\n").isSuccess())
             return QByteArray("not added");
         return commitOf(files);
     });
-    EXPECT_EQ(
-        answer.toStdString(),
-        (source + QStringLiteral(": The old file cannot be kept to put it back: Permission denied")).toStdString());
-    expectSameFile(stateOf(source), before, true);
-    EXPECT_EQ(readFile(header).toStdString(), "old header\n");
-    EXPECT_EQ(hiddenNames(dir.path()).join(QLatin1Char(' ')).toStdString(), "");
+    EXPECT_EQ(answer.toStdString(),
+              (header
+               + QStringLiteral(": Input/output error; every file of the set holds its new content all the "
+                                "same: the old version of %1 could not be kept to put it back")
+                     .arg(header))
+                  .toStdString());
+    EXPECT_EQ(readFile(header).toStdString(), "new header\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({ QStringLiteral("a.h") }));
 }
