@@ -37,13 +37,6 @@ constexpr double textBoxSize = 100000;
 
 constexpr qint64 defaultMaxPixels = 25000000;
 
-// The font a painter starts with on any picture, which the texts are painted in: every image has the same resolution.
-QFont startingFont()
-{
-    QImage probe(1, 1, QImage::Format_RGB32);
-    return QPainter(&probe).font();
-}
-
 // Start of a box of the given extent along one screen axis, aligned to the anchor by its code.
 double alignedStart(int code, double anchor, double extent)
 {
@@ -681,12 +674,19 @@ std::vector<KvRenderedText> KvSchematicRenderer::layOutTexts(const QFont &base) 
 
 std::vector<KvRenderedText> KvSchematicRenderer::layOutTexts() const
 {
-    return layOutTexts(startingFont());
+    return layOutTexts(textFont());
+}
+
+QFont KvSchematicRenderer::textFont()
+{
+    // The font a painter starts with on any picture: every image has the same resolution.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    return QPainter(&probe).font();
 }
 
 bool KvSchematicRenderer::canPaintTexts()
 {
-    const QFontMetricsF metrics(startingFont());
+    const QFontMetricsF metrics(textFont());
     const QString sample = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return std::any_of(sample.begin(), sample.end(), [&metrics](QChar letter) { return metrics.inFont(letter); });
 }
@@ -694,6 +694,14 @@ bool KvSchematicRenderer::canPaintTexts()
 std::vector<KvRenderedText> KvSchematicRenderer::paintedTexts() const
 {
     return drawTexts ? layOutTexts() : std::vector<KvRenderedText>();
+}
+
+QStringList KvSchematicRenderer::texts() const
+{
+    QStringList texts;
+    for (const KvRenderedText &layout : paintedTexts())
+        texts << layout.lines;
+    return texts;
 }
 
 std::map<std::string, QRectF> KvSchematicRenderer::textBoxes() const

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QStringList>
 
 #include <map>
 #include <string>
@@ -64,6 +65,11 @@ public:
     static QByteArray png(const QImage &picture);
     // Where each text is painted, in drawing units, by shape id.
     std::map<std::string, QRectF> textBoxes() const;
+    // The texts the picture shows, each as it is painted (its lines apart by line breaks); none when they are left
+    // out. Needs a QGuiApplication.
+    QStringList texts() const;
+    // The font the texts are painted in. Needs a QGuiApplication.
+    static QFont textFont();
     // Whether the font the texts are painted in has any of the digits and letters they are made of. Where no font
     // could be loaded, Qt paints every text as nothing and the pictures come out without them. Needs a QGuiApplication.
     static bool canPaintTexts();

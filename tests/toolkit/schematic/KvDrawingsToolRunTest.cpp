@@ -1,14 +1,18 @@
 // The drawings program under the limits a build server or a shared machine may set, with a platform that cannot
-// start, without a font it can load and with a standard output it cannot write: every run ends by itself, with its
-// work done or with exit code 1 and a message naming the cause, never on a signal.
+// start, without a font it can load or one that lacks characters it writes, and with a standard output it cannot
+// write: every run ends by itself, with its work done or with exit code 1 and a message naming the cause, never on a
+// signal.
 #include "tests/common/KvAddressSpaceSweep.h"
 #include "tests/common/KvParallelRuns.h"
 #include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvTestSupport.h"
+#include "tests/toolkit/schematic/KvEditedLibrary.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,9 +23,10 @@
 namespace {
 
 const QString drawingsProgram = QStringLiteral(KV_BINARY_DIR "/bin/kv_drawings");
-// One device of the example library, with texts on its drawings: the runs draw it in a fraction of a second.
-const QString devicesToDraw
-    = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices/tvk5/tvk53");
+// The example library's devices, and one of them with texts on its drawings: the runs draw it in a fraction of a
+// second.
+const QString libraryDevices = QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/devices");
+const QString devicesToDraw = libraryDevices + QStringLiteral("/tvk5/tvk53");
 
 // A hang fails the test instead of blocking it.
 constexpr int runTimeoutMs = 20000;
@@ -166,18 +171,31 @@ TEST(KvDrawingsToolRun, RunsEndCleanlyUnderAnAddressSpaceLimit)
 
 namespace {
 
+// A font file of a font configuration of the test's: its name in the fonts folder and its bytes.
+struct FontFile
+{
+    QString name;
+    QByteArray bytes;
+};
+
 // A font configuration in the folder: one that reads its fonts from the folder "fonts" beside it alone, whose files
-// are written as given, or the system's own. The font library's cache goes to the folder too, never the system's.
-QString fontConfiguration(const QTemporaryDir &folder, const QByteArray *fontFile)
+// are written as given, or, without files, the system's own. A family named as preferred is asked for before any
+// other. The font library's cache goes to the folder too, never the system's.
+QString fontConfiguration(const QTemporaryDir &folder, const std::vector<FontFile> *fontFiles,
+                          const QString &preferred = QString())
 {
     QString fonts = QStringLiteral("<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>");
-    if (fontFile) {
+    if (fontFiles) {
         const QString fontsFolder = folder.filePath(QStringLiteral("fonts"));
         QDir().mkpath(fontsFolder);
-        if (!fontFile->isEmpty())
-            orvia::test::writeFile(fontsFolder + QStringLiteral("/DejaVuSans.ttf"), *fontFile);
+        for (const FontFile &file : *fontFiles)
+            orvia::test::writeFile(fontsFolder + QLatin1Char('/') + file.name, file.bytes);
         fonts = QStringLiteral("<dir>%1</dir>").arg(fontsFolder);
     }
+    if (!preferred.isEmpty())
+        fonts += QStringLiteral("\n  <match target=\"pattern\"><edit name=\"family\" mode=\"prepend\" "
+                                "binding=\"strong\"><string>%1</string></edit></match>")
+                     .arg(preferred);
     const QString configuration = folder.filePath(QStringLiteral("fonts.conf"));
     orvia::test::writeFile(configuration,
                            QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n  <cachedir>%1</cachedir>\n  %2\n"
@@ -185,6 +203,35 @@ QString fontConfiguration(const QTemporaryDir &folder, const QByteArray *fontFil
                                .arg(folder.filePath(QStringLiteral("cache")), fonts)
                                .toUtf8());
     return configuration;
+}
+
+// A run that draws the devices into the folder "out" of the work folder, with the fonts of the configuration.
+KvParallelRun drawWithFonts(const QTemporaryDir &work, const QString &devices, const QString &fontConfiguration)
+{
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfiguration);
+    const QString out = work.filePath(QStringLiteral("out"));
+    return orvia::test::runInParallel({ { { drawingsProgram, devices, out }, QString() } }, environment, runTimeoutMs)
+        .front();
+}
+
+// Expects the run to have drawn the two drawings of the device to draw into the folder "out" of the work folder.
+void expectDrawn(const KvParallelRun &run, const QTemporaryDir &work)
+{
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("wrote 2 drawings to %1\n").arg(work.filePath(QStringLiteral("out"))));
+}
+
+// Expects the run to have ended with exit code 1 before it drew, with a line on the error stream matching the pattern.
+void expectEndedBeforeDrawing(const KvParallelRun &run, const QTemporaryDir &work, const QString &line)
+{
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1$").arg(line), QRegularExpression::MultilineOption)
+                    .match(run.err)
+                    .hasMatch())
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("out"))));
 }
 
 } // namespace
@@ -195,13 +242,15 @@ QString fontConfiguration(const QTemporaryDir &folder, const QByteArray *fontFil
 TEST(KvDrawingsToolRun, NoFontThatCanBeLoadedEndsTheRunBeforeItDraws)
 {
     // The version number a TrueType font file starts with, and then no table the font library can read.
-    const QByteArray garbage = QByteArray("\0\1\0\0", 4) + QByteArray("not a font at all ").repeated(200);
-    const QByteArray noFontFile;
+    const std::vector<FontFile> garbage {
+        { QStringLiteral("DejaVuSans.ttf"), QByteArray("\0\1\0\0", 4) + QByteArray("not a font at all ").repeated(200) }
+    };
+    const std::vector<FontFile> noFontFile;
     const struct
     {
         const char *fonts;
-        // The only file of the fonts folder; empty for an empty folder; null for the system's fonts.
-        const QByteArray *fontFile;
+        // The files of the fonts folder; null for the system's fonts.
+        const std::vector<FontFile> *fontFiles;
         bool draws;
     } cases[] = {
         { "one garbage font file", &garbage, false },
@@ -212,25 +261,79 @@ TEST(KvDrawingsToolRun, NoFontThatCanBeLoadedEndsTheRunBeforeItDraws)
         SCOPED_TRACE(c.fonts);
         QTemporaryDir work;
         ASSERT_TRUE(work.isValid());
-        QProcessEnvironment environment = withoutDisplay();
-        environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfiguration(work, c.fontFile));
-        const QString out = work.filePath(QStringLiteral("out"));
-        const KvParallelRun run = orvia::test::runInParallel({ { { drawingsProgram, devicesToDraw, out }, QString() } },
-                                                             environment, runTimeoutMs)
-                                      .front();
+        const KvParallelRun run = drawWithFonts(work, devicesToDraw, fontConfiguration(work, c.fontFiles));
         ASSERT_TRUE(run.finished);
-        if (c.draws) {
-            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-            EXPECT_EQ(run.out, QStringLiteral("wrote 2 drawings to %1\n").arg(out));
-            continue;
-        }
-        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(
-            QStringLiteral("kv_drawings: no font could be loaded, so the drawings would have no text; nothing was "
-                           "drawn\n")))
-            << run.err.toStdString();
-        EXPECT_EQ(run.out, QString());
-        EXPECT_FALSE(QFileInfo::exists(out));
+        if (c.draws)
+            expectDrawn(run, work);
+        else
+            expectEndedBeforeDrawing(
+                run, work,
+                QRegularExpression::escape(QStringLiteral("kv_drawings: no font could be loaded, so the drawings "
+                                                          "would have no text; nothing was drawn")));
+    }
+}
+
+namespace {
+
+// A font file of the system's, as a font configuration of the test's takes it; no bytes where it is missing.
+FontFile systemFont(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return FontFile { QFileInfo(path).fileName(), file.readAll() };
+}
+
+} // namespace
+
+// A font that lacks characters the drawings write would paint them as something else or as nothing: a symbol font
+// maps the letters it lacks to symbols of its own, and every title, name and pin number came out in symbols. The run
+// names the font and the first characters it lacks and ends with exit code 1 before it draws. A character the font
+// lacks that a font standing in for it holds is painted from that one, and the run draws; a letter the symbol font
+// maps is painted from it all the same, whatever stands in for it.
+TEST(KvDrawingsToolRun, AFontThatLacksCharactersTheDrawingsWriteEndsTheRunBeforeItDraws)
+{
+    // Of fonts-urw-base35: its Type 1 form, which maps the letters through the font's own encoding.
+    const FontFile symbols = systemFont(QStringLiteral("/usr/share/fonts/type1/urw-base35/D050000L.t1"));
+    const FontFile sans = systemFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const FontFile mono = systemFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    for (const FontFile *font : { &symbols, &sans, &mono })
+        ASSERT_FALSE(font->bytes.isEmpty()) << font->name.toStdString() << " is not installed (make deps)";
+    // The example library with a pin named with a Hebrew letter, which DejaVu Sans holds and DejaVu Sans Mono lacks.
+    const orvia::test::KvEditedLibrary hebrew(libraryDevices, { { "tvk5/tvk52/wexel/pins.kvdata", "XRES", "XRאS" } });
+    const QString hebrewPin = hebrew.devices() + QStringLiteral("/tvk5/tvk53");
+    const QString symbolFontLacks = QStringLiteral(
+        R"(the font D050000L lacks characters the drawings write \(('[^']', ){4}'[^']' and \d+ more\))");
+    const struct
+    {
+        const char *fonts;
+        std::vector<FontFile> files;
+        const char *preferred;
+        QString devices;
+        // The pattern of what the run says of the font; empty where it draws.
+        QString lacks;
+    } cases[] = {
+        { "the symbol font alone", { symbols }, "", devicesToDraw, symbolFontLacks },
+        { "the symbol font before DejaVu Sans", { symbols, sans }, "D050000L", devicesToDraw, symbolFontLacks },
+        { "DejaVu Sans Mono alone",
+          { mono },
+          "",
+          hebrewPin,
+          QStringLiteral(R"(the font DejaVu Sans Mono lacks characters the drawings write \('א'\))") },
+        { "DejaVu Sans Mono before DejaVu Sans", { mono, sans }, "DejaVu Sans Mono", hebrewPin, QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fonts);
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        const KvParallelRun run
+            = drawWithFonts(work, c.devices, fontConfiguration(work, &c.files, QString::fromUtf8(c.preferred)));
+        ASSERT_TRUE(run.finished);
+        if (c.lacks.isEmpty())
+            expectDrawn(run, work);
+        else
+            expectEndedBeforeDrawing(
+                run, work,
+                QStringLiteral("kv_drawings: %1, so their texts would not show; nothing was drawn").arg(c.lacks));
     }
 }
 

@@ -4,9 +4,9 @@
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvSilentDisplay.h"
 #include "tests/common/KvSystemCallTrace.h"
+#include "tests/toolkit/schematic/KvEditedLibrary.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -19,6 +19,8 @@
 #include <iostream>
 #include <sys/stat.h>
 #include <vector>
+
+using orvia::test::KvEditedLibrary;
 
 namespace {
 
@@ -38,46 +40,6 @@ int completeDrawings(const QString &folder)
 {
     return QDir(folder).entryList({ QStringLiteral("*-styles.json") }, QDir::Files).size();
 }
-
-// An edit of one file of the example device library: a text replaced, or the whole file when `from` is empty.
-struct FileEdit
-{
-    const char *file;
-    const char *from;
-    const char *to;
-};
-
-// A copy of the example device library with some files edited.
-class EditedLibrary
-{
-public:
-    explicit EditedLibrary(const std::vector<FileEdit> &edits)
-    {
-        QDirIterator it(exampleDevices, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString copy = devices() + source.mid(exampleDevices.size());
-            QDir().mkpath(QFileInfo(copy).path());
-            QFile::copy(source, copy);
-        }
-        for (const FileEdit &edit : edits) {
-            QFile file(devices() + QLatin1Char('/') + QLatin1String(edit.file));
-            file.open(QIODevice::ReadOnly);
-            const QString text = QString::fromUtf8(file.readAll());
-            file.close();
-            const QString from = QString::fromUtf8(edit.from);
-            const QString to = QString::fromUtf8(edit.to);
-            const QString edited = from.isEmpty() ? to : QString(text).replace(from, to);
-            EXPECT_NE(edited, text) << edit.file;
-            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            file.write(edited.toUtf8());
-        }
-    }
-    QString devices() const { return root.filePath(QStringLiteral("devices")); }
-
-private:
-    QTemporaryDir root;
-};
 
 struct DrawingsRun
 {
@@ -176,18 +138,20 @@ TEST(KvDrawingsTool, FilesThatCannotBeWrittenWholeAreNamedAndNoneIsLeftShort)
 // run goes on with the other drawings; the run ends quickly instead of painting gigabytes.
 TEST(KvDrawingsTool, APictureOverThePixelBoundIsRefusedNamingTheSetting)
 {
-    const EditedLibrary library({
-        // A 25-ball package declared 10000 columns by 1 row.
-        { "tvk5/tvk52/wexel/pins.kvdata", "<Package name=\"25-BGA\" layout=\"GRID\" x=\"5\" y=\"5\">",
-          "<Package name=\"25-BGA\" layout=\"GRID\" x=\"10000\" y=\"1\">" },
-        // A drawing of one line to (12000,12000), and one of a line to (1000000,10).
-        { "tvk5/tvk52/studio/schematics/clocks.vis", "",
-          "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"12000\" y=\"12000\"/></Line>"
-          "</Drawing>" },
-        { "tvk5/tvk52/studio/schematics/analog.vis", "",
-          "<Drawing name=\"analog\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"1000000\" y=\"10\"/></Line>"
-          "</Drawing>" },
-    });
+    const KvEditedLibrary library(
+        exampleDevices,
+        {
+            // A 25-ball package declared 10000 columns by 1 row.
+            { "tvk5/tvk52/wexel/pins.kvdata", "<Package name=\"25-BGA\" layout=\"GRID\" x=\"5\" y=\"5\">",
+              "<Package name=\"25-BGA\" layout=\"GRID\" x=\"10000\" y=\"1\">" },
+            // A drawing of one line to (12000,12000), and one of a line to (1000000,10).
+            { "tvk5/tvk52/studio/schematics/clocks.vis", "",
+              "<Drawing name=\"clocks\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"12000\" y=\"12000\"/></Line>"
+              "</Drawing>" },
+            { "tvk5/tvk52/studio/schematics/analog.vis", "",
+              "<Drawing name=\"analog\"><Line><Point1 x=\"0\" y=\"0\"/><Point2 x=\"1000000\" y=\"10\"/></Line>"
+              "</Drawing>" },
+        });
     QTemporaryDir out;
     const DrawingsRun run = runDrawings(library.devices(), out.path(), 30000);
     ASSERT_TRUE(run.finished);
@@ -457,7 +421,7 @@ TEST(KvDrawingsTool, WhatCannotBeReadIsNamedOnceAndTheRestIsDrawn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.file.toStdString() << ", breakage " << int(c.breakage));
-        const EditedLibrary library({});
+        const KvEditedLibrary library(exampleDevices, {});
         const QString broken = library.devices() + c.file;
         breakFile(broken, c.breakage);
         QTemporaryDir out;

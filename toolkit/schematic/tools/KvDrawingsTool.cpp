@@ -10,15 +10,18 @@
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/schematic/KvDeviceSchematics.h"
+#include "toolkit/schematic/KvFontCoverage.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 #include "toolkit/schematic/KvSchematicRenderer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -27,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 using namespace orvia::config_toolkit;
 using namespace orvia::config_toolkit::schematic;
@@ -177,6 +181,99 @@ QString deviceFailure(const QDir &folder, const KvError &failure)
     return QStringLiteral("%1: %2").arg(folder.filePath(QStringLiteral("studio/view.xml")), failure.message());
 }
 
+// A drawing to write: the files' path without their endings, and the drawing with its renderer.
+struct Drawing
+{
+    QString base;
+    std::shared_ptr<KvSchematicData> data;
+    std::unique_ptr<KvSchematicRenderer> renderer;
+};
+
+// Every drawing of the devices, once with no resource in use and once with a few, that fits within the renderer's
+// bounds; what cannot be read or is too large to draw is said, and left out. Made whole before any is drawn, so that
+// the font can be checked against all of their texts first.
+std::vector<Drawing> drawingsOf(const QStringList &devices, const QDir &out, FailureReport &failure)
+{
+    const std::pair<int, const char *> types[] = { { KvDeviceSchematics::PACKAGE, "package" },
+                                                   { KvDeviceSchematics::ANALOG, "analog" },
+                                                   { KvDeviceSchematics::CLOCKS, "clocks" } };
+    devicedb::KvDeviceDbCache cache;
+    std::vector<Drawing> drawings;
+    for (const QString &folder : devices) {
+        auto opened = devicedb::KvDcDevice::open(QDir(folder), &cache);
+        if (opened.isFailure()) {
+            failure(QStringLiteral("cannot open the device %1: %2")
+                        .arg(QDir(folder).dirName(), deviceFailure(QDir(folder), opened.error())));
+            continue;
+        }
+        const auto &device = *opened.value();
+        // The family's resource names tell which pins and blocks are in use; the drawings are drawn without them.
+        const auto resources = device.archView();
+        if (resources.isFailure())
+            failure(QStringLiteral("the drawings of the device %1 show no resource in use: %2")
+                        .arg(device.name, resources.message()));
+        // The family's woundings tell which of its resources the device lacks; without them its drawings show the
+        // whole family's.
+        else if (const auto woundings = device.woundingResourceMap(); woundings.isFailure())
+            failure(QStringLiteral("the drawings of the device %1 may show resources the device lacks: %2")
+                        .arg(device.name, woundings.message()));
+        KvDeviceSchematics schematics(device, std::ref(failure));
+        for (const auto &type : types) {
+            for (const bool used : { false, true }) {
+                auto data
+                    = schematics.schematicData(type.first, used ? sampleInUse() : std::unordered_set<std::string>());
+                if (!data)
+                    continue;
+                const QString base = out.filePath(QStringLiteral("%1-%2%3").arg(
+                    device.name, QLatin1String(type.second), used ? QStringLiteral("-used") : QString()));
+                auto renderer = std::make_unique<KvSchematicRenderer>(*data);
+                renderer->setScale(type.first == KvDeviceSchematics::PACKAGE ? 1 : 2);
+                const KvError size = renderer->checkSize();
+                if (size.isFailure()) {
+                    failure(QStringLiteral("%1: %2").arg(base, size.message()));
+                    continue;
+                }
+                drawings.push_back({ base, std::move(data), std::move(renderer) });
+            }
+        }
+    }
+    return drawings;
+}
+
+// A character as a message names it: in quotes, or by its code where it shows nothing.
+QString characterName(char32_t character)
+{
+    if (QChar::isPrint(character) && !QChar::isSpace(character))
+        return QStringLiteral("'%1'").arg(QString::fromUcs4(&character, 1));
+    return QStringLiteral("U+%1").arg(uint(character), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// Whether the font the texts are painted in shows every character the drawings write. Where it lacks some (a symbol
+// font paints letters as its own symbols), the run says which and ends before it draws: their texts would not show.
+bool fontShowsTexts(const std::vector<Drawing> &drawings)
+{
+    QStringList texts;
+    for (const Drawing &drawing : drawings)
+        texts << drawing.renderer->texts();
+    const QFont font = KvSchematicRenderer::textFont();
+    const std::vector<char32_t> lacked = KvFontCoverage::lackedCharacters(font, texts);
+    if (lacked.empty())
+        return true;
+    // A few of them are enough to tell the font apart from one that would do.
+    constexpr std::size_t named = 5;
+    QStringList names;
+    for (std::size_t i = 0; i < std::min(named, lacked.size()); ++i)
+        names << characterName(lacked[i]);
+    QString some = names.join(QStringLiteral(", "));
+    if (lacked.size() > named)
+        some += QStringLiteral(" and %1 more").arg(lacked.size() - named);
+    std::fprintf(stderr,
+                 "%s: the font %s lacks characters the drawings write (%s), so their texts would not show; nothing "
+                 "was drawn\n",
+                 programName, qUtf8Printable(QFontInfo(font).family()), qUtf8Printable(some));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,63 +330,30 @@ int main(int argc, char **argv)
     }
     devices.sort();
     const QDir out(args[2]);
+    const std::vector<Drawing> drawings = drawingsOf(devices, out, failure);
+    if (!fontShowsTexts(drawings))
+        return 1;
     const auto made = KvSafeFileWriter::makeFolder(out.absolutePath());
     if (!made.isSuccess()) {
         QTextStream(stderr) << "cannot create " << args[2] << ": " << made.reason << "\n";
         return 1;
     }
-    const std::pair<int, const char *> types[] = { { KvDeviceSchematics::PACKAGE, "package" },
-                                                   { KvDeviceSchematics::ANALOG, "analog" },
-                                                   { KvDeviceSchematics::CLOCKS, "clocks" } };
-    devicedb::KvDeviceDbCache cache;
     int written = 0;
-    for (const QString &folder : devices) {
-        auto opened = devicedb::KvDcDevice::open(QDir(folder), &cache);
-        if (opened.isFailure()) {
-            failure(QStringLiteral("cannot open the device %1: %2")
-                        .arg(QDir(folder).dirName(), deviceFailure(QDir(folder), opened.error())));
+    for (const Drawing &drawing : drawings) {
+        const QByteArray png = drawing.renderer->renderPng();
+        // A picture within the bound comes out empty only where its memory could not be had.
+        if (png.isEmpty())
+            KvOutOfMemory::exit();
+        const QString &base = drawing.base;
+        const bool ok = save(base + QStringLiteral(".png"), png)
+            && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*drawing.data)))
+            && save(base + QStringLiteral("-styles.json"),
+                    QByteArray::fromStdString(schematicStylesToJson(*drawing.data)));
+        if (!ok) {
+            failure(QStringLiteral("cannot write %1").arg(base));
             continue;
         }
-        const auto &device = *opened.value();
-        // The family's resource names tell which pins and blocks are in use; the drawings are drawn without them.
-        const auto resources = device.archView();
-        if (resources.isFailure())
-            failure(QStringLiteral("the drawings of the device %1 show no resource in use: %2")
-                        .arg(device.name, resources.message()));
-        // The family's woundings tell which of its resources the device lacks; without them its drawings show the
-        // whole family's.
-        else if (const auto woundings = device.woundingResourceMap(); woundings.isFailure())
-            failure(QStringLiteral("the drawings of the device %1 may show resources the device lacks: %2")
-                        .arg(device.name, woundings.message()));
-        KvDeviceSchematics schematics(device, std::ref(failure));
-        for (const auto &type : types) {
-            for (const bool used : { false, true }) {
-                const auto data = schematics.schematicData(type.first, used ? sampleInUse() : std::unordered_set<std::string>());
-                if (!data)
-                    continue;
-                const QString base = out.filePath(QStringLiteral("%1-%2%3").arg(device.name, QLatin1String(type.second),
-                                                                                 used ? QStringLiteral("-used") : QString()));
-                KvSchematicRenderer renderer(*data);
-                renderer.setScale(type.first == KvDeviceSchematics::PACKAGE ? 1 : 2);
-                const KvError size = renderer.checkSize();
-                if (size.isFailure()) {
-                    failure(QStringLiteral("%1: %2").arg(base, size.message()));
-                    continue;
-                }
-                const QByteArray png = renderer.renderPng();
-                // A picture within the bound comes out empty only where its memory could not be had.
-                if (png.isEmpty())
-                    KvOutOfMemory::exit();
-                const bool ok = save(base + QStringLiteral(".png"), png)
-                    && save(base + QStringLiteral(".json"), QByteArray::fromStdString(schematicToJson(*data)))
-                    && save(base + QStringLiteral("-styles.json"), QByteArray::fromStdString(schematicStylesToJson(*data)));
-                if (!ok) {
-                    failure(QStringLiteral("cannot write %1").arg(base));
-                    continue;
-                }
-                ++written;
-            }
-        }
+        ++written;
     }
     tellSummary(QStringLiteral("wrote %1 drawings to %2").arg(written).arg(out.absolutePath()), failure);
     // A run that drew nothing has failed too, though nothing it tried went wrong (devices without drawings).
