@@ -1730,6 +1730,61 @@ TEST(KvExampleDesignService, ARowRemovedSinceTheShieldTookItsPinIsOnNoPin)
     }
 }
 
+// The shield set onto Button0_Sns0's pin (arm 2), then the block's parameters set through the service: a row renamed
+// keeps its place, so it stays on the pin with the shield, warned of under its new name in the design's notices and
+// the generated ones, until it moves or is removed; names given to other rows, or other parameters, leave the
+// warning as it is; a row whose place another row's name takes (two rows swapped by name) is no longer the row that
+// lost the pin.
+TEST(KvExampleDesignService, ARowRenamedSinceTheShieldTookItsPinIsWarnedOfByItsNewName)
+{
+    const char *const buttonPin = "ioss[0].port[1].pin[2]";
+    using Setting = std::pair<const char *, const char *>;
+    const struct
+    {
+        const char *what;
+        std::vector<Setting> settings;
+        // The row warned of with the shield; none when there is no warning.
+        const char *row;
+    } cases[] = {
+        { "the row renamed", { { "SensorName2", "Btn_Sns0" } }, "Btn_Sns0" },
+        { "the row renamed twice", { { "SensorName2", "Btn_Sns0" }, { "SensorName2", "Key_Sns0" } }, "Key_Sns0" },
+        { "the row renamed and given its name back",
+          { { "SensorName2", "Btn_Sns0" }, { "SensorName2", "Button0_Sns0" } },
+          "Button0_Sns0" },
+        { "another row renamed", { { "SensorName3", "Slider_Sns0" } }, "Button0_Sns0" },
+        { "the clock changed", { { "periClkFreq", "24000000" } }, "Button0_Sns0" },
+        { "the row renamed, then moved",
+          { { "SensorName2", "Btn_Sns0" }, { "sense#MUX#2", "ioss[0].port[1].pin[4]" } },
+          nullptr },
+        { "the row renamed, then removed", { { "SensorName2", "Btn_Sns0" }, { "SensorCount", "2" } }, nullptr },
+        { "the row swapped with the next one by name",
+          { { "SensorName2", "LinearSlider0_Sns0" }, { "SensorName3", "Button0_Sns0" } },
+          nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir source;
+        ServiceExampleDesign example(serviceShieldedDesign(source, 1));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(setServiceShieldPin(example, 1, buttonPin), "");
+        ASSERT_EQ(sharedPinWarnings(example.backend()),
+                  std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield0", buttonPin) });
+
+        for (const auto &[id, value] : c.settings)
+            ASSERT_EQ(setServiceTouchParam(example, id, value), "") << id;
+        const std::vector<std::string> expected = c.row
+            ? std::vector<std::string> { serviceSharedPinWarning(c.row, "Shield0", buttonPin) }
+            : std::vector<std::string>();
+        EXPECT_EQ(sharedPinWarnings(example.backend()), expected);
+        EXPECT_EQ(generateServiceCode(example), "");
+        QStringList headerLines;
+        for (const std::string &warning : expected)
+            headerLines
+                << QStringLiteral("#warning \"%1 (Zedo channel (touch))\"").arg(QString::fromStdString(warning));
+        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")), headerLines);
+    }
+}
+
 // The pin going back and forth between the two rows' arms, as each Save of the window writes the row that the
 // design left without it: each time one warning of the two rows, the same, and never a second one of the pair; a
 // save under another name, which rebuilds the design model, keeps it; a row set onto the shield's pin is warned of
