@@ -12,7 +12,6 @@
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -1127,23 +1126,7 @@ namespace {
 // text; answers the copy's library file.
 QString serviceLibraryCopy(const QString &folder, const std::vector<std::array<QString, 3>> &edits)
 {
-    const QDir source(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"));
-    const QDir target(folder);
-    QDirIterator files(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString relative = source.relativeFilePath(file);
-        QByteArray bytes = orvia::test::readFile(file);
-        for (const auto &[name, from, to] : edits) {
-            if (name == relative) {
-                EXPECT_TRUE(bytes.contains(from.toUtf8())) << relative.toStdString();
-                bytes.replace(from.toUtf8(), to.toUtf8());
-            }
-        }
-        orvia::test::writeFile(target.filePath(relative), bytes);
-        QFile(target.filePath(relative)).setPermissions(QFile(file).permissions());
-    }
-    return target.filePath(QStringLiteral("libraries/devicesupport.xml"));
+    return orvia::test::exampleLibraryCopy(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"), folder, edits);
 }
 
 std::vector<std::string> serviceNoticeMessages(ServiceExampleDesign &example)
