@@ -146,13 +146,14 @@ bool KvDesignManager::writePersonality()
     // once, after the design is saved.
     QUndoStack &stack = *undoStack();
     bool changing = false;
-    const bool written = m_binding.write(pins, [&](const std::string &id, const std::string &value) {
+    const auto writer = [&](const std::string &id, const std::string &value) {
         // A write that changes nothing leaves no undo step behind.
         if (!changing)
             stack.beginMacro(tr("Pins Changed"));
         changing = true;
         return writeParam(zedoLocation, id, value);
-    });
+    };
+    const bool written = m_binding.write(pins, writer, [this] { return paramValues(zedoLocation); });
     if (changing) {
         stack.endMacro();
         // A refused write put back what it had written: its step would change nothing, on undo or redo.
@@ -171,13 +172,21 @@ bool KvDesignManager::writeParam(const std::string &location, const std::string 
         return false;
     const QString locationText = QString::fromStdString(location);
     const QString idText = QString::fromStdString(id);
-    config_toolkit::KvDesignFileDeviceModifier *modifier = deviceModifier(m_deviceId);
-    modifier->setParameter({}, locationText, locationText, idText, idText, QString::fromStdString(value));
-    for (const config::ipc::KvParam &param : modifier->parameters(locationText)) {
-        if (param.id == id)
-            return param.value == value;
-    }
-    return value.empty();
+    deviceModifier(m_deviceId)
+        ->setParameter({}, locationText, locationText, idText, idText, QString::fromStdString(value));
+    const std::map<std::string, std::string> values = paramValues(location);
+    const auto held = values.find(id);
+    return held != values.end() ? held->second == value : value.empty();
+}
+
+std::map<std::string, std::string> KvDesignManager::paramValues(const std::string &location)
+{
+    std::map<std::string, std::string> values;
+    if (!hasDeviceModifier(m_deviceId))
+        return values;
+    for (const config::ipc::KvParam &param : deviceModifier(m_deviceId)->parameters(QString::fromStdString(location)))
+        values.emplace(param.id, param.value);
+    return values;
 }
 
 std::vector<config_toolkit::KvNotice> KvDesignManager::designNotices()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ private:
     bool readPersonality();
     bool writePersonality();
     bool writeParam(const std::string &location, const std::string &id, const std::string &value);
+    // The values of the parameters of the personality at the location, by id; none without the block's device.
+    std::map<std::string, std::string> paramValues(const std::string &location);
     bool failLoad(const QString &reason);
 
     KvConfiguration *m_configuration;

@@ -336,11 +336,12 @@ void KvZedoPinBinding::keepChannelCount(int muxParamCount)
         m_channelValues.append(QString());
 }
 
-bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer)
+bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader)
 {
     if (!fitsRows(pins.rowCount()))
         return false;
     const int sensorCount = m_sensorCount;
+    const std::map<std::string, std::string> before = reader ? reader() : std::map<std::string, std::string>();
     WriteJournal journal;
     if (writeRows(pins, writer, journal))
         return true;
@@ -349,8 +350,20 @@ bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer)
         if (writer(entry->first, entry->second))
             m_paramValues[entry->first] = entry->second;
     }
+    if (reader)
+        putArmsBack(before, reader(), writer);
     m_sensorCount = sensorCount;
     return false;
+}
+
+void KvZedoPinBinding::putArmsBack(const std::map<std::string, std::string> &before,
+                                   const std::map<std::string, std::string> &now, const ParamWriter &writer)
+{
+    for (const auto &[id, value] : before) {
+        const auto held = now.find(id);
+        if ((isMuxId(id) || isShieldMuxId(id)) && held != now.end() && held->second != value && writer(id, value))
+            m_paramValues[id] = value;
+    }
 }
 
 bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal)

@@ -38,6 +38,8 @@ class KvZedoPinBinding
 public:
     // Writes one parameter into the design; false when the design refused the value.
     using ParamWriter = std::function<bool(const std::string &id, const std::string &value)>;
+    // The values of the personality's parameters as the design holds them now, by id.
+    using ParamReader = std::function<std::map<std::string, std::string>()>;
 
     static const std::string muxPrefix;
     // The shield mux: row n of kind shield has its pin in "shield#MUX#" followed by n.
@@ -55,8 +57,10 @@ public:
     // value, the counts, each row's pin and name, then the kept channel values behind the rows. Writes nothing
     // when the rows do not fit the personality. Stops at the first value the design refuses, writes the values
     // written before it back to what they were, newest first, and returns false: the design is never left half
-    // written.
-    bool write(const KvPinModel &pins, const ParamWriter &writer);
+    // written. A pin written onto an arm may take it from an arm of another of the block's muxes that was not
+    // written (the shield set onto a sensor's pin); where the design's values can be read, every arm whose value
+    // the design changed so is put back too, so that the design holds what it held before the write.
+    bool write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader = {});
     // Whether the personality last read has room for that many rows.
     bool fitsRows(int rows) const { return m_rowLimit < 0 || rows <= m_rowLimit; }
     // The most rows the personality last read takes: the least of the largest "SensorCount" it allows, its sensor
@@ -88,6 +92,9 @@ private:
     using WriteJournal = std::vector<std::pair<std::string, std::string>>;
     bool writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal);
     bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer, WriteJournal &journal);
+    // Writes back the arms whose values the design no longer holds as it did: each mux parameter's value as before.
+    void putArmsBack(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &now,
+                     const ParamWriter &writer);
     void noteRowLimit(const config::ipc::KvParam &param);
     const std::string &cachedValue(const std::string &id);
 

@@ -1,6 +1,7 @@
 #include "tests/common/KvTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +136,28 @@ QString withoutWidgets(const QString &configuration, const QStringList &names)
     for (const QString &name : names)
         edited.remove(widgetOf(configuration, name));
     return edited;
+}
+
+QString exampleLibraryCopy(const QString &source, const QString &target,
+                           const std::vector<std::array<QString, 3>> &edits)
+{
+    const QDir from(source);
+    const QDir to(target);
+    QDirIterator files(from.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString relative = from.relativeFilePath(file);
+        QByteArray bytes = readFile(file);
+        for (const auto &[name, edited, replacement] : edits) {
+            if (name == relative) {
+                EXPECT_TRUE(bytes.contains(edited.toUtf8())) << relative.toStdString();
+                bytes.replace(edited.toUtf8(), replacement.toUtf8());
+            }
+        }
+        writeFile(to.filePath(relative), bytes);
+        QFile(to.filePath(relative)).setPermissions(QFile(file).permissions());
+    }
+    return to.filePath(QStringLiteral("libraries/devicesupport.xml"));
 }
 
 QString proximityMovedFirst(const QString &configuration)

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace orvia::test {
 
@@ -54,6 +56,12 @@ bool processStillRuns(qint64 pid);
 
 // Waits up to a few seconds for a process that was just killed to end; false when it still runs.
 bool processEndsSoon(qint64 pid);
+
+// A copy of the example library and its tools (the folder devicesupport of the examples, given) in the target
+// folder, with each (file, from, to) edit made to the copied text of that file below it, which must hold the text
+// edited; each copy keeps its file's permissions. Answers the copy's library file.
+QString exampleLibraryCopy(const QString &source, const QString &target,
+                           const std::vector<std::array<QString, 3>> &edits);
 
 // A parameterised case's name as a test name: its letters and digits.
 std::string testCaseName(const char *name);

@@ -505,15 +505,30 @@ QString KvDesignNetlist::rowOfRoute(const DroppedRouteKey &route, int arm) const
 void KvDesignNetlist::noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin)
 {
     m_takenPins[{ muxKey, arm, pin.text }]
-        = TakenPin { pin, muxKey, arm, rowOfArm(muxKey, arm), armConnections(muxKey, arm) };
+        = TakenPin { pin, muxKey, arm, rowOfArm(muxKey, arm), rowsOfMux(muxKey), armConnections(muxKey, arm) };
+}
+
+std::set<QString> KvDesignNetlist::rowsOfMux(const QString &muxKey) const
+{
+    personalities::KvPersonality *personality = personalityOfMux(muxKey);
+    return personality ? validation::KvMuxArmRowName::rowNames(*personality, muxIdOf(muxKey)) : std::set<QString>();
+}
+
+bool KvDesignNetlist::armIsTakenRow(const TakenPin &taken) const
+{
+    const QString row = rowOfArm(taken.muxKey, taken.arm);
+    if (row == taken.row)
+        return true;
+    // A rename leaves the old name to no row and gives one that no row had. Rows that move keep their names: a name
+    // that was another row's at the take, or the taken row's name on another arm now, is a row moved in or out.
+    return taken.rowsThen.count(row) == 0 && rowsOfMux(taken.muxKey).count(taken.row) == 0;
 }
 
 bool KvDesignNetlist::takenArmUnchanged(const TakenPin &taken) const
 {
     // A row removed from the end of the block's table keeps its stored name and its empty arm, but is no row.
     personalities::KvPersonality *personality = personalityOfMux(taken.muxKey);
-    return sameLocations(armConnections(taken.muxKey, taken.arm), taken.portsLeft)
-        && rowOfArm(taken.muxKey, taken.arm) == taken.row
+    return sameLocations(armConnections(taken.muxKey, taken.arm), taken.portsLeft) && armIsTakenRow(taken)
         && (!personality || validation::KvMuxArmRowName::isCountedRow(*personality, taken.arm));
 }
 

@@ -103,8 +103,10 @@ public:
         // The arm the pin was taken from.
         QString muxKey;
         int arm = -1;
-        // The row that arm was when the pin was taken, as the user knows it.
+        // The row that arm was when the pin was taken, as the user knows it, and the names of the block's rows then:
+        // a row renamed since is the same row, one that moved into the arm's place or out of it is not.
         QString row;
+        std::set<QString> rowsThen;
         // The ports the take left on the arm.
         Locations portsLeft;
     };
@@ -250,6 +252,10 @@ private:
     QString rowOfRoute(const DroppedRouteKey &route, int arm) const;
     // Notes the pin taken from the arm of another mux of the same personality.
     void noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin);
+    // The names of the rows that the mux's arms are now; none without the mux's personality.
+    std::set<QString> rowsOfMux(const QString &muxKey) const;
+    // Whether the arm the pin was taken from is still the row it was then, under its name or a new one.
+    bool armIsTakenRow(const TakenPin &taken) const;
     // Whether the arm the pin was taken from is still as the take left it, and still one of the block's rows.
     bool takenArmUnchanged(const TakenPin &taken) const;
     // Drops every locked route of a mux arm that names a switch at a pin other than the arm's own (one of the chip's

@@ -12,14 +12,25 @@
 
 namespace orvia::config_toolkit::validation {
 
+namespace {
+
+// The personality's mux parameter of that id; null where it has none.
+const parameters::KvParamMux *muxParam(const personalities::KvPersonality &personality, const QString &muxId)
+{
+    const parameters::KvParam *mux = personality.param(muxId);
+    return mux && mux->kind() == parameters::KvParamKind::Mux ? static_cast<const parameters::KvParamMux *>(mux)
+                                                              : nullptr;
+}
+
+} // namespace
+
 QString KvMuxArmRowName::rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm)
 {
     const parameters::KvParam *stored = personality.param(QStringLiteral("SensorName") + QString::number(arm));
     if (stored && !stored->value().isEmpty())
         return stored->value();
-    const parameters::KvParam *mux = personality.param(muxId);
-    if (mux && mux->kind() == parameters::KvParamKind::Mux) {
-        for (const auto &muxArm : static_cast<const parameters::KvParamMux &>(*mux).arms()) {
+    if (const parameters::KvParamMux *mux = muxParam(personality, muxId)) {
+        for (const auto &muxArm : mux->arms()) {
             if (muxArm->index() == arm && !muxArm->name().isEmpty())
                 return muxArm->name();
         }
@@ -29,12 +40,25 @@ QString KvMuxArmRowName::rowName(const personalities::KvPersonality &personality
 
 bool KvMuxArmRowName::isRow(const personalities::KvPersonality &personality, const QString &muxId, const QString &row)
 {
-    const parameters::KvParam *mux = personality.param(muxId);
-    if (!mux || mux->kind() != parameters::KvParamKind::Mux)
+    const parameters::KvParamMux *mux = muxParam(personality, muxId);
+    if (!mux)
         return false;
-    const auto &arms = static_cast<const parameters::KvParamMux &>(*mux).arms();
+    const auto &arms = mux->arms();
     return std::any_of(arms.begin(), arms.end(),
                        [&](const auto &arm) { return rowName(personality, muxId, arm->index()) == row; });
+}
+
+std::set<QString> KvMuxArmRowName::rowNames(const personalities::KvPersonality &personality, const QString &muxId)
+{
+    std::set<QString> names;
+    const parameters::KvParamMux *mux = muxParam(personality, muxId);
+    if (!mux)
+        return names;
+    for (const auto &arm : mux->arms()) {
+        if (isCountedRow(personality, arm->index()))
+            names.insert(rowName(personality, muxId, arm->index()));
+    }
+    return names;
 }
 
 bool KvMuxArmRowName::isCountedRow(const personalities::KvPersonality &personality, int arm)

@@ -27,6 +27,8 @@ public:
     static QString rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm);
     // Whether an arm of the mux is the row of that name.
     static bool isRow(const personalities::KvPersonality &personality, const QString &muxId, const QString &row);
+    // The names of the mux's arms that are rows of the personality now (see isCountedRow).
+    static std::set<QString> rowNames(const personalities::KvPersonality &personality, const QString &muxId);
     // Whether the arm's index is one of the personality's rows now: below the count where it counts its rows, any
     // where it does not.
     static bool isCountedRow(const personalities::KvPersonality &personality, int arm);

@@ -5,6 +5,7 @@
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
 #include "plexa/model/KvWidgetSet.h"
+#include "plexa/model/KvZedoProperties.h"
 #include "plexa/ui/KvMainWindow.h"
 #include "plexa/ui/KvPinTab.h"
 #include "plexa/ui/KvTabWidget.h"
@@ -23,6 +24,10 @@
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <sstream>
 
 using namespace orvia;
 using plexa::KvConfiguration;
@@ -95,11 +100,11 @@ protected:
         orvia::test::writeFile(path, orvia::test::readFile(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + name));
         return path;
     }
-    KvDesignManager *makeManager()
+    KvDesignManager *makeManager(const QString &library = plexaDesignLibrary, const QString &tools = plexaDesignTools)
     {
         m_prompts = new KvPlexaRecordingPrompts();
-        m_manager = std::make_unique<KvDesignManager>(&m_configuration, plexaDesignLibrary, plexaDesignTools,
-                                                      std::nullopt, nullptr, m_prompts);
+        m_manager
+            = std::make_unique<KvDesignManager>(&m_configuration, library, tools, std::nullopt, nullptr, m_prompts);
         return m_manager.get();
     }
     std::string rowPin(int row) const
@@ -280,6 +285,102 @@ TEST_F(KvPlexaDesignManagerTest, PinsAreOneUndoStepOnlyWhenTheDesignTakesThem)
             EXPECT_EQ(stack.count(), stepsBefore);
         EXPECT_FALSE(manager.isFileModified());
     }
+}
+
+namespace {
+
+// The values of the touch block's parameters in the open design, by id.
+std::map<std::string, std::string> touchParams(KvDesignManager &manager)
+{
+    std::map<std::string, std::string> values;
+    for (const config::ipc::KvParam &param :
+         manager.deviceModifier(manager.deviceId())->parameters(QStringLiteral("zedo[0].zedo[0]")))
+        values[param.id] = param.value;
+    return values;
+}
+
+// The parameters whose values differ between the two, each as "id: 'before' -> 'after'".
+std::vector<std::string> changedValues(const std::map<std::string, std::string> &before,
+                                       const std::map<std::string, std::string> &after)
+{
+    std::vector<std::string> changed;
+    for (const auto &[id, value] : after) {
+        const auto old = before.find(id);
+        const std::string oldValue = old == before.end() ? std::string("(none)") : old->second;
+        if (oldValue != value)
+            changed.push_back(id + ": '" + oldValue + "' -> '" + value + "'");
+    }
+    return changed;
+}
+
+// The routes locked at the touch block in the open design, as text.
+std::vector<std::string> touchLockedRoutes(KvDesignManager &manager)
+{
+    std::vector<std::string> routes;
+    for (const config::ipc::KvRouteUpdate &route :
+         manager.deviceModifier(manager.deviceId())->lockedRoutesAt(QStringLiteral("zedo[0].zedo[0]"))) {
+        std::ostringstream text;
+        route.printTo(text);
+        routes.push_back(text.str());
+    }
+    return routes;
+}
+
+std::vector<std::string> designNoticeTexts(KvDesignManager &manager)
+{
+    std::vector<std::string> texts;
+    for (const config_toolkit::KvNotice &notice : manager.designNotices())
+        texts.push_back(notice.message.toStdString());
+    return texts;
+}
+
+} // namespace
+
+// The shield row set onto the pin of a sensor row that stays on its arm takes the pin from that arm in the design,
+// and a later value of the same step that the design refuses (a fifth row's name, where the touch block lets only
+// the first four names be set) fails the save: the step is dropped, and the design holds what it held before it,
+// the arm that lost its pin to the shield with its pin and its lock again, without a warning of either, and
+// unmodified.
+TEST_F(KvPlexaDesignManagerTest, ARefusedPinWritePutsBackTheArmsATakeOfTheSameStepEmptied)
+{
+    const QString support = m_folder.filePath(QStringLiteral("support"));
+    const QString library = test::exampleLibraryCopy(
+        QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"), support,
+        { { QStringLiteral("libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality"),
+            QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"true\""),
+            QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"`${$idx &lt; 4}`\"") } });
+    m_configuration.zedoProperties()->shieldEn()->setValue(true);
+    m_configuration.updateLayout();
+    KvDesignManager &manager = *makeManager(library, support + QStringLiteral("/tools"));
+    QUndoStack &stack = *manager.undoStack();
+    ASSERT_TRUE(manager.openFile(copyDesign(QStringLiteral("touch-board.orvia"))));
+    plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_EQ(pins.rowCount(), 4);
+    ASSERT_EQ(pins.row(1).name(), QStringLiteral("Shield0"));
+    ASSERT_EQ(pins.row(2).name(), QStringLiteral("Button0_Sns0"));
+    ASSERT_TRUE(manager.saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+    const std::string buttonPin = "ioss[0].port[1].pin[2]";
+    const std::map<std::string, std::string> before = touchParams(manager);
+    ASSERT_EQ(before.at("sense#MUX#2"), buttonPin);
+    ASSERT_EQ(before.at("shield#MUX#1"), "");
+    const std::vector<std::string> lockedBefore = touchLockedRoutes(manager);
+    const std::vector<std::string> noticesBefore = designNoticeTexts(manager);
+    ASSERT_FALSE(manager.isFileModified());
+
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QString::fromStdString(buttonPin), Qt::EditRole));
+    m_configuration.widgetSet()->addWidget(plexa::KvEnum::WidgetType::ZEDO_BUTTON, QStringLiteral("Button2"));
+    m_configuration.updateLayout();
+    ASSERT_EQ(pins.rowCount(), 5);
+    m_prompts->errors.clear();
+    EXPECT_FALSE(manager.saveDesign());
+    EXPECT_FALSE(m_prompts->errors.filter(QStringLiteral("Error setting parameter")).isEmpty())
+        << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(changedValues(before, touchParams(manager)), std::vector<std::string>());
+    EXPECT_EQ(touchLockedRoutes(manager), lockedBefore);
+    EXPECT_EQ(designNoticeTexts(manager), noticesBefore);
+    EXPECT_EQ(stack.index(), stack.count());
+    EXPECT_TRUE(stack.isClean());
+    EXPECT_FALSE(manager.isFileModified());
 }
 
 namespace {

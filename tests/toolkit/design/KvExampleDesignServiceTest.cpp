@@ -12,7 +12,6 @@
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -1127,23 +1126,7 @@ namespace {
 // text; answers the copy's library file.
 QString serviceLibraryCopy(const QString &folder, const std::vector<std::array<QString, 3>> &edits)
 {
-    const QDir source(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"));
-    const QDir target(folder);
-    QDirIterator files(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString relative = source.relativeFilePath(file);
-        QByteArray bytes = orvia::test::readFile(file);
-        for (const auto &[name, from, to] : edits) {
-            if (name == relative) {
-                EXPECT_TRUE(bytes.contains(from.toUtf8())) << relative.toStdString();
-                bytes.replace(from.toUtf8(), to.toUtf8());
-            }
-        }
-        orvia::test::writeFile(target.filePath(relative), bytes);
-        QFile(target.filePath(relative)).setPermissions(QFile(file).permissions());
-    }
-    return target.filePath(QStringLiteral("libraries/devicesupport.xml"));
+    return orvia::test::exampleLibraryCopy(QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"), folder, edits);
 }
 
 std::vector<std::string> serviceNoticeMessages(ServiceExampleDesign &example)
@@ -1727,6 +1710,61 @@ TEST(KvExampleDesignService, ARowRemovedSinceTheShieldTookItsPinIsOnNoPin)
 
         ASSERT_EQ(setServiceTouchParam(example, "SensorCount", "9"), "");
         EXPECT_EQ(sharedPinWarnings(example.backend()), c.warned ? shared : std::vector<std::string>());
+    }
+}
+
+// The shield set onto Button0_Sns0's pin (arm 2), then the block's parameters set through the service: a row renamed
+// keeps its place, so it stays on the pin with the shield, warned of under its new name in the design's notices and
+// the generated ones, until it moves or is removed; names given to other rows, or other parameters, leave the
+// warning as it is; a row whose place another row's name takes (two rows swapped by name) is no longer the row that
+// lost the pin.
+TEST(KvExampleDesignService, ARowRenamedSinceTheShieldTookItsPinIsWarnedOfByItsNewName)
+{
+    const char *const buttonPin = "ioss[0].port[1].pin[2]";
+    using Setting = std::pair<const char *, const char *>;
+    const struct
+    {
+        const char *what;
+        std::vector<Setting> settings;
+        // The row warned of with the shield; none when there is no warning.
+        const char *row;
+    } cases[] = {
+        { "the row renamed", { { "SensorName2", "Btn_Sns0" } }, "Btn_Sns0" },
+        { "the row renamed twice", { { "SensorName2", "Btn_Sns0" }, { "SensorName2", "Key_Sns0" } }, "Key_Sns0" },
+        { "the row renamed and given its name back",
+          { { "SensorName2", "Btn_Sns0" }, { "SensorName2", "Button0_Sns0" } },
+          "Button0_Sns0" },
+        { "another row renamed", { { "SensorName3", "Slider_Sns0" } }, "Button0_Sns0" },
+        { "the clock changed", { { "periClkFreq", "24000000" } }, "Button0_Sns0" },
+        { "the row renamed, then moved",
+          { { "SensorName2", "Btn_Sns0" }, { "sense#MUX#2", "ioss[0].port[1].pin[4]" } },
+          nullptr },
+        { "the row renamed, then removed", { { "SensorName2", "Btn_Sns0" }, { "SensorCount", "2" } }, nullptr },
+        { "the row swapped with the next one by name",
+          { { "SensorName2", "LinearSlider0_Sns0" }, { "SensorName3", "Button0_Sns0" } },
+          nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir source;
+        ServiceExampleDesign example(serviceShieldedDesign(source, 1));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(setServiceShieldPin(example, 1, buttonPin), "");
+        ASSERT_EQ(sharedPinWarnings(example.backend()),
+                  std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield0", buttonPin) });
+
+        for (const auto &[id, value] : c.settings)
+            ASSERT_EQ(setServiceTouchParam(example, id, value), "") << id;
+        const std::vector<std::string> expected = c.row
+            ? std::vector<std::string> { serviceSharedPinWarning(c.row, "Shield0", buttonPin) }
+            : std::vector<std::string>();
+        EXPECT_EQ(sharedPinWarnings(example.backend()), expected);
+        EXPECT_EQ(generateServiceCode(example), "");
+        QStringList headerLines;
+        for (const std::string &warning : expected)
+            headerLines
+                << QStringLiteral("#warning \"%1 (Zedo channel (touch))\"").arg(QString::fromStdString(warning));
+        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")), headerLines);
     }
 }
 
