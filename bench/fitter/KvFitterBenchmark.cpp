@@ -1,5 +1,6 @@
 #include "bench/common/KvCoreBenchmarks.h"
 #include "tests/toolkit/fitter/KvRouteFamilies.h"
+#include "tests/toolkit/fitter/KvTangledMuxFamily.h"
 #include "toolkit/devicedb/KvDcDevice.h"
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/devicedb/KvFitChipMux.h"
@@ -648,6 +649,25 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Chips of the tangled family (random muxes of two to four inputs, a third of them fixed, pins that drive and listen,
+// nets locked to one to three resources), of 15 to 31 muxes and of 44 to 300, with one net or a second one beside
+// it: the counters give the slowest chip, the worst net or set of nets, and how many stopped at a bound.
+void routeTangledMuxChips(benchmark::State &state, unsigned seed, int fewestMuxes, int mostMuxes, bool twoNets)
+{
+    orvia::test::KvTangledMuxFamily draws(seed);
+    std::mt19937 sizes(seed * 7 + 1);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < 40; ++n) {
+        const int muxes = std::uniform_int_distribution<int>(fewestMuxes, mostMuxes)(sizes);
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(draws.draw(muxes, twoNets)));
+    }
+    routeFamilyChips(state, chips);
+}
+BENCHMARK_CAPTURE(routeTangledMuxChips, nets15to31, 1u, 15, 31, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeTangledMuxChips, sets15to31, 11u, 15, 31, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeTangledMuxChips, nets44to300, 21u, 44, 300, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeTangledMuxChips, sets44to300, 31u, 44, 300, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void buildSyntheticChip(benchmark::State &state)
 {

@@ -2,8 +2,10 @@
 
 #include "KvCompleteRouteReference.h"
 #include "KvFitterTestSupport.h"
+#include "KvTangledMuxFamily.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
 #include <QRegularExpression>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <numeric>
+#include <random>
 #include <set>
 #include <string>
 
@@ -33,6 +37,7 @@ struct FamilyTally
     int refusedRoutable = 0;
     int untrueMessages = 0;
     int tooLarge = 0;
+    int atBound = 0;
     double slowestMs = 0;
 
     void print(const char *family) const
@@ -995,4 +1000,205 @@ TEST(KvRouteFamilies, LockedNetsOfPinsThatDriveAndListenAreDecided)
     EXPECT_EQ(tally.tooLarge, 0);
     EXPECT_GT(tally.routed, 200);
     EXPECT_GT(tally.refused, 100);
+}
+
+namespace {
+
+// What the router's answer comes to, the same whatever the order of a net's connections: "routed", "overused",
+// "bound" or "refused". A refusal names the first connection, in the net's order, that has no route: every
+// connection before it has a route of its own.
+std::string outcomeOf(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
+{
+    if (result.status == 0)
+        return "routed";
+    if (result.message.contains(QLatin1String("stopped at its bound")))
+        return "bound";
+    if (result.message.contains(QLatin1String("are overused between")))
+        return "overused";
+    static const QRegularExpression named(QStringLiteral("^Cannot route net '([^']*)'"));
+    const QString name = named.match(result.message).captured(1);
+    for (const KvRoutingConnection &connection : chip.nets.front()) {
+        if (KvRouter::netDisplayName([](const KvFitChipPort *port) { return port->name(); }, connection) == name)
+            return "refused";
+        const KvRoutingTree own = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                               KvRouteSearch::defaultMaxWorkUnits);
+        if (!own.sourceNode)
+            return "refused, naming a connection after " + connection.source->name().toStdString()
+                + ", which has no route of its own";
+    }
+    return "refused, naming no connection of the net";
+}
+
+// Whether the SAT solver, with far more conflicts than the router gives it, finds a route for the named connection
+// alone: a refusal that it routes is untrue.
+bool solverRoutesRefusedConnection(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
+{
+    static const QRegularExpression plain(QStringLiteral("^Cannot route net '([^']*)'$"));
+    const QRegularExpressionMatch match = plain.match(result.message);
+    for (const KvRoutingNet &net : chip.nets) {
+        for (const KvRoutingConnection &connection : net) {
+            if (!match.hasMatch() || connection.source->name() != match.captured(1))
+                continue;
+            const KvRouteSatSearch::Result decided = KvRouteSatSearch::decide(
+                *chip.graph, KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0), 1000000);
+            return decided.outcome != KvRouteSatSearch::Outcome::NoRoute;
+        }
+    }
+    return false;
+}
+
+// Routes every net of the chip at once: routed nets are a legal routing with no cost owner beyond its capacity
+// (by the reference's rules and the router's own check), refusals are confirmed by the reference where it can count
+// the routes, and refusals of one connection in the plain text by the SAT solver asked on its own.
+void holdChipToTheRules(const KvRouteShape &shape, FamilyTally &tally, const std::string &label)
+{
+    SCOPED_TRACE(label + ": " + shape.text());
+    const KvRouteFamilyChip chip(shape);
+    const KvRoutingResult result = chip.route();
+    ++tally.nets;
+    if (result.status == 0) {
+        ++tally.routed;
+        const KvCompleteRouteReference reference(*chip.graph, 2000000, &chip.muxTable);
+        std::string problem = overusedOwner(result, chip);
+        for (const KvRoutingNet &net : chip.nets) {
+            if (problem.empty())
+                problem = routingProblem(result, chip, net, reference);
+        }
+        EXPECT_EQ(problem, "");
+        return;
+    }
+    if (result.message.contains(QLatin1String("stopped at its bound"))) {
+        ++tally.atBound;
+        return;
+    }
+    ++tally.refused;
+    if (solverRoutesRefusedConnection(result, chip)) {
+        ++tally.untrueMessages;
+        ADD_FAILURE() << "the solver routes the refused connection: " << result.message.toStdString();
+    }
+}
+
+} // namespace
+
+// Chips unlike the other families': muxes of two to four inputs and one to three outputs drawn at random, a third of
+// them fixed, pins that drive and listen, and nets locked to one to three resources, alone or beside a second net,
+// on 15 to 31 muxes and on 44 to 300. Routings are legal, a single connection is refused only where the SAT solver
+// finds no route for it either, and few chips are left at a bound: fewer than the exact search alone, without the
+// solver and with a bound for each search only, left on the same draws (6, 4, 2 and 1 of them).
+TEST(KvRouteFamilies, TangledMuxChipsAreDecided)
+{
+    const struct
+    {
+        unsigned seed;
+        int draws;
+        int fewestMuxes;
+        int mostMuxes;
+        bool twoNets;
+        int mostAtBound;
+    } families[] = { { 1, 60, 15, 31, false, 2 }, { 11, 40, 15, 31, true, 2 }, { 21, 10, 44, 300, false, 0 },
+                     { 31, 6, 44, 300, true, 0 } };
+    for (const auto &family : families) {
+        KvTangledMuxFamily draws(family.seed);
+        std::mt19937 sizes(family.seed * 7 + 1);
+        FamilyTally tally;
+        for (int n = 0; n < family.draws; ++n) {
+            const int muxes = std::uniform_int_distribution<int>(family.fewestMuxes, family.mostMuxes)(sizes);
+            holdChipToTheRules(draws.draw(muxes, family.twoNets), tally,
+                               "seed " + std::to_string(family.seed) + ", draw " + std::to_string(n));
+        }
+        std::printf("tangled muxes, seed %u: %d chips, routed %d, refused %d, at a bound %d\n", family.seed,
+                    tally.nets, tally.routed, tally.refused, tally.atBound);
+        EXPECT_LE(tally.atBound, family.mostAtBound) << "seed " << family.seed;
+    }
+}
+
+// The draws of the tangled family from a seed, as one text each: a build that draws other shapes fails here.
+TEST(KvRouteFamilies, TheTangledFamilyDrawsTheSameShapes)
+{
+    KvTangledMuxFamily draws(1);
+    const KvRouteShape first = draws.draw(6, false);
+    const KvRouteShape second = draws.draw(6, true);
+    EXPECT_EQ(first.text(), "wires 8; m0 7,0,1,2>3,5,4; m1 4>1,3 fixed; m2 4,5>7; m3 1,7,6>5,2 =2,1,2; m4 6,0,2,1>7; "
+                            "m5 3>5,7 fixed; s0 4,1; s1 5,2; net iosrc 5>2,6 lock m4");
+    EXPECT_EQ(second.text(), "wires 8; m0 5,2,3,6>1,0 =1,1,2,0 f2,0; m1 4>0 fixed; m2 7>1,2 fixed; m3 4>0 fixed; m4 "
+                             "1,7,4>2,5 f1,1; m5 3,4,0,6>5,1; s0 0,5; s1 7,6; s2 4,0; net iosrc 7>2 lock m3 lock s1 "
+                             "iosrc 4>5,6 lock s2; net src 4>5");
+}
+
+// The shapes that were slow or undecided: a two-net set whose negotiation searched the same connections in full
+// round after round (refused after 104 s), a net that the exact search left at its bound though a route passes its
+// three locks (routed), and a net routed through two locks far from its cheapest walks, which with a connection from
+// a wire that reaches nothing is refused naming that connection, whether it is listed first or last.
+TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
+{
+    const std::string tangled = "wires 65; m0 2>0,3,4; m1 5,7>2,6; m2 8>5,9; m3 8>10; m4 10>11 fixed; m5 11,15>14; m6 "
+                                "12,13>14,16 =0,1; m7 4>10,9 fixed; m8 6>7,11 fixed; m9 20,5>13,19,18 f1,0,1; m10 "
+                                "11,18>12,4; m11 18,24>12,20,3 f1,1,0; m12 17,4>2,7; m13 14,6,1,13>0,9,15 =1,2,1,2; "
+                                "m14 24,2>31; m15 12,6,20>8,10,19; m16 36,7,13>17 =1,1,1; m17 20,36>0,3 fixed; m18 "
+                                "5,38,37>21,8,19 f2,2,0; m19 18,41,32,34>33 =0,1,1,0; m20 3,33,27>35,20 f2,0; m21 "
+                                "44,40,18,46>35; m22 30,1,8>2; m23 34,20,13,48>43,46,10 f2,1,0; m24 45>42,27 fixed; "
+                                "m25 46>7 fixed; m26 43,38>18,4; m27 9,43>40,37 fixed; m28 2,9>47 fixed; m29 "
+                                "28,42,37>25; m30 61,34,57,54>40,33,35; s0 0,11; s1 11,12; s2 13,1; s3 29,64; s4 "
+                                "13,51; s5 59,53; s6 60,28";
+    const struct
+    {
+        std::string shape;
+        const char *message;
+    } cases[] = {
+        { "wires 25; m0 15,20>12,7 fixed; m1 22,20,10>5 =0,1,0; m2 17,15,9,21>11,5,0; m3 14>13 fixed; m4 13>16 fixed; "
+          "m5 21,15,6>7,12,22; m6 17,4>16,3 fixed; m7 22,18,19,7>14; m8 11>3,4 fixed; m9 5,0,23,6>11; m10 "
+          "12,0,17,9>16 =1,1,1,2; m11 5>8,23 fixed; m12 10,1>6; m13 15,24,7,22>14,19,13 f1,1,1; m14 19,13,8>5,3; m15 "
+          "24,17,15,20>21,10 f2,1; m16 16,13,10,17>6,1,11 f1,1,1; m17 21,18,24,9>0,16,14 f0,0,2; m18 1,17>9 fixed; "
+          "m19 14>4 fixed; s0 23,10; s1 11,15; s2 15,21; s3 24,1; s4 7,22; s5 18,19; s6 18,4; net iosrc 18>17,13 lock "
+          "m19 iosrc 0>18,13 iosrc 1>3,24; net src 14>21",
+          "Resources 'w14' are overused between nets 'dst[13].i[0], src[3].o[0]'" },
+        { "wires 29; m0 6>17 fixed; m1 24,6>22,2 f1,0; m2 7,19,11>20,4,1; m3 8,22,11,3>9,0,14; m4 16,15>5,11,28 "
+          "f0,1,1; m5 17,13>23,10,3; m6 18,4>21,6,11; m7 11>1 fixed; m8 23>10 fixed; m9 9,1,27,6>7; m10 21>20 fixed; "
+          "m11 19>11 fixed; m12 12,15>10; m13 0,24,10>22,28; m14 7>21,24 fixed; m15 5,1,13,16>28,27,18; m16 "
+          "12,20,27>13; m17 9,14,18,12>16,26; m18 7>9,20 fixed; m19 21,8,26>17,11,5 f1,2,2; m20 6,15,14,2>4,3; m21 "
+          "24,7,0,14>17,8,1 =1,1,0,0 f2,2,0; m22 2>1,12 fixed; m23 10>16 fixed; s0 24,25; s1 15,11; s2 23,14; s3 9,7; "
+          "s4 28,7; s5 4,17; s6 25,10; s7 15,16; net iosrc 15>12,16 lock m23 lock m0 lock s6",
+          "Success!" },
+        { tangled + "; net iosrc 0>1 lock m4 lock m6", "Success!" },
+        { tangled + "; net src 50>1 iosrc 0>1 lock m4 lock m6", "Cannot route net 'src[0].o[0]'" },
+        { tangled + "; net iosrc 0>1 lock m4 lock m6 src 50>1", "Cannot route net 'src[1].o[0]'" },
+    };
+    for (const auto &c : cases) {
+        FamilyTally tally;
+        const KvRouteShape shape = KvRouteShape::fromText(c.shape);
+        ASSERT_EQ(shape.text(), c.shape);
+        holdChipToTheRules(shape, tally, "fixture");
+        const KvRouteFamilyChip chip(shape);
+        EXPECT_EQ(chip.route().message.toStdString(), c.message) << c.shape;
+    }
+}
+
+// A net comes to the same whatever the order of its connections: routed, refused, overused or left at the bound;
+// a refusal names the first connection, in the order given, that has no route.
+TEST(KvRouteFamilies, TheOrderOfANetsConnectionsDecidesNothing)
+{
+    KvTangledMuxFamily draws(5);
+    int permuted = 0;
+    for (int n = 0; n < 40; ++n) {
+        const KvRouteShape shape = draws.draw(20, false);
+        const KvRouteShape::Net &net = shape.nets.front();
+        if (net.size() < 2)
+            continue;
+        ++permuted;
+        std::vector<std::size_t> order(net.size());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::string first;
+        do {
+            KvRouteShape reordered = shape;
+            for (std::size_t i = 0; i < order.size(); ++i)
+                reordered.nets.front()[i] = net[order[i]];
+            SCOPED_TRACE(reordered.text());
+            const KvRouteFamilyChip chip(reordered);
+            const std::string outcome = outcomeOf(chip.route(), chip);
+            if (first.empty())
+                first = outcome;
+            EXPECT_EQ(outcome, first);
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+    EXPECT_GT(permuted, 10);
 }

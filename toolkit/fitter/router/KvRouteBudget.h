@@ -18,11 +18,13 @@ namespace orvia::config_toolkit::fitter::router {
 class KvRouteBudget
 {
 public:
-    // The routes full searches found for a connection in this run, and how many full searches it had.
+    // The routes full searches found for a connection in this run, how many full searches it had, and the rounds
+    // that asked for a route since the latest.
     struct Found
     {
         std::vector<KvRoutingTree> routes;
         int searches = 0;
+        int reusesSinceSearch = 0;
     };
 
     KvRouteBudget(std::size_t searchBound, std::size_t runBound)
@@ -40,11 +42,15 @@ public:
     // Whether the run's own bound, rather than that of one search, is what a search cut short stopped at.
     bool runSpent() const { return m_spent >= m_runBound; }
     Found &foundFor(const KvRoutingConnection *connection) { return m_found[connection]; }
+    // A net kept the routing of an earlier round since its search in a later one stopped at a bound.
+    void noteRoutingKept() { m_routingKept = true; }
+    bool routingKept() const { return m_routingKept; }
 
 private:
     std::size_t m_searchBound;
     std::size_t m_runBound;
     std::size_t m_spent = 0;
+    bool m_routingKept = false;
     std::unordered_map<const KvRoutingConnection *, Found> m_found;
 };
 

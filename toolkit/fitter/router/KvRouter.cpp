@@ -27,8 +27,10 @@ constexpr double kRequiredResourceCost = 0.1;
 // The share of the work bound a connection's search may take while it keeps to the inputs the net's other
 // connections have taken; the net's search together has the whole bound.
 constexpr std::size_t kSelectionShare = 8;
-// The full searches of one connection in a run before the routes they found are taken again.
+// The full searches of one connection in a run before the routes they found are taken again, and from then on the
+// rounds between two full searches.
 constexpr int kFullSearchesPerConnection = 3;
+constexpr int kReusesPerSearch = 10;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -98,26 +100,6 @@ void countSearches(KvRoutingStatistics *statistics, int searches)
         statistics->searches.back() += searches;
 }
 
-// What the connection asks of the route search, keeping to the selection, within the bound.
-KvRouteSearch::Request requestOf(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                 const KvMuxSelection &selection, std::size_t maxWorkUnits)
-{
-    KvRouteSearch::Request request;
-    request.source = graph.nodeOf(connection.source);
-    request.direction = int(connection.source->direction);
-    for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
-        request.required.push_back(graph.nodeOf(resource));
-    request.ports = portNodes(graph, connection);
-    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
-    request.step = selection.stepFilter();
-    request.choice = selection.choiceFilter();
-    request.cost = [&connection](const KvRoutingNode *node) {
-        return KvRouter::connectionNodeCost(connection.requiredResources, node);
-    };
-    request.maxWork = maxWorkUnits;
-    return request;
-}
-
 // A search of the connection within what the budget gives it (a share of the bound of one search), its work spent
 // from the budget.
 KvRoutingTree searchWithin(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
@@ -138,6 +120,15 @@ bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
                        [&selection](const KvMuxSelection::Choice &choice) { return selection.allows(choice); });
 }
 
+// Whether the route, once the net uses it, passes a cost owner beyond its capacity.
+bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
+{
+    return std::any_of(tree.children.begin(), tree.children.end(), [&net](const auto &entry) {
+        const KvRoutingNode *owner = entry.first->costOwner;
+        return owner->occupancy() + (owner->users.count(&net) ? 0 : 1) > owner->capacity;
+    });
+}
+
 // The route's price at the present costs, each cost owner once.
 double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
 {
@@ -150,34 +141,39 @@ double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
     return price;
 }
 
-// A route for the connection in a round of the negotiation. The first few searches of a connection in a run are
-// full ones, and the routes they find are kept; after that, where the quick search finds no legal route, the kept
-// route that keeps to the selection and is the cheapest at the present costs is taken again: the full search of a
-// connection whose quick route breaks a rule is the dear part of a round, and would find the same few routes round
-// after round.
+// A route for the connection of the net in a round of the negotiation. The first few searches of a connection in a
+// run are full ones, and the routes they find are kept; after that, a legal route of the quick search, or else the
+// kept route that keeps to the selection and is the cheapest at the present costs, is taken again where it leaves
+// every cost owner within its capacity: the full search of a connection whose quick route breaks a rule is the dear
+// part of a round, and would find the same few routes round after round. Where those routes congest, the cheapest is
+// taken all the same but every few rounds, when the connection is searched in full again, as the history of the
+// congestion may lead it elsewhere.
 KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                           const KvMuxSelection &selection, KvRouteBudget &budget, std::size_t share)
+                           const KvRoutingNet &net, const KvMuxSelection &selection, KvRouteBudget &budget,
+                           std::size_t share)
 {
     KvRouteBudget::Found &found = budget.foundFor(&connection);
     if (found.searches >= kFullSearchesPerConnection) {
         std::size_t work = 0;
         KvRoutingTree quick = KvRouter::findConnectionPath(graph, connection, selection, 0, &work);
         budget.spend(work);
-        if (quick.sourceNode)
-            return quick;
-        const KvRoutingTree *cheapest = nullptr;
+        const KvRoutingTree *cheapest = quick.sourceNode ? &quick : nullptr;
         for (const KvRoutingTree &route : found.routes) {
             if (keepsTo(selection, route)
                 && (!cheapest || priceOf(route, connection) < priceOf(*cheapest, connection)))
                 cheapest = &route;
         }
-        if (cheapest)
+        const bool searchedLately = ++found.reusesSinceSearch < kReusesPerSearch;
+        if (cheapest && (searchedLately || !wouldCongest(*cheapest, net)))
             return *cheapest;
     }
     ++found.searches;
+    found.reusesSinceSearch = 0;
     KvRoutingTree tree = searchWithin(graph, connection, selection, budget, share);
+    if (!tree.sourceNode)
+        return tree;
     const auto same = [&tree](const KvRoutingTree &route) { return route.children == tree.children; };
-    if (tree.sourceNode && std::none_of(found.routes.begin(), found.routes.end(), same))
+    if (std::none_of(found.routes.begin(), found.routes.end(), same))
         found.routes.push_back(tree);
     return tree;
 }
@@ -198,15 +194,6 @@ QString netFailure(const KvRoutingGraph &graph, const KvRoutingNet &net, const K
         }
     }
     return KvRouter::connectionFailure(portName, connection, tree, budget);
-}
-
-// Whether the route, once the net uses it, passes a cost owner beyond its capacity.
-bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
-{
-    return std::any_of(tree.children.begin(), tree.children.end(), [&net](const auto &entry) {
-        const KvRoutingNode *owner = entry.first->costOwner;
-        return owner->occupancy() + (owner->users.count(&net) ? 0 : 1) > owner->capacity;
-    });
 }
 
 } // namespace
@@ -260,6 +247,12 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (updateHistoryCosts(result.routes)) {
         result.status = -1;
         result.message = describeOveruse(portName, result.routes);
+        // The negotiation ran all its rounds, but some nets kept their routing since their searches met a bound.
+        if (budget.routingKept())
+            result.message += tr(" (some nets kept an earlier routing where their searches stopped at a bound; the "
+                                 "settings \"%1\" and \"%2\")")
+                                  .arg(QLatin1String(KvRouterOptions::maxWorkUnitsSetting),
+                                       QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
     } else {
         result.message = KvError::success().message();
     }
@@ -274,7 +267,7 @@ KvError KvRouter::refuseByWalks(const KvRoutingGraph &graph, const std::vector<K
         for (const KvRoutingConnection &connection : net) {
             std::size_t work = 0;
             const bool refuted = KvRouteSearch::walksRefute(
-                graph, requestOf(graph, connection, KvMuxSelection(), budget.forSearch()), &work);
+                graph, connectionRequest(graph, connection, KvMuxSelection(), budget.forSearch()), &work);
             budget.spend(work);
             if (!refuted)
                 continue;
@@ -294,6 +287,37 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
 {
     KvRouteBudget ownBudget(KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits);
     KvRouteBudget &budget = givenBudget ? *givenBudget : ownBudget;
+    // A net routed in an earlier round that a later one cannot route anew within a bound keeps its routing: the
+    // bound ends the search for a better one, and the negotiation goes on with what the net has.
+    KvRoutes before;
+    for (const KvRoutingConnection &connection : net) {
+        const auto existing = routes.find(&connection);
+        if (existing != routes.end())
+            before.emplace(&connection, existing->second);
+    }
+    const KvError error = routeNetInRound(graph, net, portName, iteration, historyFactor, presentFactor, routes,
+                                          statistics, budget);
+    if (error.code == 0 || iteration == 0 || before.size() != net.size() || !isBoundFailure(error, budget))
+        return error;
+    for (const KvRoutingConnection &connection : net)
+        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    for (auto &[connection, route] : before)
+        commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
+    budget.noteRoutingKept();
+    return KvError::success();
+}
+
+bool KvRouter::isBoundFailure(const KvError &error, const KvRouteBudget &budget)
+{
+    const QString message = error.message();
+    return message.endsWith(boundFailure(budget))
+        || message.endsWith(boundFailure(KvRouteBudget(budget.searchBound(), std::size_t(-1))));
+}
+
+KvError KvRouter::routeNetInRound(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
+                                  int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
+                                  KvRoutingStatistics *statistics, KvRouteBudget &budget)
+{
     // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
     // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
     // an iteration.
@@ -311,7 +335,7 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
         // net is routed together. A search cut short under their choices says nothing of the net.
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
         KvRoutingTree tree
-            = routeInRound(graph, connection, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
+            = routeInRound(graph, connection, net, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
         if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
             mayFollow = false;
             if (routeNetBehind(graph, net, connection, selection, historyFactor, presentFactor, routes, statistics,
@@ -335,7 +359,7 @@ bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, co
                               KvRoutes &routes, KvRoutingStatistics *statistics, KvRouteBudget &budget)
 {
     countSearches(statistics, 1);
-    KvRoutingTree leadRoute = searchWithin(graph, lead, KvMuxSelection(), budget);
+    KvRoutingTree leadRoute = routeInRound(graph, lead, net, KvMuxSelection(), budget, 1);
     if (!leadRoute.sourceNode || keepsTo(heldTo, leadRoute))
         return false;
     KvRoutes before;
@@ -352,7 +376,7 @@ bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, co
         countSearches(statistics, 1);
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
         KvRoutingTree tree
-            = searchWithin(graph, connection, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
+            = routeInRound(graph, connection, net, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
         if (!tree.sourceNode) {
             for (const KvRoutingConnection &routed : net)
                 ripUpConnection(routed, net, routes, historyFactor, presentFactor);
@@ -487,11 +511,30 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
     return !overused.empty();
 }
 
+KvRouteSearch::Request KvRouter::connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                                  const KvMuxSelection &selection, std::size_t maxWorkUnits)
+{
+    KvRouteSearch::Request request;
+    request.source = graph.nodeOf(connection.source);
+    request.direction = int(connection.source->direction);
+    for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
+        request.required.push_back(graph.nodeOf(resource));
+    request.ports = portNodes(graph, connection);
+    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
+    request.step = selection.stepFilter();
+    request.choice = selection.choiceFilter();
+    request.cost = [&connection](const KvRoutingNode *node) {
+        return connectionNodeCost(connection.requiredResources, node);
+    };
+    request.maxWork = maxWorkUnits;
+    return request;
+}
+
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                            const KvMuxSelection &selection, std::size_t maxWorkUnits,
                                            std::size_t *workDone)
 {
-    return KvRouteSearch::searchRoute(graph, requestOf(graph, connection, selection, maxWorkUnits), workDone);
+    return KvRouteSearch::searchRoute(graph, connectionRequest(graph, connection, selection, maxWorkUnits), workDone);
 }
 
 double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRoutingResource *> &required,

@@ -72,6 +72,12 @@ public:
     static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                             int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
                             KvRoutingStatistics *statistics = nullptr, KvRouteBudget *budget = nullptr);
+    // One round's routing of the net (routeNet less keeping an earlier routing at a bound).
+    static KvError routeNetInRound(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
+                                   int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
+                                   KvRoutingStatistics *statistics, KvRouteBudget &budget);
+    // Whether the failure is one of a search cut short at a bound.
+    static bool isBoundFailure(const KvError &error, const KvRouteBudget &budget);
     // The failure of the first connection of the nets, in order, that walks from its source show to have no route;
     // success when walks leave every connection open.
     static KvError refuseByWalks(const KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
@@ -102,6 +108,10 @@ public:
     static bool routeIsCongested(const KvRoutingTree &tree);
     // Adds each overused owner's occupancy to its history once; whether any owner is overused.
     static bool updateHistoryCosts(const KvRoutes &routes);
+    // What the connection asks of the route search (required resources in name order, then its ports), keeping to
+    // the selection, within the bound. The connection must outlive the request.
+    static KvRouteSearch::Request connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                                    const KvMuxSelection &selection, std::size_t maxWorkUnits);
     // The connection's route: a tree from its source whose branches end only at its ports, passing every locked
     // resource and keeping to the selection; a null source when there is none. workDone grows by the search's work.
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
