@@ -290,10 +290,16 @@ KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const
     // A net routed in an earlier round that a later one cannot route anew within a bound keeps its routing: the
     // bound ends the search for a better one, and the negotiation goes on with what the net has.
     KvRoutes before;
-    for (const KvRoutingConnection &connection : net) {
+    const auto congested = [&routes](const KvRoutingConnection &connection) {
         const auto existing = routes.find(&connection);
-        if (existing != routes.end())
-            before.emplace(&connection, existing->second);
+        return existing == routes.end() || routeIsCongested(existing->second);
+    };
+    if (iteration != 0 && std::any_of(net.begin(), net.end(), congested)) {
+        for (const KvRoutingConnection &connection : net) {
+            const auto existing = routes.find(&connection);
+            if (existing != routes.end())
+                before.emplace(&connection, existing->second);
+        }
     }
     const KvError error = routeNetInRound(graph, net, portName, iteration, historyFactor, presentFactor, routes,
                                           statistics, budget);
