@@ -16,7 +16,7 @@ namespace {
 // A state per direction (INPUT, OUTPUT, IN_OUT) and side a mux is entered by.
 constexpr int kSlotsPerNode = 6;
 // Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
-constexpr std::size_t kPairwiseAtMost = 6;
+constexpr std::size_t kPairwiseAtMost = 16;
 
 // Counts the clauses the solver learns, one per conflict: the measure of its work, the same on every machine.
 class LearntClauseCounter : public CaDiCaL::Learner
@@ -73,8 +73,12 @@ bool KvRouteSatSearch::buildStates()
     m_stateKey.assign(m_nodeCount * kSlotsPerNode, -1);
     m_allowed.assign(m_nodeCount, -1);
     m_isPort.assign(m_nodeCount, 0);
-    for (const KvRoutingNode *port : m_request.ports)
+    int portNodes = 0;
+    for (const KvRoutingNode *port : m_request.ports) {
+        portNodes += m_isPort[std::size_t(port->id)] ? 0 : 1;
         m_isPort[std::size_t(port->id)] = 1;
+    }
+    m_onePort = portNodes == 1;
     stateOf(m_request.source, m_request.direction, false);
     for (int s = 0; s < int(m_states.size()); ++s) {
         m_outBegin.push_back(int(m_steps.size()));
@@ -231,6 +235,89 @@ void KvRouteSatSearch::encode()
     encodeNodes();
     encodeTwoWayBars();
     encodeChoices();
+    suggestRoute();
+}
+
+void KvRouteSatSearch::suggestRoute()
+{
+    // Through the required nodes one after the other, each time to the nearest one left, and on to the ports: with
+    // one port the chain is a path, as the route is.
+    m_suggested.assign(m_states.size(), 0);
+    m_nodeSuggested.assign(m_nodeCount, 0);
+    m_suggested[0] = 1;
+    m_nodeSuggested[std::size_t(m_request.source->id)] = 1;
+    std::vector<char> wanted(m_nodeCount, 0);
+    std::vector<int> starts { 0 };
+    int left = 0;
+    for (const KvRoutingNode *node : m_request.required) {
+        if (!m_nodeSuggested[std::size_t(node->id)] && !wanted[std::size_t(node->id)]) {
+            wanted[std::size_t(node->id)] = 1;
+            ++left;
+        }
+    }
+    for (; left > 0; --left) {
+        const int reached = suggestWalk(starts, wanted);
+        if (reached < 0)
+            return;
+        wanted[std::size_t(m_states[std::size_t(reached)].node->id)] = 0;
+        starts.assign(1, reached);
+    }
+    for (const KvRoutingNode *port : m_request.ports) {
+        if (m_nodeSuggested[std::size_t(port->id)])
+            continue;
+        if (!m_onePort) {
+            starts.clear();
+            for (int s = 0; s < int(m_states.size()); ++s) {
+                if (m_suggested[std::size_t(s)])
+                    starts.push_back(s);
+            }
+        }
+        wanted[std::size_t(port->id)] = 1;
+        if (suggestWalk(starts, wanted) < 0)
+            return;
+        wanted[std::size_t(port->id)] = 0;
+    }
+}
+
+int KvRouteSatSearch::suggestWalk(const std::vector<int> &starts, const std::vector<char> &wanted)
+{
+    for (const bool avoid : { true, false }) {
+        const int reached = shortestWalk(starts, wanted, avoid);
+        if (reached < 0)
+            continue;
+        for (int s = reached; m_stepTo[std::size_t(s)] >= 0; s = m_steps[std::size_t(m_stepTo[std::size_t(s)])].tail) {
+            m_suggested[std::size_t(s)] = 1;
+            m_nodeSuggested[std::size_t(m_states[std::size_t(s)].node->id)] = 1;
+            m_solver->phase(stateLiteral(s));
+            m_solver->phase(stepLiteral(m_stepTo[std::size_t(s)]));
+        }
+        return reached;
+    }
+    return -1;
+}
+
+int KvRouteSatSearch::shortestWalk(const std::vector<int> &starts, const std::vector<char> &wanted, bool avoid)
+{
+    m_stepTo.assign(m_states.size(), -1);
+    std::vector<char> seen(m_states.size(), 0);
+    std::vector<int> open(starts);
+    for (const int start : starts)
+        seen[std::size_t(start)] = 1;
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        const int tail = open[i];
+        for (int k = m_outBegin[std::size_t(tail)]; k < m_outBegin[std::size_t(tail) + 1]; ++k) {
+            const int head = m_steps[std::size_t(k)].head;
+            const std::size_t node = std::size_t(m_states[std::size_t(head)].node->id);
+            if (seen[std::size_t(head)] || (avoid && m_nodeSuggested[node]))
+                continue;
+            seen[std::size_t(head)] = 1;
+            m_stepTo[std::size_t(head)] = k;
+            if (wanted[node])
+                return head;
+            open.push_back(head);
+        }
+    }
+    return -1;
 }
 
 void KvRouteSatSearch::encodeSteps()
@@ -255,7 +342,8 @@ void KvRouteSatSearch::encodeSteps()
         literals.clear();
         for (int k = m_outBegin[std::size_t(s)]; k < m_outBegin[std::size_t(s) + 1]; ++k)
             literals.push_back(stepLiteral(k));
-        if (state.node->isMux)
+        // A route to one port has one leaf: it is a path.
+        if (state.node->isMux || m_onePort)
             atMostOne(literals);
         // Off the ports a held state leads on.
         if (!m_isPort[std::size_t(state.node->id)]) {
@@ -267,29 +355,19 @@ void KvRouteSatSearch::encodeSteps()
 
 void KvRouteSatSearch::encodeNodes()
 {
-    m_heldLiteral.assign(m_nodeCount, 0);
     std::vector<int> literals;
     for (std::size_t n = 0; n < m_nodeCount; ++n) {
-        const int first = m_firstState[n];
-        if (first < 0)
-            continue;
-        if (m_states[std::size_t(first)].nextOfNode < 0) {
-            m_heldLiteral[n] = stateLiteral(first);
-            continue;
-        }
-        const int held = newVariable();
-        m_heldLiteral[n] = held;
         literals.clear();
-        for (int s = first; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
+        for (int s = m_firstState[n]; s >= 0; s = m_states[std::size_t(s)].nextOfNode)
             literals.push_back(stateLiteral(s));
-            addClause({ -stateLiteral(s), held });
-        }
         atMostOne(literals);
-        literals.push_back(-held);
+    }
+    for (const KvRoutingNode *target : m_targets) {
+        literals.clear();
+        for (int s = m_firstState[std::size_t(target->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode)
+            literals.push_back(stateLiteral(s));
         addClause(literals);
     }
-    for (const KvRoutingNode *target : m_targets)
-        addClause({ m_heldLiteral[std::size_t(target->id)] });
 }
 
 void KvRouteSatSearch::encodeTwoWayBars()
@@ -498,9 +576,11 @@ void KvRouteSatSearch::addCut(const std::vector<const KvRoutingNode *> &nodes)
         }
     }
     for (const KvRoutingNode *node : nodes) {
-        m_clause = entering;
-        m_clause.push_back(-m_heldLiteral[std::size_t(node->id)]);
-        addClause(m_clause);
+        for (int s = m_firstState[std::size_t(node->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
+            m_clause = entering;
+            m_clause.push_back(-stateLiteral(s));
+            addClause(m_clause);
+        }
     }
 }
 

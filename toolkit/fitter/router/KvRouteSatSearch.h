@@ -22,17 +22,18 @@ class KvRoutingNode;
 // non-fixed mux, the side it came in by) that a walk from the source reaches and from which a walk reaches a port: a
 // variable per state says that the route holds it, and one per step between two states that the route takes it.
 // Every state held but the source's has exactly one step in, a node is held in one state at most, a step's two ends
-// are held, every required node and port is held, a state held off the ports has a step out, a non-fixed mux has one
-// step out, no two steps join two nodes both ways, and no crossing of a mux with several select fields that the
-// choice filter bars is taken whole. Every legal route satisfies these rules, so where the solver finds no model there
-// is no route.
+// are held, every required node and port is held, a state held off the ports has a step out, a non-fixed mux (and,
+// on the way to one port, which is a path, every state) has one step out at most, no two steps join two nodes both
+// ways, and no crossing of a mux with several select fields that the choice filter bars is taken whole. Every legal
+// route satisfies these rules, so where the solver finds no model there is no route.
 //
 // What the rules let through is refused round by round, the solver keeping what it learnt: held states that no step
-// from the source reaches close a cycle, and a clause asks that a held node of it be entered from outside; a path
-// that leaves a cost-owner group and enters it again is barred by its steps. The tree of a model that passes both is
-// judged by KvRouteCheck before it is returned. Work is counted in the solver's conflicts, never in time, so that
-// the answer is the same on every machine. Variables are false unless the clauses ask otherwise, which keeps the
-// routes short; they are not the cheapest.
+// from the source reaches close a cycle, and a clause asks that a node of it be entered from outside; a path that
+// leaves a cost-owner group and enters it again is barred by its steps. The tree of a model that passes both is
+// judged by KvRouteCheck before it is returned. The solver's first guess is a chain of shortest walks through the
+// required nodes, nearest first, and on to the ports, every other variable false, so that it mostly only repairs
+// where the chain breaks a rule; the routes are short, not the cheapest. Work is counted in the solver's conflicts,
+// never in time, so that the answer is the same on every machine.
 class KvRouteSatSearch
 {
 public:
@@ -88,6 +89,15 @@ private:
     void encodeNodes();
     void encodeTwoWayBars();
     void encodeChoices();
+    // Sets the solver's first guess: shortest walks from the source through the required nodes, each time to the
+    // nearest one left, then on to each port (with several ports, from anywhere on the guess).
+    void suggestRoute();
+    // Suggests the shortest walk from the start states to a state of a wanted node, keeping off the nodes suggested
+    // so far where it can; the state reached, or -1.
+    int suggestWalk(const std::vector<int> &starts, const std::vector<char> &wanted);
+    // The breadth-first walk over the steps from the starts to the first state of a wanted node, the step into each
+    // state it reached in m_stepTo; the state, or -1.
+    int shortestWalk(const std::vector<int> &starts, const std::vector<char> &wanted, bool avoidSuggested);
     void atMostOne(const std::vector<int> &literals);
     void addClause(std::initializer_list<int> literals);
     void addClause(const std::vector<int> &literals);
@@ -99,13 +109,18 @@ private:
     void readModel();
     // Whether every target lies on the held states the source's steps reach.
     bool reachTargets();
-    // Clauses that refuse the model's cycles apart from the source and its paths that enter a group again; how many.
+    // Refuses each cycle of held states that the source does not reach; how many.
     int addCycleCuts();
+    // A node of the set that the route holds is entered from outside it.
     void addCut(const std::vector<const KvRoutingNode *> &nodes);
+    // Refuses each path of the reached tree that enters a cost-owner group it has left; how many.
     int addGroupBars();
+    // Bars the steps from the group's last node before the step to the step, which enters the group again.
     void barPathBack(int step);
+    // The reached tree of the model.
     KvRoutingTree takeTree() const;
     bool isLegal(const KvRoutingTree &tree) const;
+    // Bars the reached tree's steps together, for a reason no clause knows.
     void barTree();
 
     const KvRoutingGraph &m_graph;
@@ -114,11 +129,12 @@ private:
     std::size_t m_nodeCount = 0;
 
     // Per node: whether a route may enter it (-1: not asked yet), whether it is a port of the request, its first
-    // state (-1: none), the literal that it is held and a stamp to mark sets of nodes.
+    // state (-1: none) and a stamp to mark sets of nodes.
     std::vector<std::int8_t> m_allowed;
     std::vector<char> m_isPort;
+    // Whether the ports are one node: the route is then a path.
+    bool m_onePort = false;
     std::vector<int> m_firstState;
-    std::vector<int> m_heldLiteral;
     std::vector<std::uint32_t> m_nodeMark;
     std::uint32_t m_nodeStamp = 0;
     // Per owner: how many nodes of its group the path walked holds.
@@ -146,6 +162,10 @@ private:
     std::vector<int> m_stepIn;
     std::vector<char> m_reached;
     std::vector<int> m_walkMark;
+    // The solver's first guess: its states, their nodes, and the step into each state of the latest walk.
+    std::vector<char> m_suggested;
+    std::vector<char> m_nodeSuggested;
+    std::vector<int> m_stepTo;
 };
 
 } // namespace orvia::config_toolkit::fitter::router
