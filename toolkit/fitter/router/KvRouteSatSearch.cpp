@@ -13,6 +13,11 @@ namespace orvia::config_toolkit::fitter::router {
 
 namespace {
 
+// The variables a round of the solver assigns for the work of one conflict, and the steps of its search (decisions
+// and conflicts) it may take per conflict of the budget.
+constexpr std::uint64_t kVariablesPerConflict = 2;
+constexpr std::uint64_t kStepsPerConflict = 8;
+
 // A state per direction (INPUT, OUTPUT, IN_OUT) and side a mux is entered by.
 constexpr int kSlotsPerNode = 6;
 // Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
@@ -30,6 +35,24 @@ public:
     void learn(int) override { }
 
     std::uint64_t count = 0;
+};
+
+// Counts the times the solver asks whether to stop, once a step of its search (a decision or a conflict, each with
+// its propagation), and stops it past a limit: conflicts alone do not bound a round that propagates much and meets
+// few.
+class StepCounter : public CaDiCaL::Terminator
+{
+public:
+    explicit StepCounter(std::uint64_t limit)
+        : m_limit(limit)
+    {
+    }
+    bool terminate() override { return ++steps > m_limit; }
+
+    std::uint64_t steps = 0;
+
+private:
+    std::uint64_t m_limit;
 };
 
 // Whether a route at the mux, coming from previous, came in by one of its inputs (KvRoutingGraph::edgesOf).
@@ -227,6 +250,9 @@ void KvRouteSatSearch::encode()
 {
     m_solver = std::make_unique<CaDiCaL::Solver>();
     m_solver->set("quiet", 1);
+    // The lucky assignments it tries first each propagate the whole formula, in every round, for routes that a
+    // round seldom finds so.
+    m_solver->set("lucky", 0);
     // Decisions try false first: a model holds few states unless the clauses ask for more.
     m_solver->set("phase", 0);
     m_variables = int(m_states.size() + m_steps.size());
@@ -449,17 +475,21 @@ KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget)
 {
     LearntClauseCounter counter;
     m_solver->connect_learner(&counter);
+    StepCounter stepper(conflictBudget * kStepsPerConflict);
+    m_solver->connect_terminator(&stepper);
     Result result;
     for (;;) {
-        if (result.conflicts >= conflictBudget)
+        if (result.conflicts >= conflictBudget || stepper.steps > conflictBudget * kStepsPerConflict)
             break;
         const std::uint64_t left = conflictBudget - result.conflicts;
         m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
         const std::uint64_t before = counter.count;
         const int status = m_solver->solve();
         ++result.solves;
-        // A round costs at least one conflict, so that the budget bounds the rounds as well.
-        result.conflicts += std::max<std::uint64_t>(1, counter.count - before);
+        // A round costs at least a conflict per so many variables, as it gives each of them a value and the solver
+        // takes up its clauses again, so that the budget bounds the rounds as well, however few conflicts they meet.
+        const std::uint64_t roundCost = 1 + std::uint64_t(m_variables) / kVariablesPerConflict;
+        result.conflicts += std::max<std::uint64_t>(roundCost, counter.count - before);
         if (status == 20) {
             result.outcome = m_exact ? Outcome::NoRoute : Outcome::Unknown;
             break;
@@ -482,6 +512,8 @@ KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget)
         barTree();
     }
     m_solver->disconnect_learner();
+    m_solver->disconnect_terminator();
+    result.steps = stepper.steps;
     return result;
 }
 

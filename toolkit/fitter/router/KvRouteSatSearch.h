@@ -45,6 +45,8 @@ public:
         KvRoutingTree tree;
         // The conflicts the solver met and the times it was called.
         std::uint64_t conflicts = 0;
+        // The steps of the solver's search: its decisions and conflicts.
+        std::uint64_t steps = 0;
         int solves = 0;
     };
 
