@@ -447,13 +447,8 @@ void routeSelectingGrids(benchmark::State &state)
 {
     orvia::test::KvRouteFamilies families(4908);
     std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
-    for (int n = 0; n < 80; ++n) {
-        const int rows = families.uniform(4, 6);
-        const int columns = families.uniform(5, 7);
-        const int muxes = families.uniform(26, 60);
-        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(
-            families.selectingGrid(rows, columns, muxes, families.uniform(6, 10))));
-    }
+    for (int n = 0; n < 80; ++n)
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>(families.plainSelectingGrid()));
     routeFamilyChips(state, chips);
 }
 BENCHMARK(routeSelectingGrids)->Iterations(1)->Unit(benchmark::kMillisecond);

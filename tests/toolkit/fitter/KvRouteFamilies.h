@@ -294,7 +294,9 @@ private:
     std::map<int, const config_toolkit::fitter::fitlib::KvFitChipPort *> m_targetPorts;
 };
 
-// The seeded generators of the route families.
+// The seeded generators of the route families. Each value is drawn in a statement of its own: a compiler may evaluate
+// the arguments of a call in any order, and a seed must draw the same nets whichever compiler builds the tests, since
+// the tests record the draws they hold the router to.
 class KvRouteFamilies
 {
 public:
@@ -325,7 +327,9 @@ public:
     // one connection (one target, now and then two) without locks: the lock tests choose the locks.
     KvRouteShape singleConnectionGraph()
     {
-        KvRouteShape shape = randomWires(uniform(2, 6), 1, uniform(2, 6));
+        const int muxes = uniform(2, 6);
+        const int switches = uniform(2, 6);
+        KvRouteShape shape = randomWires(muxes, 1, switches);
         KvRouteShape::Connection connection;
         connection.source = uniform(0, shape.wires - 1);
         connection.targets.push_back(otherWire(shape.wires, connection.source));
@@ -372,7 +376,9 @@ public:
         }
         addRandomMuxes(shape, regionMuxes - int(shape.muxes.size()), 1, 3);
         const int gate = shape.wires++;
-        shape.muxes.push_back({ { uniform(0, regionWires - 1), uniform(0, regionWires - 1) }, { gate } });
+        const int firstInput = uniform(0, regionWires - 1);
+        const int secondInput = uniform(0, regionWires - 1);
+        shape.muxes.push_back({ { firstInput, secondInput }, { gate } });
         if (shape.muxes.back().inputs[0] == shape.muxes.back().inputs[1])
             shape.muxes.back().inputs.pop_back();
         std::vector<int> behindGate;
@@ -545,14 +551,32 @@ public:
         KvRouteShape::Net net;
         for (int c = 0; c < connections; ++c) {
             KvRouteShape::Connection connection;
-            connection.source = at(uniform(0, rows - 1), uniform(0, 1));
-            connection.targets.push_back(chance(80) ? common : at(uniform(0, rows - 1), uniform(2, columns - 1)));
+            const int sourceRow = uniform(0, rows - 1);
+            const int sourceColumn = uniform(0, 1);
+            connection.source = at(sourceRow, sourceColumn);
+            if (chance(80)) {
+                connection.targets.push_back(common);
+            } else {
+                const int targetRow = uniform(0, rows - 1);
+                const int targetColumn = uniform(2, columns - 1);
+                connection.targets.push_back(at(targetRow, targetColumn));
+            }
             if (connection.targets.front() == connection.source)
                 connection.targets.front() = common;
             net.push_back(connection);
         }
         shape.nets.push_back(std::move(net));
         return shape;
+    }
+
+    // A selecting grid of 4-6 x 5-7 wires with 26-60 muxes and one net of 6-10 connections, without locks.
+    KvRouteShape plainSelectingGrid()
+    {
+        const int rows = uniform(4, 6);
+        const int columns = uniform(5, 7);
+        const int muxes = uniform(26, 60);
+        const int connections = uniform(6, 10);
+        return selectingGrid(rows, columns, muxes, connections);
     }
 
     enum class GridSize {
@@ -623,7 +647,9 @@ public:
     // by its outputs, by one select value or another, and the cheapest of those ways need not be one that goes on.
     KvRouteShape directedLockedNet()
     {
-        KvRouteShape shape = randomWires(uniform(2, 5), 1, uniform(2, 5));
+        const int selecting = uniform(2, 5);
+        const int switches = uniform(2, 5);
+        KvRouteShape shape = randomWires(selecting, 1, switches);
         splitSelectFields(shape, 50);
         for (int f = uniform(1, 3); f > 0; --f) {
             const auto [input, output] = twoWires(shape.wires);
@@ -818,7 +844,9 @@ private:
 
     KvRouteShape randomSelectingGraph()
     {
-        KvRouteShape shape = randomWires(uniform(3, 7), 2, uniform(1, 4));
+        const int muxes = uniform(3, 7);
+        const int switches = uniform(1, 4);
+        KvRouteShape shape = randomWires(muxes, 2, switches);
         const int common = uniform(0, shape.wires - 1);
         KvRouteShape::Net net;
         for (int c = uniform(2, 4); c > 0; --c) {

@@ -8,10 +8,13 @@
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -57,6 +60,13 @@ struct FamilyDraw
     const char *shape;
     const char *message;
 };
+
+// How many of the draws are recorded as refused.
+template<std::size_t N> int refusalsAmong(const FamilyDraw (&draws)[N])
+{
+    return int(std::count_if(std::begin(draws), std::end(draws),
+                             [](const FamilyDraw &draw) { return std::string(draw.message) != "Success!"; }));
+}
 
 const KvRoutingConnection *connectionNamed(const KvRoutingNet &net, const QString &name)
 {
@@ -345,6 +355,18 @@ std::vector<std::pair<std::string, std::vector<KvRouteShape::Lock>>> lockSets(Sw
     return sets;
 }
 
+// A graph without a route of 3 to 6 wires around the source, 3 to 8 muxes and one to three targets, behind either
+// kind of gate.
+KvRouteShape smallNoRouteGraph(KvRouteFamilies &families)
+{
+    const bool forks = families.chance(50);
+    const int regionWires = families.uniform(3, 6);
+    const int regionMuxes = families.uniform(3, 8);
+    const int targets = families.uniform(forks ? 2 : 1, 3);
+    return families.noRouteGraph(regionWires, regionMuxes, targets,
+                                 forks ? KvRouteFamilies::Gate::Forks : KvRouteFamilies::Gate::TurnsBack);
+}
+
 KvRouteShape::Connection routeTo(int source, std::vector<int> targets, std::vector<KvRouteShape::Lock> locks = {})
 {
     return { source, std::move(targets), std::move(locks) };
@@ -444,6 +466,72 @@ TEST(KvCompleteRouteReference, CountsTheRoutesOfHandWorkedGraphs)
     }
 }
 
+// The first ten draws of each family from the seed its tests take, by a digest of their one-line texts: the recorded
+// draws and the texts expected of them were settled on these nets, so a build that draws other nets from the same
+// seeds (a compiler that evaluates a call's arguments in another order, a standard library that draws its numbers
+// otherwise) fails here, naming the family, instead of holding the router to nets nobody settled.
+TEST(KvRouteFamilies, EachFamilyDrawsTheRecordedNets)
+{
+    using Size = KvRouteFamilies::GridSize;
+    using Draw = std::function<KvRouteShape(KvRouteFamilies &)>;
+    const auto lockedGrid = [](Size size, bool loops) -> Draw {
+        return [size, loops](KvRouteFamilies &families) {
+            KvRouteShape shape = families.selectingGridOf(size, loops);
+            families.lockOnRandomRoutes(shape, 33);
+            return shape;
+        };
+    };
+    const struct
+    {
+        const char *family;
+        unsigned seed;
+        Draw draw;
+        const char *digest;
+    } cases[] = {
+        { "shared selects, no locks", 4901, [](KvRouteFamilies &f) { return f.sharedSelectNet(false); },
+          "fc90b74d8399566e" },
+        { "shared selects, random locks", 4902, [](KvRouteFamilies &f) { return f.sharedSelectNet(true); },
+          "07ff6a217b6e939f" },
+        { "one connection, locks on, beside and off the way", 4903,
+          [](KvRouteFamilies &f) { return f.singleConnectionGraph(); }, "aa34d6f2e5d6714b" },
+        { "no route, small", 4904, smallNoRouteGraph, "f6cd8db12a04805d" },
+        { "no route, 85 nodes", 4905,
+          [](KvRouteFamilies &f) { return f.noRouteGraph(32, 42, 1, KvRouteFamilies::Gate::TurnsBack); },
+          "7c50bc8563ef5c4c" },
+        { "no route, 68 nodes", 4906,
+          [](KvRouteFamilies &f) { return f.noRouteGraph(27, 29, 6, KvRouteFamilies::Gate::Forks); },
+          "f5c69bb2a0b84bd6" },
+        { "selecting grids", 4908, [](KvRouteFamilies &f) { return f.plainSelectingGrid(); }, "7c08258dd4f10317" },
+        { "shared selects, a field per output", 4910,
+          [](KvRouteFamilies &f) {
+              KvRouteShape shape = f.sharedSelectNet(f.chance(50));
+              f.splitSelectFields(shape, 70);
+              return shape;
+          },
+          "1329123bb8405035" },
+        { "nets competing for the buses", 6301, [](KvRouteFamilies &f) { return f.competingBusNets(); },
+          "f2dad6a1ca47db65" },
+        { "locked on their own routes, 24-61 muxes", 6301, lockedGrid(Size::Small, false), "482550bf0afee705" },
+        { "locked on their own routes, 118-168 muxes", 6301, lockedGrid(Size::Medium, false), "8266657cea618a85" },
+        { "locked on their own routes, 240-300 muxes", 6321, lockedGrid(Size::Large, false), "e91bda682492643e" },
+        { "locked grids with loops, 24-61 muxes", 6401, lockedGrid(Size::Small, true), "7e028a9fd99cfb6f" },
+        { "locked grids with loops, 118-168 muxes", 6402, lockedGrid(Size::Medium, true), "d95f5ffedaf9b8a3" },
+        { "locked grids with loops, 240-300 muxes", 6403, lockedGrid(Size::Large, true), "45fa07e5314c61ed" },
+        { "locked connections to two targets, 30-300 muxes", 6901,
+          [](KvRouteFamilies &f) { return f.lockedMuxTwoTargets(30, 300); }, "47216d5d12049b6a" },
+        { "locked nets of pins that drive and listen", 6931, [](KvRouteFamilies &f) { return f.directedLockedNet(); },
+          "3ac9619dd58f4599" },
+    };
+    for (const auto &c : cases) {
+        KvRouteFamilies families(c.seed);
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        for (int n = 0; n < 10; ++n)
+            digest.addData(QByteArray::fromStdString(c.draw(families).text() + "\n"));
+        EXPECT_EQ(digest.result().toHex().left(16).toStdString(), c.digest)
+            << c.family << " (seed " << c.seed << ") draws other nets than those its tests were settled on";
+    }
+}
+
 // Nets of two to four connections meeting in selecting muxes, without locks: the router routes every net that has a
 // routing with one input per mux, legally, and refuses only nets without one, saying why truly.
 TEST(KvRouteFamilies, SharedSelectingMuxesWithoutLocks)
@@ -487,13 +575,8 @@ TEST(KvRouteFamilies, GraphsWithoutARouteAreToldSo)
     KvRouteFamilies families(4904);
     const QString plain = QStringLiteral("Cannot route net 'src[0].o[0]'");
     FamilyTally small;
-    for (int g = 0; g < 80; ++g) {
-        const bool forks = families.chance(50);
-        const KvRouteShape shape
-            = families.noRouteGraph(families.uniform(3, 6), families.uniform(3, 8), families.uniform(forks ? 2 : 1, 3),
-                                    forks ? KvRouteFamilies::Gate::Forks : KvRouteFamilies::Gate::TurnsBack);
-        EXPECT_EQ(compareWithReference(shape, small, "graph " + std::to_string(g)), plain);
-    }
+    for (int g = 0; g < 80; ++g)
+        EXPECT_EQ(compareWithReference(smallNoRouteGraph(families), small, "graph " + std::to_string(g)), plain);
     small.print("no route, small");
     EXPECT_EQ(small.routable, 0);
     EXPECT_EQ(small.tooLarge, 0);
@@ -691,13 +774,8 @@ TEST(KvRouteFamilies, SelectingGridsAreDecided)
 {
     KvRouteFamilies families(4908);
     FamilyTally tally;
-    for (int n = 0; n < 40; ++n) {
-        const int rows = families.uniform(4, 6);
-        const int columns = families.uniform(5, 7);
-        const int muxes = families.uniform(26, 60);
-        const KvRouteShape shape = families.selectingGrid(rows, columns, muxes, families.uniform(6, 10));
-        compareWithReference(shape, tally, "grid " + std::to_string(n), 5000);
-    }
+    for (int n = 0; n < 40; ++n)
+        compareWithReference(families.plainSelectingGrid(), tally, "grid " + std::to_string(n), 5000);
     tally.print("selecting grids");
 }
 
@@ -861,6 +939,8 @@ TEST(KvRouteFamilies, LockedNetsOfUpTo300MuxesWhoseRoutesWindFarAreDecided)
     }
     tally.print("locked nets of 240-300 muxes that ended at the bound");
     EXPECT_GE(locked, int(std::size(cases)));
+    // Each recorded refusal is one the reference proves (a connection without any route), not only the router's.
+    EXPECT_EQ(tally.refused, refusalsAmong(cases));
 }
 
 // Grids that wrap round like a torus, whose connections a user has partly locked: the ways between two wires go round
@@ -960,6 +1040,8 @@ TEST(KvRouteFamilies, LockedConnectionsToTwoTargetsThatEndedAtTheBoundAreDecided
         EXPECT_EQ(compareWithReference(shape, tally, label, 5000).toStdString(), c.message) << label;
     }
     tally.print("locked connections to two targets that ended at the bound");
+    // Each recorded refusal is one the reference proves (a lock off every walk to the targets).
+    EXPECT_EQ(tally.refused, refusalsAmong(cases));
 }
 
 // A pin that drives and listens, on wire S, and a connection locked to mux M (inputs I and W, output O) on its way to
