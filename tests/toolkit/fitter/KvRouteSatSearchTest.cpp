@@ -40,29 +40,12 @@ const char *nameOf(Outcome outcome)
     return "Unknown";
 }
 
-// The connection's request as the router makes it (KvRouter::findConnectionPath), keeping to the selection. The
-// connection must outlive the request.
+// The connection's request as the router makes it, keeping to the selection. The connection must outlive the
+// request.
 KvRouteSearch::Request requestFor(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                   const KvMuxSelection &selection = KvMuxSelection())
 {
-    KvRouteSearch::Request request;
-    request.source = graph.nodeOf(connection.source);
-    request.direction = int(connection.source->direction);
-    std::vector<const KvFitChipRoutingResource *> required(connection.requiredResources.begin(),
-                                                           connection.requiredResources.end());
-    std::sort(required.begin(), required.end(),
-              [](const auto *a, const auto *b) { return a->qualifiedName() < b->qualifiedName(); });
-    for (const KvFitChipRoutingResource *resource : required)
-        request.required.push_back(graph.nodeOf(resource));
-    for (const KvFitChipPort *port : connection.targets)
-        request.ports.push_back(graph.nodeOf(port));
-    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
-    request.step = selection.stepFilter();
-    request.choice = selection.choiceFilter();
-    request.cost = [&connection](const KvRoutingNode *node) {
-        return KvRouter::connectionNodeCost(connection.requiredResources, node);
-    };
-    return request;
+    return KvRouter::connectionRequest(graph, connection, selection, KvRouteSearch::defaultMaxWorkUnits);
 }
 
 // Why a routed result is not a legal route of the request, by the router's own check; empty when it is one.

@@ -14,14 +14,7 @@ KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingN
     , m_routes(net.size())
 {
     // Connections with locked resources first: they have the fewest routes, and the others keep to their values.
-    for (std::size_t i = 0; i < net.size(); ++i) {
-        if (!net[i].requiredResources.empty())
-            m_order.push_back(i);
-    }
-    for (std::size_t i = 0; i < net.size(); ++i) {
-        if (net[i].requiredResources.empty())
-            m_order.push_back(i);
-    }
+    m_order = KvRouter::searchOrder(graph, net);
 }
 
 KvJointNetSearch::Outcome KvJointNetSearch::search()

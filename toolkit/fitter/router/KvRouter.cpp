@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 #include <set>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -178,20 +180,22 @@ KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnectio
     return tree;
 }
 
-// The failure of a net whose connection found no route. A search cut short says nothing of the net while another
-// of its connections has no route on its own: the first of those in the net's order is named instead, so that the
-// net comes to the same whatever the order of its connections.
+// The failure of a net whose connection found no route, naming the first connection in the net's order that has no
+// route on its own: the connections are searched in an order of their own, and a search cut short says nothing of
+// the net while another connection has no route, so that the net comes to the same whatever the order of its
+// connections.
 QString netFailure(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                    const KvRoutingConnection &connection, const KvRoutingTree &tree, KvRouteBudget &budget)
 {
-    if (tree.searchStoppedAtBound) {
-        for (const KvRoutingConnection &other : net) {
-            if (&other == &connection)
-                continue;
-            const KvRoutingTree otherTree = searchWithin(graph, other, KvMuxSelection(), budget);
-            if (!otherTree.sourceNode && !otherTree.searchStoppedAtBound)
-                return KvRouter::connectionFailure(portName, other, otherTree, budget);
+    for (const KvRoutingConnection &other : net) {
+        if (&other == &connection) {
+            if (!tree.searchStoppedAtBound)
+                break;
+            continue;
         }
+        const KvRoutingTree otherTree = searchWithin(graph, other, KvMuxSelection(), budget);
+        if (!otherTree.sourceNode && !otherTree.searchStoppedAtBound)
+            return KvRouter::connectionFailure(portName, other, otherTree, budget);
     }
     return KvRouter::connectionFailure(portName, connection, tree, budget);
 }
@@ -328,7 +332,8 @@ KvError KvRouter::routeNetInRound(KvRoutingGraph &graph, const KvRoutingNet &net
     // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
     // an iteration.
     bool mayFollow = iteration != 0;
-    for (const KvRoutingConnection &connection : net) {
+    for (const std::size_t index : searchOrder(graph, net)) {
+        const KvRoutingConnection &connection = net[index];
         if (iteration != 0) {
             const auto existing = routes.find(&connection);
             if (existing != routes.end() && !routeIsCongested(existing->second))
@@ -376,7 +381,8 @@ bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, co
         ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     }
     commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
-    for (const KvRoutingConnection &connection : net) {
+    for (const std::size_t index : searchOrder(graph, net)) {
+        const KvRoutingConnection &connection = net[index];
         if (&connection == &lead)
             continue;
         countSearches(statistics, 1);
@@ -404,7 +410,8 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
     // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
     // take one input per mux are the net's routing. Until the net is routed they stay in the table uncounted, as
     // the routes found before a failure.
-    for (const KvRoutingConnection &connection : net) {
+    for (const std::size_t index : searchOrder(graph, net)) {
+        const KvRoutingConnection &connection = net[index];
         countSearches(statistics, 1);
         KvRoutingTree tree = searchWithin(graph, connection, KvMuxSelection(), budget);
         if (!tree.sourceNode)
@@ -515,6 +522,29 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
     for (KvRoutingNode *owner : overused)
         owner->history += owner->occupancy();
     return !overused.empty();
+}
+
+std::vector<std::size_t> KvRouter::searchOrder(const KvRoutingGraph &graph, const KvRoutingNet &net)
+{
+    // Where the connection lies: its locks, its direction and the cost owners of its source, targets and locked
+    // resources, each list in owner order.
+    using Place = std::tuple<bool, int, int, std::vector<int>, std::vector<int>>;
+    const auto ownerIds = [&graph](const auto &resources) {
+        std::vector<int> ids;
+        for (const auto *resource : resources)
+            ids.push_back(graph.nodeOf(resource)->costOwner->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    std::vector<Place> places;
+    for (const KvRoutingConnection &connection : net)
+        places.emplace_back(connection.requiredResources.empty(), int(connection.source->direction),
+                            graph.nodeOf(connection.source)->costOwner->id, ownerIds(connection.targets),
+                            ownerIds(connection.requiredResources));
+    std::vector<std::size_t> order(net.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+    return order;
 }
 
 KvRouteSearch::Request KvRouter::connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,

@@ -89,6 +89,10 @@ public:
     static bool routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutingConnection &lead,
                                const KvMuxSelection &heldTo, double historyFactor, double presentFactor,
                                KvRoutes &routes, KvRoutingStatistics *statistics, KvRouteBudget &budget);
+    // The order in which the net's connections are searched: those with locked resources first, then by where they
+    // lie in the graph (the cost owners of their source, targets and locked resources), so that what the searches
+    // come to does not depend on the order in which the net lists its connections.
+    static std::vector<std::size_t> searchOrder(const KvRoutingGraph &graph, const KvRoutingNet &net);
     // Rips up the net's connections and routes them together (KvJointNetSearch).
     static KvError routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                                     double historyFactor, double presentFactor, KvRoutes &routes,
