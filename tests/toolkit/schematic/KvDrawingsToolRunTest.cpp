@@ -62,8 +62,8 @@ TEST(KvDrawingsToolRun, PlatformThatCannotStartEndsTheRunNamingIt)
     const char *const platforms[] = { "xcb", "wayland", "no-such-platform" };
     std::vector<QStringList> commands;
     for (const char *platform : platforms) {
-        commands.push_back({ drawingsProgram, QStringLiteral("-platform"), QString::fromLatin1(platform),
-                             devicesToDraw, out.filePath(QString::fromLatin1(platform)) });
+        commands.push_back({ drawingsProgram, QStringLiteral("-platform"), QString::fromLatin1(platform), devicesToDraw,
+                             out.filePath(QString::fromLatin1(platform)) });
     }
     const std::vector<KvParallelRun> runs = runAll(commands);
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -87,14 +87,17 @@ TEST(KvDrawingsToolRun, X11PlatformOnADisplayThatDoesNotAnswerEndsNamingIt)
     ASSERT_TRUE(out.isValid());
     QProcessEnvironment environment = withoutDisplay();
     environment.insert(QStringLiteral("DISPLAY"), silent.name());
-    const KvParallelRun run = orvia::test::runInParallel(
-        { { { drawingsProgram, QStringLiteral("-platform"), QStringLiteral("xcb"), devicesToDraw, out.path() },
-            QString() } },
-        environment, runTimeoutMs).front();
+    const KvParallelRun run
+        = orvia::test::runInParallel(
+              { { { drawingsProgram, QStringLiteral("-platform"), QStringLiteral("xcb"), devicesToDraw, out.path() },
+                  QString() } },
+              environment, runTimeoutMs)
+              .front();
     ASSERT_TRUE(run.finished) << "the run waited on the display";
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(
-        QStringLiteral("kv_drawings: the platform 'xcb' cannot start: the display '%1' did not answer").arg(silent.name())))
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("kv_drawings: the platform 'xcb' cannot start: the display '%1' did not answer")
+                             .arg(silent.name())))
         << run.err.toStdString();
 }
 
@@ -154,11 +157,14 @@ TEST(KvDrawingsToolRun, RunsEndCleanlyUnderAnAddressSpaceLimit)
     };
     const orvia::test::KvLimitedCommand command = [&out, &limited](qint64 bytes, int index) {
         return orvia::test::KvParallelCommand {
-            limited(bytes) + QStringList { devicesToDraw, out.filePath(QString::number(index)) }, QString() };
+            limited(bytes) + QStringList { devicesToDraw, out.filePath(QString::number(index)) }, QString()
+        };
     };
     // Without arguments the program tells its usage and ends.
     const qint64 loaded = orvia::test::leastLoadableLimit(
-        [&limited](qint64 bytes, int) { return orvia::test::KvParallelCommand { limited(bytes), QString() }; },
+        [&limited](qint64 bytes, int) {
+            return orvia::test::KvParallelCommand { limited(bytes), QString() };
+        },
         withoutDisplay());
     // From there, in steps of a mebibyte, through the limits where the platform's and the fonts' libraries and the
     // painting ran out of memory, and two well past the run's whole need.
@@ -292,17 +298,21 @@ FontFile systemFont(const QString &path)
 // maps is painted from it all the same, whatever stands in for it.
 TEST(KvDrawingsToolRun, AFontThatLacksCharactersTheDrawingsWriteEndsTheRunBeforeItDraws)
 {
-    // Of fonts-urw-base35: its Type 1 form, which maps the letters through the font's own encoding.
+    // Of fonts-urw-base35: its Type 1 form, which maps the letters through the font's own encoding, and OpenType
+    // forms of it and of the Greek symbol font, whose Unicode maps give the letters' own codes to their symbols.
     const FontFile symbols = systemFont(QStringLiteral("/usr/share/fonts/type1/urw-base35/D050000L.t1"));
+    const FontFile openSymbols = systemFont(QStringLiteral("/usr/share/fonts/opentype/urw-base35/D050000L.otf"));
+    const FontFile greek = systemFont(QStringLiteral("/usr/share/fonts/opentype/urw-base35/StandardSymbolsPS.otf"));
     const FontFile sans = systemFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     const FontFile mono = systemFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
-    for (const FontFile *font : { &symbols, &sans, &mono })
+    for (const FontFile *font : { &symbols, &openSymbols, &greek, &sans, &mono })
         ASSERT_FALSE(font->bytes.isEmpty()) << font->name.toStdString() << " is not installed (make deps)";
     // The example library with a pin named with a Hebrew letter, which DejaVu Sans holds and DejaVu Sans Mono lacks.
     const orvia::test::KvEditedLibrary hebrew(libraryDevices, { { "tvk5/tvk52/wexel/pins.kvdata", "XRES", "XRאS" } });
     const QString hebrewPin = hebrew.devices() + QStringLiteral("/tvk5/tvk53");
-    const QString symbolFontLacks = QStringLiteral(
-        R"(the font D050000L lacks characters the drawings write \(('[^']', ){4}'[^']' and \d+ more\))");
+    const QString fontLacksLetters
+        = QStringLiteral(R"(the font %1 lacks characters the drawings write \(('[^']', ){4}'[^']' and \d+ more\))");
+    const QString symbolFontLacks = fontLacksLetters.arg(QStringLiteral("D050000L"));
     const struct
     {
         const char *fonts;
@@ -314,6 +324,12 @@ TEST(KvDrawingsToolRun, AFontThatLacksCharactersTheDrawingsWriteEndsTheRunBefore
     } cases[] = {
         { "the symbol font alone", { symbols }, "", devicesToDraw, symbolFontLacks },
         { "the symbol font before DejaVu Sans", { symbols, sans }, "D050000L", devicesToDraw, symbolFontLacks },
+        { "the symbol font's OpenType form alone", { openSymbols }, "", devicesToDraw, symbolFontLacks },
+        { "the Greek symbol font's OpenType form before DejaVu Sans",
+          { greek, sans },
+          "Standard Symbols PS",
+          devicesToDraw,
+          fontLacksLetters.arg(QStringLiteral("Standard Symbols PS")) },
         { "DejaVu Sans Mono alone",
           { mono },
           "",
