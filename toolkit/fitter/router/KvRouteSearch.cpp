@@ -32,7 +32,7 @@ constexpr std::uint64_t kSolverConflicts = 20000;
 constexpr std::size_t kWorkPerConflict = 100;
 // A step of the quick search, which looks at a node's edges and its branches' claims, in units of the exact search's
 // work.
-constexpr std::size_t kQuickStepWork = 4;
+constexpr std::size_t kQuickStepWork = 8;
 
 // The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
 // work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
@@ -439,6 +439,20 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     const std::uint64_t conflicts = std::min<std::uint64_t>(kSolverConflicts, maxWork / kWorkPerConflict);
     if (conflicts == 0)
         return false;
+    // The solver does not weigh costs: a route of its own on resources that congestion or its history has made dear
+    // would keep the negotiation where it is. A route on resources at their base cost is asked for first.
+    if (request.cost) {
+        KvRouteSearch::Request cheap = request;
+        cheap.filter = [&request](const KvRoutingNode *node) {
+            return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
+        };
+        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, conflicts / 2);
+        work += std::size_t(result.conflicts) * kWorkPerConflict;
+        if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
+            decided = std::move(result.tree);
+            return true;
+        }
+    }
     KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, conflicts);
     work += std::size_t(result.conflicts) * kWorkPerConflict;
     if (result.outcome == KvRouteSatSearch::Outcome::Routed) {

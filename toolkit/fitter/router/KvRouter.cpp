@@ -30,9 +30,9 @@ constexpr double kRequiredResourceCost = 0.1;
 // connections have taken; the net's search together has the whole bound.
 constexpr std::size_t kSelectionShare = 8;
 // The full searches of one connection in a run before the routes they found are taken again, and from then on the
-// rounds between two full searches.
+// rounds between the first two full searches.
 constexpr int kFullSearchesPerConnection = 3;
-constexpr int kReusesPerSearch = 10;
+constexpr int kReusesPerSearch = 4;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -148,8 +148,8 @@ double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
 // kept route that keeps to the selection and is the cheapest at the present costs, is taken again where it leaves
 // every cost owner within its capacity: the full search of a connection whose quick route breaks a rule is the dear
 // part of a round, and would find the same few routes round after round. Where those routes congest, the cheapest is
-// taken all the same but every few rounds, when the connection is searched in full again, as the history of the
-// congestion may lead it elsewhere.
+// taken all the same but every few rounds, fewer and fewer, when the connection is searched in full again, as the
+// history of the congestion may lead it elsewhere.
 KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                            const KvRoutingNet &net, const KvMuxSelection &selection, KvRouteBudget &budget,
                            std::size_t share)
@@ -165,7 +165,10 @@ KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnectio
                 && (!cheapest || priceOf(route, connection) < priceOf(*cheapest, connection)))
                 cheapest = &route;
         }
-        const bool searchedLately = ++found.reusesSinceSearch < kReusesPerSearch;
+        // The rounds between two full searches double with each: a connection that congests round after round
+        // has its full search a few times in a run, not every few rounds.
+        const int interval = kReusesPerSearch << std::min(found.searches - kFullSearchesPerConnection, 5);
+        const bool searchedLately = ++found.reusesSinceSearch < interval;
         if (cheapest && (searchedLately || !wouldCongest(*cheapest, net)))
             return *cheapest;
     }
@@ -228,6 +231,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         return result;
     }
     double currentPresentFactor = 0;
+    bool stoppedAtRunBound = false;
     for (int iteration = 0; iteration < options.maxIterations; ++iteration) {
         if (statistics) {
             statistics->iterations = iteration + 1;
@@ -245,14 +249,25 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         }
         if (!updateHistoryCosts(result.routes))
             break;
+        // Every net has a routing, but the searches of the rounds so far have spent the run's bound: the negotiation
+        // ends here rather than go on for as long again with the quick searches alone.
+        if (budget.runSpent()) {
+            stoppedAtRunBound = true;
+            break;
+        }
         currentPresentFactor = iteration == 1 ? options.presentFactor : currentPresentFactor * options.presentGrowth;
     }
 
     if (updateHistoryCosts(result.routes)) {
         result.status = -1;
         result.message = describeOveruse(portName, result.routes);
+        if (stoppedAtRunBound)
+            result.message += tr(": the router stopped at its bound of %1 work units for one routing run (the setting "
+                                 "\"%2\") before the negotiation ended.")
+                                  .arg(QString::number(qulonglong(budget.runBound())),
+                                       QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
         // The negotiation ran all its rounds, but some nets kept their routing since their searches met a bound.
-        if (budget.routingKept())
+        else if (budget.routingKept())
             result.message += tr(" (some nets kept an earlier routing where their searches stopped at a bound; the "
                                  "settings \"%1\" and \"%2\")")
                                   .arg(QLatin1String(KvRouterOptions::maxWorkUnitsSetting),
