@@ -27,7 +27,7 @@ ARM_LDFLAGS ?= -mcpu=cortex-m0plus -mthumb --specs=nano.specs -nostartfiles -Wl,
 
 PACKAGES := cmake g++ clang lld ninja-build make qtbase5-dev libqt5xmlpatterns5-dev libboost-dev zlib1g-dev \
 	libthrift-dev thrift-compiler bison flex libgtest-dev libgmock-dev libbenchmark-dev ccache xvfb \
-	poppler-utils xauth libmuparser-dev libcadical-dev strace gdb libjemalloc2 libfontconfig-dev fonts-urw-base35
+	poppler-utils xauth libmuparser-dev libcadical-dev strace gdb libjemalloc2 libfontconfig-dev libfreetype-dev fonts-urw-base35
 
 SCREENSHOT_PACKAGES := xvfb xauth xdotool x11-apps netpbm
 
