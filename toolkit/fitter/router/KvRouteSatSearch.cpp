@@ -498,11 +498,10 @@ KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget)
             break;
         readModel();
         const bool reached = reachTargets();
-        const int refused = addGroupBars() + (reached ? 0 : addCycleCuts());
-        if (refused > 0)
-            continue;
         if (!reached)
-            break;
+            barStayingWithin();
+        if (addGroupBars() > 0 || !reached)
+            continue;
         KvRoutingTree tree = takeTree();
         if (isLegal(tree)) {
             result.outcome = Outcome::Routed;
@@ -558,62 +557,26 @@ bool KvRouteSatSearch::reachTargets()
     });
 }
 
-int KvRouteSatSearch::addCycleCuts()
+void KvRouteSatSearch::barStayingWithin()
 {
-    // Each held state the source does not reach has one step in, so the steps back from it end in a cycle.
-    m_walkMark.assign(m_states.size(), 0);
-    int walk = 0;
-    int cuts = 0;
-    std::vector<const KvRoutingNode *> cycle;
-    for (int s = 0; s < int(m_states.size()); ++s) {
-        if (!m_held[std::size_t(s)] || m_reached[std::size_t(s)] || m_walkMark[std::size_t(s)])
-            continue;
-        ++walk;
-        int at = s;
-        while (!m_walkMark[std::size_t(at)] && m_stepIn[std::size_t(at)] >= 0) {
-            m_walkMark[std::size_t(at)] = walk;
-            at = m_steps[std::size_t(m_stepIn[std::size_t(at)])].tail;
-        }
-        if (m_walkMark[std::size_t(at)] != walk)
-            continue;
-        cycle.clear();
-        int member = at;
-        do {
-            cycle.push_back(m_states[std::size_t(member)].node);
-            member = m_steps[std::size_t(m_stepIn[std::size_t(member)])].tail;
-        } while (member != at);
-        addCut(cycle);
-        ++cuts;
-    }
-    return cuts;
-}
-
-void KvRouteSatSearch::addCut(const std::vector<const KvRoutingNode *> &nodes)
-{
-    // A route that holds a node of the set enters the set from outside, since the source lies outside it.
+    // A target lies outside the nodes the model's steps reach from the source, so a route takes a step from one of
+    // those nodes to another node. Each such clause asks for a larger reached set, where clauses that bar the
+    // model's cycles apart from the source one by one are many on graphs with many cycles.
     if (m_nodeMark.size() != m_nodeCount)
         m_nodeMark.assign(m_nodeCount, 0);
     ++m_nodeStamp;
-    for (const KvRoutingNode *node : nodes)
-        m_nodeMark[std::size_t(node->id)] = m_nodeStamp;
-    std::vector<int> entering;
-    for (const KvRoutingNode *node : nodes) {
-        for (int s = m_firstState[std::size_t(node->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
-            for (int k = m_inBegin[std::size_t(s)]; k < m_inBegin[std::size_t(s) + 1]; ++k) {
-                const int step = m_inSteps[std::size_t(k)];
-                const KvRoutingNode *tail = m_states[std::size_t(m_steps[std::size_t(step)].tail)].node;
-                if (m_nodeMark[std::size_t(tail->id)] != m_nodeStamp)
-                    entering.push_back(stepLiteral(step));
-            }
-        }
+    for (int s = 0; s < int(m_states.size()); ++s) {
+        if (m_reached[std::size_t(s)])
+            m_nodeMark[std::size_t(m_states[std::size_t(s)].node->id)] = m_nodeStamp;
     }
-    for (const KvRoutingNode *node : nodes) {
-        for (int s = m_firstState[std::size_t(node->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
-            m_clause = entering;
-            m_clause.push_back(-stateLiteral(s));
-            addClause(m_clause);
-        }
+    m_clause.clear();
+    for (int k = 0; k < int(m_steps.size()); ++k) {
+        const Step &step = m_steps[std::size_t(k)];
+        if (m_nodeMark[std::size_t(m_states[std::size_t(step.tail)].node->id)] == m_nodeStamp
+            && m_nodeMark[std::size_t(m_states[std::size_t(step.head)].node->id)] != m_nodeStamp)
+            m_clause.push_back(stepLiteral(k));
     }
+    addClause(m_clause);
 }
 
 int KvRouteSatSearch::addGroupBars()

@@ -27,13 +27,13 @@ class KvRoutingNode;
 // ways, and no crossing of a mux with several select fields that the choice filter bars is taken whole. Every legal
 // route satisfies these rules, so where the solver finds no model there is no route.
 //
-// What the rules let through is refused round by round, the solver keeping what it learnt: held states that no step
-// from the source reaches close a cycle, and a clause asks that a node of it be entered from outside; a path that
-// leaves a cost-owner group and enters it again is barred by its steps. The tree of a model that passes both is
-// judged by KvRouteCheck before it is returned. The solver's first guess is a chain of shortest walks through the
-// required nodes, nearest first, and on to the ports, every other variable false, so that it mostly only repairs
-// where the chain breaks a rule; the routes are short, not the cheapest. Work is counted in the solver's conflicts,
-// never in time, so that the answer is the same on every machine.
+// What the rules let through is refused round by round, the solver keeping what it learnt: where a target lies on a
+// cycle of held states apart from the source, a clause asks that the route step out of the nodes the model reaches
+// from the source; a path that leaves a cost-owner group and enters it again is barred by its steps. The tree of a
+// model that passes both is judged by KvRouteCheck before it is returned. The solver's first guess is a chain of
+// shortest walks through the required nodes, nearest first, and on to the ports, every other variable false, so that it
+// mostly only repairs where the chain breaks a rule; the routes are short, not the cheapest. Work is counted in the
+// solver's conflicts, never in time, so that the answer is the same on every machine.
 class KvRouteSatSearch
 {
 public:
@@ -111,10 +111,8 @@ private:
     void readModel();
     // Whether every target lies on the held states the source's steps reach.
     bool reachTargets();
-    // Refuses each cycle of held states that the source does not reach; how many.
-    int addCycleCuts();
-    // A node of the set that the route holds is entered from outside it.
-    void addCut(const std::vector<const KvRoutingNode *> &nodes);
+    // Asks that the route step out of the nodes the model's steps reach from the source.
+    void barStayingWithin();
     // Refuses each path of the reached tree that enters a cost-owner group it has left; how many.
     int addGroupBars();
     // Bars the steps from the group's last node before the step to the step, which enters the group again.
@@ -163,7 +161,6 @@ private:
     std::vector<char> m_taken;
     std::vector<int> m_stepIn;
     std::vector<char> m_reached;
-    std::vector<int> m_walkMark;
     // The solver's first guess: its states, their nodes, and the step into each state of the latest walk.
     std::vector<char> m_suggested;
     std::vector<char> m_nodeSuggested;
