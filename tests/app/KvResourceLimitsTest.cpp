@@ -216,7 +216,8 @@ const char *whyAddressSpaceLimitsCannotBeTried()
 }
 
 // Address space: the design road either fits or stops with the message, never with a signal; the plain generate and
-// the version, which need far less than these limits, always fit.
+// the version, which need less than these limits, always fit. The program maps a little over 100 MiB before it
+// reads anything (its libraries, the route search's SAT solver among them), so the smallest limit is above that.
 TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
 {
     if (const char *why = whyAddressSpaceLimitsCannotBeTried())
@@ -224,7 +225,7 @@ TEST_F(KvResourceLimitsTest, RunsEndCleanlyUnderAnAddressSpaceLimit)
     QTemporaryDir fonts;
     ASSERT_TRUE(fonts.isValid());
     const QProcessEnvironment fontCache = fontCacheOfItsOwn(fonts);
-    for (const int mebibytes : { 100, 200, 300, 400 }) {
+    for (const int mebibytes : { 128, 200, 300, 400 }) {
         SCOPED_TRACE(mebibytes);
         const QStringList limit { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(qint64(mebibytes) << 20),
                                   QStringLiteral("--") };
