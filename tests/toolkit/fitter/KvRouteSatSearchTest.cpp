@@ -24,8 +24,9 @@ using Outcome = KvRouteSatSearch::Outcome;
 
 namespace {
 
-// Far more conflicts than the graphs here need: a connection left undecided is a fault of the encoding's rounds.
-constexpr std::uint64_t kBudget = 100000;
+// Far more conflicts than the graphs here need, a call to the solver counting a conflict per two variables besides
+// those it meets: a connection left undecided is a fault of the encoding's rounds.
+constexpr std::uint64_t kBudget = 1000000;
 
 const char *nameOf(Outcome outcome)
 {
