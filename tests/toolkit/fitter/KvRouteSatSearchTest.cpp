@@ -137,14 +137,17 @@ void compareWithReference(const KvRouteShape &shape, SatTally &tally, const std:
         const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
         const KvRouteSatSearch::Result result = timedDecision(*chip.graph, request, tally);
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
-        if (result.outcome == Outcome::Routed)
+        if (result.outcome == Outcome::Routed) {
             EXPECT_EQ(reference.problem(result.tree, connection), "");
+        }
         const Known known = referenceAnswer(reference, connection);
         tally.beyondReference += known == Known::Nothing ? 1 : 0;
-        if (known == Known::Routable)
+        if (known == Known::Routable) {
             EXPECT_NE(result.outcome, Outcome::NoRoute) << "the reference routes it";
-        if (known == Known::NotRoutable)
+        }
+        if (known == Known::NotRoutable) {
             EXPECT_NE(result.outcome, Outcome::Routed) << "the reference has no route";
+        }
     }
 }
 
@@ -312,10 +315,12 @@ TEST(KvRouteSatSearch, KeepsToTheSelectionOfTheNet)
             const KvRouteSatSearch::Result result = timedDecision(*chip.graph, request, tally);
             EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
             const Known known = exactSearchAnswer(*chip.graph, request);
-            if (known == Known::Routable)
+            if (known == Known::Routable) {
                 EXPECT_NE(result.outcome, Outcome::NoRoute) << "the exact search routes it";
-            if (known == Known::NotRoutable)
+            }
+            if (known == Known::NotRoutable) {
                 EXPECT_NE(result.outcome, Outcome::Routed) << "the exact search finds no route";
+            }
         }
     }
     tally.print("connections held to their net's selection");
@@ -340,8 +345,9 @@ TEST(KvRouteSatSearch, ASmallBudgetLeavesConnectionsUnknownButNeverWrong)
             for (const std::uint64_t budget : { 0, 1, 3, 10 }) {
                 const KvRouteSatSearch::Result cut = timedDecision(*chip.graph, request, small, budget);
                 EXPECT_EQ(checkProblem(*chip.graph, request, cut), "");
-                if (cut.outcome != Outcome::Unknown)
+                if (cut.outcome != Outcome::Unknown) {
                     EXPECT_EQ(nameOf(cut.outcome), std::string(nameOf(decided.outcome)));
+                }
             }
         }
     }
