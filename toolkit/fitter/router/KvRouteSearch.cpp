@@ -28,6 +28,9 @@ constexpr int kOutput = int(KvFitDirection::OUTPUT);
 // The share of its bound the exact search has before the SAT solver is asked, the solver's most conflicts, and the
 // work a conflict counts for (about the time a conflict takes on the chips routed here).
 constexpr std::size_t kExactWorkBeforeSolver = 1000000;
+// Of a smaller bound (a share a net's joint search gives one of its searches), the exact search has a quarter before
+// the solver is asked, so that the solver is asked under every bound.
+constexpr std::size_t kExactShareBeforeSolver = 4;
 constexpr std::uint64_t kSolverConflicts = 20000;
 constexpr std::size_t kWorkPerConflict = 100;
 // A step of the quick search, which looks at a node's edges and its branches' claims, in units of the exact search's
@@ -504,7 +507,7 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
                                      request.choice)
             && KvRouteCheck::branchesEndAt(tree, request.ports);
     };
-    KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork, kExactWorkBeforeSolver),
+    KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork / kExactShareBeforeSolver, kExactWorkBeforeSolver),
                                                     work);
     if (result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound && work < request.maxWork) {
         KvRoutingTree decided;

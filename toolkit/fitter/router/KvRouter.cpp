@@ -131,6 +131,36 @@ bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
     });
 }
 
+// Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
+// own route (routes holds them) and the others keep to the inputs of those before them. Where one does, routes
+// holds that routing for the net and no joint search is needed, whichever connection the net happens to list first.
+bool ledByOneConnection(const KvRoutingGraph &graph, const KvRoutingNet &net, KvRoutes &routes, KvRouteBudget &budget)
+{
+    const std::vector<std::size_t> order = KvRouter::searchOrder(graph, net);
+    for (const std::size_t lead : order) {
+        KvRoutes trial;
+        trial.emplace(&net[lead], routes.at(&net[lead]));
+        bool routed = true;
+        for (const std::size_t index : order) {
+            if (index == lead)
+                continue;
+            const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
+            KvRoutingTree tree = searchWithin(graph, net[index], selection, budget, kSelectionShare);
+            if (!tree.sourceNode) {
+                routed = false;
+                break;
+            }
+            trial.emplace(&net[index], std::move(tree));
+        }
+        if (routed && !KvMuxSelectCheck::findClash(net, trial).mux) {
+            for (auto &[connection, route] : trial)
+                routes[connection] = std::move(route);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The route's price at the present costs, each cost owner once.
 double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
 {
@@ -433,7 +463,7 @@ KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &ne
             return KvError(-1, netFailure(graph, net, portName, connection, tree, budget));
         routes[&connection] = std::move(tree);
     }
-    if (!KvMuxSelectCheck::findClash(net, routes).mux) {
+    if (!KvMuxSelectCheck::findClash(net, routes).mux || ledByOneConnection(graph, net, routes, budget)) {
         for (const KvRoutingConnection &connection : net)
             commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
         return KvError::success();
