@@ -159,6 +159,7 @@ void KvZedoPinBinding::reset()
     m_channelCount = 0;
     m_channelValues.clear();
     m_paramValues.clear();
+    m_keptPins.clear();
     m_rowValues.clear();
     m_rowLimit = -1;
     m_sensorCountMaximum = -1;
@@ -197,6 +198,7 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
     assignStoredPins(pins);
     pins.assignLocations(m_locations);
     applyPinPathRows(pins);
+    noteKeptPins(pins);
     emit configuration.designLoaded();
 }
 
@@ -324,6 +326,19 @@ void KvZedoPinBinding::applyPinPathRows(KvPinModel &pins)
     m_rowValues.clear();
 }
 
+void KvZedoPinBinding::noteKeptPins(const KvPinModel &pins)
+{
+    const QHash<int, int> rows = rowsOfStoredIndices(pins);
+    for (auto index = rows.constBegin(); index != rows.constEnd(); ++index) {
+        const KvPinRow &row = pins.row(index.value());
+        const bool shield = m_hasShieldMux && row.kind() == KvPinRow::Shield;
+        const std::string arm = shield ? shieldMuxId(index.key()) : muxId(index.key());
+        const auto stored = m_paramValues.find(arm);
+        if (row.location().isValid() && stored != m_paramValues.end() && stored->second.empty())
+            m_keptPins.emplace(arm, row.location().location().toStdString());
+    }
+}
+
 // The kept values are as many as "numChannels" says, padded with empty values. A count that no personality can
 // mean (negative, or more than its mux parameters) is held to what the personality has, so that a damaged
 // design cannot make the tool write thousands of parameters.
@@ -350,8 +365,10 @@ bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer, 
         if (writer(entry->first, entry->second))
             m_paramValues[entry->first] = entry->second;
     }
-    if (reader)
+    if (reader) {
         putArmsBack(before, reader(), writer);
+        putTakesBack(before, writer);
+    }
     m_sensorCount = sensorCount;
     return false;
 }
@@ -363,6 +380,22 @@ void KvZedoPinBinding::putArmsBack(const std::map<std::string, std::string> &bef
         const auto held = now.find(id);
         if ((isMuxId(id) || isShieldMuxId(id)) && held != now.end() && held->second != value && writer(id, value))
             m_paramValues[id] = value;
+    }
+}
+
+void KvZedoPinBinding::putTakesBack(const std::map<std::string, std::string> &before, const ParamWriter &writer)
+{
+    for (const auto &kept : m_keptPins) {
+        const auto emptied = before.find(kept.first);
+        if (emptied == before.end() || !emptied->second.empty())
+            continue;
+        const auto taker = std::find_if(before.begin(), before.end(), [&kept](const auto &held) {
+            return held.first != kept.first && (isMuxId(held.first) || isShieldMuxId(held.first))
+                && held.second == kept.second;
+        });
+        // Each write takes the pin from the arm that holds it, so the arm that held it takes it last.
+        if (taker != before.end() && writer(kept.first, kept.second))
+            writer(taker->first, kept.second);
     }
 }
 

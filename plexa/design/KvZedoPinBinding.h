@@ -59,7 +59,10 @@ public:
     // written before it back to what they were, newest first, and returns false: the design is never left half
     // written. A pin written onto an arm may take it from an arm of another of the block's muxes that was not
     // written (the shield set onto a sensor's pin); where the design's values can be read, every arm whose value
-    // the design changed so is put back too, so that the design holds what it held before the write.
+    // the design changed so is put back too, so that the design holds what it held before the write. So is each
+    // pin that an arm held before the write by taking it from the arm of a row that keeps it (the shield set onto a
+    // sensor's pin in an earlier step): a write onto the row's arm ends that take, and with it the design's warning
+    // of the two rows on one pin, so the pin is taken from the row's arm again.
     bool write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader = {});
     // Whether the personality last read has room for that many rows.
     bool fitsRows(int rows) const { return m_rowLimit < 0 || rows <= m_rowLimit; }
@@ -88,6 +91,8 @@ private:
     // Records the stored pins with the rows that take them, as pending pins of the pin model.
     void assignStoredPins(KvPinModel &pins);
     void applyPinPathRows(KvPinModel &pins);
+    // Notes the pins the rows keep where the design stores none for them (see m_keptPins).
+    void noteKeptPins(const KvPinModel &pins);
     // The values a write changed, each with the value it had before, in the order written.
     using WriteJournal = std::vector<std::pair<std::string, std::string>>;
     bool writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal);
@@ -95,6 +100,9 @@ private:
     // Writes back the arms whose values the design no longer holds as it did: each mux parameter's value as before.
     void putArmsBack(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &now,
                      const ParamWriter &writer);
+    // Makes the design take each kept pin again from its row's arm for the arm that held it before the write:
+    // the pin is written onto the row's arm once more, then onto the arm that held it.
+    void putTakesBack(const std::map<std::string, std::string> &before, const ParamWriter &writer);
     void noteRowLimit(const config::ipc::KvParam &param);
     const std::string &cachedValue(const std::string &id);
 
@@ -103,6 +111,9 @@ private:
     int m_channelCount = 0;
     QStringList m_channelValues;
     std::map<std::string, std::string> m_paramValues;
+    // The pins that rows keep while the design, as last read, leaves their arms empty, by the arm's parameter id:
+    // another arm of the block took each from the row's arm, and the next write gives it back.
+    std::map<std::string, std::string> m_keptPins;
     // The stored pin of each index as read, then of each row that takes it, until the offered pins are known.
     QVector<QPair<int, QString>> m_rowValues;
     int m_rowLimit = -1;

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -334,54 +336,192 @@ std::vector<std::string> designNoticeTexts(KvDesignManager &manager)
     return texts;
 }
 
+// The touch block's parameters, its locked routes and the design's notices, as a step leaves them.
+struct TouchDesignState
+{
+    std::map<std::string, std::string> params;
+    std::vector<std::string> lockedRoutes;
+    std::vector<std::string> notices;
+};
+
+TouchDesignState touchDesignState(KvDesignManager &manager)
+{
+    return { touchParams(manager), touchLockedRoutes(manager), designNoticeTexts(manager) };
+}
+
+// Every part of the state as before the step; a part that changed is told by what changed.
+void expectStateUnchanged(const TouchDesignState &before, const TouchDesignState &after)
+{
+    EXPECT_EQ(changedValues(before.params, after.params), std::vector<std::string>());
+    EXPECT_EQ(after.lockedRoutes, before.lockedRoutes);
+    EXPECT_EQ(after.notices, before.notices);
+}
+
+// Button0_Sns0's pin, on that row's arm, and the shield row's arm, which may take it; Button1_Sns0's pin.
+const std::string shieldedButtonPin = "ioss[0].port[1].pin[2]";
+const char *const buttonArm = "sense#MUX#2";
+const char *const shieldArm = "shield#MUX#1";
+const std::string otherButtonPin = "ioss[0].port[2].pin[1]";
+
+// Pins set in the Pins tab, each a row and its pin; an empty pin unassigns the row.
+using PinEdits = std::vector<std::pair<int, std::string>>;
+
 } // namespace
+
+// The example design opened with the shield switched on (rows Cmod, Shield0, Button0_Sns0 and Button1_Sns0), in a
+// copy of the example library whose touch block lets only the first four sensor names be set, and saved once: the
+// design then holds every row's pin.
+class KvPlexaRefusedStepTest : public KvPlexaDesignManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        KvPlexaDesignManagerTest::SetUp();
+        const QString support = m_folder.filePath(QStringLiteral("support"));
+        const QString library = test::exampleLibraryCopy(
+            QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"), support,
+            { { QStringLiteral("libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality"),
+                QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"true\""),
+                QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"`${$idx &lt; 4}`\"") } });
+        m_configuration.zedoProperties()->shieldEn()->setValue(true);
+        m_configuration.updateLayout();
+        KvDesignManager &manager = *makeManager(library, support + QStringLiteral("/tools"));
+        // As in the window, whose stack keeps every step.
+        manager.removeUndoLimit();
+        ASSERT_TRUE(manager.openFile(copyDesign(QStringLiteral("touch-board.orvia"))));
+        ASSERT_EQ(pins().rowCount(), 4);
+        ASSERT_EQ(pins().row(1).name(), QStringLiteral("Shield0"));
+        ASSERT_EQ(pins().row(2).name(), QStringLiteral("Button0_Sns0"));
+        ASSERT_EQ(pins().row(3).name(), QStringLiteral("Button1_Sns0"));
+        ASSERT_EQ(rowPin(3), otherButtonPin);
+        ASSERT_TRUE(manager.saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(touchParams(manager).at(buttonArm), shieldedButtonPin);
+    }
+
+    plexa::KvPinModel &pins() { return *m_configuration.pinModel(); }
+    void setPin(int row, const std::string &pin)
+    {
+        ASSERT_TRUE(pins().setData(pins().index(row, 1), QString::fromStdString(pin), Qt::EditRole));
+    }
+    // Sets the pins and adds a fifth row, whose name the design refuses: the save fails.
+    void refusedStep(const PinEdits &edits)
+    {
+        for (const auto &[row, pin] : edits)
+            setPin(row, pin);
+        m_configuration.widgetSet()->addWidget(plexa::KvEnum::WidgetType::ZEDO_BUTTON, QStringLiteral("Button2"));
+        m_configuration.updateLayout();
+        ASSERT_EQ(pins().rowCount(), 5);
+        m_prompts->errors.clear();
+        EXPECT_FALSE(m_manager->saveDesign());
+        EXPECT_FALSE(m_prompts->errors.filter(QStringLiteral("Error setting parameter")).isEmpty())
+            << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+    }
+    // The undo stack and the modified flag as a step that the design took nothing of leaves them.
+    void expectNoStep(int steps)
+    {
+        const QUndoStack &stack = *m_manager->undoStack();
+        EXPECT_EQ(stack.count(), steps);
+        EXPECT_EQ(stack.index(), stack.count());
+        EXPECT_TRUE(stack.isClean());
+        EXPECT_FALSE(m_manager->isFileModified());
+    }
+};
 
 // The shield row set onto the pin of a sensor row that stays on its arm takes the pin from that arm in the design,
 // and a later value of the same step that the design refuses (a fifth row's name, where the touch block lets only
 // the first four names be set) fails the save: the step is dropped, and the design holds what it held before it,
 // the arm that lost its pin to the shield with its pin and its lock again, without a warning of either, and
 // unmodified.
-TEST_F(KvPlexaDesignManagerTest, ARefusedPinWritePutsBackTheArmsATakeOfTheSameStepEmptied)
+TEST_F(KvPlexaRefusedStepTest, ARefusedPinWritePutsBackTheArmsATakeOfTheSameStepEmptied)
 {
-    const QString support = m_folder.filePath(QStringLiteral("support"));
-    const QString library = test::exampleLibraryCopy(
-        QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"), support,
-        { { QStringLiteral("libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality"),
-            QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"true\""),
-            QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"`${$idx &lt; 4}`\"") } });
-    m_configuration.zedoProperties()->shieldEn()->setValue(true);
-    m_configuration.updateLayout();
-    KvDesignManager &manager = *makeManager(library, support + QStringLiteral("/tools"));
-    QUndoStack &stack = *manager.undoStack();
-    ASSERT_TRUE(manager.openFile(copyDesign(QStringLiteral("touch-board.orvia"))));
-    plexa::KvPinModel &pins = *m_configuration.pinModel();
-    ASSERT_EQ(pins.rowCount(), 4);
-    ASSERT_EQ(pins.row(1).name(), QStringLiteral("Shield0"));
-    ASSERT_EQ(pins.row(2).name(), QStringLiteral("Button0_Sns0"));
-    ASSERT_TRUE(manager.saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
-    const std::string buttonPin = "ioss[0].port[1].pin[2]";
-    const std::map<std::string, std::string> before = touchParams(manager);
-    ASSERT_EQ(before.at("sense#MUX#2"), buttonPin);
-    ASSERT_EQ(before.at("shield#MUX#1"), "");
-    const std::vector<std::string> lockedBefore = touchLockedRoutes(manager);
-    const std::vector<std::string> noticesBefore = designNoticeTexts(manager);
+    KvDesignManager &manager = *m_manager;
+    const TouchDesignState before = touchDesignState(manager);
+    ASSERT_EQ(before.params.at(shieldArm), "");
+    const int steps = manager.undoStack()->count();
     ASSERT_FALSE(manager.isFileModified());
 
-    ASSERT_TRUE(pins.setData(pins.index(1, 1), QString::fromStdString(buttonPin), Qt::EditRole));
-    m_configuration.widgetSet()->addWidget(plexa::KvEnum::WidgetType::ZEDO_BUTTON, QStringLiteral("Button2"));
-    m_configuration.updateLayout();
-    ASSERT_EQ(pins.rowCount(), 5);
-    m_prompts->errors.clear();
-    EXPECT_FALSE(manager.saveDesign());
-    EXPECT_FALSE(m_prompts->errors.filter(QStringLiteral("Error setting parameter")).isEmpty())
-        << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(changedValues(before, touchParams(manager)), std::vector<std::string>());
-    EXPECT_EQ(touchLockedRoutes(manager), lockedBefore);
-    EXPECT_EQ(designNoticeTexts(manager), noticesBefore);
-    EXPECT_EQ(stack.index(), stack.count());
-    EXPECT_TRUE(stack.isClean());
-    EXPECT_FALSE(manager.isFileModified());
+    refusedStep({ { 1, shieldedButtonPin } });
+    expectStateUnchanged(before, touchDesignState(manager));
+    expectNoStep(steps);
 }
+
+namespace {
+
+struct RefusedStepCase
+{
+    const char *name;
+    // The step saved first, and the step whose fifth row's name the design refuses.
+    PinEdits saved;
+    PinEdits refused;
+    // The warnings of two rows on one pin after the saved step.
+    std::vector<std::string> warnings;
+};
+
+std::string sharedPinWarning(const char *row, const char *otherRow, const std::string &pin)
+{
+    return QStringLiteral("The rows '%1' and '%2' are both on the pin %3: one electrode is read as two rows, and each "
+                          "row needs a pin of its own.")
+        .arg(QLatin1String(row), QLatin1String(otherRow), QString::fromStdString(pin))
+        .toStdString();
+}
+
+std::vector<std::string> sharedPinWarnings(const std::vector<std::string> &notices)
+{
+    std::vector<std::string> warnings;
+    std::copy_if(notices.begin(), notices.end(), std::back_inserter(warnings),
+                 [](const std::string &notice) { return notice.find("are both on the pin") != std::string::npos; });
+    return warnings;
+}
+
+const RefusedStepCase refusedStepCases[] = {
+    // The shield took Button0_Sns0's pin from that row's arm. Moving it on to Button1_Sns0's pin writes Button0_Sns0's
+    // pin back onto its arm, which ends that take.
+    { "the shield on a sensor's pin, then moved on",
+      { { 1, shieldedButtonPin } },
+      { { 1, otherButtonPin } },
+      { sharedPinWarning("Button0_Sns0", "Shield0", shieldedButtonPin) } },
+    // No row keeps the shield's pin, so no arm lost it: the sensor set onto it in the refused step was on it in no
+    // step before.
+    { "a sensor set onto the shield's pin, the shield moved on",
+      { { 3, "" }, { 1, otherButtonPin } },
+      { { 3, otherButtonPin }, { 1, shieldedButtonPin } },
+      {} },
+};
+
+void PrintTo(const RefusedStepCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+} // namespace
+
+class KvPlexaRefusedStepAfterSaveTest : public KvPlexaRefusedStepTest,
+                                        public ::testing::WithParamInterface<RefusedStepCase>
+{
+};
+
+// A refused step leaves the design's warnings as the step saved before it left them, beside every parameter, lock,
+// the undo stack and the modified flag: an arm that held a pin by taking it from a row's arm holds it so again.
+TEST_P(KvPlexaRefusedStepAfterSaveTest, LeavesTheWarningsOfTheSavedStep)
+{
+    KvDesignManager &manager = *m_manager;
+    for (const auto &[row, pin] : GetParam().saved)
+        setPin(row, pin);
+    ASSERT_TRUE(manager.saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+    const TouchDesignState before = touchDesignState(manager);
+    ASSERT_EQ(sharedPinWarnings(before.notices), GetParam().warnings);
+    const int steps = manager.undoStack()->count();
+    ASSERT_FALSE(manager.isFileModified());
+
+    refusedStep(GetParam().refused);
+    expectStateUnchanged(before, touchDesignState(manager));
+    expectNoStep(steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedSteps, KvPlexaRefusedStepAfterSaveTest, ::testing::ValuesIn(refusedStepCases),
+                         [](const ::testing::TestParamInfo<RefusedStepCase> &info) {
+                             return test::testCaseName(info.param.name);
+                         });
 
 namespace {
 
