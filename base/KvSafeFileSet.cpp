@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +23,17 @@ namespace {
 using Result = KvSafeFileWriter::Result;
 
 // The old version of a file the set replaces is kept under a hidden name of the file's folder until the set ends:
-// this marker, the id of the process and a number. A hard link cannot be made without a name (an anonymous file can
-// be given one, an existing file cannot be made anonymous, and once replaced the old file has no name left to link
-// it by), so the name is hidden from a plain listing, and a set that was killed before it could remove its names
-// leaves them to the next set in that folder, which knows them by the marker and by their process having ended.
+// this marker, the id of the process, a number and the file's name. A hard link cannot be made without a name (an
+// anonymous file can be given one, an existing file cannot be made anonymous, and once replaced the old file has no
+// name left to link it by), so the name is hidden from a plain listing. A set that was killed before it could remove
+// its names, or that could not put an old version back nor give it a name beside its file (its folder turned
+// read-only), leaves them to the next set in that folder, which knows them by the marker and by their process having
+// ended, and by the file's name in them knows where an old version left there belongs. The name is chosen before
+// anything is replaced, since a folder that turned read-only takes no new name.
 const QLatin1String backupMarker(".kvfileset-");
 
 QString keptBeside(const QString &file, const QString &backup);
+void addReleasedBackup(const QString &backup);
 
 // A folder's entry for the old version of a file; removed with the object unless it was moved back in place or left
 // to the user.
@@ -70,11 +76,12 @@ public:
             m_path.clear();
         return kept;
     }
-    // Leaves the old version under its backup name, the only copy of that version left, rather than removing it:
-    // until a later set in the folder sweeps the name away it can still be found there. The backup name.
+    // Leaves the old version under its backup name, the only copy of that version left, rather than removing it,
+    // for a later set in the folder to give it a name beside its file (sweepBackups). The backup name.
     QString release()
     {
         const QString path = m_path;
+        addReleasedBackup(path);
         m_path.clear();
         return path;
     }
@@ -150,17 +157,44 @@ QString underNewName(const std::function<QString(int attempt)> &nameOf,
     return QString();
 }
 
-// Makes a new entry of the folder under a backup name with `make`; a name that is taken (by a set of another
-// thread) gives way to the next number.
-QString underNewBackupName(const QString &folder, const std::function<bool(const char *path)> &make, int &error)
+// Makes a new entry of the file's folder under a backup name for the file with `make`; a name that is taken (by a
+// set of another thread) gives way to the next number. A file's name too long to fit in a backup name is left out.
+QString underNewBackupName(const QString &file, const std::function<bool(const char *path)> &make, int &error)
 {
     static std::atomic<unsigned int> number { 0 };
+    const QFileInfo info(file);
     return underNewName(
-        [&folder](int) {
-            return folder + QLatin1Char('/') + backupMarker + QString::number(::getpid()) + QLatin1Char('-')
-                + QString::number(number++);
+        [&info](int) {
+            const QString numbered
+                = backupMarker + QString::number(::getpid()) + QLatin1Char('-') + QString::number(number++);
+            const QString named = numbered + QLatin1Char('-') + info.fileName();
+            return info.path() + QLatin1Char('/') + (QFile::encodeName(named).size() <= NAME_MAX ? named : numbered);
         },
         make, error);
+}
+
+// What a backup name of a folder tells: the process that made it, and the name of the file whose old version it
+// holds (empty where it was too long to fit).
+struct KvBackupNameParts
+{
+    qint64 process = 0;
+    QString file;
+};
+
+// False for a name that is not a backup name.
+bool parseBackupName(const QString &name, KvBackupNameParts &parts)
+{
+    if (!name.startsWith(backupMarker))
+        return false;
+    const QString rest = name.mid(backupMarker.size());
+    const int afterProcess = rest.indexOf(QLatin1Char('-'));
+    const int afterNumber = rest.indexOf(QLatin1Char('-'), afterProcess + 1);
+    bool isProcess = false;
+    bool isNumber = false;
+    parts.process = rest.left(afterProcess).toLongLong(&isProcess);
+    rest.mid(afterProcess + 1, afterNumber < 0 ? -1 : afterNumber - afterProcess - 1).toUInt(&isNumber);
+    parts.file = afterNumber < 0 ? QString() : rest.mid(afterNumber + 1);
+    return afterProcess > 0 && isProcess && isNumber && parts.process > 0 && (afterNumber < 0 || !parts.file.isEmpty());
 }
 
 // The errors of a file system that keeps no hard links, or no more of this file.
@@ -246,7 +280,7 @@ Result copyToBackup(const QString &path, KvBackupName &backup)
     int error = 0;
     // Readable by the owner alone until it has the old file's mode.
     const QString copyPath = underNewBackupName(
-        QFileInfo(path).path(),
+        path,
         [&made](const char *backupPath) {
             made = ::open(backupPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
             return made >= 0;
@@ -266,25 +300,90 @@ Result copyToBackup(const QString &path, KvBackupName &backup)
     return KvSafeFileWriter::flushFile(copy.get());
 }
 
-// Whether the backup name of the folder was left by a process that has ended: killed before its set could remove
-// it. A name of this process belongs to a set still at work in another thread.
-bool isStaleBackup(const QString &name)
+// The backup names this process left after a failure, each the only copy of an old version: a later set of this
+// process sweeps them like those of an ended process, while the names of its sets still at work stay theirs.
+struct KvReleasedBackups
 {
-    const QStringList parts = name.mid(backupMarker.size()).split(QLatin1Char('-'));
-    bool isNumber = false;
-    const qint64 process = parts.value(0).toLongLong(&isNumber);
-    if (parts.size() != 2 || !isNumber || process <= 0 || process == ::getpid())
-        return false;
+    std::mutex mutex;
+    QSet<QString> paths;
+};
+
+KvReleasedBackups &releasedBackups()
+{
+    static KvReleasedBackups released;
+    return released;
+}
+
+void addReleasedBackup(const QString &backup)
+{
+    KvReleasedBackups &released = releasedBackups();
+    const std::lock_guard<std::mutex> lock(released.mutex);
+    released.paths.insert(backup);
+}
+
+// Takes the name out of those this process left, so that one set alone sweeps it; false where it was not there.
+bool takeReleasedBackup(const QString &backup)
+{
+    KvReleasedBackups &released = releasedBackups();
+    const std::lock_guard<std::mutex> lock(released.mutex);
+    return released.paths.remove(backup);
+}
+
+// Whether the process has ended, killed before its set could remove its backup names or after a failure.
+bool hasEnded(qint64 process)
+{
     return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
 }
 
-void removeStaleBackups(const QString &folder)
+// Whether two regular files hold the same bytes; false where either cannot be read.
+bool sameBytes(const QString &one, const QString &other)
+{
+    QFile first(one);
+    QFile second(other);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray chunk = first.read(65536);
+        if (chunk.isEmpty() || chunk != second.read(chunk.size()))
+            return false;
+    }
+    return true;
+}
+
+// Whether the backup name holds the only copy of an old version: no other name links to it, and the file it was
+// kept for (empty where the backup name does not say) holds other bytes now. A set killed before it replaced the
+// file left a link to it, or a copy of it where the file system has no hard links.
+bool holdsTheOnlyCopy(const QString &backup, const QString &file)
+{
+    struct stat kept = {};
+    struct stat current = {};
+    if (::lstat(QFile::encodeName(backup).constData(), &kept) != 0 || kept.st_nlink > 1)
+        return false;
+    return file.isEmpty() || !S_ISREG(kept.st_mode) || ::stat(QFile::encodeName(file).constData(), &current) != 0
+        || !S_ISREG(current.st_mode) || !sameBytes(backup, file);
+}
+
+// Sweeps the backup names of the folder that no set at work holds: those of processes that have ended and those
+// this process left after a failure. One that holds the only copy of an old version is given to the user beside its
+// file (keptBeside) once a name can be made there, and stays under its backup name until then, or for good where
+// the backup name does not say whose old version it is; the others are removed.
+void sweepBackups(const QString &folder)
 {
     const QStringList names
         = QDir(folder).entryList({ backupMarker + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        if (isStaleBackup(name))
-            ::unlink(QFile::encodeName(folder + QLatin1Char('/') + name).constData());
+        KvBackupNameParts parts;
+        if (!parseBackupName(name, parts))
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        const bool own = parts.process == ::getpid();
+        if (own ? !takeReleasedBackup(path) : !hasEnded(parts.process))
+            continue;
+        const QString file = parts.file.isEmpty() ? QString() : folder + QLatin1Char('/') + parts.file;
+        if (!holdsTheOnlyCopy(path, file))
+            ::unlink(QFile::encodeName(path).constData());
+        else if ((file.isEmpty() || keptBeside(file, path).isEmpty()) && own)
+            addReleasedBackup(path);
     }
 }
 
@@ -323,7 +422,7 @@ public:
         const QByteArray target = QFile::encodeName(m_target);
         int error = 0;
         const QString linked = underNewBackupName(
-            folder(),
+            m_target,
             [&target](const char *backupPath) {
                 return ::linkat(AT_FDCWD, target.constData(), AT_FDCWD, backupPath, 0) == 0;
             },
@@ -359,17 +458,23 @@ public:
             return {};
         }
         const QString reason = qt_error_string(errno);
-        const QString kept = m_backup.keepBeside(m_target);
-        if (!kept.isEmpty())
-            return QCoreApplication::translate("KvSafeFileSet",
-                                               "%1 holds its new content all the same: its old version could not "
-                                               "be put back (%2), and is kept as %3")
-                .arg(m_path, reason, kept);
+        QString kept = m_backup.keepBeside(m_target);
+        // Under its backup name, the old version waits for a set that can give it its name beside the file.
+        if (kept.isEmpty()) {
+            kept = m_backup.release();
+            KvBackupNameParts parts;
+            if (parseBackupName(QFileInfo(kept).fileName(), parts) && !parts.file.isEmpty())
+                return QCoreApplication::translate("KvSafeFileSet",
+                                                   "%1 holds its new content all the same: its old version could "
+                                                   "not be put back (%2), and is kept as %3 until a later save in "
+                                                   "that folder can name it %4.old (or .old.2 and so on, where that "
+                                                   "is taken)")
+                    .arg(m_path, reason, kept, m_target);
+        }
         return QCoreApplication::translate("KvSafeFileSet",
                                            "%1 holds its new content all the same: its old version could not be "
-                                           "put back (%2), and is kept as %3 only until a later save in that "
-                                           "folder")
-            .arg(m_path, reason, m_backup.release());
+                                           "put back (%2), and is kept as %3")
+            .arg(m_path, reason, kept);
     }
 
     void forgetOld() { m_backup.remove(); }
@@ -420,7 +525,7 @@ KvSafeFileWriter::Result KvSafeFileSet::keepOldVersions(QString &failedPath)
         }
         const QString folder = file->folder();
         if (!swept.contains(folder))
-            removeStaleBackups(folder);
+            sweepBackups(folder);
         swept.insert(folder);
     }
     return {};

@@ -17,7 +17,10 @@ namespace orvia::config_toolkit {
 // Should a replacement still fail, the files already replaced get their old versions back, the same file with its
 // content, mode, owner and times (one that did not exist before is removed again); an old version that cannot be
 // moved back is kept beside its file under the file's name with ".old", which the failure names. The hidden names go
-// when the set ends; those of a set that was killed go with the next set in that folder. A file whose old version
+// when the set ends; those of a set that was killed go with the next set in that folder. A hidden name that holds the
+// only copy of an old version is never removed: one that could be neither moved back nor named beside its file (its
+// folder turned read-only), which the failure names, or one of a file replaced before its set was killed, gets its
+// name with ".old" from a later set in that folder once the folder takes a new name. A file whose old version
 // can be neither linked nor read (a file this user may write but not read, where the file system, or the kernel's
 // protected hard links for another user's file, refuse the link) is replaced after every other file, when none of
 // them can fail any more; a set with two such files is refused before anything is replaced.

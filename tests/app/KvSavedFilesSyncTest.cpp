@@ -69,14 +69,16 @@ protected:
                             QStringLiteral("--library"), path(QStringLiteral("lib/libraries/devicesupport.xml")) };
     }
 
-    // A traced run in the board's folder with the test's home, where the first run leaves what later runs reuse.
-    KvTracedRun run(const QStringList &command, const QString &calls, const QString &inject = QString())
+    // A traced run in the board's folder with the test's home, where the first run leaves what later runs reuse;
+    // with `onlyPath` given, only the calls that name that path are traced and injected into.
+    KvTracedRun run(const QStringList &command, const QString &calls, const QString &inject = QString(),
+                    const QString &onlyPath = QString())
     {
         QProcessEnvironment extra;
         extra.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
         const QProcessEnvironment environment
             = orvia::test::programEnvironment(m_home.path(), orvia::test::makeRuntimeDirectory(m_home.path()), extra);
-        return KvSystemCallTrace::run(command, calls, inject, environment, board(), 120000);
+        return KvSystemCallTrace::run(command, calls, inject, environment, board(), 120000, onlyPath);
     }
 
     // Whether the call flushed a file of the board (a lock protects only while the run lives).
@@ -438,6 +440,110 @@ TEST_F(KvSavedFilesSyncTest, AFileThatCannotBePutBackIsNamedByTheFailedGenerate)
                   .join(QLatin1Char(' '))
                   .toStdString(),
               "kvcfg_plexa.c.old kvcfg_plexa.c.old.2");
+}
+
+// Where the old version of a replaced file can be neither put back nor named beside it (every rename after the first
+// one refused, and its link under the ".old" name too, as in a folder that turned read-only), it stays under its
+// hidden name, which the failure names. A later run in that folder that can make a name there gives it its name with
+// ".old", or ".old.2" and so on where a file has that name; one that cannot (the link refused) leaves it where it
+// is: no run removes the only copy of an old version.
+TEST_F(KvSavedFilesSyncTest, AnOldVersionThatCannotBeNamedAfterAFailureIsNamedByALaterRun)
+{
+    const QString renames = QStringLiteral("rename,renameat,renameat2");
+    const QString links = QStringLiteral("link,linkat");
+    const QString calls = renames + QLatin1Char(',') + links;
+    const QString folder = board() + QStringLiteral("/GeneratedSource");
+    const QString source = folder + QStringLiteral("/kvcfg_plexa.c");
+    const QString header = folder + QStringLiteral("/kvcfg_plexa.h");
+    ASSERT_EQ(run(plainGenerate(), calls).exitCode, 0);
+    const QByteArray newSource = orvia::test::readFile(source);
+    const QString refusedRenames = renames + QStringLiteral(":error=EACCES:when=2+");
+    // The failed run's last link is the one under the ".old" name.
+    orvia::test::writeFile(source, "old source\n");
+    orvia::test::writeFile(header, "old header\n");
+    const KvTracedRun probe = run(plainGenerate(), calls, refusedRenames);
+    ASSERT_EQ(orvia::test::readFile(source + QStringLiteral(".old")), QByteArray("old source\n"))
+        << probe.err.toStdString();
+    ASSERT_TRUE(QFile::remove(source + QStringLiteral(".old")));
+    const long linksOfAFailure = std::count_if(probe.calls.begin(), probe.calls.end(), [](const KvTracedCall &call) {
+        return call.name == QLatin1String("link") || call.name == QLatin1String("linkat");
+    });
+    // The files of the folder that a plain listing leaves out, and those named like old versions.
+    const auto keptNames = [&folder] {
+        return QDir(folder)
+            .entryList(QDir::Files | QDir::Hidden)
+            .filter(QRegularExpression(QStringLiteral("^[.]|[.]old")));
+    };
+    const auto hiddenNames = [&keptNames] { return keptNames().filter(QRegularExpression(QStringLiteral("^[.]"))); };
+
+    const struct
+    {
+        const char *name;
+        // A file of the user's named like the first old version kept beside the source.
+        bool oldNameTaken;
+        // The names the old versions of the failed runs get, in the order of the runs.
+        QStringList kept;
+    } cases[] = {
+        { "one failed run", false, { QStringLiteral("kvcfg_plexa.c.old") } },
+        { "two failed runs, \".old\" taken",
+          true,
+          { QStringLiteral("kvcfg_plexa.c.old.2"), QStringLiteral("kvcfg_plexa.c.old.3") } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &name : keptNames())
+            ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name));
+        if (c.oldNameTaken)
+            orvia::test::writeFile(source + QStringLiteral(".old"), "the user's own\n");
+        for (int failure = 1; failure <= c.kept.size(); ++failure) {
+            SCOPED_TRACE(failure);
+            const QByteArray oldSource = "old source " + QByteArray::number(failure) + '\n';
+            orvia::test::writeFile(source, oldSource);
+            orvia::test::writeFile(header, "old header\n");
+            // Before its own links, the run gives the old version that an earlier one left its name: one link more.
+            const KvTracedRun failed = run(plainGenerate(), calls,
+                                           refusedRenames
+                                               + QStringLiteral(" %1:error=EACCES:when=%2+")
+                                                     .arg(links)
+                                                     .arg(linksOfAFailure + hiddenNames().size()));
+            EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
+            EXPECT_EQ(orvia::test::readFile(source), newSource);
+            EXPECT_EQ(orvia::test::readFile(header), QByteArray("old header\n"));
+            const QStringList hidden = hiddenNames();
+            ASSERT_EQ(hidden.size(), 1) << keptNames().join(QLatin1Char(' ')).toStdString();
+            const QString kept = folder + QLatin1Char('/') + hidden.first();
+            EXPECT_EQ(orvia::test::readFile(kept), oldSource);
+            EXPECT_TRUE(failed.err.contains(source
+                                            + QStringLiteral(" holds its new content all the same: its old version "
+                                                             "could not be put back (Permission denied), and is "
+                                                             "kept as %1 until a later save in that folder can name "
+                                                             "it %2.old (or .old.2 and so on, where that is taken).\n")
+                                                  .arg(kept, source)))
+                << failed.err.toStdString();
+            // A run that cannot make the name with ".old" leaves the old version where it is.
+            orvia::test::writeFile(header, "old header\n");
+            const KvTracedRun blocked
+                = run(plainGenerate(), links, links + QStringLiteral(":error=EACCES"), source + QStringLiteral(".old"));
+            EXPECT_EQ(blocked.exitCode, 0) << blocked.err.toStdString();
+            EXPECT_EQ(hiddenNames().join(QLatin1Char(' ')).toStdString(), hidden.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(orvia::test::readFile(kept), oldSource);
+        }
+
+        orvia::test::writeFile(header, "old header\n");
+        const KvTracedRun next = run(plainGenerate(), calls);
+        EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+        EXPECT_EQ(keptNames().join(QLatin1Char(' ')).toStdString(),
+                  ((c.oldNameTaken ? QStringList { QStringLiteral("kvcfg_plexa.c.old") } : QStringList()) + c.kept)
+                      .join(QLatin1Char(' '))
+                      .toStdString());
+        if (c.oldNameTaken) {
+            EXPECT_EQ(orvia::test::readFile(source + QStringLiteral(".old")), QByteArray("the user's own\n"));
+        }
+        for (int failure = 1; failure <= c.kept.size(); ++failure) {
+            EXPECT_EQ(orvia::test::readFile(folder + QLatin1Char('/') + c.kept[failure - 1]),
+                      "old source " + QByteArray::number(failure) + '\n');
+        }
+    }
 }
 
 TEST_F(KvSavedFilesSyncTest, AFailedFlushFailsThePlainGenerate)

@@ -40,12 +40,9 @@ constexpr unsigned int argumentOffset(int index)
 
 bool filterCall(long systemCall, unsigned int action, int argument, unsigned int value)
 {
-    std::vector<sock_filter> filter {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
+    std::vector<sock_filter> filter = KvFailingSystemCall::filterStart();
+    if (filter.empty())
+        return false;
     // Past the call's action when the call or its argument is another.
     const unsigned char toAllow = argument < 0 ? 1 : 3;
     filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned int>(systemCall), 0, toAllow));
@@ -60,6 +57,18 @@ bool filterCall(long systemCall, unsigned int action, int argument, unsigned int
 }
 
 } // namespace
+
+std::vector<sock_filter> KvFailingSystemCall::filterStart()
+{
+    if (thisArchitecture == 0)
+        return {};
+    return {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+}
 
 KvFailingSystemCall::KvFailingSystemCall(long systemCall, int error)
     : m_systemCall(systemCall)

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <linux/filter.h>
+#include <vector>
 
 namespace orvia::test {
 
@@ -26,6 +28,9 @@ public:
     KvFailingSystemCall &asUnprivilegedUser();
 
     static bool available();
+    // The start of a filter of this system's calls: a call of another architecture goes on, and the number of the
+    // call is loaded for the statements that follow. Empty where no architecture is known to filter calls of.
+    static std::vector<sock_filter> filterStart();
     // The system call that the C library's rename makes on this system.
     static long renameCall();
     // What the function returned, or what KvChildProcess::run answers for a child that did not end normally.

@@ -116,8 +116,8 @@ KvTracedRun KvSystemCallTrace::run(const QStringList &command, const QString &ca
                             QStringLiteral("-s"),  QStringLiteral("4096"),
                             QStringLiteral("-o"),  log,
                             QStringLiteral("-e"),  QStringLiteral("trace=") + calls };
-    if (!inject.isEmpty())
-        arguments << QStringLiteral("-e") << QStringLiteral("inject=") + inject;
+    for (const QString &expression : inject.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        arguments << QStringLiteral("-e") << QStringLiteral("inject=") + expression;
     if (!onlyPath.isEmpty())
         arguments << QStringLiteral("-P") << onlyPath;
     QProcess process;

@@ -49,8 +49,8 @@ public:
     // Whether strace is there and may trace here.
     static bool available();
     // Runs the command (a program and its arguments) under strace -f, tracing the calls (a strace call set) and,
-    // with `inject` not empty, injecting as its -e inject= expression says. With `onlyPath` given, only the calls
-    // that name that path are traced and injected into.
+    // with `inject` not empty, injecting as its -e inject= expressions say (several apart by spaces). With `onlyPath`
+    // given, only the calls that name that path are traced and injected into.
     static KvTracedRun run(const QStringList &command, const QString &calls, const QString &inject,
                            const QProcessEnvironment &environment, const QString &workingDirectory, int timeoutMs,
                            const QString &onlyPath = QString());

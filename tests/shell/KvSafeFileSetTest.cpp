@@ -3,6 +3,7 @@
 #include "tests/common/KvChildProcess.h"
 #include "tests/common/KvFailingSystemCall.h"
 #include "tests/common/KvFullDisk.h"
+#include "tests/common/KvJudgedSystemCalls.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/common/KvUnlinkableFile.h"
 
@@ -13,10 +14,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -267,7 +270,9 @@ TEST(KvSafeFileSet, AReplacedFileIsTheSameFileAgainAfterAFailure)
 }
 
 // A set killed after it kept the old versions, before it replaced a file or just after, leaves no name that a plain
-// listing shows but the files' own; the hidden names it kept them under go with the next set in that folder.
+// listing shows but the files' own. The next set in that folder sweeps the hidden names it kept them under, but for
+// one that holds the only copy of an old version (the source replaced before the kill by other bytes), which it gives
+// the source's name with ".old".
 TEST(KvSafeFileSet, AKilledSetLeavesNoVisibleNameAndTheNextSetSweepsItsHiddenOnes)
 {
     if (!KvFailingSystemCall::available())
@@ -276,17 +281,23 @@ TEST(KvSafeFileSet, AKilledSetLeavesNoVisibleNameAndTheNextSetSweepsItsHiddenOne
     {
         const char *when;
         long call;
+        QByteArray oldSource;
         QByteArray sourceAfterTheKill;
+        // The names the next set leaves.
+        const char *namesAfterTheNextSet;
     } cases[] = {
-        { "at the flush of the new source", SYS_fdatasync, "old source\n" },
-        { "at the flush of the folder the new source was put in", SYS_fsync, "new source\n" },
+        { "at the flush of the new source", SYS_fdatasync, "old source\n", "old source\n", "pair.c pair.h" },
+        { "at the flush of the folder the new source was put in", SYS_fsync, "old source\n", "new source\n",
+          "pair.c pair.c.old pair.h" },
+        { "at the flush of the folder the same source was put in again", SYS_fsync, "new source\n", "new source\n",
+          "pair.c pair.h" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("pair.c"));
         const QString header = dir.filePath(QStringLiteral("pair.h"));
-        writeFile(source, "old source\n");
+        writeFile(source, c.oldSource);
         writeFile(header, "old header\n");
         const QList<ino_t> oldInodes = { stateOf(source).inode, stateOf(header).inode };
 
@@ -316,7 +327,13 @@ TEST(KvSafeFileSet, AKilledSetLeavesNoVisibleNameAndTheNextSetSweepsItsHiddenOne
         ASSERT_TRUE(next.add(header, "next header\n").isSuccess());
         EXPECT_EQ(commitOf(next).toStdString(), "saved");
         EXPECT_EQ(hiddenNames(dir.path()).join(QLatin1Char(' ')).toStdString(), "");
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString(),
+            c.namesAfterTheNextSet);
         EXPECT_EQ(readFile(source), QByteArray("next source\n"));
+        if (QFile::exists(source + QStringLiteral(".old"))) {
+            EXPECT_EQ(readFile(source + QStringLiteral(".old")), c.oldSource);
+        }
     }
 }
 
@@ -459,4 +476,126 @@ TEST(KvSafeFileSet, AFileThatCannotBeKeptKeepsItsNewContentWhereOnlyItsFolderCan
     EXPECT_EQ(readFile(header).toStdString(), "new header\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({ QStringLiteral("a.h") }));
+}
+
+namespace {
+
+// A call that puts a name in a folder or takes one from it, with the indexes of its arguments that name the paths it
+// goes from and to.
+struct NamingCall
+{
+    long number;
+    int from;
+    int to;
+    bool renames;
+};
+
+std::vector<NamingCall> namingCalls()
+{
+    std::vector<NamingCall> calls { { SYS_renameat, 1, 3, true },
+                                    { SYS_renameat2, 1, 3, true },
+                                    { SYS_linkat, 1, 3, false } };
+#ifdef SYS_rename
+    calls.push_back({ SYS_rename, 0, 1, true });
+#endif
+#ifdef SYS_link
+    calls.push_back({ SYS_link, 0, 1, false });
+#endif
+    return calls;
+}
+
+// Renames and links in a child as in a folder that turns read-only once a rename put the file `last` of that folder
+// in place while `turnsReadOnly` is set: every rename and link into or out of the folder fails then with EACCES,
+// until the child clears `turnsReadOnly`.
+orvia::test::KvJudgedSystemCalls folderTurningReadOnly(const QString &last, const std::atomic<bool> &turnsReadOnly)
+{
+    const QByteArray path = QFile::encodeName(last);
+    const QByteArray folder = QFile::encodeName(QFileInfo(last).path()) + '/';
+    std::vector<long> numbers;
+    for (const NamingCall &call : namingCalls())
+        numbers.push_back(call.number);
+    // The judge's own state, in the child's judging thread.
+    const auto readOnly = std::make_shared<bool>(false);
+    return orvia::test::KvJudgedSystemCalls(
+        numbers, [path, folder, readOnly, &turnsReadOnly](const seccomp_data &data) {
+            const auto naming = namingCalls();
+            const NamingCall call = *std::find_if(naming.begin(), naming.end(),
+                                                  [&data](const NamingCall &c) { return c.number == data.nr; });
+            const QByteArray from(reinterpret_cast<const char *>(data.args[call.from]));
+            const QByteArray to(reinterpret_cast<const char *>(data.args[call.to]));
+            if (!turnsReadOnly)
+                *readOnly = false;
+            if (*readOnly && (from.startsWith(folder) || to.startsWith(folder)))
+                return EACCES;
+            if (turnsReadOnly && call.renames && to == path)
+                *readOnly = true;
+            return 0;
+        });
+}
+
+} // namespace
+
+// The old versions of two files that a set replaced before a third failed, their folder turned read-only meanwhile,
+// can be neither put back nor named beside their files: each stays under its hidden name, which the failure names.
+// A later set in that folder, writable again, gives each its file's name with ".old" and leaves no hidden name: a set
+// of the same process, as where the configurator saves again, or of a later one.
+TEST(KvSafeFileSet, AnOldVersionThatCannotBeNamedAfterAFailureIsNamedByALaterSet)
+{
+    if (!orvia::test::KvJudgedSystemCalls::available())
+        GTEST_SKIP() << "system calls cannot be judged here";
+    for (const bool sameProcess : { true, false }) {
+        SCOPED_TRACE(sameProcess ? "a later set of the same process" : "a set of a later process");
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("a.c"));
+        const QString second = dir.filePath(QStringLiteral("b.c"));
+        const QString header = dir.filePath(QStringLiteral("a.h"));
+        writeFile(first, "old a\n");
+        writeFile(second, "old b\n");
+        writeFile(header, "old header\n");
+        const auto saveAgain = [&] {
+            KvSafeFileSet files;
+            for (const QString &path : { first, second, header })
+                files.add(path, "next\n");
+            return commitOf(files);
+        };
+        // What the failed set answered, then the hidden names of the folder with what each holds.
+        std::atomic<bool> turnsReadOnly { true };
+        const QByteArray answer = folderTurningReadOnly(second, turnsReadOnly).run([&] {
+            KvSafeFileSet files;
+            files.add(first, "new a\n");
+            files.add(second, "new b\n");
+            files.add(header, "new header\n");
+            QByteArray said = commitOf(files);
+            for (const QString &name : hiddenNames(dir.path()))
+                said += '\n' + QFile::encodeName(name) + ' ' + readFile(dir.filePath(name)).trimmed();
+            turnsReadOnly = false;
+            return sameProcess ? said + "\nagain: " + saveAgain() : said;
+        });
+        QList<QByteArray> lines = answer.split('\n');
+        ASSERT_EQ(lines.size(), sameProcess ? 4 : 3) << answer.toStdString();
+        QString expected = header + QStringLiteral(": Permission denied");
+        for (const QByteArray &line : lines.mid(1, 2)) {
+            const QString kept = dir.filePath(QFile::decodeName(line.left(line.indexOf(' '))));
+            const QString file = line.endsWith("old a") ? first : second;
+            expected += QStringLiteral("; %1 holds its new content all the same: its old version could not be put "
+                                       "back (Permission denied), and is kept as %2 until a later save in that "
+                                       "folder can name it %1.old (or .old.2 and so on, where that is taken)")
+                            .arg(file, kept);
+        }
+        EXPECT_EQ(lines[0].toStdString(), expected.toStdString());
+        if (sameProcess) {
+            EXPECT_EQ(lines[3].toStdString(), "again: saved");
+        } else {
+            EXPECT_EQ(saveAgain().toStdString(), "saved");
+        }
+
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .join(QLatin1Char(' '))
+                      .toStdString(),
+                  "a.c a.c.old a.h b.c b.c.old");
+        EXPECT_EQ(readFile(first + QStringLiteral(".old")).toStdString(), "old a\n");
+        EXPECT_EQ(readFile(second + QStringLiteral(".old")).toStdString(), "old b\n");
+        EXPECT_EQ(readFile(header).toStdString(), "next\n");
+    }
 }
