@@ -1,4 +1,4 @@
-#include "toolkit/schematic/KvFontCoverage.h"
+#include "toolkit/schematic/fontcheck/KvFontCoverage.h"
 
 #include "toolkit/schematic/KvSchematicRenderer.h"
 

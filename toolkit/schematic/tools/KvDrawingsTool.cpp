@@ -10,9 +10,9 @@
 #include "toolkit/devicedb/KvDeviceDbCache.h"
 #include "toolkit/devicedb/KvRegularFile.h"
 #include "toolkit/schematic/KvDeviceSchematics.h"
-#include "toolkit/schematic/KvFontCoverage.h"
 #include "toolkit/schematic/KvSchematicJson.h"
 #include "toolkit/schematic/KvSchematicRenderer.h"
+#include "toolkit/schematic/fontcheck/KvFontCoverage.h"
 
 #include <QDir>
 #include <QFile>
