@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -722,6 +723,354 @@ public:
         }
     }
 
+    // Sets of several nets on chips modelled on touch peripherals, the nets competing for the analog buses: two to
+    // four buses and a shield bus; pins that reach buses through a pin mux of their own (one output per bus it
+    // reaches, each in a select field of its own, now and then the shield bus too) or over switches; sense channels,
+    // the nets' targets, each joined to the buses by a sense mux of its own or now and then by a further output of
+    // the previous channel's (in a select field of its own or the same); and now and then a switch between
+    // neighbouring buses. Three to eight nets, each from a
+    // pin (mostly one that drives and listens) to a channel of its own, now and then with a bus as a second target or
+    // a second pin onto the same channel; now and then a channel has a switch from its pin, so the net needs no bus,
+    // and the last net drives the shield bus onto a spare pin. A bus serves one net at a time: a set with more nets
+    // that need a bus than the buses can take is refused.
+    KvRouteShape touchBusSet()
+    {
+        KvRouteShape shape;
+        const int nets = uniform(3, 8);
+        const int buses = uniform(2, 4);
+        const int spare = uniform(1, 4);
+        const int pins = nets + spare;
+        // Wires: the buses, the shield bus, the pins, a channel per net, and the shield's driver.
+        const int shield = buses;
+        const int firstPin = buses + 1;
+        const int firstChannel = firstPin + pins;
+        const int shieldDriver = firstChannel + nets;
+        shape.wires = shieldDriver + 1;
+        std::vector<int> pinMux(std::size_t(pins), -1);
+        for (int p = 0; p < pins; ++p) {
+            const int pin = firstPin + p;
+            const bool muxed = chance(75);
+            if (!muxed) {
+                const int bus = uniform(0, buses - 1);
+                shape.switches.emplace_back(pin, bus);
+                if (chance(40))
+                    shape.switches.emplace_back(pin, (bus + 1) % buses);
+                continue;
+            }
+            KvRouteShape::Mux mux({ pin }, {});
+            for (int bus = 0; bus < buses; ++bus) {
+                if (chance(65))
+                    mux.outputs.push_back(bus);
+            }
+            if (mux.outputs.empty()) {
+                const int bus = uniform(0, buses - 1);
+                mux.outputs.push_back(bus);
+            }
+            if (chance(40))
+                mux.outputs.push_back(shield);
+            for (std::size_t o = 0; o < mux.outputs.size(); ++o)
+                mux.fields.push_back(int(o));
+            pinMux[std::size_t(p)] = int(shape.muxes.size());
+            shape.muxes.push_back(mux);
+        }
+        // A sense mux per channel over the buses (now and then all but one), or now and then one more output of the
+        // previous channel's, in a select field of its own or now and then the same: a mux serves one net at a time.
+        for (int n = 0; n < nets; ++n) {
+            const bool sharesMux = n > 0 && chance(20);
+            if (sharesMux) {
+                KvRouteShape::Mux &previous = shape.muxes.back();
+                const bool sameField = chance(30);
+                previous.outputs.push_back(firstChannel + n);
+                previous.fields.push_back(sameField ? previous.fields.back() : previous.fields.back() + 1);
+                continue;
+            }
+            KvRouteShape::Mux mux({}, { firstChannel + n }, {}, { 0 });
+            const bool skipsABus = buses > 2 && chance(30);
+            const int skipped = skipsABus ? uniform(0, buses - 1) : -1;
+            for (int bus = 0; bus < buses; ++bus) {
+                if (bus != skipped)
+                    mux.inputs.push_back(bus);
+            }
+            shape.muxes.push_back(mux);
+        }
+        for (int bus = 0; bus + 1 < buses; ++bus) {
+            if (chance(30))
+                shape.switches.emplace_back(bus, bus + 1);
+        }
+        std::vector<int> pinOrder(static_cast<std::size_t>(pins));
+        for (int p = 0; p < pins; ++p)
+            pinOrder[std::size_t(p)] = p;
+        std::shuffle(pinOrder.begin(), pinOrder.end(), m_random);
+        const bool shieldNet = chance(40);
+        // Pins past the nets' own, for second connections; the last one is the shield net's target.
+        std::size_t nextSpare = std::size_t(nets);
+        const std::size_t lastSpare = std::size_t(pins) - (shieldNet ? 1 : 0);
+        for (int n = 0; n < nets; ++n) {
+            const int channel = firstChannel + n;
+            if (shieldNet && n + 1 == nets) {
+                shape.switches.emplace_back(shieldDriver, shield);
+                shape.nets.push_back({ { shieldDriver, { firstPin + pinOrder.back() }, {} } });
+                continue;
+            }
+            const int p = pinOrder[std::size_t(n)];
+            KvRouteShape::Connection connection;
+            connection.source = firstPin + p;
+            connection.inOut = chance(70);
+            connection.targets.push_back(channel);
+            if (chance(15)) {
+                const int bus = uniform(0, buses - 1);
+                connection.targets.push_back(bus);
+            }
+            if (chance(55))
+                shape.switches.emplace_back(connection.source, channel);
+            if (pinMux[std::size_t(p)] >= 0 && chance(20))
+                connection.locks.push_back({ true, pinMux[std::size_t(p)] });
+            KvRouteShape::Net net { connection };
+            if (nextSpare < lastSpare && chance(25)) {
+                KvRouteShape::Connection second;
+                second.source = firstPin + pinOrder[nextSpare++];
+                second.inOut = chance(70);
+                second.targets.push_back(channel);
+                net.push_back(second);
+            }
+            shape.nets.push_back(std::move(net));
+        }
+        return shape;
+    }
+
+    // Sets of nets through switching networks of 2:1 selecting muxes, a 2x2 element being two such muxes over the
+    // same two inputs (now and then one mux whose two outputs select in fields of their own, which serves one net):
+    // Benes networks of 4, 8 or now and then 16 lines, in which every permutation has a routing but only with the
+    // right choices at every element; butterflies, which block some permutations; and trees of 2:1 muxes, one per
+    // output over all the inputs, some sharing the first level. Now and then a mux is stuck: fixed, from one of its
+    // inputs. Three to eight nets, each from an input terminal of its own to an output terminal of its own, now and
+    // then to a second one besides (which a Benes network need not carry); some sets are routable only with the
+    // right choices, some not at all.
+    KvRouteShape switchingNetworkSet()
+    {
+        const int kind = uniform(0, 2);
+        if (kind == 2)
+            return muxTreeSet();
+        const bool benes = kind == 0;
+        const bool large = benes && chance(20);
+        const int bits = large ? 4 : uniform(2, 3);
+        const int lines = 1 << bits;
+        // The stages' bits: a butterfly's from the highest down; a Benes network's up and down again.
+        std::vector<int> stageBits;
+        if (benes) {
+            for (int b = 0; b < bits; ++b)
+                stageBits.push_back(b);
+        }
+        for (int b = benes ? bits - 2 : bits - 1; b >= 0; --b)
+            stageBits.push_back(b);
+        KvRouteShape shape;
+        const int stages = int(stageBits.size());
+        shape.wires = lines * (stages + 1);
+        const auto wire = [lines](int column, int line) { return column * lines + line; };
+        for (int s = 0; s < stages; ++s) {
+            for (int i = 0; i < lines; ++i) {
+                const int j = i | (1 << stageBits[std::size_t(s)]);
+                if (j == i)
+                    continue;
+                addElement(shape, { wire(s, i), wire(s, j) }, { wire(s + 1, i), wire(s + 1, j) });
+            }
+        }
+        const int nets = uniform(3, std::min(8, lines));
+        addTerminalNets(
+            shape, nets, lines, [wire](int line) { return wire(0, line); },
+            [wire, stages](int line) { return wire(stages, line); });
+        return shape;
+    }
+
+    // Two to four nets of four to six targets on random chips of 25 to 120 muxes: selecting muxes of two to four
+    // inputs and one to three outputs (some with select values shared by inputs or fields per output), a quarter of
+    // them fixed, and switches. Each net has one or two connections from pins of their own (some that drive and
+    // listen): the first to four to six wires no other net uses, the second to one or two, mostly the first's.
+    KvRouteShape manyTargetSet()
+    {
+        const int muxes = uniform(25, 120);
+        KvRouteShape shape = randomChip(muxes, std::max(48, muxes * 4 / 3), 25);
+        std::vector<bool> used(std::size_t(shape.wires), false);
+        const int nets = uniform(2, 4);
+        for (int n = 0; n < nets; ++n) {
+            KvRouteShape::Connection first;
+            first.source = unusedWire(used);
+            first.inOut = chance(40);
+            const int targets = uniform(4, 6);
+            for (int t = 0; t < targets; ++t)
+                first.targets.push_back(unusedWire(used));
+            if (chance(15))
+                first.locks = randomLocks(shape);
+            KvRouteShape::Net net { first };
+            if (chance(40)) {
+                KvRouteShape::Connection second;
+                second.source = unusedWire(used);
+                second.inOut = chance(40);
+                const int secondTargets = uniform(1, 2);
+                for (int t = 0; t < secondTargets; ++t) {
+                    const int shared = uniform(0, int(first.targets.size()) - 1);
+                    const bool ofTheFirst = chance(70);
+                    const int target = ofTheFirst ? first.targets[std::size_t(shared)] : unusedWire(used);
+                    if (std::find(second.targets.begin(), second.targets.end(), target) == second.targets.end())
+                        second.targets.push_back(target);
+                }
+                net.push_back(second);
+            }
+            shape.nets.push_back(std::move(net));
+        }
+        return shape;
+    }
+
+    // Chips of 200 to 300 muxes made mostly of four to eight long chains of fixed muxes, each carrying the signal one
+    // wire on (now and then from a second chain's wire besides), with four to twelve selecting muxes that cross from
+    // wires of two chains onto one or two of others, and up to three switches between chains. Two to five nets, each
+    // from an early wire of a chain (some pins that drive and listen) to a later wire of it or a wire of another
+    // chain, locked to one to three fixed muxes drawn far apart along its chain or another, or now and then to a
+    // crossing: a lock before the source or past the target is met against the signal or not at all, so that some
+    // nets have no route, and nets on one chain compete for its wires.
+    KvRouteShape longFixedChainSet()
+    {
+        KvRouteShape shape;
+        const int muxes = uniform(200, 300);
+        const int chains = uniform(4, 8);
+        const int crossings = uniform(4, 12);
+        const int links = muxes - crossings;
+        // chain[c]: the chain's wires in signal order; chainMux[c][i]: the fixed mux from its wire i to wire i + 1.
+        std::vector<std::vector<int>> chain(static_cast<std::size_t>(chains));
+        std::vector<std::vector<int>> chainMux(static_cast<std::size_t>(chains));
+        for (int c = 0; c < chains; ++c) {
+            const int length = links / chains + (c < links % chains ? 1 : 0);
+            for (int i = 0; i <= length; ++i)
+                chain[std::size_t(c)].push_back(shape.wires++);
+        }
+        for (int c = 0; c < chains; ++c) {
+            const std::vector<int> &wires = chain[std::size_t(c)];
+            for (std::size_t i = 0; i + 1 < wires.size(); ++i) {
+                KvRouteShape::Mux mux({ wires[i] }, { wires[i + 1] });
+                mux.fixed = true;
+                if (chance(4)) {
+                    const int other = otherWire(shape.wires, wires[i], wires[i + 1]);
+                    mux.inputs.push_back(other);
+                }
+                chainMux[std::size_t(c)].push_back(int(shape.muxes.size()));
+                shape.muxes.push_back(mux);
+            }
+        }
+        const auto chainWire = [&](int c) {
+            const std::vector<int> &wires = chain[std::size_t(c)];
+            return wires[std::size_t(uniform(0, int(wires.size()) - 1))];
+        };
+        std::vector<int> crossingMuxes;
+        for (int x = 0; x < crossings; ++x) {
+            const int from = uniform(0, chains - 1);
+            const int also = otherChain(chains, from);
+            const int onto = otherChain(chains, from, also);
+            KvRouteShape::Mux mux;
+            mux.inputs.push_back(chainWire(from));
+            mux.inputs.push_back(chainWire(also));
+            mux.outputs.push_back(chainWire(onto));
+            if (chains > 3 && chance(40)) {
+                const int second = otherChain(chains, from, also);
+                const int output = chainWire(second);
+                if (output != mux.outputs.front()) {
+                    mux.outputs.push_back(output);
+                    mux.fields = { 0, 1 };
+                }
+            }
+            crossingMuxes.push_back(int(shape.muxes.size()));
+            shape.muxes.push_back(mux);
+        }
+        for (int s = uniform(0, 3); s > 0; --s) {
+            const int first = uniform(0, chains - 1);
+            const int second = otherChain(chains, first);
+            const int a = chainWire(first);
+            const int b = chainWire(second);
+            shape.switches.emplace_back(a, b);
+        }
+        std::vector<bool> used(std::size_t(shape.wires), false);
+        const int nets = uniform(2, 5);
+        for (int n = 0; n < nets; ++n) {
+            const int c = uniform(0, chains - 1);
+            const std::vector<int> &wires = chain[std::size_t(c)];
+            const int length = int(wires.size());
+            KvRouteShape::Connection connection;
+            connection.inOut = chance(40);
+            int at = uniform(0, length / 3);
+            while (used[std::size_t(wires[std::size_t(at)])] && at + 1 < length)
+                ++at;
+            connection.source = wires[std::size_t(at)];
+            used[std::size_t(connection.source)] = true;
+            if (chance(60)) {
+                int to = uniform(std::min(at + 1, length - 1), length - 1);
+                while (used[std::size_t(wires[std::size_t(to)])] && to + 1 < length)
+                    ++to;
+                connection.targets.push_back(wires[std::size_t(to)]);
+            } else {
+                const int other = otherChain(chains, c);
+                int target = chainWire(other);
+                while (used[std::size_t(target)])
+                    target = chainWire(other);
+                connection.targets.push_back(target);
+            }
+            used[std::size_t(connection.targets.front())] = true;
+            for (int l = uniform(1, 3); l > 0; --l) {
+                if (chance(15)) {
+                    const int crossing = uniform(0, crossings - 1);
+                    connection.locks.push_back({ true, crossingMuxes[std::size_t(crossing)] });
+                    continue;
+                }
+                const bool ownChain = chance(70);
+                const int lockChain = ownChain ? c : uniform(0, chains - 1);
+                const std::vector<int> &onChain = chainMux[std::size_t(lockChain)];
+                const int position = uniform(0, int(onChain.size()) - 1);
+                connection.locks.push_back({ true, onChain[std::size_t(position)] });
+            }
+            shape.nets.push_back({ connection });
+        }
+        return shape;
+    }
+
+    // Two to five nets with many locks each on random chips of 30 to 120 muxes (selecting muxes, about a third fixed,
+    // and switches): one to three connections a net, from pins of their own, half of them pins that drive and
+    // listen, each locked to two to four elements of a random walk to its first target (which crosses fixed muxes
+    // either way, so a lock may be met against the signal) or to two to five resources drawn at random.
+    KvRouteShape manyLocksSet()
+    {
+        const int muxes = uniform(30, 120);
+        KvRouteShape shape = randomChip(muxes, std::max(24, muxes * 4 / 3), 33);
+        std::vector<bool> used(std::size_t(shape.wires), false);
+        const int nets = uniform(2, 5);
+        for (int n = 0; n < nets; ++n) {
+            KvRouteShape::Net net;
+            for (int c = uniform(1, 3); c > 0; --c) {
+                KvRouteShape::Connection connection;
+                connection.source = unusedWire(used);
+                connection.inOut = chance(50);
+                connection.targets.push_back(unusedWire(used));
+                if (chance(25))
+                    connection.targets.push_back(unusedWire(used));
+                std::vector<KvRouteShape::Lock> walk;
+                if (chance(60))
+                    walk = randomRoute(shape, connection);
+                if (walk.size() >= 2) {
+                    std::shuffle(walk.begin(), walk.end(), m_random);
+                    const int locks = uniform(2, std::min(4, int(walk.size())));
+                    connection.locks.assign(walk.begin(), walk.begin() + locks);
+                } else {
+                    for (int l = uniform(2, 5); l > 0; --l) {
+                        const bool mux = shape.switches.empty() || chance(60);
+                        const int count = mux ? int(shape.muxes.size()) : int(shape.switches.size());
+                        const int index = uniform(0, count - 1);
+                        connection.locks.push_back({ mux, index });
+                    }
+                }
+                net.push_back(connection);
+            }
+            shape.nets.push_back(std::move(net));
+        }
+        return shape;
+    }
+
 private:
     // The switching elements of a random legal route from the connection's source wire to its first target wire,
     // in route order; empty when a bounded random walk with backtracking finds none. A route passes no wire or
@@ -923,6 +1272,142 @@ private:
         }
         return locks;
     }
+
+    // A 2x2 element of a switching network: two 2:1 selecting muxes over the same two inputs, one per output, or now
+    // and then one mux whose two outputs select in fields of their own (which one net at a time may cross). Now and
+    // then one of the two muxes is stuck: fixed, from one of its inputs.
+    void addElement(KvRouteShape &shape, const std::vector<int> &inputs, const std::vector<int> &outputs)
+    {
+        if (chance(10)) {
+            KvRouteShape::Mux mux(inputs, outputs);
+            mux.fields = { 0, 1 };
+            shape.muxes.push_back(mux);
+            return;
+        }
+        for (const int output : outputs) {
+            KvRouteShape::Mux mux(inputs, { output });
+            if (chance(4)) {
+                const int stuck = uniform(0, 1);
+                mux.inputs = { inputs[std::size_t(stuck)] };
+                mux.fixed = true;
+            }
+            shape.muxes.push_back(mux);
+        }
+    }
+
+    // A tree of 2:1 selecting muxes per output over 4 or 8 inputs; now and then a tree takes its first level from a
+    // layer of muxes that the trees share, over fixed pairs of inputs, instead of its own over pairs of its own.
+    KvRouteShape muxTreeSet()
+    {
+        KvRouteShape shape;
+        const int bits = uniform(2, 3);
+        const int inputs = 1 << bits;
+        const int outputs = uniform(3, inputs);
+        // Wires: the inputs, the outputs, then the trees' inner wires.
+        shape.wires = inputs + outputs;
+        std::vector<int> sharedLevel;
+        for (int o = 0; o < outputs; ++o) {
+            std::vector<int> level;
+            if (chance(40)) {
+                if (sharedLevel.empty()) {
+                    for (int i = 0; i < inputs; i += 2) {
+                        sharedLevel.push_back(shape.wires++);
+                        shape.muxes.push_back({ { i, i + 1 }, { sharedLevel.back() } });
+                    }
+                }
+                level = sharedLevel;
+            } else {
+                for (int i = 0; i < inputs; ++i)
+                    level.push_back(i);
+                std::shuffle(level.begin(), level.end(), m_random);
+            }
+            while (level.size() > 1) {
+                std::vector<int> next;
+                for (std::size_t i = 0; i + 1 < level.size(); i += 2) {
+                    const int out = level.size() == 2 ? inputs + o : shape.wires++;
+                    shape.muxes.push_back({ { level[i], level[i + 1] }, { out } });
+                    next.push_back(out);
+                }
+                level = next;
+            }
+        }
+        const int nets = uniform(3, std::min(8, outputs));
+        addTerminalNets(
+            shape, nets, inputs, [](int line) { return line; }, [inputs](int line) { return inputs + line; }, outputs);
+        return shape;
+    }
+
+    // `nets` nets of one connection, each from an input terminal of its own to an output terminal of its own, drawn
+    // as a permutation; now and then a net takes a spare output terminal as a second target. About a third of the
+    // sources drive and listen.
+    void addTerminalNets(KvRouteShape &shape, int nets, int inputs, const std::function<int(int)> &input,
+                         const std::function<int(int)> &output, int outputs = -1)
+    {
+        std::vector<int> sources(static_cast<std::size_t>(inputs));
+        std::vector<int> targets(std::size_t(outputs < 0 ? inputs : outputs));
+        std::iota(sources.begin(), sources.end(), 0);
+        std::iota(targets.begin(), targets.end(), 0);
+        std::shuffle(sources.begin(), sources.end(), m_random);
+        std::shuffle(targets.begin(), targets.end(), m_random);
+        std::size_t spare = std::size_t(nets);
+        for (int n = 0; n < nets; ++n) {
+            KvRouteShape::Connection connection;
+            connection.source = input(sources[std::size_t(n)]);
+            connection.inOut = chance(30);
+            connection.targets.push_back(output(targets[std::size_t(n)]));
+            if (spare < targets.size() && chance(20))
+                connection.targets.push_back(output(targets[spare++]));
+            shape.nets.push_back({ connection });
+        }
+    }
+
+    // A random chip of `muxes` muxes over `wires` wires, about fixedPercent % of them fixed (one input, one or two
+    // outputs), the others selecting (two to four inputs, one to three outputs, now and then select values shared by
+    // inputs or a select field per output), and a switch for every four to six muxes.
+    KvRouteShape randomChip(int muxes, int wires, int fixedPercent)
+    {
+        KvRouteShape shape;
+        shape.wires = wires;
+        std::vector<int> order(static_cast<std::size_t>(wires));
+        std::iota(order.begin(), order.end(), 0);
+        for (int m = 0; m < muxes; ++m) {
+            std::shuffle(order.begin(), order.end(), m_random);
+            const bool fixed = chance(fixedPercent);
+            const int inputs = fixed ? 1 : uniform(2, 4);
+            const int mostOutputs = fixed ? 2 : 3;
+            const int outputs = uniform(1, mostOutputs);
+            KvRouteShape::Mux mux(std::vector<int>(order.begin(), order.begin() + inputs),
+                                  std::vector<int>(order.begin() + inputs, order.begin() + inputs + outputs));
+            mux.fixed = fixed;
+            if (!fixed && chance(20)) {
+                for (int i = 0; i < inputs; ++i)
+                    mux.values.push_back(uniform(0, 2));
+            }
+            if (!fixed && outputs > 1 && chance(40)) {
+                for (int o = 0; o < outputs; ++o)
+                    mux.fields.push_back(uniform(0, 2));
+            }
+            shape.muxes.push_back(mux);
+        }
+        const int switches = uniform(muxes / 6, muxes / 4);
+        for (int s = 0; s < switches; ++s)
+            shape.switches.push_back(twoWires(wires));
+        return shape;
+    }
+
+    // A wire not yet used, drawn at random, and marked used.
+    int unusedWire(std::vector<bool> &used)
+    {
+        for (;;) {
+            const int wire = uniform(0, int(used.size()) - 1);
+            if (!used[std::size_t(wire)]) {
+                used[std::size_t(wire)] = true;
+                return wire;
+            }
+        }
+    }
+
+    int otherChain(int chains, int notThis, int norThis = -1) { return otherWire(chains, notThis, norThis); }
 
     std::mt19937 m_random;
 };
