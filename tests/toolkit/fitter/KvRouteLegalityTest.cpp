@@ -71,13 +71,15 @@ struct LoopGraph
     }
 
     // The router's answer for the one connection.
-    KvRoutingResult routeResult(std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits) const
+    KvRoutingResult routeResult(std::size_t maxWorkUnits = KvRouteSearch::defaultMaxWorkUnits,
+                                std::size_t maxRunWorkUnits = KvRouterOptions::defaultMaxRunWorkUnits) const
     {
         KvRoutingNet net;
         net.push_back(KvRoutingConnection { source->name(), source, {}, targets, {}, {} });
         const std::vector<KvRoutingNet> nets { net };
         KvRouterOptions options;
         options.maxWorkUnits = maxWorkUnits;
+        options.maxRunWorkUnits = maxRunWorkUnits;
         KvRoutingResult result = KvRouter::routeNets(
             *graph, nets, [](const KvFitChipPort *port) { return port->name(); }, options);
         if (result.status == 0) {
@@ -718,8 +720,8 @@ TEST(KvRouteLegality, LargeRandomGraphsRouteWhatTheReferenceRoutes)
     }
 }
 
-// A search cut short at its work bound does not say that the net cannot be routed: the failure names the bound the
-// router was given and its setting.
+// A search cut short at its work bound does not say that the net cannot be routed: the set is then decided as a
+// whole within the run's bound, and where that too is cut short, the failure names the run's bound and its setting.
 TEST(KvRouteLegality, ASearchStoppedAtItsBoundSaysSo)
 {
     const LoopGraph chain(muxChainWithLoops(12, 2));
@@ -727,17 +729,19 @@ TEST(KvRouteLegality, ASearchStoppedAtItsBoundSaysSo)
     const struct
     {
         std::size_t bound;
+        std::size_t runBound;
         const char *message;
     } cases[] = {
-        { KvRouteSearch::defaultMaxWorkUnits, "Success!" },
-        { 100,
-          "Cannot route net '%1': the route search stopped at its bound of 100 work units (the setting "
-          "\"KvRouteSearch/maxWorkUnits\") before it found a route or showed that there is none." },
-        { 200000, "Success!" },
+        { KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits, "Success!" },
+        { 100, KvRouterOptions::defaultMaxRunWorkUnits, "Success!" },
+        { 100, 1000,
+          "Cannot route net '%1': the router stopped at its bound of 1000 work units for one routing run (the "
+          "setting \"KvRouter/maxRunWorkUnits\") before it found a route or showed that there is none." },
+        { 200000, KvRouterOptions::defaultMaxRunWorkUnits, "Success!" },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.bound);
-        const KvRoutingResult result = chain.routeResult(c.bound);
+        SCOPED_TRACE(std::to_string(c.bound) + " " + std::to_string(c.runBound));
+        const KvRoutingResult result = chain.routeResult(c.bound, c.runBound);
         EXPECT_EQ(result.message, QString::fromUtf8(c.message).arg(name));
     }
 

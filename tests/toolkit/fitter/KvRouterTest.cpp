@@ -273,11 +273,13 @@ TEST(KvRouter, NegotiatesASharedWire)
     }
     fixture.graph->resetNodes();
 
+    // One round leaves the wire overused; the set, decided as a whole then, takes the detour.
     KvRouterOptions oneIteration;
     oneIteration.maxIterations = 1;
     const KvRoutingResult once = KvRouter::routeNets(*fixture.graph, nets, displayName, oneIteration);
-    EXPECT_EQ(once.status, -1);
-    EXPECT_EQ(once.message, QStringLiteral("Resources 'S' are overused between nets 'a[0].o[0], b[0].o[0]'"));
+    EXPECT_EQ(once.status, 0);
+    EXPECT_EQ(once.message, QStringLiteral("Success!"));
+    EXPECT_NE(fixture.routeUses(once, nets[0][0], fixture.shared), fixture.routeUses(once, nets[1][0], fixture.shared));
     fixture.expectReset();
 
     const KvRoutingResult result = KvRouter::routeNets(*fixture.graph, nets, displayName, KvRouterOptions());

@@ -50,11 +50,14 @@ std::vector<const KvRoutingNode *> fieldsOf(const KvRoutingNode *mux)
 class HeldMux
 {
 public:
-    HeldMux(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes, std::size_t maxWorkUnits)
+    // The searches share the work bound; each one's work is added to workDone.
+    HeldMux(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes, std::size_t maxWorkUnits,
+            std::size_t &workDone)
         : m_graph(graph)
         , m_net(net)
         , m_routes(routes)
         , m_maxWorkUnits(maxWorkUnits)
+        , m_workDone(workDone)
     {
     }
 
@@ -75,7 +78,10 @@ public:
             KvMuxSelection held;
             held.fix(heldTo);
             // A search cut short has not shown that the value leaves the connection no route.
-            const KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, m_net[connection], held, m_maxWorkUnits);
+            std::size_t work = 0;
+            const KvRoutingTree tree = KvRouter::findConnectionPath(
+                m_graph, m_net[connection], held, m_maxWorkUnits - std::min(m_maxWorkUnits, m_workDone), &work);
+            m_workDone += work;
             routed = tree.sourceNode || tree.searchStoppedAtBound;
         }
         m_known[{ connection, heldTo }] = routed;
@@ -100,6 +106,7 @@ private:
     const KvRoutingNet &m_net;
     const KvRoutes &m_routes;
     std::size_t m_maxWorkUnits;
+    std::size_t &m_workDone;
     std::map<std::pair<std::size_t, KvMuxSelection::Choice>, bool> m_known;
 };
 
@@ -177,19 +184,26 @@ KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, con
 
 QString KvMuxSelectCheck::describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net,
                                           const KvRoutes &routes, const std::vector<const KvRoutingNode *> &disputed,
-                                          const KvPortNameFunction &portName, std::size_t maxWorkUnits)
+                                          const KvPortNameFunction &portName, std::size_t maxWorkUnits,
+                                          std::size_t *workDone)
 {
+    std::size_t work = 0;
     std::vector<const KvRoutingNode *> muxes = disputed;
     std::sort(muxes.begin(), muxes.end(),
               [](const KvRoutingNode *a, const KvRoutingNode *b) { return nameOf(a) < nameOf(b); });
-    HeldMux held(graph, net, routes, maxWorkUnits);
+    HeldMux held(graph, net, routes, maxWorkUnits, work);
     for (const KvRoutingNode *mux : muxes) {
         for (const KvRoutingNode *field : fieldsOf(mux)) {
             const QString refusal = describeHeldField(held, net, mux, field, portName);
-            if (!refusal.isEmpty())
+            if (!refusal.isEmpty()) {
+                if (workDone)
+                    *workDone += work;
                 return refusal;
+            }
         }
     }
+    if (workDone)
+        *workDone += work;
     QStringList names;
     for (const KvRoutingNode *mux : muxes)
         names << nameOf(mux);

@@ -4,56 +4,16 @@
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
+#include "toolkit/fitter/router/KvSatFormula.h"
 
 #include <algorithm>
-#include <cadical.hpp>
-#include <climits>
 
 namespace orvia::config_toolkit::fitter::router {
 
 namespace {
 
-// The variables a round of the solver assigns for the work of one conflict, and the steps of its search (decisions
-// and conflicts) it may take per conflict of the budget.
-constexpr std::uint64_t kVariablesPerConflict = 2;
-constexpr std::uint64_t kStepsPerConflict = 8;
-
 // A state per direction (INPUT, OUTPUT, IN_OUT) and side a mux is entered by.
 constexpr int kSlotsPerNode = 6;
-// Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
-constexpr std::size_t kPairwiseAtMost = 16;
-
-// Counts the clauses the solver learns, one per conflict: the measure of its work, the same on every machine.
-class LearntClauseCounter : public CaDiCaL::Learner
-{
-public:
-    bool learning(int) override
-    {
-        ++count;
-        return false;
-    }
-    void learn(int) override { }
-
-    std::uint64_t count = 0;
-};
-
-// Counts the times the solver asks whether to stop, once a step of its search (a decision or a conflict, each with
-// its propagation), and stops it past a limit: conflicts alone do not bound a round that propagates much and meets
-// few.
-class StepCounter : public CaDiCaL::Terminator
-{
-public:
-    explicit StepCounter(std::uint64_t limit)
-        : m_limit(limit)
-    {
-    }
-    bool terminate() override { return ++steps > m_limit; }
-
-    std::uint64_t steps = 0;
-
-private:
-    std::uint64_t m_limit;
-};
 
 // Whether a route at the mux, coming from previous, came in by one of its inputs (KvRoutingGraph::edgesOf).
 bool cameInByInput(const KvRoutingNode *mux, const KvRoutingNode *previous)
@@ -65,11 +25,13 @@ bool cameInByInput(const KvRoutingNode *mux, const KvRoutingNode *previous)
 
 } // namespace
 
-KvRouteSatSearch::KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request)
+KvRouteSatSearch::KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
+                                   KvSatFormula &formula)
     : m_graph(graph)
     , m_request(request)
     , m_targets(request.required)
     , m_nodeCount(graph.nodes().size())
+    , m_formula(formula)
 {
     m_targets.insert(m_targets.end(), request.ports.begin(), request.ports.end());
 }
@@ -77,16 +39,18 @@ KvRouteSatSearch::KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSea
 KvRouteSatSearch::~KvRouteSatSearch() = default;
 
 KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                                  std::uint64_t conflictBudget)
+                                                  std::uint64_t conflictBudget, std::uint64_t maxWork)
 {
-    KvRouteSatSearch search(graph, request);
+    KvSatFormula formula;
+    KvRouteSatSearch search(graph, request, formula);
     if (!search.buildStates()) {
         Result none;
         none.outcome = Outcome::NoRoute;
         return none;
     }
     search.encode();
-    return search.run(conflictBudget);
+    search.suggestRoute();
+    return search.run(conflictBudget, maxWork);
 }
 
 bool KvRouteSatSearch::buildStates()
@@ -248,20 +212,12 @@ void KvRouteSatSearch::linkStatesOfNodes()
 
 void KvRouteSatSearch::encode()
 {
-    m_solver = std::make_unique<CaDiCaL::Solver>();
-    m_solver->set("quiet", 1);
-    // The lucky assignments it tries first each propagate the whole formula, in every round, for routes that a
-    // round seldom finds so.
-    m_solver->set("lucky", 0);
-    // Decisions try false first: a model holds few states unless the clauses ask for more.
-    m_solver->set("phase", 0);
-    m_variables = int(m_states.size() + m_steps.size());
-    addClause({ stateLiteral(0) });
+    m_firstVariable = m_formula.reserve(int(m_states.size() + m_steps.size()));
+    m_formula.addClause({ stateLiteral(0) });
     encodeSteps();
     encodeNodes();
     encodeTwoWayBars();
     encodeChoices();
-    suggestRoute();
 }
 
 void KvRouteSatSearch::suggestRoute()
@@ -305,6 +261,37 @@ void KvRouteSatSearch::suggestRoute()
     }
 }
 
+bool KvRouteSatSearch::suggestTree(const KvRoutingTree &tree)
+{
+    if (tree.sourceNode != m_request.source)
+        return false;
+    // From the source's state, the step to each child the tree gives a node.
+    std::vector<int> open { 0 };
+    std::vector<char> seen(m_states.size(), 0);
+    seen[0] = 1;
+    while (!open.empty()) {
+        const int tail = open.back();
+        open.pop_back();
+        const auto children = tree.children.find(m_states[std::size_t(tail)].node);
+        if (children == tree.children.end())
+            continue;
+        for (const KvRoutingNode *child : children->second) {
+            for (int k = m_outBegin[std::size_t(tail)]; k < m_outBegin[std::size_t(tail) + 1]; ++k) {
+                const int head = m_steps[std::size_t(k)].head;
+                if (m_states[std::size_t(head)].node != child || seen[std::size_t(head)])
+                    continue;
+                seen[std::size_t(head)] = 1;
+                m_formula.suggest(stateLiteral(head));
+                m_formula.suggest(stepLiteral(k));
+                open.push_back(head);
+                break;
+            }
+        }
+    }
+    m_formula.suggest(stateLiteral(0));
+    return true;
+}
+
 int KvRouteSatSearch::suggestWalk(const std::vector<int> &starts, const std::vector<char> &wanted)
 {
     for (const bool avoid : { true, false }) {
@@ -314,8 +301,8 @@ int KvRouteSatSearch::suggestWalk(const std::vector<int> &starts, const std::vec
         for (int s = reached; m_stepTo[std::size_t(s)] >= 0; s = m_steps[std::size_t(m_stepTo[std::size_t(s)])].tail) {
             m_suggested[std::size_t(s)] = 1;
             m_nodeSuggested[std::size_t(m_states[std::size_t(s)].node->id)] = 1;
-            m_solver->phase(stateLiteral(s));
-            m_solver->phase(stepLiteral(m_stepTo[std::size_t(s)]));
+            m_formula.suggest(stateLiteral(s));
+            m_formula.suggest(stepLiteral(m_stepTo[std::size_t(s)]));
         }
         return reached;
     }
@@ -350,8 +337,8 @@ void KvRouteSatSearch::encodeSteps()
 {
     for (int k = 0; k < int(m_steps.size()); ++k) {
         const Step &step = m_steps[std::size_t(k)];
-        addClause({ -stepLiteral(k), stateLiteral(step.tail) });
-        addClause({ -stepLiteral(k), stateLiteral(step.head) });
+        m_formula.addClause({ -stepLiteral(k), stateLiteral(step.tail) });
+        m_formula.addClause({ -stepLiteral(k), stateLiteral(step.head) });
     }
     std::vector<int> literals;
     for (int s = 0; s < int(m_states.size()); ++s) {
@@ -361,20 +348,20 @@ void KvRouteSatSearch::encodeSteps()
             literals.clear();
             for (int k = m_inBegin[std::size_t(s)]; k < m_inBegin[std::size_t(s) + 1]; ++k)
                 literals.push_back(stepLiteral(m_inSteps[std::size_t(k)]));
-            atMostOne(literals);
+            m_formula.atMostOne(literals);
             literals.push_back(-stateLiteral(s));
-            addClause(literals);
+            m_formula.addClause(literals);
         }
         literals.clear();
         for (int k = m_outBegin[std::size_t(s)]; k < m_outBegin[std::size_t(s) + 1]; ++k)
             literals.push_back(stepLiteral(k));
         // A route to one port has one leaf: it is a path.
         if (state.node->isMux || m_onePort)
-            atMostOne(literals);
+            m_formula.atMostOne(literals);
         // Off the ports a held state leads on.
         if (!m_isPort[std::size_t(state.node->id)]) {
             literals.push_back(-stateLiteral(s));
-            addClause(literals);
+            m_formula.addClause(literals);
         }
     }
 }
@@ -386,13 +373,13 @@ void KvRouteSatSearch::encodeNodes()
         literals.clear();
         for (int s = m_firstState[n]; s >= 0; s = m_states[std::size_t(s)].nextOfNode)
             literals.push_back(stateLiteral(s));
-        atMostOne(literals);
+        m_formula.atMostOne(literals);
     }
     for (const KvRoutingNode *target : m_targets) {
         literals.clear();
         for (int s = m_firstState[std::size_t(target->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode)
             literals.push_back(stateLiteral(s));
-        addClause(literals);
+        m_formula.addClause(literals);
     }
 }
 
@@ -406,7 +393,7 @@ void KvRouteSatSearch::encodeTwoWayBars()
         for (int s = m_firstState[std::size_t(head->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
             for (int back = m_outBegin[std::size_t(s)]; back < m_outBegin[std::size_t(s) + 1]; ++back) {
                 if (back > k && m_states[std::size_t(m_steps[std::size_t(back)].head)].node == tail)
-                    addClause({ -stepLiteral(k), -stepLiteral(back) });
+                    m_formula.addClause({ -stepLiteral(k), -stepLiteral(back) });
             }
         }
     }
@@ -416,9 +403,18 @@ void KvRouteSatSearch::encodeChoices()
 {
     if (!m_request.choice)
         return;
+    forEachCrossing([this](int into, int out, const KvMuxSelection::Choice &choice) {
+        if (choice.mux->hasSeveralSelectFields && !m_request.choice(choice))
+            m_formula.addClause({ -stepLiteral(into), -stepLiteral(out) });
+    });
+}
+
+void KvRouteSatSearch::forEachCrossing(
+    const std::function<void(int into, int out, const KvMuxSelection::Choice &choice)> &visit) const
+{
     for (int s = 1; s < int(m_states.size()); ++s) {
         const KvRoutingNode *mux = m_states[std::size_t(s)].node;
-        if (!mux->hasSeveralSelectFields)
+        if (!mux->isMux)
             continue;
         for (int in = m_inBegin[std::size_t(s)]; in < m_inBegin[std::size_t(s) + 1]; ++in) {
             const int into = m_inSteps[std::size_t(in)];
@@ -426,81 +422,26 @@ void KvRouteSatSearch::encodeChoices()
             for (int out = m_outBegin[std::size_t(s)]; out < m_outBegin[std::size_t(s) + 1]; ++out) {
                 const KvRoutingNode *after = m_states[std::size_t(m_steps[std::size_t(out)].head)].node;
                 const KvMuxSelection::Choice crossing = KvMuxSelection::crossingOf(before, mux, after);
-                if (crossing.mux && !m_request.choice(crossing))
-                    addClause({ -stepLiteral(into), -stepLiteral(out) });
+                if (crossing.mux)
+                    visit(into, out, crossing);
             }
         }
     }
 }
 
-void KvRouteSatSearch::atMostOne(const std::vector<int> &literals)
+KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget, std::uint64_t maxWork)
 {
-    const std::size_t count = literals.size();
-    if (count <= kPairwiseAtMost) {
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t j = i + 1; j < count; ++j)
-                addClause({ -literals[i], -literals[j] });
-        }
-        return;
-    }
-    // s_i: one of the first i + 1 literals holds.
-    int previous = newVariable();
-    addClause({ -literals[0], previous });
-    for (std::size_t i = 1; i < count; ++i) {
-        addClause({ -literals[i], -previous });
-        if (i + 1 == count)
-            break;
-        const int next = newVariable();
-        addClause({ -literals[i], next });
-        addClause({ -previous, next });
-        previous = next;
-    }
-}
-
-void KvRouteSatSearch::addClause(std::initializer_list<int> literals)
-{
-    for (const int literal : literals)
-        m_solver->add(literal);
-    m_solver->add(0);
-}
-
-void KvRouteSatSearch::addClause(const std::vector<int> &literals)
-{
-    for (const int literal : literals)
-        m_solver->add(literal);
-    m_solver->add(0);
-}
-
-KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget)
-{
-    LearntClauseCounter counter;
-    m_solver->connect_learner(&counter);
-    StepCounter stepper(conflictBudget * kStepsPerConflict);
-    m_solver->connect_terminator(&stepper);
+    m_formula.startBudget(conflictBudget, maxWork);
     Result result;
     for (;;) {
-        if (result.conflicts >= conflictBudget || stepper.steps > conflictBudget * kStepsPerConflict)
-            break;
-        const std::uint64_t left = conflictBudget - result.conflicts;
-        m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
-        const std::uint64_t before = counter.count;
-        const int status = m_solver->solve();
-        ++result.solves;
-        // A round costs at least a conflict per so many variables, as it gives each of them a value and the solver
-        // takes up its clauses again, so that the budget bounds the rounds as well, however few conflicts they meet.
-        const std::uint64_t roundCost = 1 + std::uint64_t(m_variables) / kVariablesPerConflict;
-        result.conflicts += std::max<std::uint64_t>(roundCost, counter.count - before);
-        if (status == 20) {
+        const KvSatFormula::Answer answer = m_formula.solve();
+        if (answer == KvSatFormula::Answer::NoModel) {
             result.outcome = m_exact ? Outcome::NoRoute : Outcome::Unknown;
             break;
         }
-        if (status != 10)
+        if (answer != KvSatFormula::Answer::Model)
             break;
-        readModel();
-        const bool reached = reachTargets();
-        if (!reached)
-            barStayingWithin();
-        if (addGroupBars() > 0 || !reached)
+        if (refuseModel())
             continue;
         KvRoutingTree tree = takeTree();
         if (isLegal(tree)) {
@@ -510,10 +451,25 @@ KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget)
         }
         barTree();
     }
-    m_solver->disconnect_learner();
-    m_solver->disconnect_terminator();
-    result.steps = stepper.steps;
+    result.conflicts = m_formula.conflicts();
+    result.work = m_formula.work();
+    result.steps = m_formula.steps();
+    result.solves = m_formula.solves();
     return result;
+}
+
+bool KvRouteSatSearch::refuseModel()
+{
+    readModel();
+    return refuseReadModel();
+}
+
+bool KvRouteSatSearch::refuseReadModel()
+{
+    const bool reached = reachTargets();
+    if (!reached)
+        barStayingWithin();
+    return addGroupBars() > 0 || !reached;
 }
 
 void KvRouteSatSearch::readModel()
@@ -523,9 +479,9 @@ void KvRouteSatSearch::readModel()
     m_taken.assign(m_steps.size(), 0);
     m_stepIn.assign(states, -1);
     for (std::size_t s = 0; s < states; ++s)
-        m_held[s] = m_solver->val(stateLiteral(int(s))) > 0 ? 1 : 0;
+        m_held[s] = m_formula.holds(stateLiteral(int(s))) ? 1 : 0;
     for (int k = 0; k < int(m_steps.size()); ++k) {
-        if (m_held[std::size_t(m_steps[std::size_t(k)].tail)] && m_solver->val(stepLiteral(k)) > 0) {
+        if (m_held[std::size_t(m_steps[std::size_t(k)].tail)] && m_formula.holds(stepLiteral(k))) {
             m_taken[std::size_t(k)] = 1;
             m_stepIn[std::size_t(m_steps[std::size_t(k)].head)] = k;
         }
@@ -576,7 +532,7 @@ void KvRouteSatSearch::barStayingWithin()
             && m_nodeMark[std::size_t(m_states[std::size_t(step.head)].node->id)] != m_nodeStamp)
             m_clause.push_back(stepLiteral(k));
     }
-    addClause(m_clause);
+    m_formula.addClause(m_clause);
 }
 
 int KvRouteSatSearch::addGroupBars()
@@ -625,7 +581,7 @@ void KvRouteSatSearch::barPathBack(int step)
         m_clause.push_back(-stepLiteral(in));
         at = m_steps[std::size_t(in)].tail;
     }
-    addClause(m_clause);
+    m_formula.addClause(m_clause);
 }
 
 KvRoutingTree KvRouteSatSearch::takeTree() const
@@ -663,7 +619,7 @@ void KvRouteSatSearch::barTree()
         if (m_taken[std::size_t(k)] && m_reached[std::size_t(m_steps[std::size_t(k)].tail)])
             m_clause.push_back(-stepLiteral(k));
     }
-    addClause(m_clause);
+    m_formula.addClause(m_clause);
 }
 
 } // namespace orvia::config_toolkit::fitter::router

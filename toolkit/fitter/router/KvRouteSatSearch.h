@@ -1,21 +1,19 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
 #include <cstdint>
-#include <initializer_list>
+#include <functional>
 #include <memory>
 #include <vector>
-
-namespace CaDiCaL {
-class Solver;
-}
 
 namespace orvia::config_toolkit::fitter::router {
 
 class KvRoutingGraph;
 class KvRoutingNode;
+class KvSatFormula;
 
 // Decides one connection's route with a CDCL SAT solver (CaDiCaL), for the connections the exact search leaves open
 // at its bound. The encoding is over search states (a node, the direction the route moves in there and, at a
@@ -43,8 +41,10 @@ public:
         Outcome outcome = Outcome::Unknown;
         // Null source unless routed.
         KvRoutingTree tree;
-        // The conflicts the solver met and the times it was called.
+        // The conflicts the solver met and the times it was called, and the work that was in the route searches'
+        // units.
         std::uint64_t conflicts = 0;
+        std::uint64_t work = 0;
         // The steps of the solver's search: its decisions and conflicts.
         std::uint64_t steps = 0;
         int solves = 0;
@@ -52,15 +52,17 @@ public:
 
     // Routed with a tree that KvRouteCheck holds legal for the request (targets: the required nodes, then the ports)
     // and whose branches end at its ports; NoRoute when there is no such tree; Unknown when the budget of conflicts
-    // ran out first.
+    // ran out first, or the work bound.
     static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                         std::uint64_t conflictBudget);
+                         std::uint64_t conflictBudget, std::uint64_t maxWork = UINT64_MAX);
 
     KvRouteSatSearch(const KvRouteSatSearch &) = delete;
     KvRouteSatSearch &operator=(const KvRouteSatSearch &) = delete;
     ~KvRouteSatSearch();
 
 private:
+    friend class KvRouteSetSatSearch;
+
     struct State
     {
         KvRoutingNode *node = nullptr;
@@ -75,7 +77,9 @@ private:
         int head = 0;
     };
 
-    KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request);
+    // The connection's rules go into the formula, which may hold those of other connections: its variables are
+    // handed out by the formula.
+    KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, KvSatFormula &formula);
 
     // The states a walk from the source reaches and the steps between them, cut down to those from which a walk
     // reaches a port; false when the source or a target is left without a state.
@@ -91,6 +95,9 @@ private:
     void encodeNodes();
     void encodeTwoWayBars();
     void encodeChoices();
+    // Sets the solver's first guess to the tree's states and steps (a route found otherwise, perhaps overusing what
+    // other connections use); false when the tree is not from the request's source.
+    bool suggestTree(const KvRoutingTree &tree);
     // Sets the solver's first guess: shortest walks from the source through the required nodes, each time to the
     // nearest one left, then on to each port (with several ports, from anywhere on the guess).
     void suggestRoute();
@@ -100,14 +107,21 @@ private:
     // The breadth-first walk over the steps from the starts to the first state of a wanted node, the step into each
     // state it reached in m_stepTo; the state, or -1.
     int shortestWalk(const std::vector<int> &starts, const std::vector<char> &wanted, bool avoidSuggested);
-    void atMostOne(const std::vector<int> &literals);
-    void addClause(std::initializer_list<int> literals);
-    void addClause(const std::vector<int> &literals);
-    int newVariable() { return ++m_variables; }
-    int stateLiteral(int state) const { return state + 1; }
-    int stepLiteral(int step) const { return int(m_states.size()) + step + 1; }
+    int stateLiteral(int state) const { return m_firstVariable + state; }
+    int stepLiteral(int step) const { return m_firstVariable + int(m_states.size()) + step; }
+    // Calls visit with the step into a state of a non-fixed mux, the step out of it and the choice of that crossing,
+    // for every such pair the states have.
+    void forEachCrossing(
+        const std::function<void(int into, int out, const KvMuxSelection::Choice &choice)> &visit) const;
 
-    Result run(std::uint64_t conflictBudget);
+    Result run(std::uint64_t conflictBudget, std::uint64_t maxWork);
+    // Reads the latest model and refuses what the clauses let through in it: targets the source's steps do not reach
+    // and paths that enter a cost-owner group again. Whether it refused anything; if not, takeTree() is the model's
+    // route.
+    bool refuseModel();
+    // The same for the model read last: a clause added ends the solver's model, so that on a formula of several
+    // connections each reads the model before any refuses it.
+    bool refuseReadModel();
     void readModel();
     // Whether every target lies on the held states the source's steps reach.
     bool reachTargets();
@@ -150,8 +164,8 @@ private:
     std::vector<int> m_inBegin;
     std::vector<int> m_inSteps;
 
-    std::unique_ptr<CaDiCaL::Solver> m_solver;
-    int m_variables = 0;
+    KvSatFormula &m_formula;
+    int m_firstVariable = 1;
     std::vector<int> m_clause;
     // Whether every clause added in the rounds holds for every legal route, so that no model means no route.
     bool m_exact = true;

@@ -26,7 +26,7 @@ namespace {
 constexpr int kInput = int(KvFitDirection::INPUT);
 constexpr int kOutput = int(KvFitDirection::OUTPUT);
 // The share of its bound the exact search has before the SAT solver is asked, the solver's most conflicts, and the
-// work a conflict counts for (about the time a conflict takes on the chips routed here).
+// least work a conflict counts for.
 constexpr std::size_t kExactWorkBeforeSolver = 1000000;
 // Of a smaller bound (a share a net's joint search gives one of its searches), the exact search has a quarter before
 // the solver is asked, so that the solver is asked under every bound.
@@ -442,6 +442,8 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     const std::uint64_t conflicts = std::min<std::uint64_t>(kSolverConflicts, maxWork / kWorkPerConflict);
     if (conflicts == 0)
         return false;
+    const std::size_t workBefore = work;
+    const auto workLeft = [&]() { return maxWork - std::min(maxWork, work - workBefore); };
     // The solver does not weigh costs: a route of its own on resources that congestion or its history has made dear
     // would keep the negotiation where it is. A route on resources at their base cost is asked for first.
     if (request.cost) {
@@ -449,15 +451,15 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
         cheap.filter = [&request](const KvRoutingNode *node) {
             return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
         };
-        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, conflicts / 2);
-        work += std::size_t(result.conflicts) * kWorkPerConflict;
+        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, conflicts / 2, maxWork / 2);
+        work += std::size_t(result.work);
         if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
             decided = std::move(result.tree);
             return true;
         }
     }
-    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, conflicts);
-    work += std::size_t(result.conflicts) * kWorkPerConflict;
+    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, conflicts, workLeft());
+    work += std::size_t(result.work);
     if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
         decided = std::move(result.tree);
         return true;
@@ -470,8 +472,8 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     if (!request.required.empty()) {
         KvRouteSearch::Request portsAlone = request;
         portsAlone.required.clear();
-        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, conflicts);
-        work += std::size_t(ports.conflicts) * kWorkPerConflict;
+        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, conflicts, workLeft());
+        work += std::size_t(ports.work);
         decided.requiredOffEveryRoute = ports.outcome == KvRouteSatSearch::Outcome::Routed;
     }
     return true;

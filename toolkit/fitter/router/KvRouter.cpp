@@ -5,7 +5,10 @@
 #include "toolkit/fitter/router/KvJointNetSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRouteBudget.h"
+#include "toolkit/fitter/router/KvRouteCache.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteSetSatSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -33,6 +36,8 @@ constexpr std::size_t kSelectionShare = 8;
 // rounds between the first two full searches.
 constexpr int kFullSearchesPerConnection = 3;
 constexpr int kReusesPerSearch = 4;
+// The part of the run's bound, in hundredths, that the negotiation may spend before the set is decided as a whole.
+constexpr std::size_t kNegotiationPercent = 40;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -96,23 +101,6 @@ KvMuxSelection selectionOfOthers(const KvRoutingNet &net, const KvRoutingConnect
     return selection;
 }
 
-void countSearches(KvRoutingStatistics *statistics, int searches)
-{
-    if (statistics && !statistics->searches.empty())
-        statistics->searches.back() += searches;
-}
-
-// A search of the connection within what the budget gives it (a share of the bound of one search), its work spent
-// from the budget.
-KvRoutingTree searchWithin(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                           const KvMuxSelection &selection, KvRouteBudget &budget, std::size_t share = 1)
-{
-    std::size_t work = 0;
-    KvRoutingTree tree = KvRouter::findConnectionPath(graph, connection, selection, budget.forSearch(share), &work);
-    budget.spend(work);
-    return tree;
-}
-
 // Whether the route keeps to the selection, judged crossing by crossing: a step onto the input of a mux whose
 // outputs are written in several fields does not say which field it sets.
 bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
@@ -131,12 +119,150 @@ bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
     });
 }
 
+// The route's price at the present costs, each cost owner once.
+double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
+{
+    std::unordered_set<const KvRoutingNode *> owners;
+    double price = 0;
+    for (const auto &entry : tree.children) {
+        if (owners.insert(entry.first->costOwner).second)
+            price += KvRouter::connectionNodeCost(connection.requiredResources, entry.first);
+    }
+    return price;
+}
+
+// Where a connection lies: its locks, its direction and the cost owners of its source, targets and locked resources,
+// each list in owner order.
+using Place = std::tuple<bool, int, int, std::vector<int>, std::vector<int>>;
+
+Place placeOf(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
+{
+    const auto ownerIds = [&graph](const auto &resources) {
+        std::vector<int> ids;
+        for (const auto *resource : resources)
+            ids.push_back(graph.nodeOf(resource)->costOwner->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    return Place(connection.requiredResources.empty(), int(connection.source->direction),
+                 graph.nodeOf(connection.source)->costOwner->id, ownerIds(connection.targets),
+                 ownerIds(connection.requiredResources));
+}
+
+// The nets in an order of their own, by where their connections lie, so that what a run comes to does not depend
+// on the order in which the caller lists them.
+std::vector<const KvRoutingNet *> placeOrder(const KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets)
+{
+    std::vector<std::vector<Place>> places;
+    for (const KvRoutingNet &net : nets) {
+        places.emplace_back();
+        for (const KvRoutingConnection &connection : net)
+            places.back().push_back(placeOf(graph, connection));
+        std::sort(places.back().begin(), places.back().end());
+    }
+    std::vector<std::size_t> order(nets.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+    std::vector<const KvRoutingNet *> ordered;
+    for (const std::size_t index : order)
+        ordered.push_back(&nets[index]);
+    return ordered;
+}
+
+// Whether every connection of the nets has a route in the table.
+bool everyConnectionRouted(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    return std::all_of(nets.begin(), nets.end(), [&routes](const KvRoutingNet *net) {
+        return std::all_of(net->begin(), net->end(),
+                           [&routes](const KvRoutingConnection &connection) { return routes.count(&connection); });
+    });
+}
+
+// One routing run: the graph, the run's bound, what its searches found, and the negotiation's factors of the round.
+// The steps of the negotiation and of the refusals it words, each spending from the run's bound.
+class RoutingRun
+{
+public:
+    RoutingRun(KvRoutingGraph &graph, const KvPortNameFunction &portName, KvRouteBudget &budget,
+               KvRoutingStatistics *statistics)
+        : m_graph(graph)
+        , m_portName(portName)
+        , m_budget(budget)
+        , m_statistics(statistics)
+    {
+    }
+
+    double historyFactor = 0;
+    double presentFactor = 0;
+
+    // The failure of the first connection of the nets, in order, that walks from its source show to have no route;
+    // success when walks leave every connection open.
+    KvError refuseByWalks(const std::vector<const KvRoutingNet *> &nets);
+    // The net's routing in a round; a net routed in an earlier round that this one cannot route anew within a bound
+    // keeps its routing.
+    KvError routeNet(const KvRoutingNet &net, int iteration, KvRoutes &routes);
+    // Whether the failure is one of a search cut short at a bound, which shows nothing of the net.
+    bool isBoundFailure(const KvError &error) const;
+    // Why a search cut short stopped: the bound of one search, or the run's when the run has spent its own.
+    QString boundFailure() const;
+    QString runBoundFailure() const;
+    QString searchBoundFailure() const;
+    // The failure less the bound it names.
+    QString withoutBound(const QString &failure) const;
+    // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound (that of one
+    // search, or the run's), or the locked switches when routes between the ports exist but none passes them.
+    QString connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const;
+    bool routingKept() const { return m_cache.routingKept(); }
+
+private:
+    KvError routeNetInRound(const KvRoutingNet &net, int iteration, KvRoutes &routes);
+    // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
+    // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
+    // inputs of those routed before it. False, with the table as it was, when the lead takes no other inputs or one
+    // of the others finds no route so.
+    bool routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead, const KvMuxSelection &heldTo,
+                        KvRoutes &routes);
+    // Rips up the net's connections and routes them together (KvJointNetSearch).
+    KvError routeNetTogether(const KvRoutingNet &net, KvRoutes &routes);
+    // A search of the connection within what the budget gives it (a share of the bound of one search), its work
+    // spent from the budget.
+    KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
+                               std::size_t share = 1);
+    bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes);
+    KvRoutingTree routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
+                               const KvMuxSelection &selection, std::size_t share);
+    QString netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutingTree &tree);
+    void countSearches(int searches);
+
+    KvRoutingGraph &m_graph;
+    const KvPortNameFunction &m_portName;
+    KvRouteBudget &m_budget;
+    KvRouteCache m_cache;
+    KvRoutingStatistics *m_statistics;
+};
+
+void RoutingRun::countSearches(int searches)
+{
+    if (m_statistics && !m_statistics->searches.empty())
+        m_statistics->searches.back() += searches;
+}
+
+KvRoutingTree RoutingRun::searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
+                                       std::size_t share)
+{
+    std::size_t work = 0;
+    KvRoutingTree tree
+        = KvRouter::findConnectionPath(m_graph, connection, selection, m_budget.forSearch(share), &work);
+    m_budget.spend(work);
+    return tree;
+}
+
 // Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
 // own route (routes holds them) and the others keep to the inputs of those before them. Where one does, routes
 // holds that routing for the net and no joint search is needed, whichever connection the net happens to list first.
-bool ledByOneConnection(const KvRoutingGraph &graph, const KvRoutingNet &net, KvRoutes &routes, KvRouteBudget &budget)
+bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes)
 {
-    const std::vector<std::size_t> order = KvRouter::searchOrder(graph, net);
+    const std::vector<std::size_t> order = KvRouter::searchOrder(m_graph, net);
     for (const std::size_t lead : order) {
         KvRoutes trial;
         trial.emplace(&net[lead], routes.at(&net[lead]));
@@ -145,7 +271,7 @@ bool ledByOneConnection(const KvRoutingGraph &graph, const KvRoutingNet &net, Kv
             if (index == lead)
                 continue;
             const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
-            KvRoutingTree tree = searchWithin(graph, net[index], selection, budget, kSelectionShare);
+            KvRoutingTree tree = searchWithin(net[index], selection, kSelectionShare);
             if (!tree.sourceNode) {
                 routed = false;
                 break;
@@ -161,18 +287,6 @@ bool ledByOneConnection(const KvRoutingGraph &graph, const KvRoutingNet &net, Kv
     return false;
 }
 
-// The route's price at the present costs, each cost owner once.
-double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
-{
-    std::unordered_set<const KvRoutingNode *> owners;
-    double price = 0;
-    for (const auto &entry : tree.children) {
-        if (owners.insert(entry.first->costOwner).second)
-            price += KvRouter::connectionNodeCost(connection.requiredResources, entry.first);
-    }
-    return price;
-}
-
 // A route for the connection of the net in a round of the negotiation. The first few searches of a connection in a
 // run are full ones, and the routes they find are kept; after that, a legal route of the quick search, or else the
 // kept route that keeps to the selection and is the cheapest at the present costs, is taken again where it leaves
@@ -180,15 +294,14 @@ double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
 // part of a round, and would find the same few routes round after round. Where those routes congest, the cheapest is
 // taken all the same but every few rounds, fewer and fewer, when the connection is searched in full again, as the
 // history of the congestion may lead it elsewhere.
-KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                           const KvRoutingNet &net, const KvMuxSelection &selection, KvRouteBudget &budget,
-                           std::size_t share)
+KvRoutingTree RoutingRun::routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
+                                       const KvMuxSelection &selection, std::size_t share)
 {
-    KvRouteBudget::Found &found = budget.foundFor(&connection);
+    KvRouteCache::Found &found = m_cache.foundFor(&connection);
     if (found.searches >= kFullSearchesPerConnection) {
         std::size_t work = 0;
-        KvRoutingTree quick = KvRouter::findConnectionPath(graph, connection, selection, 0, &work);
-        budget.spend(work);
+        KvRoutingTree quick = KvRouter::findConnectionPath(m_graph, connection, selection, 0, &work);
+        m_budget.spend(work);
         const KvRoutingTree *cheapest = quick.sourceNode ? &quick : nullptr;
         for (const KvRoutingTree &route : found.routes) {
             if (keepsTo(selection, route)
@@ -204,7 +317,7 @@ KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnectio
     }
     ++found.searches;
     found.reusesSinceSearch = 0;
-    KvRoutingTree tree = searchWithin(graph, connection, selection, budget, share);
+    KvRoutingTree tree = searchWithin(connection, selection, share);
     if (!tree.sourceNode)
         return tree;
     const auto same = [&tree](const KvRoutingTree &route) { return route.children == tree.children; };
@@ -217,8 +330,8 @@ KvRoutingTree routeInRound(const KvRoutingGraph &graph, const KvRoutingConnectio
 // route on its own: the connections are searched in an order of their own, and a search cut short says nothing of
 // the net while another connection has no route, so that the net comes to the same whatever the order of its
 // connections.
-QString netFailure(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                   const KvRoutingConnection &connection, const KvRoutingTree &tree, KvRouteBudget &budget)
+QString RoutingRun::netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection,
+                               const KvRoutingTree &tree)
 {
     for (const KvRoutingConnection &other : net) {
         if (&other == &connection) {
@@ -226,11 +339,285 @@ QString netFailure(const KvRoutingGraph &graph, const KvRoutingNet &net, const K
                 break;
             continue;
         }
-        const KvRoutingTree otherTree = searchWithin(graph, other, KvMuxSelection(), budget);
+        const KvRoutingTree otherTree = searchWithin(other, KvMuxSelection());
         if (!otherTree.sourceNode && !otherTree.searchStoppedAtBound)
-            return KvRouter::connectionFailure(portName, other, otherTree, budget);
+            return connectionFailure(other, otherTree);
     }
-    return KvRouter::connectionFailure(portName, connection, tree, budget);
+    return connectionFailure(connection, tree);
+}
+
+KvError RoutingRun::refuseByWalks(const std::vector<const KvRoutingNet *> &nets)
+{
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            std::size_t work = 0;
+            const bool refuted = KvRouteSearch::walksRefute(
+                m_graph, KvRouter::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch()),
+                &work);
+            m_budget.spend(work);
+            if (!refuted)
+                continue;
+            // The search of the connection on its own tells why: it refuses it at its source as the walks did, and
+            // then searches between the ports alone to say whether the locks are what stands in the way.
+            const KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
+            if (!tree.sourceNode)
+                return KvError(-1, connectionFailure(connection, tree));
+        }
+    }
+    return KvError::success();
+}
+
+KvError RoutingRun::routeNet(const KvRoutingNet &net, int iteration, KvRoutes &routes)
+{
+    // A net routed in an earlier round that a later one cannot route anew within a bound keeps its routing: the
+    // bound ends the search for a better one, and the negotiation goes on with what the net has.
+    KvRoutes before;
+    const auto congested = [&routes](const KvRoutingConnection &connection) {
+        const auto existing = routes.find(&connection);
+        return existing == routes.end() || KvRouter::routeIsCongested(existing->second);
+    };
+    if (iteration != 0 && std::any_of(net.begin(), net.end(), congested)) {
+        for (const KvRoutingConnection &connection : net) {
+            const auto existing = routes.find(&connection);
+            if (existing != routes.end())
+                before.emplace(&connection, existing->second);
+        }
+    }
+    const KvError error = routeNetInRound(net, iteration, routes);
+    if (error.code == 0 || iteration == 0 || before.size() != net.size() || !isBoundFailure(error))
+        return error;
+    for (const KvRoutingConnection &connection : net)
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    for (auto &[connection, route] : before)
+        KvRouter::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
+    m_cache.noteRoutingKept();
+    return KvError::success();
+}
+
+bool RoutingRun::isBoundFailure(const KvError &error) const
+{
+    const QString message = error.message();
+    return message.endsWith(runBoundFailure()) || message.endsWith(searchBoundFailure());
+}
+
+KvError RoutingRun::routeNetInRound(const KvRoutingNet &net, int iteration, KvRoutes &routes)
+{
+    // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
+    // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
+    // an iteration.
+    bool mayFollow = iteration != 0;
+    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+        const KvRoutingConnection &connection = net[index];
+        if (iteration != 0) {
+            const auto existing = routes.find(&connection);
+            if (existing != routes.end() && !KvRouter::routeIsCongested(existing->second))
+                continue;
+        }
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+        countSearches(1);
+        // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
+        // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
+        // net is routed together. A search cut short under their choices says nothing of the net.
+        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
+        KvRoutingTree tree = routeInRound(connection, net, selection, selection.isEmpty() ? 1 : kSelectionShare);
+        if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
+            mayFollow = false;
+            if (routeNetBehind(net, connection, selection, routes))
+                return KvError::success();
+        }
+        if (tree.sourceNode) {
+            KvRoutingTree &stored = routes[&connection] = std::move(tree);
+            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
+            continue;
+        }
+        if (!selection.isEmpty())
+            return routeNetTogether(net, routes);
+        return KvError(-1, netFailure(net, connection, tree));
+    }
+    return KvError::success();
+}
+
+bool RoutingRun::routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead,
+                                const KvMuxSelection &heldTo, KvRoutes &routes)
+{
+    countSearches(1);
+    KvRoutingTree leadRoute = routeInRound(lead, net, KvMuxSelection(), 1);
+    if (!leadRoute.sourceNode || keepsTo(heldTo, leadRoute))
+        return false;
+    KvRoutes before;
+    for (const KvRoutingConnection &connection : net) {
+        const auto existing = routes.find(&connection);
+        if (existing != routes.end())
+            before.emplace(&connection, existing->second);
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    }
+    KvRouter::commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
+    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+        const KvRoutingConnection &connection = net[index];
+        if (&connection == &lead)
+            continue;
+        countSearches(1);
+        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
+        KvRoutingTree tree = routeInRound(connection, net, selection, selection.isEmpty() ? 1 : kSelectionShare);
+        if (!tree.sourceNode) {
+            for (const KvRoutingConnection &routed : net)
+                KvRouter::ripUpConnection(routed, net, routes, historyFactor, presentFactor);
+            for (auto &[routed, route] : before)
+                KvRouter::commitConnectionRoute(routes[routed] = std::move(route), net, historyFactor, presentFactor);
+            return false;
+        }
+        KvRouter::commitConnectionRoute(routes[&connection] = std::move(tree), net, historyFactor, presentFactor);
+    }
+    return true;
+}
+
+KvError RoutingRun::routeNetTogether(const KvRoutingNet &net, KvRoutes &routes)
+{
+    for (const KvRoutingConnection &connection : net)
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
+    // take one input per mux are the net's routing. Until the net is routed they stay in the table uncounted, as
+    // the routes found before a failure.
+    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+        const KvRoutingConnection &connection = net[index];
+        countSearches(1);
+        KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
+        if (!tree.sourceNode)
+            return KvError(-1, netFailure(net, connection, tree));
+        routes[&connection] = std::move(tree);
+    }
+    if (!KvMuxSelectCheck::findClash(net, routes).mux || ledByOneConnection(net, routes)) {
+        for (const KvRoutingConnection &connection : net)
+            KvRouter::commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
+        return KvError::success();
+    }
+    KvJointNetSearch joint(m_graph, net, m_budget.forSearch());
+    const KvJointNetSearch::Outcome outcome = joint.search();
+    m_budget.spend(joint.work());
+    countSearches(joint.searches());
+    if (outcome == KvJointNetSearch::Outcome::Routed) {
+        for (std::size_t i = 0; i < net.size(); ++i) {
+            KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
+            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
+        }
+        return KvError::success();
+    }
+    if (outcome == KvJointNetSearch::Outcome::StoppedAtBound)
+        return KvError(-1, KvRouter::tr("Cannot route net '%1'")
+                                   .arg(KvRouter::netDisplayName(m_portName, net.front()), 0, QLatin1Char(' '))
+                               + boundFailure());
+    std::size_t work = 0;
+    const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, routes, joint.disputedMuxes(), m_portName,
+                                                              m_budget.forSearch(), &work);
+    m_budget.spend(work);
+    return KvError(-1, refusal);
+}
+
+QString RoutingRun::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
+{
+    QString message
+        = KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(m_portName, connection), 0, QLatin1Char(' '));
+    // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
+    if (tree.searchStoppedAtBound)
+        return message + boundFailure();
+    for (const KvFitChipRoutingResource *resource : orderedRequired(connection)) {
+        const auto barred = connection.barredResources.find(resource);
+        if (barred != connection.barredResources.end())
+            return message
+                + KvRouter::tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or "
+                               "user")
+                      .arg(KvRoutingNets::resourceKey(resource->qualifiedName()), connection.source->name(),
+                           barred->second->name());
+    }
+    const QStringList switches = lockedSwitchNames(connection);
+    if (tree.requiredOffEveryRoute && !switches.isEmpty())
+        message += KvRouter::tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
+                       .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
+    return message;
+}
+
+QString RoutingRun::runBoundFailure() const
+{
+    return KvRouter::tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
+                        "before it found a route or showed that there is none.")
+        .arg(QString::number(qulonglong(m_budget.runBound())),
+             QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
+}
+
+QString RoutingRun::boundFailure() const
+{
+    return m_budget.runSpent() ? runBoundFailure() : searchBoundFailure();
+}
+
+QString RoutingRun::searchBoundFailure() const
+{
+    return KvRouter::tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
+                        "found a route or showed that there is none.")
+        .arg(QString::number(qulonglong(m_budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
+}
+
+QString RoutingRun::withoutBound(const QString &failure) const
+{
+    for (const QString &bound : { runBoundFailure(), searchBoundFailure() }) {
+        if (failure.endsWith(bound))
+            return failure.chopped(bound.size());
+    }
+    return failure;
+}
+
+// The requests of every connection of the nets, without a selection, as the set's formula takes them.
+std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph &graph,
+                                                            const std::vector<const KvRoutingNet *> &nets)
+{
+    std::vector<std::vector<KvRouteSearch::Request>> requests;
+    for (const KvRoutingNet *net : nets) {
+        requests.emplace_back();
+        for (const KvRoutingConnection &connection : *net)
+            requests.back().push_back(KvRouter::connectionRequest(graph, connection, KvMuxSelection(), 0));
+    }
+    return requests;
+}
+
+// The set's formula decided within what the run has left, its work spent from the run's bound.
+KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                                            KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes())
+{
+    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets);
+    if (budget.runLeft() == 0)
+        return KvRouteSetSatSearch::Result();
+    KvRouteSetSatSearch::Result decided
+        = KvRouteSetSatSearch::decide(graph, nets, requests, budget.runLeft(), guesses);
+    budget.spend(std::size_t(decided.work));
+    return decided;
+}
+
+// How a set without a routing is refused where the negotiation had no routing of every net to describe: a net that
+// has no routing on its own is named; otherwise each net's routing of its own, all of them at once, overuses what
+// the text names. Empty when the solver leaves a net open.
+QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                                   const KvPortNameFunction &portName, KvRouteBudget &budget)
+{
+    KvRoutes own;
+    for (const KvRoutingNet *net : nets) {
+        if (net->empty())
+            continue;
+        KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget);
+        if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
+            const KvRoutingConnection &first = (*net)[KvRouter::searchOrder(graph, *net).front()];
+            return KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, first), 0,
+                                                             QLatin1Char(' '));
+        }
+        if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
+            return QString();
+        own.merge(decided.routes);
+    }
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net)
+            KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
+    }
+    const QString overuse = KvRouter::describeOveruse(portName, own);
+    graph.resetNodes();
+    return overuse;
 }
 
 } // namespace
@@ -253,272 +640,90 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     }
 
     KvRouteBudget budget(options.maxWorkUnits, options.maxRunWorkUnits);
-    const KvError refused = refuseByWalks(graph, nets, portName, budget);
+    RoutingRun run(graph, portName, budget, statistics);
+    run.historyFactor = options.historyFactor;
+    const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
+    const KvError refused = run.refuseByWalks(ordered);
     if (refused.code != 0) {
         graph.resetNodes();
         result.status = refused.code;
         result.message = refused.message();
         return result;
     }
-    double currentPresentFactor = 0;
-    bool stoppedAtRunBound = false;
-    for (int iteration = 0; iteration < options.maxIterations; ++iteration) {
+    // The negotiation has a part of the run's bound, and the decision of the whole set the rest.
+    budget.holdStageTo(kNegotiationPercent);
+    // The failure of a net whose search stopped at a bound, which shows nothing of the set.
+    QString cutShort;
+    for (int iteration = 0; iteration < options.maxIterations && cutShort.isEmpty(); ++iteration) {
         if (statistics) {
             statistics->iterations = iteration + 1;
             statistics->searches.push_back(0);
         }
-        for (const KvRoutingNet &net : nets) {
-            const KvError error = routeNet(graph, net, portName, iteration, options.historyFactor, currentPresentFactor,
-                                           result.routes, statistics, &budget);
-            if (error.code != 0) {
+        for (const KvRoutingNet *net : ordered) {
+            const KvError error = run.routeNet(*net, iteration, result.routes);
+            if (error.code == 0)
+                continue;
+            // A net shown to have no route on its own is refused; a search cut short shows nothing.
+            if (!run.isBoundFailure(error)) {
                 graph.resetNodes();
                 result.status = error.code;
                 result.message = error.message();
                 return result;
             }
-        }
-        if (!updateHistoryCosts(result.routes))
-            break;
-        // Every net has a routing, but the searches of the rounds so far have spent the run's bound: the negotiation
-        // ends here rather than go on for as long again with the quick searches alone.
-        if (budget.runSpent()) {
-            stoppedAtRunBound = true;
+            cutShort = error.message();
             break;
         }
-        currentPresentFactor = iteration == 1 ? options.presentFactor : currentPresentFactor * options.presentGrowth;
+        if (!cutShort.isEmpty())
+            break;
+        if (!updateHistoryCosts(result.routes)) {
+            graph.resetNodes();
+            result.message = KvError::success().message();
+            return result;
+        }
+        if (budget.runSpent())
+            break;
+        run.presentFactor = iteration == 1 ? options.presentFactor : run.presentFactor * options.presentGrowth;
     }
 
-    if (updateHistoryCosts(result.routes)) {
-        result.status = -1;
-        result.message = describeOveruse(portName, result.routes);
-        if (stoppedAtRunBound)
-            result.message += tr(": the router stopped at its bound of %1 work units for one routing run (the setting "
-                                 "\"%2\") before the negotiation ended.")
-                                  .arg(QString::number(qulonglong(budget.runBound())),
-                                       QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
-        // The negotiation ran all its rounds, but some nets kept their routing since their searches met a bound.
-        else if (budget.routingKept())
-            result.message += tr(" (some nets kept an earlier routing where their searches stopped at a bound; the "
-                                 "settings \"%1\" and \"%2\")")
-                                  .arg(QLatin1String(KvRouterOptions::maxWorkUnitsSetting),
-                                       QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
-    } else {
+    // The negotiation ended with overuse, a search cut short or its part of the bound spent: the set is decided as
+    // a whole.
+    const bool negotiated = cutShort.isEmpty() && everyConnectionRouted(ordered, result.routes);
+    const QString overuse = negotiated ? describeOveruse(portName, result.routes) : QString();
+    graph.resetNodes();
+    budget.holdStageTo(100);
+    // The negotiation's routes, overused or not, are the solver's first guess.
+    KvRouteSetSatSearch::Result decided = decideOnFormula(graph, ordered, budget, result.routes);
+    result.status = -1;
+    if (decided.outcome == KvRouteSetSatSearch::Outcome::Routed) {
+        result.status = 0;
         result.message = KvError::success().message();
+        result.routes = std::move(decided.routes);
+    } else if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
+        result.message = negotiated ? overuse : refusalOfSetWithoutRouting(graph, ordered, portName, budget);
+    }
+    if (result.message.isEmpty()) {
+        // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision.
+        budget.spend(budget.runLeft());
+        result.message = negotiated
+            ? overuse
+                + tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
+                     "before the negotiation ended.")
+                      .arg(QString::number(qulonglong(budget.runBound())),
+                           QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting))
+            : run.withoutBound(cutShort) + run.runBoundFailure();
     }
     graph.resetNodes();
     return result;
 }
 
-KvError KvRouter::refuseByWalks(const KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
-                                const KvPortNameFunction &portName, KvRouteBudget &budget)
-{
-    for (const KvRoutingNet &net : nets) {
-        for (const KvRoutingConnection &connection : net) {
-            std::size_t work = 0;
-            const bool refuted = KvRouteSearch::walksRefute(
-                graph, connectionRequest(graph, connection, KvMuxSelection(), budget.forSearch()), &work);
-            budget.spend(work);
-            if (!refuted)
-                continue;
-            // The search of the connection on its own tells why: it refuses it at its source as the walks did, and
-            // then searches between the ports alone to say whether the locks are what stands in the way.
-            const KvRoutingTree tree = searchWithin(graph, connection, KvMuxSelection(), budget);
-            if (!tree.sourceNode)
-                return KvError(-1, connectionFailure(portName, connection, tree, budget));
-        }
-    }
-    return KvError::success();
-}
-
 KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                           int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                           KvRoutingStatistics *statistics, KvRouteBudget *givenBudget)
+                           int iteration, double historyFactor, double presentFactor, KvRoutes &routes)
 {
-    KvRouteBudget ownBudget(KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits);
-    KvRouteBudget &budget = givenBudget ? *givenBudget : ownBudget;
-    // A net routed in an earlier round that a later one cannot route anew within a bound keeps its routing: the
-    // bound ends the search for a better one, and the negotiation goes on with what the net has.
-    KvRoutes before;
-    const auto congested = [&routes](const KvRoutingConnection &connection) {
-        const auto existing = routes.find(&connection);
-        return existing == routes.end() || routeIsCongested(existing->second);
-    };
-    if (iteration != 0 && std::any_of(net.begin(), net.end(), congested)) {
-        for (const KvRoutingConnection &connection : net) {
-            const auto existing = routes.find(&connection);
-            if (existing != routes.end())
-                before.emplace(&connection, existing->second);
-        }
-    }
-    const KvError error = routeNetInRound(graph, net, portName, iteration, historyFactor, presentFactor, routes,
-                                          statistics, budget);
-    if (error.code == 0 || iteration == 0 || before.size() != net.size() || !isBoundFailure(error, budget))
-        return error;
-    for (const KvRoutingConnection &connection : net)
-        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-    for (auto &[connection, route] : before)
-        commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
-    budget.noteRoutingKept();
-    return KvError::success();
-}
-
-bool KvRouter::isBoundFailure(const KvError &error, const KvRouteBudget &budget)
-{
-    const QString message = error.message();
-    return message.endsWith(boundFailure(budget))
-        || message.endsWith(boundFailure(KvRouteBudget(budget.searchBound(), std::size_t(-1))));
-}
-
-KvError KvRouter::routeNetInRound(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                                  int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                                  KvRoutingStatistics *statistics, KvRouteBudget &budget)
-{
-    // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
-    // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
-    // an iteration.
-    bool mayFollow = iteration != 0;
-    for (const std::size_t index : searchOrder(graph, net)) {
-        const KvRoutingConnection &connection = net[index];
-        if (iteration != 0) {
-            const auto existing = routes.find(&connection);
-            if (existing != routes.end() && !routeIsCongested(existing->second))
-                continue;
-        }
-        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-        countSearches(statistics, 1);
-        // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
-        // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
-        // net is routed together. A search cut short under their choices says nothing of the net.
-        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree
-            = routeInRound(graph, connection, net, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
-        if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
-            mayFollow = false;
-            if (routeNetBehind(graph, net, connection, selection, historyFactor, presentFactor, routes, statistics,
-                               budget))
-                return KvError::success();
-        }
-        if (tree.sourceNode) {
-            KvRoutingTree &stored = routes[&connection] = std::move(tree);
-            commitConnectionRoute(stored, net, historyFactor, presentFactor);
-            continue;
-        }
-        if (!selection.isEmpty())
-            return routeNetTogether(graph, net, portName, historyFactor, presentFactor, routes, statistics, budget);
-        return KvError(-1, netFailure(graph, net, portName, connection, tree, budget));
-    }
-    return KvError::success();
-}
-
-bool KvRouter::routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutingConnection &lead,
-                              const KvMuxSelection &heldTo, double historyFactor, double presentFactor,
-                              KvRoutes &routes, KvRoutingStatistics *statistics, KvRouteBudget &budget)
-{
-    countSearches(statistics, 1);
-    KvRoutingTree leadRoute = routeInRound(graph, lead, net, KvMuxSelection(), budget, 1);
-    if (!leadRoute.sourceNode || keepsTo(heldTo, leadRoute))
-        return false;
-    KvRoutes before;
-    for (const KvRoutingConnection &connection : net) {
-        const auto existing = routes.find(&connection);
-        if (existing != routes.end())
-            before.emplace(&connection, existing->second);
-        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-    }
-    commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
-    for (const std::size_t index : searchOrder(graph, net)) {
-        const KvRoutingConnection &connection = net[index];
-        if (&connection == &lead)
-            continue;
-        countSearches(statistics, 1);
-        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree
-            = routeInRound(graph, connection, net, selection, budget, selection.isEmpty() ? 1 : kSelectionShare);
-        if (!tree.sourceNode) {
-            for (const KvRoutingConnection &routed : net)
-                ripUpConnection(routed, net, routes, historyFactor, presentFactor);
-            for (auto &[routed, route] : before)
-                commitConnectionRoute(routes[routed] = std::move(route), net, historyFactor, presentFactor);
-            return false;
-        }
-        commitConnectionRoute(routes[&connection] = std::move(tree), net, historyFactor, presentFactor);
-    }
-    return true;
-}
-
-KvError KvRouter::routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                                   double historyFactor, double presentFactor, KvRoutes &routes,
-                                   KvRoutingStatistics *statistics, KvRouteBudget &budget)
-{
-    for (const KvRoutingConnection &connection : net)
-        ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-    // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
-    // take one input per mux are the net's routing. Until the net is routed they stay in the table uncounted, as
-    // the routes found before a failure.
-    for (const std::size_t index : searchOrder(graph, net)) {
-        const KvRoutingConnection &connection = net[index];
-        countSearches(statistics, 1);
-        KvRoutingTree tree = searchWithin(graph, connection, KvMuxSelection(), budget);
-        if (!tree.sourceNode)
-            return KvError(-1, netFailure(graph, net, portName, connection, tree, budget));
-        routes[&connection] = std::move(tree);
-    }
-    if (!KvMuxSelectCheck::findClash(net, routes).mux || ledByOneConnection(graph, net, routes, budget)) {
-        for (const KvRoutingConnection &connection : net)
-            commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
-        return KvError::success();
-    }
-    KvJointNetSearch joint(graph, net, budget.forSearch());
-    const KvJointNetSearch::Outcome outcome = joint.search();
-    budget.spend(joint.work());
-    countSearches(statistics, joint.searches());
-    if (outcome == KvJointNetSearch::Outcome::Routed) {
-        for (std::size_t i = 0; i < net.size(); ++i) {
-            KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
-            commitConnectionRoute(stored, net, historyFactor, presentFactor);
-        }
-        return KvError::success();
-    }
-    if (outcome == KvJointNetSearch::Outcome::StoppedAtBound)
-        return KvError(-1,
-                       tr("Cannot route net '%1'").arg(netDisplayName(portName, net.front()), 0, QLatin1Char(' '))
-                           + boundFailure(budget));
-    return KvError(-1, KvMuxSelectCheck::describeRefusal(graph, net, routes, joint.disputedMuxes(), portName,
-                                                         budget.forSearch()));
-}
-
-QString KvRouter::connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
-                                    const KvRoutingTree &tree, const KvRouteBudget &budget)
-{
-    QString message = tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
-    // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
-    if (tree.searchStoppedAtBound)
-        return message + boundFailure(budget);
-    for (const KvFitChipRoutingResource *resource : orderedRequired(connection)) {
-        const auto barred = connection.barredResources.find(resource);
-        if (barred != connection.barredResources.end())
-            return message
-                + tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or user")
-                      .arg(KvRoutingNets::resourceKey(resource->qualifiedName()), connection.source->name(),
-                           barred->second->name());
-    }
-    const QStringList switches = lockedSwitchNames(connection);
-    if (tree.requiredOffEveryRoute && !switches.isEmpty())
-        message += tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
-                       .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
-    return message;
-}
-
-QString KvRouter::boundFailure(const KvRouteBudget &budget)
-{
-    if (budget.runSpent())
-        return tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-                  "before it found a route or showed that there is none.")
-            .arg(QString::number(qulonglong(budget.runBound())),
-                 QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
-    return tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it found a "
-              "route or showed that there is none.")
-        .arg(QString::number(qulonglong(budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
+    KvRouteBudget budget(KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits);
+    RoutingRun run(graph, portName, budget, nullptr);
+    run.historyFactor = historyFactor;
+    run.presentFactor = presentFactor;
+    return run.routeNet(net, iteration, routes);
 }
 
 void KvRouter::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
@@ -571,21 +776,9 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
 
 std::vector<std::size_t> KvRouter::searchOrder(const KvRoutingGraph &graph, const KvRoutingNet &net)
 {
-    // Where the connection lies: its locks, its direction and the cost owners of its source, targets and locked
-    // resources, each list in owner order.
-    using Place = std::tuple<bool, int, int, std::vector<int>, std::vector<int>>;
-    const auto ownerIds = [&graph](const auto &resources) {
-        std::vector<int> ids;
-        for (const auto *resource : resources)
-            ids.push_back(graph.nodeOf(resource)->costOwner->id);
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    };
     std::vector<Place> places;
     for (const KvRoutingConnection &connection : net)
-        places.emplace_back(connection.requiredResources.empty(), int(connection.source->direction),
-                            graph.nodeOf(connection.source)->costOwner->id, ownerIds(connection.targets),
-                            ownerIds(connection.requiredResources));
+        places.push_back(placeOf(graph, connection));
     std::vector<std::size_t> order(net.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/KvError.h"
-#include "toolkit/fitter/router/KvRouteBudget.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
@@ -47,19 +47,17 @@ struct KvRoutingResult
 //
 // A non-fixed mux joins the outputs written in one select register field to the inputs of one select value at a
 // time, so the connections of one net that cross it towards outputs of one field take inputs of the same value: a
-// connection is searched keeping to the values the net's other connections have taken, with a share of the bound.
-// When that finds nothing, the net's connections are routed together (KvJointNetSearch), which decides the values
-// and learns from each connection that finds nothing, until every connection has a route or the net is shown to
-// have none. When it finds only a congested route, and the connection on its own would take other values, the net
-// is routed again behind that connection, so that history moves a net's values as it moves single routes (a net held
-// to a bus another net needs gives it up).
+// connection is searched keeping to the values the net's other connections have taken, and where that finds
+// nothing the net's connections are routed together (KvJointNetSearch).
 //
 // Before any search, what walks from each source settle is settled for every connection of every net: a port no
 // walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such connection in the
-// nets' order whatever the searches through other connections' locks would do. A connection whose search stops at
-// its bound fails the net only when no other connection of it is shown to have no route, so that what a net comes to
-// does not depend on the order of its connections. Every search of every round spends from the run's own bound
-// (KvRouteBudget) besides its own.
+// nets' order. The negotiation is a heuristic: it may end with overuse where the set has a routing, and what it comes
+// to may depend on the order of the nets. Where it ends with overuse, or a search of it stops at a bound, or it has
+// spent its part of the run's bound, the whole set is decided on one SAT formula (KvRouteSetSatSearch): a model is
+// the set's routing, no model refuses the set with the overuse the negotiation's last routing has, and only what the
+// solver leaves open ends at the run's bound. Every search, every call of the solver and the searches that word a
+// refusal spend from the run's one bound (the setting "KvRouter/maxRunWorkUnits").
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)
@@ -68,41 +66,13 @@ public:
     static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                      const KvPortNameFunction &portName, const KvRouterOptions &options,
                                      KvRoutingStatistics *statistics = nullptr);
-    // Without a budget, the net has the default bounds to itself.
+    // One round of the negotiation for the net, with the default bounds to itself.
     static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                            KvRoutingStatistics *statistics = nullptr, KvRouteBudget *budget = nullptr);
-    // One round's routing of the net (routeNet less keeping an earlier routing at a bound).
-    static KvError routeNetInRound(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                                   int iteration, double historyFactor, double presentFactor, KvRoutes &routes,
-                                   KvRoutingStatistics *statistics, KvRouteBudget &budget);
-    // Whether the failure is one of a search cut short at a bound.
-    static bool isBoundFailure(const KvError &error, const KvRouteBudget &budget);
-    // The failure of the first connection of the nets, in order, that walks from its source show to have no route;
-    // success when walks leave every connection open.
-    static KvError refuseByWalks(const KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
-                                 const KvPortNameFunction &portName, KvRouteBudget &budget);
-    // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
-    // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
-    // inputs of those routed before it. False, with the table as it was, when the lead takes no other inputs or one
-    // of the others finds no route so.
-    static bool routeNetBehind(KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutingConnection &lead,
-                               const KvMuxSelection &heldTo, double historyFactor, double presentFactor,
-                               KvRoutes &routes, KvRoutingStatistics *statistics, KvRouteBudget &budget);
+                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes);
     // The order in which the net's connections are searched: those with locked resources first, then by where they
     // lie in the graph (the cost owners of their source, targets and locked resources), so that what the searches
     // come to does not depend on the order in which the net lists its connections.
     static std::vector<std::size_t> searchOrder(const KvRoutingGraph &graph, const KvRoutingNet &net);
-    // Rips up the net's connections and routes them together (KvJointNetSearch).
-    static KvError routeNetTogether(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                                    double historyFactor, double presentFactor, KvRoutes &routes,
-                                    KvRoutingStatistics *statistics, KvRouteBudget &budget);
-    // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound (that of one
-    // search, or the run's), or the locked switches when routes between the ports exist but none passes them.
-    static QString connectionFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection,
-                                     const KvRoutingTree &tree, const KvRouteBudget &budget);
-    // Why a search cut short stopped: the bound of one search, or the run's when the run has spent its own.
-    static QString boundFailure(const KvRouteBudget &budget);
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
                                 double historyFactor, double presentFactor);
     static void commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,

@@ -1,0 +1,253 @@
+#include "KvCompleteRouteReference.h"
+#include "KvRouteFamilies.h"
+#include "toolkit/fitter/router/KvMuxSelectCheck.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvRouteSetSatSearch.h"
+#include "toolkit/fitter/router/KvRouter.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+
+using namespace orvia::test;
+using namespace orvia::config_toolkit::fitter::router;
+using orvia::config_toolkit::fitter::fitlib::KvFitChipPort;
+
+// Named apart from the other route tests' helpers, which a unity build compiles beside these.
+namespace kv_route_set_test {
+
+// What the router's answer comes to, whatever its text names.
+std::string decisionOf(const KvRoutingResult &result)
+{
+    if (result.status == 0)
+        return "routed";
+    if (result.message.contains(QLatin1String("bound of")))
+        return "bound";
+    if (result.message.contains(QLatin1String("are overused between")))
+        return "overused";
+    return "refused";
+}
+
+// Why the routes of a routed set are not a routing: a connection without a route, a route the route check refuses or
+// that ends off its ports, a net that asks a select field for two values, or a cost owner serving more nets than its
+// capacity; empty when they are one.
+std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
+{
+    std::map<const KvRoutingNode *, std::set<const KvRoutingNet *>> users;
+    for (const KvRoutingNet &net : chip.nets) {
+        for (const KvRoutingConnection &connection : net) {
+            const auto route = result.routes.find(&connection);
+            if (route == result.routes.end())
+                return "a connection without a route";
+            const KvRouteSearch::Request request
+                = KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0);
+            std::vector<KvRoutingNode *> targets = request.required;
+            targets.insert(targets.end(), request.ports.begin(), request.ports.end());
+            if (!KvRouteCheck::isLegal(*chip.graph, route->second, request.direction, targets, request.filter)
+                || !KvRouteCheck::branchesEndAt(route->second, request.ports))
+                return "the route check refuses a route";
+            for (const auto &entry : route->second.children)
+                users[entry.first->costOwner].insert(&net);
+        }
+        if (KvMuxSelectCheck::findClash(net, result.routes).mux)
+            return "a net asks a select field for two values";
+    }
+    for (const auto &[owner, nets] : users) {
+        if (int(nets.size()) > owner->capacity)
+            return owner->name.toStdString() + " serves " + std::to_string(nets.size()) + " nets";
+    }
+    return {};
+}
+
+// The set's formula decided with far more work than the router's bound, as the yardstick of the set families.
+KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
+{
+    std::vector<const KvRoutingNet *> nets;
+    std::vector<std::vector<KvRouteSearch::Request>> requests;
+    for (const KvRoutingNet &net : chip.nets) {
+        nets.push_back(&net);
+        requests.emplace_back();
+        for (const KvRoutingConnection &connection : net)
+            requests.back().push_back(KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0));
+    }
+    return KvRouteSetSatSearch::decide(*chip.graph, nets, requests, 2000000000).outcome;
+}
+
+// The shape with its nets, and each net's connections, in an order drawn from the seed.
+KvRouteShape reordered(KvRouteShape shape, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::shuffle(shape.nets.begin(), shape.nets.end(), random);
+    for (KvRouteShape::Net &net : shape.nets)
+        std::shuffle(net.begin(), net.end(), random);
+    return shape;
+}
+
+// Every order of the shape's nets and of each net's connections.
+std::vector<KvRouteShape> everyOrder(const KvRouteShape &shape)
+{
+    std::vector<KvRouteShape> orders { shape };
+    for (std::size_t n = 0; n < shape.nets.size(); ++n) {
+        std::vector<KvRouteShape> more;
+        for (const KvRouteShape &order : orders) {
+            KvRouteShape::Net connections = order.nets[n];
+            std::sort(connections.begin(), connections.end(),
+                      [](const auto &a, const auto &b) { return a.source < b.source; });
+            do {
+                KvRouteShape copy = order;
+                copy.nets[n] = connections;
+                more.push_back(copy);
+            } while (std::next_permutation(connections.begin(), connections.end(),
+                                           [](const auto &a, const auto &b) { return a.source < b.source; }));
+        }
+        orders = std::move(more);
+    }
+    std::vector<KvRouteShape> result;
+    for (KvRouteShape order : orders) {
+        std::vector<std::size_t> nets(order.nets.size());
+        std::iota(nets.begin(), nets.end(), std::size_t(0));
+        do {
+            KvRouteShape copy = order;
+            for (std::size_t i = 0; i < nets.size(); ++i)
+                copy.nets[i] = order.nets[nets[i]];
+            result.push_back(copy);
+        } while (std::next_permutation(nets.begin(), nets.end()));
+    }
+    return result;
+}
+
+// The sets the issue of routing sets as a whole was shown with.
+// A net of one connection on 27 muxes whose locked switch lies on no route between its ports.
+const char *const lockOffEveryRoute
+    = "wires 35; m0 10,7,32,25>21,31 =1,1,2,2; m1 8>26 fixed; m2 32,9,17>19,31; m3 19,4>26,3 f1,1; m4 26,25,12,4>11; "
+      "m5 34,33,30>12,21,8 f0,0,0; m6 17,29,8,16>23,27,20; m7 17>33,25 fixed; m8 2,13,27,29>32,14 f1,0; "
+      "m9 21,34>5,19,1 f2,0,2; m10 23,31>21; m11 11,2,24,26>22; m12 20,10,22>12; m13 2,19>34,25,30 f1,0,0; "
+      "m14 0,8,22>23,24; m15 2>25,20 fixed; m16 22>14 fixed; m17 34,2,11,5>4,1,28 f2,2,0; m18 28,1,10,15>16 =1,0,3,0; "
+      "m19 13>17,12 fixed; m20 17>11,9 fixed; m21 2,26,17>20,0,33 =0,0,2; m22 20,1,22>21,29,18 f2,2,1; m23 32>16 "
+      "fixed; "
+      "m24 33>7 fixed; m25 16>22 fixed; m26 34>12 fixed; s0 1,23; s1 34,6; s2 23,6; s3 6,12; s4 19,21; s5 7,21; "
+      "s6 14,23; s7 7,6; s8 12,3; s9 21,4; net iosrc 12>13,14 lock m8 lock m12 lock m16 lock m19 lock m23 lock s2";
+// Three nets on 27 muxes that have no routing together.
+const char *const threeNetsWithoutRouting
+    = "wires 27; m0 3>2 fixed; m1 7,0>6,19,23; m2 20,10>5,16,19 f0,2,1; m3 17,5,9,2>6,16; m4 8,14,16,26>1; "
+      "m5 19>11,0 fixed; m6 12>4 fixed; m7 23,6,15,13>22,0,18; m8 4,17,12,3>24; m9 6,0>21 =1,0; m10 16>4 fixed; "
+      "m11 12>1,17 fixed; m12 3>15,21 fixed; m13 21,19>24,25; m14 4,0,3>11,24,18 f2,0,0; m15 18,0,23>16,2,14 =1,1,1; "
+      "m16 22,0>17,6,23 f2,0,2; m17 24,17,12,16>14; m18 16>7,15 fixed; m19 2,0,15,5>20,24,4; m20 19,3,16>14,20; "
+      "m21 13>10 fixed; m22 23,12>6,8; m23 24>17 fixed; m24 20>12 fixed; m25 19>25 fixed; m26 22>10 fixed; s0 5,15; "
+      "s1 1,10; s2 4,21; s3 3,14; s4 18,9; s5 5,1; s6 9,15; s7 2,19; s8 7,17; "
+      "net iosrc 17>6,16,24 lock m3 lock m8 lock m11 lock m14 iosrc 1>5,19,20 lock m2 lock m4 lock m20 lock s5 "
+      "iosrc 12>0 lock m8 lock m14; net iosrc 25>2,3,7 lock m1 lock m13 lock s7 iosrc 8>4,11 lock m6 lock m14 lock s4; "
+      "net iosrc 9>18,22,26 lock m3 lock m4 lock m7 lock m15 lock m18 lock s4 iosrc 10>14,15,23 lock m2 lock m11 "
+      "lock m15 lock m20 lock s0";
+// Two nets of four and five targets on 48 muxes that have a routing, which the negotiation alone leaves overused.
+const char *const twoNetsTheNegotiationOveruses
+    = "wires 51; m0 0,39,16,44,23>38,41,40; m1 50,8,34,32,33>7,2 f1,1; m2 40>12 fixed; m3 22,46,18>30; "
+      "m4 36,40>12,43; m5 14,7,32,30,0,47>6,1,10 =1,3,0,4,5,3; m6 22,3,19>39,35,43,17; m7 2,24,14,19,34,32>23,44,40; "
+      "m8 44>7,29 fixed; m9 36>14,25 fixed; m10 6,3,43,1,35>16; m11 39,17,26,32>36,25,49,14 f1,1,3,0; m12 41>21 fixed; "
+      "m13 8>16,35 fixed; m14 16,29,31,4,14,20>21,39,24,8 f1,2,3,1; m15 12>50 fixed; m16 7>46 fixed; m17 38,32>47,48; "
+      "m18 39,40,2,36,41,19>25,32,12; m19 46>0 fixed; m20 36,0,15,37,35,32>42 =0,4,1,1,1,4; m21 36,48,3,49,8>21,7,12; "
+      "m22 11,39,31,22,28>21,13,16 f2,2,2; m23 44,32,5,11>50,1 =3,2,2,0 f0,1; m24 42,44,7,6,9,1>39,2,3 f1,2,0; "
+      "m25 32,22>44,40,42,36 =0,0; m26 37,34>47,6 =0,1 f0,1; m27 15,46,2>22,49 =2,1,0 f0,0; m28 11>14,10 fixed; "
+      "m29 30,5,50,0,1,20>19 =1,5,0,2,5,5; m30 43,8,19>10,44; m31 47,37,6,0,4,1>7 =0,5,4,3,3,0; m32 46,26>27; "
+      "m33 44,26>25,36,3 f0,1,1; m34 41,38,17>45,16; m35 27,11>4,24,2 =1,0; m36 24,36,48,4,1>28; "
+      "m37 36,5,43,28,44,30>7,18; m38 8,30,12,0>46,39 =2,0,3,3; m39 23,14>0,4,12 =1,1; m40 8,5,14,31,41,32>40,24,45 "
+      "f2,2,0; "
+      "m41 18>6 fixed; m42 22,24>20; m43 3,17,10,20>14,29 f1,1; m44 17>13 fixed; m45 10,0,48>30 =0,2,0; "
+      "m46 18,40,47,24>36,31,45; m47 4>11 fixed; s0 26,7; s1 26,44; s2 20,48; s3 29,46; s4 1,26; s5 36,48; s6 42,7; "
+      "s7 48,6; s8 50,1; s9 48,47; net iosrc 15>5,8,16,36 lock m37 lock m40; net src 9>1,28,30,35,46 lock m6 lock s1";
+// Three nets on 13 muxes, routable, which the negotiation left overused in the orders that put `net iosrc 8>17`
+// first.
+const char *const threeNetsRoutedInSomeOrders
+    = "wires 19; m0 5>4 fixed; m1 7>0,3,1,2,4 f0,1,2,3,4; m2 8>4,0,3,2 f0,1,1,1; m3 9>3,2,4 f0,1,2; "
+      "m4 10>3,0,1,4 f0,1,2,3; m5 11>3,4,1 f0,1,0; m6 12>3,0,2,4 f0,1,1,0; m7 13>2,4,1,3,0 f0,1,2,3,4; "
+      "m8 14>3,4,0,1 f0,1,2,3; m9 15>1,4,3,2 f0,1,2,3; m10 2,3>16; m11 0,2>17; m12 3,0,2>18 =2,0,2; s0 1,0; s1 1,3; "
+      "s2 3,0; s3 0,6; net iosrc 8>17; net iosrc 15>18 lock m12 iosrc 12>6 lock s3; net iosrc 9>16";
+
+} // namespace kv_route_set_test
+
+using namespace kv_route_set_test;
+
+TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(twoNetsTheNegotiationOveruses));
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(result.message, QStringLiteral("Success!"));
+    EXPECT_EQ(routingProblem(result, chip), "");
+}
+
+TEST(KvRouteSet, ASetWithoutARoutingIsRefusedWithTheOveruseItsNegotiationLeft)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(threeNetsWithoutRouting));
+    EXPECT_EQ(decideAmply(chip), KvRouteSetSatSearch::Outcome::NoRouting);
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(result.status, -1);
+    EXPECT_TRUE(result.message.startsWith(QLatin1String("Resources '"))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.endsWith(QLatin1String("'"))) << result.message.toStdString();
+}
+
+// Whichever order its nets and their connections come in, the set is routed.
+TEST(KvRouteSet, EveryOrderOfASetRoutesIt)
+{
+    const std::vector<KvRouteShape> orders = everyOrder(KvRouteShape::fromText(threeNetsRoutedInSomeOrders));
+    ASSERT_EQ(orders.size(), 12u);
+    for (const KvRouteShape &order : orders) {
+        SCOPED_TRACE(order.text());
+        const KvRouteFamilyChip chip(order);
+        const KvRoutingResult result = chip.route();
+        EXPECT_EQ(result.message, QStringLiteral("Success!"));
+        EXPECT_EQ(routingProblem(result, chip), "");
+    }
+}
+
+// Sets of three to eight nets on chips of buses and of switching networks: the router routes a set exactly where
+// the set's formula, given far more work, finds a routing (and where small, the complete reference agrees), every
+// routing is legal, and no set is left at the bound. Shuffled, a set comes to the same.
+TEST(KvRouteSet, SetsOfNetsOnBusesAndSwitchingNetworksAreDecidedWhateverTheirOrder)
+{
+    struct Family
+    {
+        const char *name;
+        unsigned seed;
+        KvRouteShape (KvRouteFamilies::*draw)();
+    };
+    const Family families[] = { { "buses", 7701, &KvRouteFamilies::touchBusSet },
+                                { "switching networks", 7702, &KvRouteFamilies::switchingNetworkSet } };
+    for (const Family &family : families) {
+        KvRouteFamilies draws(family.seed);
+        int routed = 0;
+        int referenceChecked = 0;
+        for (int n = 0; n < 40; ++n) {
+            const KvRouteShape shape = (draws.*family.draw)();
+            SCOPED_TRACE(std::string(family.name) + " " + std::to_string(n) + ": " + shape.text());
+            const KvRouteFamilyChip chip(shape);
+            const KvRouteSetSatSearch::Outcome truth = decideAmply(chip);
+            ASSERT_NE(truth, KvRouteSetSatSearch::Outcome::Unknown);
+            const KvRoutingResult result = chip.route();
+            const std::string decision = decisionOf(result);
+            EXPECT_EQ(decision == "routed", truth == KvRouteSetSatSearch::Outcome::Routed)
+                << result.message.toStdString();
+            EXPECT_NE(decision, "bound");
+            if (decision == "routed") {
+                ++routed;
+                EXPECT_EQ(routingProblem(result, chip), "");
+            }
+            if (chip.muxCount() <= 12) {
+                const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
+                bool complete = true;
+                const bool routable = reference.routableTogether(chip.nets, complete);
+                if (complete) {
+                    ++referenceChecked;
+                    EXPECT_EQ(routable, truth == KvRouteSetSatSearch::Outcome::Routed);
+                }
+            }
+            const KvRouteFamilyChip shuffled(reordered(shape, unsigned(n) + 1));
+            EXPECT_EQ(decisionOf(shuffled.route()), decision);
+        }
+        std::printf("%s: 40 sets, routed %d, held against the complete reference %d\n", family.name, routed,
+                    referenceChecked);
+    }
+}

@@ -1,0 +1,191 @@
+#include "toolkit/fitter/router/KvRouteSetSatSearch.h"
+
+#include "toolkit/fitter/router/KvMuxSelectCheck.h"
+#include "toolkit/fitter/router/KvRouteSatSearch.h"
+#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+#include "toolkit/fitter/router/KvSatFormula.h"
+
+#include <map>
+#include <set>
+
+namespace orvia::config_toolkit::fitter::router {
+
+KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets)
+    : m_graph(graph)
+    , m_nets(nets)
+    , m_formula(std::make_unique<KvSatFormula>())
+{
+}
+
+KvRouteSetSatSearch::~KvRouteSetSatSearch() = default;
+
+KvRouteSetSatSearch::Result
+KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                            const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
+                            const Routes &guesses)
+{
+    KvRouteSetSatSearch search(graph, nets);
+    if (!search.encodeConnections(requests, guesses)) {
+        Result none;
+        none.outcome = Outcome::NoRouting;
+        return none;
+    }
+    search.encodeCapacities();
+    search.encodeSelectValues();
+    return search.run(maxWork);
+}
+
+bool KvRouteSetSatSearch::encodeConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests,
+                                            const Routes &guesses)
+{
+    for (std::size_t n = 0; n < m_nets.size(); ++n) {
+        // The connections in the net's own order, so that the formula is the same whichever order the net lists them.
+        for (const std::size_t c : KvRouter::searchOrder(m_graph, *m_nets[n])) {
+            Part part;
+            part.net = int(n);
+            part.connection = &(*m_nets[n])[c];
+            part.search.reset(new KvRouteSatSearch(m_graph, requests[n][c], *m_formula));
+            if (!part.search->buildStates())
+                return false;
+            part.search->encode();
+            const auto guess = guesses.find(part.connection);
+            if (guess == guesses.end() || !part.search->suggestTree(guess->second))
+                part.search->suggestRoute();
+            m_parts.push_back(std::move(part));
+        }
+    }
+    return true;
+}
+
+void KvRouteSetSatSearch::encodeCapacities()
+{
+    // Per cost owner, per net: the literals of the states of the net's connections on the owner's group.
+    std::map<int, std::map<int, std::vector<int>>> statesByOwner;
+    for (const Part &part : m_parts) {
+        const KvRouteSatSearch &search = *part.search;
+        for (int s = 0; s < int(search.m_states.size()); ++s) {
+            const KvRoutingNode *owner = search.m_states[std::size_t(s)].node->costOwner;
+            statesByOwner[owner->id][part.net].push_back(search.stateLiteral(s));
+        }
+    }
+    const auto &nodes = m_graph.nodes();
+    for (const auto &[ownerId, byNet] : statesByOwner) {
+        const int capacity = nodes[std::size_t(ownerId)]->capacity;
+        if (int(byNet.size()) <= capacity)
+            continue;
+        // A net uses the owner where one of its states on the group is held.
+        std::vector<int> users;
+        for (const auto &[net, literals] : byNet) {
+            const int uses = m_formula->newVariable();
+            for (const int literal : literals)
+                m_formula->addClause({ -literal, uses });
+            users.push_back(uses);
+        }
+        m_formula->atMost(users, capacity);
+    }
+}
+
+void KvRouteSetSatSearch::encodeSelectValues()
+{
+    // Per net and select field (mux and field): the connections crossing it, and a variable per value taken.
+    struct Field
+    {
+        std::set<const KvRoutingConnection *> connections;
+        std::map<const KvRoutingNode *, int> values;
+    };
+    std::map<int, std::map<std::pair<const KvRoutingNode *, const KvRoutingNode *>, Field>> fieldsByNet;
+    for (const Part &part : m_parts) {
+        if (m_nets[std::size_t(part.net)]->size() < 2)
+            continue;
+        auto &fields = fieldsByNet[part.net];
+        part.search->forEachCrossing([&](int into, int out, const KvMuxSelection::Choice &choice) {
+            Field &field = fields[choice.key()];
+            field.connections.insert(part.connection);
+            int &value = field.values[choice.value];
+            if (value == 0)
+                value = m_formula->newVariable();
+            m_formula->addClause({ -part.search->stepLiteral(into), -part.search->stepLiteral(out), value });
+        });
+    }
+    for (const auto &[net, fields] : fieldsByNet) {
+        for (const auto &[key, field] : fields) {
+            if (field.connections.size() < 2 || field.values.size() < 2)
+                continue;
+            std::vector<int> values;
+            for (const auto &[input, variable] : field.values)
+                values.push_back(variable);
+            m_formula->atMostOne(values);
+        }
+    }
+}
+
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
+{
+    m_formula->startBudget(UINT64_MAX, maxWork);
+    Result result;
+    for (;;) {
+        const KvSatFormula::Answer answer = m_formula->solve();
+        if (answer == KvSatFormula::Answer::NoModel) {
+            const bool exact
+                = std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) { return part.search->m_exact; });
+            result.outcome = exact ? Outcome::NoRouting : Outcome::Unknown;
+            break;
+        }
+        if (answer != KvSatFormula::Answer::Model)
+            break;
+        // Every part reads the model, then each refuses what its own rules let through.
+        for (Part &part : m_parts)
+            part.search->readModel();
+        bool refused = false;
+        for (Part &part : m_parts)
+            refused = part.search->refuseReadModel() || refused;
+        if (refused)
+            continue;
+        Routes routes;
+        for (Part &part : m_parts) {
+            KvRoutingTree tree = part.search->takeTree();
+            if (!part.search->isLegal(tree)) {
+                part.search->barTree();
+                refused = true;
+                continue;
+            }
+            routes.emplace(part.connection, std::move(tree));
+        }
+        if (refused)
+            continue;
+        if (!setHolds(routes)) {
+            // Not a rule the clauses miss, as the states held include every route's; barred all the same, so that
+            // no model is taken twice.
+            for (Part &part : m_parts)
+                part.search->barTree();
+            continue;
+        }
+        result.outcome = Outcome::Routed;
+        result.routes = std::move(routes);
+        break;
+    }
+    result.work = m_formula->work();
+    return result;
+}
+
+bool KvRouteSetSatSearch::setHolds(const Routes &routes) const
+{
+    std::map<const KvRoutingNode *, std::set<int>> users;
+    for (const Part &part : m_parts) {
+        for (const auto &entry : routes.at(part.connection).children)
+            users[entry.first->costOwner].insert(part.net);
+    }
+    for (const auto &[owner, nets] : users) {
+        if (int(nets.size()) > owner->capacity)
+            return false;
+    }
+    for (const KvRoutingNet *net : m_nets) {
+        if (KvMuxSelectCheck::findClash(*net, routes).mux)
+            return false;
+    }
+    return true;
+}
+
+} // namespace orvia::config_toolkit::fitter::router

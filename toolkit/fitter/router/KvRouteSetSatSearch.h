@@ -1,0 +1,76 @@
+#pragma once
+
+#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingTree.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace orvia::config_toolkit::fitter::router {
+
+class KvRouteSatSearch;
+class KvRoutingGraph;
+class KvSatFormula;
+
+// Decides whether a set of nets has a routing as a whole, on one SAT solver: each connection's states and steps and
+// the rules of its route as KvRouteSatSearch encodes them on its own, and besides, what the nets ask of each other: a
+// cost owner serves at most as many nets as its capacity (two connections of one net count once), and the
+// connections of one net that cross a non-fixed mux towards outputs of one select field take inputs of one select
+// value. Every routing of the set satisfies the formula, so where the solver finds no model the set has none. What
+// the rules let through (cycles apart from a source, paths that enter a group again) is refused round by round as on
+// one connection, and a model is returned only once every route is legal (KvRouteCheck), no owner is overused and
+// every net takes one value per select field.
+class KvRouteSetSatSearch
+{
+public:
+    using Routes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
+    enum class Outcome { Routed, NoRouting, Unknown };
+    struct Result
+    {
+        Outcome outcome = Outcome::Unknown;
+        // Every connection's route, once routed.
+        Routes routes;
+        // The work of the solver's calls, in the route searches' units.
+        std::uint64_t work = 0;
+    };
+
+    // requests[n][c] is what connection c of net n asks of a route (its filters, required nodes and ports; no
+    // selection, which the formula decides); both must outlive the call. Unknown once the solver has done maxWork.
+    // The solver's first guess is the route in guesses of each connection that has one there (a routing that
+    // overuses some owners is mostly a good start), and a chain of shortest walks for each other one.
+    static Result decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                         const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
+                         const Routes &guesses = Routes());
+
+    KvRouteSetSatSearch(const KvRouteSetSatSearch &) = delete;
+    KvRouteSetSatSearch &operator=(const KvRouteSetSatSearch &) = delete;
+    ~KvRouteSetSatSearch();
+
+private:
+    struct Part
+    {
+        int net = 0;
+        const KvRoutingConnection *connection = nullptr;
+        std::unique_ptr<KvRouteSatSearch> search;
+    };
+
+    KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets);
+
+    // Builds and encodes each connection; false when one has no state at its source or a target (no route).
+    bool encodeConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests, const Routes &guesses);
+    void encodeCapacities();
+    void encodeSelectValues();
+    Result run(std::uint64_t maxWork);
+    // Whether the routes of the model, each legal, overuse no owner and give each select field of a net one value.
+    bool setHolds(const Routes &routes) const;
+
+    const KvRoutingGraph &m_graph;
+    const std::vector<const KvRoutingNet *> &m_nets;
+    std::unique_ptr<KvSatFormula> m_formula;
+    std::vector<Part> m_parts;
+};
+
+} // namespace orvia::config_toolkit::fitter::router

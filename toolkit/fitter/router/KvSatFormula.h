@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace CaDiCaL {
+class Solver;
+}
+
+namespace orvia::config_toolkit::fitter::router {
+
+// A formula for the CDCL SAT solver CaDiCaL that the route searches add their rules to, one connection's or those of
+// every connection of a set of nets on one solver: the variables handed out so far, clauses and the cardinality rules
+// they need, and calls of the solver within a budget of conflicts and of work. Work is counted in the solver's
+// conflicts and steps, never in time, so that an answer is the same on every machine; a call also counts a conflict
+// per two variables, as it gives each of them a value, so that the budget bounds the calls however few conflicts
+// they meet. The work is in the units of the route searches, so that the router's one bound holds both.
+class KvSatFormula
+{
+public:
+    enum class Answer { Model, NoModel, Stopped };
+
+    KvSatFormula();
+    KvSatFormula(const KvSatFormula &) = delete;
+    KvSatFormula &operator=(const KvSatFormula &) = delete;
+    ~KvSatFormula();
+
+    // Hands out count variables in a row; the first of them.
+    int reserve(int count);
+    int newVariable() { return reserve(1); }
+    int variables() const { return m_variables; }
+
+    void addClause(std::initializer_list<int> literals);
+    void addClause(const std::vector<int> &literals);
+    void atMostOne(const std::vector<int> &literals);
+    // At most `most` of the literals hold (a sequential counter beyond one).
+    void atMost(const std::vector<int> &literals, int most);
+    // The solver tries the literal's value first.
+    void suggest(int literal);
+    // Whether the latest model gives the literal true.
+    bool holds(int literal) const;
+
+    // The budget of the calls from now on: conflicts (and so steps of the solver's search, decisions and conflicts),
+    // and work.
+    void startBudget(std::uint64_t conflicts, std::uint64_t maxWork = UINT64_MAX);
+    // One call of the solver within what is left of the budget.
+    Answer solve();
+    bool budgetSpent() const;
+    std::uint64_t conflicts() const { return m_conflicts; }
+    // The work of the calls since the budget started.
+    std::uint64_t work() const { return m_work; }
+    std::uint64_t steps() const;
+    int solves() const { return m_solves; }
+
+private:
+    class LearntClauseCounter;
+    class StepCounter;
+
+    std::unique_ptr<CaDiCaL::Solver> m_solver;
+    std::unique_ptr<LearntClauseCounter> m_learnt;
+    std::unique_ptr<StepCounter> m_stepper;
+    int m_variables = 0;
+    std::uint64_t m_budget = 0;
+    std::uint64_t m_maxWork = 0;
+    std::uint64_t m_conflicts = 0;
+    std::uint64_t m_work = 0;
+    int m_solves = 0;
+};
+
+} // namespace orvia::config_toolkit::fitter::router
