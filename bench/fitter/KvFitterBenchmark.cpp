@@ -453,6 +453,28 @@ void routeSelectingGrids(benchmark::State &state)
 }
 BENCHMARK(routeSelectingGrids)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Sets of several nets decided as a whole: 30 sets each of chips of buses and pin muxes, of switching networks, of
+// nets of four to six targets on 25-120 muxes, of long chains of fixed muxes with locks far apart, and of many locks
+// (the route families' set generators); every set must end within the run's bound, about a second, and few at it.
+void routeNetSets(benchmark::State &state, unsigned seed, orvia::test::KvRouteShape (orvia::test::KvRouteFamilies::*draw)())
+{
+    orvia::test::KvRouteFamilies families(seed);
+    std::vector<std::unique_ptr<orvia::test::KvRouteFamilyChip>> chips;
+    for (int n = 0; n < 30; ++n)
+        chips.push_back(std::make_unique<orvia::test::KvRouteFamilyChip>((families.*draw)()));
+    routeFamilyChips(state, chips);
+}
+BENCHMARK_CAPTURE(routeNetSets, buses, 7701, &orvia::test::KvRouteFamilies::touchBusSet)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeNetSets, switchingNetworks, 7702, &orvia::test::KvRouteFamilies::switchingNetworkSet)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeNetSets, manyTargets, 7703, &orvia::test::KvRouteFamilies::manyTargetSet)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeNetSets, longFixedChains, 7704, &orvia::test::KvRouteFamilies::longFixedChainSet)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(routeNetSets, manyLocks, 7705, &orvia::test::KvRouteFamilies::manyLocksSet)
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A net of rows that selects bus A or bus B beside one or two nets that each need a bus of their own (the route tests'
 // family): 300 sets of nets, each on a small chip of its own. A set that cannot be routed together runs every
 // iteration of the router before it is refused.

@@ -7,6 +7,7 @@
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include <algorithm>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
@@ -185,8 +186,18 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefusedWithTheOveruseItsNegotiationLeft)
     EXPECT_EQ(decideAmply(chip), KvRouteSetSatSearch::Outcome::NoRouting);
     const KvRoutingResult result = chip.route();
     EXPECT_EQ(result.status, -1);
-    EXPECT_TRUE(result.message.startsWith(QLatin1String("Resources '"))) << result.message.toStdString();
-    EXPECT_TRUE(result.message.endsWith(QLatin1String("'"))) << result.message.toStdString();
+    static const QRegularExpression overuse(QStringLiteral("^Resources '[^']+' are overused between nets '[^']+'$"));
+    EXPECT_TRUE(overuse.match(result.message).hasMatch()) << result.message.toStdString();
+}
+
+// A lock that lies on no route is refused or left at the run's bound, never routed round.
+TEST(KvRouteSet, ALockOffEveryRouteIsNeverRouted)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(lockOffEveryRoute));
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(result.status, -1);
+    EXPECT_TRUE(result.message.startsWith(QLatin1String("Cannot route net 'dst[13].i[0]'")))
+        << result.message.toStdString();
 }
 
 // Whichever order its nets and their connections come in, the set is routed.

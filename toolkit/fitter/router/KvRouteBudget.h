@@ -30,7 +30,11 @@ public:
     void spend(std::size_t work) { m_spent += work; }
     std::size_t spent() const { return m_spent; }
     // Holds the stage from now on to the given part of the run's bound (in hundredths), all of it with 100.
-    void holdStageTo(std::size_t percent) { m_stageBound = m_runBound / 100 * std::min<std::size_t>(percent, 100); }
+    void holdStageTo(std::size_t percent)
+    {
+        percent = std::min<std::size_t>(percent, 100);
+        m_stageBound = m_runBound / 100 * percent + m_runBound % 100 * percent / 100;
+    }
     // Whether the stage's part of the bound, rather than that of one search, is what a search cut short stopped at.
     bool runSpent() const { return m_spent >= m_stageBound; }
 
