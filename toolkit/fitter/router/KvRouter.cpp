@@ -592,32 +592,45 @@ KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const s
 }
 
 // How a set without a routing is refused where the negotiation had no routing of every net to describe: a net that
-// has no routing on its own is named; otherwise each net's routing of its own, all of them at once, overuses what
-// the text names. Empty when the solver leaves a net open.
+// has no routing on its own is named; otherwise, where every net has a routing of its own (the negotiation's, or
+// the solver's for the net alone), what those routings overuse together; otherwise the net whose search the
+// negotiation cut short, in the plain text.
 QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                                   const KvPortNameFunction &portName, KvRouteBudget &budget)
+                                   const KvPortNameFunction &portName, KvRouteBudget &budget,
+                                   const KvRoutes &negotiated, const QString &cutShort)
 {
     KvRoutes own;
+    bool open = false;
     for (const KvRoutingNet *net : nets) {
-        if (net->empty())
+        const bool routed = std::all_of(net->begin(), net->end(), [&negotiated](const KvRoutingConnection &c) {
+            return negotiated.count(&c);
+        });
+        if (routed && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
+            for (const KvRoutingConnection &connection : *net)
+                own.emplace(&connection, negotiated.at(&connection));
             continue;
+        }
         KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget);
         if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
             const KvRoutingConnection &first = (*net)[KvRouter::searchOrder(graph, *net).front()];
             return KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, first), 0,
                                                              QLatin1Char(' '));
         }
-        if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
-            return QString();
+        open = open || decided.outcome != KvRouteSetSatSearch::Outcome::Routed;
         own.merge(decided.routes);
     }
-    for (const KvRoutingNet *net : nets) {
-        for (const KvRoutingConnection &connection : *net)
-            KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
+    if (!open) {
+        for (const KvRoutingNet *net : nets) {
+            for (const KvRoutingConnection &connection : *net)
+                KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
+        }
+        const bool overused = KvRouter::updateHistoryCosts(own);
+        const QString overuse = KvRouter::describeOveruse(portName, own);
+        graph.resetNodes();
+        if (overused)
+            return overuse;
     }
-    const QString overuse = KvRouter::describeOveruse(portName, own);
-    graph.resetNodes();
-    return overuse;
+    return cutShort;
 }
 
 } // namespace
@@ -699,7 +712,9 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         result.message = KvError::success().message();
         result.routes = std::move(decided.routes);
     } else if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
-        result.message = negotiated ? overuse : refusalOfSetWithoutRouting(graph, ordered, portName, budget);
+        result.message = negotiated ? overuse
+                                    : refusalOfSetWithoutRouting(graph, ordered, portName, budget, result.routes,
+                                                                 run.withoutBound(cutShort));
     }
     if (result.message.isEmpty()) {
         // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision.
