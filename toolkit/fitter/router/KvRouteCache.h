@@ -9,8 +9,7 @@
 namespace orvia::config_toolkit::fitter::router {
 
 // What the searches of a routing run found, kept for its later rounds: the routes full searches found for each
-// connection, which later rounds take again instead of searching once more, and whether a net kept the routing of
-// an earlier round.
+// connection, which later rounds take again instead of searching once more.
 class KvRouteCache
 {
 public:
@@ -24,12 +23,8 @@ public:
     };
 
     Found &foundFor(const KvRoutingConnection *connection) { return m_found[connection]; }
-    // A net kept the routing of an earlier round since its search in a later one stopped at a bound.
-    void noteRoutingKept() { m_routingKept = true; }
-    bool routingKept() const { return m_routingKept; }
 
 private:
-    bool m_routingKept = false;
     std::unordered_map<const KvRoutingConnection *, Found> m_found;
 };
 

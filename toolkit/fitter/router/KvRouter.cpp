@@ -212,7 +212,6 @@ public:
     // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound (that of one
     // search, or the run's), or the locked switches when routes between the ports exist but none passes them.
     QString connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const;
-    bool routingKept() const { return m_cache.routingKept(); }
 
 private:
     KvError routeNetInRound(const KvRoutingNet &net, int iteration, KvRoutes &routes);
@@ -390,7 +389,6 @@ KvError RoutingRun::routeNet(const KvRoutingNet &net, int iteration, KvRoutes &r
         KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     for (auto &[connection, route] : before)
         KvRouter::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
-    m_cache.noteRoutingKept();
     return KvError::success();
 }
 
