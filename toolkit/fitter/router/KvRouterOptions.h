@@ -24,8 +24,9 @@ struct KvRouterOptions
     static constexpr const char *maxWorkUnitsSetting = "KvRouteSearch/maxWorkUnits";
     // The settings key of maxRunWorkUnits, which a failure at the run's bound names.
     static constexpr const char *maxRunWorkUnitsSetting = "KvRouter/maxRunWorkUnits";
-    // About a second of search on a chip of a few hundred muxes, shared by all the rounds of a run.
-    static constexpr std::size_t defaultMaxRunWorkUnits = 12000000;
+    // Under a second of search and solving on a chip of a few hundred muxes, shared by all the rounds of a run and
+    // the decision of the set.
+    static constexpr std::size_t defaultMaxRunWorkUnits = 9000000;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

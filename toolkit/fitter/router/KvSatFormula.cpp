@@ -14,11 +14,16 @@ constexpr std::uint64_t kVariablesPerConflict = 2;
 constexpr std::uint64_t kStepsPerConflict = 8;
 // Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
 constexpr std::size_t kPairwiseAtMost = 16;
-// The work of the route searches a conflict counts for, and a step of the solver's search per thousand variables of
-// the formula: a step propagates over more clauses the larger the formula, and on formulas of many connections a
-// call meets few conflicts for many steps.
-constexpr std::uint64_t kWorkOfAConflict = 200;
+// The work of the route searches a conflict counts for, the more the more clauses the solver has learnt (those it
+// keeps are looked at again as it propagates: a long search on a small formula that has learnt tens of thousands
+// takes twenty microseconds a conflict), and a step of the solver's search per thousand variables of the formula: a step
+// propagates over more clauses the larger the formula, and on formulas of many connections a call meets few
+// conflicts for many steps.
+constexpr std::uint64_t kWorkOfAConflict = 100;
+constexpr std::uint64_t kLearntClausesPerUnitOfAConflict = 100;
 constexpr std::uint64_t kWorkPerStepAndThousandVariables = 25;
+// The most conflicts of a round of a call, beyond four calls' worth of a formula's variables.
+constexpr std::uint64_t kConflictsPerRound = 4000;
 
 } // namespace
 
@@ -183,24 +188,40 @@ std::uint64_t KvSatFormula::steps() const
 
 KvSatFormula::Answer KvSatFormula::solve()
 {
-    if (budgetSpent())
-        return Answer::Stopped;
-    const std::uint64_t left = std::min(m_budget - m_conflicts, (m_maxWork - m_work) / kWorkOfAConflict + 1);
-    m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
-    const std::uint64_t before = m_learnt->count;
-    const std::uint64_t stepsBefore = m_stepper->steps;
-    const int status = m_solver->solve();
-    ++m_solves;
-    // A call costs at least a conflict per so many variables, as it gives each of them a value and the solver takes
-    // up its clauses again.
+    // A call gives the solver a number of conflicts, and a conflict costs the more the more clauses it has learnt
+    // by then: a call is made of rounds of a bounded number of conflicts each, every round's conflicts priced by the
+    // clauses learnt at its end, so that a long call on a small formula does not run on far past the budget.
     const std::uint64_t callCost = 1 + std::uint64_t(m_variables) / kVariablesPerConflict;
-    const std::uint64_t conflicts = std::max<std::uint64_t>(callCost, m_learnt->count - before);
-    m_conflicts += conflicts;
-    m_work += conflicts * kWorkOfAConflict
-        + (m_stepper->steps - stepsBefore) * std::uint64_t(m_variables) * kWorkPerStepAndThousandVariables / 1000;
-    if (status == 10)
-        return Answer::Model;
-    return status == 20 ? Answer::NoModel : Answer::Stopped;
+    const std::uint64_t roundConflicts = std::max<std::uint64_t>(kConflictsPerRound, 4 * callCost);
+    bool first = true;
+    for (;;) {
+        if (budgetSpent())
+            return Answer::Stopped;
+        const std::uint64_t perConflict = kWorkOfAConflict + m_learnt->count / kLearntClausesPerUnitOfAConflict;
+        const std::uint64_t left = std::min({ m_budget - m_conflicts, (m_maxWork - m_work) / perConflict + 1,
+                                              roundConflicts });
+        m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
+        const std::uint64_t before = m_learnt->count;
+        const std::uint64_t stepsBefore = m_stepper->steps;
+        const int status = m_solver->solve();
+        // A call costs at least a conflict per so many variables, as it gives each of them a value and the solver
+        // takes up its clauses again; a round that goes on with a call costs its conflicts.
+        const std::uint64_t conflicts = std::max<std::uint64_t>(first ? callCost : 1, m_learnt->count - before);
+        m_conflicts += conflicts;
+        m_work += conflicts * (kWorkOfAConflict + m_learnt->count / kLearntClausesPerUnitOfAConflict)
+            + (m_stepper->steps - stepsBefore) * std::uint64_t(m_variables) * kWorkPerStepAndThousandVariables / 1000;
+        if (first)
+            ++m_solves;
+        first = false;
+        if (status == 10)
+            return Answer::Model;
+        if (status == 20)
+            return Answer::NoModel;
+        // Stopped by the round's limit of conflicts: on with the next round while the budget lasts; stopped by the
+        // steps, the call ends.
+        if (m_stepper->steps > m_stepper->limit)
+            return Answer::Stopped;
+    }
 }
 
 } // namespace orvia::config_toolkit::fitter::router
