@@ -578,13 +578,14 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
 
 // The set's formula decided within what the run has left, its work spent from the run's bound.
 KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                                            KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes())
+                                            KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
+                                            std::size_t maxWork = std::size_t(-1))
 {
     const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets);
-    if (budget.runLeft() == 0)
+    const std::size_t work = std::min(maxWork, budget.runLeft());
+    if (work == 0)
         return KvRouteSetSatSearch::Result();
-    KvRouteSetSatSearch::Result decided
-        = KvRouteSetSatSearch::decide(graph, nets, requests, budget.runLeft(), guesses);
+    KvRouteSetSatSearch::Result decided = KvRouteSetSatSearch::decide(graph, nets, requests, work, guesses);
     budget.spend(std::size_t(decided.work));
     return decided;
 }
@@ -592,13 +593,15 @@ KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const s
 // How a set without a routing is refused where the negotiation had no routing of every net to describe: a net that
 // has no routing on its own is named; otherwise, where every net has a routing of its own (the negotiation's, or
 // the solver's for the net alone), what those routings overuse together; otherwise the net whose search the
-// negotiation cut short, in the plain text.
+// negotiation cut short, in the plain text. The refusal is proved already: the nets' own decisions, which only word
+// it, share half of what the run has left.
 QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                    const KvPortNameFunction &portName, KvRouteBudget &budget,
                                    const KvRoutes &negotiated, const QString &cutShort)
 {
     KvRoutes own;
     bool open = false;
+    const std::size_t perNet = budget.runLeft() / 2 / std::max<std::size_t>(nets.size(), 1);
     for (const KvRoutingNet *net : nets) {
         const bool routed = std::all_of(net->begin(), net->end(), [&negotiated](const KvRoutingConnection &c) {
             return negotiated.count(&c);
@@ -608,7 +611,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
                 own.emplace(&connection, negotiated.at(&connection));
             continue;
         }
-        KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget);
+        KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), perNet);
         if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
             const KvRoutingConnection &first = (*net)[KvRouter::searchOrder(graph, *net).front()];
             return KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, first), 0,
