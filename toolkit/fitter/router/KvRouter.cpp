@@ -87,6 +87,12 @@ const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets
     return nullptr;
 }
 
+// "Cannot route net '%1'", the net named by the connection.
+QString plainFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
+{
+    return KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, connection), 0, QLatin1Char(' '));
+}
+
 // The inputs that the routed connections of the net other than the given one have taken.
 KvMuxSelection selectionOfOthers(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutes &routes)
 {
@@ -501,9 +507,7 @@ KvError RoutingRun::routeNetTogether(const KvRoutingNet &net, KvRoutes &routes)
         return KvError::success();
     }
     if (outcome == KvJointNetSearch::Outcome::StoppedAtBound)
-        return KvError(-1, KvRouter::tr("Cannot route net '%1'")
-                                   .arg(KvRouter::netDisplayName(m_portName, net.front()), 0, QLatin1Char(' '))
-                               + boundFailure());
+        return KvError(-1, plainFailure(m_portName, net.front()) + boundFailure());
     std::size_t work = 0;
     const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, routes, joint.disputedMuxes(), m_portName,
                                                               m_budget.forSearch(), &work);
@@ -513,8 +517,7 @@ KvError RoutingRun::routeNetTogether(const KvRoutingNet &net, KvRoutes &routes)
 
 QString RoutingRun::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
 {
-    QString message
-        = KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(m_portName, connection), 0, QLatin1Char(' '));
+    QString message = plainFailure(m_portName, connection);
     // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
     if (tree.searchStoppedAtBound)
         return message + boundFailure();
@@ -603,20 +606,14 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     bool open = false;
     const std::size_t perNet = budget.runLeft() / 2 / std::max<std::size_t>(nets.size(), 1);
     for (const KvRoutingNet *net : nets) {
-        const bool routed = std::all_of(net->begin(), net->end(), [&negotiated](const KvRoutingConnection &c) {
-            return negotiated.count(&c);
-        });
-        if (routed && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
+        if (everyConnectionRouted({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
             for (const KvRoutingConnection &connection : *net)
                 own.emplace(&connection, negotiated.at(&connection));
             continue;
         }
         KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), perNet);
-        if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
-            const KvRoutingConnection &first = (*net)[KvRouter::searchOrder(graph, *net).front()];
-            return KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, first), 0,
-                                                             QLatin1Char(' '));
-        }
+        if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting)
+            return plainFailure(portName, (*net)[KvRouter::searchOrder(graph, *net).front()]);
         open = open || decided.outcome != KvRouteSetSatSearch::Outcome::Routed;
         own.merge(decided.routes);
     }
@@ -625,7 +622,8 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
             for (const KvRoutingConnection &connection : *net)
                 KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
         }
-        const bool overused = KvRouter::updateHistoryCosts(own);
+        const bool overused = std::any_of(own.begin(), own.end(),
+                                          [](const auto &route) { return KvRouter::routeIsCongested(route.second); });
         const QString overuse = KvRouter::describeOveruse(portName, own);
         graph.resetNodes();
         if (overused)
@@ -645,7 +643,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (options.maxIterations <= 0) {
         if (const KvRoutingConnection *connection = firstConnection(nets)) {
             result.status = -1;
-            result.message = tr("Cannot route net '%1'").arg(netDisplayName(portName, *connection), 0, QLatin1Char(' '));
+            result.message = plainFailure(portName, *connection);
         } else {
             result.message = KvError::success().message();
         }
@@ -719,7 +717,6 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     }
     if (result.message.isEmpty()) {
         // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision.
-        budget.spend(budget.runLeft());
         result.message = negotiated
             ? overuse
                 + tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "

@@ -16,8 +16,8 @@ constexpr std::uint64_t kStepsPerConflict = 8;
 constexpr std::size_t kPairwiseAtMost = 16;
 // The work of the route searches a conflict counts for, the more the more clauses the solver has learnt (those it
 // keeps are looked at again as it propagates: a long search on a small formula that has learnt tens of thousands
-// takes twenty microseconds a conflict), and a step of the solver's search per thousand variables of the formula: a step
-// propagates over more clauses the larger the formula, and on formulas of many connections a call meets few
+// takes twenty microseconds a conflict), and a step of the solver's search per thousand variables of the formula:
+// a step propagates over more clauses the larger the formula, and on formulas of many connections a call meets few
 // conflicts for many steps.
 constexpr std::uint64_t kWorkOfAConflict = 100;
 constexpr std::uint64_t kLearntClausesPerUnitOfAConflict = 100;
@@ -173,7 +173,7 @@ void KvSatFormula::startBudget(std::uint64_t conflicts, std::uint64_t maxWork)
     m_work = 0;
     m_solves = 0;
     m_stepper->steps = 0;
-    m_stepper->limit = conflicts * kStepsPerConflict;
+    m_stepper->limit = conflicts > UINT64_MAX / kStepsPerConflict ? UINT64_MAX : conflicts * kStepsPerConflict;
 }
 
 bool KvSatFormula::budgetSpent() const
@@ -198,8 +198,8 @@ KvSatFormula::Answer KvSatFormula::solve()
         if (budgetSpent())
             return Answer::Stopped;
         const std::uint64_t perConflict = kWorkOfAConflict + m_learnt->count / kLearntClausesPerUnitOfAConflict;
-        const std::uint64_t left = std::min({ m_budget - m_conflicts, (m_maxWork - m_work) / perConflict + 1,
-                                              roundConflicts });
+        const std::uint64_t left
+            = std::min({ m_budget - m_conflicts, (m_maxWork - m_work) / perConflict + 1, roundConflicts });
         m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
         const std::uint64_t before = m_learnt->count;
         const std::uint64_t stepsBefore = m_stepper->steps;
