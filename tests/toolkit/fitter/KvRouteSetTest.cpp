@@ -3,6 +3,7 @@
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
 #include "toolkit/fitter/router/KvRouter.h"
 
@@ -122,7 +123,9 @@ std::vector<KvRouteShape> everyOrder(const KvRouteShape &shape)
 }
 
 // The sets the issue of routing sets as a whole was shown with.
-// A net of one connection on 27 muxes whose locked switch lies on no route between its ports.
+// A net of one connection on 27 muxes whose locks lie on no route between its ports: fixed m19 (13>17,12) and m23
+// (32>16) are only entered from wires that m8 alone leads to, so that a tree through both would branch once more than
+// its two ports allow.
 const char *const lockOffEveryRoute
     = "wires 35; m0 10,7,32,25>21,31 =1,1,2,2; m1 8>26 fixed; m2 32,9,17>19,31; m3 19,4>26,3 f1,1; m4 26,25,12,4>11; "
       "m5 34,33,30>12,21,8 f0,0,0; m6 17,29,8,16>23,27,20; m7 17>33,25 fixed; m8 2,13,27,29>32,14 f1,0; "
@@ -190,14 +193,25 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefusedWithTheOveruseItsNegotiationLeft)
     EXPECT_TRUE(overuse.match(result.message).hasMatch()) << result.message.toStdString();
 }
 
-// A lock that lies on no route is refused or left at the run's bound, never routed round.
-TEST(KvRouteSet, ALockOffEveryRouteIsNeverRouted)
+// Locks that lie on no route between the ports are refused in milliseconds, the locked switch named: the solver
+// counts the branches of a tree, where without the count it refuted the connection after hundreds of thousands of
+// conflicts, and the two fixed muxes alone after over a million.
+TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
 {
     const KvRouteFamilyChip chip(KvRouteShape::fromText(lockOffEveryRoute));
-    const KvRoutingResult result = chip.route();
-    EXPECT_EQ(result.status, -1);
-    EXPECT_TRUE(result.message.startsWith(QLatin1String("Cannot route net 'dst[13].i[0]'")))
-        << result.message.toStdString();
+    EXPECT_EQ(chip.route().message,
+              QStringLiteral("Cannot route net 'dst[13].i[0]': the switches locked for src[0].o[0] ('s2') do not lie on "
+                             "one route between the net's ports"));
+
+    KvRouteShape fixedMuxesAlone = KvRouteShape::fromText(lockOffEveryRoute);
+    fixedMuxesAlone.nets[0][0].locks = { { true, 19 }, { true, 23 } };
+    for (const KvRouteShape &shape : { KvRouteShape::fromText(lockOffEveryRoute), fixedMuxesAlone }) {
+        SCOPED_TRACE(shape.text());
+        const KvRouteFamilyChip locked(shape);
+        const KvRouteSearch::Request request
+            = KvRouter::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
+        EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, 20000).outcome, KvRouteSatSearch::Outcome::NoRoute);
+    }
 }
 
 // Whichever order its nets and their connections come in, the set is routed.

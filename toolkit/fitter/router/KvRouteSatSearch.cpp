@@ -65,6 +65,7 @@ bool KvRouteSatSearch::buildStates()
         portNodes += m_isPort[std::size_t(port->id)] ? 0 : 1;
         m_isPort[std::size_t(port->id)] = 1;
     }
+    m_portNodes = portNodes;
     m_onePort = portNodes == 1;
     stateOf(m_request.source, m_request.direction, false);
     for (int s = 0; s < int(m_states.size()); ++s) {
@@ -215,6 +216,7 @@ void KvRouteSatSearch::encode()
     m_firstVariable = m_formula.reserve(int(m_states.size() + m_steps.size()));
     m_formula.addClause({ stateLiteral(0) });
     encodeSteps();
+    encodeBranchCount();
     encodeNodes();
     encodeTwoWayBars();
     encodeChoices();
@@ -364,6 +366,37 @@ void KvRouteSatSearch::encodeSteps()
             m_formula.addClause(literals);
         }
     }
+}
+
+void KvRouteSatSearch::encodeBranchCount()
+{
+    if (m_onePort)
+        return;
+    // Every state held off the ports steps on, so every leaf of the route is a port, and a tree of n ports branches
+    // n - 1 times at most: a state that takes j steps out branches j - 1 times. The rules above already imply the
+    // count, but a CDCL solver cannot count by resolution, and without it a route with one branch too many took
+    // hundreds of thousands of conflicts to refute where it now takes hundreds.
+    std::vector<int> branches;
+    for (int s = 0; s < int(m_states.size()); ++s) {
+        const int first = m_outBegin[std::size_t(s)];
+        const int end = m_outBegin[std::size_t(s) + 1];
+        if (m_states[std::size_t(s)].node->isMux || end - first < 2)
+            continue;
+        // Whether an earlier step out of the state is taken, then a branch for each step taken after one.
+        int earlier = stepLiteral(first);
+        for (int k = first + 1; k < end; ++k) {
+            const int branch = m_formula.newVariable();
+            m_formula.addClause({ -stepLiteral(k), -earlier, branch });
+            branches.push_back(branch);
+            if (k + 1 < end) {
+                const int either = m_formula.newVariable();
+                m_formula.addClause({ -earlier, either });
+                m_formula.addClause({ -stepLiteral(k), either });
+                earlier = either;
+            }
+        }
+    }
+    m_formula.atMost(branches, m_portNodes - 1);
 }
 
 void KvRouteSatSearch::encodeNodes()

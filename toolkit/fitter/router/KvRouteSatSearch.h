@@ -92,6 +92,8 @@ private:
 
     void encode();
     void encodeSteps();
+    // A tree branches one time fewer than it has leaves, and its leaves are ports.
+    void encodeBranchCount();
     void encodeNodes();
     void encodeTwoWayBars();
     void encodeChoices();
@@ -148,6 +150,7 @@ private:
     std::vector<char> m_isPort;
     // Whether the ports are one node: the route is then a path.
     bool m_onePort = false;
+    int m_portNodes = 0;
     std::vector<int> m_firstState;
     std::vector<std::uint32_t> m_nodeMark;
     std::uint32_t m_nodeStamp = 0;
