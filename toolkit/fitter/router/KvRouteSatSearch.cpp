@@ -12,6 +12,12 @@ namespace orvia::config_toolkit::fitter::router {
 
 namespace {
 
+// The conflicts of the first call of a decision, on the formula that counts branches.
+constexpr std::uint64_t kCountedConflicts = 1000;
+
+// Up to this many steps out of a state, a pair of them taken marks it branching clause by clause.
+constexpr int kPairwiseBranching = 6;
+
 // A state per direction (INPUT, OUTPUT, IN_OUT) and side a mux is entered by.
 constexpr int kSlotsPerNode = 6;
 
@@ -41,6 +47,25 @@ KvRouteSatSearch::~KvRouteSatSearch() = default;
 KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
                                                   std::uint64_t conflictBudget, std::uint64_t maxWork)
 {
+    // A short call on the formula that counts branches first: it refutes in hundreds of conflicts what the plain
+    // formula needs hundreds of thousands for, while the plain one finds routes on large formulas sooner.
+    const std::uint64_t counted = std::min(conflictBudget, kCountedConflicts);
+    Result first = decideOn(graph, request, true, counted, maxWork);
+    if (first.outcome != Outcome::Unknown || counted == conflictBudget || first.work >= maxWork)
+        return first;
+    Result result = decideOn(graph, request, false, conflictBudget - std::min(conflictBudget, first.conflicts),
+                             maxWork - first.work);
+    result.conflicts += first.conflicts;
+    result.work += first.work;
+    result.steps += first.steps;
+    result.solves += first.solves;
+    return result;
+}
+
+KvRouteSatSearch::Result KvRouteSatSearch::decideOn(const KvRoutingGraph &graph,
+                                                    const KvRouteSearch::Request &request, bool countBranches,
+                                                    std::uint64_t conflictBudget, std::uint64_t maxWork)
+{
     KvSatFormula formula;
     KvRouteSatSearch search(graph, request, formula);
     if (!search.buildStates()) {
@@ -48,7 +73,7 @@ KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, c
         none.outcome = Outcome::NoRoute;
         return none;
     }
-    search.encode();
+    search.encode(countBranches);
     search.suggestRoute();
     return search.run(conflictBudget, maxWork);
 }
@@ -211,12 +236,13 @@ void KvRouteSatSearch::linkStatesOfNodes()
     }
 }
 
-void KvRouteSatSearch::encode()
+void KvRouteSatSearch::encode(bool countBranches)
 {
     m_firstVariable = m_formula.reserve(int(m_states.size() + m_steps.size()));
     m_formula.addClause({ stateLiteral(0) });
     encodeSteps();
-    encodeBranchCount();
+    if (countBranches && !m_onePort)
+        encodeBranchCount();
     encodeNodes();
     encodeTwoWayBars();
     encodeChoices();
@@ -370,24 +396,28 @@ void KvRouteSatSearch::encodeSteps()
 
 void KvRouteSatSearch::encodeBranchCount()
 {
-    if (m_onePort)
-        return;
-    // Every state held off the ports steps on, so every leaf of the route is a port, and a tree of n ports branches
-    // n - 1 times at most: a state that takes j steps out branches j - 1 times. The rules above already imply the
-    // count, but a CDCL solver cannot count by resolution, and without it a route with one branch too many took
-    // hundreds of thousands of conflicts to refute where it now takes hundreds.
-    std::vector<int> branches;
+    // Every held state off the ports steps on, so every leaf is a port, and a tree of n leaves branches n - 1 times:
+    // fewer than n of its states take two steps out or more. (Cycles apart from the source branch as often as they
+    // have leaves, so the count holds for every model of the rules.)
+    std::vector<int> branching;
     for (int s = 0; s < int(m_states.size()); ++s) {
         const int first = m_outBegin[std::size_t(s)];
         const int end = m_outBegin[std::size_t(s) + 1];
         if (m_states[std::size_t(s)].node->isMux || end - first < 2)
             continue;
-        // Whether an earlier step out of the state is taken, then a branch for each step taken after one.
+        const int branches = m_formula.newVariable();
+        branching.push_back(branches);
+        if (end - first <= kPairwiseBranching) {
+            for (int k = first; k < end; ++k) {
+                for (int l = k + 1; l < end; ++l)
+                    m_formula.addClause({ -stepLiteral(k), -stepLiteral(l), branches });
+            }
+            continue;
+        }
+        // Whether an earlier step out of the state is taken.
         int earlier = stepLiteral(first);
         for (int k = first + 1; k < end; ++k) {
-            const int branch = m_formula.newVariable();
-            m_formula.addClause({ -stepLiteral(k), -earlier, branch });
-            branches.push_back(branch);
+            m_formula.addClause({ -stepLiteral(k), -earlier, branches });
             if (k + 1 < end) {
                 const int either = m_formula.newVariable();
                 m_formula.addClause({ -earlier, either });
@@ -396,7 +426,7 @@ void KvRouteSatSearch::encodeBranchCount()
             }
         }
     }
-    m_formula.atMost(branches, m_portNodes - 1);
+    m_formula.atMost(branching, m_portNodes - 1);
 }
 
 void KvRouteSatSearch::encodeNodes()

@@ -23,7 +23,10 @@ class KvSatFormula;
 // are held, every required node and port is held, a state held off the ports has a step out, a non-fixed mux (and,
 // on the way to one port, which is a path, every state) has one step out at most, no two steps join two nodes both
 // ways, and no crossing of a mux with several select fields that the choice filter bars is taken whole. Every legal
-// route satisfies these rules, so where the solver finds no model there is no route.
+// route satisfies these rules, so where the solver finds no model there is no route. The rules imply that every leaf
+// is a port, so that fewer states branch than there are ports; resolution cannot count that far, so a first short
+// call also has the count (a branching variable per state, a sequential counter over them), which refutes a route
+// that would need one branch more in hundreds of conflicts rather than hundreds of thousands.
 //
 // What the rules let through is refused round by round, the solver keeping what it learnt: where a target lies on a
 // cycle of held states apart from the source, a clause asks that the route step out of the nodes the model reaches
@@ -52,7 +55,8 @@ public:
 
     // Routed with a tree that KvRouteCheck holds legal for the request (targets: the required nodes, then the ports)
     // and whose branches end at its ports; NoRoute when there is no such tree; Unknown when the budget of conflicts
-    // ran out first, or the work bound.
+    // ran out first, or the work bound. A first call of a few thousand conflicts is on the formula that also counts
+    // the route's branches against its ports.
     static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
                          std::uint64_t conflictBudget, std::uint64_t maxWork = UINT64_MAX);
 
@@ -90,9 +94,11 @@ private:
     void keepStatesLeadingToPorts();
     void linkStatesOfNodes();
 
-    void encode();
+    // With countBranches, the formula also counts the route's branches against its ports: the count refutes at once
+    // what would need one branch more, but slows the search for a route on large formulas.
+    void encode(bool countBranches = false);
     void encodeSteps();
-    // A tree branches one time fewer than it has leaves, and its leaves are ports.
+    // Fewer states of a tree branch than it has leaves, and its leaves are ports.
     void encodeBranchCount();
     void encodeNodes();
     void encodeTwoWayBars();
@@ -116,6 +122,9 @@ private:
     void forEachCrossing(
         const std::function<void(int into, int out, const KvMuxSelection::Choice &choice)> &visit) const;
 
+    // One formula's decision: NoRoute also where the states leave the source or a target out.
+    static Result decideOn(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, bool countBranches,
+                           std::uint64_t conflictBudget, std::uint64_t maxWork);
     Result run(std::uint64_t conflictBudget, std::uint64_t maxWork);
     // Reads the latest model and refuses what the clauses let through in it: targets the source's steps do not reach
     // and paths that enter a cost-owner group again. Whether it refused anything; if not, takeTree() is the model's
