@@ -47,6 +47,11 @@ KvRouteSatSearch::~KvRouteSatSearch() = default;
 KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
                                                   std::uint64_t conflictBudget, std::uint64_t maxWork)
 {
+    // A route to one port is a path, which the plain formula already bounds to one step out of every state.
+    const bool onePort = std::all_of(request.ports.begin(), request.ports.end(),
+                                     [&request](const KvRoutingNode *port) { return port == request.ports.front(); });
+    if (onePort)
+        return decideOn(graph, request, false, conflictBudget, maxWork);
     // A short call on the formula that counts branches first: it refutes in hundreds of conflicts what the plain
     // formula needs hundreds of thousands for, while the plain one finds routes on large formulas sooner.
     const std::uint64_t counted = std::min(conflictBudget, kCountedConflicts);

@@ -55,8 +55,8 @@ public:
 
     // Routed with a tree that KvRouteCheck holds legal for the request (targets: the required nodes, then the ports)
     // and whose branches end at its ports; NoRoute when there is no such tree; Unknown when the budget of conflicts
-    // ran out first, or the work bound. A first call of a few thousand conflicts is on the formula that also counts
-    // the route's branches against its ports.
+    // ran out first, or the work bound. Where there are several ports, a first call of at most a thousand conflicts
+    // is on the formula that also counts the route's branches against them.
     static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
                          std::uint64_t conflictBudget, std::uint64_t maxWork = UINT64_MAX);
 
