@@ -16,6 +16,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -235,6 +236,28 @@ public:
     }
 
     int muxCount() const { return int(muxes.size()); }
+
+    // A cost owner whose routes in the answer serve more of the chip's nets than its capacity; empty when there is none.
+    std::string overusedOwner(const config_toolkit::fitter::router::KvRoutingResult &result) const
+    {
+        using config_toolkit::fitter::router::KvRoutingNet;
+        using config_toolkit::fitter::router::KvRoutingNode;
+        std::map<const KvRoutingNode *, std::set<const KvRoutingNet *>> netsOfOwner;
+        for (const KvRoutingNet &net : nets) {
+            for (const auto &connection : net) {
+                const auto route = result.routes.find(&connection);
+                if (route == result.routes.end())
+                    continue;
+                for (const auto &entry : route->second.children)
+                    netsOfOwner[entry.first->costOwner].insert(&net);
+            }
+        }
+        for (const auto &[owner, served] : netsOfOwner) {
+            if (int(served.size()) > owner->capacity)
+                return owner->name.toStdString() + " serves " + std::to_string(served.size()) + " nets";
+        }
+        return {};
+    }
 
     config_toolkit::devicedb::KvLocationNode root;
     std::vector<config_toolkit::fitter::fitlib::KvFitChipWire *> wires;

@@ -211,26 +211,6 @@ QString compareWithReference(const KvRouteShape &shape, FamilyTally &tally, cons
     return result.message;
 }
 
-// A cost owner whose routes serve more of the chip's nets than its capacity; empty when there is none.
-std::string overusedOwner(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
-{
-    std::map<const KvRoutingNode *, std::set<const KvRoutingNet *>> users;
-    for (const KvRoutingNet &net : chip.nets) {
-        for (const KvRoutingConnection &connection : net) {
-            const auto route = result.routes.find(&connection);
-            if (route == result.routes.end())
-                continue;
-            for (const auto &entry : route->second.children)
-                users[entry.first->costOwner].insert(&net);
-        }
-    }
-    for (const auto &[owner, nets] : users) {
-        if (int(nets.size()) > owner->capacity)
-            return owner->name.toStdString() + " serves " + std::to_string(nets.size()) + " nets";
-    }
-    return {};
-}
-
 // The net of the chip with a connection of the name.
 const KvRoutingNet *netWithConnection(const KvRouteFamilyChip &chip, const QString &name)
 {
@@ -273,7 +253,7 @@ void compareNetsWithReference(const KvRouteShape &shape, FamilyTally &tally, con
         }
         return;
     }
-    std::string problem = overusedOwner(result, chip);
+    std::string problem = chip.overusedOwner(result);
     for (const KvRoutingNet &net : chip.nets) {
         if (problem.empty())
             problem = routingProblem(result, chip, net, reference);
@@ -1141,7 +1121,7 @@ void holdChipToTheRules(const KvRouteShape &shape, FamilyTally &tally, const std
     if (result.status == 0) {
         ++tally.routed;
         const KvCompleteRouteReference reference(*chip.graph, 2000000, &chip.muxTable);
-        std::string problem = overusedOwner(result, chip);
+        std::string problem = chip.overusedOwner(result);
         for (const KvRoutingNet &net : chip.nets) {
             if (problem.empty())
                 problem = routingProblem(result, chip, net, reference);

@@ -39,7 +39,6 @@ std::string decisionOf(const KvRoutingResult &result)
 // capacity; empty when they are one.
 std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
 {
-    std::map<const KvRoutingNode *, std::set<const KvRoutingNet *>> users;
     for (const KvRoutingNet &net : chip.nets) {
         for (const KvRoutingConnection &connection : net) {
             const auto route = result.routes.find(&connection);
@@ -52,17 +51,11 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
             if (!KvRouteCheck::isLegal(*chip.graph, route->second, request.direction, targets, request.filter)
                 || !KvRouteCheck::branchesEndAt(route->second, request.ports))
                 return "the route check refuses a route";
-            for (const auto &entry : route->second.children)
-                users[entry.first->costOwner].insert(&net);
         }
         if (KvMuxSelectCheck::findClash(net, result.routes).mux)
             return "a net asks a select field for two values";
     }
-    for (const auto &[owner, nets] : users) {
-        if (int(nets.size()) > owner->capacity)
-            return owner->name.toStdString() + " serves " + std::to_string(nets.size()) + " nets";
-    }
-    return {};
+    return chip.overusedOwner(result);
 }
 
 // The set's formula decided with far more work than the router's bound, as the yardstick of the set families.
