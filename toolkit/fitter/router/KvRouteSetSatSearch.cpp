@@ -89,21 +89,22 @@ void KvRouteSetSatSearch::encodeCapacities()
 
 void KvRouteSetSatSearch::encodeSelectValues()
 {
-    // Per net and select field (mux and field): the connections crossing it, and a variable per value taken.
+    // Per net and select field (mux and field): the connections crossing it, and a variable per value taken. Keyed
+    // by node numbers, never addresses, so that the clauses come in the same order in every run.
     struct Field
     {
         std::set<const KvRoutingConnection *> connections;
-        std::map<const KvRoutingNode *, int> values;
+        std::map<int, int> values;
     };
-    std::map<int, std::map<std::pair<const KvRoutingNode *, const KvRoutingNode *>, Field>> fieldsByNet;
+    std::map<int, std::map<std::pair<int, int>, Field>> fieldsByNet;
     for (const Part &part : m_parts) {
         if (m_nets[std::size_t(part.net)]->size() < 2)
             continue;
         auto &fields = fieldsByNet[part.net];
         part.search->forEachCrossing([&](int into, int out, const KvMuxSelection::Choice &choice) {
-            Field &field = fields[choice.key()];
+            Field &field = fields[{ choice.mux->id, choice.field ? choice.field->id : -1 }];
             field.connections.insert(part.connection);
-            int &value = field.values[choice.value];
+            int &value = field.values[choice.value->id];
             if (value == 0)
                 value = m_formula->newVariable();
             m_formula->addClause({ -part.search->stepLiteral(into), -part.search->stepLiteral(out), value });
