@@ -269,3 +269,46 @@ TEST(KvRouteSet, SetsOfNetsOnBusesAndSwitchingNetworksAreDecidedWhateverTheirOrd
                     referenceChecked);
     }
 }
+
+// The same set is decided alike wherever its graph lies in memory: three chips of one shape, all alive at once, come
+// to the same answer and the same routes. Two sets of many targets were routed or left at the bound depending on the
+// runs before them in the process, through sums and clauses taken in the order of node addresses.
+TEST(KvRouteSet, ASetIsDecidedAlikeWhereverItsGraphLies)
+{
+    KvRouteFamilies draws(4242);
+    std::vector<KvRouteShape> shapes;
+    for (int n = 0; n <= 36; ++n) {
+        KvRouteShape shape = draws.manyTargetSet();
+        if (n == 25 || n == 36)
+            shapes.push_back(std::move(shape));
+    }
+    const auto answerOf = [](const KvRouteFamilyChip &chip) {
+        const KvRoutingResult result = chip.route();
+        std::string answer = result.message.toStdString();
+        for (const KvRoutingNet &net : chip.nets) {
+            for (const KvRoutingConnection &connection : net) {
+                const auto route = result.routes.find(&connection);
+                if (route == result.routes.end())
+                    continue;
+                std::set<std::string> names;
+                for (const auto &entry : route->second.children)
+                    names.insert(entry.first->name.toStdString());
+                for (const std::string &name : names)
+                    answer += " " + name;
+                answer += ";";
+            }
+        }
+        return answer;
+    };
+    for (const KvRouteShape &shape : shapes) {
+        SCOPED_TRACE(shape.text());
+        std::vector<std::unique_ptr<KvRouteFamilyChip>> chips;
+        std::vector<std::string> answers;
+        for (int copy = 0; copy < 3; ++copy) {
+            chips.push_back(std::make_unique<KvRouteFamilyChip>(shape));
+            answers.push_back(answerOf(*chips.back()));
+        }
+        EXPECT_EQ(answers[1], answers[0]);
+        EXPECT_EQ(answers[2], answers[0]);
+    }
+}

@@ -125,14 +125,19 @@ bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
     });
 }
 
-// The route's price at the present costs, each cost owner once.
+// The route's price at the present costs, each cost owner once (by its first node of the route in node order),
+// summed in that order so that the price does not depend on where the graph lies in memory.
 double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
 {
+    std::vector<const KvRoutingNode *> nodes;
+    for (const auto &entry : tree.children)
+        nodes.push_back(entry.first);
+    std::sort(nodes.begin(), nodes.end(), [](const KvRoutingNode *a, const KvRoutingNode *b) { return a->id < b->id; });
     std::unordered_set<const KvRoutingNode *> owners;
     double price = 0;
-    for (const auto &entry : tree.children) {
-        if (owners.insert(entry.first->costOwner).second)
-            price += KvRouter::connectionNodeCost(connection.requiredResources, entry.first);
+    for (const KvRoutingNode *node : nodes) {
+        if (owners.insert(node->costOwner).second)
+            price += KvRouter::connectionNodeCost(connection.requiredResources, node);
     }
     return price;
 }
