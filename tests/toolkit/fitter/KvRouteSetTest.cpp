@@ -174,6 +174,19 @@ TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
     const KvRoutingResult result = chip.route();
     EXPECT_EQ(result.message, QStringLiteral("Success!"));
     EXPECT_EQ(routingProblem(result, chip), "");
+
+    // Where the run's bound stops the decision of the set that the negotiation left overused, the overuse is told
+    // with the bound, which stopped that decision and not the negotiation.
+    const KvRouteFamilyChip bounded(KvRouteShape::fromText(twoNetsTheNegotiationOveruses));
+    KvRouterOptions options;
+    options.maxRunWorkUnits = 1000000;
+    const KvRoutingResult open = KvRouter::routeNets(
+        *bounded.graph, bounded.nets, [](const KvFitChipPort *port) { return port->name(); }, options);
+    EXPECT_EQ(open.message,
+              QStringLiteral("Resources 'w8' are overused between nets 'dst[16].i[0], src[1].o[0]': the router stopped "
+                             "at its bound of 1000000 work units for one routing run (the setting "
+                             "\"KvRouter/maxRunWorkUnits\") before it found a routing of the nets together or showed "
+                             "that there is none."));
 }
 
 TEST(KvRouteSet, ASetWithoutARoutingIsRefusedWithTheOveruseItsNegotiationLeft)

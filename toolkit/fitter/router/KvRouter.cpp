@@ -721,11 +721,12 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
                                                                  run.withoutBound(cutShort));
     }
     if (result.message.isEmpty()) {
-        // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision.
+        // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision of the
+        // set as a whole.
         result.message = negotiated
             ? overuse
                 + tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-                     "before the negotiation ended.")
+                     "before it found a routing of the nets together or showed that there is none.")
                       .arg(QString::number(qulonglong(budget.runBound())),
                            QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting))
             : run.withoutBound(cutShort) + run.runBoundFailure();
