@@ -59,7 +59,7 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
 }
 
 // The set's formula decided with far more work than the router's bound, as the yardstick of the set families.
-KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
+KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uint64_t maxWork)
 {
     std::vector<const KvRoutingNet *> nets;
     std::vector<std::vector<KvRouteSearch::Request>> requests;
@@ -69,7 +69,22 @@ KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
         for (const KvRoutingConnection &connection : net)
             requests.back().push_back(KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0));
     }
-    return KvRouteSetSatSearch::decide(*chip.graph, nets, requests, 2000000000).outcome;
+    return KvRouteSetSatSearch::decide(*chip.graph, nets, requests, maxWork);
+}
+
+KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
+{
+    return decideWithin(chip, 2000000000).outcome;
+}
+
+// The 16th set of many targets drawn from seed 31337: routable, but not by the negotiation, and long to decide.
+KvRouteShape longToDecide()
+{
+    KvRouteFamilies draws(31337);
+    std::vector<KvRouteShape> drawn;
+    for (int n = 0; n <= 15; ++n)
+        drawn.push_back(draws.manyTargetSet());
+    return drawn.back();
 }
 
 // The shape with its nets, and each net's connections, in an order drawn from the seed.
@@ -175,18 +190,35 @@ TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
     EXPECT_EQ(result.message, QStringLiteral("Success!"));
     EXPECT_EQ(routingProblem(result, chip), "");
 
-    // Where the run's bound stops the decision of the set that the negotiation left overused, the overuse is told
-    // with the bound, which stopped that decision and not the negotiation.
-    const KvRouteFamilyChip bounded(KvRouteShape::fromText(twoNetsTheNegotiationOveruses));
+    // Where the run's bound stops the decision of a set that the negotiation left overused, the overuse is told with
+    // the bound, which stopped that decision and not the negotiation: a set of many targets after one round of
+    // negotiation, with a bound too small to decide it.
+    const KvRouteFamilyChip bounded(longToDecide());
     KvRouterOptions options;
-    options.maxRunWorkUnits = 1000000;
+    options.maxIterations = 1;
+    options.maxRunWorkUnits = 2000000;
     const KvRoutingResult open = KvRouter::routeNets(
         *bounded.graph, bounded.nets, [](const KvFitChipPort *port) { return port->name(); }, options);
-    EXPECT_EQ(open.message,
-              QStringLiteral("Resources 'w8' are overused between nets 'dst[16].i[0], src[1].o[0]': the router stopped "
-                             "at its bound of 1000000 work units for one routing run (the setting "
-                             "\"KvRouter/maxRunWorkUnits\") before it found a routing of the nets together or showed "
-                             "that there is none."));
+    EXPECT_TRUE(open.message.startsWith(QLatin1String("Resources '"))) << open.message.toStdString();
+    EXPECT_TRUE(open.message.contains(QLatin1String("' are overused between nets '"))) << open.message.toStdString();
+    EXPECT_TRUE(open.message.endsWith(
+        QLatin1String("': the router stopped at its bound of 2000000 work units for one routing run (the setting "
+                      "\"KvRouter/maxRunWorkUnits\") before it found a routing of the nets together or showed that "
+                      "there is none.")))
+        << open.message.toStdString();
+}
+
+// The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a
+// formula of many connections, bounded by its conflicts alone, went on to five times its bound and seconds of CPU.
+TEST(KvRouteSet, TheDecisionOfASetStopsAtItsBound)
+{
+    const KvRouteFamilyChip chip(longToDecide());
+    for (const std::uint64_t bound : { 300000ull, 1500000ull }) {
+        const KvRouteSetSatSearch::Result result = decideWithin(chip, bound);
+        EXPECT_EQ(result.outcome, KvRouteSetSatSearch::Outcome::Unknown) << bound;
+        EXPECT_GE(result.work, bound);
+        EXPECT_LE(result.work, bound + bound / 50) << bound;
+    }
 }
 
 TEST(KvRouteSet, ASetWithoutARoutingIsRefusedWithTheOveruseItsNegotiationLeft)

@@ -14,49 +14,96 @@ constexpr std::uint64_t kVariablesPerConflict = 2;
 constexpr std::uint64_t kStepsPerConflict = 8;
 // Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
 constexpr std::size_t kPairwiseAtMost = 16;
-// The work of the route searches a conflict counts for, the more the more clauses the solver has learnt (those it
-// keeps are looked at again as it propagates: a long search on a small formula that has learnt tens of thousands
-// takes twenty microseconds a conflict), and a step of the solver's search per thousand variables of the formula:
-// a step propagates over more clauses the larger the formula, and on formulas of many connections a call meets few
-// conflicts for many steps.
-constexpr std::uint64_t kWorkOfAConflict = 100;
-constexpr std::uint64_t kLearntClausesPerUnitOfAConflict = 100;
+// The prices of a call's work in units of the route searches' work, a unit being about as long as a step of those
+// searches, as measured on the router's formulas from a few hundred to tens of thousands of variables: a call
+// first takes up every variable; a conflict costs a little of its own and the more the longer the clause it learns
+// and the larger the formula, as a long learnt clause is long to derive and to propagate over again; a step of the
+// search (a decision or a conflict, each with its propagation) costs the more the larger the formula, and on
+// formulas of many connections a call meets few conflicts for many steps.
+constexpr std::uint64_t kWorkPerVariableOfACall = 1;
+constexpr std::uint64_t kWorkOfAConflict = 175;
+constexpr std::uint64_t kWorkPerLearntLiteralAndThousandVariables = 7;
 constexpr std::uint64_t kWorkPerStepAndThousandVariables = 25;
+// A learnt clause is priced by at most so many literals: the long ones a long chain of muxes gives are cheap.
+constexpr int kLongestPricedClause = 32;
 // The most conflicts of a round of a call, beyond four calls' worth of a formula's variables.
 constexpr std::uint64_t kConflictsPerRound = 4000;
 
 } // namespace
 
-// Counts the clauses the solver learns, one per conflict: the measure of its work, the same on every machine.
+// Counts the clauses the solver learns, one per conflict, and their literals: the measure of its work, the same on
+// every machine.
 class KvSatFormula::LearntClauseCounter : public CaDiCaL::Learner
 {
 public:
-    bool learning(int) override
+    bool learning(int size) override
     {
         ++count;
+        literals += std::uint64_t(std::clamp(size, 0, kLongestPricedClause));
         return false;
     }
     void learn(int) override { }
 
     std::uint64_t count = 0;
+    std::uint64_t literals = 0;
 };
 
 // Counts the times the solver asks whether to stop, once a step of its search (a decision or a conflict, each with
-// its propagation), and stops it past a limit: conflicts alone do not bound a call that propagates much and meets
-// few.
+// its propagation), and stops it past a limit of steps or once the work of the round, at the formula's prices,
+// reaches what the round may do: conflicts alone do not bound a call that propagates much and meets few.
 class KvSatFormula::StepCounter : public CaDiCaL::Terminator
 {
 public:
-    bool terminate() override { return ++steps > limit; }
+    struct Prices
+    {
+        std::uint64_t conflict = 0;
+        std::uint64_t learntLiteral = 0;
+        std::uint64_t step = 0;
+    };
+
+    explicit StepCounter(const LearntClauseCounter &learnt)
+        : m_learnt(learnt)
+    {
+    }
+
+    bool terminate() override
+    {
+        ++steps;
+        return steps > limit || roundWork() >= m_roundMaxWork;
+    }
+
+    void startRound(const Prices &prices, std::uint64_t maxWork)
+    {
+        m_prices = prices;
+        m_roundMaxWork = maxWork;
+        m_conflictsBefore = m_learnt.count;
+        m_literalsBefore = m_learnt.literals;
+        m_stepsBefore = steps;
+    }
+    std::uint64_t roundSteps() const { return steps - m_stepsBefore; }
+    std::uint64_t roundWork() const
+    {
+        return (m_learnt.count - m_conflictsBefore) * m_prices.conflict
+            + (m_learnt.literals - m_literalsBefore) * m_prices.learntLiteral + roundSteps() * m_prices.step;
+    }
+    bool roundSpent() const { return roundWork() >= m_roundMaxWork; }
 
     std::uint64_t steps = 0;
     std::uint64_t limit = 0;
+
+private:
+    const LearntClauseCounter &m_learnt;
+    Prices m_prices;
+    std::uint64_t m_roundMaxWork = UINT64_MAX;
+    std::uint64_t m_conflictsBefore = 0;
+    std::uint64_t m_literalsBefore = 0;
+    std::uint64_t m_stepsBefore = 0;
 };
 
 KvSatFormula::KvSatFormula()
     : m_solver(std::make_unique<CaDiCaL::Solver>())
     , m_learnt(std::make_unique<LearntClauseCounter>())
-    , m_stepper(std::make_unique<StepCounter>())
+    , m_stepper(std::make_unique<StepCounter>(*m_learnt))
 {
     m_solver->set("quiet", 1);
     // The lucky assignments it tries first each propagate the whole formula, in every call, for routes that a call
@@ -188,28 +235,33 @@ std::uint64_t KvSatFormula::steps() const
 
 KvSatFormula::Answer KvSatFormula::solve()
 {
-    // A call gives the solver a number of conflicts, and a conflict costs the more the more clauses it has learnt
-    // by then: a call is made of rounds of a bounded number of conflicts each, every round's conflicts priced by the
-    // clauses learnt at its end, so that a long call on a small formula does not run on far past the budget.
-    const std::uint64_t callCost = 1 + std::uint64_t(m_variables) / kVariablesPerConflict;
+    // A call is made of rounds of a bounded number of conflicts each, so that a round that ends short of a model
+    // goes on with the next while the budget lasts. A call counts at least a conflict per so many variables against
+    // the budget of conflicts, as it gives each of them a value and the solver takes up its clauses again. Where no
+    // budget of conflicts (and so of steps) bounds a round, as in the decision of a whole set, the solver stops
+    // within the round where its work reaches what is left: one round on a formula of many connections may
+    // otherwise take seconds.
+    const std::uint64_t variables = std::uint64_t(m_variables);
+    const std::uint64_t callCost = 1 + variables / kVariablesPerConflict;
     const std::uint64_t roundConflicts = std::max<std::uint64_t>(kConflictsPerRound, 4 * callCost);
+    const bool stopWithinRound = m_budget == UINT64_MAX;
+    StepCounter::Prices prices;
+    prices.conflict = kWorkOfAConflict;
+    prices.learntLiteral = std::max<std::uint64_t>(1, variables * kWorkPerLearntLiteralAndThousandVariables / 1000);
+    prices.step = std::max<std::uint64_t>(1, variables * kWorkPerStepAndThousandVariables / 1000);
     bool first = true;
     for (;;) {
+        const std::uint64_t callWork = first ? variables * kWorkPerVariableOfACall : 0;
         if (budgetSpent())
             return Answer::Stopped;
-        const std::uint64_t perConflict = kWorkOfAConflict + m_learnt->count / kLearntClausesPerUnitOfAConflict;
-        const std::uint64_t left
-            = std::min({ m_budget - m_conflicts, (m_maxWork - m_work) / perConflict + 1, roundConflicts });
+        const std::uint64_t workLeft = m_maxWork - m_work - std::min(callWork, m_maxWork - m_work);
+        const std::uint64_t left = std::min({ m_budget - m_conflicts, workLeft / prices.conflict + 1, roundConflicts });
         m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
+        m_stepper->startRound(prices, stopWithinRound ? workLeft : UINT64_MAX);
         const std::uint64_t before = m_learnt->count;
-        const std::uint64_t stepsBefore = m_stepper->steps;
         const int status = m_solver->solve();
-        // A call costs at least a conflict per so many variables, as it gives each of them a value and the solver
-        // takes up its clauses again; a round that goes on with a call costs its conflicts.
-        const std::uint64_t conflicts = std::max<std::uint64_t>(first ? callCost : 1, m_learnt->count - before);
-        m_conflicts += conflicts;
-        m_work += conflicts * (kWorkOfAConflict + m_learnt->count / kLearntClausesPerUnitOfAConflict)
-            + (m_stepper->steps - stepsBefore) * std::uint64_t(m_variables) * kWorkPerStepAndThousandVariables / 1000;
+        m_conflicts += std::max<std::uint64_t>(first ? callCost : 1, m_learnt->count - before);
+        m_work += callWork + m_stepper->roundWork();
         if (first)
             ++m_solves;
         first = false;
@@ -218,8 +270,8 @@ KvSatFormula::Answer KvSatFormula::solve()
         if (status == 20)
             return Answer::NoModel;
         // Stopped by the round's limit of conflicts: on with the next round while the budget lasts; stopped by the
-        // steps, the call ends.
-        if (m_stepper->steps > m_stepper->limit)
+        // steps or the work, the call ends.
+        if (m_stepper->steps > m_stepper->limit || m_stepper->roundSpent())
             return Answer::Stopped;
     }
 }

@@ -14,9 +14,11 @@ namespace orvia::config_toolkit::fitter::router {
 // A formula for the CDCL SAT solver CaDiCaL that the route searches add their rules to, one connection's or those of
 // every connection of a set of nets on one solver: the variables handed out so far, clauses and the cardinality rules
 // they need, and calls of the solver within a budget of conflicts and of work. Work is counted in the solver's
-// conflicts and steps, never in time, so that an answer is the same on every machine; a call also counts a conflict
-// per two variables, as it gives each of them a value, so that the budget bounds the calls however few conflicts
-// they meet. The work is in the units of the route searches, so that the router's one bound holds both.
+// conflicts, the literals of the clauses it learns and its steps, never in time, so that an answer is the same on
+// every machine; a call also counts a conflict per two variables against the budget of conflicts, as it gives each
+// of them a value, so that the budget bounds the calls however few conflicts they meet. The work is in the units of
+// the route searches, so that the router's one bound holds both; without a budget of conflicts the solver is
+// stopped within a call where its work reaches the budget.
 class KvSatFormula
 {
 public:
