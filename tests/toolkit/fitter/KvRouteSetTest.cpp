@@ -77,14 +77,20 @@ KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
     return decideWithin(chip, 2000000000).outcome;
 }
 
-// The 16th set of many targets drawn from seed 31337: routable, but not by the negotiation, and long to decide.
-KvRouteShape longToDecide()
+// The set of many targets drawn at the index from the seed.
+KvRouteShape manyTargetSetDrawn(unsigned seed, int index)
 {
-    KvRouteFamilies draws(31337);
+    KvRouteFamilies draws(seed);
     std::vector<KvRouteShape> drawn;
-    for (int n = 0; n <= 15; ++n)
+    for (int n = 0; n <= index; ++n)
         drawn.push_back(draws.manyTargetSet());
     return drawn.back();
+}
+
+// A set routable, but not by the negotiation, whose formula as a whole is long to decide.
+KvRouteShape longToDecide()
+{
+    return manyTargetSetDrawn(31337, 15);
 }
 
 // The shape with its nets, and each net's connections, in an order drawn from the seed.
@@ -206,6 +212,20 @@ TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
                       "\"KvRouter/maxRunWorkUnits\") before it found a routing of the nets together or showed that "
                       "there is none.")))
         << open.message.toStdString();
+}
+
+// Sets of many targets that the negotiation leaves overused, and that the formula of the whole set did not decide
+// within the run's bound, are routed on the nodes the negotiation's rounds took, in a fraction of the bound.
+TEST(KvRouteSet, ASetIsRoutedOnTheNodesTheNegotiationTookWhereItLiesThere)
+{
+    for (const int index : { 15, 39 }) {
+        const KvRouteShape shape = manyTargetSetDrawn(31337, index);
+        SCOPED_TRACE(shape.text());
+        const KvRouteFamilyChip chip(shape);
+        const KvRoutingResult result = chip.route();
+        EXPECT_EQ(result.message, QStringLiteral("Success!"));
+        EXPECT_EQ(routingProblem(result, chip), "");
+    }
 }
 
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <set>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -38,6 +40,8 @@ constexpr int kFullSearchesPerConnection = 3;
 constexpr int kReusesPerSearch = 4;
 // The part of the run's bound, in hundredths, that the negotiation may spend before the set is decided as a whole.
 constexpr std::size_t kNegotiationPercent = 40;
+// The part of what the negotiation left that a routing on the nodes its rounds took may take, one in so many.
+constexpr std::size_t kRoundNodesShare = 4;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -572,24 +576,53 @@ QString RoutingRun::withoutBound(const QString &failure) const
 }
 
 // The requests of every connection of the nets, without a selection, as the set's formula takes them.
+// The nodes each connection's routes took in the rounds of the negotiation.
+using NodesByConnection = std::unordered_map<const KvRoutingConnection *, std::unordered_set<int>>;
+
+void noteRouteNodes(const KvRoutes &routes, NodesByConnection &nodes)
+{
+    for (const auto &[connection, tree] : routes) {
+        std::unordered_set<int> &taken = nodes[connection];
+        taken.insert(tree.sourceNode->id);
+        for (const auto &[node, next] : tree.children) {
+            taken.insert(node->id);
+            for (const KvRoutingNode *child : next)
+                taken.insert(child->id);
+        }
+    }
+}
+
+// The requests of the nets' connections; with nodes, each kept to the nodes its routes took.
 std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph &graph,
-                                                            const std::vector<const KvRoutingNet *> &nets)
+                                                            const std::vector<const KvRoutingNet *> &nets,
+                                                            const NodesByConnection *within = nullptr)
 {
     std::vector<std::vector<KvRouteSearch::Request>> requests;
     for (const KvRoutingNet *net : nets) {
         requests.emplace_back();
-        for (const KvRoutingConnection &connection : *net)
-            requests.back().push_back(KvRouter::connectionRequest(graph, connection, KvMuxSelection(), 0));
+        for (const KvRoutingConnection &connection : *net) {
+            KvRouteSearch::Request request = KvRouter::connectionRequest(graph, connection, KvMuxSelection(), 0);
+            if (within) {
+                const auto taken = within->find(&connection);
+                const std::unordered_set<int> *nodes = taken == within->end() ? nullptr : &taken->second;
+                request.filter = [filter = request.filter, nodes](const KvRoutingNode *node) {
+                    return (!filter || filter(node)) && nodes && nodes->count(node->id);
+                };
+            }
+            requests.back().push_back(std::move(request));
+        }
     }
     return requests;
 }
 
-// The set's formula decided within what the run has left, its work spent from the run's bound.
+// The set's formula decided within what the run has left, its work spent from the run's bound; with nodes, on the
+// nodes each connection's routes took alone, where no model proves nothing.
 KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                             KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
-                                            std::size_t maxWork = std::size_t(-1))
+                                            std::size_t maxWork = std::size_t(-1),
+                                            const NodesByConnection *within = nullptr)
 {
-    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets);
+    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, within);
     const std::size_t work = std::min(maxWork, budget.runLeft());
     if (work == 0)
         return KvRouteSetSatSearch::Result();
@@ -671,6 +704,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     budget.holdStageTo(kNegotiationPercent);
     // The failure of a net whose search stopped at a bound, which shows nothing of the set.
     QString cutShort;
+    NodesByConnection roundNodes;
     for (int iteration = 0; iteration < options.maxIterations && cutShort.isEmpty(); ++iteration) {
         if (statistics) {
             statistics->iterations = iteration + 1;
@@ -692,6 +726,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         }
         if (!cutShort.isEmpty())
             break;
+        noteRouteNodes(result.routes, roundNodes);
         if (!updateHistoryCosts(result.routes)) {
             graph.resetNodes();
             result.message = KvError::success().message();
@@ -708,8 +743,14 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     const QString overuse = negotiated ? describeOveruse(portName, result.routes) : QString();
     graph.resetNodes();
     budget.holdStageTo(100);
-    // The negotiation's routes, overused or not, are the solver's first guess.
-    KvRouteSetSatSearch::Result decided = decideOnFormula(graph, ordered, budget, result.routes);
+    // The negotiation's routes, overused or not, are the solver's first guess. A routing of what its rounds took is
+    // looked for first, on a formula a fraction of the size; no model there shows nothing.
+    KvRouteSetSatSearch::Result decided;
+    if (negotiated)
+        decided = decideOnFormula(graph, ordered, budget, result.routes, budget.runLeft() / kRoundNodesShare,
+                                  &roundNodes);
+    if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
+        decided = decideOnFormula(graph, ordered, budget, result.routes);
     result.status = -1;
     if (decided.outcome == KvRouteSetSatSearch::Outcome::Routed) {
         result.status = 0;
