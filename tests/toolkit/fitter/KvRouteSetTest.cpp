@@ -215,11 +215,17 @@ TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
 }
 
 // Sets of many targets that the negotiation leaves overused, and that the formula of the whole set did not decide
-// within the run's bound, are routed on the nodes the negotiation's rounds took, in a fraction of the bound.
-TEST(KvRouteSet, ASetIsRoutedOnTheNodesTheNegotiationTookWhereItLiesThere)
+// within the run's bound, are routed on the nodes the negotiation's rounds took, or a step beyond them, in a
+// fraction of the bound.
+TEST(KvRouteSet, ASetIsRoutedOnOrNearTheNodesTheNegotiationTookWhereItLiesThere)
 {
-    for (const int index : { 15, 39 }) {
-        const KvRouteShape shape = manyTargetSetDrawn(31337, index);
+    const struct
+    {
+        unsigned seed;
+        int index;
+    } sets[] = { { 31337, 15 }, { 31337, 39 }, { 4242, 36 } };
+    for (const auto &set : sets) {
+        const KvRouteShape shape = manyTargetSetDrawn(set.seed, set.index);
         SCOPED_TRACE(shape.text());
         const KvRouteFamilyChip chip(shape);
         const KvRoutingResult result = chip.route();
@@ -229,11 +235,12 @@ TEST(KvRouteSet, ASetIsRoutedOnTheNodesTheNegotiationTookWhereItLiesThere)
 }
 
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a
-// formula of many connections, bounded by its conflicts alone, went on to five times its bound and seconds of CPU.
+// formula of many connections, bounded by its conflicts alone, went on to several times its bound and seconds of
+// CPU.
 TEST(KvRouteSet, TheDecisionOfASetStopsAtItsBound)
 {
     const KvRouteFamilyChip chip(longToDecide());
-    for (const std::uint64_t bound : { 300000ull, 1500000ull }) {
+    for (const std::uint64_t bound : { 600000ull, 1500000ull }) {
         const KvRouteSetSatSearch::Result result = decideWithin(chip, bound);
         EXPECT_EQ(result.outcome, KvRouteSetSatSearch::Outcome::Unknown) << bound;
         EXPECT_GE(result.work, bound);

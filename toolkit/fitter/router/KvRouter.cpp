@@ -40,8 +40,11 @@ constexpr int kFullSearchesPerConnection = 3;
 constexpr int kReusesPerSearch = 4;
 // The part of the run's bound, in hundredths, that the negotiation may spend before the set is decided as a whole.
 constexpr std::size_t kNegotiationPercent = 40;
-// The part of what the negotiation left that a routing on the nodes its rounds took may take, one in so many.
+// The part of what the negotiation left that a routing on the nodes its rounds took, or near them, may take, one in
+// so many, and the most steps beyond those nodes it looks: each step makes the formula larger, and what it takes
+// the formula of the whole set lacks.
 constexpr std::size_t kRoundNodesShare = 4;
+constexpr int kWidenings = 1;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -575,7 +578,6 @@ QString RoutingRun::withoutBound(const QString &failure) const
     return failure;
 }
 
-// The requests of every connection of the nets, without a selection, as the set's formula takes them.
 // The nodes each connection's routes took in the rounds of the negotiation.
 using NodesByConnection = std::unordered_map<const KvRoutingConnection *, std::unordered_set<int>>;
 
@@ -592,7 +594,30 @@ void noteRouteNodes(const KvRoutes &routes, NodesByConnection &nodes)
     }
 }
 
-// The requests of the nets' connections; with nodes, each kept to the nodes its routes took.
+// Each connection's nodes with those a step beyond them.
+void widenByAStep(const KvRoutingGraph &graph, NodesByConnection &nodes)
+{
+    const auto &all = graph.nodes();
+    for (auto &[connection, taken] : nodes) {
+        std::vector<int> beyond;
+        for (const int id : taken) {
+            const KvRoutingNode &node = *all[std::size_t(id)];
+            for (const KvRoutingNode::EdgeList *edges :
+                 { &node.plainEdges, &node.muxInputEdges, &node.muxOutputEdges }) {
+                for (const KvRoutingEdge *edge : *edges) {
+                    for (const KvRoutingNode *end : { edge->from, edge->to }) {
+                        if (end)
+                            beyond.push_back(end->id);
+                    }
+                }
+            }
+        }
+        taken.insert(beyond.begin(), beyond.end());
+    }
+}
+
+// The requests of every connection of the nets, without a selection, as the set's formula takes them; with nodes,
+// each kept to the nodes its routes took.
 std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph &graph,
                                                             const std::vector<const KvRoutingNet *> &nets,
                                                             const NodesByConnection *within = nullptr)
@@ -744,11 +769,20 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     graph.resetNodes();
     budget.holdStageTo(100);
     // The negotiation's routes, overused or not, are the solver's first guess. A routing of what its rounds took is
-    // looked for first, on a formula a fraction of the size; no model there shows nothing.
+    // looked for first, on a formula a fraction of the size, and where there is none, of what lies a step beyond,
+    // within a quarter of what is left; no model there shows nothing.
     KvRouteSetSatSearch::Result decided;
-    if (negotiated)
-        decided = decideOnFormula(graph, ordered, budget, result.routes, budget.runLeft() / kRoundNodesShare,
-                                  &roundNodes);
+    if (negotiated) {
+        const std::size_t share = budget.runLeft() / kRoundNodesShare;
+        const std::size_t until = budget.spent() + share;
+        for (int widening = 0; widening <= kWidenings && budget.spent() < until; ++widening) {
+            if (widening > 0)
+                widenByAStep(graph, roundNodes);
+            decided = decideOnFormula(graph, ordered, budget, result.routes, until - budget.spent(), &roundNodes);
+            if (decided.outcome != KvRouteSetSatSearch::Outcome::NoRouting)
+                break;
+        }
+    }
     if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
         decided = decideOnFormula(graph, ordered, budget, result.routes);
     result.status = -1;

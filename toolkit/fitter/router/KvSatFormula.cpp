@@ -21,6 +21,8 @@ constexpr std::size_t kPairwiseAtMost = 16;
 // search (a decision or a conflict, each with its propagation) costs the more the larger the formula, and on
 // formulas of many connections a call meets few conflicts for many steps.
 constexpr std::uint64_t kWorkPerVariableOfACall = 1;
+// The formula's rules, built and taken in once: per literal of its clauses, counted at the first call after them.
+constexpr std::uint64_t kWorkPerLiteralOfARule = 2;
 constexpr std::uint64_t kWorkOfAConflict = 175;
 constexpr std::uint64_t kWorkPerLearntLiteralAndThousandVariables = 7;
 constexpr std::uint64_t kWorkPerStepAndThousandVariables = 25;
@@ -133,6 +135,7 @@ void KvSatFormula::addClause(std::initializer_list<int> literals)
     for (const int literal : literals)
         m_solver->add(literal);
     m_solver->add(0);
+    m_literals += literals.size();
 }
 
 void KvSatFormula::addClause(const std::vector<int> &literals)
@@ -140,6 +143,7 @@ void KvSatFormula::addClause(const std::vector<int> &literals)
     for (const int literal : literals)
         m_solver->add(literal);
     m_solver->add(0);
+    m_literals += literals.size();
 }
 
 void KvSatFormula::atMostOne(const std::vector<int> &literals)
@@ -249,6 +253,11 @@ KvSatFormula::Answer KvSatFormula::solve()
     prices.conflict = kWorkOfAConflict;
     prices.learntLiteral = std::max<std::uint64_t>(1, variables * kWorkPerLearntLiteralAndThousandVariables / 1000);
     prices.step = std::max<std::uint64_t>(1, variables * kWorkPerStepAndThousandVariables / 1000);
+    // Where no budget of conflicts counts the call's taking up of its formula, the rules added since the last call
+    // are counted by their literals, built and taken in whether the solver then runs or not.
+    if (stopWithinRound)
+        m_work += (m_literals - m_literalsCharged) * kWorkPerLiteralOfARule;
+    m_literalsCharged = m_literals;
     bool first = true;
     for (;;) {
         const std::uint64_t callWork = first ? variables * kWorkPerVariableOfACall : 0;

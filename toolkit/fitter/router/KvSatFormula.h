@@ -64,6 +64,9 @@ private:
     std::unique_ptr<LearntClauseCounter> m_learnt;
     std::unique_ptr<StepCounter> m_stepper;
     int m_variables = 0;
+    // The literals of the clauses added, and of those whose work a call has counted.
+    std::uint64_t m_literals = 0;
+    std::uint64_t m_literalsCharged = 0;
     std::uint64_t m_budget = 0;
     std::uint64_t m_maxWork = 0;
     std::uint64_t m_conflicts = 0;
