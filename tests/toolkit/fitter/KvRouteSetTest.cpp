@@ -58,6 +58,16 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
     return chip.overusedOwner(result);
 }
 
+// The shape's chip is routed, every route legal.
+void expectRoutedLegally(const KvRouteShape &shape)
+{
+    SCOPED_TRACE(shape.text());
+    const KvRouteFamilyChip chip(shape);
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(result.message, QStringLiteral("Success!"));
+    EXPECT_EQ(routingProblem(result, chip), "");
+}
+
 // The set's formula decided with far more work than the router's bound, as the yardstick of the set families.
 KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uint64_t maxWork)
 {
@@ -191,10 +201,7 @@ using namespace kv_route_set_test;
 
 TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
 {
-    const KvRouteFamilyChip chip(KvRouteShape::fromText(twoNetsTheNegotiationOveruses));
-    const KvRoutingResult result = chip.route();
-    EXPECT_EQ(result.message, QStringLiteral("Success!"));
-    EXPECT_EQ(routingProblem(result, chip), "");
+    expectRoutedLegally(KvRouteShape::fromText(twoNetsTheNegotiationOveruses));
 
     // Where the run's bound stops the decision of a set that the negotiation left overused, the overuse is told with
     // the bound, which stopped that decision and not the negotiation: a set of many targets after one round of
@@ -224,14 +231,8 @@ TEST(KvRouteSet, ASetIsRoutedOnOrNearTheNodesTheNegotiationTookWhereItLiesThere)
         unsigned seed;
         int index;
     } sets[] = { { 31337, 15 }, { 31337, 39 }, { 4242, 36 } };
-    for (const auto &set : sets) {
-        const KvRouteShape shape = manyTargetSetDrawn(set.seed, set.index);
-        SCOPED_TRACE(shape.text());
-        const KvRouteFamilyChip chip(shape);
-        const KvRoutingResult result = chip.route();
-        EXPECT_EQ(result.message, QStringLiteral("Success!"));
-        EXPECT_EQ(routingProblem(result, chip), "");
-    }
+    for (const auto &set : sets)
+        expectRoutedLegally(manyTargetSetDrawn(set.seed, set.index));
 }
 
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a
@@ -284,13 +285,8 @@ TEST(KvRouteSet, EveryOrderOfASetRoutesIt)
 {
     const std::vector<KvRouteShape> orders = everyOrder(KvRouteShape::fromText(threeNetsRoutedInSomeOrders));
     ASSERT_EQ(orders.size(), 12u);
-    for (const KvRouteShape &order : orders) {
-        SCOPED_TRACE(order.text());
-        const KvRouteFamilyChip chip(order);
-        const KvRoutingResult result = chip.route();
-        EXPECT_EQ(result.message, QStringLiteral("Success!"));
-        EXPECT_EQ(routingProblem(result, chip), "");
-    }
+    for (const KvRouteShape &order : orders)
+        expectRoutedLegally(order);
 }
 
 // Sets of three to eight nets on chips of buses and of switching networks: the router routes a set exactly where

@@ -605,10 +605,9 @@ void widenByAStep(const KvRoutingGraph &graph, NodesByConnection &nodes)
             for (const KvRoutingNode::EdgeList *edges :
                  { &node.plainEdges, &node.muxInputEdges, &node.muxOutputEdges }) {
                 for (const KvRoutingEdge *edge : *edges) {
-                    for (const KvRoutingNode *end : { edge->from, edge->to }) {
-                        if (end)
-                            beyond.push_back(end->id);
-                    }
+                    const KvRoutingNode *other = edge->from == &node ? edge->to : edge->from;
+                    if (other)
+                        beyond.push_back(other->id);
                 }
             }
         }

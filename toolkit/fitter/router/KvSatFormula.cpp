@@ -71,7 +71,7 @@ public:
     bool terminate() override
     {
         ++steps;
-        return steps > limit || roundWork() >= m_roundMaxWork;
+        return stopped();
     }
 
     void startRound(const Prices &prices, std::uint64_t maxWork)
@@ -88,7 +88,8 @@ public:
         return (m_learnt.count - m_conflictsBefore) * m_prices.conflict
             + (m_learnt.literals - m_literalsBefore) * m_prices.learntLiteral + roundSteps() * m_prices.step;
     }
-    bool roundSpent() const { return roundWork() >= m_roundMaxWork; }
+    // Past the limit of steps, or the round's work at what it may do.
+    bool stopped() const { return steps > limit || roundWork() >= m_roundMaxWork; }
 
     std::uint64_t steps = 0;
     std::uint64_t limit = 0;
@@ -280,7 +281,7 @@ KvSatFormula::Answer KvSatFormula::solve()
             return Answer::NoModel;
         // Stopped by the round's limit of conflicts: on with the next round while the budget lasts; stopped by the
         // steps or the work, the call ends.
-        if (m_stepper->steps > m_stepper->limit || m_stepper->roundSpent())
+        if (m_stepper->stopped())
             return Answer::Stopped;
     }
 }
