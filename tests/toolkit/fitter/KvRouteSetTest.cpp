@@ -221,6 +221,35 @@ TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
         << open.message.toStdString();
 }
 
+// Eight nets on 94 muxes that older commits route in a tenth of a second, and the negotiation leaves overused; on
+// the nodes its rounds took the set is routed where the solver looks for a model first, and the formula of the
+// whole set is not decided within the run's bound.
+const char *const eightNetsRoutedOnTheNodesTheNegotiationTook
+    = "wires 125; m0 75,69,73,18>74,80 f0,1; m1 23,91>13; m2 78,79,32>19,41 f1,2; m3 104,65>70 =1,1; "
+      "m4 38,111,63>26 =0,2,0; m5 99,68>69; m6 86,69,21>115,59 =1,1,2; m7 58,44,33>120,27; m8 110,21>61,91,74 =2,0; "
+      "m9 90,111>72; m10 19,44,96>113,14,94; m11 121,18>29,44,26; m12 86,36,9,75>121 =1,1,1,1; m13 25>0 fixed; "
+      "m14 8,101,110>11; m15 37,108,101>38,73 =2,1,1; m16 65,57,44,46>77; m17 20,29,70,105>47; "
+      "m18 36,112,72,73>86,79 f2,0; m19 66>77 fixed; m20 49,107>16,17,45 f0,1,0; m21 83,53,62>29,12; "
+      "m22 61,56>108,78,59 =0,1; m23 110>7,79 fixed; m24 72>61,119 fixed; m25 38,78>94,81,42 f0,1,1; "
+      "m26 119>95,104 fixed; m27 110,27,60>67,21; m28 118,114,82,104>49; m29 43>106 fixed; m30 75,51>71,117,63 f1,0,1; "
+      "m31 104>112 fixed; m32 56,110>61; m33 33>46,102 fixed; m34 78>116 fixed; m35 11,119,25>114,10,62 f1,0,0; "
+      "m36 117>86 fixed; m37 95,24>70; m38 57,89>36,31 f1,2; m39 118,120>62 =1,2; m40 23,96,25,3>46,7,8; m41 57,76>37; "
+      "m42 22,51>38,108,45; m43 88,49,22>80 =0,2,2; m44 65>116 fixed; m45 101,79>36,80,40; m46 87,95,6>71,39,85; "
+      "m47 46>71,48 fixed; m48 3,26,29>23,32 f2,0; m49 122,109,7>43; m50 104,11>97,49 =1,0; m51 99,47,36,111>82,92,87; "
+      "m52 101>109,77 fixed; m53 55,79>14,83 f2,2; m54 17>28 fixed; m55 66,114>102; m56 36,64,106>16,43; "
+      "m57 118,107,121>57,9; m58 116,90>54,94; m59 13,23>98; m60 78,46,112,54>93,8,17; "
+      "m61 83,92,53,61>103,72,63 f0,2,1; m62 79,73>117,60,8; m63 86,117,83,94>100,73; m64 64,60,61,68>55 =1,2,1,2; "
+      "m65 5,29>65,33,0; m66 7>13 fixed; m67 45,112,110>6,28,104; m68 124,68>73,12 f0,0; m69 90,17,118>124 =1,2,1; "
+      "m70 111,106>32; m71 12>81,100 fixed; m72 67>97 fixed; m73 115,18,55,116>42; m74 53>18,13 fixed; "
+      "m75 119,84,94,33>30,9 f1,1; m76 74,79>19,91; m77 25>103,105 fixed; m78 13,82,79>45,66,117; "
+      "m79 117,63>60,42,25 =0,0 f1,2,0; m80 109>123,106 fixed; m81 86,91,115>94,49; m82 86,61>105 =0,2; "
+      "m83 13,7>4,55,88; m84 9,70,89>12,13,83; m85 121,96>21,28; m86 79,115,94>16,95,0; m87 81>82 fixed; "
+      "m88 86,40,15>38,111; m89 14,24,41,72>18,87,11 =2,1,2,0; m90 38,33>13,36,47; m91 95,32,82,89>66,15,36; "
+      "m92 43,28>97; m93 60,113,111>14,10,121 f1,0,0; s0 28,51; s1 78,106; s2 67,9; s3 42,54; s4 99,27; s5 46,110; "
+      "s6 30,27; s7 89,103; s8 33,120; s9 98,60; s10 104,90; s11 109,92; s12 103,54; s13 61,95; s14 93,64; "
+      "net iosrc 105>11,94; net src 14>114,7; net iosrc 118>40,18,60; net iosrc 83>91,25,86,88; net src 12>98,85,121; "
+      "net src 74>103,99,72; net src 24>61; net src 17>80,8";
+
 // Sets of many targets that the negotiation leaves overused, and that the formula of the whole set did not decide
 // within the run's bound, are routed on the nodes the negotiation's rounds took, or a step beyond them, in a
 // fraction of the bound.
@@ -233,6 +262,7 @@ TEST(KvRouteSet, ASetIsRoutedOnOrNearTheNodesTheNegotiationTookWhereItLiesThere)
     } sets[] = { { 31337, 15 }, { 31337, 39 }, { 4242, 36 } };
     for (const auto &set : sets)
         expectRoutedLegally(manyTargetSetDrawn(set.seed, set.index));
+    expectRoutedLegally(KvRouteShape::fromText(eightNetsRoutedOnTheNodesTheNegotiationTook));
 }
 
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a

@@ -12,10 +12,11 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets)
+KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                                         KvSatFormula::Aim aim)
     : m_graph(graph)
     , m_nets(nets)
-    , m_formula(std::make_unique<KvSatFormula>())
+    , m_formula(std::make_unique<KvSatFormula>(aim))
 {
 }
 
@@ -24,9 +25,9 @@ KvRouteSetSatSearch::~KvRouteSetSatSearch() = default;
 KvRouteSetSatSearch::Result
 KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                             const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
-                            const Routes &guesses)
+                            const Routes &guesses, KvSatFormula::Aim aim)
 {
-    KvRouteSetSatSearch search(graph, nets);
+    KvRouteSetSatSearch search(graph, nets, aim);
     if (!search.encodeConnections(requests, guesses)) {
         Result none;
         none.outcome = Outcome::NoRouting;

@@ -3,6 +3,7 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
+#include "toolkit/fitter/router/KvSatFormula.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,6 @@ namespace orvia::config_toolkit::fitter::router {
 
 class KvRouteSatSearch;
 class KvRoutingGraph;
-class KvSatFormula;
 
 // Decides whether a set of nets has a routing as a whole, on one SAT solver: each connection's states and steps and
 // the rules of its route as KvRouteSatSearch encodes them on its own, and besides, what the nets ask of each other: a
@@ -40,10 +40,12 @@ public:
     // requests[n][c] is what connection c of net n asks of a route (its filters, required nodes and ports; no
     // selection, which the formula decides); both must outlive the call. Unknown once the solver has done maxWork.
     // The solver's first guess is the route in guesses of each connection that has one there (a routing that
-    // overuses some owners is mostly a good start), and a chain of shortest walks for each other one.
+    // overuses some owners is mostly a good start), and a chain of shortest walks for each other one. With
+    // KvSatFormula::Aim::FindModel (requests kept to part of the graph, where no model shows nothing) the solver
+    // looks for a routing first.
     static Result decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                          const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
-                         const Routes &guesses = Routes());
+                         const Routes &guesses = Routes(), KvSatFormula::Aim aim = KvSatFormula::Aim::Decide);
 
     KvRouteSetSatSearch(const KvRouteSetSatSearch &) = delete;
     KvRouteSetSatSearch &operator=(const KvRouteSetSatSearch &) = delete;
@@ -57,7 +59,8 @@ private:
         std::unique_ptr<KvRouteSatSearch> search;
     };
 
-    KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets);
+    KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                        KvSatFormula::Aim aim);
 
     // Builds and encodes each connection; false when one has no state at its source or a target (no route).
     bool encodeConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests, const Routes &guesses);

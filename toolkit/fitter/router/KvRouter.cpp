@@ -12,6 +12,7 @@
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
+#include "toolkit/fitter/router/KvSatFormula.h"
 
 #include <QStringList>
 
@@ -640,7 +641,7 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
 }
 
 // The set's formula decided within what the run has left, its work spent from the run's bound; with nodes, on the
-// nodes each connection's routes took alone, where no model proves nothing.
+// nodes each connection's routes took alone, where no model proves nothing and the solver looks for a routing.
 KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                             KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
                                             std::size_t maxWork = std::size_t(-1),
@@ -650,7 +651,8 @@ KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const s
     const std::size_t work = std::min(maxWork, budget.runLeft());
     if (work == 0)
         return KvRouteSetSatSearch::Result();
-    KvRouteSetSatSearch::Result decided = KvRouteSetSatSearch::decide(graph, nets, requests, work, guesses);
+    const KvSatFormula::Aim aim = within ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide;
+    KvRouteSetSatSearch::Result decided = KvRouteSetSatSearch::decide(graph, nets, requests, work, guesses, aim);
     budget.spend(std::size_t(decided.work));
     return decided;
 }

@@ -103,11 +103,16 @@ private:
     std::uint64_t m_stepsBefore = 0;
 };
 
-KvSatFormula::KvSatFormula()
+KvSatFormula::KvSatFormula(Aim aim)
     : m_solver(std::make_unique<CaDiCaL::Solver>())
     , m_learnt(std::make_unique<LearntClauseCounter>())
     , m_stepper(std::make_unique<StepCounter>(*m_learnt))
 {
+    // Where only a model counts, the solver stays in its stable mode (its "sat" configuration): rare restarts and
+    // decisions that keep to the best assignment found so far, which reaches the routings of a set's formula sooner
+    // and its proofs later.
+    if (aim == Aim::FindModel)
+        m_solver->configure("sat");
     m_solver->set("quiet", 1);
     // The lucky assignments it tries first each propagate the whole formula, in every call, for routes that a call
     // seldom finds so.

@@ -23,8 +23,10 @@ class KvSatFormula
 {
 public:
     enum class Answer { Model, NoModel, Stopped };
+    // What the caller asks of the calls: an answer either way, or a model where none shows nothing to it.
+    enum class Aim { Decide, FindModel };
 
-    KvSatFormula();
+    explicit KvSatFormula(Aim aim = Aim::Decide);
     KvSatFormula(const KvSatFormula &) = delete;
     KvSatFormula &operator=(const KvSatFormula &) = delete;
     ~KvSatFormula();
