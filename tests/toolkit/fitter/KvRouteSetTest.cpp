@@ -221,7 +221,7 @@ TEST(KvRouteSet, ASetTheNegotiationLeavesOverusedIsRoutedWhereItHasARouting)
         << open.message.toStdString();
 }
 
-// Eight nets on 94 muxes that older commits route in a tenth of a second, and the negotiation leaves overused; on
+// Eight nets on 94 muxes that older commits route in 0.1-0.2 s, and that the negotiation leaves overused; on
 // the nodes its rounds took the set is routed where the solver looks for a model first, and the formula of the
 // whole set is not decided within the run's bound.
 const char *const eightNetsRoutedOnTheNodesTheNegotiationTook

@@ -41,8 +41,8 @@ public:
     // selection, which the formula decides); both must outlive the call. Unknown once the solver has done maxWork.
     // The solver's first guess is the route in guesses of each connection that has one there (a routing that
     // overuses some owners is mostly a good start), and a chain of shortest walks for each other one. With
-    // KvSatFormula::Aim::FindModel (requests kept to part of the graph, where no model shows nothing) the solver
-    // looks for a routing first.
+    // KvSatFormula::Aim::FindModel (requests kept to part of the graph, where no model shows nothing) the solver is
+    // set to reach a routing sooner, and a proof that there is none later.
     static Result decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                          const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
                          const Routes &guesses = Routes(), KvSatFormula::Aim aim = KvSatFormula::Aim::Decide);

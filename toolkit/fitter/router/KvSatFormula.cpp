@@ -108,9 +108,9 @@ KvSatFormula::KvSatFormula(Aim aim)
     , m_learnt(std::make_unique<LearntClauseCounter>())
     , m_stepper(std::make_unique<StepCounter>(*m_learnt))
 {
-    // Where only a model counts, the solver stays in its stable mode (its "sat" configuration): rare restarts and
-    // decisions that keep to the best assignment found so far, which reaches the routings of a set's formula sooner
-    // and its proofs later.
+    // Where only a model counts, the solver stays in its stable mode (its "sat" configuration): rare restarts, and
+    // decisions that take a variable without a suggested value as the best assignment found so far had it, which
+    // reaches the routings of a set's formula sooner and its proofs later.
     if (aim == Aim::FindModel)
         m_solver->configure("sat");
     m_solver->set("quiet", 1);

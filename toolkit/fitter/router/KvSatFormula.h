@@ -23,7 +23,8 @@ class KvSatFormula
 {
 public:
     enum class Answer { Model, NoModel, Stopped };
-    // What the caller asks of the calls: an answer either way, or a model where none shows nothing to it.
+    // What the caller asks of the calls: Decide, where a model and the proof that there is none both count;
+    // FindModel, where only a model counts (the caller learns nothing from the proof).
     enum class Aim { Decide, FindModel };
 
     explicit KvSatFormula(Aim aim = Aim::Decide);
