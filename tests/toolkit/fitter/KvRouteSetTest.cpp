@@ -265,6 +265,20 @@ TEST(KvRouteSet, ASetIsRoutedOnOrNearTheNodesTheNegotiationTookWhereItLiesThere)
     expectRoutedLegally(KvRouteShape::fromText(eightNetsRoutedOnTheNodesTheNegotiationTook));
 }
 
+// Sets of many targets whose negotiation leaves a few of their nets clashing: those nets, routed anew on what the
+// others' routes leave them, are a routing of the set, where neither the nodes the negotiation took nor the formula of
+// the whole set gave one within the run's bound.
+TEST(KvRouteSet, TheNetsTheNegotiationLeftClashingAreRoutedAnewAroundTheOthers)
+{
+    const struct
+    {
+        unsigned seed;
+        int index;
+    } sets[] = { { 9101, 3 }, { 8131, 224 } };
+    for (const auto &set : sets)
+        expectRoutedLegally(manyTargetSetDrawn(set.seed, set.index));
+}
+
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a
 // formula of many connections, bounded by its conflicts alone, went on to several times its bound and seconds of
 // CPU.

@@ -46,6 +46,9 @@ constexpr std::size_t kNegotiationPercent = 40;
 // the formula of the whole set lacks.
 constexpr std::size_t kRoundNodesShare = 4;
 constexpr int kWidenings = 1;
+// The part of what is left after those that the nets of the negotiation's overuse may take to route anew around the
+// others' routes, one in so many.
+constexpr std::size_t kClashingNetsShare = 8;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -616,22 +619,23 @@ void widenByAStep(const KvRoutingGraph &graph, NodesByConnection &nodes)
     }
 }
 
-// The requests of every connection of the nets, without a selection, as the set's formula takes them; with nodes,
-// each kept to the nodes its routes took.
+// Which nodes a connection's route may take in a formula kept to part of the graph.
+using NodeKeep = std::function<bool(const KvRoutingConnection &, const KvRoutingNode *)>;
+
+// The requests of every connection of the nets, without a selection, as the set's formula takes them; with keep,
+// each kept to the nodes it keeps.
 std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph &graph,
                                                             const std::vector<const KvRoutingNet *> &nets,
-                                                            const NodesByConnection *within = nullptr)
+                                                            const NodeKeep &keep = NodeKeep())
 {
     std::vector<std::vector<KvRouteSearch::Request>> requests;
     for (const KvRoutingNet *net : nets) {
         requests.emplace_back();
         for (const KvRoutingConnection &connection : *net) {
             KvRouteSearch::Request request = KvRouter::connectionRequest(graph, connection, KvMuxSelection(), 0);
-            if (within) {
-                const auto taken = within->find(&connection);
-                const std::unordered_set<int> *nodes = taken == within->end() ? nullptr : &taken->second;
-                request.filter = [filter = request.filter, nodes](const KvRoutingNode *node) {
-                    return (!filter || filter(node)) && nodes && nodes->count(node->id);
+            if (keep) {
+                request.filter = [filter = request.filter, &keep, &connection](const KvRoutingNode *node) {
+                    return (!filter || filter(node)) && keep(connection, node);
                 };
             }
             requests.back().push_back(std::move(request));
@@ -640,20 +644,85 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
     return requests;
 }
 
-// The set's formula decided within what the run has left, its work spent from the run's bound; with nodes, on the
-// nodes each connection's routes took alone, where no model proves nothing and the solver looks for a routing.
+// Keeps each connection to the nodes its routes took in the negotiation's rounds.
+NodeKeep keepToNodesTaken(const NodesByConnection &taken)
+{
+    return [&taken](const KvRoutingConnection &connection, const KvRoutingNode *node) {
+        const auto nodes = taken.find(&connection);
+        return nodes != taken.end() && nodes->second.count(node->id) > 0;
+    };
+}
+
+// The set's formula decided within what the run has left, its work spent from the run's bound; with keep, on part of
+// the graph, where no model proves nothing and the solver looks for a routing.
 KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                             KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
-                                            std::size_t maxWork = std::size_t(-1),
-                                            const NodesByConnection *within = nullptr)
+                                            std::size_t maxWork = std::size_t(-1), const NodeKeep &keep = NodeKeep())
 {
-    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, within);
+    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, keep);
     const std::size_t work = std::min(maxWork, budget.runLeft());
     if (work == 0)
         return KvRouteSetSatSearch::Result();
-    const KvSatFormula::Aim aim = within ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide;
+    const KvSatFormula::Aim aim = keep ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide;
     KvRouteSetSatSearch::Result decided = KvRouteSetSatSearch::decide(graph, nets, requests, work, guesses, aim);
     budget.spend(std::size_t(decided.work));
+    return decided;
+}
+
+// The nets of a routing of every net that take an owner beyond its capacity, or two values of one select field.
+std::unordered_set<const KvRoutingNet *> clashingNets(const std::vector<const KvRoutingNet *> &nets,
+                                                      const KvRoutes &routes)
+{
+    std::unordered_set<const KvRoutingNet *> clashing;
+    std::unordered_map<const KvRoutingNode *, std::vector<const KvRoutingNet *>> usersOf;
+    for (const KvRoutingNet *net : nets) {
+        if (KvMuxSelectCheck::findClash(*net, routes).mux)
+            clashing.insert(net);
+        std::unordered_set<KvRoutingNode *> owners;
+        for (const KvRoutingConnection &connection : *net)
+            owners.merge(costOwnersOf(routes.at(&connection)));
+        for (const KvRoutingNode *owner : owners)
+            usersOf[owner].push_back(net);
+    }
+    for (const auto &[owner, users] : usersOf) {
+        if (int(users.size()) > owner->capacity)
+            clashing.insert(users.begin(), users.end());
+    }
+    return clashing;
+}
+
+// Where some nets of the negotiation's routing of every net clash and the others do not, the clashing nets routed
+// anew on the formula of theirs alone, kept off every owner the others' routes take, within maxWork: a model, with
+// the others' routes as they are, is a routing of the set. The others might have routed otherwise, so no model
+// shows nothing.
+KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
+                                                  const std::vector<const KvRoutingNet *> &nets, KvRouteBudget &budget,
+                                                  const KvRoutes &routes, std::size_t maxWork)
+{
+    const std::unordered_set<const KvRoutingNet *> clashing = clashingNets(nets, routes);
+    if (clashing.empty() || clashing.size() == nets.size())
+        return KvRouteSetSatSearch::Result();
+    std::vector<const KvRoutingNet *> anew;
+    std::unordered_set<KvRoutingNode *> held;
+    for (const KvRoutingNet *net : nets) {
+        if (clashing.count(net)) {
+            anew.push_back(net);
+            continue;
+        }
+        for (const KvRoutingConnection &connection : *net)
+            held.merge(costOwnersOf(routes.at(&connection)));
+    }
+    const NodeKeep offHeld
+        = [&held](const KvRoutingConnection &, const KvRoutingNode *node) { return held.count(node->costOwner) == 0; };
+    KvRouteSetSatSearch::Result decided = decideOnFormula(graph, anew, budget, routes, maxWork, offHeld);
+    if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
+        return KvRouteSetSatSearch::Result();
+    for (const KvRoutingNet *net : nets) {
+        if (!clashing.count(net)) {
+            for (const KvRoutingConnection &connection : *net)
+                decided.routes.emplace(&connection, routes.at(&connection));
+        }
+    }
     return decided;
 }
 
@@ -771,7 +840,8 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     budget.holdStageTo(100);
     // The negotiation's routes, overused or not, are the solver's first guess. A routing of what its rounds took is
     // looked for first, on a formula a fraction of the size, and where there is none, of what lies a step beyond,
-    // within a quarter of what is left; no model there shows nothing.
+    // within a quarter of what is left; then one that routes anew only the nets the negotiation left clashing,
+    // within an eighth of what is left after. No model there shows nothing.
     KvRouteSetSatSearch::Result decided;
     if (negotiated) {
         const std::size_t share = budget.runLeft() / kRoundNodesShare;
@@ -779,11 +849,14 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         for (int widening = 0; widening <= kWidenings && budget.spent() < until; ++widening) {
             if (widening > 0)
                 widenByAStep(graph, roundNodes);
-            decided = decideOnFormula(graph, ordered, budget, result.routes, until - budget.spent(), &roundNodes);
+            decided = decideOnFormula(graph, ordered, budget, result.routes, until - budget.spent(),
+                                      keepToNodesTaken(roundNodes));
             if (decided.outcome != KvRouteSetSatSearch::Outcome::NoRouting)
                 break;
         }
     }
+    if (negotiated && decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
+        decided = routeClashingNetsAnew(graph, ordered, budget, result.routes, budget.runLeft() / kClashingNetsShare);
     if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
         decided = decideOnFormula(graph, ordered, budget, result.routes);
     result.status = -1;
