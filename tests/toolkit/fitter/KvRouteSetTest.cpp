@@ -279,6 +279,20 @@ TEST(KvRouteSet, TheNetsTheNegotiationLeftClashingAreRoutedAnewAroundTheOthers)
         expectRoutedLegally(manyTargetSetDrawn(set.seed, set.index));
 }
 
+// A net of fourteen connections on a locked grid of 150 muxes, whose connections take one input per mux only as the
+// joint search routes them: the trials of each connection as the lead of the others spent what the run had left, and
+// the net ended at the run's bound, where older commits route it in a tenth of a second.
+TEST(KvRouteSet, TheTrialsOfEachConnectionAsLeadLeaveTheJointSearchEnoughToRouteTheNet)
+{
+    KvRouteFamilies draws(4711);
+    KvRouteShape shape;
+    for (int n = 0; n < 20; ++n) {
+        shape = draws.selectingGridOf(KvRouteFamilies::GridSize::Medium, false);
+        draws.lockOnRandomRoutes(shape, 33);
+    }
+    expectRoutedLegally(shape);
+}
+
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a
 // formula of many connections, bounded by its conflicts alone, went on to several times its bound and seconds of
 // CPU.

@@ -35,6 +35,10 @@ constexpr double kRequiredResourceCost = 0.1;
 // The share of the work bound a connection's search may take while it keeps to the inputs the net's other
 // connections have taken; the net's search together has the whole bound.
 constexpr std::size_t kSelectionShare = 8;
+// The part of what the run has left that the trials of each connection of a net as the lead of the others may take,
+// one in so many: they are a quicker way to the net's routing than the joint search, which must keep enough to
+// decide the net.
+constexpr std::size_t kLeadTrialsShare = 2;
 // The full searches of one connection in a run before the routes they found are taken again, and from then on the
 // rounds between the first two full searches.
 constexpr int kFullSearchesPerConnection = 3;
@@ -46,8 +50,8 @@ constexpr std::size_t kNegotiationPercent = 40;
 // the formula of the whole set lacks.
 constexpr std::size_t kRoundNodesShare = 4;
 constexpr int kWidenings = 1;
-// The part of what is left after those that the nets of the negotiation's overuse may take to route anew around the
-// others' routes, one in so many.
+// The part of what is left after that, one in so many, that the nets the negotiation left clashing may take to route
+// anew around the routes of the others.
 constexpr std::size_t kClashingNetsShare = 8;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
@@ -245,10 +249,10 @@ private:
                         KvRoutes &routes);
     // Rips up the net's connections and routes them together (KvJointNetSearch).
     KvError routeNetTogether(const KvRoutingNet &net, KvRoutes &routes);
-    // A search of the connection within what the budget gives it (a share of the bound of one search), its work
-    // spent from the budget.
+    // A search of the connection within what the budget gives it (a share of the bound of one search) and at most
+    // maxWork, its work spent from the budget.
     KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
-                               std::size_t share = 1);
+                               std::size_t share = 1, std::size_t maxWork = std::size_t(-1));
     bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes);
     KvRoutingTree routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
                                const KvMuxSelection &selection, std::size_t share);
@@ -269,11 +273,11 @@ void RoutingRun::countSearches(int searches)
 }
 
 KvRoutingTree RoutingRun::searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
-                                       std::size_t share)
+                                       std::size_t share, std::size_t maxWork)
 {
     std::size_t work = 0;
-    KvRoutingTree tree
-        = KvRouter::findConnectionPath(m_graph, connection, selection, m_budget.forSearch(share), &work);
+    KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, connection, selection,
+                                                      std::min(m_budget.forSearch(share), maxWork), &work);
     m_budget.spend(work);
     return tree;
 }
@@ -281,8 +285,10 @@ KvRoutingTree RoutingRun::searchWithin(const KvRoutingConnection &connection, co
 // Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
 // own route (routes holds them) and the others keep to the inputs of those before them. Where one does, routes
 // holds that routing for the net and no joint search is needed, whichever connection the net happens to list first.
+// The trials stop at their part of what the run has left, so that the joint search keeps the rest.
 bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes)
 {
+    const std::size_t until = m_budget.spent() + m_budget.runLeft() / kLeadTrialsShare;
     const std::vector<std::size_t> order = KvRouter::searchOrder(m_graph, net);
     for (const std::size_t lead : order) {
         KvRoutes trial;
@@ -291,8 +297,10 @@ bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes)
         for (const std::size_t index : order) {
             if (index == lead)
                 continue;
+            if (m_budget.spent() >= until)
+                return false;
             const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
-            KvRoutingTree tree = searchWithin(net[index], selection, kSelectionShare);
+            KvRoutingTree tree = searchWithin(net[index], selection, kSelectionShare, until - m_budget.spent());
             if (!tree.sourceNode) {
                 routed = false;
                 break;
@@ -634,7 +642,7 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
         for (const KvRoutingConnection &connection : *net) {
             KvRouteSearch::Request request = KvRouter::connectionRequest(graph, connection, KvMuxSelection(), 0);
             if (keep) {
-                request.filter = [filter = request.filter, &keep, &connection](const KvRoutingNode *node) {
+                request.filter = [filter = request.filter, keep, &connection](const KvRoutingNode *node) {
                     return (!filter || filter(node)) && keep(connection, node);
                 };
             }
@@ -693,8 +701,8 @@ std::unordered_set<const KvRoutingNet *> clashingNets(const std::vector<const Kv
 
 // Where some nets of the negotiation's routing of every net clash and the others do not, the clashing nets routed
 // anew on the formula of theirs alone, kept off every owner the others' routes take, within maxWork: a model, with
-// the others' routes as they are, is a routing of the set. The others might have routed otherwise, so no model
-// shows nothing.
+// the others' routes as they are, is a routing of the set once the whole of it is checked again. The others might
+// have routed otherwise, so no model shows nothing.
 KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
                                                   const std::vector<const KvRoutingNet *> &nets, KvRouteBudget &budget,
                                                   const KvRoutes &routes, std::size_t maxWork)
@@ -704,25 +712,26 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
         return KvRouteSetSatSearch::Result();
     std::vector<const KvRoutingNet *> anew;
     std::unordered_set<KvRoutingNode *> held;
+    KvRoutes kept;
     for (const KvRoutingNet *net : nets) {
         if (clashing.count(net)) {
             anew.push_back(net);
             continue;
         }
-        for (const KvRoutingConnection &connection : *net)
-            held.merge(costOwnersOf(routes.at(&connection)));
+        for (const KvRoutingConnection &connection : *net) {
+            const KvRoutingTree &route = routes.at(&connection);
+            held.merge(costOwnersOf(route));
+            kept.emplace(&connection, route);
+        }
     }
     const NodeKeep offHeld
         = [&held](const KvRoutingConnection &, const KvRoutingNode *node) { return held.count(node->costOwner) == 0; };
     KvRouteSetSatSearch::Result decided = decideOnFormula(graph, anew, budget, routes, maxWork, offHeld);
     if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
         return KvRouteSetSatSearch::Result();
-    for (const KvRoutingNet *net : nets) {
-        if (!clashing.count(net)) {
-            for (const KvRoutingConnection &connection : *net)
-                decided.routes.emplace(&connection, routes.at(&connection));
-        }
-    }
+    decided.routes.merge(kept);
+    if (!clashingNets(nets, decided.routes).empty())
+        return KvRouteSetSatSearch::Result();
     return decided;
 }
 
