@@ -279,18 +279,26 @@ TEST(KvRouteSet, TheNetsTheNegotiationLeftClashingAreRoutedAnewAroundTheOthers)
         expectRoutedLegally(manyTargetSetDrawn(set.seed, set.index));
 }
 
-// A net of fourteen connections on a locked grid of 150 muxes, whose connections take one input per mux only as the
-// joint search routes them: the trials of each connection as the lead of the others spent what the run had left, and
-// the net ended at the run's bound, where older commits route it in a tenth of a second.
+// Nets of 14 and 16 connections on locked grids of 165 and 249 muxes, whose connections take one input per mux only
+// as the joint search routes them: the trials of each connection as the lead of the others spent what the run had
+// left, and the net ended at the run's bound, where older commits route it in 0.1-0.2 s.
 TEST(KvRouteSet, TheTrialsOfEachConnectionAsLeadLeaveTheJointSearchEnoughToRouteTheNet)
 {
-    KvRouteFamilies draws(4711);
-    KvRouteShape shape;
-    for (int n = 0; n < 20; ++n) {
-        shape = draws.selectingGridOf(KvRouteFamilies::GridSize::Medium, false);
-        draws.lockOnRandomRoutes(shape, 33);
+    const struct
+    {
+        unsigned seed;
+        KvRouteFamilies::GridSize size;
+        int index;
+    } nets[] = { { 4711, KvRouteFamilies::GridSize::Medium, 19 }, { 5281, KvRouteFamilies::GridSize::Large, 28 } };
+    for (const auto &net : nets) {
+        KvRouteFamilies draws(net.seed);
+        KvRouteShape shape;
+        for (int n = 0; n <= net.index; ++n) {
+            shape = draws.selectingGridOf(net.size, false);
+            draws.lockOnRandomRoutes(shape, 33);
+        }
+        expectRoutedLegally(shape);
     }
-    expectRoutedLegally(shape);
 }
 
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a

@@ -37,8 +37,8 @@ constexpr double kRequiredResourceCost = 0.1;
 constexpr std::size_t kSelectionShare = 8;
 // The part of what the run has left that the trials of each connection of a net as the lead of the others may take,
 // one in so many: they are a quicker way to the net's routing than the joint search, which must keep enough to
-// decide the net.
-constexpr std::size_t kLeadTrialsShare = 2;
+// decide the net: with half or a quarter, a net of 16 connections on 249 muxes ended at the run's bound.
+constexpr std::size_t kLeadTrialsShare = 8;
 // The full searches of one connection in a run before the routes they found are taken again, and from then on the
 // rounds between the first two full searches.
 constexpr int kFullSearchesPerConnection = 3;
