@@ -87,14 +87,31 @@ KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
     return decideWithin(chip, 2000000000).outcome;
 }
 
+// The shape that draw makes at the index from the seed, each draw taking the families' generator on.
+template<typename Draw> KvRouteShape drawnAt(unsigned seed, int index, Draw draw)
+{
+    KvRouteFamilies draws(seed);
+    KvRouteShape shape;
+    for (int n = 0; n <= index; ++n)
+        shape = draw(draws);
+    return shape;
+}
+
 // The set of many targets drawn at the index from the seed.
 KvRouteShape manyTargetSetDrawn(unsigned seed, int index)
 {
-    KvRouteFamilies draws(seed);
-    std::vector<KvRouteShape> drawn;
-    for (int n = 0; n <= index; ++n)
-        drawn.push_back(draws.manyTargetSet());
-    return drawn.back();
+    return drawnAt(seed, index, [](KvRouteFamilies &draws) { return draws.manyTargetSet(); });
+}
+
+// The net on a selecting grid, about a third of its connections locked on a route of theirs, drawn at the index from
+// the seed.
+KvRouteShape lockedGridNetDrawn(unsigned seed, KvRouteFamilies::GridSize size, int index)
+{
+    return drawnAt(seed, index, [size](KvRouteFamilies &draws) {
+        KvRouteShape shape = draws.selectingGridOf(size, false);
+        draws.lockOnRandomRoutes(shape, 33);
+        return shape;
+    });
 }
 
 // A set routable, but not by the negotiation, whose formula as a whole is long to decide.
@@ -290,15 +307,8 @@ TEST(KvRouteSet, TheTrialsOfEachConnectionAsLeadLeaveTheJointSearchEnoughToRoute
         KvRouteFamilies::GridSize size;
         int index;
     } nets[] = { { 4711, KvRouteFamilies::GridSize::Medium, 19 }, { 5281, KvRouteFamilies::GridSize::Large, 28 } };
-    for (const auto &net : nets) {
-        KvRouteFamilies draws(net.seed);
-        KvRouteShape shape;
-        for (int n = 0; n <= net.index; ++n) {
-            shape = draws.selectingGridOf(net.size, false);
-            draws.lockOnRandomRoutes(shape, 33);
-        }
-        expectRoutedLegally(shape);
-    }
+    for (const auto &net : nets)
+        expectRoutedLegally(lockedGridNetDrawn(net.seed, net.size, net.index));
 }
 
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a

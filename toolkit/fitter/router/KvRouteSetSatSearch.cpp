@@ -157,7 +157,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
         }
         if (refused)
             continue;
-        if (!setHolds(routes)) {
+        if (!clashingNets(m_nets, routes).empty()) {
             // Not a rule the clauses miss, as the states held include every route's; barred all the same, so that
             // no model is taken twice.
             for (Part &part : m_parts)
@@ -172,22 +172,24 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
     return result;
 }
 
-bool KvRouteSetSatSearch::setHolds(const Routes &routes) const
+std::unordered_set<const KvRoutingNet *>
+KvRouteSetSatSearch::clashingNets(const std::vector<const KvRoutingNet *> &nets, const Routes &routes)
 {
-    std::map<const KvRoutingNode *, std::set<int>> users;
-    for (const Part &part : m_parts) {
-        for (const auto &entry : routes.at(part.connection).children)
-            users[entry.first->costOwner].insert(part.net);
-    }
-    for (const auto &[owner, nets] : users) {
-        if (int(nets.size()) > owner->capacity)
-            return false;
-    }
-    for (const KvRoutingNet *net : m_nets) {
+    std::unordered_set<const KvRoutingNet *> clashing;
+    std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>> usersOf;
+    for (const KvRoutingNet *net : nets) {
         if (KvMuxSelectCheck::findClash(*net, routes).mux)
-            return false;
+            clashing.insert(net);
+        for (const KvRoutingConnection &connection : *net) {
+            for (const auto &entry : routes.at(&connection).children)
+                usersOf[entry.first->costOwner].insert(net);
+        }
     }
-    return true;
+    for (const auto &[owner, users] : usersOf) {
+        if (int(users.size()) > owner->capacity)
+            clashing.insert(users.begin(), users.end());
+    }
+    return clashing;
 }
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -47,6 +48,11 @@ public:
                          const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
                          const Routes &guesses = Routes(), KvSatFormula::Aim aim = KvSatFormula::Aim::Decide);
 
+    // The nets of a routing of every one of them (routes) that take a cost owner beyond its capacity, or two values of
+    // one select field: none where the routing holds as a whole.
+    static std::unordered_set<const KvRoutingNet *> clashingNets(const std::vector<const KvRoutingNet *> &nets,
+                                                                 const Routes &routes);
+
     KvRouteSetSatSearch(const KvRouteSetSatSearch &) = delete;
     KvRouteSetSatSearch &operator=(const KvRouteSetSatSearch &) = delete;
     ~KvRouteSetSatSearch();
@@ -67,8 +73,6 @@ private:
     void encodeCapacities();
     void encodeSelectValues();
     Result run(std::uint64_t maxWork);
-    // Whether the routes of the model, each legal, overuse no owner and give each select field of a net one value.
-    bool setHolds(const Routes &routes) const;
 
     const KvRoutingGraph &m_graph;
     const std::vector<const KvRoutingNet *> &m_nets;

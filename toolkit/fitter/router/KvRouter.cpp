@@ -627,8 +627,8 @@ void widenByAStep(const KvRoutingGraph &graph, NodesByConnection &nodes)
     }
 }
 
-// Which nodes a connection's route may take in a formula kept to part of the graph.
-using NodeKeep = std::function<bool(const KvRoutingConnection &, const KvRoutingNode *)>;
+// For a connection, the nodes its route may take in a formula kept to part of the graph.
+using NodeKeep = std::function<KvRouteSearch::Filter(const KvRoutingConnection &)>;
 
 // The requests of every connection of the nets, without a selection, as the set's formula takes them; with keep,
 // each kept to the nodes it keeps.
@@ -642,8 +642,8 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
         for (const KvRoutingConnection &connection : *net) {
             KvRouteSearch::Request request = KvRouter::connectionRequest(graph, connection, KvMuxSelection(), 0);
             if (keep) {
-                request.filter = [filter = request.filter, keep, &connection](const KvRoutingNode *node) {
-                    return (!filter || filter(node)) && keep(connection, node);
+                request.filter = [filter = request.filter, within = keep(connection)](const KvRoutingNode *node) {
+                    return (!filter || filter(node)) && within(node);
                 };
             }
             requests.back().push_back(std::move(request));
@@ -655,9 +655,10 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
 // Keeps each connection to the nodes its routes took in the negotiation's rounds.
 NodeKeep keepToNodesTaken(const NodesByConnection &taken)
 {
-    return [&taken](const KvRoutingConnection &connection, const KvRoutingNode *node) {
-        const auto nodes = taken.find(&connection);
-        return nodes != taken.end() && nodes->second.count(node->id) > 0;
+    return [&taken](const KvRoutingConnection &connection) -> KvRouteSearch::Filter {
+        const auto found = taken.find(&connection);
+        const std::unordered_set<int> *nodes = found == taken.end() ? nullptr : &found->second;
+        return [nodes](const KvRoutingNode *node) { return nodes && nodes->count(node->id) > 0; };
     };
 }
 
@@ -677,28 +678,6 @@ KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const s
     return decided;
 }
 
-// The nets of a routing of every net that take an owner beyond its capacity, or two values of one select field.
-std::unordered_set<const KvRoutingNet *> clashingNets(const std::vector<const KvRoutingNet *> &nets,
-                                                      const KvRoutes &routes)
-{
-    std::unordered_set<const KvRoutingNet *> clashing;
-    std::unordered_map<const KvRoutingNode *, std::vector<const KvRoutingNet *>> usersOf;
-    for (const KvRoutingNet *net : nets) {
-        if (KvMuxSelectCheck::findClash(*net, routes).mux)
-            clashing.insert(net);
-        std::unordered_set<KvRoutingNode *> owners;
-        for (const KvRoutingConnection &connection : *net)
-            owners.merge(costOwnersOf(routes.at(&connection)));
-        for (const KvRoutingNode *owner : owners)
-            usersOf[owner].push_back(net);
-    }
-    for (const auto &[owner, users] : usersOf) {
-        if (int(users.size()) > owner->capacity)
-            clashing.insert(users.begin(), users.end());
-    }
-    return clashing;
-}
-
 // Where some nets of the negotiation's routing of every net clash and the others do not, the clashing nets routed
 // anew on the formula of theirs alone, kept off every owner the others' routes take, within maxWork: a model, with
 // the others' routes as they are, is a routing of the set once the whole of it is checked again. The others might
@@ -707,7 +686,7 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
                                                   const std::vector<const KvRoutingNet *> &nets, KvRouteBudget &budget,
                                                   const KvRoutes &routes, std::size_t maxWork)
 {
-    const std::unordered_set<const KvRoutingNet *> clashing = clashingNets(nets, routes);
+    const std::unordered_set<const KvRoutingNet *> clashing = KvRouteSetSatSearch::clashingNets(nets, routes);
     if (clashing.empty() || clashing.size() == nets.size())
         return KvRouteSetSatSearch::Result();
     std::vector<const KvRoutingNet *> anew;
@@ -724,13 +703,14 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
             kept.emplace(&connection, route);
         }
     }
-    const NodeKeep offHeld
-        = [&held](const KvRoutingConnection &, const KvRoutingNode *node) { return held.count(node->costOwner) == 0; };
+    const NodeKeep offHeld = [&held](const KvRoutingConnection &) -> KvRouteSearch::Filter {
+        return [&held](const KvRoutingNode *node) { return held.count(node->costOwner) == 0; };
+    };
     KvRouteSetSatSearch::Result decided = decideOnFormula(graph, anew, budget, routes, maxWork, offHeld);
     if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
         return KvRouteSetSatSearch::Result();
     decided.routes.merge(kept);
-    if (!clashingNets(nets, decided.routes).empty())
+    if (!KvRouteSetSatSearch::clashingNets(nets, decided.routes).empty())
         return KvRouteSetSatSearch::Result();
     return decided;
 }
