@@ -356,6 +356,77 @@ TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
     }
 }
 
+// A cost owner that every route of one net passes is barred to the other nets alone: where another net must pass it
+// too the set has no routing, and the narrowing of the states shows it before the solver runs; where the other is a
+// connection of the same net, or has a way around it, the set is routed. The complete reference agrees on each.
+TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
+{
+    const struct
+    {
+        const char *what;
+        const char *shape;
+        bool routable;
+    } cases[] = {
+        { "two nets through one wire", "wires 5; m0 0,1>2 fixed; m1 2>3 fixed; m2 2>4 fixed; net src 0>3; net src 1>4",
+          false },
+        { "one net's two connections through one wire",
+          "wires 5; m0 0,1>2 fixed; m1 2>3 fixed; m2 2>4 fixed; net src 0>3 src 1>4", true },
+        { "two nets, one with a way around the wire",
+          "wires 6; m0 0,1>2 fixed; m1 2>3 fixed; m2 2>4 fixed; m3 0>5 fixed; m4 5>3 fixed; net src 0>3; net src 1>4",
+          true },
+        { "two nets, the way around through a wire the other must pass",
+          "wires 7; m0 0,1>2 fixed; m1 2>3 fixed; m2 2>4 fixed; m3 0>5 fixed; m4 5>3 fixed; m5 1>5 fixed; "
+          "m6 5>6 fixed; m7 6>4 fixed; net src 0>3; net src 1>4",
+          true },
+    };
+    for (const auto &set : cases) {
+        SCOPED_TRACE(set.what);
+        const KvRouteFamilyChip chip(KvRouteShape::fromText(set.shape));
+        const KvRouteSetSatSearch::Result decided = decideWithin(chip, 2000000000);
+        EXPECT_EQ(decided.outcome,
+                  set.routable ? KvRouteSetSatSearch::Outcome::Routed : KvRouteSetSatSearch::Outcome::NoRouting);
+        const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
+        bool complete = true;
+        EXPECT_EQ(reference.routableTogether(chip.nets, complete), set.routable);
+        EXPECT_TRUE(complete);
+        const KvRoutingResult result = chip.route();
+        EXPECT_EQ(decisionOf(result), set.routable ? "routed" : "overused") << result.message.toStdString();
+        if (set.routable)
+            EXPECT_EQ(routingProblem(result, chip), "");
+    }
+}
+
+// Eight nets of two to four targets on 72 muxes that have no routing together: older commits ended them overused in
+// under a second, where the formula of the whole set, with every state a walk reaches, needed more than a run leaves it
+// after the negotiation.
+const char *const eightNetsWithoutRouting
+    = "wires 94; m0 89,32>36; m1 51,39,44>87; m2 61>29,47 fixed; m3 64,38,87,67>78; m4 72,43,48,41>4; "
+      "m5 16,80,17,15>60,19 f1,2; m6 12>87 fixed; m7 65,52>89,58,35 =0,2; m8 49,32,42>53; m9 70>81,6 fixed; "
+      "m10 42,14,70>68,77,17 f2,2,1; m11 72,56,37>80,85,15 f1,1,0; m12 75>45 fixed; m13 24,22,93>49,21,35; "
+      "m14 19>7 fixed; m15 49>92,1 fixed; m16 65,18,22,52>27,28 =2,1,0,1; m17 36,45>38,6,82; "
+      "m18 63,55,80,71>68,66 f0,0; m19 72,1,88>41,75 =0,1,1; m20 79,27,5,8>49,19,48 f2,0,1; m21 45,69,72,15>19,6; "
+      "m22 4,71,59>21; m23 5,67,78,4>64,38,32; m24 39,45>16,75; m25 50,89,13>2,20,14 =2,0,2; m26 12,39>9,64,56 =2,1; "
+      "m27 84,31,89,41>54,85; m28 92,42,90>72 =1,0,0; m29 47,25,69>63,33,86; m30 33,79,47,86>59,10 =0,1,2,0; "
+      "m31 35>23 fixed; m32 25,20>46 =0,1; m33 76,88,74>78,14 f0,2; m34 37,33,18,19>0,3,52 f2,1,0; "
+      "m35 41,19>61,80,0; m36 29>76 fixed; m37 78,15,52>17,39 =0,0,0 f2,1; m38 66,12>91,11; m39 24>54,15 fixed; "
+      "m40 82>27 fixed; m41 83,80,85,84>37,82,12 =0,1,1,0; m42 17,1,19>33,16,18; m43 24,21,2,91>38; m44 92,37>12,79; "
+      "m45 42,76,36,37>64,23; m46 73>85 fixed; m47 80,24,83>64,5; m48 56>10,48 fixed; m49 47,70,72,13>85,11 f0,0; "
+      "m50 30>72,29 fixed; m51 1>13,29 fixed; m52 40,75>47,38,20 f1,2,1; m53 87,40,63>31; m54 75,59,85>4; "
+      "m55 72,53,66>17,9,1 f1,0,2; m56 72,50,39>32,18,13; m57 35,49,29>4,5,76 f1,0,1; m58 47>32,3 fixed; "
+      "m59 32,5,22,18>36; m60 15,1>5; m61 28,4,89,63>11; m62 4,60,14>12,45; m63 34,74,38>19,17 f0,1; m64 4,83>88,73; "
+      "m65 6,72>32,79,58 f1,2,2; m66 80,88>14,0,53; m67 65,22>60; m68 38>55,2 fixed; m69 92,43,46,17>35; "
+      "m70 66,93,64,88>23,6,41 f2,1,0; s0 75,31; s1 35,41; s2 14,23; s3 49,2; s4 63,14; s5 31,90; s6 49,74; "
+      "s7 81,54; s8 64,67; s9 88,51; s10 29,90; s11 59,82; s12 75,69; s13 20,67; net src 30>80,0; net src 43>37,64; "
+      "net src 55>68,21,81,49; net iosrc 65>29,90,38; net iosrc 14>51,12,79,45; net iosrc 15>36,28,32,52; "
+      "net iosrc 76>73,67,4,54; net iosrc 24>27,47,16,69";
+
+TEST(KvRouteSet, ASetWithoutARoutingIsRefutedOnTheStatesItsRoutingsMayHold)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(eightNetsWithoutRouting));
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(decisionOf(result), "overused") << result.message.toStdString();
+}
+
 // Whichever order its nets and their connections come in, the set is routed.
 TEST(KvRouteSet, EveryOrderOfASetRoutesIt)
 {

@@ -105,6 +105,11 @@ bool KvRouteSatSearch::buildStates()
     m_outBegin.push_back(int(m_steps.size()));
     keepStatesLeadingToPorts();
     linkStatesOfNodes();
+    return statesHoldTargets();
+}
+
+bool KvRouteSatSearch::statesHoldTargets() const
+{
     return !m_states.empty() && std::all_of(m_targets.begin(), m_targets.end(), [this](const KvRoutingNode *target) {
         return m_firstState[std::size_t(target->id)] >= 0;
     });
@@ -154,7 +159,7 @@ bool KvRouteSatSearch::mayEnter(KvRoutingNode *node)
     return allowed != 0;
 }
 
-void KvRouteSatSearch::keepStatesLeadingToPorts()
+void KvRouteSatSearch::keepStatesLeadingToPorts(const std::vector<char> *allowed)
 {
     const std::size_t count = m_states.size();
     std::vector<int> inBegin(count + 1, 0);
@@ -167,11 +172,13 @@ void KvRouteSatSearch::keepStatesLeadingToPorts()
     for (std::size_t k = 0; k < m_steps.size(); ++k)
         inSteps[std::size_t(fill[std::size_t(m_steps[k].head)]++)] = int(k);
 
-    // Backwards from the states at the ports.
+    // Backwards from the states at the ports, then, where only some states are allowed, forwards from the source:
+    // every state was reached from it, but perhaps through one no longer allowed.
+    const auto isAllowed = [allowed](std::size_t state) { return !allowed || (*allowed)[state]; };
     std::vector<char> live(count, 0);
     std::vector<int> open;
     for (std::size_t s = 0; s < count; ++s) {
-        if (m_isPort[std::size_t(m_states[s].node->id)]) {
+        if (m_isPort[std::size_t(m_states[s].node->id)] && isAllowed(s)) {
             live[s] = 1;
             open.push_back(int(s));
         }
@@ -181,11 +188,30 @@ void KvRouteSatSearch::keepStatesLeadingToPorts()
         open.pop_back();
         for (int k = inBegin[std::size_t(head)]; k < inBegin[std::size_t(head) + 1]; ++k) {
             const int tail = m_steps[std::size_t(inSteps[std::size_t(k)])].tail;
-            if (!live[std::size_t(tail)]) {
+            if (!live[std::size_t(tail)] && isAllowed(std::size_t(tail))) {
                 live[std::size_t(tail)] = 1;
                 open.push_back(tail);
             }
         }
+    }
+    if (allowed) {
+        std::vector<char> reached(count, 0);
+        if (live[0]) {
+            reached[0] = 1;
+            open.push_back(0);
+        }
+        while (!open.empty()) {
+            const int tail = open.back();
+            open.pop_back();
+            for (int k = m_outBegin[std::size_t(tail)]; k < m_outBegin[std::size_t(tail) + 1]; ++k) {
+                const int head = m_steps[std::size_t(k)].head;
+                if (live[std::size_t(head)] && !reached[std::size_t(head)]) {
+                    reached[std::size_t(head)] = 1;
+                    open.push_back(head);
+                }
+            }
+        }
+        live = std::move(reached);
     }
 
     // Renumbered in their order, so that the source stays state 0 and the steps stay grouped by tail.
@@ -228,6 +254,123 @@ void KvRouteSatSearch::keepStatesLeadingToPorts()
     fill.assign(m_inBegin.begin(), m_inBegin.end() - 1);
     for (std::size_t k = 0; k < m_steps.size(); ++k)
         m_inSteps[std::size_t(fill[std::size_t(m_steps[k].head)]++)] = int(k);
+}
+
+bool KvRouteSatSearch::dropStatesOffRoutes(const NodeSet *barred, std::uint64_t maxWords)
+{
+    bool dropped = false;
+    while (!m_states.empty() && m_narrowingWords < maxWords) {
+        findPassedNodes();
+        const std::size_t count = m_states.size();
+        std::vector<char> onRoutes(count, 1);
+        bool off = false;
+        for (std::size_t s = 0; s < count; ++s) {
+            if (isOffRoutes(s, barred)) {
+                onRoutes[s] = 0;
+                off = true;
+            }
+        }
+        m_narrowingWords += count * m_nodeWords;
+        if (!off)
+            break;
+        dropped = true;
+        keepStatesLeadingToPorts(&onRoutes);
+        m_narrowingWords += m_states.size() + m_steps.size();
+    }
+    linkStatesOfNodes();
+    return dropped;
+}
+
+bool KvRouteSatSearch::isOffRoutes(std::size_t state, const NodeSet *barred) const
+{
+    const std::size_t words = m_nodeWords;
+    const std::uint64_t *before = &m_passedBefore[state * words];
+    const std::uint64_t *after = &m_passedAfter[state * words];
+    const std::size_t node = std::size_t(m_states[state].node->id);
+    const std::uint64_t bit = std::uint64_t(1) << (node % 64);
+    if (((before[node / 64] | after[node / 64]) & bit) != 0 || (barred && ((*barred)[node / 64] & bit) != 0))
+        return true;
+    for (std::size_t w = 0; w < words; ++w) {
+        if ((before[w] & after[w]) != 0 || (barred && ((*barred)[w] & (before[w] | after[w])) != 0))
+            return true;
+    }
+    return false;
+}
+
+void KvRouteSatSearch::findPassedNodes()
+{
+    m_nodeWords = (m_nodeCount + 63) / 64;
+    const std::vector<std::uint64_t> reaching = passedThrough(true);
+    const std::vector<std::uint64_t> leaving = passedThrough(false);
+    m_passedBefore.assign(m_states.size() * m_nodeWords, 0);
+    m_passedAfter.assign(m_states.size() * m_nodeWords, 0);
+    for (std::size_t s = 0; s < m_states.size(); ++s) {
+        meetOfNeighbours(reaching, s, true, &m_passedBefore[s * m_nodeWords]);
+        meetOfNeighbours(leaving, s, false, &m_passedAfter[s * m_nodeWords]);
+    }
+}
+
+std::vector<std::uint64_t> KvRouteSatSearch::passedThrough(bool forwards)
+{
+    const std::size_t words = m_nodeWords;
+    const std::size_t count = m_states.size();
+    std::vector<std::uint64_t> sets(count * words, ~std::uint64_t(0));
+    std::vector<std::uint64_t> candidate(words);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t s = forwards ? i : count - 1 - i;
+            meetOfNeighbours(sets, s, forwards, candidate.data());
+            const std::size_t node = std::size_t(m_states[s].node->id);
+            candidate[node / 64] |= std::uint64_t(1) << (node % 64);
+            const auto at = sets.begin() + std::ptrdiff_t(s * words);
+            if (!std::equal(candidate.begin(), candidate.end(), at)) {
+                std::copy(candidate.begin(), candidate.end(), at);
+                changed = true;
+            }
+        }
+        m_narrowingWords += (count + m_steps.size()) * words;
+    }
+    return sets;
+}
+
+void KvRouteSatSearch::meetOfNeighbours(const std::vector<std::uint64_t> &sets, std::size_t state, bool before,
+                                        std::uint64_t *meet) const
+{
+    const std::size_t words = m_nodeWords;
+    const bool walkEnds = before ? state == 0 : m_isPort[std::size_t(m_states[state].node->id)] != 0;
+    std::fill(meet, meet + words, walkEnds ? 0 : ~std::uint64_t(0));
+    if (walkEnds)
+        return;
+    const int first = before ? m_inBegin[state] : m_outBegin[state];
+    const int end = before ? m_inBegin[state + 1] : m_outBegin[state + 1];
+    for (int k = first; k < end; ++k) {
+        const Step &step = m_steps[std::size_t(before ? m_inSteps[std::size_t(k)] : k)];
+        const std::uint64_t *neighbour = &sets[std::size_t(before ? step.tail : step.head) * words];
+        for (std::size_t w = 0; w < words; ++w)
+            meet[w] &= neighbour[w];
+    }
+}
+
+KvRouteSatSearch::NodeSet KvRouteSatSearch::nodesEveryRoutePasses() const
+{
+    NodeSet passed(m_nodeWords, 0);
+    const auto add = [&passed](const KvRoutingNode *node) {
+        passed[std::size_t(node->id) / 64] |= std::uint64_t(1) << (std::size_t(node->id) % 64);
+    };
+    add(m_request.source);
+    for (const KvRoutingNode *target : m_targets) {
+        // The route holds one of the target's states: what every walk to each of them passes.
+        NodeSet common(m_nodeWords, ~std::uint64_t(0));
+        for (int s = m_firstState[std::size_t(target->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
+            for (std::size_t w = 0; w < m_nodeWords; ++w)
+                common[w] &= m_passedBefore[std::size_t(s) * m_nodeWords + w];
+        }
+        for (std::size_t w = 0; w < m_nodeWords; ++w)
+            passed[w] |= common[w];
+        add(target);
+    }
+    return passed;
 }
 
 void KvRouteSatSearch::linkStatesOfNodes()

@@ -85,14 +85,43 @@ private:
     // handed out by the formula.
     KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, KvSatFormula &formula);
 
+    // A set of nodes by number, 64 to a word.
+    using NodeSet = std::vector<std::uint64_t>;
+
     // The states a walk from the source reaches and the steps between them, cut down to those from which a walk
     // reaches a port; false when the source or a target is left without a state.
     bool buildStates();
     int stateOf(KvRoutingNode *node, int direction, bool byInput);
     void addStepsFrom(int state);
     bool mayEnter(KvRoutingNode *node);
-    void keepStatesLeadingToPorts();
+    // Keeps the states, of those allowed (every state without a list), that lie on a walk from the source to a port,
+    // renumbered in their order.
+    void keepStatesLeadingToPorts(const std::vector<char> *allowed = nullptr);
     void linkStatesOfNodes();
+    // Whether the source and every target have a state.
+    bool statesHoldTargets() const;
+
+    // Narrowing to the states a route may hold, its work counted in m_narrowingWords: a route holds a node once, so a
+    // state that every walk to it reaches through a node that every walk from it on to a port passes again (or its
+    // own node) is on no route, nor, with barred, one whose every route passes a barred node. Drops those states and
+    // those then left off every walk from the source to a port, until none is left to drop or the work reaches
+    // maxWords; whether any was dropped.
+    bool dropStatesOffRoutes(const NodeSet *barred, std::uint64_t maxWords);
+    // Whether a route through the state would pass a node twice, or a barred node, by the nodes passed as found last.
+    bool isOffRoutes(std::size_t state, const NodeSet *barred) const;
+    // Per state, the nodes every walk from the source to it passes before it and those every walk from it on to a
+    // port passes after it (m_passedBefore, m_passedAfter, a set of m_nodeWords words per state).
+    void findPassedNodes();
+    // Per state, the nodes every walk from the source to it (forwards) or from it on to a port passes, its own node
+    // among them: greatest fixpoints, from full sets.
+    std::vector<std::uint64_t> passedThrough(bool forwards);
+    // Into meet, the nodes that the sets of every state before the state (the tails of its steps in) or after it
+    // (the heads of its steps out) hold; none before the source or after a port, where a route may end.
+    void meetOfNeighbours(const std::vector<std::uint64_t> &sets, std::size_t state, bool before,
+                          std::uint64_t *meet) const;
+    // The nodes every route of the connection passes: its source and targets, and the nodes every walk to a target
+    // passes, as found last.
+    NodeSet nodesEveryRoutePasses() const;
 
     // With countBranches, the formula also counts the route's branches against its ports: the count refutes at once
     // what would need one branch more, but slows the search for a route on large formulas.
@@ -165,6 +194,13 @@ private:
     std::uint32_t m_nodeStamp = 0;
     // Per owner: how many nodes of its group the path walked holds.
     std::vector<int> m_groupOnPath;
+
+    // The nodes passed before and after each state, and the work of narrowing the states so far: the words of node
+    // sets it went over.
+    std::size_t m_nodeWords = 0;
+    std::vector<std::uint64_t> m_passedBefore;
+    std::vector<std::uint64_t> m_passedAfter;
+    std::uint64_t m_narrowingWords = 0;
 
     // Per node, direction and side: the state, or -1.
     std::vector<int> m_stateKey;

@@ -12,6 +12,17 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
+namespace {
+
+// The prices of a narrowed formula's variables, in hundredths of the solver's own: nearly every state left lies on a
+// route, so a step of the search propagates over more of the formula per variable than on one the solver must first
+// prune itself (measured on sets of eight nets: about 1.4 times as long per unit priced alike).
+constexpr int kNarrowedVariableWeight = 140;
+// The words of node sets the narrowing goes over in the time of one unit of the route searches' work.
+constexpr std::uint64_t kNarrowingWordsPerUnit = 24;
+
+} // namespace
+
 KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                          KvSatFormula::Aim aim)
     : m_graph(graph)
@@ -28,18 +39,26 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
                             const Routes &guesses, KvSatFormula::Aim aim)
 {
     KvRouteSetSatSearch search(graph, nets, aim);
-    if (!search.encodeConnections(requests, guesses)) {
-        Result none;
-        none.outcome = Outcome::NoRouting;
+    Result none;
+    none.outcome = Outcome::NoRouting;
+    if (!search.buildConnections(requests))
         return none;
+    // The formulas kept to part of the graph to find a routing are not narrowed: there the narrowing moved which
+    // sets are routed, in both directions, and no model shows nothing anyway.
+    if (aim == KvSatFormula::Aim::Decide) {
+        const bool routable = search.narrowStates(maxWork);
+        none.work = search.narrowingWork();
+        if (!routable)
+            return none;
+        search.m_formula->weighVariables(kNarrowedVariableWeight);
     }
+    search.encodeConnections(guesses);
     search.encodeCapacities();
     search.encodeSelectValues();
     return search.run(maxWork);
 }
 
-bool KvRouteSetSatSearch::encodeConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests,
-                                            const Routes &guesses)
+bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests)
 {
     for (std::size_t n = 0; n < m_nets.size(); ++n) {
         // The connections in the net's own order, so that the formula is the same whichever order the net lists them.
@@ -50,14 +69,93 @@ bool KvRouteSetSatSearch::encodeConnections(const std::vector<std::vector<KvRout
             part.search.reset(new KvRouteSatSearch(m_graph, requests[n][c], *m_formula));
             if (!part.search->buildStates())
                 return false;
-            part.search->encode();
-            const auto guess = guesses.find(part.connection);
-            if (guess == guesses.end() || !part.search->suggestTree(guess->second))
-                part.search->suggestRoute();
             m_parts.push_back(std::move(part));
         }
     }
     return true;
+}
+
+bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
+{
+    // The words each connection's narrowing may go on to, from what the set's narrowing has left.
+    const auto wordsUpTo = [this, maxWork](const Part &part) {
+        const std::uint64_t left = maxWork - std::min(maxWork, narrowingWork());
+        return part.search->m_narrowingWords
+            + std::min(left, UINT64_MAX / kNarrowingWordsPerUnit) * kNarrowingWordsPerUnit;
+    };
+    // Each connection on its own, then against what the other nets must take, until nothing more is dropped. Every
+    // step drops only states that no routing holds, so the states left are the same whatever the order of the parts.
+    for (Part &part : m_parts)
+        part.search->dropStatesOffRoutes(nullptr, wordsUpTo(part));
+    for (bool dropped = true; dropped;) {
+        if (!std::all_of(m_parts.begin(), m_parts.end(),
+                         [](const Part &part) { return part.search->statesHoldTargets(); }))
+            return false;
+        // The nodes each connection passes are those of its last narrowing only if that narrowing was not cut short.
+        if (narrowingWork() >= maxWork)
+            return true;
+        const std::vector<std::vector<char>> taken = ownersEveryRoutingTakes();
+        std::vector<int> takers(m_graph.nodes().size(), 0);
+        for (const std::vector<char> &owners : taken) {
+            for (std::size_t owner = 0; owner < owners.size(); ++owner)
+                takers[owner] += owners[owner];
+        }
+        dropped = false;
+        for (Part &part : m_parts) {
+            const std::vector<std::uint64_t> barred = barredTo(part.net, taken, takers);
+            const bool anyBarred
+                = std::any_of(barred.begin(), barred.end(), [](std::uint64_t word) { return word != 0; });
+            if (anyBarred && part.search->dropStatesOffRoutes(&barred, wordsUpTo(part)))
+                dropped = true;
+        }
+    }
+    return true;
+}
+
+std::uint64_t KvRouteSetSatSearch::narrowingWork() const
+{
+    std::uint64_t words = 0;
+    for (const Part &part : m_parts)
+        words += part.search->m_narrowingWords;
+    return words / kNarrowingWordsPerUnit;
+}
+
+std::vector<std::vector<char>> KvRouteSetSatSearch::ownersEveryRoutingTakes() const
+{
+    const auto &nodes = m_graph.nodes();
+    std::vector<std::vector<char>> taken(m_nets.size(), std::vector<char>(nodes.size(), 0));
+    for (const Part &part : m_parts) {
+        const KvRouteSatSearch::NodeSet passed = part.search->nodesEveryRoutePasses();
+        for (std::size_t node = 0; node < nodes.size(); ++node) {
+            if ((passed[node / 64] >> (node % 64)) & 1)
+                taken[std::size_t(part.net)][std::size_t(nodes[node]->costOwner->id)] = 1;
+        }
+    }
+    return taken;
+}
+
+std::vector<std::uint64_t> KvRouteSetSatSearch::barredTo(int net, const std::vector<std::vector<char>> &taken,
+                                                         const std::vector<int> &takers) const
+{
+    const auto &nodes = m_graph.nodes();
+    std::vector<std::uint64_t> barred((nodes.size() + 63) / 64, 0);
+    for (std::size_t node = 0; node < nodes.size(); ++node) {
+        const std::size_t owner = std::size_t(nodes[node]->costOwner->id);
+        const int others = takers[owner] - taken[std::size_t(net)][owner];
+        if (others > 0 && others >= nodes[owner]->capacity)
+            barred[node / 64] |= std::uint64_t(1) << (node % 64);
+    }
+    return barred;
+}
+
+void KvRouteSetSatSearch::encodeConnections(const Routes &guesses)
+{
+    for (Part &part : m_parts) {
+        part.search->encode();
+        const auto guess = guesses.find(part.connection);
+        if (guess == guesses.end() || !part.search->suggestTree(guess->second))
+            part.search->suggestRoute();
+    }
 }
 
 void KvRouteSetSatSearch::encodeCapacities()
@@ -125,7 +223,8 @@ void KvRouteSetSatSearch::encodeSelectValues()
 
 KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
 {
-    m_formula->startBudget(UINT64_MAX, maxWork);
+    const std::uint64_t narrowed = narrowingWork();
+    m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, narrowed));
     Result result;
     for (;;) {
         const KvSatFormula::Answer answer = m_formula->solve();
@@ -168,7 +267,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
         result.routes = std::move(routes);
         break;
     }
-    result.work = m_formula->work();
+    result.work = narrowed + m_formula->work();
     return result;
 }
 

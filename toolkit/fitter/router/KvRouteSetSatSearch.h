@@ -24,6 +24,14 @@ class KvRoutingGraph;
 // the rules let through (cycles apart from a source, paths that enter a group again) is refused round by round as on
 // one connection, and a model is returned only once every route is legal (KvRouteCheck), no owner is overused and
 // every net takes one value per select field.
+//
+// Where the set is decided (KvSatFormula::Aim::Decide), each connection's states are first narrowed to those a
+// routing of the set may hold: a route passes a node once, so a state whose walks from the source and on to a port
+// must share a node is on none; and a cost owner that every routing gives as many other nets as its capacity is
+// barred to the net, so a state whose every route passes it is on none either. What a connection must then pass
+// grows, so this goes on until nothing more is dropped. A connection left without its source or a target shows that
+// the set has no routing, before the solver runs; otherwise the formula is about half the size, and its proofs take
+// a fraction of the work.
 class KvRouteSetSatSearch
 {
 public:
@@ -34,7 +42,7 @@ public:
         Outcome outcome = Outcome::Unknown;
         // Every connection's route, once routed.
         Routes routes;
-        // The work of the solver's calls, in the route searches' units.
+        // The work of the narrowing and of the solver's calls, in the route searches' units.
         std::uint64_t work = 0;
     };
 
@@ -68,8 +76,18 @@ private:
     KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                         KvSatFormula::Aim aim);
 
-    // Builds and encodes each connection; false when one has no state at its source or a target (no route).
-    bool encodeConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests, const Routes &guesses);
+    // Builds each connection's states; false when one has no state at its source or a target (no route).
+    bool buildConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests);
+    // Narrows the states within maxWork (a narrowing cut short is sound as far as it went); false when a connection
+    // is left without its source or a target, so that the set has no routing.
+    bool narrowStates(std::uint64_t maxWork);
+    std::uint64_t narrowingWork() const;
+    // Per net, the cost owners (by node number) that every route of one of its connections passes.
+    std::vector<std::vector<char>> ownersEveryRoutingTakes() const;
+    // The nodes the net may not pass: those of an owner that every routing gives as many other nets as its capacity.
+    std::vector<std::uint64_t> barredTo(int net, const std::vector<std::vector<char>> &taken,
+                                        const std::vector<int> &takers) const;
+    void encodeConnections(const Routes &guesses);
     void encodeCapacities();
     void encodeSelectValues();
     Result run(std::uint64_t maxWork);

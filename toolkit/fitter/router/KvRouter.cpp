@@ -715,6 +715,25 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
     return decided;
 }
 
+// The connection that names a net without a routing of its own: the first in the net's order that has no route on its
+// own, as the negotiation names a net it refuses, else the first in that order; each connection's decision takes a
+// share of maxWork.
+const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const KvRoutingNet &net, KvRouteBudget &budget,
+                                            std::size_t maxWork)
+{
+    const std::vector<std::size_t> order = KvRouter::searchOrder(graph, net);
+    if (net.size() > 1) {
+        for (const std::size_t c : order) {
+            const KvRoutingNet alone { net[c] };
+            const KvRouteSetSatSearch::Result decided
+                = decideOnFormula(graph, { &alone }, budget, KvRoutes(), maxWork / net.size());
+            if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting)
+                return net[c];
+        }
+    }
+    return net[order.front()];
+}
+
 // How a set without a routing is refused where the negotiation had no routing of every net to describe: a net that
 // has no routing on its own is named; otherwise, where every net has a routing of its own (the negotiation's, or
 // the solver's for the net alone), what those routings overuse together; otherwise the net whose search the
@@ -735,7 +754,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
         }
         KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), perNet);
         if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting)
-            return plainFailure(portName, (*net)[KvRouter::searchOrder(graph, *net).front()]);
+            return plainFailure(portName, connectionToName(graph, *net, budget, perNet));
         open = open || decided.outcome != KvRouteSetSatSearch::Outcome::Routed;
         own.merge(decided.routes);
     }

@@ -252,13 +252,14 @@ KvSatFormula::Answer KvSatFormula::solve()
     // within the round where its work reaches what is left: one round on a formula of many connections may
     // otherwise take seconds.
     const std::uint64_t variables = std::uint64_t(m_variables);
+    const std::uint64_t weighed = variables * m_variableWeight / 100;
     const std::uint64_t callCost = 1 + variables / kVariablesPerConflict;
     const std::uint64_t roundConflicts = std::max<std::uint64_t>(kConflictsPerRound, 4 * callCost);
     const bool stopWithinRound = m_budget == UINT64_MAX;
     StepCounter::Prices prices;
     prices.conflict = kWorkOfAConflict;
-    prices.learntLiteral = std::max<std::uint64_t>(1, variables * kWorkPerLearntLiteralAndThousandVariables / 1000);
-    prices.step = std::max<std::uint64_t>(1, variables * kWorkPerStepAndThousandVariables / 1000);
+    prices.learntLiteral = std::max<std::uint64_t>(1, weighed * kWorkPerLearntLiteralAndThousandVariables / 1000);
+    prices.step = std::max<std::uint64_t>(1, weighed * kWorkPerStepAndThousandVariables / 1000);
     // Where no budget of conflicts counts the call's taking up of its formula, the rules added since the last call
     // are counted by their literals, built and taken in whether the solver then runs or not.
     if (stopWithinRound)

@@ -36,6 +36,9 @@ public:
     int reserve(int count);
     int newVariable() { return reserve(1); }
     int variables() const { return m_variables; }
+    // The price of the work per variable of the formula, in hundredths of the measured one (100 unless set): a
+    // formula that keeps only what a model may hold propagates over more of itself per variable.
+    void weighVariables(int percent) { m_variableWeight = std::uint64_t(percent); }
 
     void addClause(std::initializer_list<int> literals);
     void addClause(const std::vector<int> &literals);
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<LearntClauseCounter> m_learnt;
     std::unique_ptr<StepCounter> m_stepper;
     int m_variables = 0;
+    std::uint64_t m_variableWeight = 100;
     // The literals of the clauses added, and of those whose work a call has counted.
     std::uint64_t m_literals = 0;
     std::uint64_t m_literalsCharged = 0;
