@@ -391,8 +391,9 @@ TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
         EXPECT_TRUE(complete);
         const KvRoutingResult result = chip.route();
         EXPECT_EQ(decisionOf(result), set.routable ? "routed" : "overused") << result.message.toStdString();
-        if (set.routable)
+        if (set.routable) {
             EXPECT_EQ(routingProblem(result, chip), "");
+        }
     }
 }
 
