@@ -378,6 +378,10 @@ TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
           "wires 7; m0 0,1>2 fixed; m1 2>3 fixed; m2 2>4 fixed; m3 0>5 fixed; m4 5>3 fixed; m5 1>5 fixed; "
           "m6 5>6 fixed; m7 6>4 fixed; net src 0>3; net src 1>4",
           true },
+        { "a lock reached in two directions, one through a wire the other net must pass",
+          "wires 8; s0 0,1; s1 1,3; s2 3,5; m0 0>2 fixed; m1 2>3 fixed; m2 6>2 fixed; m3 2>7 fixed; "
+          "net iosrc 0>5 lock s2; net src 6>7",
+          true },
     };
     for (const auto &set : cases) {
         SCOPED_TRACE(set.what);
@@ -385,6 +389,13 @@ TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
         const KvRouteSetSatSearch::Result decided = decideWithin(chip, 2000000000);
         EXPECT_EQ(decided.outcome,
                   set.routable ? KvRouteSetSatSearch::Outcome::Routed : KvRouteSetSatSearch::Outcome::NoRouting);
+        // The narrowing alone refutes the set, within far less work than the solver needs for it; and cut short at
+        // any point, it refutes nothing that has a routing.
+        if (!set.routable) {
+            EXPECT_EQ(decideWithin(chip, 100).outcome, KvRouteSetSatSearch::Outcome::NoRouting);
+        }
+        for (std::uint64_t bound = 1; set.routable && bound <= 200; bound += 3)
+            EXPECT_NE(decideWithin(chip, bound).outcome, KvRouteSetSatSearch::Outcome::NoRouting) << bound;
         const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
         bool complete = true;
         EXPECT_EQ(reference.routableTogether(chip.nets, complete), set.routable);

@@ -37,6 +37,7 @@ KvRouteSatSearch::KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSea
     , m_request(request)
     , m_targets(request.required)
     , m_nodeCount(graph.nodes().size())
+    , m_nodeWords((m_nodeCount + 63) / 64)
     , m_formula(formula)
 {
     m_targets.insert(m_targets.end(), request.ports.begin(), request.ports.end());
@@ -275,6 +276,8 @@ bool KvRouteSatSearch::dropStatesOffRoutes(const NodeSet *barred, std::uint64_t 
             break;
         dropped = true;
         keepStatesLeadingToPorts(&onRoutes);
+        // Renumbered: the nodes passed are found again, or none are known.
+        releasePassedNodes();
         m_narrowingWords += m_states.size() + m_steps.size();
     }
     linkStatesOfNodes();
@@ -299,7 +302,6 @@ bool KvRouteSatSearch::isOffRoutes(std::size_t state, const NodeSet *barred) con
 
 void KvRouteSatSearch::findPassedNodes()
 {
-    m_nodeWords = (m_nodeCount + 63) / 64;
     const std::vector<std::uint64_t> reaching = passedThrough(true);
     const std::vector<std::uint64_t> leaving = passedThrough(false);
     m_passedBefore.assign(m_states.size() * m_nodeWords, 0);
@@ -360,6 +362,9 @@ KvRouteSatSearch::NodeSet KvRouteSatSearch::nodesEveryRoutePasses() const
     };
     add(m_request.source);
     for (const KvRoutingNode *target : m_targets) {
+        add(target);
+        if (m_passedBefore.empty())
+            continue;
         // The route holds one of the target's states: what every walk to each of them passes.
         NodeSet common(m_nodeWords, ~std::uint64_t(0));
         for (int s = m_firstState[std::size_t(target->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
@@ -368,9 +373,14 @@ KvRouteSatSearch::NodeSet KvRouteSatSearch::nodesEveryRoutePasses() const
         }
         for (std::size_t w = 0; w < m_nodeWords; ++w)
             passed[w] |= common[w];
-        add(target);
     }
     return passed;
+}
+
+void KvRouteSatSearch::releasePassedNodes()
+{
+    std::vector<std::uint64_t>().swap(m_passedBefore);
+    std::vector<std::uint64_t>().swap(m_passedAfter);
 }
 
 void KvRouteSatSearch::linkStatesOfNodes()

@@ -120,8 +120,10 @@ private:
     void meetOfNeighbours(const std::vector<std::uint64_t> &sets, std::size_t state, bool before,
                           std::uint64_t *meet) const;
     // The nodes every route of the connection passes: its source and targets, and the nodes every walk to a target
-    // passes, as found last.
+    // passes, where they are known for the states as they are.
     NodeSet nodesEveryRoutePasses() const;
+    // Forgets the nodes passed, a set per state: once the states are renumbered, and once the narrowing is done.
+    void releasePassedNodes();
 
     // With countBranches, the formula also counts the route's branches against its ports: the count refutes at once
     // what would need one branch more, but slows the search for a route on large formulas.
@@ -195,8 +197,8 @@ private:
     // Per owner: how many nodes of its group the path walked holds.
     std::vector<int> m_groupOnPath;
 
-    // The nodes passed before and after each state, and the work of narrowing the states so far: the words of node
-    // sets it went over.
+    // The nodes passed before and after each state (none while unknown), and the work of narrowing the states so
+    // far: the words of node sets it went over.
     std::size_t m_nodeWords = 0;
     std::vector<std::uint64_t> m_passedBefore;
     std::vector<std::uint64_t> m_passedAfter;

@@ -47,6 +47,8 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
     // sets are routed, in both directions, and no model shows nothing anyway.
     if (aim == KvSatFormula::Aim::Decide) {
         const bool routable = search.narrowStates(maxWork);
+        for (Part &part : search.m_parts)
+            part.search->releasePassedNodes();
         none.work = search.narrowingWork();
         if (!routable)
             return none;
@@ -80,8 +82,8 @@ bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
     // The words each connection's narrowing may go on to, from what the set's narrowing has left.
     const auto wordsUpTo = [this, maxWork](const Part &part) {
         const std::uint64_t left = maxWork - std::min(maxWork, narrowingWork());
-        return part.search->m_narrowingWords
-            + std::min(left, UINT64_MAX / kNarrowingWordsPerUnit) * kNarrowingWordsPerUnit;
+        const std::uint64_t done = part.search->m_narrowingWords;
+        return done + std::min(left, (UINT64_MAX - done) / kNarrowingWordsPerUnit) * kNarrowingWordsPerUnit;
     };
     // Each connection on its own, then against what the other nets must take, until nothing more is dropped. Every
     // step drops only states that no routing holds, so the states left are the same whatever the order of the parts.
@@ -91,7 +93,7 @@ bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
         if (!std::all_of(m_parts.begin(), m_parts.end(),
                          [](const Part &part) { return part.search->statesHoldTargets(); }))
             return false;
-        // The nodes each connection passes are those of its last narrowing only if that narrowing was not cut short.
+        // Out of work: what is dropped so far stays dropped, as every drop holds on its own.
         if (narrowingWork() >= maxWork)
             return true;
         const std::vector<std::vector<char>> taken = ownersEveryRoutingTakes();
