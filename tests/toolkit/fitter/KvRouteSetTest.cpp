@@ -408,7 +408,7 @@ TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
     }
 }
 
-// Eight nets of two to four targets on 72 muxes that have no routing together: older commits ended them overused in
+// Eight nets of two to four targets on 71 muxes that have no routing together: older commits ended them overused in
 // under a second, where the formula of the whole set, with every state a walk reaches, needed more than a run leaves it
 // after the negotiation.
 const char *const eightNetsWithoutRouting

@@ -37,7 +37,7 @@ KvRouteSatSearch::KvRouteSatSearch(const KvRoutingGraph &graph, const KvRouteSea
     , m_request(request)
     , m_targets(request.required)
     , m_nodeCount(graph.nodes().size())
-    , m_nodeWords((m_nodeCount + 63) / 64)
+    , m_nodeWords(wordsForNodes(m_nodeCount))
     , m_formula(formula)
 {
     m_targets.insert(m_targets.end(), request.ports.begin(), request.ports.end());
@@ -160,6 +160,25 @@ bool KvRouteSatSearch::mayEnter(KvRoutingNode *node)
     return allowed != 0;
 }
 
+template<typename MayTake> std::vector<char> KvRouteSatSearch::reachedFromSource(MayTake mayTake) const
+{
+    std::vector<char> reached(m_states.size(), 0);
+    reached[0] = 1;
+    std::vector<int> open { 0 };
+    while (!open.empty()) {
+        const int tail = open.back();
+        open.pop_back();
+        for (int k = m_outBegin[std::size_t(tail)]; k < m_outBegin[std::size_t(tail) + 1]; ++k) {
+            const int head = m_steps[std::size_t(k)].head;
+            if (mayTake(k) && !reached[std::size_t(head)]) {
+                reached[std::size_t(head)] = 1;
+                open.push_back(head);
+            }
+        }
+    }
+    return reached;
+}
+
 void KvRouteSatSearch::keepStatesLeadingToPorts(const std::vector<char> *allowed)
 {
     const std::size_t count = m_states.size();
@@ -196,23 +215,9 @@ void KvRouteSatSearch::keepStatesLeadingToPorts(const std::vector<char> *allowed
         }
     }
     if (allowed) {
-        std::vector<char> reached(count, 0);
-        if (live[0]) {
-            reached[0] = 1;
-            open.push_back(0);
-        }
-        while (!open.empty()) {
-            const int tail = open.back();
-            open.pop_back();
-            for (int k = m_outBegin[std::size_t(tail)]; k < m_outBegin[std::size_t(tail) + 1]; ++k) {
-                const int head = m_steps[std::size_t(k)].head;
-                if (live[std::size_t(head)] && !reached[std::size_t(head)]) {
-                    reached[std::size_t(head)] = 1;
-                    open.push_back(head);
-                }
-            }
-        }
-        live = std::move(reached);
+        live = live[0] ? reachedFromSource(
+                   [&live, this](int step) { return live[std::size_t(m_steps[std::size_t(step)].head)] != 0; })
+                       : std::vector<char>(count, 0);
     }
 
     // Renumbered in their order, so that the source stays state 0 and the steps stay grouped by tail.
@@ -290,8 +295,7 @@ bool KvRouteSatSearch::isOffRoutes(std::size_t state, const NodeSet *barred) con
     const std::uint64_t *before = &m_passedBefore[state * words];
     const std::uint64_t *after = &m_passedAfter[state * words];
     const std::size_t node = std::size_t(m_states[state].node->id);
-    const std::uint64_t bit = std::uint64_t(1) << (node % 64);
-    if (((before[node / 64] | after[node / 64]) & bit) != 0 || (barred && ((*barred)[node / 64] & bit) != 0))
+    if (holdsNode(before, node) || holdsNode(after, node) || (barred && holdsNode(barred->data(), node)))
         return true;
     for (std::size_t w = 0; w < words; ++w) {
         if ((before[w] & after[w]) != 0 || (barred && ((*barred)[w] & (before[w] | after[w])) != 0))
@@ -324,7 +328,7 @@ std::vector<std::uint64_t> KvRouteSatSearch::passedThrough(bool forwards)
             const std::size_t s = forwards ? i : count - 1 - i;
             meetOfNeighbours(sets, s, forwards, candidate.data());
             const std::size_t node = std::size_t(m_states[s].node->id);
-            candidate[node / 64] |= std::uint64_t(1) << (node % 64);
+            addNode(candidate.data(), node);
             const auto at = sets.begin() + std::ptrdiff_t(s * words);
             if (!std::equal(candidate.begin(), candidate.end(), at)) {
                 std::copy(candidate.begin(), candidate.end(), at);
@@ -357,12 +361,9 @@ void KvRouteSatSearch::meetOfNeighbours(const std::vector<std::uint64_t> &sets, 
 KvRouteSatSearch::NodeSet KvRouteSatSearch::nodesEveryRoutePasses() const
 {
     NodeSet passed(m_nodeWords, 0);
-    const auto add = [&passed](const KvRoutingNode *node) {
-        passed[std::size_t(node->id) / 64] |= std::uint64_t(1) << (std::size_t(node->id) % 64);
-    };
-    add(m_request.source);
+    addNode(passed.data(), std::size_t(m_request.source->id));
     for (const KvRoutingNode *target : m_targets) {
-        add(target);
+        addNode(passed.data(), std::size_t(target->id));
         if (m_passedBefore.empty())
             continue;
         // The route holds one of the target's states: what every walk to each of them passes.
@@ -711,20 +712,7 @@ void KvRouteSatSearch::readModel()
 
 bool KvRouteSatSearch::reachTargets()
 {
-    m_reached.assign(m_states.size(), 0);
-    m_reached[0] = 1;
-    std::vector<int> open { 0 };
-    while (!open.empty()) {
-        const int tail = open.back();
-        open.pop_back();
-        for (int k = m_outBegin[std::size_t(tail)]; k < m_outBegin[std::size_t(tail) + 1]; ++k) {
-            const int head = m_steps[std::size_t(k)].head;
-            if (m_taken[std::size_t(k)] && !m_reached[std::size_t(head)]) {
-                m_reached[std::size_t(head)] = 1;
-                open.push_back(head);
-            }
-        }
-    }
+    m_reached = reachedFromSource([this](int step) { return m_taken[std::size_t(step)] != 0; });
     return std::all_of(m_targets.begin(), m_targets.end(), [this](const KvRoutingNode *target) {
         for (int s = m_firstState[std::size_t(target->id)]; s >= 0; s = m_states[std::size_t(s)].nextOfNode) {
             if (m_reached[std::size_t(s)])

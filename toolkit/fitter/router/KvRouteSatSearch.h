@@ -87,6 +87,16 @@ private:
 
     // A set of nodes by number, 64 to a word.
     using NodeSet = std::vector<std::uint64_t>;
+    static constexpr std::size_t kNodesPerWord = 64;
+    static std::size_t wordsForNodes(std::size_t nodes) { return (nodes + kNodesPerWord - 1) / kNodesPerWord; }
+    static bool holdsNode(const std::uint64_t *set, std::size_t node)
+    {
+        return (set[node / kNodesPerWord] >> (node % kNodesPerWord)) & 1;
+    }
+    static void addNode(std::uint64_t *set, std::size_t node)
+    {
+        set[node / kNodesPerWord] |= std::uint64_t(1) << (node % kNodesPerWord);
+    }
 
     // The states a walk from the source reaches and the steps between them, cut down to those from which a walk
     // reaches a port; false when the source or a target is left without a state.
@@ -97,6 +107,8 @@ private:
     // Keeps the states, of those allowed (every state without a list), that lie on a walk from the source to a port,
     // renumbered in their order.
     void keepStatesLeadingToPorts(const std::vector<char> *allowed = nullptr);
+    // The states a walk from the source reaches over the steps mayTake lets it take (a step by number).
+    template<typename MayTake> std::vector<char> reachedFromSource(MayTake mayTake) const;
     void linkStatesOfNodes();
     // Whether the source and every target have a state.
     bool statesHoldTargets() const;

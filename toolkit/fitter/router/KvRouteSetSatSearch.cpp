@@ -49,9 +49,10 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
         const bool routable = search.narrowStates(maxWork);
         for (Part &part : search.m_parts)
             part.search->releasePassedNodes();
-        none.work = search.narrowingWork();
-        if (!routable)
+        if (!routable) {
+            none.work = search.narrowingWork();
             return none;
+        }
         search.m_formula->weighVariables(kNarrowedVariableWeight);
     }
     search.encodeConnections(guesses);
@@ -129,7 +130,7 @@ std::vector<std::vector<char>> KvRouteSetSatSearch::ownersEveryRoutingTakes() co
     for (const Part &part : m_parts) {
         const KvRouteSatSearch::NodeSet passed = part.search->nodesEveryRoutePasses();
         for (std::size_t node = 0; node < nodes.size(); ++node) {
-            if ((passed[node / 64] >> (node % 64)) & 1)
+            if (KvRouteSatSearch::holdsNode(passed.data(), node))
                 taken[std::size_t(part.net)][std::size_t(nodes[node]->costOwner->id)] = 1;
         }
     }
@@ -140,12 +141,12 @@ std::vector<std::uint64_t> KvRouteSetSatSearch::barredTo(int net, const std::vec
                                                          const std::vector<int> &takers) const
 {
     const auto &nodes = m_graph.nodes();
-    std::vector<std::uint64_t> barred((nodes.size() + 63) / 64, 0);
+    std::vector<std::uint64_t> barred(KvRouteSatSearch::wordsForNodes(nodes.size()), 0);
     for (std::size_t node = 0; node < nodes.size(); ++node) {
         const std::size_t owner = std::size_t(nodes[node]->costOwner->id);
         const int others = takers[owner] - taken[std::size_t(net)][owner];
         if (others > 0 && others >= nodes[owner]->capacity)
-            barred[node / 64] |= std::uint64_t(1) << (node % 64);
+            KvRouteSatSearch::addNode(barred.data(), node);
     }
     return barred;
 }
