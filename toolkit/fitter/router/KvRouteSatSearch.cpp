@@ -104,6 +104,7 @@ bool KvRouteSatSearch::buildStates()
         addStepsFrom(s);
     }
     m_outBegin.push_back(int(m_steps.size()));
+    indexStepsIn();
     keepStatesLeadingToPorts();
     linkStatesOfNodes();
     return statesHoldTargets();
@@ -182,16 +183,6 @@ template<typename MayTake> std::vector<char> KvRouteSatSearch::reachedFromSource
 void KvRouteSatSearch::keepStatesLeadingToPorts(const std::vector<char> *allowed)
 {
     const std::size_t count = m_states.size();
-    std::vector<int> inBegin(count + 1, 0);
-    for (const Step &step : m_steps)
-        ++inBegin[std::size_t(step.head) + 1];
-    for (std::size_t s = 0; s < count; ++s)
-        inBegin[s + 1] += inBegin[s];
-    std::vector<int> inSteps(m_steps.size());
-    std::vector<int> fill(inBegin.begin(), inBegin.end() - 1);
-    for (std::size_t k = 0; k < m_steps.size(); ++k)
-        inSteps[std::size_t(fill[std::size_t(m_steps[k].head)]++)] = int(k);
-
     // Backwards from the states at the ports, then, where only some states are allowed, forwards from the source:
     // every state was reached from it, but perhaps through one no longer allowed.
     const auto isAllowed = [allowed](std::size_t state) { return !allowed || (*allowed)[state]; };
@@ -206,8 +197,8 @@ void KvRouteSatSearch::keepStatesLeadingToPorts(const std::vector<char> *allowed
     while (!open.empty()) {
         const int head = open.back();
         open.pop_back();
-        for (int k = inBegin[std::size_t(head)]; k < inBegin[std::size_t(head) + 1]; ++k) {
-            const int tail = m_steps[std::size_t(inSteps[std::size_t(k)])].tail;
+        for (int k = m_inBegin[std::size_t(head)]; k < m_inBegin[std::size_t(head) + 1]; ++k) {
+            const int tail = m_steps[std::size_t(m_inSteps[std::size_t(k)])].tail;
             if (!live[std::size_t(tail)] && isAllowed(std::size_t(tail))) {
                 live[std::size_t(tail)] = 1;
                 open.push_back(tail);
@@ -232,6 +223,8 @@ void KvRouteSatSearch::keepStatesLeadingToPorts(const std::vector<char> *allowed
     if (states.empty() || renumbered[0] != 0) {
         m_states.clear();
         m_steps.clear();
+        m_outBegin.assign(1, 0);
+        indexStepsIn();
         return;
     }
     std::vector<Step> steps;
@@ -250,14 +243,18 @@ void KvRouteSatSearch::keepStatesLeadingToPorts(const std::vector<char> *allowed
     m_states = std::move(states);
     m_steps = std::move(steps);
     m_outBegin = std::move(outBegin);
+    indexStepsIn();
+}
 
+void KvRouteSatSearch::indexStepsIn()
+{
     m_inBegin.assign(m_states.size() + 1, 0);
     for (const Step &step : m_steps)
         ++m_inBegin[std::size_t(step.head) + 1];
     for (std::size_t s = 0; s < m_states.size(); ++s)
         m_inBegin[s + 1] += m_inBegin[s];
     m_inSteps.assign(m_steps.size(), 0);
-    fill.assign(m_inBegin.begin(), m_inBegin.end() - 1);
+    std::vector<int> fill(m_inBegin.begin(), m_inBegin.end() - 1);
     for (std::size_t k = 0; k < m_steps.size(); ++k)
         m_inSteps[std::size_t(fill[std::size_t(m_steps[k].head)]++)] = int(k);
 }

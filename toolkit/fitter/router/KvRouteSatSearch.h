@@ -107,6 +107,8 @@ private:
     // Keeps the states, of those allowed (every state without a list), that lie on a walk from the source to a port,
     // renumbered in their order.
     void keepStatesLeadingToPorts(const std::vector<char> *allowed = nullptr);
+    // Groups the steps by head, into m_inBegin and m_inSteps, for the states and steps as they are.
+    void indexStepsIn();
     // The states a walk from the source reaches over the steps mayTake lets it take (a step by number).
     template<typename MayTake> std::vector<char> reachedFromSource(MayTake mayTake) const;
     void linkStatesOfNodes();
