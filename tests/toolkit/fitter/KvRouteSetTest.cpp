@@ -35,7 +35,7 @@ std::string decisionOf(const KvRoutingResult &result)
 }
 
 // Why the routes of a routed set are not a routing: a connection without a route, a route the route check refuses or
-// that ends off its ports, a net that asks a select field for two values, or a cost owner serving more nets than its
+// that ends off its ports, routes that ask a select field for two values, or a cost owner serving more nets than its
 // capacity; empty when they are one.
 std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
 {
@@ -52,9 +52,12 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
                 || !KvRouteCheck::branchesEndAt(route->second, request.ports))
                 return "the route check refuses a route";
         }
-        if (KvMuxSelectCheck::findClash(net, result.routes).mux)
-            return "a net asks a select field for two values";
     }
+    std::vector<const KvRoutingNet *> nets;
+    for (const KvRoutingNet &net : chip.nets)
+        nets.push_back(&net);
+    if (!KvMuxSelectCheck::findSetClashes(nets, result.routes).empty())
+        return "a select field is asked for two values";
     return chip.overusedOwner(result);
 }
 
@@ -66,6 +69,21 @@ void expectRoutedLegally(const KvRouteShape &shape)
     const KvRoutingResult result = chip.route();
     EXPECT_EQ(result.message, QStringLiteral("Success!"));
     EXPECT_EQ(routingProblem(result, chip), "");
+}
+
+// The complete reference finds a routing of the small chip's nets exactly where it is said to have one, and the router
+// routes the nets legally there and refuses them for their overuse elsewhere.
+void expectReferenceAndRouterSay(const KvRouteFamilyChip &chip, bool routable)
+{
+    const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
+    bool complete = true;
+    EXPECT_EQ(reference.routableTogether(chip.nets, complete), routable);
+    EXPECT_TRUE(complete);
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(decisionOf(result), routable ? "routed" : "overused") << result.message.toStdString();
+    if (routable) {
+        EXPECT_EQ(routingProblem(result, chip), "");
+    }
 }
 
 // The set's formula decided with far more work than the router's bound, as the yardstick of the set families.
@@ -396,15 +414,53 @@ TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
         }
         for (std::uint64_t bound = 1; set.routable && bound <= 200; bound += 3)
             EXPECT_NE(decideWithin(chip, bound).outcome, KvRouteSetSatSearch::Outcome::NoRouting) << bound;
-        const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
-        bool complete = true;
-        EXPECT_EQ(reference.routableTogether(chip.nets, complete), set.routable);
-        EXPECT_TRUE(complete);
-        const KvRoutingResult result = chip.route();
-        EXPECT_EQ(decisionOf(result), set.routable ? "routed" : "overused") << result.message.toStdString();
-        if (set.routable) {
-            EXPECT_EQ(routingProblem(result, chip), "");
-        }
+        expectReferenceAndRouterSay(chip, set.routable);
+    }
+}
+
+// A mux of capacity 2 or 3 lets as many nets pass, but a select field holds one value whichever nets cross it: nets
+// through outputs of one field share an input (or inputs of one value), and nets through fields apart take inputs of
+// their own. Where every net must pass the mux, what the others take bars it before the solver runs; where each has a
+// way around, the formula counts the nets on the mux. The set's formula, the complete reference and the router agree
+// on each set.
+TEST(KvRouteSet, ASelectFieldHoldsOneValueWhicheverNetsCrossItsMux)
+{
+    const struct
+    {
+        const char *what;
+        const char *shape;
+        bool routable;
+    } cases[] = {
+        { "capacity 1: one net at a time", "wires 4; m0 0,1>2,3 f0,1; net src 0>2; net src 1>3", false },
+        { "capacity 2, one field for two inputs", "wires 4; m0 0,1>2,3 f0,0 c2; net src 0>2; net src 1>3", false },
+        { "capacity 2, fields apart", "wires 4; m0 0,1>2,3 f0,1 c2; net src 0>2; net src 1>3", true },
+        { "capacity 2, one field for two inputs of one value",
+          "wires 4; m0 0,1>2,3 =0,0 f0,0 c2; net src 0>2; net src 1>3", true },
+        { "capacity 2, one field, a way around it for one net",
+          "wires 4; m0 0,1>2,3 f0,0 c2; m1 1>3 fixed; net src 0>2; net src 1>3", true },
+        { "capacity 2, three nets", "wires 6; m0 0,1,2>3,4,5 f0,1,2 c2; net src 0>3; net src 1>4; net src 2>5",
+          false },
+        { "capacity 3, fields apart", "wires 6; m0 0,1,2>3,4,5 f0,1,2 c3; net src 0>3; net src 1>4; net src 2>5",
+          true },
+        { "capacity 3, two nets on one field",
+          "wires 6; m0 0,1,2>3,4,5 f0,1,1 c3; net src 0>3; net src 1>4; net src 2>5", false },
+        { "capacity 2, three nets, each with a way around through one wire",
+          "wires 9; m0 0,1,2>4,5,6 f0,1,2 c2; m1 0,1,2>8 fixed; m2 8>4 fixed; m3 8>5 fixed; m4 8>6 fixed; "
+          "net src 0>4; net src 1>5; net src 2>6",
+          true },
+        { "capacity 2, four nets, each with a way around through one wire",
+          "wires 9; m0 0,1,2,3>4,5,6,7 f0,1,2,3 c2; m1 0,1,2,3>8 fixed; m2 8>4 fixed; m3 8>5 fixed; m4 8>6 fixed; "
+          "m5 8>7 fixed; net src 0>4; net src 1>5; net src 2>6; net src 3>7",
+          false },
+        { "capacity 2, each net on both fields, which its connections share",
+          "wires 8; m0 0,1,2,3>4,5,6,7 f0,1,0,1 c2; net src 0>4 src 0>5; net src 1>6 src 1>7", false },
+    };
+    for (const auto &set : cases) {
+        SCOPED_TRACE(set.what);
+        const KvRouteFamilyChip chip(KvRouteShape::fromText(set.shape));
+        EXPECT_EQ(decideAmply(chip),
+                  set.routable ? KvRouteSetSatSearch::Outcome::Routed : KvRouteSetSatSearch::Outcome::NoRouting);
+        expectReferenceAndRouterSay(chip, set.routable);
     }
 }
 

@@ -182,6 +182,36 @@ KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, con
     return Clash();
 }
 
+std::vector<KvMuxSelectCheck::SetClash>
+KvMuxSelectCheck::findSetClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    // Per select field, by node numbers so that the clashes come in the same order in every run: the nets that take
+    // each of its values.
+    std::map<std::pair<int, int>, std::map<int, std::set<const KvRoutingNet *>>> fields;
+    std::map<int, const KvRoutingNode *> muxes;
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            const auto route = routes.find(&connection);
+            if (route == routes.end())
+                continue;
+            for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second)) {
+                fields[{ choice.mux->id, choice.field ? choice.field->id : -1 }][choice.value->id].insert(net);
+                muxes[choice.mux->id] = choice.mux;
+            }
+        }
+    }
+    std::vector<SetClash> clashes;
+    for (const auto &[key, netsByValue] : fields) {
+        if (netsByValue.size() < 2)
+            continue;
+        if (clashes.empty() || clashes.back().mux->id != key.first)
+            clashes.push_back({ muxes.at(key.first), {} });
+        for (const auto &[value, takers] : netsByValue)
+            clashes.back().nets.insert(takers.begin(), takers.end());
+    }
+    return clashes;
+}
+
 QString KvMuxSelectCheck::describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net,
                                           const KvRoutes &routes, const std::vector<const KvRoutingNode *> &disputed,
                                           const KvPortNameFunction &portName, std::size_t maxWorkUnits,

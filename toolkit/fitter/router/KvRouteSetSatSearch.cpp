@@ -191,36 +191,54 @@ void KvRouteSetSatSearch::encodeCapacities()
 
 void KvRouteSetSatSearch::encodeSelectValues()
 {
-    // Per net and select field (mux and field): the connections crossing it, and a variable per value taken. Keyed
-    // by node numbers, never addresses, so that the clauses come in the same order in every run.
+    // Per select field (mux and field): the crossings that take it, with the steps into and out of the mux and the
+    // value, and the nets and connections crossing it. Keyed by node numbers, never addresses, so that the clauses
+    // come in the same order in every run.
+    struct Crossing
+    {
+        const Part *part;
+        int into;
+        int out;
+        int value;
+    };
     struct Field
     {
+        const KvRoutingNode *owner = nullptr;
+        std::vector<Crossing> crossings;
+        std::set<int> nets;
         std::set<const KvRoutingConnection *> connections;
-        std::map<int, int> values;
+        std::set<int> values;
     };
-    std::map<int, std::map<std::pair<int, int>, Field>> fieldsByNet;
+    std::map<std::pair<int, int>, Field> fields;
     for (const Part &part : m_parts) {
-        if (m_nets[std::size_t(part.net)]->size() < 2)
-            continue;
-        auto &fields = fieldsByNet[part.net];
         part.search->forEachCrossing([&](int into, int out, const KvMuxSelection::Choice &choice) {
             Field &field = fields[{ choice.mux->id, choice.field ? choice.field->id : -1 }];
+            field.owner = choice.mux->costOwner;
+            field.crossings.push_back({ &part, into, out, choice.value->id });
+            field.nets.insert(part.net);
             field.connections.insert(part.connection);
-            int &value = field.values[choice.value->id];
-            if (value == 0)
-                value = m_formula->newVariable();
-            m_formula->addClause({ -part.search->stepLiteral(into), -part.search->stepLiteral(out), value });
+            field.values.insert(choice.value->id);
         });
     }
-    for (const auto &[net, fields] : fieldsByNet) {
-        for (const auto &[key, field] : fields) {
-            if (field.connections.size() < 2 || field.values.size() < 2)
-                continue;
-            std::vector<int> values;
-            for (const auto &[input, variable] : field.values)
-                values.push_back(variable);
-            m_formula->atMostOne(values);
+    // A field holds one value. Only two routes can take two values of it: two connections of one net, or of two
+    // nets where the mux's owner lets more than one pass (elsewhere its capacity keeps the second net off).
+    for (const auto &[key, field] : fields) {
+        const bool sharedInANet = field.connections.size() > field.nets.size();
+        const bool sharedByNets = field.nets.size() > 1 && field.owner->capacity > 1;
+        if (field.values.size() < 2 || !(sharedInANet || sharedByNets))
+            continue;
+        std::map<int, int> variables;
+        for (const Crossing &crossing : field.crossings) {
+            int &value = variables[crossing.value];
+            if (value == 0)
+                value = m_formula->newVariable();
+            m_formula->addClause({ -crossing.part->search->stepLiteral(crossing.into),
+                                   -crossing.part->search->stepLiteral(crossing.out), value });
         }
+        std::vector<int> values;
+        for (const auto &[input, variable] : variables)
+            values.push_back(variable);
+        m_formula->atMostOne(values);
     }
 }
 
@@ -278,10 +296,10 @@ std::unordered_set<const KvRoutingNet *>
 KvRouteSetSatSearch::clashingNets(const std::vector<const KvRoutingNet *> &nets, const Routes &routes)
 {
     std::unordered_set<const KvRoutingNet *> clashing;
+    for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
+        clashing.insert(clash.nets.begin(), clash.nets.end());
     std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>> usersOf;
     for (const KvRoutingNet *net : nets) {
-        if (KvMuxSelectCheck::findClash(*net, routes).mux)
-            clashing.insert(net);
         for (const KvRoutingConnection &connection : *net) {
             for (const auto &entry : routes.at(&connection).children)
                 usersOf[entry.first->costOwner].insert(net);

@@ -195,6 +195,20 @@ std::vector<const KvRoutingNet *> placeOrder(const KvRoutingGraph &graph, const 
     return ordered;
 }
 
+// Marks the owners of the muxes whose select fields the routes of the nets take with two values, and clears the mark
+// of every other owner the routes use: congested, as owners beyond their capacity are.
+void markSelectClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    for (const auto &[connection, tree] : routes) {
+        for (const auto &entry : tree.children) {
+            if (entry.first->costOwner->selectClash)
+                entry.first->costOwner->setSelectClash(false);
+        }
+    }
+    for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
+        clash.mux->costOwner->setSelectClash(true);
+}
+
 // Whether every connection of the nets has a route in the table.
 bool everyConnectionRouted(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
 {
@@ -763,6 +777,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
             for (const KvRoutingConnection &connection : *net)
                 KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
         }
+        markSelectClashes(nets, own);
         const bool overused = std::any_of(own.begin(), own.end(),
                                           [](const auto &route) { return KvRouter::routeIsCongested(route.second); });
         const QString overuse = KvRouter::describeOveruse(portName, own);
@@ -830,6 +845,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         if (!cutShort.isEmpty())
             break;
         noteRouteNodes(result.routes, roundNodes);
+        markSelectClashes(ordered, result.routes);
         if (!updateHistoryCosts(result.routes)) {
             graph.resetNodes();
             result.message = KvError::success().message();
@@ -933,7 +949,7 @@ void KvRouter::updateRouteUsage(const KvRoutingTree &tree, const KvRoutingNet &n
 bool KvRouter::routeIsCongested(const KvRoutingTree &tree)
 {
     return std::any_of(tree.children.begin(), tree.children.end(),
-                       [](const auto &entry) { return entry.first->costOwner->overused(); });
+                       [](const auto &entry) { return entry.first->costOwner->congested(); });
 }
 
 bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
@@ -941,7 +957,7 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
     std::unordered_set<KvRoutingNode *> overused;
     for (const auto &route : routes) {
         for (const auto &entry : route.second.children) {
-            if (entry.first->costOwner->overused())
+            if (entry.first->costOwner->congested())
                 overused.insert(entry.first->costOwner);
         }
     }
@@ -1003,7 +1019,7 @@ QString KvRouter::describeOveruse(const KvPortNameFunction &portName, const KvRo
         bool marked = false;
         for (const auto &entry : tree.children) {
             const KvRoutingNode *owner = entry.first->costOwner;
-            if (!owner->overused())
+            if (!owner->congested())
                 continue;
             marked = true;
             if (owner->resource)
