@@ -495,6 +495,27 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefutedOnTheStatesItsRoutingsMayHold)
     EXPECT_EQ(decisionOf(result), "overused") << result.message.toStdString();
 }
 
+// Two nets on a mesh of 40 small muxes, rich in cycles, that have no routing together: models of the set's formula
+// hold cycles of states apart from the sources one after another, and each cut by the steps that enter it shuts it out
+// of every later model.
+const char *const meshWithoutRouting
+    = "wires 40; m0 1,5>0 f0; m1 2,0>1,6 f0,1; m2 7,1>2 f0; m3 2,4,8>3 f0; m4 9,3>4 f0; m5 6,0>5,10 f0,1; "
+      "m6 5,7>6 f0; m7 8,12>7 f0; m8 7,3,9,13>8 f0; m9 8,4>9,14 f0,1; m10 5,15>10 f0; m11 10,6>11,12 f0,1; "
+      "m12 13,7>12 f0; m13 14,8,18,12>13 f0; m14 9,13,19>14 f0; m15 10,16,20>15 f0; m16 21,17,11,15>16 f0; "
+      "m17 22,16,18>17 f0; m18 13,17,19>18 f0; m19 24,14,18>19 f0; m20 25,21,15>20 f0; m21 20>21 fixed; "
+      "m22 27,17,23,21>22 f0; m23 22,18,28>23 f0; m24 23,29>24 f0; m25 30,26>25 f0; m26 21,25>26 f0; "
+      "m27 22,32,26>27 f0; m28 33,29,23,27>28 f0; m29 24,34>29,28 f0,1; m30 31,25>30,35 f0,1; "
+      "m31 36,32,30>31 f0; m32 33,31,37,27>32 f0; m33 28,32,38,34>33 f0; m34 39,33,29>34 f0; m35 30,36>35 f0; "
+      "m36 37,35,31>36 f0; m37 38,36>37 f0; m38 37,33>38 f0; m39 38>39 fixed; s0 10,11; s1 36,37; s2 0,1; "
+      "net iosrc 15>2,4,33 lock m5 lock m15; net src 34>3";
+
+TEST(KvRouteSet, ACycleRichSetIsRefutedByCuttingTheCyclesItsModelsHold)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(meshWithoutRouting));
+    EXPECT_EQ(decideWithin(chip, 1000000).outcome, KvRouteSetSatSearch::Outcome::NoRouting);
+    EXPECT_EQ(decisionOf(chip.route()), "overused");
+}
+
 // Whichever order its nets and their connections come in, the set is routed.
 TEST(KvRouteSet, EveryOrderOfASetRoutesIt)
 {

@@ -687,7 +687,7 @@ bool KvRouteSatSearch::refuseReadModel()
 {
     const bool reached = reachTargets();
     if (!reached)
-        barStayingWithin();
+        cutCyclesApartFromSource();
     return addGroupBars() > 0 || !reached;
 }
 
@@ -719,26 +719,59 @@ bool KvRouteSatSearch::reachTargets()
     });
 }
 
-void KvRouteSatSearch::barStayingWithin()
+void KvRouteSatSearch::cutCyclesApartFromSource()
 {
-    // A target lies outside the nodes the model's steps reach from the source, so a route takes a step from one of
-    // those nodes to another node. Each such clause asks for a larger reached set, where clauses that bar the
-    // model's cycles apart from the source one by one are many on graphs with many cycles.
+    // Every held state but the source's has one step in, so the steps in, followed back from a held state the source
+    // does not reach, end on a cycle. A route reaches each node of the cycle from the source, which lies off it, so it
+    // enters the cycle's nodes from outside: for each state of the cycle, either it is not held or a step from a node
+    // off the cycle onto one of its nodes is taken. One clause per state shuts the cycle out of every later model,
+    // however the rest of the model changes, where asking only for a step out of the nodes reached grows them by a
+    // step a round.
+    const std::size_t count = m_states.size();
+    std::vector<int> walkOf(count, -1);
     if (m_nodeMark.size() != m_nodeCount)
         m_nodeMark.assign(m_nodeCount, 0);
+    std::vector<int> cycle;
+    for (std::size_t start = 0; start < count; ++start) {
+        if (!m_held[start] || m_reached[start] || walkOf[start] >= 0)
+            continue;
+        int at = int(start);
+        while (walkOf[std::size_t(at)] < 0) {
+            walkOf[std::size_t(at)] = int(start);
+            at = m_steps[std::size_t(m_stepIn[std::size_t(at)])].tail;
+        }
+        // A walk that met an earlier one ends on a cycle already cut.
+        if (walkOf[std::size_t(at)] != int(start))
+            continue;
+        cycle.clear();
+        for (int s = at; cycle.empty() || s != at; s = m_steps[std::size_t(m_stepIn[std::size_t(s)])].tail)
+            cycle.push_back(s);
+        cutCycle(cycle);
+    }
+}
+
+void KvRouteSatSearch::cutCycle(const std::vector<int> &cycle)
+{
     ++m_nodeStamp;
-    for (int s = 0; s < int(m_states.size()); ++s) {
-        if (m_reached[std::size_t(s)])
-            m_nodeMark[std::size_t(m_states[std::size_t(s)].node->id)] = m_nodeStamp;
+    for (const int s : cycle)
+        m_nodeMark[std::size_t(m_states[std::size_t(s)].node->id)] = m_nodeStamp;
+    std::vector<int> entering;
+    for (const int s : cycle) {
+        const std::size_t node = std::size_t(m_states[std::size_t(s)].node->id);
+        for (int t = m_firstState[node]; t >= 0; t = m_states[std::size_t(t)].nextOfNode) {
+            for (int k = m_inBegin[std::size_t(t)]; k < m_inBegin[std::size_t(t) + 1]; ++k) {
+                const int step = m_inSteps[std::size_t(k)];
+                const int tail = m_steps[std::size_t(step)].tail;
+                if (m_nodeMark[std::size_t(m_states[std::size_t(tail)].node->id)] != m_nodeStamp)
+                    entering.push_back(stepLiteral(step));
+            }
+        }
     }
-    m_clause.clear();
-    for (int k = 0; k < int(m_steps.size()); ++k) {
-        const Step &step = m_steps[std::size_t(k)];
-        if (m_nodeMark[std::size_t(m_states[std::size_t(step.tail)].node->id)] == m_nodeStamp
-            && m_nodeMark[std::size_t(m_states[std::size_t(step.head)].node->id)] != m_nodeStamp)
-            m_clause.push_back(stepLiteral(k));
+    for (const int s : cycle) {
+        m_clause = entering;
+        m_clause.push_back(-stateLiteral(s));
+        m_formula.addClause(m_clause);
     }
-    m_formula.addClause(m_clause);
 }
 
 int KvRouteSatSearch::addGroupBars()

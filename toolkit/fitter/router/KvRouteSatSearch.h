@@ -28,9 +28,9 @@ class KvSatFormula;
 // call also has the count (a branching variable per state, a sequential counter over them), which refutes a route
 // that would need one branch more in hundreds of conflicts rather than hundreds of thousands.
 //
-// What the rules let through is refused round by round, the solver keeping what it learnt: where a target lies on a
-// cycle of held states apart from the source, a clause asks that the route step out of the nodes the model reaches
-// from the source; a path that leaves a cost-owner group and enters it again is barred by its steps. The tree of a
+// What the rules let through is refused round by round, the solver keeping what it learnt: where a target lies below
+// a cycle of held states apart from the source, each such cycle is cut, a state of it held only where a step from
+// off its nodes enters them; a path that leaves a cost-owner group and enters it again is barred by its steps. The tree of a
 // model that passes both is judged by KvRouteCheck before it is returned. The solver's first guess is a chain of
 // shortest walks through the required nodes, nearest first, and on to the ports, every other variable false, so that it
 // mostly only repairs where the chain breaks a rule; the routes are short, not the cheapest. Work is counted in the
@@ -181,8 +181,9 @@ private:
     void readModel();
     // Whether every target lies on the held states the source's steps reach.
     bool reachTargets();
-    // Asks that the route step out of the nodes the model's steps reach from the source.
-    void barStayingWithin();
+    // Cuts each cycle of held states the source does not reach by the steps that enter its nodes.
+    void cutCyclesApartFromSource();
+    void cutCycle(const std::vector<int> &cycle);
     // Refuses each path of the reached tree that enters a cost-owner group it has left; how many.
     int addGroupBars();
     // Bars the steps from the group's last node before the step to the step, which enters the group again.
