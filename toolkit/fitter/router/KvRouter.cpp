@@ -810,8 +810,13 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     KvRouteBudget budget(options.maxWorkUnits, options.maxRunWorkUnits);
     RoutingRun run(graph, portName, budget, statistics);
     run.historyFactor = options.historyFactor;
+    // Walks settle each connection on its own, so their refusal does not depend on the order; of several nets they
+    // refuse, the first the caller lists is named, as the caller's order is the design's own.
+    std::vector<const KvRoutingNet *> given;
+    for (const KvRoutingNet &net : nets)
+        given.push_back(&net);
+    const KvError refused = run.refuseByWalks(given);
     const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
-    const KvError refused = run.refuseByWalks(ordered);
     if (refused.code != 0) {
         graph.resetNodes();
         result.status = refused.code;

@@ -52,7 +52,7 @@ struct KvRoutingResult
 //
 // Before any search, what walks from each source settle is settled for every connection of every net: a port no
 // walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such connection in the
-// nets' order. The negotiation is a heuristic: it may end with overuse where the set has a routing, and what it comes
+// order the caller lists the nets and their connections. The negotiation is a heuristic: it may end with overuse where the set has a routing, and what it comes
 // to may depend on the order of the nets. Where it ends with overuse, or a search of it stops at a bound, or it has
 // spent its part of the run's bound, the whole set is decided on one SAT formula (KvRouteSetSatSearch): a model is
 // the set's routing, no model refuses the set with the overuse the negotiation's last routing has, and only what the
