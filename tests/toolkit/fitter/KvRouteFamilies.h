@@ -233,12 +233,13 @@ public:
     KvRouteFamilyChip(const KvRouteFamilyChip &) = delete;
     KvRouteFamilyChip &operator=(const KvRouteFamilyChip &) = delete;
 
-    // The router's answer for every net at once, with the settings the fitter uses.
-    config_toolkit::fitter::router::KvRoutingResult route() const
+    // The router's answer for every net at once, with the settings the fitter uses unless told otherwise.
+    config_toolkit::fitter::router::KvRoutingResult
+    route(const config_toolkit::fitter::router::KvRouterOptions &options
+          = config_toolkit::fitter::router::KvRouterOptions()) const
     {
         return config_toolkit::fitter::router::KvRouter::routeNets(
-            *graph, nets, [](const config_toolkit::fitter::fitlib::KvFitChipPort *p) { return p->name(); },
-            config_toolkit::fitter::router::KvRouterOptions());
+            *graph, nets, [](const config_toolkit::fitter::fitlib::KvFitChipPort *p) { return p->name(); }, options);
     }
 
     int muxCount() const { return int(muxes.size()); }

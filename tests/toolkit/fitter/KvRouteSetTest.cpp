@@ -138,6 +138,13 @@ KvRouteShape longToDecide()
     return manyTargetSetDrawn(31337, 15);
 }
 
+// The shape with the one net alone.
+KvRouteShape shapeOfNet(KvRouteShape shape, std::size_t net)
+{
+    shape.nets = { shape.nets[net] };
+    return shape;
+}
+
 // The shape with its nets, and each net's connections, in an order drawn from the seed.
 KvRouteShape reordered(KvRouteShape shape, unsigned seed)
 {
@@ -343,14 +350,61 @@ TEST(KvRouteSet, TheDecisionOfASetStopsAtItsBound)
     }
 }
 
-TEST(KvRouteSet, ASetWithoutARoutingIsRefusedWithTheOveruseItsNegotiationLeft)
+// A set without a routing whose nets each route on their own is refused, at the default bound, for what its
+// negotiation overused; at a smaller bound it is refused so or left at the bound, never refused in the name of one of
+// its nets.
+TEST(KvRouteSet, ASetWithoutARoutingIsRefusedAsASetAtEveryBound)
 {
     const KvRouteFamilyChip chip(KvRouteShape::fromText(threeNetsWithoutRouting));
     EXPECT_EQ(decideAmply(chip), KvRouteSetSatSearch::Outcome::NoRouting);
-    const KvRoutingResult result = chip.route();
-    EXPECT_EQ(result.status, -1);
     static const QRegularExpression overuse(QStringLiteral("^Resources '[^']+' are overused between nets '[^']+'$"));
+    const KvRoutingResult result = chip.route();
     EXPECT_TRUE(overuse.match(result.message).hasMatch()) << result.message.toStdString();
+    for (const std::size_t bound : { 20000, 100000, 300000, 1000000, 3000000 }) {
+        KvRouterOptions options;
+        options.maxRunWorkUnits = bound;
+        const KvRoutingResult bounded = chip.route(options);
+        EXPECT_NE(decisionOf(bounded), "refused") << bound << ": " << bounded.message.toStdString();
+        EXPECT_NE(decisionOf(bounded), "routed") << bound;
+    }
+}
+
+// The net a plain refusal names, by its display name.
+const KvRoutingNet *netNamedIn(const KvRouteFamilyChip &chip, const QString &refusal)
+{
+    for (const KvRoutingNet &net : chip.nets) {
+        for (const KvRoutingConnection &connection : net) {
+            const QString name = KvRouter::netDisplayName([](const KvFitChipPort *port) { return port->name(); },
+                                                          connection);
+            if (refusal.startsWith(QStringLiteral("Cannot route net '%1'").arg(name)))
+                return &net;
+        }
+    }
+    return nullptr;
+}
+
+// Sets of nets with many locks, at the default bound and at a ninth of it: a net that a plain refusal names has no
+// routing of its own, whatever the set's other nets and however little work the run had.
+TEST(KvRouteSet, ARefusalNamesANetWithoutARoutingOfItsOwn)
+{
+    KvRouteFamilies draws(7705);
+    for (int index = 0; index < 30; ++index) {
+        const KvRouteShape shape = draws.manyLocksSet();
+        SCOPED_TRACE(shape.text());
+        const KvRouteFamilyChip chip(shape);
+        for (const std::size_t bound : { std::size_t(1000000), KvRouterOptions::defaultMaxRunWorkUnits }) {
+            KvRouterOptions options;
+            options.maxRunWorkUnits = bound;
+            const KvRoutingResult result = chip.route(options);
+            if (decisionOf(result) != "refused")
+                continue;
+            const KvRoutingNet *named = netNamedIn(chip, result.message);
+            ASSERT_NE(named, nullptr) << result.message.toStdString();
+            const KvRouteFamilyChip alone(shapeOfNet(shape, std::size_t(named - chip.nets.data())));
+            EXPECT_EQ(decideAmply(alone), KvRouteSetSatSearch::Outcome::NoRouting)
+                << bound << ": " << result.message.toStdString();
+        }
+    }
 }
 
 // Locks that lie on no route between the ports are refused in milliseconds, the locked switch named: the solver

@@ -17,11 +17,11 @@ KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingN
     m_order = KvRouter::searchOrder(graph, net);
 }
 
-KvJointNetSearch::Outcome KvJointNetSearch::search()
+KvSearchOutcome KvJointNetSearch::search()
 {
     for (;;) {
         if (m_work >= m_maxWork)
-            return Outcome::StoppedAtBound;
+            return KvSearchOutcome::Stopped;
         // The first connection whose route breaks the values decided since, or whose route still has values to
         // decide: earlier connections settle first, as a later one keeps to their values.
         std::size_t next = 0;
@@ -40,10 +40,10 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
                 break;
         }
         if (next == m_order.size())
-            return Outcome::Routed;
+            return KvSearchOutcome::Found;
         if (open) {
             if (!decideChoicesOf(m_routes[index]))
-                return Outcome::NoRoute;
+                return KvSearchOutcome::NoneExists;
             continue;
         }
         std::vector<int> reason;
@@ -52,7 +52,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         KvRoutingTree tree;
         if (routeUnder(index, reason, tree, true)) {
             if (tree.searchStoppedAtBound)
-                return Outcome::StoppedAtBound;
+                return KvSearchOutcome::Stopped;
             m_routes[index] = std::move(tree);
             continue;
         }
@@ -64,7 +64,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             m_routes[index] = KvRoutingTree();
             undoTo(0);
             if (propagate() >= 0)
-                return Outcome::NoRoute;
+                return KvSearchOutcome::NoneExists;
             continue;
         }
         shrinkReason(index, reason);
@@ -76,7 +76,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         }
         m_routes[index] = KvRoutingTree();
         if (!resolveConflict(addClause(std::move(literals), std::move(muxes))))
-            return Outcome::NoRoute;
+            return KvSearchOutcome::NoneExists;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstddef>
 #include <map>
@@ -29,11 +30,9 @@ class KvRoutingGraph;
 class KvJointNetSearch
 {
 public:
-    enum class Outcome { Routed, NoRoute, StoppedAtBound };
-
     KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork);
 
-    Outcome search();
+    KvSearchOutcome search();
     // The route of each connection, in the net's order, once routed.
     const std::vector<KvRoutingTree> &routes() const { return m_routes; }
     // The number of connection searches run.

@@ -8,10 +8,12 @@
 #include "toolkit/fitter/router/KvRouteBudget.h"
 #include "toolkit/fitter/router/KvRouteCache.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
 
 #include <QStringList>
@@ -32,27 +34,13 @@ using fitlib::KvFitDirection;
 namespace {
 
 constexpr double kRequiredResourceCost = 0.1;
-// The share of the work bound a connection's search may take while it keeps to the inputs the net's other
-// connections have taken; the net's search together has the whole bound.
-constexpr std::size_t kSelectionShare = 8;
-// The part of what the run has left that the trials of each connection of a net as the lead of the others may take,
-// one in so many: they are a quicker way to the net's routing than the joint search, which must keep enough to
-// decide the net: with half or a quarter, a net of 16 connections on 249 muxes ended at the run's bound.
-constexpr std::size_t kLeadTrialsShare = 8;
 // The full searches of one connection in a run before the routes they found are taken again, and from then on the
 // rounds between the first two full searches.
 constexpr int kFullSearchesPerConnection = 3;
 constexpr int kReusesPerSearch = 4;
-// The part of the run's bound, in hundredths, that the negotiation may spend before the set is decided as a whole.
-constexpr std::size_t kNegotiationPercent = 40;
-// The part of what the negotiation left that a routing on the nodes its rounds took, or near them, may take, one in
-// so many, and the most steps beyond those nodes it looks: each step makes the formula larger, and what it takes
-// the formula of the whole set lacks.
-constexpr std::size_t kRoundNodesShare = 4;
-constexpr int kWidenings = 1;
-// The part of what is left after that, one in so many, that the nets the negotiation left clashing may take to route
-// anew around the routes of the others.
-constexpr std::size_t kClashingNetsShare = 8;
+// The most steps beyond the nodes the negotiation's rounds took that a routing near them looks: each step makes the
+// formula larger, and what it takes the formula of the whole set lacks.
+constexpr int kWidenings = 3;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -218,66 +206,137 @@ bool everyConnectionRouted(const std::vector<const KvRoutingNet *> &nets, const 
     });
 }
 
-// One routing run: the graph, the run's bound, what its searches found, and the negotiation's factors of the round.
-// The steps of the negotiation and of the refusals it words, each spending from the run's bound.
+// What a net's routing in a round came to: routed; refused, a route of one of its connections shown not to exist; or
+// cut short by a bound, which shows nothing of the net. The failure names the net and the reason it knows, never the
+// bound, which the run adds where it words the outcome.
+struct NetRouting
+{
+    KvSearchOutcome outcome = KvSearchOutcome::Found;
+    QString failure;
+    // Cut short: whether it was the run's bound (or the part of it the step had), rather than that of one search.
+    bool atRunBound = false;
+
+    static NetRouting routed() { return {}; }
+    static NetRouting refused(QString failure) { return { KvSearchOutcome::NoneExists, std::move(failure), false }; }
+    static NetRouting cutShort(QString failure, bool atRunBound)
+    {
+        return { KvSearchOutcome::Stopped, std::move(failure), atRunBound };
+    }
+};
+
+// The nodes each connection's routes took in the rounds of the negotiation.
+using NodesByConnection = std::unordered_map<const KvRoutingConnection *, std::unordered_set<int>>;
+
+// Adds the nodes of the routes to those their connections took; how many were new.
+std::size_t noteRouteNodes(const KvRoutes &routes, NodesByConnection &nodes)
+{
+    std::size_t added = 0;
+    for (const auto &[connection, tree] : routes) {
+        std::unordered_set<int> &taken = nodes[connection];
+        const std::size_t before = taken.size();
+        taken.insert(tree.sourceNode->id);
+        for (const auto &[node, next] : tree.children) {
+            taken.insert(node->id);
+            for (const KvRoutingNode *child : next)
+                taken.insert(child->id);
+        }
+        added += taken.size() - before;
+    }
+    return added;
+}
+
+// One routing run: the graph, the run's bound, what its searches found, and the negotiation: its rounds, which route
+// each net in turn, can be taken up where a step of the run left them, so that the run shares its bound between
+// them and the decision of the set as a whole.
 class RoutingRun
 {
 public:
     RoutingRun(KvRoutingGraph &graph, const KvPortNameFunction &portName, KvRouteBudget &budget,
-               KvRoutingStatistics *statistics)
+               const KvRouterOptions &options, KvRoutingStatistics *statistics)
         : m_graph(graph)
         , m_portName(portName)
         , m_budget(budget)
+        , m_options(options)
         , m_statistics(statistics)
+        , historyFactor(options.historyFactor)
     {
     }
 
+    // The negotiation's factors of the round.
     double historyFactor = 0;
     double presentFactor = 0;
 
     // The failure of the first connection of the nets, in order, that walks from its source show to have no route;
     // success when walks leave every connection open.
     KvError refuseByWalks(const std::vector<const KvRoutingNet *> &nets);
+
+    // Where the negotiation stands.
+    enum class Negotiation { Going, Routed, Refused, Ended };
+    // Goes on with the negotiation's rounds over the nets (in their place order) until every net is routed with
+    // nothing congested, a net is refused, the rounds end (the last one run, or a search cut short at the bound of
+    // one search), or the run's work reaches `until`, where the rounds are taken up again by a later call. The
+    // refusal, or the net cut short, is in negotiationFailure.
+    Negotiation negotiate(const std::vector<const KvRoutingNet *> &nets, std::size_t until);
+    // What stands in the way where the negotiation stopped: its failure, or where it stopped between two nets of a round
+    // at the run's bound, the next net to route, cut short.
+    NetRouting stoppedAt(const std::vector<const KvRoutingNet *> &nets) const;
+    // What refused the negotiation or cut it short, and the net it was routing then (none while it goes on between
+    // two nets or has routed them all).
+    const NetRouting &negotiationFailure() const { return m_failure; }
+    const KvRoutingNet *failedNet() const { return m_failedNet; }
+    // The routes of the latest round (every connection's once a round has routed every net).
+    KvRoutes routes;
+    // The nodes each connection's routes took in the rounds so far.
+    NodesByConnection roundNodes;
+
     // The net's routing in a round; a net routed in an earlier round that this one cannot route anew within a bound
     // keeps its routing.
-    KvError routeNet(const KvRoutingNet &net, int iteration, KvRoutes &routes);
-    // Whether the failure is one of a search cut short at a bound, which shows nothing of the net.
-    bool isBoundFailure(const KvError &error) const;
-    // Why a search cut short stopped: the bound of one search, or the run's when the run has spent its own.
-    QString boundFailure() const;
+    NetRouting routeNet(const KvRoutingNet &net, int iteration);
+    // The connection searched on its own: routed, or its failure.
+    NetRouting connectionAlone(const KvRoutingConnection &connection);
+    // The failure's text, with the bound that stopped it where it was cut short: that of one search, or the run's.
+    QString textOf(const NetRouting &routing) const;
     QString runBoundFailure() const;
     QString searchBoundFailure() const;
-    // The failure less the bound it names.
-    QString withoutBound(const QString &failure) const;
-    // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound (that of one
-    // search, or the run's), or the locked switches when routes between the ports exist but none passes them.
-    QString connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const;
 
 private:
-    KvError routeNetInRound(const KvRoutingNet &net, int iteration, KvRoutes &routes);
+    NetRouting routeNetInRound(const KvRoutingNet &net, int iteration);
     // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
     // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
     // inputs of those routed before it. False, with the table as it was, when the lead takes no other inputs or one
     // of the others finds no route so.
-    bool routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead, const KvMuxSelection &heldTo,
-                        KvRoutes &routes);
+    bool routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead, const KvMuxSelection &heldTo);
     // Rips up the net's connections and routes them together (KvJointNetSearch).
-    KvError routeNetTogether(const KvRoutingNet &net, KvRoutes &routes);
+    NetRouting routeNetTogether(const KvRoutingNet &net);
     // A search of the connection within what the budget gives it (a share of the bound of one search) and at most
     // maxWork, its work spent from the budget.
     KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
                                std::size_t share = 1, std::size_t maxWork = std::size_t(-1));
-    bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes);
+    bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials);
     KvRoutingTree routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
                                const KvMuxSelection &selection, std::size_t share);
-    QString netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutingTree &tree);
+    NetRouting netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutingTree &tree);
+    // "Cannot route net '%1'", with what stopped the connection's search when it says: a bound, or the locked
+    // switches when routes between the ports exist but none passes them.
+    NetRouting connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const;
+    NetRouting cutShort(const QString &failure) const { return NetRouting::cutShort(failure, m_budget.stageSpent()); }
+    // Ends a round: notes the nodes the routes took, marks the owners they congest and adds to their history, and
+    // takes up the factors of the next round; whether every net is routed with nothing congested.
+    bool endRound(const std::vector<const KvRoutingNet *> &nets);
     void countSearches(int searches);
 
     KvRoutingGraph &m_graph;
     const KvPortNameFunction &m_portName;
     KvRouteBudget &m_budget;
+    const KvRouterOptions &m_options;
     KvRouteCache m_cache;
     KvRoutingStatistics *m_statistics;
+    // The round the negotiation is in and the next net of it to route, and what ended it where it ended.
+    int m_iteration = 0;
+    std::size_t m_nextNet = 0;
+    int m_countedIteration = -1;
+    NetRouting m_failure;
+    const KvRoutingNet *m_failedNet = nullptr;
 };
 
 void RoutingRun::countSearches(int searches)
@@ -296,17 +355,67 @@ KvRoutingTree RoutingRun::searchWithin(const KvRoutingConnection &connection, co
     return tree;
 }
 
-// Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
-// own route (routes holds them) and the others keep to the inputs of those before them. Where one does, routes
-// holds that routing for the net and no joint search is needed, whichever connection the net happens to list first.
-// The trials stop at their part of what the run has left, so that the joint search keeps the rest.
-bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes)
+RoutingRun::Negotiation RoutingRun::negotiate(const std::vector<const KvRoutingNet *> &nets, std::size_t until)
 {
-    const std::size_t until = m_budget.spent() + m_budget.runLeft() / kLeadTrialsShare;
+    // The searches of a net go on within the run's bound: the mark is looked at between two nets, so that the rounds
+    // are never left with a net half routed.
+    m_budget.holdStageTo(m_budget.runBound());
+    m_failure = NetRouting::routed();
+    m_failedNet = nullptr;
+    for (; m_iteration < m_options.maxIterations; ++m_iteration) {
+        if (m_statistics && m_countedIteration != m_iteration) {
+            m_countedIteration = m_iteration;
+            m_statistics->iterations = m_iteration + 1;
+            m_statistics->searches.push_back(0);
+        }
+        for (; m_nextNet < nets.size(); ++m_nextNet) {
+            if (m_budget.spent() >= until)
+                return Negotiation::Going;
+            const NetRouting routing = routeNet(*nets[m_nextNet], m_iteration);
+            if (routing.outcome == KvSearchOutcome::Found)
+                continue;
+            // A net without a route is refused; a search cut short at a bound ends the rounds, and the set is
+            // decided as a whole.
+            m_failure = routing;
+            m_failedNet = nets[m_nextNet];
+            return routing.outcome == KvSearchOutcome::NoneExists ? Negotiation::Refused : Negotiation::Ended;
+        }
+        m_nextNet = 0;
+        if (endRound(nets))
+            return Negotiation::Routed;
+    }
+    return Negotiation::Ended;
+}
+
+NetRouting RoutingRun::stoppedAt(const std::vector<const KvRoutingNet *> &nets) const
+{
+    if (m_failure.outcome != KvSearchOutcome::Found || m_nextNet >= nets.size())
+        return m_failure;
+    const KvRoutingNet &net = *nets[m_nextNet];
+    return NetRouting::cutShort(plainFailure(m_portName, net[KvRouter::searchOrder(m_graph, net).front()]), true);
+}
+
+bool RoutingRun::endRound(const std::vector<const KvRoutingNet *> &nets)
+{
+    noteRouteNodes(routes, roundNodes);
+    markSelectClashes(nets, routes);
+    if (!KvRouter::updateHistoryCosts(routes))
+        return true;
+    presentFactor = m_iteration == 1 ? m_options.presentFactor : presentFactor * m_options.presentGrowth;
+    return false;
+}
+
+// Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
+// own route (trials holds them) and the others keep to the inputs of those before them. Where one does, trials holds
+// that routing for the net and no joint search is needed, whichever connection the net happens to list first. The
+// trials stop at their part of what the step has left, so that the joint search keeps the rest.
+bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials)
+{
+    const std::size_t until = m_budget.spent() + m_budget.forSearch(KvRouteShares::leadTrials);
     const std::vector<std::size_t> order = KvRouter::searchOrder(m_graph, net);
     for (const std::size_t lead : order) {
         KvRoutes trial;
-        trial.emplace(&net[lead], routes.at(&net[lead]));
+        trial.emplace(&net[lead], trials.at(&net[lead]));
         bool routed = true;
         for (const std::size_t index : order) {
             if (index == lead)
@@ -314,7 +423,8 @@ bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes)
             if (m_budget.spent() >= until)
                 return false;
             const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
-            KvRoutingTree tree = searchWithin(net[index], selection, kSelectionShare, until - m_budget.spent());
+            KvRoutingTree tree
+                = searchWithin(net[index], selection, KvRouteShares::searchKeepingToSelection, until - m_budget.spent());
             if (!tree.sourceNode) {
                 routed = false;
                 break;
@@ -323,7 +433,7 @@ bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes)
         }
         if (routed && !KvMuxSelectCheck::findClash(net, trial).mux) {
             for (auto &[connection, route] : trial)
-                routes[connection] = std::move(route);
+                trials[connection] = std::move(route);
             return true;
         }
     }
@@ -358,9 +468,12 @@ KvRoutingTree RoutingRun::routeInRound(const KvRoutingConnection &connection, co
         if (cheapest && (searchedLately || !wouldCongest(*cheapest, net)))
             return *cheapest;
     }
+    KvRoutingTree tree = searchWithin(connection, selection, share);
+    // A search cut short is no full search: the connection has it again once the run goes on.
+    if (tree.searchStoppedAtBound)
+        return tree;
     ++found.searches;
     found.reusesSinceSearch = 0;
-    KvRoutingTree tree = searchWithin(connection, selection, share);
     if (!tree.sourceNode)
         return tree;
     const auto same = [&tree](const KvRoutingTree &route) { return route.children == tree.children; };
@@ -373,8 +486,8 @@ KvRoutingTree RoutingRun::routeInRound(const KvRoutingConnection &connection, co
 // route on its own: the connections are searched in an order of their own, and a search cut short says nothing of
 // the net while another connection has no route, so that the net comes to the same whatever the order of its
 // connections.
-QString RoutingRun::netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection,
-                               const KvRoutingTree &tree)
+NetRouting RoutingRun::netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection,
+                                  const KvRoutingTree &tree)
 {
     for (const KvRoutingConnection &other : net) {
         if (&other == &connection) {
@@ -404,18 +517,18 @@ KvError RoutingRun::refuseByWalks(const std::vector<const KvRoutingNet *> &nets)
             // then searches between the ports alone to say whether the locks are what stands in the way.
             const KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
             if (!tree.sourceNode)
-                return KvError(-1, connectionFailure(connection, tree));
+                return KvError(-1, textOf(connectionFailure(connection, tree)));
         }
     }
     return KvError::success();
 }
 
-KvError RoutingRun::routeNet(const KvRoutingNet &net, int iteration, KvRoutes &routes)
+NetRouting RoutingRun::routeNet(const KvRoutingNet &net, int iteration)
 {
-    // A net routed in an earlier round that a later one cannot route anew within a bound keeps its routing: the
-    // bound ends the search for a better one, and the negotiation goes on with what the net has.
+    // A net routed in an earlier round that a later one cannot route anew within the bound of one search keeps its
+    // routing: the bound ends the search for a better one, and the negotiation goes on with what the net has.
     KvRoutes before;
-    const auto congested = [&routes](const KvRoutingConnection &connection) {
+    const auto congested = [this](const KvRoutingConnection &connection) {
         const auto existing = routes.find(&connection);
         return existing == routes.end() || KvRouter::routeIsCongested(existing->second);
     };
@@ -426,23 +539,17 @@ KvError RoutingRun::routeNet(const KvRoutingNet &net, int iteration, KvRoutes &r
                 before.emplace(&connection, existing->second);
         }
     }
-    const KvError error = routeNetInRound(net, iteration, routes);
-    if (error.code == 0 || iteration == 0 || before.size() != net.size() || !isBoundFailure(error))
-        return error;
+    const NetRouting routing = routeNetInRound(net, iteration);
+    if (routing.outcome != KvSearchOutcome::Stopped || routing.atRunBound || before.size() != net.size())
+        return routing;
     for (const KvRoutingConnection &connection : net)
         KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     for (auto &[connection, route] : before)
         KvRouter::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
-    return KvError::success();
+    return NetRouting::routed();
 }
 
-bool RoutingRun::isBoundFailure(const KvError &error) const
-{
-    const QString message = error.message();
-    return message.endsWith(runBoundFailure()) || message.endsWith(searchBoundFailure());
-}
-
-KvError RoutingRun::routeNetInRound(const KvRoutingNet &net, int iteration, KvRoutes &routes)
+NetRouting RoutingRun::routeNetInRound(const KvRoutingNet &net, int iteration)
 {
     // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
     // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
@@ -450,22 +557,21 @@ KvError RoutingRun::routeNetInRound(const KvRoutingNet &net, int iteration, KvRo
     bool mayFollow = iteration != 0;
     for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
         const KvRoutingConnection &connection = net[index];
-        if (iteration != 0) {
-            const auto existing = routes.find(&connection);
-            if (existing != routes.end() && !KvRouter::routeIsCongested(existing->second))
-                continue;
-        }
+        const auto existing = routes.find(&connection);
+        if (existing != routes.end() && !KvRouter::routeIsCongested(existing->second))
+            continue;
         KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
         countSearches(1);
         // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
         // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
         // net is routed together. A search cut short under their choices says nothing of the net.
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = routeInRound(connection, net, selection, selection.isEmpty() ? 1 : kSelectionShare);
+        KvRoutingTree tree = routeInRound(connection, net, selection,
+                                          selection.isEmpty() ? 1 : KvRouteShares::searchKeepingToSelection);
         if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
             mayFollow = false;
-            if (routeNetBehind(net, connection, selection, routes))
-                return KvError::success();
+            if (routeNetBehind(net, connection, selection))
+                return NetRouting::routed();
         }
         if (tree.sourceNode) {
             KvRoutingTree &stored = routes[&connection] = std::move(tree);
@@ -473,14 +579,14 @@ KvError RoutingRun::routeNetInRound(const KvRoutingNet &net, int iteration, KvRo
             continue;
         }
         if (!selection.isEmpty())
-            return routeNetTogether(net, routes);
-        return KvError(-1, netFailure(net, connection, tree));
+            return routeNetTogether(net);
+        return netFailure(net, connection, tree);
     }
-    return KvError::success();
+    return NetRouting::routed();
 }
 
 bool RoutingRun::routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead,
-                                const KvMuxSelection &heldTo, KvRoutes &routes)
+                                const KvMuxSelection &heldTo)
 {
     countSearches(1);
     KvRoutingTree leadRoute = routeInRound(lead, net, KvMuxSelection(), 1);
@@ -500,7 +606,8 @@ bool RoutingRun::routeNetBehind(const KvRoutingNet &net, const KvRoutingConnecti
             continue;
         countSearches(1);
         const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = routeInRound(connection, net, selection, selection.isEmpty() ? 1 : kSelectionShare);
+        KvRoutingTree tree = routeInRound(connection, net, selection,
+                                          selection.isEmpty() ? 1 : KvRouteShares::searchKeepingToSelection);
         if (!tree.sourceNode) {
             for (const KvRoutingConnection &routed : net)
                 KvRouter::ripUpConnection(routed, net, routes, historyFactor, presentFactor);
@@ -513,66 +620,82 @@ bool RoutingRun::routeNetBehind(const KvRoutingNet &net, const KvRoutingConnecti
     return true;
 }
 
-KvError RoutingRun::routeNetTogether(const KvRoutingNet &net, KvRoutes &routes)
+NetRouting RoutingRun::routeNetTogether(const KvRoutingNet &net)
 {
     for (const KvRoutingConnection &connection : net)
         KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
-    // take one input per mux are the net's routing. Until the net is routed they stay in the table uncounted, as
-    // the routes found before a failure.
+    // take one input per mux are the net's routing. Until the net is routed they stay apart from the run's routes,
+    // uncounted.
+    KvRoutes own;
     for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
         const KvRoutingConnection &connection = net[index];
         countSearches(1);
         KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
         if (!tree.sourceNode)
-            return KvError(-1, netFailure(net, connection, tree));
-        routes[&connection] = std::move(tree);
+            return netFailure(net, connection, tree);
+        own[&connection] = std::move(tree);
     }
-    if (!KvMuxSelectCheck::findClash(net, routes).mux || ledByOneConnection(net, routes)) {
+    if (!KvMuxSelectCheck::findClash(net, own).mux || ledByOneConnection(net, own)) {
         for (const KvRoutingConnection &connection : net)
-            KvRouter::commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
-        return KvError::success();
+            KvRouter::commitConnectionRoute(routes[&connection] = own.at(&connection), net, historyFactor,
+                                            presentFactor);
+        return NetRouting::routed();
     }
     KvJointNetSearch joint(m_graph, net, m_budget.forSearch());
-    const KvJointNetSearch::Outcome outcome = joint.search();
+    const KvSearchOutcome outcome = joint.search();
     m_budget.spend(joint.work());
     countSearches(joint.searches());
-    if (outcome == KvJointNetSearch::Outcome::Routed) {
+    if (outcome == KvSearchOutcome::Found) {
         for (std::size_t i = 0; i < net.size(); ++i) {
             KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
             KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
         }
-        return KvError::success();
+        return NetRouting::routed();
     }
-    if (outcome == KvJointNetSearch::Outcome::StoppedAtBound)
-        return KvError(-1, plainFailure(m_portName, net.front()) + boundFailure());
+    if (outcome == KvSearchOutcome::Stopped)
+        return cutShort(plainFailure(m_portName, net.front()));
     std::size_t work = 0;
-    const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, routes, joint.disputedMuxes(), m_portName,
+    const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, own, joint.disputedMuxes(), m_portName,
                                                               m_budget.forSearch(), &work);
     m_budget.spend(work);
-    return KvError(-1, refusal);
+    return NetRouting::refused(refusal);
 }
 
-QString RoutingRun::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
+NetRouting RoutingRun::connectionAlone(const KvRoutingConnection &connection)
+{
+    const KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
+    return tree.sourceNode ? NetRouting::routed() : connectionFailure(connection, tree);
+}
+
+NetRouting RoutingRun::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
 {
     QString message = plainFailure(m_portName, connection);
     // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
     if (tree.searchStoppedAtBound)
-        return message + boundFailure();
+        return cutShort(message);
     for (const KvFitChipRoutingResource *resource : orderedRequired(connection)) {
         const auto barred = connection.barredResources.find(resource);
         if (barred != connection.barredResources.end())
-            return message
+            return NetRouting::refused(
+                message
                 + KvRouter::tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or "
                                "user")
                       .arg(KvRoutingNets::resourceKey(resource->qualifiedName()), connection.source->name(),
-                           barred->second->name());
+                           barred->second->name()));
     }
     const QStringList switches = lockedSwitchNames(connection);
     if (tree.requiredOffEveryRoute && !switches.isEmpty())
         message += KvRouter::tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
                        .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
-    return message;
+    return NetRouting::refused(message);
+}
+
+QString RoutingRun::textOf(const NetRouting &routing) const
+{
+    if (routing.outcome != KvSearchOutcome::Stopped)
+        return routing.failure;
+    return routing.failure + (routing.atRunBound ? runBoundFailure() : searchBoundFailure());
 }
 
 QString RoutingRun::runBoundFailure() const
@@ -583,41 +706,11 @@ QString RoutingRun::runBoundFailure() const
              QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
 }
 
-QString RoutingRun::boundFailure() const
-{
-    return m_budget.runSpent() ? runBoundFailure() : searchBoundFailure();
-}
-
 QString RoutingRun::searchBoundFailure() const
 {
     return KvRouter::tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
                         "found a route or showed that there is none.")
         .arg(QString::number(qulonglong(m_budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
-}
-
-QString RoutingRun::withoutBound(const QString &failure) const
-{
-    for (const QString &bound : { runBoundFailure(), searchBoundFailure() }) {
-        if (failure.endsWith(bound))
-            return failure.chopped(bound.size());
-    }
-    return failure;
-}
-
-// The nodes each connection's routes took in the rounds of the negotiation.
-using NodesByConnection = std::unordered_map<const KvRoutingConnection *, std::unordered_set<int>>;
-
-void noteRouteNodes(const KvRoutes &routes, NodesByConnection &nodes)
-{
-    for (const auto &[connection, tree] : routes) {
-        std::unordered_set<int> &taken = nodes[connection];
-        taken.insert(tree.sourceNode->id);
-        for (const auto &[node, next] : tree.children) {
-            taken.insert(node->id);
-            for (const KvRoutingNode *child : next)
-                taken.insert(child->id);
-        }
-    }
 }
 
 // Each connection's nodes with those a step beyond them.
@@ -676,16 +769,16 @@ NodeKeep keepToNodesTaken(const NodesByConnection &taken)
     };
 }
 
-// The set's formula decided within what the run has left, its work spent from the run's bound; with keep, on part of
-// the graph, where no model proves nothing and the solver looks for a routing.
+// The set's formula decided within what the step has left, and at most maxWork, its work spent from the run's bound;
+// with keep, on part of the graph, where no model proves nothing and the solver looks for a routing.
 KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                             KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
                                             std::size_t maxWork = std::size_t(-1), const NodeKeep &keep = NodeKeep())
 {
-    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, keep);
     const std::size_t work = std::min(maxWork, budget.runLeft());
     if (work == 0)
         return KvRouteSetSatSearch::Result();
+    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, keep);
     const KvSatFormula::Aim aim = keep ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide;
     KvRouteSetSatSearch::Result decided = KvRouteSetSatSearch::decide(graph, nets, requests, work, guesses, aim);
     budget.spend(std::size_t(decided.work));
@@ -729,6 +822,47 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
     return decided;
 }
 
+// Where the negotiation has a routing of every net that overuses some owners: a routing of the set on the nodes its
+// rounds took, and where it has none there, on those and the nodes a step beyond, within maxWork; then one that routes
+// anew only the nets the negotiation left clashing, within what the run's schedule gives that. No model shows nothing.
+KvRouteSetSatSearch::Result routeNearTheNegotiation(const KvRoutingGraph &graph,
+                                                    const std::vector<const KvRoutingNet *> &nets,
+                                                    KvRouteBudget &budget, const KvRoutes &routes,
+                                                    NodesByConnection &roundNodes, std::size_t maxWork)
+{
+    KvRouteSetSatSearch::Result decided;
+    const std::size_t until = budget.spent() + maxWork;
+    for (int widening = 0; widening <= kWidenings && budget.spent() < until; ++widening) {
+        if (widening > 0)
+            widenByAStep(graph, roundNodes);
+        decided = decideOnFormula(graph, nets, budget, routes, until - budget.spent(), keepToNodesTaken(roundNodes));
+        if (decided.outcome != KvRouteSetSatSearch::Outcome::NoRouting)
+            break;
+    }
+    if (decided.outcome == KvRouteSetSatSearch::Outcome::Routed)
+        return decided;
+    return routeClashingNetsAnew(graph, nets, budget, routes, KvRouteShares::clashingNets);
+}
+
+// The failure of the first net the caller lists, up to the refused one, whose connection has no route of its own: the
+// nets are routed in an order of their own, and a refusal names the net the caller's order comes to first; the
+// refused net's failure when none before it is shown to have none.
+QString firstRefusedInGivenOrder(RoutingRun &run, const std::vector<const KvRoutingNet *> &given)
+{
+    for (const KvRoutingNet *net : given) {
+        if (net == run.failedNet())
+            break;
+        if (everyConnectionRouted({ net }, run.routes))
+            continue;
+        for (const KvRoutingConnection &connection : *net) {
+            const NetRouting alone = run.connectionAlone(connection);
+            if (alone.outcome == KvSearchOutcome::NoneExists)
+                return alone.failure;
+        }
+    }
+    return run.negotiationFailure().failure;
+}
+
 // The connection that names a net without a routing of its own: the first in the net's order that has no route on its
 // own, as the negotiation names a net it refuses, else the first in that order; each connection's decision takes a
 // share of maxWork.
@@ -748,19 +882,20 @@ const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const K
     return net[order.front()];
 }
 
-// How a set without a routing is refused where the negotiation had no routing of every net to describe: a net that
-// has no routing on its own is named; otherwise, where every net has a routing of its own (the negotiation's, or
-// the solver's for the net alone), what those routings overuse together; otherwise the net whose search the
-// negotiation cut short, in the plain text. The refusal is proved already: the nets' own decisions, which only word
-// it, share half of what the run has left.
-QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+// How a set shown to have no routing is refused where the negotiation had no routing of every net to describe. A net
+// shown to have no routing of its own is named, the first the caller lists; where every net has a routing of its own
+// (the negotiation's, or the solver's for the net alone), the set is refused by what those routings overuse together,
+// as where the negotiation had them all. The refusal is proved already: the nets' own decisions, which only word it,
+// share half of what the run has left. Where a net is left open within that, the run ends at its bound for that net,
+// so that no net is named refused that has a routing of its own: empty then.
+QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &given,
                                    const KvPortNameFunction &portName, KvRouteBudget &budget,
-                                   const KvRoutes &negotiated, const QString &cutShort)
+                                   const KvRoutes &negotiated)
 {
     KvRoutes own;
     bool open = false;
-    const std::size_t perNet = budget.runLeft() / 2 / std::max<std::size_t>(nets.size(), 1);
-    for (const KvRoutingNet *net : nets) {
+    const std::size_t perNet = budget.runLeft() / 2 / std::max<std::size_t>(given.size(), 1);
+    for (const KvRoutingNet *net : given) {
         if (everyConnectionRouted({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
             for (const KvRoutingConnection &connection : *net)
                 own.emplace(&connection, negotiated.at(&connection));
@@ -772,20 +907,27 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
         open = open || decided.outcome != KvRouteSetSatSearch::Outcome::Routed;
         own.merge(decided.routes);
     }
-    if (!open) {
-        for (const KvRoutingNet *net : nets) {
-            for (const KvRoutingConnection &connection : *net)
-                KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
-        }
-        markSelectClashes(nets, own);
-        const bool overused = std::any_of(own.begin(), own.end(),
-                                          [](const auto &route) { return KvRouter::routeIsCongested(route.second); });
-        const QString overuse = KvRouter::describeOveruse(portName, own);
-        graph.resetNodes();
-        if (overused)
-            return overuse;
+    if (open)
+        return QString();
+    for (const KvRoutingNet *net : given) {
+        for (const KvRoutingConnection &connection : *net)
+            KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
     }
-    return cutShort;
+    markSelectClashes(given, own);
+    const QString overuse = KvRouter::describeOveruse(portName, own);
+    graph.resetNodes();
+    return overuse;
+}
+
+// Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision of the set as a
+// whole.
+QString setLeftOpen(const QString &overuse, const KvRouteBudget &budget)
+{
+    return overuse
+        + KvRouter::tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
+                       "before it found a routing of the nets together or showed that there is none.")
+              .arg(QString::number(qulonglong(budget.runBound())),
+                   QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
 }
 
 } // namespace
@@ -806,121 +948,87 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         graph.resetNodes();
         return result;
     }
+    const auto finish = [&graph, &result](std::int32_t status, const QString &message) {
+        graph.resetNodes();
+        result.status = status;
+        result.message = message;
+        return result;
+    };
 
     KvRouteBudget budget(options.maxWorkUnits, options.maxRunWorkUnits);
-    RoutingRun run(graph, portName, budget, statistics);
-    run.historyFactor = options.historyFactor;
+    RoutingRun run(graph, portName, budget, options, statistics);
     // Walks settle each connection on its own, so their refusal does not depend on the order; of several nets they
     // refuse, the first the caller lists is named, as the caller's order is the design's own.
     std::vector<const KvRoutingNet *> given;
     for (const KvRoutingNet &net : nets)
         given.push_back(&net);
     const KvError refused = run.refuseByWalks(given);
+    if (refused.code != 0)
+        return finish(refused.code, refused.message());
+
+    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): the negotiation's first rounds,
+    // which route most sets; a first call on the set's formula, which decides small sets rich in cycles in
+    // milliseconds; the negotiation's later rounds; routings near what the negotiation took; and the set's formula
+    // with whatever is left. A step that ends sooner leaves the rest to the next; the marks are the same whatever the
+    // run's bound, so that a larger bound only lets the last step go further.
     const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
-    if (refused.code != 0) {
-        graph.resetNodes();
-        result.status = refused.code;
-        result.message = refused.message();
-        return result;
+    RoutingRun::Negotiation negotiation = run.negotiate(ordered, KvRouteShares::firstNegotiationMark);
+    KvRouteSetSatSearch::Result decided;
+    if (negotiation == RoutingRun::Negotiation::Going && !budget.boundSpent()) {
+        budget.holdStageTo(budget.spent() + KvRouteShares::quickSetDecision);
+        decided = decideOnFormula(graph, ordered, budget, run.routes);
+        if (decided.outcome == KvRouteSetSatSearch::Outcome::Unknown)
+            negotiation = run.negotiate(ordered, KvRouteShares::negotiationMark);
     }
-    // The negotiation has a part of the run's bound, and the decision of the whole set the rest.
-    budget.holdStageTo(kNegotiationPercent);
-    // The failure of a net whose search stopped at a bound, which shows nothing of the set.
-    QString cutShort;
-    NodesByConnection roundNodes;
-    for (int iteration = 0; iteration < options.maxIterations && cutShort.isEmpty(); ++iteration) {
-        if (statistics) {
-            statistics->iterations = iteration + 1;
-            statistics->searches.push_back(0);
-        }
-        for (const KvRoutingNet *net : ordered) {
-            const KvError error = run.routeNet(*net, iteration, result.routes);
-            if (error.code == 0)
-                continue;
-            // A net shown to have no route on its own is refused; a search cut short shows nothing.
-            if (!run.isBoundFailure(error)) {
-                graph.resetNodes();
-                result.status = error.code;
-                result.message = error.message();
-                return result;
-            }
-            cutShort = error.message();
-            break;
-        }
-        if (!cutShort.isEmpty())
-            break;
-        noteRouteNodes(result.routes, roundNodes);
-        markSelectClashes(ordered, result.routes);
-        if (!updateHistoryCosts(result.routes)) {
-            graph.resetNodes();
-            result.message = KvError::success().message();
-            return result;
-        }
-        if (budget.runSpent())
-            break;
-        run.presentFactor = iteration == 1 ? options.presentFactor : run.presentFactor * options.presentGrowth;
+    if (negotiation == RoutingRun::Negotiation::Routed) {
+        result.routes = std::move(run.routes);
+        return finish(0, KvError::success().message());
+    }
+    if (negotiation == RoutingRun::Negotiation::Refused) {
+        result.routes = run.routes;
+        return finish(-1, firstRefusedInGivenOrder(run, given));
     }
 
-    // The negotiation ended with overuse, a search cut short or its part of the bound spent: the set is decided as
-    // a whole.
-    const bool negotiated = cutShort.isEmpty() && everyConnectionRouted(ordered, result.routes);
-    const QString overuse = negotiated ? describeOveruse(portName, result.routes) : QString();
-    graph.resetNodes();
-    budget.holdStageTo(100);
-    // The negotiation's routes, overused or not, are the solver's first guess. A routing of what its rounds took is
-    // looked for first, on a formula a fraction of the size, and where there is none, of what lies a step beyond,
-    // within a quarter of what is left; then one that routes anew only the nets the negotiation left clashing,
-    // within an eighth of what is left after. No model there shows nothing.
-    KvRouteSetSatSearch::Result decided;
-    if (negotiated) {
-        const std::size_t share = budget.runLeft() / kRoundNodesShare;
-        const std::size_t until = budget.spent() + share;
-        for (int widening = 0; widening <= kWidenings && budget.spent() < until; ++widening) {
-            if (widening > 0)
-                widenByAStep(graph, roundNodes);
-            decided = decideOnFormula(graph, ordered, budget, result.routes, until - budget.spent(),
-                                      keepToNodesTaken(roundNodes));
-            if (decided.outcome != KvRouteSetSatSearch::Outcome::NoRouting)
-                break;
-        }
-    }
-    if (negotiated && decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
-        decided = routeClashingNetsAnew(graph, ordered, budget, result.routes, budget.runLeft() / kClashingNetsShare);
-    if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
-        decided = decideOnFormula(graph, ordered, budget, result.routes);
-    result.status = -1;
+    // The negotiation ended with overuse, a search cut short or its part of the bound spent: the set is decided as a
+    // whole, with the negotiation's routes, overused or not, as the solver's first guess.
+    const bool negotiated = run.negotiationFailure().outcome == KvSearchOutcome::Found
+        && everyConnectionRouted(ordered, run.routes);
+    const QString overuse = negotiated ? describeOveruse(portName, run.routes) : QString();
+    result.routes = run.routes;
+    budget.holdStageTo(budget.runBound());
+    if (decided.outcome == KvRouteSetSatSearch::Outcome::Unknown && negotiated)
+        decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
+                                          KvRouteShares::nearTheNegotiation);
+    if (decided.outcome == KvRouteSetSatSearch::Outcome::Unknown)
+        decided = decideOnFormula(graph, ordered, budget, run.routes);
+
     if (decided.outcome == KvRouteSetSatSearch::Outcome::Routed) {
-        result.status = 0;
-        result.message = KvError::success().message();
         result.routes = std::move(decided.routes);
-    } else if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
-        result.message = negotiated ? overuse
-                                    : refusalOfSetWithoutRouting(graph, ordered, portName, budget, result.routes,
-                                                                 run.withoutBound(cutShort));
+        return finish(0, KvError::success().message());
     }
-    if (result.message.isEmpty()) {
-        // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision of the
-        // set as a whole.
-        result.message = negotiated
-            ? overuse
-                + tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-                     "before it found a routing of the nets together or showed that there is none.")
-                      .arg(QString::number(qulonglong(budget.runBound())),
-                           QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting))
-            : run.withoutBound(cutShort) + run.runBoundFailure();
+    if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
+        if (negotiated)
+            return finish(-1, overuse);
+        graph.resetNodes();
+        const QString refusal = refusalOfSetWithoutRouting(graph, given, portName, budget, run.routes);
+        if (!refusal.isEmpty())
+            return finish(-1, refusal);
     }
-    graph.resetNodes();
-    return result;
+    return finish(-1, negotiated ? setLeftOpen(overuse, budget) : run.textOf(run.stoppedAt(ordered)));
 }
 
 KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes)
 {
     KvRouteBudget budget(KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits);
-    RoutingRun run(graph, portName, budget, nullptr);
+    const KvRouterOptions options;
+    RoutingRun run(graph, portName, budget, options, nullptr);
     run.historyFactor = historyFactor;
     run.presentFactor = presentFactor;
-    return run.routeNet(net, iteration, routes);
+    run.routes = std::move(routes);
+    const NetRouting routing = run.routeNet(net, iteration);
+    routes = std::move(run.routes);
+    return routing.outcome == KvSearchOutcome::Found ? KvError::success() : KvError(-1, run.textOf(routing));
 }
 
 void KvRouter::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
