@@ -63,7 +63,6 @@ KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, c
                              maxWork - first.work);
     result.conflicts += first.conflicts;
     result.work += first.work;
-    result.steps += first.steps;
     result.solves += first.solves;
     return result;
 }
@@ -672,7 +671,6 @@ KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget, std
     }
     result.conflicts = m_formula.conflicts();
     result.work = m_formula.work();
-    result.steps = m_formula.steps();
     result.solves = m_formula.solves();
     return result;
 }

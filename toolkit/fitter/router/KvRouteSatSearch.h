@@ -48,8 +48,6 @@ public:
         // units.
         std::uint64_t conflicts = 0;
         std::uint64_t work = 0;
-        // The steps of the solver's search: its decisions and conflicts.
-        std::uint64_t steps = 0;
         int solves = 0;
     };
 
