@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvNodeSet.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
@@ -14,6 +15,7 @@
 namespace orvia::config_toolkit::fitter::router {
 
 class KvRouteSatSearch;
+class KvRouteStates;
 class KvRoutingGraph;
 
 // Decides whether a set of nets has a routing as a whole, on one SAT solver: each connection's states and steps and
@@ -70,6 +72,8 @@ private:
     {
         int net = 0;
         const KvRoutingConnection *connection = nullptr;
+        std::unique_ptr<KvRouteStates> states;
+        // Made once the states are narrowed, as it encodes them.
         std::unique_ptr<KvRouteSatSearch> search;
     };
 
@@ -85,8 +89,8 @@ private:
     // Per net, the cost owners (by node number) that every route of one of its connections passes.
     std::vector<std::vector<char>> ownersEveryRoutingTakes() const;
     // The nodes the net may not pass: those of an owner that every routing gives as many other nets as its capacity.
-    std::vector<std::uint64_t> barredTo(int net, const std::vector<std::vector<char>> &taken,
-                                        const std::vector<int> &takers) const;
+    KvNodeSet::Words barredTo(int net, const std::vector<std::vector<char>> &taken,
+                              const std::vector<int> &takers) const;
     void encodeConnections(const Routes &guesses);
     void encodeCapacities();
     void encodeSelectValues();
