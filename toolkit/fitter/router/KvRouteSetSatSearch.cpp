@@ -2,6 +2,7 @@
 
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
+#include "toolkit/fitter/router/KvRouteSetNarrowing.h"
 #include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
@@ -19,8 +20,6 @@ namespace {
 // route, so a step of the search propagates over more of the formula per variable than on one the solver must first
 // prune itself (measured on sets of eight nets: about 1.4 times as long per unit priced alike).
 constexpr int kNarrowedVariableWeight = 140;
-// The words of node sets the narrowing goes over in the time of one unit of the route searches' work.
-constexpr std::uint64_t kNarrowingWordsPerUnit = 24;
 
 } // namespace
 
@@ -47,11 +46,8 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
     // The formulas kept to part of the graph to find a routing are not narrowed: there no model shows nothing, and
     // the narrowing serves the proofs.
     if (aim == KvSatFormula::Aim::Decide) {
-        const bool routable = search.narrowStates(maxWork);
-        for (Part &part : search.m_parts)
-            part.states->releasePassedNodes();
-        if (!routable) {
-            none.work = search.narrowingWork();
+        if (!search.narrowStates(maxWork)) {
+            none.work = search.m_narrowingWork;
             return none;
         }
         search.m_formula->weighVariables(kNarrowedVariableWeight);
@@ -81,74 +77,13 @@ bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRoute
 
 bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
 {
-    // The words each connection's narrowing may go on to, from what the set's narrowing has left.
-    const auto wordsUpTo = [this, maxWork](const Part &part) {
-        const std::uint64_t left = maxWork - std::min(maxWork, narrowingWork());
-        const std::uint64_t done = part.states->narrowingWords();
-        return done + std::min(left, (UINT64_MAX - done) / kNarrowingWordsPerUnit) * kNarrowingWordsPerUnit;
-    };
-    // Each connection on its own, then against what the other nets must take, until nothing more is dropped. Every
-    // step drops only states that no routing holds, so the states left are the same whatever the order of the parts.
-    for (Part &part : m_parts)
-        part.states->dropStatesOffRoutes(nullptr, wordsUpTo(part));
-    for (bool dropped = true; dropped;) {
-        if (!std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) { return part.states->holdTargets(); }))
-            return false;
-        // Out of work: what is dropped so far stays dropped, as every drop holds on its own.
-        if (narrowingWork() >= maxWork)
-            return true;
-        const std::vector<std::vector<char>> taken = ownersEveryRoutingTakes();
-        std::vector<int> takers(m_graph.nodes().size(), 0);
-        for (const std::vector<char> &owners : taken) {
-            for (std::size_t owner = 0; owner < owners.size(); ++owner)
-                takers[owner] += owners[owner];
-        }
-        dropped = false;
-        for (Part &part : m_parts) {
-            const KvNodeSet::Words barred = barredTo(part.net, taken, takers);
-            const bool anyBarred
-                = std::any_of(barred.begin(), barred.end(), [](std::uint64_t word) { return word != 0; });
-            if (anyBarred && part.states->dropStatesOffRoutes(&barred, wordsUpTo(part)))
-                dropped = true;
-        }
-    }
-    return true;
-}
-
-std::uint64_t KvRouteSetSatSearch::narrowingWork() const
-{
-    std::uint64_t words = 0;
+    std::vector<KvRouteSetNarrowing::Connection> connections;
     for (const Part &part : m_parts)
-        words += part.states->narrowingWords();
-    return words / kNarrowingWordsPerUnit;
-}
-
-std::vector<std::vector<char>> KvRouteSetSatSearch::ownersEveryRoutingTakes() const
-{
-    const auto &nodes = m_graph.nodes();
-    std::vector<std::vector<char>> taken(m_nets.size(), std::vector<char>(nodes.size(), 0));
-    for (const Part &part : m_parts) {
-        const KvNodeSet::Words passed = part.states->nodesEveryRoutePasses();
-        for (std::size_t node = 0; node < nodes.size(); ++node) {
-            if (KvNodeSet::holds(passed.data(), node))
-                taken[std::size_t(part.net)][std::size_t(nodes[node]->costOwner->id)] = 1;
-        }
-    }
-    return taken;
-}
-
-KvNodeSet::Words KvRouteSetSatSearch::barredTo(int net, const std::vector<std::vector<char>> &taken,
-                                               const std::vector<int> &takers) const
-{
-    const auto &nodes = m_graph.nodes();
-    KvNodeSet::Words barred(KvNodeSet::wordsFor(nodes.size()), 0);
-    for (std::size_t node = 0; node < nodes.size(); ++node) {
-        const std::size_t owner = std::size_t(nodes[node]->costOwner->id);
-        const int others = takers[owner] - taken[std::size_t(net)][owner];
-        if (others > 0 && others >= nodes[owner]->capacity)
-            KvNodeSet::add(barred.data(), node);
-    }
-    return barred;
+        connections.push_back({ part.net, part.states.get() });
+    KvRouteSetNarrowing narrowing(m_graph, m_nets.size(), std::move(connections));
+    const bool routable = narrowing.narrow(maxWork);
+    m_narrowingWork = narrowing.work();
+    return routable;
 }
 
 void KvRouteSetSatSearch::encodeConnections(const Routes &guesses)
@@ -244,8 +179,7 @@ void KvRouteSetSatSearch::encodeSelectValues()
 
 KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
 {
-    const std::uint64_t narrowed = narrowingWork();
-    m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, narrowed));
+    m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, m_narrowingWork));
     Result result;
     for (;;) {
         const KvSatFormula::Answer answer = m_formula->solve();
@@ -288,7 +222,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
         result.routes = std::move(routes);
         break;
     }
-    result.work = narrowed + m_formula->work();
+    result.work = m_narrowingWork + m_formula->work();
     return result;
 }
 
