@@ -5,6 +5,7 @@
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvia::config_toolkit::fitter::router {
 
