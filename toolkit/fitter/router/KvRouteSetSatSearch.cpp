@@ -2,6 +2,8 @@
 
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
+#include "toolkit/fitter/router/KvRouteSetNarrowing.h"
+#include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -18,8 +20,6 @@ namespace {
 // route, so a step of the search propagates over more of the formula per variable than on one the solver must first
 // prune itself (measured on sets of eight nets: about 1.4 times as long per unit priced alike).
 constexpr int kNarrowedVariableWeight = 140;
-// The words of node sets the narrowing goes over in the time of one unit of the route searches' work.
-constexpr std::uint64_t kNarrowingWordsPerUnit = 24;
 
 } // namespace
 
@@ -43,14 +43,11 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
     none.outcome = Outcome::NoRouting;
     if (!search.buildConnections(requests))
         return none;
-    // The formulas kept to part of the graph to find a routing are not narrowed: there the narrowing moved which
-    // sets are routed, in both directions, and no model shows nothing anyway.
+    // The formulas kept to part of the graph to find a routing are not narrowed: there no model shows nothing, and
+    // the narrowing serves the proofs.
     if (aim == KvSatFormula::Aim::Decide) {
-        const bool routable = search.narrowStates(maxWork);
-        for (Part &part : search.m_parts)
-            part.search->releasePassedNodes();
-        if (!routable) {
-            none.work = search.narrowingWork();
+        if (!search.narrowStates(maxWork)) {
+            none.work = search.m_narrowingWork;
             return none;
         }
         search.m_formula->weighVariables(kNarrowedVariableWeight);
@@ -69,8 +66,8 @@ bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRoute
             Part part;
             part.net = int(n);
             part.connection = &(*m_nets[n])[c];
-            part.search.reset(new KvRouteSatSearch(m_graph, requests[n][c], *m_formula));
-            if (!part.search->buildStates())
+            part.states = std::make_unique<KvRouteStates>(m_graph, requests[n][c]);
+            if (!part.states->build())
                 return false;
             m_parts.push_back(std::move(part));
         }
@@ -80,80 +77,19 @@ bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRoute
 
 bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
 {
-    // The words each connection's narrowing may go on to, from what the set's narrowing has left.
-    const auto wordsUpTo = [this, maxWork](const Part &part) {
-        const std::uint64_t left = maxWork - std::min(maxWork, narrowingWork());
-        const std::uint64_t done = part.search->m_narrowingWords;
-        return done + std::min(left, (UINT64_MAX - done) / kNarrowingWordsPerUnit) * kNarrowingWordsPerUnit;
-    };
-    // Each connection on its own, then against what the other nets must take, until nothing more is dropped. Every
-    // step drops only states that no routing holds, so the states left are the same whatever the order of the parts.
-    for (Part &part : m_parts)
-        part.search->dropStatesOffRoutes(nullptr, wordsUpTo(part));
-    for (bool dropped = true; dropped;) {
-        if (!std::all_of(m_parts.begin(), m_parts.end(),
-                         [](const Part &part) { return part.search->statesHoldTargets(); }))
-            return false;
-        // Out of work: what is dropped so far stays dropped, as every drop holds on its own.
-        if (narrowingWork() >= maxWork)
-            return true;
-        const std::vector<std::vector<char>> taken = ownersEveryRoutingTakes();
-        std::vector<int> takers(m_graph.nodes().size(), 0);
-        for (const std::vector<char> &owners : taken) {
-            for (std::size_t owner = 0; owner < owners.size(); ++owner)
-                takers[owner] += owners[owner];
-        }
-        dropped = false;
-        for (Part &part : m_parts) {
-            const std::vector<std::uint64_t> barred = barredTo(part.net, taken, takers);
-            const bool anyBarred
-                = std::any_of(barred.begin(), barred.end(), [](std::uint64_t word) { return word != 0; });
-            if (anyBarred && part.search->dropStatesOffRoutes(&barred, wordsUpTo(part)))
-                dropped = true;
-        }
-    }
-    return true;
-}
-
-std::uint64_t KvRouteSetSatSearch::narrowingWork() const
-{
-    std::uint64_t words = 0;
+    std::vector<KvRouteSetNarrowing::Connection> connections;
     for (const Part &part : m_parts)
-        words += part.search->m_narrowingWords;
-    return words / kNarrowingWordsPerUnit;
-}
-
-std::vector<std::vector<char>> KvRouteSetSatSearch::ownersEveryRoutingTakes() const
-{
-    const auto &nodes = m_graph.nodes();
-    std::vector<std::vector<char>> taken(m_nets.size(), std::vector<char>(nodes.size(), 0));
-    for (const Part &part : m_parts) {
-        const KvRouteSatSearch::NodeSet passed = part.search->nodesEveryRoutePasses();
-        for (std::size_t node = 0; node < nodes.size(); ++node) {
-            if (KvRouteSatSearch::holdsNode(passed.data(), node))
-                taken[std::size_t(part.net)][std::size_t(nodes[node]->costOwner->id)] = 1;
-        }
-    }
-    return taken;
-}
-
-std::vector<std::uint64_t> KvRouteSetSatSearch::barredTo(int net, const std::vector<std::vector<char>> &taken,
-                                                         const std::vector<int> &takers) const
-{
-    const auto &nodes = m_graph.nodes();
-    std::vector<std::uint64_t> barred(KvRouteSatSearch::wordsForNodes(nodes.size()), 0);
-    for (std::size_t node = 0; node < nodes.size(); ++node) {
-        const std::size_t owner = std::size_t(nodes[node]->costOwner->id);
-        const int others = takers[owner] - taken[std::size_t(net)][owner];
-        if (others > 0 && others >= nodes[owner]->capacity)
-            KvRouteSatSearch::addNode(barred.data(), node);
-    }
-    return barred;
+        connections.push_back({ part.net, part.states.get() });
+    KvRouteSetNarrowing narrowing(m_graph, m_nets.size(), std::move(connections));
+    const bool routable = narrowing.narrow(maxWork);
+    m_narrowingWork = narrowing.work();
+    return routable;
 }
 
 void KvRouteSetSatSearch::encodeConnections(const Routes &guesses)
 {
     for (Part &part : m_parts) {
+        part.search = std::make_unique<KvRouteSatSearch>(*part.states, *m_formula);
         part.search->encode();
         const auto guess = guesses.find(part.connection);
         if (guess == guesses.end() || !part.search->suggestTree(guess->second))
@@ -166,10 +102,9 @@ void KvRouteSetSatSearch::encodeCapacities()
     // Per cost owner, per net: the literals of the states of the net's connections on the owner's group.
     std::map<int, std::map<int, std::vector<int>>> statesByOwner;
     for (const Part &part : m_parts) {
-        const KvRouteSatSearch &search = *part.search;
-        for (int s = 0; s < int(search.m_states.size()); ++s) {
-            const KvRoutingNode *owner = search.m_states[std::size_t(s)].node->costOwner;
-            statesByOwner[owner->id][part.net].push_back(search.stateLiteral(s));
+        for (int s = 0; s < part.states->stateCount(); ++s) {
+            const KvRoutingNode *owner = part.states->state(s).node->costOwner;
+            statesByOwner[owner->id][part.net].push_back(part.search->stateLiteral(s));
         }
     }
     const auto &nodes = m_graph.nodes();
@@ -211,7 +146,7 @@ void KvRouteSetSatSearch::encodeSelectValues()
     };
     std::map<std::pair<int, int>, Field> fields;
     for (const Part &part : m_parts) {
-        part.search->forEachCrossing([&](int into, int out, const KvMuxSelection::Choice &choice) {
+        part.states->forEachCrossing([&](int into, int out, const KvMuxSelection::Choice &choice) {
             Field &field = fields[{ choice.mux->id, choice.field ? choice.field->id : -1 }];
             field.owner = choice.mux->costOwner;
             field.crossings.push_back({ &part, into, out, choice.value->id });
@@ -244,14 +179,13 @@ void KvRouteSetSatSearch::encodeSelectValues()
 
 KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
 {
-    const std::uint64_t narrowed = narrowingWork();
-    m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, narrowed));
+    m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, m_narrowingWork));
     Result result;
     for (;;) {
         const KvSatFormula::Answer answer = m_formula->solve();
         if (answer == KvSatFormula::Answer::NoModel) {
             const bool exact
-                = std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) { return part.search->m_exact; });
+                = std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) { return part.search->isExact(); });
             result.outcome = exact ? Outcome::NoRouting : Outcome::Unknown;
             break;
         }
@@ -262,7 +196,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
             part.search->readModel();
         bool refused = false;
         for (Part &part : m_parts)
-            refused = part.search->refuseReadModel() || refused;
+            refused = part.search->refuseModel() || refused;
         if (refused)
             continue;
         Routes routes;
@@ -288,7 +222,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
         result.routes = std::move(routes);
         break;
     }
-    result.work = narrowed + m_formula->work();
+    result.work = m_narrowingWork + m_formula->work();
     return result;
 }
 

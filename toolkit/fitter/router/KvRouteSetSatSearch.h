@@ -14,6 +14,7 @@
 namespace orvia::config_toolkit::fitter::router {
 
 class KvRouteSatSearch;
+class KvRouteStates;
 class KvRoutingGraph;
 
 // Decides whether a set of nets has a routing as a whole, on one SAT solver: each connection's states and steps and
@@ -26,12 +27,9 @@ class KvRoutingGraph;
 // every net takes one value per select field.
 //
 // Where the set is decided (KvSatFormula::Aim::Decide), each connection's states are first narrowed to those a
-// routing of the set may hold: a route passes a node once, so a state whose walks from the source and on to a port
-// must share a node is on none; and a cost owner that every routing gives as many other nets as its capacity is
-// barred to the net, so a state whose every route passes it is on none either. What a connection must then pass
-// grows, so this goes on until nothing more is dropped. A connection left without its source or a target shows that
-// the set has no routing, before the solver runs; otherwise the formula is about half the size, and its proofs take
-// a fraction of the work.
+// routing of the set may hold (KvRouteSetNarrowing). A connection left without its source or a target shows that the
+// set has no routing, before the solver runs; otherwise the formula is about half the size, and its proofs take a
+// fraction of the work.
 class KvRouteSetSatSearch
 {
 public:
@@ -70,6 +68,8 @@ private:
     {
         int net = 0;
         const KvRoutingConnection *connection = nullptr;
+        std::unique_ptr<KvRouteStates> states;
+        // Made once the states are narrowed, as it encodes them.
         std::unique_ptr<KvRouteSatSearch> search;
     };
 
@@ -78,15 +78,8 @@ private:
 
     // Builds each connection's states; false when one has no state at its source or a target (no route).
     bool buildConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests);
-    // Narrows the states within maxWork (a narrowing cut short is sound as far as it went); false when a connection
-    // is left without its source or a target, so that the set has no routing.
+    // Narrows the states within maxWork; false when the set has no routing.
     bool narrowStates(std::uint64_t maxWork);
-    std::uint64_t narrowingWork() const;
-    // Per net, the cost owners (by node number) that every route of one of its connections passes.
-    std::vector<std::vector<char>> ownersEveryRoutingTakes() const;
-    // The nodes the net may not pass: those of an owner that every routing gives as many other nets as its capacity.
-    std::vector<std::uint64_t> barredTo(int net, const std::vector<std::vector<char>> &taken,
-                                        const std::vector<int> &takers) const;
     void encodeConnections(const Routes &guesses);
     void encodeCapacities();
     void encodeSelectValues();
@@ -96,6 +89,8 @@ private:
     const std::vector<const KvRoutingNet *> &m_nets;
     std::unique_ptr<KvSatFormula> m_formula;
     std::vector<Part> m_parts;
+    // The work of the narrowing, in the route searches' units.
+    std::uint64_t m_narrowingWork = 0;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -238,11 +238,6 @@ bool KvSatFormula::budgetSpent() const
     return m_conflicts >= m_budget || m_work >= m_maxWork || m_stepper->steps > m_stepper->limit;
 }
 
-std::uint64_t KvSatFormula::steps() const
-{
-    return m_stepper->steps;
-}
-
 KvSatFormula::Answer KvSatFormula::solve()
 {
     // A call is made of rounds of a bounded number of conflicts each, so that a round that ends short of a model

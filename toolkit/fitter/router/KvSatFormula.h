@@ -35,7 +35,6 @@ public:
     // Hands out count variables in a row; the first of them.
     int reserve(int count);
     int newVariable() { return reserve(1); }
-    int variables() const { return m_variables; }
     // The price of the work per variable of the formula, in hundredths of the measured one (100 unless set): a
     // formula that keeps only what a model may hold propagates over more of itself per variable.
     void weighVariables(int percent) { m_variableWeight = std::uint64_t(percent); }
@@ -55,16 +54,16 @@ public:
     void startBudget(std::uint64_t conflicts, std::uint64_t maxWork = UINT64_MAX);
     // One call of the solver within what is left of the budget.
     Answer solve();
-    bool budgetSpent() const;
     std::uint64_t conflicts() const { return m_conflicts; }
     // The work of the calls since the budget started.
     std::uint64_t work() const { return m_work; }
-    std::uint64_t steps() const;
     int solves() const { return m_solves; }
 
 private:
     class LearntClauseCounter;
     class StepCounter;
+
+    bool budgetSpent() const;
 
     std::unique_ptr<CaDiCaL::Solver> m_solver;
     std::unique_ptr<LearntClauseCounter> m_learnt;
