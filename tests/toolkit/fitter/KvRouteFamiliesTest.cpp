@@ -1103,7 +1103,7 @@ bool solverRoutesRefusedConnection(const KvRoutingResult &result, const KvRouteF
                 continue;
             const KvRouteSatSearch::Result decided = KvRouteSatSearch::decide(
                 *chip.graph, KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0), 1000000);
-            return decided.outcome != KvRouteSatSearch::Outcome::NoRoute;
+            return decided.outcome != KvSearchOutcome::NoneExists;
         }
     }
     return false;

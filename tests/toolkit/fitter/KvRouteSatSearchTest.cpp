@@ -20,7 +20,6 @@ using namespace orvia::test;
 using namespace orvia::config_toolkit::fitter::router;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipPort;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipRoutingResource;
-using Outcome = KvRouteSatSearch::Outcome;
 
 namespace {
 
@@ -28,14 +27,14 @@ namespace {
 // those it meets: a connection left undecided is a fault of the encoding's rounds.
 constexpr std::uint64_t kBudget = 1000000;
 
-const char *nameOf(Outcome outcome)
+const char *nameOf(KvSearchOutcome outcome)
 {
     switch (outcome) {
-    case Outcome::Routed:
+    case KvSearchOutcome::Found:
         return "Routed";
-    case Outcome::NoRoute:
+    case KvSearchOutcome::NoneExists:
         return "NoRoute";
-    case Outcome::Unknown:
+    case KvSearchOutcome::Stopped:
         break;
     }
     return "Unknown";
@@ -53,7 +52,7 @@ KvRouteSearch::Request requestFor(const KvRoutingGraph &graph, const KvRoutingCo
 std::string checkProblem(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
                          const KvRouteSatSearch::Result &result)
 {
-    if (result.outcome != Outcome::Routed)
+    if (result.outcome != KvSearchOutcome::Found)
         return {};
     if (result.tree.sourceNode != request.source)
         return "the tree does not hang from the source";
@@ -117,9 +116,9 @@ KvRouteSatSearch::Result timedDecision(const KvRoutingGraph &graph, const KvRout
     tally.mostConflicts = std::max(tally.mostConflicts, result.conflicts);
     tally.mostSolves = std::max(tally.mostSolves, result.solves);
     ++tally.connections;
-    tally.routed += result.outcome == Outcome::Routed ? 1 : 0;
-    tally.noRoute += result.outcome == Outcome::NoRoute ? 1 : 0;
-    tally.unknown += result.outcome == Outcome::Unknown ? 1 : 0;
+    tally.routed += result.outcome == KvSearchOutcome::Found ? 1 : 0;
+    tally.noRoute += result.outcome == KvSearchOutcome::NoneExists ? 1 : 0;
+    tally.unknown += result.outcome == KvSearchOutcome::Stopped ? 1 : 0;
     return result;
 }
 
@@ -137,16 +136,16 @@ void compareWithReference(const KvRouteShape &shape, SatTally &tally, const std:
         const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
         const KvRouteSatSearch::Result result = timedDecision(*chip.graph, request, tally);
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
-        if (result.outcome == Outcome::Routed) {
+        if (result.outcome == KvSearchOutcome::Found) {
             EXPECT_EQ(reference.problem(result.tree, connection), "");
         }
         const Known known = referenceAnswer(reference, connection);
         tally.beyondReference += known == Known::Nothing ? 1 : 0;
         if (known == Known::Routable) {
-            EXPECT_NE(result.outcome, Outcome::NoRoute) << "the reference routes it";
+            EXPECT_NE(result.outcome, KvSearchOutcome::NoneExists) << "the reference routes it";
         }
         if (known == Known::NotRoutable) {
-            EXPECT_NE(result.outcome, Outcome::Routed) << "the reference has no route";
+            EXPECT_NE(result.outcome, KvSearchOutcome::Found) << "the reference has no route";
         }
     }
 }
@@ -201,26 +200,26 @@ TEST(KvRouteSatSearch, DecidesHandWorkedGraphs)
     const struct
     {
         const char *shape;
-        Outcome outcome;
+        KvSearchOutcome outcome;
     } cases[] = {
         // Two targets on the two outputs of one mux: each is reached, not both.
-        { "wires 3; m0 0>1,2; net src 0>1,2", Outcome::NoRoute },
-        { "wires 4; m0 0>1,2; s0 0,3; m1 3>2; net src 0>1,2", Outcome::Routed },
+        { "wires 3; m0 0>1,2; net src 0>1,2", KvSearchOutcome::NoneExists },
+        { "wires 4; m0 0>1,2; s0 0,3; m1 3>2; net src 0>1,2", KvSearchOutcome::Found },
         // In by an output and out by another output: not a crossing.
-        { "wires 3; m0 1>0,2; net src 0>2", Outcome::NoRoute },
-        { "wires 3; m0 0,1>2; m1 2>1; net src 0>1", Outcome::Routed },
+        { "wires 3; m0 1>0,2; net src 0>2", KvSearchOutcome::NoneExists },
+        { "wires 3; m0 0,1>2; m1 2>1; net src 0>1", KvSearchOutcome::Found },
         // Wires 1 and 2 are one group: the way through s1 leaves it and enters it again.
-        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4 lock s1", Outcome::NoRoute },
-        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4", Outcome::Routed },
+        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4 lock s1", KvSearchOutcome::NoneExists },
+        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4", KvSearchOutcome::Found },
         // A lock beside the way: a branch to it would end off the ports.
-        { "wires 3; s0 0,1; s1 1,2; net src 0>1 lock s1", Outcome::NoRoute },
+        { "wires 3; s0 0,1; s1 1,2; net src 0>1 lock s1", KvSearchOutcome::NoneExists },
         // A lock the route passes on a ring back to the way.
-        { "wires 4; s0 0,1; s1 1,2; s2 2,3; s3 3,1; net src 0>1 lock s2", Outcome::NoRoute },
-        { "wires 5; s0 0,1; s1 1,2; s2 2,3; s3 3,4; net src 0>4 lock s2", Outcome::Routed },
+        { "wires 4; s0 0,1; s1 1,2; s2 2,3; s3 3,1; net src 0>1 lock s2", KvSearchOutcome::NoneExists },
+        { "wires 5; s0 0,1; s1 1,2; s2 2,3; s3 3,4; net src 0>4 lock s2", KvSearchOutcome::Found },
         // A fixed mux carries the signal one way only.
-        { "wires 2; m0 1>0 fixed; net src 0>1", Outcome::NoRoute },
-        { "wires 2; m0 1>0 fixed; net iosrc 0>1", Outcome::NoRoute },
-        { "wires 3; m0 0>1 fixed; s0 1,2; net iosrc 0>2", Outcome::Routed },
+        { "wires 2; m0 1>0 fixed; net src 0>1", KvSearchOutcome::NoneExists },
+        { "wires 2; m0 1>0 fixed; net iosrc 0>1", KvSearchOutcome::NoneExists },
+        { "wires 3; m0 0>1 fixed; s0 1,2; net iosrc 0>2", KvSearchOutcome::Found },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shape);
@@ -232,7 +231,7 @@ TEST(KvRouteSatSearch, DecidesHandWorkedGraphs)
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
         EXPECT_EQ(
             nameOf(result.outcome),
-            nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? Outcome::Routed : Outcome::NoRoute));
+            nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists));
     }
 }
 
@@ -316,10 +315,10 @@ TEST(KvRouteSatSearch, KeepsToTheSelectionOfTheNet)
             EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
             const Known known = exactSearchAnswer(*chip.graph, request);
             if (known == Known::Routable) {
-                EXPECT_NE(result.outcome, Outcome::NoRoute) << "the exact search routes it";
+                EXPECT_NE(result.outcome, KvSearchOutcome::NoneExists) << "the exact search routes it";
             }
             if (known == Known::NotRoutable) {
-                EXPECT_NE(result.outcome, Outcome::Routed) << "the exact search finds no route";
+                EXPECT_NE(result.outcome, KvSearchOutcome::Found) << "the exact search finds no route";
             }
         }
     }
@@ -345,7 +344,7 @@ TEST(KvRouteSatSearch, ASmallBudgetLeavesConnectionsUnknownButNeverWrong)
             for (const std::uint64_t budget : { 0, 1, 3, 10 }) {
                 const KvRouteSatSearch::Result cut = timedDecision(*chip.graph, request, small, budget);
                 EXPECT_EQ(checkProblem(*chip.graph, request, cut), "");
-                if (cut.outcome != Outcome::Unknown) {
+                if (cut.outcome != KvSearchOutcome::Stopped) {
                     EXPECT_EQ(nameOf(cut.outcome), std::string(nameOf(decided.outcome)));
                 }
             }

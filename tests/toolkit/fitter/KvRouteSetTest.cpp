@@ -100,7 +100,7 @@ KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uin
     return KvRouteSetSatSearch::decide(*chip.graph, nets, requests, maxWork);
 }
 
-KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
+KvSearchOutcome decideAmply(const KvRouteFamilyChip &chip)
 {
     return decideWithin(chip, 2000000000).outcome;
 }
@@ -344,7 +344,7 @@ TEST(KvRouteSet, TheDecisionOfASetStopsAtItsBound)
     const KvRouteFamilyChip chip(longToDecide());
     for (const std::uint64_t bound : { 600000ull, 1500000ull }) {
         const KvRouteSetSatSearch::Result result = decideWithin(chip, bound);
-        EXPECT_EQ(result.outcome, KvRouteSetSatSearch::Outcome::Unknown) << bound;
+        EXPECT_EQ(result.outcome, KvSearchOutcome::Stopped) << bound;
         EXPECT_GE(result.work, bound);
         EXPECT_LE(result.work, bound + bound / 50) << bound;
     }
@@ -356,7 +356,7 @@ TEST(KvRouteSet, TheDecisionOfASetStopsAtItsBound)
 TEST(KvRouteSet, ASetWithoutARoutingIsRefusedAsASetAtEveryBound)
 {
     const KvRouteFamilyChip chip(KvRouteShape::fromText(threeNetsWithoutRouting));
-    EXPECT_EQ(decideAmply(chip), KvRouteSetSatSearch::Outcome::NoRouting);
+    EXPECT_EQ(decideAmply(chip), KvSearchOutcome::NoneExists);
     static const QRegularExpression overuse(QStringLiteral("^Resources '[^']+' are overused between nets '[^']+'$"));
     const KvRoutingResult result = chip.route();
     EXPECT_TRUE(overuse.match(result.message).hasMatch()) << result.message.toStdString();
@@ -401,7 +401,7 @@ TEST(KvRouteSet, ARefusalNamesANetWithoutARoutingOfItsOwn)
             const KvRoutingNet *named = netNamedIn(chip, result.message);
             ASSERT_NE(named, nullptr) << result.message.toStdString();
             const KvRouteFamilyChip alone(shapeOfNet(shape, std::size_t(named - chip.nets.data())));
-            EXPECT_EQ(decideAmply(alone), KvRouteSetSatSearch::Outcome::NoRouting)
+            EXPECT_EQ(decideAmply(alone), KvSearchOutcome::NoneExists)
                 << bound << ": " << result.message.toStdString();
         }
     }
@@ -424,7 +424,7 @@ TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
         const KvRouteFamilyChip locked(shape);
         const KvRouteSearch::Request request
             = KvRouter::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
-        EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, 20000).outcome, KvRouteSatSearch::Outcome::NoRoute);
+        EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, 20000).outcome, KvSearchOutcome::NoneExists);
     }
 }
 
@@ -460,14 +460,14 @@ TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
         const KvRouteFamilyChip chip(KvRouteShape::fromText(set.shape));
         const KvRouteSetSatSearch::Result decided = decideWithin(chip, 2000000000);
         EXPECT_EQ(decided.outcome,
-                  set.routable ? KvRouteSetSatSearch::Outcome::Routed : KvRouteSetSatSearch::Outcome::NoRouting);
+                  set.routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists);
         // The narrowing alone refutes the set, within far less work than the solver needs for it; and cut short at
         // any point, it refutes nothing that has a routing.
         if (!set.routable) {
-            EXPECT_EQ(decideWithin(chip, 100).outcome, KvRouteSetSatSearch::Outcome::NoRouting);
+            EXPECT_EQ(decideWithin(chip, 100).outcome, KvSearchOutcome::NoneExists);
         }
         for (std::uint64_t bound = 1; set.routable && bound <= 200; bound += 3)
-            EXPECT_NE(decideWithin(chip, bound).outcome, KvRouteSetSatSearch::Outcome::NoRouting) << bound;
+            EXPECT_NE(decideWithin(chip, bound).outcome, KvSearchOutcome::NoneExists) << bound;
         expectReferenceAndRouterSay(chip, set.routable);
     }
 }
@@ -513,7 +513,7 @@ TEST(KvRouteSet, ASelectFieldHoldsOneValueWhicheverNetsCrossItsMux)
         SCOPED_TRACE(set.what);
         const KvRouteFamilyChip chip(KvRouteShape::fromText(set.shape));
         EXPECT_EQ(decideAmply(chip),
-                  set.routable ? KvRouteSetSatSearch::Outcome::Routed : KvRouteSetSatSearch::Outcome::NoRouting);
+                  set.routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists);
         expectReferenceAndRouterSay(chip, set.routable);
     }
 }
@@ -566,7 +566,7 @@ const char *const meshWithoutRouting
 TEST(KvRouteSet, ACycleRichSetIsRefutedByCuttingTheCyclesItsModelsHold)
 {
     const KvRouteFamilyChip chip(KvRouteShape::fromText(meshWithoutRouting));
-    EXPECT_EQ(decideWithin(chip, 1000000).outcome, KvRouteSetSatSearch::Outcome::NoRouting);
+    EXPECT_EQ(decideWithin(chip, 1000000).outcome, KvSearchOutcome::NoneExists);
     EXPECT_EQ(decisionOf(chip.route()), "overused");
 }
 
@@ -600,11 +600,11 @@ TEST(KvRouteSet, SetsOfNetsOnBusesAndSwitchingNetworksAreDecidedWhateverTheirOrd
             const KvRouteShape shape = (draws.*family.draw)();
             SCOPED_TRACE(std::string(family.name) + " " + std::to_string(n) + ": " + shape.text());
             const KvRouteFamilyChip chip(shape);
-            const KvRouteSetSatSearch::Outcome truth = decideAmply(chip);
-            ASSERT_NE(truth, KvRouteSetSatSearch::Outcome::Unknown);
+            const KvSearchOutcome truth = decideAmply(chip);
+            ASSERT_NE(truth, KvSearchOutcome::Stopped);
             const KvRoutingResult result = chip.route();
             const std::string decision = decisionOf(result);
-            EXPECT_EQ(decision == "routed", truth == KvRouteSetSatSearch::Outcome::Routed)
+            EXPECT_EQ(decision == "routed", truth == KvSearchOutcome::Found)
                 << result.message.toStdString();
             EXPECT_NE(decision, "bound");
             if (decision == "routed") {
@@ -617,7 +617,7 @@ TEST(KvRouteSet, SetsOfNetsOnBusesAndSwitchingNetworksAreDecidedWhateverTheirOrd
                 const bool routable = reference.routableTogether(chip.nets, complete);
                 if (complete) {
                     ++referenceChecked;
-                    EXPECT_EQ(routable, truth == KvRouteSetSatSearch::Outcome::Routed);
+                    EXPECT_EQ(routable, truth == KvSearchOutcome::Found);
                 }
             }
             const KvRouteFamilyChip shuffled(reordered(shape, unsigned(n) + 1));

@@ -48,7 +48,7 @@ TEST(KvSatFormula, AtMostHoldsExactlyWhereCountingSaysSo)
             }
             formula.startBudget(1000);
             const int count = int(std::bitset<64>(assignment).count());
-            EXPECT_EQ(formula.solve(), count <= c.most ? KvSatFormula::Answer::Model : KvSatFormula::Answer::NoModel)
+            EXPECT_EQ(formula.solve(), count <= c.most ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists)
                 << "assignment " << assignment;
         }
     }

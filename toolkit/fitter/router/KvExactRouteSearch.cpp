@@ -736,9 +736,9 @@ private:
                 return broken;
             };
             const std::size_t left = s.m_maxWork > s.m_work ? s.m_maxWork - s.m_work : 0;
-            const KvPathMatching::Answer answer = matching.findPassingPath(question, brokenStep, path, work, left);
-            matched = answer == KvPathMatching::Answer::Path;
-            if (answer == KvPathMatching::Answer::Undecided) {
+            const KvSearchOutcome answer = matching.findPassingPath(question, brokenStep, path, work, left);
+            matched = answer == KvSearchOutcome::Found;
+            if (answer == KvSearchOutcome::Stopped) {
                 s.spend(std::max(work, left + 1));
                 return false;
             }
@@ -1129,17 +1129,17 @@ KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutin
     }
     Result result;
     if (routed) {
-        result.outcome = Outcome::Routed;
+        result.outcome = KvSearchOutcome::Found;
         result.tree = takeTree();
     } else if (m_stopped) {
-        result.outcome = Outcome::StoppedAtBound;
+        result.outcome = KvSearchOutcome::Stopped;
     } else {
-        result.outcome = portsJoined ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
+        result.requiredOffEveryRoute = portsJoined;
     }
     return result;
 }
 
-KvExactRouteSearch::Outcome KvExactRouteSearch::settleByWalks(const std::vector<KvRoutingNode *> &ports,
+KvSearchOutcome KvExactRouteSearch::settleByWalks(const std::vector<KvRoutingNode *> &ports,
                                                                const std::vector<KvRoutingNode *> &required)
 {
     m_ports = ports;
@@ -1147,14 +1147,14 @@ KvExactRouteSearch::Outcome KvExactRouteSearch::settleByWalks(const std::vector<
     m_possibleEnds.assign(ports.begin(), ports.end());
     plantSource();
     if (!reachesAll(m_ports))
-        return m_stopped ? Outcome::StoppedAtBound : Outcome::NoRoute;
+        return m_stopped ? KvSearchOutcome::Stopped : KvSearchOutcome::NoneExists;
     if (required.empty())
-        return Outcome::Routed;
+        return KvSearchOutcome::Found;
     m_required = required;
     m_possibleEnds.insert(m_possibleEnds.end(), required.begin(), required.end());
     if (requiredStillPossible())
-        return Outcome::Routed;
-    return m_stopped ? Outcome::StoppedAtBound : Outcome::RequiredOffEveryRoute;
+        return KvSearchOutcome::Found;
+    return m_stopped ? KvSearchOutcome::Stopped : KvSearchOutcome::NoneExists;
 }
 
 void KvExactRouteSearch::plantSource()

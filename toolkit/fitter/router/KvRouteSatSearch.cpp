@@ -42,7 +42,7 @@ KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, c
     // formula needs hundreds of thousands for, while the plain one finds routes on large formulas sooner.
     const std::uint64_t counted = std::min(conflictBudget, kCountedConflicts);
     Result first = decideOn(graph, request, true, counted, maxWork);
-    if (first.outcome != Outcome::Unknown || counted == conflictBudget || first.work >= maxWork)
+    if (first.outcome != KvSearchOutcome::Stopped || counted == conflictBudget || first.work >= maxWork)
         return first;
     Result result = decideOn(graph, request, false, conflictBudget - std::min(conflictBudget, first.conflicts),
                              maxWork - first.work);
@@ -59,7 +59,7 @@ KvRouteSatSearch::Result KvRouteSatSearch::decideOn(const KvRoutingGraph &graph,
     KvRouteStates states(graph, request);
     if (!states.build()) {
         Result none;
-        none.outcome = Outcome::NoRoute;
+        none.outcome = KvSearchOutcome::NoneExists;
         return none;
     }
     KvSatFormula formula;
@@ -310,19 +310,19 @@ KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget, std
     m_formula.startBudget(conflictBudget, maxWork);
     Result result;
     for (;;) {
-        const KvSatFormula::Answer answer = m_formula.solve();
-        if (answer == KvSatFormula::Answer::NoModel) {
-            result.outcome = m_exact ? Outcome::NoRoute : Outcome::Unknown;
+        const KvSearchOutcome answer = m_formula.solve();
+        if (answer == KvSearchOutcome::NoneExists) {
+            result.outcome = m_exact ? KvSearchOutcome::NoneExists : KvSearchOutcome::Stopped;
             break;
         }
-        if (answer != KvSatFormula::Answer::Model)
+        if (answer != KvSearchOutcome::Found)
             break;
         readModel();
         if (refuseModel())
             continue;
         KvRoutingTree tree = takeTree();
         if (isLegal(tree)) {
-            result.outcome = Outcome::Routed;
+            result.outcome = KvSearchOutcome::Found;
             result.tree = std::move(tree);
             break;
         }

@@ -3,6 +3,7 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +36,9 @@ class KvSatFormula;
 class KvRouteSatSearch
 {
 public:
-    enum class Outcome { Routed, NoRoute, Unknown };
     struct Result
     {
-        Outcome outcome = Outcome::Unknown;
+        KvSearchOutcome outcome = KvSearchOutcome::Stopped;
         // Null source unless routed.
         KvRoutingTree tree;
         // The conflicts the solver met and the times it was called, and the work that was in the route searches'

@@ -453,18 +453,18 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
         };
         KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, conflicts / 2, maxWork / 2);
         work += std::size_t(result.work);
-        if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
+        if (result.outcome == KvSearchOutcome::Found) {
             decided = std::move(result.tree);
             return true;
         }
     }
     KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, conflicts, workLeft());
     work += std::size_t(result.work);
-    if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
+    if (result.outcome == KvSearchOutcome::Found) {
         decided = std::move(result.tree);
         return true;
     }
-    if (result.outcome != KvRouteSatSearch::Outcome::NoRoute)
+    if (result.outcome != KvSearchOutcome::NoneExists)
         return false;
     // Without a route through the required nodes: whether they are what stands in the way, as the exact search
     // tells by the ports alone.
@@ -474,7 +474,7 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
         portsAlone.required.clear();
         const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, conflicts, workLeft());
         work += std::size_t(ports.work);
-        decided.requiredOffEveryRoute = ports.outcome == KvRouteSatSearch::Outcome::Routed;
+        decided.requiredOffEveryRoute = ports.outcome == KvSearchOutcome::Found;
     }
     return true;
 }
@@ -511,7 +511,7 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
     };
     KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork / kExactShareBeforeSolver, kExactWorkBeforeSolver),
                                                     work);
-    if (result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound && work < request.maxWork) {
+    if (result.outcome == KvSearchOutcome::Stopped && work < request.maxWork) {
         KvRoutingTree decided;
         if (solverDecides(graph, request, request.maxWork - work, work, decided)) {
             if (workDone)
@@ -523,11 +523,11 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
     }
     if (workDone)
         *workDone += work;
-    if (result.outcome == KvExactRouteSearch::Outcome::Routed && legal(result.tree))
+    if (result.outcome == KvSearchOutcome::Found && legal(result.tree))
         return std::move(result.tree);
     KvRoutingTree none;
-    none.searchStoppedAtBound = result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound;
-    none.requiredOffEveryRoute = result.outcome == KvExactRouteSearch::Outcome::RequiredOffEveryRoute;
+    none.searchStoppedAtBound = result.outcome == KvSearchOutcome::Stopped;
+    none.requiredOffEveryRoute = result.requiredOffEveryRoute;
     return none;
 }
 
@@ -541,11 +541,10 @@ bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &requ
     }
     KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
                              request.cost, request.maxWork);
-    const KvExactRouteSearch::Outcome outcome = exact.settleByWalks(request.ports, request.required);
+    const KvSearchOutcome outcome = exact.settleByWalks(request.ports, request.required);
     if (workDone)
         *workDone += exact.work();
-    return outcome == KvExactRouteSearch::Outcome::NoRoute
-        || outcome == KvExactRouteSearch::Outcome::RequiredOffEveryRoute;
+    return outcome == KvSearchOutcome::NoneExists;
 }
 
 KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Request &request,

@@ -40,7 +40,7 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
 {
     KvRouteSetSatSearch search(graph, nets, aim);
     Result none;
-    none.outcome = Outcome::NoRouting;
+    none.outcome = KvSearchOutcome::NoneExists;
     if (!search.buildConnections(requests))
         return none;
     // The formulas kept to part of the graph to find a routing are not narrowed: there no model shows nothing, and
@@ -182,14 +182,14 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
     m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, m_narrowingWork));
     Result result;
     for (;;) {
-        const KvSatFormula::Answer answer = m_formula->solve();
-        if (answer == KvSatFormula::Answer::NoModel) {
+        const KvSearchOutcome answer = m_formula->solve();
+        if (answer == KvSearchOutcome::NoneExists) {
             const bool exact
                 = std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) { return part.search->isExact(); });
-            result.outcome = exact ? Outcome::NoRouting : Outcome::Unknown;
+            result.outcome = exact ? KvSearchOutcome::NoneExists : KvSearchOutcome::Stopped;
             break;
         }
-        if (answer != KvSatFormula::Answer::Model)
+        if (answer != KvSearchOutcome::Found)
             break;
         // Every part reads the model, then each refuses what its own rules let through.
         for (Part &part : m_parts)
@@ -218,7 +218,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
                 part.search->barTree();
             continue;
         }
-        result.outcome = Outcome::Routed;
+        result.outcome = KvSearchOutcome::Found;
         result.routes = std::move(routes);
         break;
     }

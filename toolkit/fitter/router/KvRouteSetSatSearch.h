@@ -4,6 +4,7 @@
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,10 +35,9 @@ class KvRouteSetSatSearch
 {
 public:
     using Routes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
-    enum class Outcome { Routed, NoRouting, Unknown };
     struct Result
     {
-        Outcome outcome = Outcome::Unknown;
+        KvSearchOutcome outcome = KvSearchOutcome::Stopped;
         // Every connection's route, once routed.
         Routes routes;
         // The work of the narrowing and of the solver's calls, in the route searches' units.

@@ -258,8 +258,8 @@ public:
         , m_budget(budget)
         , m_options(options)
         , m_statistics(statistics)
-        , historyFactor(options.historyFactor)
     {
+        historyFactor = options.historyFactor;
     }
 
     // The negotiation's factors of the round.
@@ -814,7 +814,7 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
         return [&held](const KvRoutingNode *node) { return held.count(node->costOwner) == 0; };
     };
     KvRouteSetSatSearch::Result decided = decideOnFormula(graph, anew, budget, routes, maxWork, offHeld);
-    if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
+    if (decided.outcome != KvSearchOutcome::Found)
         return KvRouteSetSatSearch::Result();
     decided.routes.merge(kept);
     if (!KvRouteSetSatSearch::clashingNets(nets, decided.routes).empty())
@@ -836,10 +836,10 @@ KvRouteSetSatSearch::Result routeNearTheNegotiation(const KvRoutingGraph &graph,
         if (widening > 0)
             widenByAStep(graph, roundNodes);
         decided = decideOnFormula(graph, nets, budget, routes, until - budget.spent(), keepToNodesTaken(roundNodes));
-        if (decided.outcome != KvRouteSetSatSearch::Outcome::NoRouting)
+        if (decided.outcome != KvSearchOutcome::NoneExists)
             break;
     }
-    if (decided.outcome == KvRouteSetSatSearch::Outcome::Routed)
+    if (decided.outcome == KvSearchOutcome::Found)
         return decided;
     return routeClashingNetsAnew(graph, nets, budget, routes, KvRouteShares::clashingNets);
 }
@@ -875,7 +875,7 @@ const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const K
             const KvRoutingNet alone { net[c] };
             const KvRouteSetSatSearch::Result decided
                 = decideOnFormula(graph, { &alone }, budget, KvRoutes(), maxWork / net.size());
-            if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting)
+            if (decided.outcome == KvSearchOutcome::NoneExists)
                 return net[c];
         }
     }
@@ -902,9 +902,9 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
             continue;
         }
         KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), perNet);
-        if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting)
+        if (decided.outcome == KvSearchOutcome::NoneExists)
             return plainFailure(portName, connectionToName(graph, *net, budget, perNet));
-        open = open || decided.outcome != KvRouteSetSatSearch::Outcome::Routed;
+        open = open || decided.outcome != KvSearchOutcome::Found;
         own.merge(decided.routes);
     }
     if (open)
@@ -977,7 +977,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (negotiation == RoutingRun::Negotiation::Going && !budget.boundSpent()) {
         budget.holdStageTo(budget.spent() + KvRouteShares::quickSetDecision);
         decided = decideOnFormula(graph, ordered, budget, run.routes);
-        if (decided.outcome == KvRouteSetSatSearch::Outcome::Unknown)
+        if (decided.outcome == KvSearchOutcome::Stopped)
             negotiation = run.negotiate(ordered, KvRouteShares::negotiationMark);
     }
     if (negotiation == RoutingRun::Negotiation::Routed) {
@@ -996,17 +996,17 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     const QString overuse = negotiated ? describeOveruse(portName, run.routes) : QString();
     result.routes = run.routes;
     budget.holdStageTo(budget.runBound());
-    if (decided.outcome == KvRouteSetSatSearch::Outcome::Unknown && negotiated)
+    if (decided.outcome == KvSearchOutcome::Stopped && negotiated)
         decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
                                           KvRouteShares::nearTheNegotiation);
-    if (decided.outcome == KvRouteSetSatSearch::Outcome::Unknown)
+    if (decided.outcome == KvSearchOutcome::Stopped)
         decided = decideOnFormula(graph, ordered, budget, run.routes);
 
-    if (decided.outcome == KvRouteSetSatSearch::Outcome::Routed) {
+    if (decided.outcome == KvSearchOutcome::Found) {
         result.routes = std::move(decided.routes);
         return finish(0, KvError::success().message());
     }
-    if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
+    if (decided.outcome == KvSearchOutcome::NoneExists) {
         if (negotiated)
             return finish(-1, overuse);
         graph.resetNodes();

@@ -238,7 +238,7 @@ bool KvSatFormula::budgetSpent() const
     return m_conflicts >= m_budget || m_work >= m_maxWork || m_stepper->steps > m_stepper->limit;
 }
 
-KvSatFormula::Answer KvSatFormula::solve()
+KvSearchOutcome KvSatFormula::solve()
 {
     // A call is made of rounds of a bounded number of conflicts each, so that a round that ends short of a model
     // goes on with the next while the budget lasts. A call counts at least a conflict per so many variables against
@@ -264,7 +264,7 @@ KvSatFormula::Answer KvSatFormula::solve()
     for (;;) {
         const std::uint64_t callWork = first ? variables * kWorkPerVariableOfACall : 0;
         if (budgetSpent())
-            return Answer::Stopped;
+            return KvSearchOutcome::Stopped;
         const std::uint64_t workLeft = m_maxWork - m_work - std::min(callWork, m_maxWork - m_work);
         const std::uint64_t left = std::min({ m_budget - m_conflicts, workLeft / prices.conflict + 1, roundConflicts });
         m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
@@ -277,13 +277,13 @@ KvSatFormula::Answer KvSatFormula::solve()
             ++m_solves;
         first = false;
         if (status == 10)
-            return Answer::Model;
+            return KvSearchOutcome::Found;
         if (status == 20)
-            return Answer::NoModel;
+            return KvSearchOutcome::NoneExists;
         // Stopped by the round's limit of conflicts: on with the next round while the budget lasts; stopped by the
         // steps or the work, the call ends.
         if (m_stepper->stopped())
-            return Answer::Stopped;
+            return KvSearchOutcome::Stopped;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvSearchOutcome.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -22,7 +24,6 @@ namespace orvia::config_toolkit::fitter::router {
 class KvSatFormula
 {
 public:
-    enum class Answer { Model, NoModel, Stopped };
     // What the caller asks of the calls: Decide, where a model and the proof that there is none both count;
     // FindModel, where only a model counts (the caller learns nothing from the proof).
     enum class Aim { Decide, FindModel };
@@ -53,7 +54,7 @@ public:
     // and work.
     void startBudget(std::uint64_t conflicts, std::uint64_t maxWork = UINT64_MAX);
     // One call of the solver within what is left of the budget.
-    Answer solve();
+    KvSearchOutcome solve();
     std::uint64_t conflicts() const { return m_conflicts; }
     // The work of the calls since the budget started.
     std::uint64_t work() const { return m_work; }
