@@ -23,9 +23,8 @@ using orvia::config_toolkit::fitter::fitlib::KvFitChipRoutingResource;
 
 namespace {
 
-// Far more conflicts than the graphs here need, a call to the solver counting a conflict per two variables besides
-// those it meets: a connection left undecided is a fault of the encoding's rounds.
-constexpr std::uint64_t kBudget = 1000000;
+// Far more work than the graphs here need: a connection left undecided is a fault of the encoding's rounds.
+constexpr std::uint64_t kBudget = 500000000;
 
 const char *nameOf(KvSearchOutcome outcome)
 {
@@ -92,15 +91,15 @@ struct SatTally
     int beyondReference = 0;
     double slowestMs = 0;
     double totalMs = 0;
-    std::uint64_t mostConflicts = 0;
+    std::uint64_t mostWork = 0;
     int mostSolves = 0;
 
     void print(const char *family) const
     {
         std::printf("%s: %d connections, routed %d, no route %d, unknown %d, beyond the reference %d; %.2f ms each on "
-                    "average, slowest %.1f ms, most conflicts %llu, most solver calls %d\n",
+                    "average, slowest %.1f ms, most work %llu, most solver calls %d\n",
                     family, connections, routed, noRoute, unknown, beyondReference,
-                    connections ? totalMs / connections : 0.0, slowestMs, (unsigned long long)mostConflicts,
+                    connections ? totalMs / connections : 0.0, slowestMs, (unsigned long long)mostWork,
                     mostSolves);
     }
 };
@@ -113,7 +112,7 @@ KvRouteSatSearch::Result timedDecision(const KvRoutingGraph &graph, const KvRout
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     tally.slowestMs = std::max(tally.slowestMs, ms);
     tally.totalMs += ms;
-    tally.mostConflicts = std::max(tally.mostConflicts, result.conflicts);
+    tally.mostWork = std::max(tally.mostWork, result.work);
     tally.mostSolves = std::max(tally.mostSolves, result.solves);
     ++tally.connections;
     tally.routed += result.outcome == KvSearchOutcome::Found ? 1 : 0;
@@ -341,7 +340,7 @@ TEST(KvRouteSatSearch, ASmallBudgetLeavesConnectionsUnknownButNeverWrong)
         for (const KvRoutingConnection &connection : chip.nets.front()) {
             const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
             const KvRouteSatSearch::Result decided = timedDecision(*chip.graph, request, ample);
-            for (const std::uint64_t budget : { 0, 1, 3, 10 }) {
+            for (const std::uint64_t budget : { 0, 200, 600, 2000 }) {
                 const KvRouteSatSearch::Result cut = timedDecision(*chip.graph, request, small, budget);
                 EXPECT_EQ(checkProblem(*chip.graph, request, cut), "");
                 if (cut.outcome != KvSearchOutcome::Stopped) {
@@ -351,7 +350,7 @@ TEST(KvRouteSatSearch, ASmallBudgetLeavesConnectionsUnknownButNeverWrong)
         }
     }
     ample.print("locked grids, ample budget");
-    small.print("locked grids, budgets of 0 to 10 conflicts");
+    small.print("locked grids, budgets of 0 to 2,000 units");
     EXPECT_EQ(ample.unknown, 0);
     EXPECT_GT(small.unknown, 0);
 }
@@ -370,7 +369,7 @@ TEST(KvRouteSatSearch, DecidesTheSameWayEveryTime)
             const KvRouteSatSearch::Result first = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
             const KvRouteSatSearch::Result second = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
             EXPECT_EQ(nameOf(first.outcome), std::string(nameOf(second.outcome)));
-            EXPECT_EQ(first.conflicts, second.conflicts);
+            EXPECT_EQ(first.work, second.work);
             EXPECT_EQ(first.tree.resourceChildren, second.tree.resourceChildren);
         }
     }

@@ -5,6 +5,7 @@
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include <algorithm>
@@ -424,7 +425,8 @@ TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
         const KvRouteFamilyChip locked(shape);
         const KvRouteSearch::Request request
             = KvRouter::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
-        EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, 20000).outcome, KvSearchOutcome::NoneExists);
+        EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, KvRouteShares::solverForAConnection).outcome,
+                  KvSearchOutcome::NoneExists);
     }
 }
 

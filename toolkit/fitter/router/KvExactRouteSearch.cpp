@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvExactRouteSearch.h"
 
 #include "toolkit/fitter/router/KvPathMatching.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -20,9 +21,6 @@ constexpr int kStatesPerNode = 6;
 // How many walks that break a rule the ways to a target split before the search decides whether there is a way.
 constexpr int kBrokenWalksBeforeProof = 32;
 constexpr int kInOut = 2;
-// The work a search through required nodes does node by node, as the cheapest walks lead, before it starts again with
-// the matching of a path: the short ways that are easy to find are found within it.
-constexpr std::size_t kWorkBeforeMatching = 250000;
 
 // Calls visit with each edge list a walk at the node may go on through: a non-fixed mux is crossed from one side to
 // the other.
@@ -1021,7 +1019,7 @@ bool KvExactRouteSearch::wayThroughRequired(int start, Way &way)
     // Node by node as the cheapest walks lead first, which finds the short ways where they are easy to find; when that
     // has not decided within its share, again with the matching of a path deciding at every node.
     const std::size_t bound = m_maxWork;
-    m_maxWork = std::min(bound, m_work + kWorkBeforeMatching);
+    m_maxWork = std::min(bound, m_work + KvRouteShares::exactSearchBeforeMatching);
     WayProof walks(*this, ports, required, false);
     bool exists = walks.existsFrom(start);
     way.states = walks.found();

@@ -1,5 +1,6 @@
 #include "toolkit/fitter/router/KvJointNetSearch.h"
 
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
@@ -99,7 +100,7 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     // Without a decision to take back, a search cut short would have nothing to learn from: it has the rest of the
     // bound.
     const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
-    const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / kSearchShare) : left;
+    const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / KvRouteShares::jointSearchUnderValues) : left;
     tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work);
     m_work += std::max(work, m_graph.nodes().size());
     // Cut short at its share: the caller moves the connection first rather than learn from a search that showed

@@ -96,8 +96,6 @@ private:
     const KvRoutingNet &m_net;
     std::size_t m_maxWork;
     std::size_t m_work = 0;
-    // The share of the bound one search under the decided values may take.
-    static constexpr std::size_t kSearchShare = 16;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;
     // The order in which the connections settle.

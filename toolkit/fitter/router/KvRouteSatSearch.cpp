@@ -2,6 +2,7 @@
 
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
@@ -11,9 +12,6 @@
 namespace orvia::config_toolkit::fitter::router {
 
 namespace {
-
-// The conflicts of the first call of a decision, on the formula that counts branches.
-constexpr std::uint64_t kCountedConflicts = 1000;
 
 // Up to this many steps out of a state, a pair of them taken marks it branching clause by clause.
 constexpr int kPairwiseBranching = 6;
@@ -31,30 +29,27 @@ KvRouteSatSearch::KvRouteSatSearch(const KvRouteStates &states, KvSatFormula &fo
 KvRouteSatSearch::~KvRouteSatSearch() = default;
 
 KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                                  std::uint64_t conflictBudget, std::uint64_t maxWork)
+                                                  std::uint64_t maxWork)
 {
     // A route to one port is a path, which the plain formula already bounds to one step out of every state.
     const bool onePort = std::all_of(request.ports.begin(), request.ports.end(),
                                      [&request](const KvRoutingNode *port) { return port == request.ports.front(); });
     if (onePort)
-        return decideOn(graph, request, false, conflictBudget, maxWork);
+        return decideOn(graph, request, false, maxWork);
     // A short call on the formula that counts branches first: it refutes in hundreds of conflicts what the plain
     // formula needs hundreds of thousands for, while the plain one finds routes on large formulas sooner.
-    const std::uint64_t counted = std::min(conflictBudget, kCountedConflicts);
-    Result first = decideOn(graph, request, true, counted, maxWork);
-    if (first.outcome != KvSearchOutcome::Stopped || counted == conflictBudget || first.work >= maxWork)
+    const std::uint64_t counted = std::min<std::uint64_t>(maxWork, KvRouteShares::solverCountingBranches);
+    Result first = decideOn(graph, request, true, counted);
+    if (first.outcome != KvSearchOutcome::Stopped || first.work >= maxWork)
         return first;
-    Result result = decideOn(graph, request, false, conflictBudget - std::min(conflictBudget, first.conflicts),
-                             maxWork - first.work);
-    result.conflicts += first.conflicts;
+    Result result = decideOn(graph, request, false, maxWork - first.work);
     result.work += first.work;
     result.solves += first.solves;
     return result;
 }
 
 KvRouteSatSearch::Result KvRouteSatSearch::decideOn(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                                    bool countBranches, std::uint64_t conflictBudget,
-                                                    std::uint64_t maxWork)
+                                                    bool countBranches, std::uint64_t maxWork)
 {
     KvRouteStates states(graph, request);
     if (!states.build()) {
@@ -66,7 +61,7 @@ KvRouteSatSearch::Result KvRouteSatSearch::decideOn(const KvRoutingGraph &graph,
     KvRouteSatSearch search(states, formula);
     search.encode(countBranches);
     search.suggestRoute();
-    return search.run(conflictBudget, maxWork);
+    return search.run(maxWork);
 }
 
 void KvRouteSatSearch::encode(bool countBranches)
@@ -305,9 +300,9 @@ void KvRouteSatSearch::encodeChoices()
     });
 }
 
-KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget, std::uint64_t maxWork)
+KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t maxWork)
 {
-    m_formula.startBudget(conflictBudget, maxWork);
+    m_formula.startBudget(maxWork);
     Result result;
     for (;;) {
         const KvSearchOutcome answer = m_formula.solve();
@@ -328,7 +323,6 @@ KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t conflictBudget, std
         }
         barTree();
     }
-    result.conflicts = m_formula.conflicts();
     result.work = m_formula.work();
     result.solves = m_formula.solves();
     return result;

@@ -32,7 +32,7 @@ class KvSatFormula;
 // tree of a model that passes both is judged by KvRouteCheck before it is returned. The solver's first guess is a
 // chain of shortest walks through the required nodes, nearest first, and on to the ports, every other variable false,
 // so that it mostly only repairs where the chain breaks a rule; the routes are short, not the cheapest. Work is
-// counted in the solver's conflicts, never in time, so that the answer is the same on every machine.
+// counted at the solver's prices (KvSatFormula), never in time, so that the answer is the same on every machine.
 class KvRouteSatSearch
 {
 public:
@@ -41,19 +41,16 @@ public:
         KvSearchOutcome outcome = KvSearchOutcome::Stopped;
         // Null source unless routed.
         KvRoutingTree tree;
-        // The conflicts the solver met and the times it was called, and the work that was in the route searches'
-        // units.
-        std::uint64_t conflicts = 0;
+        // The work, in the route searches' units, and the times the solver was called.
         std::uint64_t work = 0;
         int solves = 0;
     };
 
-    // Routed with a tree that KvRouteCheck holds legal for the request (targets: the required nodes, then the ports)
-    // and whose branches end at its ports; NoRoute when there is no such tree; Unknown when the budget of conflicts
-    // ran out first, or the work bound. Where there are several ports, a first call of at most a thousand conflicts
+    // Found with a tree that KvRouteCheck holds legal for the request (targets: the required nodes, then the ports)
+    // and whose branches end at its ports; NoneExists when there is no such tree; Stopped when the work reached
+    // maxWork first. Where there are several ports, the solver's first work (KvRouteShares::solverCountingBranches)
     // is on the formula that also counts the route's branches against them.
-    static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                         std::uint64_t conflictBudget, std::uint64_t maxWork = UINT64_MAX);
+    static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::uint64_t maxWork);
 
     // The connection's rules over its states, built, on a formula that may hold those of other connections: its
     // variables are handed out by the formula. Both must outlive the search, and the states stay as they are.
@@ -89,10 +86,10 @@ public:
     bool isExact() const { return m_exact; }
 
 private:
-    // One formula's decision: NoRoute also where the states leave the source or a target out.
+    // One formula's decision: NoneExists also where the states leave the source or a target out.
     static Result decideOn(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, bool countBranches,
-                           std::uint64_t conflictBudget, std::uint64_t maxWork);
-    Result run(std::uint64_t conflictBudget, std::uint64_t maxWork);
+                           std::uint64_t maxWork);
+    Result run(std::uint64_t maxWork);
 
     void encodeSteps();
     // Fewer states of a tree branch than it has leaves, and its leaves are ports.

@@ -4,6 +4,7 @@
 #include "toolkit/fitter/router/KvExactRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteSearchScratch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -25,17 +26,6 @@ namespace {
 
 constexpr int kInput = int(KvFitDirection::INPUT);
 constexpr int kOutput = int(KvFitDirection::OUTPUT);
-// The share of its bound the exact search has before the SAT solver is asked, the solver's most conflicts, and the
-// least work a conflict counts for.
-constexpr std::size_t kExactWorkBeforeSolver = 1000000;
-// Of a smaller bound (a share a net's joint search gives one of its searches), the exact search has a quarter before
-// the solver is asked, so that the solver is asked under every bound.
-constexpr std::size_t kExactShareBeforeSolver = 4;
-constexpr std::uint64_t kSolverConflicts = 20000;
-constexpr std::size_t kWorkPerConflict = 100;
-// A step of the quick search, which looks at a node's edges and its branches' claims, in units of the exact search's
-// work.
-constexpr std::size_t kQuickStepWork = 8;
 
 // The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
 // work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
@@ -434,13 +424,14 @@ KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRout
     return result;
 }
 
-// Whether the SAT solver decides the request within maxWork, and then in decided its route, or a null tree that
-// says whether only the required nodes stand in the way; work grows by the solver's conflicts.
+// Whether the SAT solver decides the request within maxWork (and at most its share, KvRouteShares), and then in
+// decided its route, or a null tree that says whether only the required nodes stand in the way; work grows by the
+// solver's work.
 bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::size_t maxWork,
                    std::size_t &work, KvRoutingTree &decided)
 {
-    const std::uint64_t conflicts = std::min<std::uint64_t>(kSolverConflicts, maxWork / kWorkPerConflict);
-    if (conflicts == 0)
+    maxWork = std::min(maxWork, KvRouteShares::solverForAConnection);
+    if (maxWork == 0)
         return false;
     const std::size_t workBefore = work;
     const auto workLeft = [&]() { return maxWork - std::min(maxWork, work - workBefore); };
@@ -451,14 +442,14 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
         cheap.filter = [&request](const KvRoutingNode *node) {
             return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
         };
-        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, conflicts / 2, maxWork / 2);
+        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, maxWork / 2);
         work += std::size_t(result.work);
         if (result.outcome == KvSearchOutcome::Found) {
             decided = std::move(result.tree);
             return true;
         }
     }
-    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, conflicts, workLeft());
+    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, workLeft());
     work += std::size_t(result.work);
     if (result.outcome == KvSearchOutcome::Found) {
         decided = std::move(result.tree);
@@ -472,7 +463,7 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     if (!request.required.empty()) {
         KvRouteSearch::Request portsAlone = request;
         portsAlone.required.clear();
-        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, conflicts, workLeft());
+        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, workLeft());
         work += std::size_t(ports.work);
         decided.requiredOffEveryRoute = ports.outcome == KvSearchOutcome::Found;
     }
@@ -509,7 +500,7 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
                                      request.choice)
             && KvRouteCheck::branchesEndAt(tree, request.ports);
     };
-    KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork / kExactShareBeforeSolver, kExactWorkBeforeSolver),
+    KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork / KvRouteShares::exactSearchBeforeSolver, KvRouteShares::exactSearchBeforeSolverAtMost),
                                                     work);
     if (result.outcome == KvSearchOutcome::Stopped && work < request.maxWork) {
         KvRoutingTree decided;
@@ -559,7 +550,7 @@ KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Requ
             return KvRoutingTree();
         // Unbounded (it ends when the heap does), but counted: a run repeats it in every round.
         if (workDone)
-            *workDone += kQuickStepWork;
+            *workDone += KvRouteShares::quickSearchStep;
         KvRoutingNode *node = search.expandNext();
         if (remaining.erase(node))
             search.addReachedTarget(node);

@@ -1,5 +1,6 @@
 #include "toolkit/fitter/router/KvRouteSetNarrowing.h"
 
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -8,13 +9,6 @@
 #include <utility>
 
 namespace orvia::config_toolkit::fitter::router {
-
-namespace {
-
-// The words of node sets the narrowing goes over in the time of one unit of the route searches' work.
-constexpr std::uint64_t kNarrowingWordsPerUnit = 24;
-
-} // namespace
 
 KvRouteSetNarrowing::KvRouteSetNarrowing(const KvRoutingGraph &graph, std::size_t nets,
                                          std::vector<Connection> connections)
@@ -37,7 +31,7 @@ std::uint64_t KvRouteSetNarrowing::work() const
     std::uint64_t words = 0;
     for (const Connection &connection : m_connections)
         words += connection.states->narrowingWords();
-    return words / kNarrowingWordsPerUnit;
+    return words / KvRouteShares::narrowingWordsPerUnit;
 }
 
 bool KvRouteSetNarrowing::dropStatesOffRoutings(std::uint64_t maxWork)
@@ -74,7 +68,7 @@ std::uint64_t KvRouteSetNarrowing::wordsUpTo(const Connection &connection, std::
 {
     const std::uint64_t left = maxWork - std::min(maxWork, work());
     const std::uint64_t done = connection.states->narrowingWords();
-    return done + std::min(left, (UINT64_MAX - done) / kNarrowingWordsPerUnit) * kNarrowingWordsPerUnit;
+    return done + std::min(left, (UINT64_MAX - done) / KvRouteShares::narrowingWordsPerUnit) * KvRouteShares::narrowingWordsPerUnit;
 }
 
 std::vector<std::vector<char>> KvRouteSetNarrowing::ownersEveryRoutingTakes() const

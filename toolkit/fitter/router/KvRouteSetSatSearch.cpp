@@ -3,6 +3,7 @@
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSetNarrowing.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
@@ -13,15 +14,6 @@
 #include <set>
 
 namespace orvia::config_toolkit::fitter::router {
-
-namespace {
-
-// The prices of a narrowed formula's variables, in hundredths of the solver's own: nearly every state left lies on a
-// route, so a step of the search propagates over more of the formula per variable than on one the solver must first
-// prune itself (measured on sets of eight nets: about 1.4 times as long per unit priced alike).
-constexpr int kNarrowedVariableWeight = 140;
-
-} // namespace
 
 KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                          KvSatFormula::Aim aim)
@@ -50,7 +42,7 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
             none.work = search.m_narrowingWork;
             return none;
         }
-        search.m_formula->weighVariables(kNarrowedVariableWeight);
+        search.m_formula->weighVariables(KvRouteShares::narrowedVariableWeight);
     }
     search.encodeConnections(guesses);
     search.encodeCapacities();
@@ -179,7 +171,7 @@ void KvRouteSetSatSearch::encodeSelectValues()
 
 KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
 {
-    m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, m_narrowingWork));
+    m_formula->startBudget(maxWork - std::min(maxWork, m_narrowingWork));
     Result result;
     for (;;) {
         const KvSearchOutcome answer = m_formula->solve();

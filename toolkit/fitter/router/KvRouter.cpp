@@ -894,7 +894,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
 {
     KvRoutes own;
     bool open = false;
-    const std::size_t perNet = budget.runLeft() / 2 / std::max<std::size_t>(given.size(), 1);
+    const std::size_t perNet = budget.runLeft() / KvRouteShares::refusalWording / std::max<std::size_t>(given.size(), 1);
     for (const KvRoutingNet *net : given) {
         if (everyConnectionRouted({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
             for (const KvRoutingConnection &connection : *net)

@@ -15,12 +15,11 @@ namespace orvia::config_toolkit::fitter::router {
 
 // A formula for the CDCL SAT solver CaDiCaL that the route searches add their rules to, one connection's or those of
 // every connection of a set of nets on one solver: the variables handed out so far, clauses and the cardinality rules
-// they need, and calls of the solver within a budget of conflicts and of work. Work is counted in the solver's
-// conflicts, the literals of the clauses it learns and its steps, never in time, so that an answer is the same on
-// every machine; a call also counts a conflict per two variables against the budget of conflicts, as it gives each
-// of them a value, so that the budget bounds the calls however few conflicts they meet. The work is in the units of
-// the route searches, so that the router's one bound holds both; without a budget of conflicts the solver is
-// stopped within a call where its work reaches the budget.
+// they need, and calls of the solver within a budget of work. Work is counted at the prices of KvRouteShares, in the
+// units of the route searches, so that the router's one bound holds both: the conflicts the solver meets, the
+// literals of the clauses it learns and its steps, the variables a call takes up and the literals of the rules added
+// since the last call; never in time, so that an answer is the same on every machine. The solver is stopped within a
+// call where its work reaches the budget.
 class KvSatFormula
 {
 public:
@@ -50,12 +49,10 @@ public:
     // Whether the latest model gives the literal true.
     bool holds(int literal) const;
 
-    // The budget of the calls from now on: conflicts (and so steps of the solver's search, decisions and conflicts),
-    // and work.
-    void startBudget(std::uint64_t conflicts, std::uint64_t maxWork = UINT64_MAX);
+    // The budget of the calls' work from now on.
+    void startBudget(std::uint64_t maxWork);
     // One call of the solver within what is left of the budget.
     KvSearchOutcome solve();
-    std::uint64_t conflicts() const { return m_conflicts; }
     // The work of the calls since the budget started.
     std::uint64_t work() const { return m_work; }
     int solves() const { return m_solves; }
@@ -63,8 +60,6 @@ public:
 private:
     class LearntClauseCounter;
     class StepCounter;
-
-    bool budgetSpent() const;
 
     std::unique_ptr<CaDiCaL::Solver> m_solver;
     std::unique_ptr<LearntClauseCounter> m_learnt;
@@ -74,9 +69,7 @@ private:
     // The literals of the clauses added, and of those whose work a call has counted.
     std::uint64_t m_literals = 0;
     std::uint64_t m_literalsCharged = 0;
-    std::uint64_t m_budget = 0;
     std::uint64_t m_maxWork = 0;
-    std::uint64_t m_conflicts = 0;
     std::uint64_t m_work = 0;
     int m_solves = 0;
 };
