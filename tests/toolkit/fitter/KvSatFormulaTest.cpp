@@ -46,7 +46,7 @@ TEST(KvSatFormula, AtMostHoldsExactlyWhereCountingSaysSo)
                 const bool holds = (assignment >> i) & 1;
                 formula.addClause({ holds ? literals[std::size_t(i)] : -literals[std::size_t(i)] });
             }
-            formula.startBudget(1000000);
+            formula.boundWork(1000000);
             const int count = int(std::bitset<64>(assignment).count());
             EXPECT_EQ(formula.solve(), count <= c.most ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists)
                 << "assignment " << assignment;

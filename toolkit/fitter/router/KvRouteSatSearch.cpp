@@ -302,7 +302,7 @@ void KvRouteSatSearch::encodeChoices()
 
 KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t maxWork)
 {
-    m_formula.startBudget(maxWork);
+    m_formula.boundWork(maxWork);
     Result result;
     for (;;) {
         const KvSearchOutcome answer = m_formula.solve();

@@ -16,9 +16,13 @@
 namespace orvia::config_toolkit::fitter::router {
 
 KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                                         KvSatFormula::Aim aim)
+                                         const std::vector<std::vector<KvRouteSearch::Request>> &requests,
+                                         const Routes &guesses, KvSatFormula::Aim aim)
     : m_graph(graph)
     , m_nets(nets)
+    , m_requests(requests)
+    , m_guesses(guesses)
+    , m_aim(aim)
     , m_formula(std::make_unique<KvSatFormula>(aim))
 {
 }
@@ -30,27 +34,63 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
                             const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
                             const Routes &guesses, KvSatFormula::Aim aim)
 {
-    KvRouteSetSatSearch search(graph, nets, aim);
-    Result none;
-    none.outcome = KvSearchOutcome::NoneExists;
-    if (!search.buildConnections(requests))
-        return none;
-    // The formulas kept to part of the graph to find a routing are not narrowed: there no model shows nothing, and
-    // the narrowing serves the proofs.
-    if (aim == KvSatFormula::Aim::Decide) {
-        if (!search.narrowStates(maxWork)) {
-            none.work = search.m_narrowingWork;
-            return none;
-        }
-        search.m_formula->weighVariables(KvRouteShares::narrowedVariableWeight);
-    }
-    search.encodeConnections(guesses);
-    search.encodeCapacities();
-    search.encodeSelectValues();
-    return search.run(maxWork);
+    KvRouteSetSatSearch search(graph, nets, requests, guesses, aim);
+    return search.decide(maxWork);
 }
 
-bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests)
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork)
+{
+    if (m_stage == Stage::Decided)
+        return m_decided;
+    const auto decided = [this](KvSearchOutcome outcome) {
+        m_stage = Stage::Decided;
+        m_decided.outcome = outcome;
+        m_decided.work = work();
+        return m_decided;
+    };
+    Result stopped;
+    if (m_stage == Stage::Nothing) {
+        // A formula cut off while it was built is built anew by a later call.
+        m_parts.clear();
+        m_buildWork = 0;
+        m_narrowingWork = 0;
+        m_formula = std::make_unique<KvSatFormula>(m_aim);
+        const KvSearchOutcome built = buildConnections(maxWork);
+        if (built != KvSearchOutcome::Found) {
+            if (built == KvSearchOutcome::NoneExists)
+                return decided(built);
+            stopped.work = work();
+            return stopped;
+        }
+        // The formulas kept to part of the graph to find a routing are not narrowed: there no model shows nothing,
+        // and the narrowing serves the proofs.
+        if (m_aim == KvSatFormula::Aim::Decide) {
+            if (!narrowStates(maxWork))
+                return decided(KvSearchOutcome::NoneExists);
+            m_formula->weighVariables(KvRouteShares::narrowedVariableWeight);
+        }
+        m_stage = Stage::Built;
+        if (!encode(maxWork)) {
+            m_stage = Stage::Nothing;
+            stopped.work = work();
+            return stopped;
+        }
+        m_stage = Stage::Encoded;
+    }
+    Result result = solve(maxWork);
+    if (result.outcome != KvSearchOutcome::Stopped) {
+        m_stage = Stage::Decided;
+        m_decided = result;
+    }
+    return result;
+}
+
+std::uint64_t KvRouteSetSatSearch::work() const
+{
+    return m_buildWork + m_narrowingWork + m_formula->work();
+}
+
+KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork)
 {
     for (std::size_t n = 0; n < m_nets.size(); ++n) {
         // The connections in the net's own order, so that the formula is the same whichever order the net lists them.
@@ -58,13 +98,17 @@ bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRoute
             Part part;
             part.net = int(n);
             part.connection = &(*m_nets[n])[c];
-            part.states = std::make_unique<KvRouteStates>(m_graph, requests[n][c]);
-            if (!part.states->build())
-                return false;
+            part.states = std::make_unique<KvRouteStates>(m_graph, m_requests[n][c]);
+            const bool holdsTargets = part.states->build();
+            m_buildWork += std::uint64_t(part.states->stateCount() + part.states->stepCount());
+            if (!holdsTargets)
+                return KvSearchOutcome::NoneExists;
             m_parts.push_back(std::move(part));
+            if (work() >= maxWork)
+                return KvSearchOutcome::Stopped;
         }
     }
-    return true;
+    return KvSearchOutcome::Found;
 }
 
 bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
@@ -73,20 +117,25 @@ bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
     for (const Part &part : m_parts)
         connections.push_back({ part.net, part.states.get() });
     KvRouteSetNarrowing narrowing(m_graph, m_nets.size(), std::move(connections));
-    const bool routable = narrowing.narrow(maxWork);
+    const bool routable = narrowing.narrow(maxWork - std::min(maxWork, m_buildWork));
     m_narrowingWork = narrowing.work();
     return routable;
 }
 
-void KvRouteSetSatSearch::encodeConnections(const Routes &guesses)
+bool KvRouteSetSatSearch::encode(std::uint64_t maxWork)
 {
     for (Part &part : m_parts) {
         part.search = std::make_unique<KvRouteSatSearch>(*part.states, *m_formula);
         part.search->encode();
-        const auto guess = guesses.find(part.connection);
-        if (guess == guesses.end() || !part.search->suggestTree(guess->second))
+        const auto guess = m_guesses.find(part.connection);
+        if (guess == m_guesses.end() || !part.search->suggestTree(guess->second))
             part.search->suggestRoute();
+        if (work() >= maxWork)
+            return false;
     }
+    encodeCapacities();
+    encodeSelectValues();
+    return true;
 }
 
 void KvRouteSetSatSearch::encodeCapacities()
@@ -169,9 +218,9 @@ void KvRouteSetSatSearch::encodeSelectValues()
     }
 }
 
-KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::solve(std::uint64_t maxWork)
 {
-    m_formula->startBudget(maxWork - std::min(maxWork, m_narrowingWork));
+    m_formula->boundWork(maxWork - std::min(maxWork, m_buildWork + m_narrowingWork));
     Result result;
     for (;;) {
         const KvSearchOutcome answer = m_formula->solve();
@@ -214,7 +263,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
         result.routes = std::move(routes);
         break;
     }
-    result.work = m_narrowingWork + m_formula->work();
+    result.work = work();
     return result;
 }
 

@@ -369,7 +369,8 @@ RoutingRun::Negotiation RoutingRun::negotiate(const std::vector<const KvRoutingN
             m_statistics->searches.push_back(0);
         }
         for (; m_nextNet < nets.size(); ++m_nextNet) {
-            if (m_budget.spent() >= until)
+            // The first round routes every net on its own, which the refusal of a set without a routing words.
+            if (m_iteration > 0 && m_budget.spent() >= until)
                 return Negotiation::Going;
             const NetRouting routing = routeNet(*nets[m_nextNet], m_iteration);
             if (routing.outcome == KvSearchOutcome::Found)
@@ -785,6 +786,36 @@ KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const s
     return decided;
 }
 
+// The decision of the whole set on its formula, which the run takes up in two of its steps: what each call adds to
+// the decision's work is spent from the run's bound.
+class WholeSetDecision
+{
+public:
+    WholeSetDecision(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                     const KvRoutes &guesses)
+        : m_requests(requestsOf(graph, nets))
+        , m_search(graph, nets, m_requests, guesses, KvSatFormula::Aim::Decide)
+    {
+    }
+
+    // Goes on within what the step has left, and at most maxWork more.
+    KvRouteSetSatSearch::Result decide(KvRouteBudget &budget, std::size_t maxWork = std::size_t(-1))
+    {
+        const std::size_t work = std::min(maxWork, budget.runLeft());
+        if (work == 0)
+            return KvRouteSetSatSearch::Result();
+        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work);
+        budget.spend(std::size_t(decided.work - m_work));
+        m_work = decided.work;
+        return decided;
+    }
+
+private:
+    const std::vector<std::vector<KvRouteSearch::Request>> m_requests;
+    KvRouteSetSatSearch m_search;
+    std::uint64_t m_work = 0;
+};
+
 // Where some nets of the negotiation's routing of every net clash and the others do not, the clashing nets routed
 // anew on the formula of theirs alone, kept off every owner the others' routes take, within maxWork: a model, with
 // the others' routes as they are, is a routing of the set once the whole of it is checked again. The others might
@@ -973,10 +1004,11 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     // run's bound, so that a larger bound only lets the last step go further.
     const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
     RoutingRun::Negotiation negotiation = run.negotiate(ordered, KvRouteShares::firstNegotiationMark);
+    WholeSetDecision wholeSet(graph, ordered, run.routes);
     KvRouteSetSatSearch::Result decided;
     if (negotiation == RoutingRun::Negotiation::Going && !budget.boundSpent()) {
-        budget.holdStageTo(budget.spent() + KvRouteShares::quickSetDecision);
-        decided = decideOnFormula(graph, ordered, budget, run.routes);
+        budget.holdStageTo(budget.runBound());
+        decided = wholeSet.decide(budget, KvRouteShares::quickSetDecision);
         if (decided.outcome == KvSearchOutcome::Stopped)
             negotiation = run.negotiate(ordered, KvRouteShares::negotiationMark);
     }
@@ -1000,7 +1032,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
                                           KvRouteShares::nearTheNegotiation);
     if (decided.outcome == KvSearchOutcome::Stopped)
-        decided = decideOnFormula(graph, ordered, budget, run.routes);
+        decided = wholeSet.decide(budget);
 
     if (decided.outcome == KvSearchOutcome::Found) {
         result.routes = std::move(decided.routes);

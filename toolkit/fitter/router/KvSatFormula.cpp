@@ -205,20 +205,17 @@ bool KvSatFormula::holds(int literal) const
     return m_solver->val(literal) > 0;
 }
 
-void KvSatFormula::startBudget(std::uint64_t maxWork)
+std::uint64_t KvSatFormula::work() const
 {
-    m_maxWork = maxWork;
-    m_work = 0;
-    m_solves = 0;
+    return m_work + (m_literals - m_literalsCharged) * KvRouteShares::perLiteralOfARule;
 }
 
 KvSearchOutcome KvSatFormula::solve()
 {
     // A call is made of rounds of a bounded number of conflicts each, priced at the formula's size, so that a round
-    // that ends short of a model goes on with the next while the budget lasts; the solver stops within a round where
-    // its work reaches what is left, as one round on a formula of many connections may otherwise take seconds. The
-    // rules added since the last call are counted by their literals, built and taken in whether the solver then runs
-    // or not, and the call takes up every variable.
+    // that ends short of a model goes on with the next while the bound lasts; the solver stops within a round where
+    // its work reaches the bound, as one round on a formula of many connections may otherwise take seconds. The call
+    // takes up every variable.
     const std::uint64_t variables = std::uint64_t(m_variables);
     const std::uint64_t weighed = variables * m_variableWeight / 100;
     const std::uint64_t roundConflicts = std::max<std::uint64_t>(kConflictsPerRound, 4 * (1 + variables / 2));
@@ -227,7 +224,7 @@ KvSearchOutcome KvSatFormula::solve()
     prices.learntLiteral
         = std::max<std::uint64_t>(1, weighed * KvRouteShares::perLearntLiteralAndThousandVariables / 1000);
     prices.step = std::max<std::uint64_t>(1, weighed * KvRouteShares::perStepAndThousandVariables / 1000);
-    m_work += (m_literals - m_literalsCharged) * KvRouteShares::perLiteralOfARule;
+    m_work = work();
     m_literalsCharged = m_literals;
     bool first = true;
     for (;;) {

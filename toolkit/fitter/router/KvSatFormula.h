@@ -49,12 +49,13 @@ public:
     // Whether the latest model gives the literal true.
     bool holds(int literal) const;
 
-    // The budget of the calls' work from now on.
-    void startBudget(std::uint64_t maxWork);
-    // One call of the solver within what is left of the budget.
+    // The calls stop where the formula's work in all reaches maxWork.
+    void boundWork(std::uint64_t maxWork) { m_maxWork = maxWork; }
+    // One call of the solver within what is left of the bound.
     KvSearchOutcome solve();
-    // The work of the calls since the budget started.
-    std::uint64_t work() const { return m_work; }
+    // The work of the formula so far: its calls, and the literals of its rules, built and taken in once, counted as
+    // they are added.
+    std::uint64_t work() const;
     int solves() const { return m_solves; }
 
 private:
