@@ -572,6 +572,74 @@ TEST(KvRouteSet, ACycleRichSetIsRefutedByCuttingTheCyclesItsModelsHold)
     EXPECT_EQ(decisionOf(chip.route()), "overused");
 }
 
+// Two nets on 84 muxes, one of two connections with 9 and 8 targets, the other of 4 and 3, which older commits route:
+// the negotiation's rounds come near a routing only after several million units of work, where a formula kept to
+// what they took finds it.
+const char *const manyTargetsNearTheRounds
+    = "wires 91; m0 83,78,65>8 f0; m1 84,35,66,67>61,36 f1,1; m2 21,46,64,28>6,40 f0,1; "
+      "m3 66,67,71,64>51,61 f1,0; m4 17,60>69,20,16 f0,1,2; m5 54,3,86,39,77>26 f0; "
+      "m6 39,85,44,84,2>32,38,71 f1,0,0; m7 52,25>76 f0; m8 89,22,40,78>58,31 f1,1; "
+      "m9 46,37,26,89>61,40,7 f0,0,1; m10 14,78>51,21 f0,1; m11 60,18,37,78>13,86 f0,0; m12 39,9,26,5,76>23 f0; "
+      "m13 10,21,16>33,57 f0,1; m14 56,49,37,23,16>84 f0; m15 86,69,8,24>44,52 f0,1; m16 4,59>61,46 =1,1 f0,0; "
+      "m17 53,74>88,73,12 f0,1,2; m18 69,30,43,78>73 f0; m19 3,84,70>8 f0; m20 79,7,3,0,88>57,51,49 f2,0,1; "
+      "m21 44,46,69>42,85,75 f2,1,0; m22 33,88,7,66,5>39,4,49 f0,1,2; m23 25>58,57 fixed; m24 24>44 fixed; "
+      "m25 30,72,9>70 f0; m26 53>7 fixed; m27 35,25,10>16 f0; m28 45,67,14,30>77 =3,0,2,3 f0; "
+      "m29 41,30,20,85>35,71,23 f0,1,2; m30 41,81>65,11 f0,1; m31 21,29,1>8 f0; m32 27,20,90,21>79 f0; "
+      "m33 12,87>5,59 f0,1; m34 12,57,53>9,27 f0,0; m35 42,80,47,71,84>10,30 f0,1; "
+      "m36 32,8,86,63,5>31,53,2 f0,1,2; m37 79,1,72>33 f0; m38 70,4,24,86>41,67,52 f0,1,2; m39 38,12>27,77 f1,1; "
+      "m40 38,62,12,43>33,80,88 f0,1,2; m41 49,8,51,77>90,84,53 f0,2,0; m42 53,23,79,3>82,64 f0,1; "
+      "m43 16>80,24 fixed; m44 16,24,20>63,39 f0,1; m45 3,13,14,35,22>65 f0; m46 81,18>33,67,21 f0,1,2; "
+      "m47 42,60,36,9,52>15 =2,3,0,0,0 f0; m48 74,82,47,70>78 f0; m49 70,41,65>58,11,34 f0,0,2; "
+      "m50 32,1,5,23,2>3,66,6 f0,1,2; m51 4,40>45,57,54 f0,1,2; m52 90,8>61,62 f0,0; "
+      "m53 17,90,29,23,21>80,3 f0,1; m54 44,39,4>74 f0; m55 35,37,84,50>43 f0; m56 2,8,0,69,89>40,25 f0,1; "
+      "m57 28,77,30,81,26>12,74 f1,0; m58 74,64,0>89,46 f1,0; m59 22,4,78,25,36>5 f0; m60 2>28,82 fixed; "
+      "m61 9,55,39,20>45 f0; m62 76,74,13,35>77,34,3 f0,1,2; m63 40,6,82,80>53,22 f0,1; "
+      "m64 85,17,75>59 =0,0,2 f0; m65 10,3,8,56>71,34 f0,1; m66 25,64>11 f0; m67 80,83,41,38>28,12 f0,1; "
+      "m68 18,16,13,83>15 f0; m69 88,68,35>13,82,61 f0,1,2; m70 76>90 fixed; m71 24,90,71,66>30,69,87 f0,1,2; "
+      "m72 33>86 fixed; m73 65,31,52,72>6,15 =1,3,0,3 f0,1; m74 56,26,36,17>33,52,89 =1,1,1,2 f0,1,2; "
+      "m75 0,4,83,9>57,84,51 f0,1,1; m76 68>8 fixed; m77 25,65,36,19,16>58 f0; m78 4,23,31>70,39 f0,1; "
+      "m79 27,77>79 f0; m80 43,66,21,53,61>52,38 f0,1; m81 89,42,4>41,76 =1,0,2 f0,1; m82 48,32,89>66,65 f0,0; "
+      "m83 64,42,2,82,85>69,83 f0,1; s0 26,84; s1 27,69; s2 6,39; "
+      "net iosrc 75>2,9,11,23,28,51,80,83,87 iosrc 90>17,20,30,36,37,53,56,73 lock m4; "
+      "net src 71>5,16,65,79 lock m20 lock m36 src 32>24,62,63 lock m40 lock m63";
+
+// The run's bound is shared by marks of its work that do not depend on the bound: a run under a larger bound that
+// decides a set within the smaller bound's work decides it the same way under the smaller one, and a set is left at the
+// bound only where deciding it takes more.
+TEST(KvRouteSet, ALargerBoundDecidesNothingOtherwiseWithinTheSmallerOnesWork)
+{
+    std::vector<KvRouteShape> shapes { KvRouteShape::fromText(manyTargetsNearTheRounds),
+                                       KvRouteShape::fromText(meshWithoutRouting),
+                                       KvRouteShape::fromText(threeNetsWithoutRouting) };
+    for (const unsigned seed : { 31337u, 4242u }) {
+        KvRouteFamilies draws(seed);
+        for (int n = 0; n < 6; ++n)
+            shapes.push_back(draws.manyTargetSet());
+    }
+    const auto run = [](const KvRouteFamilyChip &chip, std::size_t bound, KvRoutingStatistics &statistics) {
+        KvRouterOptions options;
+        options.maxRunWorkUnits = bound;
+        return KvRouter::routeNets(*chip.graph, chip.nets, [](const KvFitChipPort *port) { return port->name(); },
+                                   options, &statistics);
+    };
+    for (const KvRouteShape &shape : shapes) {
+        SCOPED_TRACE(shape.text());
+        const KvRouteFamilyChip chip(shape);
+        for (const std::size_t bound : { std::size_t(1500000), KvRouterOptions::defaultMaxRunWorkUnits }) {
+            KvRoutingStatistics smaller, larger;
+            const KvRoutingResult small = run(chip, bound, smaller);
+            const KvRoutingResult large = run(chip, 2 * bound, larger);
+            if (decisionOf(large) == "bound" || larger.work > bound) {
+                EXPECT_GT(smaller.work, 0u);
+                continue;
+            }
+            EXPECT_EQ(small.message, large.message) << bound;
+            EXPECT_EQ(smaller.work, larger.work) << bound;
+        }
+    }
+    expectRoutedLegally(KvRouteShape::fromText(manyTargetsNearTheRounds));
+}
+
 // Whichever order its nets and their connections come in, the set is routed.
 TEST(KvRouteSet, EveryOrderOfASetRoutesIt)
 {

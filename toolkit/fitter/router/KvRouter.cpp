@@ -979,14 +979,16 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         graph.resetNodes();
         return result;
     }
-    const auto finish = [&graph, &result](std::int32_t status, const QString &message) {
+    KvRouteBudget budget(options.maxWorkUnits, options.maxRunWorkUnits);
+    const auto finish = [&graph, &result, &budget, statistics](std::int32_t status, const QString &message) {
         graph.resetNodes();
+        if (statistics)
+            statistics->work = budget.spent();
         result.status = status;
         result.message = message;
         return result;
     };
 
-    KvRouteBudget budget(options.maxWorkUnits, options.maxRunWorkUnits);
     RoutingRun run(graph, portName, budget, options, statistics);
     // Walks settle each connection on its own, so their refusal does not depend on the order; of several nets they
     // refuse, the first the caller lists is named, as the caller's order is the design's own.

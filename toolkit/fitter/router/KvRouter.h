@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -24,11 +25,12 @@ class KvRoutingNode;
 using KvRoutes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
 using KvPortNameFunction = std::function<QString(const fitlib::KvFitChipPort *)>;
 
-// How much work a routing run did: its iterations and the route searches of each.
+// How much work a routing run did: its iterations, the route searches of each, and the work it spent from its bound.
 struct KvRoutingStatistics
 {
     int iterations = 0;
     std::vector<int> searches;
+    std::size_t work = 0;
 };
 
 struct KvRoutingResult
