@@ -41,25 +41,36 @@ struct KvRoutingResult
 };
 
 // Negotiated-congestion routing of a device's nets. Every connection is routed on its own by the route search;
-// usage is counted per cost owner and per net. After each iteration every overused owner adds its occupancy to its
-// history; connections whose route touches an overused owner are ripped up and searched again. A node's price is
+// usage is counted per cost owner and per net. After each iteration every congested owner (beyond its capacity, or
+// asked for two values of a select field by the nets that share it) adds its occupancy to its history; connections
+// whose route touches a congested owner are ripped up and searched again. A node's price is
 // (1 + presentFactor * occupancy / capacity) * (baseCost + historyFactor * history), with the present factor 0 in
 // the first two iterations and growing geometrically after; a required resource of a locked route costs 0.1. The
-// run stops when nothing is overused or after maxIterations, and always leaves the graph reset.
+// negotiation stops when nothing is congested or after maxIterations, and the run always leaves the graph reset.
 //
 // A non-fixed mux joins the outputs written in one select register field to the inputs of one select value at a
-// time, so the connections of one net that cross it towards outputs of one field take inputs of the same value: a
-// connection is searched keeping to the values the net's other connections have taken, and where that finds
-// nothing the net's connections are routed together (KvJointNetSearch).
+// time, whichever nets cross it: the connections of one net that cross it towards outputs of one field take inputs of
+// the same value, so a connection is searched keeping to the values the net's other connections have taken, and
+// where that finds nothing the net's connections are routed together (KvJointNetSearch).
 //
-// Before any search, what walks from each source settle is settled for every connection of every net: a port no
-// walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such connection in the
-// order the caller lists the nets and their connections. The negotiation is a heuristic: it may end with overuse where the set has a routing, and what it comes
-// to may depend on the order of the nets. Where it ends with overuse, or a search of it stops at a bound, or it has
-// spent its part of the run's bound, the whole set is decided on one SAT formula (KvRouteSetSatSearch): a model is
-// the set's routing, no model refuses the set with the overuse the negotiation's last routing has, and only what the
-// solver leaves open ends at the run's bound. Every search, every call of the solver and the searches that word a
-// refusal spend from the run's one bound (the setting "KvRouter/maxRunWorkUnits").
+// Quick proofs first: before any search, what walks from each source settle is settled for every connection of every
+// net: a port no walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such
+// connection in the order the caller lists the nets and their connections. The negotiation, a heuristic, comes next:
+// it may end with overuse where the set has a routing, and what it comes to may depend on the order of the nets, so
+// it takes them in an order of their own, by where their connections lie. The whole set is decided on one SAT formula
+// (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
+// whole, and only what the solver leaves open ends at the run's bound. The run's steps share its one bound (the
+// setting "KvRouter/maxRunWorkUnits") by marks of its work that do not depend on the bound (KvRouteShares), so that a
+// larger bound only lets the run go on where a smaller one stopped: the negotiation's first round and what it does up
+// to a first mark; a first decision of the whole set, which refutes small sets rich in cycles in milliseconds; the
+// negotiation's later rounds, to a second mark; where it left a routing of every net that overuses some owners,
+// routings near what its rounds took; and the formula of the whole set, taken up where its first decision stopped,
+// with the rest. Every search, every call of the solver and the searches that word a refusal spend from that bound.
+//
+// A set shown to have no routing is refused by what the negotiation's routing of every net overuses; where the
+// negotiation had none, a net shown to have no routing of its own is named (the first the caller lists), or else
+// what each net's own routing overuses with the others'; where those are not found within what the run has left, the
+// run ends at its bound, so that no net that has a routing of its own is named refused.
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)
