@@ -20,7 +20,7 @@ struct KvRouteShares
     //
     // The negotiation's first rounds: most sets are routed in a few of them. The mark is looked at between two nets,
     // so that no net is left half routed.
-    static constexpr std::size_t firstNegotiationMark = 300000;
+    static constexpr std::size_t firstNegotiationMark = 1000000;
     // A first decision of the whole set on its formula: small sets rich in cycles, which the negotiation would give
     // up on only after many rounds, are decided here in a few milliseconds.
     static constexpr std::size_t quickSetDecision = 600000;
