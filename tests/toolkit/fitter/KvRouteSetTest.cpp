@@ -625,7 +625,8 @@ TEST(KvRouteSet, ALargerBoundDecidesNothingOtherwiseWithinTheSmallerOnesWork)
     for (const KvRouteShape &shape : shapes) {
         SCOPED_TRACE(shape.text());
         const KvRouteFamilyChip chip(shape);
-        for (const std::size_t bound : { std::size_t(1500000), KvRouterOptions::defaultMaxRunWorkUnits }) {
+        for (const std::size_t bound :
+             { std::size_t(400000), std::size_t(1500000), std::size_t(4000000), KvRouterOptions::defaultMaxRunWorkUnits }) {
             KvRoutingStatistics smaller, larger;
             const KvRoutingResult small = run(chip, bound, smaller);
             const KvRoutingResult large = run(chip, 2 * bound, larger);

@@ -8,10 +8,12 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork)
+KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork,
+                                   std::size_t workCap)
     : m_graph(graph)
     , m_net(net)
     , m_maxWork(maxWork)
+    , m_workCap(workCap)
     , m_routes(net.size())
 {
     // Connections with locked resources first: they have the fewest routes, and the others keep to their values.
@@ -21,7 +23,7 @@ KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingN
 KvSearchOutcome KvJointNetSearch::search()
 {
     for (;;) {
-        if (m_work >= m_maxWork)
+        if (m_work >= std::min(m_maxWork, m_workCap))
             return KvSearchOutcome::Stopped;
         // The first connection whose route breaks the values decided since, or whose route still has values to
         // decide: earlier connections settle first, as a later one keeps to their values.
@@ -101,7 +103,8 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     // bound.
     const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
     const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / KvRouteShares::jointSearchUnderValues) : left;
-    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work);
+    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work,
+                                        m_workCap - std::min(m_work, m_workCap));
     m_work += std::max(work, m_graph.nodes().size());
     // Cut short at its share: the caller moves the connection first rather than learn from a search that showed
     // nothing, so that no refusal rests on it.

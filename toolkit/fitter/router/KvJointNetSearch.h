@@ -6,6 +6,7 @@
 #include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -30,7 +31,9 @@ class KvRoutingGraph;
 class KvJointNetSearch
 {
 public:
-    KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork);
+    // The search's shares follow from maxWork; workCap only cuts it off.
+    KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork,
+                     std::size_t workCap = std::numeric_limits<std::size_t>::max());
 
     KvSearchOutcome search();
     // The route of each connection, in the net's order, once routed.
@@ -95,6 +98,7 @@ private:
     const KvRoutingGraph &m_graph;
     const KvRoutingNet &m_net;
     std::size_t m_maxWork;
+    std::size_t m_workCap;
     std::size_t m_work = 0;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;

@@ -51,12 +51,12 @@ public:
     // "Cannot route net '%1'" for a net whose connections each have a route of their own (routes) but have no
     // routing together. A mux held to any one value that leaves some connection without a route is the cause, named
     // with the inputs the connections need of it; without such a mux the text names the disputed muxes, those the
-    // search found the connections could not agree on. Its searches share the work bound; workDone, when given,
-    // grows by their work.
+    // search found the connections could not agree on. Its searches share the work bound, and workCap cuts them off;
+    // workDone, when given, grows by their work.
     static QString describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes,
                                    const std::vector<const KvRoutingNode *> &disputed,
                                    const KvPortNameFunction &portName, std::size_t maxWorkUnits,
-                                   std::size_t *workDone = nullptr);
+                                   std::size_t workCap, std::size_t *workDone = nullptr);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

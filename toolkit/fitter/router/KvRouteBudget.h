@@ -23,10 +23,12 @@ public:
 
     std::size_t searchBound() const { return m_searchBound; }
     std::size_t runBound() const { return m_runBound; }
-    // What is left of the step's work: up to its mark, within the run's bound.
+    // What is left of the step's work: up to its mark, within the run's bound. It only cuts a search off: what a
+    // search does up to there follows from its share of the bound of one search, so that a larger bound lets a run
+    // go on where a smaller one stopped and never decides otherwise before.
     std::size_t runLeft() const { return m_stageEnd - std::min(m_spent, m_stageEnd); }
-    // The most work the next search may do: a share of the bound of one search, within what the step has left.
-    std::size_t forSearch(std::size_t share = 1) const { return std::min(m_searchBound / share, runLeft()); }
+    // A share of the bound of one search.
+    std::size_t forSearch(std::size_t share = 1) const { return m_searchBound / share; }
     void spend(std::size_t work) { m_spent += work; }
     std::size_t spent() const { return m_spent; }
     // Holds the step from now on to the run's work reaching the mark, within the run's bound.

@@ -424,17 +424,20 @@ KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRout
     return result;
 }
 
-// Whether the SAT solver decides the request within maxWork (and at most its share, KvRouteShares), and then in
-// decided its route, or a null tree that says whether only the required nodes stand in the way; work grows by the
-// solver's work.
+// Whether the SAT solver decides the request within its share of maxWork (KvRouteShares), cut off where work
+// reaches cap, and then in decided its route, or a null tree that says whether only the required nodes stand in the
+// way; work grows by the solver's work.
 bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::size_t maxWork,
-                   std::size_t &work, KvRoutingTree &decided)
+                   std::size_t cap, std::size_t &work, KvRoutingTree &decided)
 {
-    maxWork = std::min(maxWork, KvRouteShares::solverForAConnection);
-    if (maxWork == 0)
-        return false;
+    const std::size_t share = std::min(maxWork, KvRouteShares::solverForAConnection);
     const std::size_t workBefore = work;
-    const auto workLeft = [&]() { return maxWork - std::min(maxWork, work - workBefore); };
+    const auto within = [&](std::size_t part) {
+        const std::size_t done = work - workBefore;
+        return std::min({ part, share - std::min(share, done), cap - std::min(cap, work) });
+    };
+    if (within(share) == 0)
+        return false;
     // The solver does not weigh costs: a route of its own on resources that congestion or its history has made dear
     // would keep the negotiation where it is. A route on resources at their base cost is asked for first.
     if (request.cost) {
@@ -442,14 +445,14 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
         cheap.filter = [&request](const KvRoutingNode *node) {
             return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
         };
-        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, maxWork / 2);
+        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, within(share / 2));
         work += std::size_t(result.work);
         if (result.outcome == KvSearchOutcome::Found) {
             decided = std::move(result.tree);
             return true;
         }
     }
-    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, workLeft());
+    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, within(share));
     work += std::size_t(result.work);
     if (result.outcome == KvSearchOutcome::Found) {
         decided = std::move(result.tree);
@@ -463,7 +466,7 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     if (!request.required.empty()) {
         KvRouteSearch::Request portsAlone = request;
         portsAlone.required.clear();
-        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, workLeft());
+        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, within(share));
         work += std::size_t(ports.work);
         decided.requiredOffEveryRoute = ports.outcome == KvSearchOutcome::Found;
     }
@@ -493,24 +496,31 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
         && KvRouteCheck::branchesEndAt(quick, request.ports))
         return quick;
     // The exact search decides most connections soon; one it leaves open within a share of the bound goes to the
-    // SAT solver, and what that leaves open to the exact search again with the rest of the bound.
+    // SAT solver, and what that leaves open to the exact search again with the rest of the bound. The shares follow
+    // from the bound; the cap only cuts the search off.
     std::size_t work = 0;
     const auto legal = [&](const KvRoutingTree &tree) {
         return KvRouteCheck::isLegal(graph, tree, request.direction, targets, request.filter, request.step,
                                      request.choice)
             && KvRouteCheck::branchesEndAt(tree, request.ports);
     };
-    KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork / KvRouteShares::exactSearchBeforeSolver, KvRouteShares::exactSearchBeforeSolverAtMost),
-                                                    work);
-    if (result.outcome == KvSearchOutcome::Stopped && work < request.maxWork) {
+    const std::size_t bound = request.maxWork;
+    const auto within = [&](std::size_t part) {
+        return std::min(part, request.workCap - std::min(request.workCap, work));
+    };
+    KvExactRouteSearch::Result result = exactSearch(
+        graph, request,
+        within(std::min(bound / KvRouteShares::exactSearchBeforeSolver, KvRouteShares::exactSearchBeforeSolverAtMost)),
+        work);
+    if (result.outcome == KvSearchOutcome::Stopped && work < bound && work < request.workCap) {
         KvRoutingTree decided;
-        if (solverDecides(graph, request, request.maxWork - work, work, decided)) {
+        if (solverDecides(graph, request, bound - work, request.workCap, work, decided)) {
             if (workDone)
                 *workDone += work;
             return decided;
         }
-        if (work < request.maxWork)
-            result = exactSearch(graph, request, request.maxWork - work, work);
+        if (work < bound && work < request.workCap)
+            result = exactSearch(graph, request, within(bound - work), work);
     }
     if (workDone)
         *workDone += work;
@@ -531,7 +541,7 @@ bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &requ
         }
     }
     KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
-                             request.cost, request.maxWork);
+                             request.cost, std::min(request.maxWork, request.workCap));
     const KvSearchOutcome outcome = exact.settleByWalks(request.ports, request.required);
     if (workDone)
         *workDone += exact.work();

@@ -31,9 +31,10 @@ struct KvRouteShares
     // set's; then, where only some nets of that routing clash, those nets routed anew around the others.
     static constexpr std::size_t nearTheNegotiation = 1000000;
     static constexpr std::size_t clashingNets = 500000;
-    // The rest goes to the formula of the whole set. Where it shows that there is no routing, the words of the
-    // refusal are looked for with half of what is left: each net's own routing decided on its own, a share each.
-    static constexpr std::size_t refusalWording = 2;
+    // The rest goes to the formula of the whole set. Where it shows that there is no routing and the negotiation had
+    // no routing of every net to describe, the words of the refusal are looked for with so much work: each net's own
+    // routing decided on its own, a share each.
+    static constexpr std::size_t refusalWording = 1000000;
 
     // Within the negotiation.
     //

@@ -350,7 +350,8 @@ KvRoutingTree RoutingRun::searchWithin(const KvRoutingConnection &connection, co
 {
     std::size_t work = 0;
     KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, connection, selection,
-                                                      std::min(m_budget.forSearch(share), maxWork), &work);
+                                                      std::min(m_budget.forSearch(share), maxWork), &work,
+                                                      m_budget.runLeft());
     m_budget.spend(work);
     return tree;
 }
@@ -509,7 +510,8 @@ KvError RoutingRun::refuseByWalks(const std::vector<const KvRoutingNet *> &nets)
         for (const KvRoutingConnection &connection : *net) {
             std::size_t work = 0;
             const bool refuted = KvRouteSearch::walksRefute(
-                m_graph, KvRouter::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch()),
+                m_graph, KvRouter::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch(),
+                                                     m_budget.runLeft()),
                 &work);
             m_budget.spend(work);
             if (!refuted)
@@ -643,7 +645,7 @@ NetRouting RoutingRun::routeNetTogether(const KvRoutingNet &net)
                                             presentFactor);
         return NetRouting::routed();
     }
-    KvJointNetSearch joint(m_graph, net, m_budget.forSearch());
+    KvJointNetSearch joint(m_graph, net, m_budget.forSearch(), m_budget.runLeft());
     const KvSearchOutcome outcome = joint.search();
     m_budget.spend(joint.work());
     countSearches(joint.searches());
@@ -658,7 +660,7 @@ NetRouting RoutingRun::routeNetTogether(const KvRoutingNet &net)
         return cutShort(plainFailure(m_portName, net.front()));
     std::size_t work = 0;
     const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, own, joint.disputedMuxes(), m_portName,
-                                                              m_budget.forSearch(), &work);
+                                                              m_budget.forSearch(), m_budget.runLeft(), &work);
     m_budget.spend(work);
     return NetRouting::refused(refusal);
 }
@@ -917,15 +919,15 @@ const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const K
 // shown to have no routing of its own is named, the first the caller lists; where every net has a routing of its own
 // (the negotiation's, or the solver's for the net alone), the set is refused by what those routings overuse together,
 // as where the negotiation had them all. The refusal is proved already: the nets' own decisions, which only word it,
-// share half of what the run has left. Where a net is left open within that, the run ends at its bound for that net,
-// so that no net is named refused that has a routing of its own: empty then.
+// share the work KvRouteShares gives the wording. Where a net is left open within that, the run ends at its bound for
+// that net, so that no net is named refused that has a routing of its own: empty then.
 QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &given,
                                    const KvPortNameFunction &portName, KvRouteBudget &budget,
                                    const KvRoutes &negotiated)
 {
     KvRoutes own;
     bool open = false;
-    const std::size_t perNet = budget.runLeft() / KvRouteShares::refusalWording / std::max<std::size_t>(given.size(), 1);
+    const std::size_t perNet = KvRouteShares::refusalWording / std::max<std::size_t>(given.size(), 1);
     for (const KvRoutingNet *net : given) {
         if (everyConnectionRouted({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
             for (const KvRoutingConnection &connection : *net)
@@ -1125,7 +1127,8 @@ std::vector<std::size_t> KvRouter::searchOrder(const KvRoutingGraph &graph, cons
 }
 
 KvRouteSearch::Request KvRouter::connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                                  const KvMuxSelection &selection, std::size_t maxWorkUnits)
+                                                  const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                                  std::size_t workCap)
 {
     KvRouteSearch::Request request;
     request.source = graph.nodeOf(connection.source);
@@ -1140,14 +1143,16 @@ KvRouteSearch::Request KvRouter::connectionRequest(const KvRoutingGraph &graph, 
         return connectionNodeCost(connection.requiredResources, node);
     };
     request.maxWork = maxWorkUnits;
+    request.workCap = workCap;
     return request;
 }
 
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                            const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                           std::size_t *workDone)
+                                           std::size_t *workDone, std::size_t workCap)
 {
-    return KvRouteSearch::searchRoute(graph, connectionRequest(graph, connection, selection, maxWorkUnits), workDone);
+    return KvRouteSearch::searchRoute(graph, connectionRequest(graph, connection, selection, maxWorkUnits, workCap),
+                                      workDone);
 }
 
 double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRoutingResource *> &required,

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -98,12 +99,15 @@ public:
     // What the connection asks of the route search (required resources in name order, then its ports), keeping to
     // the selection, within the bound. The connection must outlive the request.
     static KvRouteSearch::Request connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                                    const KvMuxSelection &selection, std::size_t maxWorkUnits);
+                                                    const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                                    std::size_t workCap = std::numeric_limits<std::size_t>::max());
     // The connection's route: a tree from its source whose branches end only at its ports, passing every locked
-    // resource and keeping to the selection; a null source when there is none. workDone grows by the search's work.
+    // resource and keeping to the selection; a null source when there is none. The search's stages follow from
+    // maxWorkUnits, and workCap cuts it off (KvRouteSearch::Request). workDone grows by the search's work.
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                             const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                            std::size_t *workDone = nullptr);
+                                            std::size_t *workDone = nullptr,
+                                            std::size_t workCap = std::numeric_limits<std::size_t>::max());
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.

@@ -231,9 +231,10 @@ KvSearchOutcome KvSatFormula::solve()
         const std::uint64_t callWork = first ? variables * KvRouteShares::perVariableOfACall : 0;
         if (m_work >= m_maxWork)
             return KvSearchOutcome::Stopped;
+        // The rounds are of the same conflicts whatever is left, so that a larger bound lets the solver go on where
+        // a smaller one stopped it, the same way.
         const std::uint64_t workLeft = m_maxWork - m_work - std::min(callWork, m_maxWork - m_work);
-        const std::uint64_t conflicts = std::min(workLeft / prices.conflict + 1, roundConflicts);
-        m_solver->limit("conflicts", int(std::min<std::uint64_t>(conflicts, INT_MAX)));
+        m_solver->limit("conflicts", int(std::min<std::uint64_t>(roundConflicts, INT_MAX)));
         m_stepper->startRound(prices, workLeft);
         const int status = m_solver->solve();
         m_work += callWork + m_stepper->roundWork();
