@@ -108,6 +108,14 @@ public:
                                             const KvMuxSelection &selection, std::size_t maxWorkUnits,
                                             std::size_t *workDone = nullptr,
                                             std::size_t workCap = std::numeric_limits<std::size_t>::max());
+    // Required resources in name order, so that the search meets its targets in the same order on every run.
+    static std::vector<const fitlib::KvFitChipRoutingResource *> orderedRequired(const KvRoutingConnection &connection);
+    // "Cannot route net '%1'", the net named by the connection.
+    static QString cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
+    // Marks the owners of the muxes whose select fields the routes of the nets take with two values
+    // (KvMuxSelectCheck::findSetClashes), and clears the mark of every other owner the routes use: congested, as
+    // owners beyond their capacity are.
+    static void markSelectClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.
