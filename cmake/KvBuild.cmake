@@ -420,9 +420,10 @@ function(kv_add_display_test name)
 endfunction()
 
 # kv_test_timeout(target seconds test...): a timeout of their own, in place of KV_TEST_TIMEOUT, for tests of a test
-# program that start no program but work long in their own process: long enough for a machine whose every core is
-# busy several times over. The sanitisers make it five times as long. A test that starts programs takes its timeout
-# from what it runs (kv_test_runs) instead. Called in the folder of the test program.
+# program that start no program but work long in their own process: at least ten times what each takes alone in the
+# default build, long enough for a machine whose every core is busy several times over. The sanitisers make it five
+# times as long. A test that starts programs takes its timeout from what it runs (kv_test_runs) instead. Called in the
+# folder of the test program.
 function(kv_test_timeout target seconds)
     if(KV_SANITIZERS)
         math(EXPR seconds "${seconds} * 5")

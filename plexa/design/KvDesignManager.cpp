@@ -5,8 +5,13 @@
 #include "base/KvLocation.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
+#include "toolkit/designfile/KvDesignUndoFrame.h"
 
+#include <QUndoCommand>
 #include <QUndoStack>
+
+#include <functional>
+#include <utility>
 
 namespace orvia::plexa {
 
@@ -14,14 +19,29 @@ namespace {
 
 const std::string zedoLocation = "zedo[0].zedo[0]";
 
-// Takes the newest step off the stack without undoing it, so that the stack is as clean as it was before the step.
-void dropNewestStep(QUndoStack &stack)
+// The step of the pins written at a save. The design took its values before it was pushed, so that a step the
+// design refuses never reaches the stack, whose steps to redo and clean state stay as they were: the push's own redo
+// changes nothing.
+class KvPinsChangedCommand : public QUndoCommand
 {
-    // The stack hands its steps out as const, but holds them as they were pushed. An undo takes an obsolete step
-    // off without running it.
-    const_cast<QUndoCommand *>(stack.command(stack.index() - 1))->setObsolete(true);
-    stack.undo();
-}
+public:
+    KvPinsChangedCommand(const QString &text, std::function<void(bool redo)> apply)
+        : QUndoCommand(text)
+        , m_apply(std::move(apply))
+    {
+    }
+
+    void undo() override { m_apply(false); }
+    void redo() override
+    {
+        if (std::exchange(m_pushed, true))
+            m_apply(true);
+    }
+
+private:
+    std::function<void(bool redo)> m_apply;
+    bool m_pushed = false;
+};
 
 } // namespace
 
@@ -66,7 +86,7 @@ bool KvDesignManager::loadPersonality()
     return readPersonality();
 }
 
-bool KvDesignManager::readPersonality()
+bool KvDesignManager::readPersonality(const std::map<std::string, std::string> *takes)
 {
     m_loadFailure.clear();
     if (!hasDeviceModifier(m_deviceId))
@@ -80,7 +100,10 @@ bool KvDesignManager::readPersonality()
         return failLoad(
             tr("The device '%1' has no touch block at %2.").arg(m_deviceId, QString::fromStdString(zedoLocation)));
     m_readingPins = true;
-    m_binding.read(result.personality.parameters, *m_configuration);
+    if (takes)
+        m_binding.readState(result.personality.parameters, *m_configuration, *takes);
+    else
+        m_binding.read(result.personality.parameters, *m_configuration);
     m_readingPins = false;
     m_pinsEdited = false;
     return true;
@@ -143,40 +166,59 @@ bool KvDesignManager::writePersonality()
     // The rows' values are one change of the design, undone as one. A pin that goes to another arm with its row
     // takes the routes locked for it along: the design keeps a route by its end points, the pin and the block's
     // input, whichever arm holds the pin. Nothing is routed or generated here: the design's sources are generated
-    // once, after the design is saved.
-    QUndoStack &stack = *undoStack();
-    bool changing = false;
-    const auto writer = [&](const std::string &id, const std::string &value) {
-        // A write that changes nothing leaves no undo step behind.
-        if (!changing)
-            stack.beginMacro(tr("Pins Changed"));
-        changing = true;
-        return writeParam(zedoLocation, id, value);
-    };
-    const bool written = m_binding.write(pins, writer, [this] { return paramValues(zedoLocation); });
-    if (changing) {
-        stack.endMacro();
-        // A refused write put back what it had written: its step would change nothing, on undo or redo.
-        if (!written)
-            dropNewestStep(stack);
+    // once, after the design is saved. The design takes the values at once; the step goes onto the undo stack only
+    // once it took them all, and only where it changed something.
+    KvZedoPinBinding::Step step;
+    const bool written = m_binding.write(
+        pins, [this](const std::string &id, const std::string &value) { return writeParam(id, value); },
+        [this] { return paramValues(zedoLocation); }, &step);
+    emitWrittenChanges();
+    if (written && !step.writes.empty()) {
+        undoStack()->push(new KvPinsChangedCommand(
+            tr("Pins Changed"), [this, step = std::move(step)](bool redo) { applyPinStep(step, redo); }));
     }
     return written;
 }
 
-// The modifier pushes an undoable change and tells the user when the design refuses it; whether the design holds
-// the value afterwards is what counts.
-bool KvDesignManager::writeParam(const std::string &location, const std::string &id, const std::string &value)
+void KvDesignManager::applyPinStep(const KvZedoPinBinding::Step &step, bool redo)
+{
+    const config_toolkit::KvDesignUndoFrame waitCursor;
+    const auto writer = [this](const std::string &id, const std::string &value) { return writeParam(id, value); };
+    const auto reader = [this] { return paramValues(zedoLocation); };
+    if (redo)
+        m_binding.redo(step, writer, reader);
+    else
+        m_binding.undo(step, writer, reader);
+    emitWrittenChanges();
+    // The pin model shows the state the design is in now, rows whose pins were taken included, and the window
+    // its notices.
+    readPersonality(redo ? &step.after.takes : &step.before.takes);
+    announceModifiedState();
+}
+
+// Whether the design holds the value afterwards is what counts: the device modifier tells the user when the design
+// refuses it.
+bool KvDesignManager::writeParam(const std::string &id, const std::string &value)
 {
     // A design left open without the block's device (a cancelled choice) has nothing to write into.
     if (!hasDeviceModifier(m_deviceId))
         return false;
-    const QString locationText = QString::fromStdString(location);
-    const QString idText = QString::fromStdString(id);
-    deviceModifier(m_deviceId)
-        ->setParameter({}, locationText, locationText, idText, idText, QString::fromStdString(value));
-    const std::map<std::string, std::string> values = paramValues(location);
-    const auto held = values.find(id);
-    return held != values.end() ? held->second == value : value.empty();
+    const auto holds = [this, &id, &value] {
+        const std::map<std::string, std::string> values = paramValues(zedoLocation);
+        const auto held = values.find(id);
+        return held != values.end() ? held->second == value : value.empty();
+    };
+    if (holds())
+        return true;
+    m_writtenChanges.merge(deviceModifier(m_deviceId)->applyParameter(zedoLocation, zedoLocation, id, id, value));
+    return holds();
+}
+
+void KvDesignManager::emitWrittenChanges()
+{
+    config_toolkit::KvDesignChangeSet changes = std::exchange(m_writtenChanges, {});
+    if (!changes.namesNothing() && hasDeviceModifier(m_deviceId))
+        deviceModifier(m_deviceId)->emitChanges(changes);
 }
 
 std::map<std::string, std::string> KvDesignManager::paramValues(const std::string &location)

@@ -3,6 +3,7 @@
 #include "plexa/design/KvZedoPinBinding.h"
 #include "base/KvExpectedDeviceMpns.h"
 #include "base/KvNotice.h"
+#include "toolkit/designfile/KvDesignChangeSet.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
 
 #include <QString>
@@ -24,7 +25,8 @@ class KvConfiguration;
 // The tool's design-file manager. Whenever the open design file changes (opened, closed, saved) it reads the
 // design's Zedo touch personality into the configuration and its pin model; before every design save it writes
 // the pin rows back into that personality: the values that differ are one undo step, "Pins Changed", and none where
-// the design refuses one of them.
+// the design refuses one of them, which leaves the undo stack as it was. Undo and redo of that step give the design
+// the state before or after it, and the pin model what the design then holds.
 class KvDesignManager : public config_toolkit::KvDesignFileManager
 {
     Q_OBJECT
@@ -60,10 +62,17 @@ private slots:
 private:
     void onPinsEdited();
     void announceModifiedState();
-    // Reads the personality of the device already found into the configuration.
-    bool readPersonality();
+    // Reads the personality of the device already found into the configuration; with takes, the pin model shows
+    // the state the design holds (see KvZedoPinBinding::readState).
+    bool readPersonality(const std::map<std::string, std::string> *takes = nullptr);
     bool writePersonality();
-    bool writeParam(const std::string &location, const std::string &id, const std::string &value);
+    // Gives the design the state before the step (undo) or after it (redo), and shows it in the pin model.
+    void applyPinStep(const KvZedoPinBinding::Step &step, bool redo);
+    // Writes one value of the touch block at once, without an undo step of its own; false when the design does
+    // not hold the value afterwards.
+    bool writeParam(const std::string &id, const std::string &value);
+    // Tells the device's listeners what the writes since the last call changed.
+    void emitWrittenChanges();
     // The values of the parameters of the personality at the location, by id; none without the block's device.
     std::map<std::string, std::string> paramValues(const std::string &location);
     bool failLoad(const QString &reason);
@@ -73,6 +82,7 @@ private:
     QString m_deviceId;
     const QString m_personalityTemplateId;
     QString m_loadFailure;
+    config_toolkit::KvDesignChangeSet m_writtenChanges;
     bool m_pinsEdited = false;
     bool m_readingPins = false;
 };

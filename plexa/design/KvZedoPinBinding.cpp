@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 namespace orvia::plexa {
@@ -38,6 +39,18 @@ bool isMuxId(const std::string &id)
 bool isShieldMuxId(const std::string &id)
 {
     return id.compare(0, KvZedoPinBinding::shieldMuxPrefix.size(), KvZedoPinBinding::shieldMuxPrefix) == 0;
+}
+
+bool isArmId(const std::string &id)
+{
+    return isMuxId(id) || isShieldMuxId(id);
+}
+
+// The value of the id among the values; empty when it has none.
+std::string valueIn(const std::map<std::string, std::string> &values, const std::string &id)
+{
+    const auto found = values.find(id);
+    return found != values.end() ? found->second : std::string();
 }
 
 // The row of a shield mux parameter: the decimal number after the prefix; -1 when there is none.
@@ -130,6 +143,26 @@ KvPinLocation pinLocationOf(const QString &text, const QString &displayName)
     if (!KvPinLocation::readPinPath(text, port, pin, end) || !isTextEnd(text, end) || port < 0 || pin < 0)
         return analog;
     return KvPinLocation(port, pin, text, withPadName(displayName, port, pin));
+}
+
+// The index of an arm's parameter, of either mux.
+long long armIndex(const std::string &id)
+{
+    return isShieldMuxId(id) ? shieldMuxIndex(id) : muxIndex(id);
+}
+
+// The arm of the block's other mux (sense or shield) that holds the pin among the values, the lowest first, as the
+// design takes a pin from the lowest arm that holds it; empty when none does.
+std::string otherMuxArmOn(const std::map<std::string, std::string> &values, const std::string &arm,
+                          const std::string &pin)
+{
+    std::string found;
+    for (const auto &[id, value] : values) {
+        if (value == pin && !pin.empty() && isArmId(id) && isShieldMuxId(id) != isShieldMuxId(arm)
+            && (found.empty() || armIndex(id) < armIndex(found)))
+            found = id;
+    }
+    return found;
 }
 
 } // namespace
@@ -334,8 +367,11 @@ void KvZedoPinBinding::noteKeptPins(const KvPinModel &pins)
         const bool shield = m_hasShieldMux && row.kind() == KvPinRow::Shield;
         const std::string arm = shield ? shieldMuxId(index.key()) : muxId(index.key());
         const auto stored = m_paramValues.find(arm);
-        if (row.location().isValid() && stored != m_paramValues.end() && stored->second.empty())
-            m_keptPins.emplace(arm, row.location().location().toStdString());
+        if (!row.location().isValid() || stored == m_paramValues.end() || !stored->second.empty())
+            continue;
+        const std::string pin = row.location().location().toStdString();
+        if (!otherMuxArmOn(m_paramValues, arm, pin).empty())
+            m_keptPins.emplace(arm, pin);
     }
 }
 
@@ -351,55 +387,121 @@ void KvZedoPinBinding::keepChannelCount(int muxParamCount)
         m_channelValues.append(QString());
 }
 
-bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader)
+void KvZedoPinBinding::readState(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration,
+                                 const std::map<std::string, std::string> &takes)
+{
+    std::vector<config::ipc::KvParam> shown = params;
+    for (config::ipc::KvParam &param : shown) {
+        const auto take = takes.find(param.id);
+        if (take != takes.end() && param.value.empty())
+            param.value = take->second;
+    }
+    KvPinModel &pins = *configuration.pinModel();
+    {
+        // Reading resets the model once it is done.
+        const QSignalBlocker quiet(&pins);
+        for (int row = 0; row < pins.rowCount(); ++row)
+            pins.setData(pins.index(row, 1), QString(), Qt::EditRole);
+    }
+    read(shown, configuration);
+    for (const config::ipc::KvParam &param : params) {
+        const auto take = takes.find(param.id);
+        if (take != takes.end() && param.value.empty()) {
+            m_paramValues[param.id] = param.value;
+            m_keptPins[param.id] = take->second;
+        }
+    }
+}
+
+bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader, Step *step)
 {
     if (!fitsRows(pins.rowCount()))
         return false;
     const int sensorCount = m_sensorCount;
-    const std::map<std::string, std::string> before = reader ? reader() : std::map<std::string, std::string>();
-    WriteJournal journal;
-    if (writeRows(pins, writer, journal))
+    Step made;
+    if (reader)
+        made.before = snapshot(reader(), m_keptPins);
+    Takes takes;
+    if (writeRows(pins, writer, made.writes, takes)) {
+        if (reader)
+            made.after = snapshot(reader(), takes);
+        if (step)
+            *step = std::move(made);
         return true;
-    // What the design took before the refusal goes back, so that it holds either all rows or the ones it had.
-    for (auto entry = journal.rbegin(); entry != journal.rend(); ++entry) {
-        if (writer(entry->first, entry->second))
-            m_paramValues[entry->first] = entry->second;
     }
+    // What the design took before the refusal goes back, so that it holds either all rows or the ones it had.
+    undo(made, writer, reader);
+    for (const Step::Write &written : made.writes)
+        m_paramValues[written.id] = written.before;
     if (reader) {
-        putArmsBack(before, reader(), writer);
-        putTakesBack(before, writer);
+        for (const auto &[id, value] : reader()) {
+            if (isArmId(id))
+                m_paramValues[id] = value;
+        }
     }
     m_sensorCount = sensorCount;
     return false;
 }
 
-void KvZedoPinBinding::putArmsBack(const std::map<std::string, std::string> &before,
-                                   const std::map<std::string, std::string> &now, const ParamWriter &writer)
+void KvZedoPinBinding::undo(const Step &step, const ParamWriter &writer, const ParamReader &reader) const
 {
-    for (const auto &[id, value] : before) {
-        const auto held = now.find(id);
-        if ((isMuxId(id) || isShieldMuxId(id)) && held != now.end() && held->second != value && writer(id, value))
-            m_paramValues[id] = value;
+    for (auto written = step.writes.rbegin(); written != step.writes.rend(); ++written)
+        writer(written->id, written->before);
+    restore(step.before, writer, reader);
+}
+
+void KvZedoPinBinding::redo(const Step &step, const ParamWriter &writer, const ParamReader &reader) const
+{
+    for (const Step::Write &written : step.writes)
+        writer(written.id, written.after);
+    restore(step.after, writer, reader);
+}
+
+KvZedoPinBinding::Snapshot KvZedoPinBinding::snapshot(const std::map<std::string, std::string> &values,
+                                                      const Takes &takes)
+{
+    Snapshot state;
+    for (const auto &[id, value] : values) {
+        if (isArmId(id))
+            state.arms.emplace(id, value);
+    }
+    for (const auto &[arm, pin] : takes) {
+        if (state.arms.count(arm) && state.arms.at(arm).empty() && !otherMuxArmOn(state.arms, arm, pin).empty())
+            state.takes.emplace(arm, pin);
+    }
+    return state;
+}
+
+// Values written back leave the arms as the writes left them, but not as the design's own changes did: an arm that
+// another arm took a pin from, or a take made again without the design noting it (the pin written onto the taker's
+// arm while the taken arm was empty already). Each arm that differs is cleared first, and so is each arm of a take,
+// then the sense arms get their values, a taken arm its pin, and the shield arms theirs last, each taking its pin.
+void KvZedoPinBinding::restore(const Snapshot &state, const ParamWriter &writer, const ParamReader &reader)
+{
+    if (!reader)
+        return;
+    std::set<std::string> retaken;
+    for (const auto &[arm, pin] : state.takes) {
+        retaken.insert(arm);
+        retaken.insert(otherMuxArmOn(state.arms, arm, pin));
+    }
+    std::map<std::string, std::string> now = reader();
+    for (const auto &[id, value] : state.arms) {
+        const std::string held = valueIn(now, id);
+        if (!held.empty() && (held != value || retaken.count(id)))
+            writer(id, std::string());
+    }
+    for (const bool shield : { false, true }) {
+        now = reader();
+        for (const auto &[id, value] : state.arms) {
+            const std::string wanted = state.takes.count(id) ? state.takes.at(id) : value;
+            if (isShieldMuxId(id) == shield && valueIn(now, id) != wanted)
+                writer(id, wanted);
+        }
     }
 }
 
-void KvZedoPinBinding::putTakesBack(const std::map<std::string, std::string> &before, const ParamWriter &writer)
-{
-    for (const auto &kept : m_keptPins) {
-        const auto emptied = before.find(kept.first);
-        if (emptied == before.end() || !emptied->second.empty())
-            continue;
-        const auto taker = std::find_if(before.begin(), before.end(), [&kept](const auto &held) {
-            return held.first != kept.first && (isMuxId(held.first) || isShieldMuxId(held.first))
-                && held.second == kept.second;
-        });
-        // Each write takes the pin from the arm that holds it, so the arm that held it takes it last.
-        if (taker != before.end() && writer(kept.first, kept.second))
-            writer(taker->first, kept.second);
-    }
-}
-
-bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal)
+bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writer, Journal &journal, Takes &takes)
 {
     const int rows = pins.rowCount();
     // A shield row's pin goes to the shield mux where the personality has one, so that the shield is driven by
@@ -414,11 +516,30 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
         if (shield)
             finalShieldValues[i] = value;
     }
+    // A sensor row on a shield row's pin: the shield's arm takes the pin from the sensor's, whatever the rows'
+    // order, so the sensor's arm holds it first. A take the design holds already stays as it is.
+    std::map<std::string, std::string> takers;
+    for (int i = 0; i < rows; ++i) {
+        const std::string &value = finalMuxValues[i];
+        for (const auto &[index, shieldValue] : finalShieldValues) {
+            if (!value.empty() && shieldValue == value && !takes.count(muxId(i))) {
+                takes.emplace(muxId(i), value);
+                takers.emplace(muxId(i), shieldMuxId(static_cast<int>(index)));
+            }
+        }
+    }
+    const auto heldTake = [&](const std::string &id) {
+        const auto take = takes.find(id);
+        const auto kept = m_keptPins.find(id);
+        return take != takes.end() && kept != m_keptPins.end() && kept->second == take->second
+            && cachedValue(takers.at(id)) == take->second;
+    };
     for (int k = 0; k < m_channelCount; ++k)
         finalMuxValues[static_cast<long long>(rows) + k] = m_channelValues.at(k).toStdString();
 
     // Clearing a mux parameter also drops the routes locked on it, so one that ends with the value it has now
-    // is left alone. Indices the personality never had hold nothing to clear.
+    // is left alone; a row whose pin another arm took has it still. Indices the personality never had hold nothing
+    // to clear.
     long long largestKnownIndex = -1;
     for (const auto &[id, value] : m_paramValues) {
         if (isMuxId(id))
@@ -428,7 +549,9 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
     for (long long i = 0; i < std::min(oldMuxCount, largestKnownIndex + 1); ++i) {
         const std::string id = muxId(static_cast<int>(i));
         const auto kept = finalMuxValues.find(i);
-        if (kept != finalMuxValues.end() && kept->second == cachedValue(id))
+        const auto taken = m_keptPins.find(id);
+        const std::string held = taken != m_keptPins.end() ? taken->second : cachedValue(id);
+        if (kept != finalMuxValues.end() && kept->second == held)
             continue;
         if (!writeParam(id, std::string(), writer, journal))
             return false;
@@ -452,11 +575,8 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
     int capacitors = 0;
     for (int i = 0; i < rows; ++i) {
         const KvPinRow &row = pins.row(i);
-        if (!writeParam(muxId(i), finalMuxValues[i], writer, journal)
+        if ((!heldTake(muxId(i)) && !writeParam(muxId(i), finalMuxValues[i], writer, journal))
             || !writeParam(sensorNameId(i), row.name().toStdString(), writer, journal))
-            return false;
-        const auto shield = finalShieldValues.find(i);
-        if (shield != finalShieldValues.end() && !writeParam(shieldMuxId(i), shield->second, writer, journal))
             return false;
         if (row.kind() == KvPinRow::Capacitor)
             ++capacitors;
@@ -467,19 +587,29 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
         if (!writeParam(muxId(rows + k), m_channelValues.at(k).toStdString(), writer, journal))
             return false;
     }
+    for (const auto &[index, value] : finalShieldValues) {
+        if (!writeParam(shieldMuxId(static_cast<int>(index)), value, writer, journal))
+            return false;
+    }
     return true;
 }
 
 bool KvZedoPinBinding::writeParam(const std::string &id, const std::string &value, const ParamWriter &writer,
-                                  WriteJournal &journal)
+                                  Journal &journal)
 {
     std::string &cached = m_paramValues[id];
     if (cached == value)
         return true;
     if (!writer(id, value))
         return false;
-    journal.emplace_back(id, cached);
+    journal.push_back({ id, cached, value });
     cached = value;
+    // A pin written onto an arm leaves the arm of the other mux that held it, in the design and so here.
+    if (isArmId(id)) {
+        const std::string left = otherMuxArmOn(m_paramValues, id, value);
+        if (!left.empty())
+            m_paramValues[left].clear();
+    }
     return true;
 }
 

@@ -41,6 +41,29 @@ public:
     // The values of the personality's parameters as the design holds them now, by id.
     using ParamReader = std::function<std::map<std::string, std::string>()>;
 
+    // The values of the block's mux arms (sense and shield) as the design holds them, and the arms whose pin an arm
+    // of the other mux took (the shield set onto a sensor's pin), each with that pin: the design leaves such an arm
+    // empty, while its row is on the pin beside the row that took it.
+    struct Snapshot
+    {
+        std::map<std::string, std::string> arms;
+        std::map<std::string, std::string> takes;
+    };
+    // One write the design took: each value written, in order, with the value it replaced and the one it got, and
+    // the block's arms before and after it.
+    struct Step
+    {
+        struct Write
+        {
+            std::string id;
+            std::string before;
+            std::string after;
+        };
+        std::vector<Write> writes;
+        Snapshot before;
+        Snapshot after;
+    };
+
     static const std::string muxPrefix;
     // The shield mux: row n of kind shield has its pin in "shield#MUX#" followed by n.
     static const std::string shieldMuxPrefix;
@@ -54,16 +77,24 @@ public:
     // design's data with the configuration's designLoaded. A parameter whose value cannot be read is skipped.
     void read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration);
     // Writes the pin model's rows into the design: every old pin cleared that does not end up with its current
-    // value, the counts, each row's pin and name, then the kept channel values behind the rows. Writes nothing
-    // when the rows do not fit the personality. Stops at the first value the design refuses, writes the values
-    // written before it back to what they were, newest first, and returns false: the design is never left half
-    // written. A pin written onto an arm may take it from an arm of another of the block's muxes that was not
-    // written (the shield set onto a sensor's pin); where the design's values can be read, every arm whose value
-    // the design changed so is put back too, so that the design holds what it held before the write. So is each
-    // pin that an arm held before the write by taking it from the arm of a row that keeps it (the shield set onto a
-    // sensor's pin in an earlier step): a write onto the row's arm ends that take, and with it the design's warning
-    // of the two rows on one pin, so the pin is taken from the row's arm again.
-    bool write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader = {});
+    // value, the counts, each row's pin and name, the kept channel values behind the rows, then the shield rows'
+    // pins. The design follows from the rows alone: a shield row's pin is written last, so that where a sensor row
+    // is on the same pin the shield's arm takes it from the sensor's, which the design then leaves empty and warns
+    // of; a take already made is left as it is, so that a write of the same rows writes nothing. Writes nothing
+    // when the rows do not fit the personality. Stops at the first value the design refuses, gives the design back
+    // what it held before (see undo) and returns false: the design is never left half written. With a reader, the
+    // step it made is recorded in step, for undo and redo.
+    bool write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader = {}, Step *step = nullptr);
+    // Gives the design back the state before the step: its values written back, newest first, then every arm as it
+    // was, with each take made again (the pin written onto the taken arm, then onto the arm that took it): a value
+    // written back may leave an arm another arm emptied, or make a take without the design's note of it.
+    void undo(const Step &step, const ParamWriter &writer, const ParamReader &reader) const;
+    // Gives the design the state after the step again: its values written in order, then every arm as it was.
+    void redo(const Step &step, const ParamWriter &writer, const ParamReader &reader) const;
+    // Reads as read does, but the pin model shows what the design holds and nothing it kept: each row gets the pin
+    // stored for it, none where none is, and a row whose arm was taken (see Snapshot) the pin taken from it.
+    void readState(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration,
+                   const std::map<std::string, std::string> &takes);
     // Whether the personality last read has room for that many rows.
     bool fitsRows(int rows) const { return m_rowLimit < 0 || rows <= m_rowLimit; }
     // The most rows the personality last read takes: the least of the largest "SensorCount" it allows, its sensor
@@ -74,7 +105,8 @@ public:
     const QVector<KvPinLocation> &locations() const { return m_locations; }
     int channelCount() const { return m_channelCount; }
     const QStringList &channelValues() const { return m_channelValues; }
-    // The parameter values as last read or written: what a write compares against.
+    // The parameter values as last read or written, an arm that a pin written onto the other mux left empty
+    // included: what a write compares against.
     const std::map<std::string, std::string> &paramValues() const { return m_paramValues; }
 
 private:
@@ -91,18 +123,18 @@ private:
     // Records the stored pins with the rows that take them, as pending pins of the pin model.
     void assignStoredPins(KvPinModel &pins);
     void applyPinPathRows(KvPinModel &pins);
-    // Notes the pins the rows keep where the design stores none for them (see m_keptPins).
+    // Notes the pins the rows keep where the design stores none for them, while an arm of the other mux holds the
+    // pin (see m_keptPins).
     void noteKeptPins(const KvPinModel &pins);
-    // The values a write changed, each with the value it had before, in the order written.
-    using WriteJournal = std::vector<std::pair<std::string, std::string>>;
-    bool writeRows(const KvPinModel &pins, const ParamWriter &writer, WriteJournal &journal);
-    bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer, WriteJournal &journal);
-    // Writes back the arms whose values the design no longer holds as it did: each mux parameter's value as before.
-    void putArmsBack(const std::map<std::string, std::string> &before, const std::map<std::string, std::string> &now,
-                     const ParamWriter &writer);
-    // Makes the design take each kept pin again from its row's arm for the arm that held it before the write:
-    // the pin is written onto the row's arm once more, then onto the arm that held it.
-    void putTakesBack(const std::map<std::string, std::string> &before, const ParamWriter &writer);
+    using Journal = std::vector<Step::Write>;
+    // The sensor arms that the rows put on a shield row's pin, each with that pin: the shield's arm takes it.
+    using Takes = std::map<std::string, std::string>;
+    bool writeRows(const KvPinModel &pins, const ParamWriter &writer, Journal &journal, Takes &takes);
+    bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer, Journal &journal);
+    // The block's arms as the design holds them now, with the takes of these that it still holds.
+    static Snapshot snapshot(const std::map<std::string, std::string> &values, const Takes &takes);
+    // Makes every arm of the design as the snapshot has it, and each of its takes again.
+    static void restore(const Snapshot &state, const ParamWriter &writer, const ParamReader &reader);
     void noteRowLimit(const config::ipc::KvParam &param);
     const std::string &cachedValue(const std::string &id);
 
@@ -112,8 +144,8 @@ private:
     QStringList m_channelValues;
     std::map<std::string, std::string> m_paramValues;
     // The pins that rows keep while the design, as last read, leaves their arms empty, by the arm's parameter id:
-    // another arm of the block took each from the row's arm, and the next write gives it back.
-    std::map<std::string, std::string> m_keptPins;
+    // an arm of the block's other mux took each from the row's arm and holds it.
+    Takes m_keptPins;
     // The stored pin of each index as read, then of each row that takes it, until the offered pins are known.
     QVector<QPair<int, QString>> m_rowValues;
     int m_rowLimit = -1;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <future>
 #include <linux/filter.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -35,7 +36,31 @@ int holdCalls(const std::vector<long> &systemCalls)
         ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
 }
 
-// Answers each held call as the judge says, until the child ends.
+// Whether the thread is one of this process's: the judge reads what a call points to in this process's memory.
+bool ownThread(pid_t thread)
+{
+    return ::syscall(SYS_tgkill, ::getpid(), thread, 0) == 0;
+}
+
+// Answers the held call; an answer the kernel refuses (one that lets the call go on, on a kernel that cannot) fails
+// the call instead, which would stay held otherwise.
+void answerCall(int notices, const seccomp_notif &call, int error)
+{
+    seccomp_notif_resp response = {};
+    response.id = call.id;
+    if (error == 0)
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    else
+        response.error = -error;
+    if (::ioctl(notices, SECCOMP_IOCTL_NOTIF_SEND, &response) == 0 || errno == ENOENT)
+        return;
+    seccomp_notif_resp failure = {};
+    failure.id = call.id;
+    failure.error = -ENOSYS;
+    ::ioctl(notices, SECCOMP_IOCTL_NOTIF_SEND, &failure);
+}
+
+// Answers each held call as the judge says, and lets those of other processes go on, until the child ends.
 void judgeCalls(int notices, const KvJudgedSystemCalls::Judge &judge)
 {
     for (;;) {
@@ -45,14 +70,7 @@ void judgeCalls(int notices, const KvJudgedSystemCalls::Judge &judge)
                 continue;
             return;
         }
-        seccomp_notif_resp answer = {};
-        answer.id = call.id;
-        const int error = judge(call.data);
-        if (error == 0)
-            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-        else
-            answer.error = -error;
-        ::ioctl(notices, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        answerCall(notices, call, ownThread(static_cast<pid_t>(call.pid)) ? judge(call.data) : 0);
     }
 }
 
@@ -66,9 +84,18 @@ KvJudgedSystemCalls::KvJudgedSystemCalls(std::vector<long> systemCalls, Judge ju
 
 bool KvJudgedSystemCalls::available()
 {
-    static const bool works = KvJudgedSystemCalls({ SYS_getppid }, [](const seccomp_data &) { return EIO; }).run([] {
-        return QByteArray(::syscall(SYS_getppid) == -1 && errno == EIO ? "yes" : "no");
-    }) == "yes";
+    // What the tests ask of the judge: a call failed with the judge's error, and the next one let go on, its result
+    // the call's own.
+    static const bool works = [] {
+        const pid_t parent = ::getpid();
+        const auto calls = std::make_shared<int>(0);
+        const KvJudgedSystemCalls probe({ SYS_getppid },
+                                        [calls](const seccomp_data &) { return ++*calls == 1 ? EIO : 0; });
+        return probe.run([parent] {
+            const bool failed = ::syscall(SYS_getppid) == -1 && errno == EIO;
+            return QByteArray(failed && ::syscall(SYS_getppid) == parent ? "yes" : "no");
+        }) == "yes";
+    }();
     return works;
 }
 

@@ -542,7 +542,8 @@ orvia::test::KvJudgedSystemCalls folderTurningReadOnly(const QString &last, cons
 TEST(KvSafeFileSet, AnOldVersionThatCannotBeNamedAfterAFailureIsNamedByALaterSet)
 {
     if (!orvia::test::KvJudgedSystemCalls::available())
-        GTEST_SKIP() << "system calls cannot be judged here";
+        GTEST_SKIP() << "system calls cannot be judged here: the kernel cannot hold them for a judge, or cannot let a "
+                        "held call go on (Linux before 5.5)";
     for (const bool sameProcess : { true, false }) {
         SCOPED_TRACE(sameProcess ? "a later set of the same process" : "a set of a later process");
         QTemporaryDir dir;

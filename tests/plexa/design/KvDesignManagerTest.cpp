@@ -368,34 +368,34 @@ using PinEdits = std::vector<std::pair<int, std::string>>;
 
 } // namespace
 
-// The example design opened with the shield switched on (rows Cmod, Shield0, Button0_Sns0 and Button1_Sns0), in a
-// copy of the example library whose touch block lets only the first four sensor names be set, and saved once: the
-// design then holds every row's pin.
-class KvPlexaRefusedStepTest : public KvPlexaDesignManagerTest
+// The example design opened in a copy of the example library whose touch block lets only the first four sensor
+// names be set, with an undo stack that keeps every step: a fifth row makes a step the design refuses.
+class KvPlexaLimitedNamesTest : public KvPlexaDesignManagerTest
 {
 protected:
-    void SetUp() override
+    // Opens the design with the shield switched on or not (rows Cmod, Shield0 when on, Button0_Sns0 and
+    // Button1_Sns0).
+    void openWithShield(bool shieldOn)
     {
-        KvPlexaDesignManagerTest::SetUp();
         const QString support = m_folder.filePath(QStringLiteral("support"));
         const QString library = test::exampleLibraryCopy(
             QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport"), support,
             { { QStringLiteral("libraries/personalities-1.0/personalities/touch/tvk52zedo-1.0.kvpersonality"),
                 QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"true\""),
                 QStringLiteral("visible=\"`${$idx &lt; SensorCount}`\" editable=\"`${$idx &lt; 4}`\"") } });
-        m_configuration.zedoProperties()->shieldEn()->setValue(true);
-        m_configuration.updateLayout();
+        setShield(shieldOn);
         KvDesignManager &manager = *makeManager(library, support + QStringLiteral("/tools"));
-        // As in the window, whose stack keeps every step.
+        // Every step is kept, so that the stack's count tells what each step left.
         manager.removeUndoLimit();
         ASSERT_TRUE(manager.openFile(copyDesign(QStringLiteral("touch-board.orvia"))));
-        ASSERT_EQ(pins().rowCount(), 4);
-        ASSERT_EQ(pins().row(1).name(), QStringLiteral("Shield0"));
-        ASSERT_EQ(pins().row(2).name(), QStringLiteral("Button0_Sns0"));
-        ASSERT_EQ(pins().row(3).name(), QStringLiteral("Button1_Sns0"));
-        ASSERT_EQ(rowPin(3), otherButtonPin);
-        ASSERT_TRUE(manager.saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_EQ(touchParams(manager).at(buttonArm), shieldedButtonPin);
+        ASSERT_EQ(pins().rowCount(), shieldOn ? 4 : 3);
+        ASSERT_EQ(pins().row(shieldOn ? 2 : 1).name(), QStringLiteral("Button0_Sns0"));
+        ASSERT_EQ(rowPin(shieldOn ? 2 : 1), shieldedButtonPin);
+    }
+    void setShield(bool on)
+    {
+        m_configuration.zedoProperties()->shieldEn()->setValue(on);
+        m_configuration.updateLayout();
     }
 
     plexa::KvPinModel &pins() { return *m_configuration.pinModel(); }
@@ -424,6 +424,21 @@ protected:
         EXPECT_EQ(stack.index(), stack.count());
         EXPECT_TRUE(stack.isClean());
         EXPECT_FALSE(m_manager->isFileModified());
+    }
+};
+
+// The example design opened with the shield switched on and saved once: the design then holds every row's pin.
+class KvPlexaRefusedStepTest : public KvPlexaLimitedNamesTest
+{
+protected:
+    void SetUp() override
+    {
+        KvPlexaLimitedNamesTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openWithShield(true));
+        ASSERT_EQ(pins().row(1).name(), QStringLiteral("Shield0"));
+        ASSERT_EQ(rowPin(3), otherButtonPin);
+        ASSERT_TRUE(m_manager->saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(touchParams(*m_manager).at(buttonArm), shieldedButtonPin);
     }
 };
 
@@ -520,6 +535,213 @@ TEST_P(KvPlexaRefusedStepAfterSaveTest, LeavesTheWarningsOfTheSavedStep)
 
 INSTANTIATE_TEST_SUITE_P(SavedSteps, KvPlexaRefusedStepAfterSaveTest, ::testing::ValuesIn(refusedStepCases),
                          [](const ::testing::TestParamInfo<RefusedStepCase> &info) {
+                             return test::testCaseName(info.param.name);
+                         });
+
+namespace {
+
+// A pin of a slider segment that the configuration's rows leave free.
+const std::string freePin = "ioss[0].port[2].pin[3]";
+
+// One step of a sequence: an edit of the rows, a save, the stack's undo or redo, or a step the design refuses; after
+// each step but an edit, the undo stack as it should be and, where named, the state the design should be in.
+struct TakeStep
+{
+    enum Kind { ShieldOn, SetPins, Save, Undo, Redo, Refused };
+    Kind kind;
+    PinEdits edits;
+    // A save records the state under the name, or, where a state of that name is recorded already, must leave it;
+    // an undo or a redo must give it back. A refused step leaves the state it found.
+    const char *state = nullptr;
+    // The pin that Shield0 and Button0_Sns0 are both on after a save; empty where no two rows share a pin.
+    std::string shared;
+    int count = 0;
+    int index = 0;
+    bool clean = true;
+};
+
+TakeStep shieldOn()
+{
+    return { TakeStep::ShieldOn, {}, nullptr, {} };
+}
+
+TakeStep setPins(PinEdits edits)
+{
+    return { TakeStep::SetPins, std::move(edits), nullptr, {} };
+}
+
+TakeStep save(const char *state, int count, int index, const std::string &shared = std::string())
+{
+    return { TakeStep::Save, {}, state, shared, count, index, true };
+}
+
+TakeStep undo(const char *state, int count, int index, bool clean)
+{
+    return { TakeStep::Undo, {}, state, {}, count, index, clean };
+}
+
+TakeStep redo(const char *state, int count, int index, bool clean)
+{
+    return { TakeStep::Redo, {}, state, {}, count, index, clean };
+}
+
+TakeStep refused(PinEdits edits, int count, int index, bool clean)
+{
+    return { TakeStep::Refused, std::move(edits), nullptr, {}, count, index, clean };
+}
+
+struct TakeSequence
+{
+    const char *name;
+    std::vector<TakeStep> steps;
+};
+
+// Rows 0 to 3: Cmod, Shield0, Button0_Sns0 (on shieldedButtonPin) and Button1_Sns0, once the shield is on; the
+// design as opened, with the shield off, is the state "opened".
+const TakeSequence takeSequences[] = {
+    { "the take in one step saved twice undone and redone",
+      { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
+        save("take", 1, 1, shieldedButtonPin), undo("opened", 1, 0, false), redo("take", 1, 1, true) } },
+    { "the take in two steps undone and redone",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), save("take", 2, 2, shieldedButtonPin),
+        undo("shield", 2, 1, false), redo("take", 2, 2, true), undo("shield", 2, 1, false), undo("opened", 2, 0, false),
+        redo("shield", 2, 1, false), redo("take", 2, 2, true) } },
+    { "a sensor set onto the shield's pin",
+      { shieldOn(), setPins({ { 1, freePin } }), save("shield", 1, 1), setPins({ { 2, freePin } }),
+        save("take", 2, 2, freePin), save("take", 2, 2, freePin), undo("shield", 2, 1, false),
+        redo("take", 2, 2, true) } },
+    { "the take moved off undone and redone",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), save("take", 2, 2, shieldedButtonPin),
+        setPins({ { 1, "" } }), save("off", 3, 3), undo("take", 3, 2, false), redo("off", 3, 3, true),
+        undo("take", 3, 2, false), save("take", 3, 2, shieldedButtonPin) } },
+    { "the take moved to another pin and undone",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), save("take", 2, 2, shieldedButtonPin),
+        setPins({ { 1, freePin } }), save("moved", 3, 3), undo("take", 3, 2, false), redo("moved", 3, 3, true) } },
+    { "a refused step after an undo",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), save("take", 2, 2, shieldedButtonPin),
+        setPins({ { 1, "" } }), save("off", 3, 3), undo("take", 3, 2, false),
+        refused({ { 1, otherButtonPin } }, 3, 2, false), redo("off", 3, 3, true) } },
+};
+
+void PrintTo(const TakeSequence &sequence, std::ostream *out)
+{
+    *out << sequence.name;
+}
+
+// What the design holds and the Pins tab shows: the touch block's parameters, its locked routes, the notices and
+// each row's pin, by the row's name.
+struct TakeState
+{
+    TouchDesignState design;
+    std::map<std::string, std::string> pins;
+};
+
+} // namespace
+
+class KvPlexaTakeSequenceTest : public KvPlexaLimitedNamesTest, public ::testing::WithParamInterface<TakeSequence>
+{
+protected:
+    TakeState takeState()
+    {
+        TakeState state { touchDesignState(*m_manager), {} };
+        for (int row = 0; row < pins().rowCount(); ++row)
+            state.pins[pins().row(row).name().toStdString()] = rowPin(row);
+        return state;
+    }
+    // The design as the recorded state left it, and the Pins tab too where the rows are the ones it had then (rows
+    // added since take the design's pins by their stored names, as at any reading).
+    void expectState(const TakeState &recorded, bool withPins)
+    {
+        const TakeState now = takeState();
+        expectStateUnchanged(recorded.design, now.design);
+        const auto rowsOf = [](const TakeState &state) {
+            std::vector<std::string> rows;
+            for (const auto &row : state.pins)
+                rows.push_back(row.first);
+            return rows;
+        };
+        if (withPins && rowsOf(now) == rowsOf(recorded))
+            EXPECT_EQ(now.pins, recorded.pins);
+    }
+    // Shield0's arm holds the pin and Button0_Sns0's is empty, in the design and in its file, and the two rows are
+    // warned of once; where the rows share no pin, no two rows are warned of.
+    void expectShared(const std::string &pin)
+    {
+        const std::map<std::string, std::string> params = touchParams(*m_manager);
+        const std::vector<std::string> warnings = sharedPinWarnings(designNoticeTexts(*m_manager));
+        if (pin.empty()) {
+            EXPECT_EQ(warnings, std::vector<std::string>());
+            return;
+        }
+        EXPECT_EQ(params.at(shieldArm), pin);
+        EXPECT_EQ(params.at(buttonArm), "");
+        EXPECT_EQ(warnings, std::vector<std::string> { sharedPinWarning("Button0_Sns0", "Shield0", pin) });
+        const QByteArray file = test::readFile(m_manager->fileName());
+        const int shieldMux = file.indexOf("<Mux name=\"shield\"");
+        ASSERT_GE(shieldMux, 0);
+        const QByteArray mux = file.mid(shieldMux, file.indexOf("</Mux>", shieldMux) - shieldMux);
+        EXPECT_TRUE(mux.contains(QByteArray("<Port name=\"") + pin.c_str() + "\"/>")) << mux.toStdString();
+    }
+    void expectStack(const TakeStep &step)
+    {
+        const QUndoStack &stack = *m_manager->undoStack();
+        EXPECT_EQ(stack.count(), step.count);
+        EXPECT_EQ(stack.index(), step.index);
+        EXPECT_EQ(stack.isClean(), step.clean);
+        EXPECT_EQ(m_manager->isFileModified(), !step.clean);
+        for (int i = 0; i < stack.count(); ++i)
+            EXPECT_EQ(stack.text(i), QStringLiteral("Pins Changed")) << i;
+    }
+};
+
+// Wherever Shield0 and Button0_Sns0 are on one pin after a save, the shield's arm holds it and the sensor's is empty,
+// with one warning, whatever steps led there; a save that changes nothing writes nothing. Undo and redo give back
+// each state's parameters, locks, notices and pins, and a step the design refuses leaves the undo stack as it was,
+// the step that can be redone included.
+TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithShield(false));
+    std::map<std::string, TakeState> states { { "opened", takeState() } };
+    int number = 0;
+    for (const TakeStep &step : GetParam().steps) {
+        SCOPED_TRACE("step " + std::to_string(++number) + (step.state ? std::string(" ") + step.state : ""));
+        const TakeState before = takeState();
+        switch (step.kind) {
+        case TakeStep::ShieldOn:
+            setShield(true);
+            ASSERT_EQ(pins().row(1).name(), QStringLiteral("Shield0"));
+            continue;
+        case TakeStep::SetPins:
+            for (const auto &[row, pin] : step.edits)
+                setPin(row, pin);
+            continue;
+        case TakeStep::Save:
+            ASSERT_TRUE(m_manager->saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+            expectShared(step.shared);
+            if (states.count(step.state))
+                expectState(states.at(step.state), true);
+            else
+                states.emplace(step.state, takeState());
+            break;
+        case TakeStep::Undo:
+        case TakeStep::Redo:
+            if (step.kind == TakeStep::Undo)
+                m_manager->undoStack()->undo();
+            else
+                m_manager->undoStack()->redo();
+            expectState(states.at(step.state), true);
+            break;
+        case TakeStep::Refused:
+            refusedStep(step.edits);
+            expectState(before, false);
+            break;
+        }
+        expectStack(step);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TakeSequences, KvPlexaTakeSequenceTest, ::testing::ValuesIn(takeSequences),
+                         [](const ::testing::TestParamInfo<TakeSequence> &info) {
                              return test::testCaseName(info.param.name);
                          });
 

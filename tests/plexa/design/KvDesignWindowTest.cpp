@@ -208,6 +208,20 @@ protected:
         return m_window ? dynamic_cast<plexa::KvDesignManagerLink *>(m_window->designLink()) : nullptr;
     }
     QAction *windowAction(const QString &name) const { return m_window->findChild<QAction *>(name); }
+    // Starts the window on a copy of the touch board's design with the example library, shown on the display, and
+    // switches the shield on in the Zedo settings.
+    void startShownWithTheShieldOn()
+    {
+        startWindow(copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia")),
+                    designWindowLibrary);
+        ASSERT_TRUE(link());
+        ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
+        ASSERT_TRUE(shield);
+        shield->setChecked(true);
+    }
     // What the window shows of the design: its notices and the pins read from its touch block.
     QStringList shownDesign() const
     {
@@ -929,21 +943,12 @@ TEST_F(KvDesignWindowTest, EachLockOfRemovedRowsIsWarnedOfByRowAndPin)
 // saved; then the shield row set in the Pins tab onto Button0's pin P1.2 and saved. The shield takes P1.2 from
 // Button0's arm, while the Pins tab keeps Button0 on P1.2, as it keeps every pin the design leaves empty: the
 // Notice List and the generated notices warn once of the two rows on one pin, beside the dropped lock of Button0's
-// pin. Each later Save writes the row the design left without the pin, so the pin goes back and forth between the
-// two arms: each time the same one warning, and the hardware never senses the shield's pad nor drives a row's pad
-// from the shield. The shield moved to a pin of its own ends the warning, and Button0 has its pin and lock back.
+// pin. Each later Save finds the design as the rows ask and writes nothing: the shield keeps the pad, with the same
+// one warning, and the hardware never senses the shield's pad nor drives a row's pad from the shield. The shield
+// moved to a pin of its own ends the warning, and Button0 has its pin and lock back.
 TEST_F(KvDesignWindowTest, AShieldSetOntoASensorsPinIsWarnedOfAsTwoRowsOnOnePin)
 {
-    const QString design = copyExample(QStringLiteral("touch-board.orvia"), QStringLiteral("touch.orvia"));
-    startWindow(design, designWindowLibrary);
-    ASSERT_TRUE(link());
-    ASSERT_TRUE(link()->openFailure().isEmpty()) << link()->openFailure().toStdString();
-    m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-
-    auto *shield = m_window->findChild<QGroupBox *>(QStringLiteral("groupBoxShieldEnable"));
-    ASSERT_TRUE(shield);
-    shield->setChecked(true);
+    ASSERT_NO_FATAL_FAILURE(startShownWithTheShieldOn());
     auto *basic = m_window->findChild<plexa::tool::KvBasicTab *>();
     ASSERT_TRUE(basic);
     const plexa::tool::KvWidgetListModel &widgets = *basic->widgetListModel();
@@ -989,7 +994,9 @@ TEST_F(KvDesignWindowTest, AShieldSetOntoASensorsPinIsWarnedOfAsTwoRowsOnOnePin)
     const QList<int> otherRowPads { 8, 21 };
     for (int save = 0; save < 3; ++save) {
         SCOPED_TRACE(save);
+        const QSignalSpy steps(link()->manager()->undoStack(), &QUndoStack::indexChanged);
         windowAction(QStringLiteral("SaveConfig"))->trigger();
+        EXPECT_EQ(steps.count(), save == 0 ? 1 : 0);
         EXPECT_EQ(sharedPinNotices(), QStringList { shared });
         EXPECT_EQ(generatedWarnings(QStringLiteral("both on the pin")),
                   QStringList { QStringLiteral("#warning \"%1 (Zedo channel (touch))\"").arg(shared) });
@@ -997,17 +1004,11 @@ TEST_F(KvDesignWindowTest, AShieldSetOntoASensorsPinIsWarnedOfAsTwoRowsOnOnePin)
             EXPECT_EQ(pins.row(row).location().location(), buttonPin) << row;
             EXPECT_TRUE(pins.index(row, 1).data().toString().endsWith(QLatin1String("(P1[2])"))) << row;
         }
-        // The shield holds the pad after the first Save and every second one after it, Button0's row the others.
-        const bool shieldHolds = save % 2 == 0;
-        EXPECT_EQ(designParam("shield#MUX#1"), shieldHolds ? buttonPin.toStdString() : "");
-        EXPECT_EQ(designParam("sense#MUX#2"), shieldHolds ? "" : buttonPin.toStdString());
-        EXPECT_EQ(warningRows(QStringLiteral("was dropped")).filter(QStringLiteral("'Button0_Sns0'")).size(),
-                  shieldHolds ? 1 : 0);
+        EXPECT_EQ(designParam("shield#MUX#1"), buttonPin.toStdString());
+        EXPECT_EQ(designParam("sense#MUX#2"), "");
+        EXPECT_EQ(warningRows(QStringLiteral("was dropped")).filter(QStringLiteral("'Button0_Sns0'")).size(), 1);
         test::KvAmuxBusModel hardware = buses();
-        EXPECT_EQ(
-            hardware.electrodeProblem(shieldHolds ? otherRowPads : QList<int> { 8, 10, 21 }, shieldHolds ? 10 : -1)
-                .toStdString(),
-            "");
+        EXPECT_EQ(hardware.electrodeProblem(otherRowPads, 10).toStdString(), "");
         for (const int pad : otherRowPads)
             EXPECT_FALSE(hardware.shielded(pad)) << pad;
     }
@@ -1019,5 +1020,68 @@ TEST_F(KvDesignWindowTest, AShieldSetOntoASensorsPinIsWarnedOfAsTwoRowsOnOnePin)
     EXPECT_EQ(warningRows(QStringLiteral("was dropped")).filter(QStringLiteral("'Button0_Sns0'")), QStringList());
     EXPECT_EQ(lockedPadSwitchOf(buttonPin.toStdString()), "ioss0_pad_amuxa_10");
     EXPECT_EQ(buses().electrodeProblem({ 8, 10, 21 }, 12).toStdString(), "");
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The window on a display, with the Undo and Redo that the design's manager makes for a window: the shield set onto
+// Button0's pin P1.2 and saved, then undone, gives Button0 its pin and lock back, and the Pins tab and the Notice
+// List show what they showed before the step, with no warning of two rows on one pin; redone, the shield holds the
+// pin again and the one warning is back. The shield moved off the pin and saved, then undone, brings the warning
+// back too.
+TEST_F(KvDesignWindowTest, UndoAndRedoOfASavedTakeShowWhatTheDesignThenHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(startShownWithTheShieldOn());
+    plexa::KvDesignManager &manager = *link()->manager();
+    QAction *undo = manager.createUndoAction(m_window.get());
+    QAction *redo = manager.createRedoAction(m_window.get());
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    plexa::KvPinModel &pins = *m_configuration.pinModel();
+    ASSERT_EQ(pins.row(1).name(), QStringLiteral("Shield0"));
+    ASSERT_EQ(pins.row(2).name(), QStringLiteral("Button0_Sns0"));
+    const std::string buttonPin = "ioss[0].port[1].pin[2]";
+    ASSERT_EQ(pins.row(2).location().location().toStdString(), buttonPin);
+    const auto shown = [this] { return std::make_pair(shownDesign(), noticeRows()); };
+    const auto sharedPinRows = [this] { return warningRows(QStringLiteral("both on the pin")); };
+    const auto unshielded = shown();
+    ASSERT_EQ(sharedPinRows(), QStringList());
+
+    const QStringList shared { QStringLiteral("The rows 'Button0_Sns0' and 'Shield0' are both on the pin "
+                                              "ioss[0].port[1].pin[2]: one electrode is read as two rows, and each "
+                                              "row needs a pin of its own.") };
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QString::fromStdString(buttonPin), Qt::EditRole));
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(sharedPinRows(), shared);
+    EXPECT_EQ(designParam("shield#MUX#1"), buttonPin);
+    EXPECT_EQ(designParam("sense#MUX#2"), "");
+    EXPECT_EQ(lockedPadSwitchOf(buttonPin), "none");
+    const auto taken = shown();
+
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(designParam("shield#MUX#1"), "");
+    EXPECT_EQ(designParam("sense#MUX#2"), buttonPin);
+    EXPECT_EQ(lockedPadSwitchOf(buttonPin), "ioss0_pad_amuxa_10");
+    EXPECT_EQ(sharedPinRows(), QStringList());
+    EXPECT_EQ(shown(), unshielded);
+    EXPECT_TRUE(m_window->isWindowModified());
+
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(designParam("shield#MUX#1"), buttonPin);
+    EXPECT_EQ(designParam("sense#MUX#2"), "");
+    EXPECT_EQ(lockedPadSwitchOf(buttonPin), "none");
+    EXPECT_EQ(sharedPinRows(), shared);
+    EXPECT_EQ(shown(), taken);
+    EXPECT_FALSE(m_window->isWindowModified());
+
+    ASSERT_TRUE(pins.setData(pins.index(1, 1), QString(), Qt::EditRole));
+    windowAction(QStringLiteral("SaveConfig"))->trigger();
+    EXPECT_EQ(sharedPinRows(), QStringList());
+    EXPECT_EQ(lockedPadSwitchOf(buttonPin), "ioss0_pad_amuxa_10");
+    undo->trigger();
+    EXPECT_EQ(designParam("shield#MUX#1"), buttonPin);
+    EXPECT_EQ(designParam("sense#MUX#2"), "");
+    EXPECT_EQ(sharedPinRows(), shared);
+    EXPECT_EQ(shown(), taken);
     EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.texts().join(QLatin1Char('\n')).toStdString();
 }
