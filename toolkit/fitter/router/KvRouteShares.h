@@ -32,8 +32,9 @@ struct KvRouteShares
     static constexpr std::size_t nearTheNegotiation = 1000000;
     static constexpr std::size_t clashingNets = 500000;
     // The rest goes to the formula of the whole set. Where it shows that there is no routing and the negotiation had
-    // no routing of every net to describe, the words of the refusal are looked for with so much work: each net's own
-    // routing decided on its own, a share each.
+    // no routing of every net to describe, each net's own routing is decided on its own, in the caller's order, with
+    // what the run has left, so that a run cut short there has reached its bound; the connection a refusal names is
+    // looked for with so much work.
     static constexpr std::size_t refusalWording = 1000000;
 
     // Within the negotiation.

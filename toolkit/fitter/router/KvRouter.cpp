@@ -303,25 +303,26 @@ const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const K
 // How a set shown to have no routing is refused where the negotiation had no routing of every net to describe. A net
 // shown to have no routing of its own is named, the first the caller lists; where every net has a routing of its own
 // (the negotiation's, or the solver's for the net alone), the set is refused by what those routings overuse together,
-// as where the negotiation had them all. The refusal is proved already: the nets' own decisions, which only word it,
-// share the work KvRouteShares gives the wording. Where a net is left open within that, the run ends at its bound for
-// that net, so that no net is named refused that has a routing of its own: empty then.
+// as where the negotiation had them all. The refusal is proved already: the nets' own decisions only word it, each
+// with what the run has left. Where a net is left open at the run's bound, the run ends there for that net, so that no
+// net is named refused that has a routing of its own: empty then.
 QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &given,
                                    const KvPortNameFunction &portName, KvRouteBudget &budget,
                                    const KvRoutes &negotiated)
 {
     KvRoutes own;
     bool open = false;
-    const std::size_t perNet = KvRouteShares::refusalWording / std::max<std::size_t>(given.size(), 1);
     for (const KvRoutingNet *net : given) {
         if (KvNegotiation::routesEveryConnection({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
             for (const KvRoutingConnection &connection : *net)
                 own.emplace(&connection, negotiated.at(&connection));
             continue;
         }
-        KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), perNet);
+        KvRouteSetSatSearch::Result decided
+            = decideOnFormula(graph, { net }, budget, KvRoutes(), budget.runLeft());
         if (decided.outcome == KvSearchOutcome::NoneExists)
-            return KvRouter::cannotRoute(portName, connectionToName(graph, *net, budget, perNet));
+            return KvRouter::cannotRoute(portName,
+                                         connectionToName(graph, *net, budget, KvRouteShares::refusalWording));
         open = open || decided.outcome != KvSearchOutcome::Found;
         own.merge(decided.routes);
     }
