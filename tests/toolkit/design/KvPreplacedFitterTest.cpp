@@ -125,12 +125,10 @@ std::shared_ptr<projmgmt::KvDesignFileMuxData> senseMux(const char *name, const 
     return mux;
 }
 
-// The sensing mux of the example touch design's netlist element, read as the design file reads it, with the
-// common terminal that the design netlist gives it: the Zedo channel's sense terminal. The design's net to the
-// Zedo block's modulator terminal stays out: the example chip has no such port.
-void readTouchNetlist(KvDesignNetlist &netlist)
+// The netlist element of an example design, read as the design file reads it.
+void readExampleNetlist(const char *design, projmgmt::KvDesignFileElementNetlist &element)
 {
-    QFile file(QStringLiteral(KV_SOURCE_DIR "/examples/designs/touch.orvia"));
+    QFile file(QStringLiteral(KV_SOURCE_DIR "/examples/designs/") + QString::fromUtf8(design));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader reader(&file);
     int version = 0;
@@ -139,9 +137,17 @@ void readTouchNetlist(KvDesignNetlist &netlist)
         if (reader.isStartElement() && reader.name() == QLatin1String("Design"))
             version = reader.attributes().value(QStringLiteral("version")).toInt();
     }
-    projmgmt::KvDesignFileElementNetlist element;
     element.readXml(reader, version);
     ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+}
+
+// The sensing mux of the example touch design's netlist element, with the common terminal that the design netlist
+// gives it: the Zedo channel's sense terminal. The design's net to the Zedo block's modulator terminal stays out: the
+// example chip has no such port.
+void readTouchNetlist(KvDesignNetlist &netlist)
+{
+    projmgmt::KvDesignFileElementNetlist element;
+    ASSERT_NO_FATAL_FAILURE(readExampleNetlist("touch.orvia", element));
     for (const auto &mux : element.muxes()) {
         mux->commonLocations = { fitterLocation("zedo[0].zedo[0].sense[0]") };
         netlist.addMux(mux);
@@ -381,6 +387,33 @@ TEST_F(KvPreplacedFitterTest, NetBuildingAndRoutingFailuresBecomeRoutingResultsN
     // A failure of the code generator is returned as it is.
     writer->failure = KvError(-1, QStringLiteral("Code generation errors:\n\t- Unable to create directory.\n"));
     EXPECT_EQ(fitter->generate({}), *writer->failure);
+}
+
+// Three nets of output enables that have no route, beside the example trigger design's own: whatever the order the
+// netlist lists them in, the refusal names the first of them in the design's order of nets, by their ports.
+TEST_F(KvPreplacedFitterTest, OfSeveralNetsWithoutARouteTheFirstInTheDesignsOrderIsNamed)
+{
+    projmgmt::KvDesignFileElementNetlist element;
+    ASSERT_NO_FATAL_FAILURE(readExampleNetlist("triggers-dsi.orvia", element));
+    std::vector<std::shared_ptr<projmgmt::KvDesignFileNetData>> unroutable;
+    for (const auto &[enable, port] : { std::pair("ioss[0].oe[24]", "udb[0].port_oe[0]"),
+                                        std::pair("ioss[0].oe[26]", "udb[0].port_oe[2]"),
+                                        std::pair("ioss[0].oe[27]", "udb[0].port_oe[3]") }) {
+        auto net = std::make_shared<projmgmt::KvDesignFileNetData>();
+        net->ports = { fitterLocation(enable), fitterLocation(port) };
+        unroutable.push_back(net);
+    }
+    std::vector<std::size_t> order { 0, 1, 2 };
+    do {
+        SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+        FitterTestDevice device(library, "TVK52A-32QFN");
+        for (const auto &net : element.nets())
+            device.designNetlist.addNet(net);
+        for (const std::size_t index : order)
+            device.designNetlist.addNet(unroutable[index]);
+        KvPreplacedFitter placed({ &device }, std::make_unique<FitterTestCodeGen>());
+        EXPECT_EQ(placed.deviceRouting(device).error.message(), QStringLiteral("Cannot route net 'udb[0].port_oe[0]'"));
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(KvPreplacedFitterTest, TheExampleTouchDesignRoutesItsSensingPins)

@@ -382,7 +382,8 @@ bool KvCompleteRouteReference::routableTogether(const std::vector<KvRoutingNet> 
             choices.push_back({ n, { routes.begin(), routes.end() } });
         }
     }
-    std::vector<Selects> held(nets.size());
+    // A select field holds one value, whichever nets cross it.
+    Selects held;
     std::map<const Node *, std::map<std::size_t, int>> users;
     long tried = 0;
     const auto fits = [&](std::size_t net, const std::set<const Node *> &owners) {
@@ -400,10 +401,10 @@ bool KvCompleteRouteReference::routableTogether(const std::vector<KvRoutingNet> 
                 complete = false;
                 return false;
             }
-            if (!agree({ held[net], selects }) || !fits(net, owners))
+            if (!agree({ held, selects }) || !fits(net, owners))
                 continue;
-            const Selects before = held[net];
-            held[net].insert(selects.begin(), selects.end());
+            const Selects before = held;
+            held.insert(selects.begin(), selects.end());
             for (const Node *owner : owners)
                 ++users[owner][net];
             const bool routed = self(self, index + 1);
@@ -411,7 +412,7 @@ bool KvCompleteRouteReference::routableTogether(const std::vector<KvRoutingNet> 
                 if (--users[owner][net] == 0)
                     users[owner].erase(net);
             }
-            held[net] = before;
+            held = before;
             if (routed)
                 return true;
         }

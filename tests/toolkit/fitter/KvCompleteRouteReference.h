@@ -67,9 +67,9 @@ public:
 
     NetVerdict judge(const config_toolkit::fitter::router::KvRoutingNet &net) const;
     ConnectionRoutes routesOf(const config_toolkit::fitter::router::KvRoutingConnection &connection) const;
-    // Whether the nets can be routed at once: a legal route through its locks for every connection, each net
-    // keeping each mux to one select, and no cost owner used by more nets than its capacity (two connections of one
-    // net count once). complete is cleared when the limit stopped the search before it answered.
+    // Whether the nets can be routed at once: a legal route through its locks for every connection, each select field
+    // of a mux joined to one select across every net, and no cost owner used by more nets than its capacity (two
+    // connections of one net count once). complete is cleared when the limit stopped the search before it answered.
     bool routableTogether(const std::vector<config_toolkit::fitter::router::KvRoutingNet> &nets, bool &complete) const;
     // Every legal path from the source in the direction to the target; complete is cleared when the limit stopped
     // the enumeration.

@@ -54,6 +54,8 @@ struct KvRouteShape
         std::vector<int> fields;
         // A fixed mux carries the signal from its inputs to its outputs only, and selects nothing.
         bool fixed = false;
+        // How many nets may pass the mux at once.
+        int capacity = 1;
     };
     // A locked resource: a switch, or with `mux` set a mux.
     struct Lock
@@ -79,7 +81,8 @@ struct KvRouteShape
     std::vector<std::pair<int, int>> links;
     std::vector<Net> nets;
 
-    // The shape in one line, to find a failing case again: "wires 6; m0 1,2>3; s0 0-4; l0 2-5; net src 0>3 lock s1".
+    // The shape in one line, to find a failing case again: "wires 6; m0 1,2>3 c2; s0 0-4; l0 2-5; net src 0>3 lock s1",
+    // "c2" a mux of capacity 2.
     std::string text() const
     {
         const auto list = [](const std::vector<int> &items) {
@@ -92,7 +95,8 @@ struct KvRouteShape
         for (std::size_t m = 0; m < muxes.size(); ++m)
             text += "; m" + std::to_string(m) + " " + list(muxes[m].inputs) + ">" + list(muxes[m].outputs)
                 + (muxes[m].values.empty() ? "" : " =" + list(muxes[m].values))
-                + (muxes[m].fields.empty() ? "" : " f" + list(muxes[m].fields)) + (muxes[m].fixed ? " fixed" : "");
+                + (muxes[m].fields.empty() ? "" : " f" + list(muxes[m].fields)) + (muxes[m].fixed ? " fixed" : "")
+                + (muxes[m].capacity == 1 ? "" : " c" + std::to_string(muxes[m].capacity));
         for (std::size_t s = 0; s < switches.size(); ++s)
             text += "; s" + std::to_string(s) + " " + list({ switches[s].first, switches[s].second });
         for (std::size_t l = 0; l < links.size(); ++l)
@@ -136,6 +140,8 @@ struct KvRouteShape
                 for (std::string extra; words >> extra;) {
                     if (extra == "fixed")
                         mux.fixed = true;
+                    else if (extra[0] == 'c')
+                        mux.capacity = std::stoi(extra.substr(1));
                     else
                         (extra[0] == '=' ? mux.values : mux.fields) = numbers(extra.substr(1));
                 }
@@ -183,7 +189,7 @@ public:
         }
         for (std::size_t m = 0; m < shape.muxes.size(); ++m) {
             root.muxes.push_back(std::make_unique<KvFitChipMux>(QStringLiteral("m%1").arg(m), QString(), true,
-                                                                shape.muxes[m].fixed, 1,
+                                                                shape.muxes[m].fixed, shape.muxes[m].capacity,
                                                                 wiresOf(shape.muxes[m].inputs),
                                                                 wiresOf(shape.muxes[m].outputs)));
             muxes.push_back(static_cast<KvFitChipMux *>(root.muxes.back().get()));
@@ -227,12 +233,13 @@ public:
     KvRouteFamilyChip(const KvRouteFamilyChip &) = delete;
     KvRouteFamilyChip &operator=(const KvRouteFamilyChip &) = delete;
 
-    // The router's answer for every net at once, with the settings the fitter uses.
-    config_toolkit::fitter::router::KvRoutingResult route() const
+    // The router's answer for every net at once, with the settings the fitter uses unless told otherwise.
+    config_toolkit::fitter::router::KvRoutingResult
+    route(const config_toolkit::fitter::router::KvRouterOptions &options
+          = config_toolkit::fitter::router::KvRouterOptions()) const
     {
         return config_toolkit::fitter::router::KvRouter::routeNets(
-            *graph, nets, [](const config_toolkit::fitter::fitlib::KvFitChipPort *p) { return p->name(); },
-            config_toolkit::fitter::router::KvRouterOptions());
+            *graph, nets, [](const config_toolkit::fitter::fitlib::KvFitChipPort *p) { return p->name(); }, options);
     }
 
     int muxCount() const { return int(muxes.size()); }

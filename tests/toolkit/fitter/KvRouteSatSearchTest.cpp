@@ -20,22 +20,20 @@ using namespace orvia::test;
 using namespace orvia::config_toolkit::fitter::router;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipPort;
 using orvia::config_toolkit::fitter::fitlib::KvFitChipRoutingResource;
-using Outcome = KvRouteSatSearch::Outcome;
 
 namespace {
 
-// Far more conflicts than the graphs here need, a call to the solver counting a conflict per two variables besides
-// those it meets: a connection left undecided is a fault of the encoding's rounds.
-constexpr std::uint64_t kBudget = 1000000;
+// Far more work than the graphs here need: a connection left undecided is a fault of the encoding's rounds.
+constexpr std::uint64_t kBudget = 500000000;
 
-const char *nameOf(Outcome outcome)
+const char *nameOf(KvSearchOutcome outcome)
 {
     switch (outcome) {
-    case Outcome::Routed:
+    case KvSearchOutcome::Found:
         return "Routed";
-    case Outcome::NoRoute:
+    case KvSearchOutcome::NoneExists:
         return "NoRoute";
-    case Outcome::Unknown:
+    case KvSearchOutcome::Stopped:
         break;
     }
     return "Unknown";
@@ -53,7 +51,7 @@ KvRouteSearch::Request requestFor(const KvRoutingGraph &graph, const KvRoutingCo
 std::string checkProblem(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
                          const KvRouteSatSearch::Result &result)
 {
-    if (result.outcome != Outcome::Routed)
+    if (result.outcome != KvSearchOutcome::Found)
         return {};
     if (result.tree.sourceNode != request.source)
         return "the tree does not hang from the source";
@@ -93,15 +91,15 @@ struct SatTally
     int beyondReference = 0;
     double slowestMs = 0;
     double totalMs = 0;
-    std::uint64_t mostConflicts = 0;
+    std::uint64_t mostWork = 0;
     int mostSolves = 0;
 
     void print(const char *family) const
     {
         std::printf("%s: %d connections, routed %d, no route %d, unknown %d, beyond the reference %d; %.2f ms each on "
-                    "average, slowest %.1f ms, most conflicts %llu, most solver calls %d\n",
+                    "average, slowest %.1f ms, most work %llu, most solver calls %d\n",
                     family, connections, routed, noRoute, unknown, beyondReference,
-                    connections ? totalMs / connections : 0.0, slowestMs, (unsigned long long)mostConflicts,
+                    connections ? totalMs / connections : 0.0, slowestMs, (unsigned long long)mostWork,
                     mostSolves);
     }
 };
@@ -114,12 +112,12 @@ KvRouteSatSearch::Result timedDecision(const KvRoutingGraph &graph, const KvRout
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     tally.slowestMs = std::max(tally.slowestMs, ms);
     tally.totalMs += ms;
-    tally.mostConflicts = std::max(tally.mostConflicts, result.conflicts);
+    tally.mostWork = std::max(tally.mostWork, result.work);
     tally.mostSolves = std::max(tally.mostSolves, result.solves);
     ++tally.connections;
-    tally.routed += result.outcome == Outcome::Routed ? 1 : 0;
-    tally.noRoute += result.outcome == Outcome::NoRoute ? 1 : 0;
-    tally.unknown += result.outcome == Outcome::Unknown ? 1 : 0;
+    tally.routed += result.outcome == KvSearchOutcome::Found ? 1 : 0;
+    tally.noRoute += result.outcome == KvSearchOutcome::NoneExists ? 1 : 0;
+    tally.unknown += result.outcome == KvSearchOutcome::Stopped ? 1 : 0;
     return result;
 }
 
@@ -137,16 +135,16 @@ void compareWithReference(const KvRouteShape &shape, SatTally &tally, const std:
         const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
         const KvRouteSatSearch::Result result = timedDecision(*chip.graph, request, tally);
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
-        if (result.outcome == Outcome::Routed) {
+        if (result.outcome == KvSearchOutcome::Found) {
             EXPECT_EQ(reference.problem(result.tree, connection), "");
         }
         const Known known = referenceAnswer(reference, connection);
         tally.beyondReference += known == Known::Nothing ? 1 : 0;
         if (known == Known::Routable) {
-            EXPECT_NE(result.outcome, Outcome::NoRoute) << "the reference routes it";
+            EXPECT_NE(result.outcome, KvSearchOutcome::NoneExists) << "the reference routes it";
         }
         if (known == Known::NotRoutable) {
-            EXPECT_NE(result.outcome, Outcome::Routed) << "the reference has no route";
+            EXPECT_NE(result.outcome, KvSearchOutcome::Found) << "the reference has no route";
         }
     }
 }
@@ -201,26 +199,26 @@ TEST(KvRouteSatSearch, DecidesHandWorkedGraphs)
     const struct
     {
         const char *shape;
-        Outcome outcome;
+        KvSearchOutcome outcome;
     } cases[] = {
         // Two targets on the two outputs of one mux: each is reached, not both.
-        { "wires 3; m0 0>1,2; net src 0>1,2", Outcome::NoRoute },
-        { "wires 4; m0 0>1,2; s0 0,3; m1 3>2; net src 0>1,2", Outcome::Routed },
+        { "wires 3; m0 0>1,2; net src 0>1,2", KvSearchOutcome::NoneExists },
+        { "wires 4; m0 0>1,2; s0 0,3; m1 3>2; net src 0>1,2", KvSearchOutcome::Found },
         // In by an output and out by another output: not a crossing.
-        { "wires 3; m0 1>0,2; net src 0>2", Outcome::NoRoute },
-        { "wires 3; m0 0,1>2; m1 2>1; net src 0>1", Outcome::Routed },
+        { "wires 3; m0 1>0,2; net src 0>2", KvSearchOutcome::NoneExists },
+        { "wires 3; m0 0,1>2; m1 2>1; net src 0>1", KvSearchOutcome::Found },
         // Wires 1 and 2 are one group: the way through s1 leaves it and enters it again.
-        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4 lock s1", Outcome::NoRoute },
-        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4", Outcome::Routed },
+        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4 lock s1", KvSearchOutcome::NoneExists },
+        { "wires 5; s0 0,1; s1 1,3; s2 3,2; s3 2,4; l0 1,2; net src 0>4", KvSearchOutcome::Found },
         // A lock beside the way: a branch to it would end off the ports.
-        { "wires 3; s0 0,1; s1 1,2; net src 0>1 lock s1", Outcome::NoRoute },
+        { "wires 3; s0 0,1; s1 1,2; net src 0>1 lock s1", KvSearchOutcome::NoneExists },
         // A lock the route passes on a ring back to the way.
-        { "wires 4; s0 0,1; s1 1,2; s2 2,3; s3 3,1; net src 0>1 lock s2", Outcome::NoRoute },
-        { "wires 5; s0 0,1; s1 1,2; s2 2,3; s3 3,4; net src 0>4 lock s2", Outcome::Routed },
+        { "wires 4; s0 0,1; s1 1,2; s2 2,3; s3 3,1; net src 0>1 lock s2", KvSearchOutcome::NoneExists },
+        { "wires 5; s0 0,1; s1 1,2; s2 2,3; s3 3,4; net src 0>4 lock s2", KvSearchOutcome::Found },
         // A fixed mux carries the signal one way only.
-        { "wires 2; m0 1>0 fixed; net src 0>1", Outcome::NoRoute },
-        { "wires 2; m0 1>0 fixed; net iosrc 0>1", Outcome::NoRoute },
-        { "wires 3; m0 0>1 fixed; s0 1,2; net iosrc 0>2", Outcome::Routed },
+        { "wires 2; m0 1>0 fixed; net src 0>1", KvSearchOutcome::NoneExists },
+        { "wires 2; m0 1>0 fixed; net iosrc 0>1", KvSearchOutcome::NoneExists },
+        { "wires 3; m0 0>1 fixed; s0 1,2; net iosrc 0>2", KvSearchOutcome::Found },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shape);
@@ -232,7 +230,7 @@ TEST(KvRouteSatSearch, DecidesHandWorkedGraphs)
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
         EXPECT_EQ(
             nameOf(result.outcome),
-            nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? Outcome::Routed : Outcome::NoRoute));
+            nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists));
     }
 }
 
@@ -316,10 +314,10 @@ TEST(KvRouteSatSearch, KeepsToTheSelectionOfTheNet)
             EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
             const Known known = exactSearchAnswer(*chip.graph, request);
             if (known == Known::Routable) {
-                EXPECT_NE(result.outcome, Outcome::NoRoute) << "the exact search routes it";
+                EXPECT_NE(result.outcome, KvSearchOutcome::NoneExists) << "the exact search routes it";
             }
             if (known == Known::NotRoutable) {
-                EXPECT_NE(result.outcome, Outcome::Routed) << "the exact search finds no route";
+                EXPECT_NE(result.outcome, KvSearchOutcome::Found) << "the exact search finds no route";
             }
         }
     }
@@ -342,17 +340,17 @@ TEST(KvRouteSatSearch, ASmallBudgetLeavesConnectionsUnknownButNeverWrong)
         for (const KvRoutingConnection &connection : chip.nets.front()) {
             const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
             const KvRouteSatSearch::Result decided = timedDecision(*chip.graph, request, ample);
-            for (const std::uint64_t budget : { 0, 1, 3, 10 }) {
+            for (const std::uint64_t budget : { 0, 200, 600, 2000 }) {
                 const KvRouteSatSearch::Result cut = timedDecision(*chip.graph, request, small, budget);
                 EXPECT_EQ(checkProblem(*chip.graph, request, cut), "");
-                if (cut.outcome != Outcome::Unknown) {
+                if (cut.outcome != KvSearchOutcome::Stopped) {
                     EXPECT_EQ(nameOf(cut.outcome), std::string(nameOf(decided.outcome)));
                 }
             }
         }
     }
     ample.print("locked grids, ample budget");
-    small.print("locked grids, budgets of 0 to 10 conflicts");
+    small.print("locked grids, budgets of 0 to 2,000 units");
     EXPECT_EQ(ample.unknown, 0);
     EXPECT_GT(small.unknown, 0);
 }
@@ -371,7 +369,7 @@ TEST(KvRouteSatSearch, DecidesTheSameWayEveryTime)
             const KvRouteSatSearch::Result first = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
             const KvRouteSatSearch::Result second = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
             EXPECT_EQ(nameOf(first.outcome), std::string(nameOf(second.outcome)));
-            EXPECT_EQ(first.conflicts, second.conflicts);
+            EXPECT_EQ(first.work, second.work);
             EXPECT_EQ(first.tree.resourceChildren, second.tree.resourceChildren);
         }
     }

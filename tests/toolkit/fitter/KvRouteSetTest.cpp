@@ -5,6 +5,7 @@
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ std::string decisionOf(const KvRoutingResult &result)
 }
 
 // Why the routes of a routed set are not a routing: a connection without a route, a route the route check refuses or
-// that ends off its ports, a net that asks a select field for two values, or a cost owner serving more nets than its
+// that ends off its ports, routes that ask a select field for two values, or a cost owner serving more nets than its
 // capacity; empty when they are one.
 std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChip &chip)
 {
@@ -52,9 +53,12 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
                 || !KvRouteCheck::branchesEndAt(route->second, request.ports))
                 return "the route check refuses a route";
         }
-        if (KvMuxSelectCheck::findClash(net, result.routes).mux)
-            return "a net asks a select field for two values";
     }
+    std::vector<const KvRoutingNet *> nets;
+    for (const KvRoutingNet &net : chip.nets)
+        nets.push_back(&net);
+    if (!KvMuxSelectCheck::findSetClashes(nets, result.routes).empty())
+        return "a select field is asked for two values";
     return chip.overusedOwner(result);
 }
 
@@ -66,6 +70,21 @@ void expectRoutedLegally(const KvRouteShape &shape)
     const KvRoutingResult result = chip.route();
     EXPECT_EQ(result.message, QStringLiteral("Success!"));
     EXPECT_EQ(routingProblem(result, chip), "");
+}
+
+// The complete reference finds a routing of the small chip's nets exactly where it is said to have one, and the router
+// routes the nets legally there and refuses them for their overuse elsewhere.
+void expectReferenceAndRouterSay(const KvRouteFamilyChip &chip, bool routable)
+{
+    const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
+    bool complete = true;
+    EXPECT_EQ(reference.routableTogether(chip.nets, complete), routable);
+    EXPECT_TRUE(complete);
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(decisionOf(result), routable ? "routed" : "overused") << result.message.toStdString();
+    if (routable) {
+        EXPECT_EQ(routingProblem(result, chip), "");
+    }
 }
 
 // The set's formula decided with far more work than the router's bound, as the yardstick of the set families.
@@ -82,7 +101,7 @@ KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uin
     return KvRouteSetSatSearch::decide(*chip.graph, nets, requests, maxWork);
 }
 
-KvRouteSetSatSearch::Outcome decideAmply(const KvRouteFamilyChip &chip)
+KvSearchOutcome decideAmply(const KvRouteFamilyChip &chip)
 {
     return decideWithin(chip, 2000000000).outcome;
 }
@@ -118,6 +137,13 @@ KvRouteShape lockedGridNetDrawn(unsigned seed, KvRouteFamilies::GridSize size, i
 KvRouteShape longToDecide()
 {
     return manyTargetSetDrawn(31337, 15);
+}
+
+// The shape with the one net alone.
+KvRouteShape shapeOfNet(KvRouteShape shape, std::size_t net)
+{
+    shape.nets = { shape.nets[net] };
+    return shape;
 }
 
 // The shape with its nets, and each net's connections, in an order drawn from the seed.
@@ -319,20 +345,67 @@ TEST(KvRouteSet, TheDecisionOfASetStopsAtItsBound)
     const KvRouteFamilyChip chip(longToDecide());
     for (const std::uint64_t bound : { 600000ull, 1500000ull }) {
         const KvRouteSetSatSearch::Result result = decideWithin(chip, bound);
-        EXPECT_EQ(result.outcome, KvRouteSetSatSearch::Outcome::Unknown) << bound;
+        EXPECT_EQ(result.outcome, KvSearchOutcome::Stopped) << bound;
         EXPECT_GE(result.work, bound);
         EXPECT_LE(result.work, bound + bound / 50) << bound;
     }
 }
 
-TEST(KvRouteSet, ASetWithoutARoutingIsRefusedWithTheOveruseItsNegotiationLeft)
+// A set without a routing whose nets each route on their own is refused, at the default bound, for what its
+// negotiation overused; at a smaller bound it is refused so or left at the bound, never refused in the name of one of
+// its nets.
+TEST(KvRouteSet, ASetWithoutARoutingIsRefusedAsASetAtEveryBound)
 {
     const KvRouteFamilyChip chip(KvRouteShape::fromText(threeNetsWithoutRouting));
-    EXPECT_EQ(decideAmply(chip), KvRouteSetSatSearch::Outcome::NoRouting);
-    const KvRoutingResult result = chip.route();
-    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(decideAmply(chip), KvSearchOutcome::NoneExists);
     static const QRegularExpression overuse(QStringLiteral("^Resources '[^']+' are overused between nets '[^']+'$"));
+    const KvRoutingResult result = chip.route();
     EXPECT_TRUE(overuse.match(result.message).hasMatch()) << result.message.toStdString();
+    for (const std::size_t bound : { 20000, 100000, 300000, 1000000, 3000000 }) {
+        KvRouterOptions options;
+        options.maxRunWorkUnits = bound;
+        const KvRoutingResult bounded = chip.route(options);
+        EXPECT_NE(decisionOf(bounded), "refused") << bound << ": " << bounded.message.toStdString();
+        EXPECT_NE(decisionOf(bounded), "routed") << bound;
+    }
+}
+
+// The net a plain refusal names, by its display name.
+const KvRoutingNet *netNamedIn(const KvRouteFamilyChip &chip, const QString &refusal)
+{
+    for (const KvRoutingNet &net : chip.nets) {
+        for (const KvRoutingConnection &connection : net) {
+            const QString name = KvRouter::netDisplayName([](const KvFitChipPort *port) { return port->name(); },
+                                                          connection);
+            if (refusal.startsWith(QStringLiteral("Cannot route net '%1'").arg(name)))
+                return &net;
+        }
+    }
+    return nullptr;
+}
+
+// Sets of nets with many locks, at the default bound and at a ninth of it: a net that a plain refusal names has no
+// routing of its own, whatever the set's other nets and however little work the run had.
+TEST(KvRouteSet, ARefusalNamesANetWithoutARoutingOfItsOwn)
+{
+    KvRouteFamilies draws(7705);
+    for (int index = 0; index < 30; ++index) {
+        const KvRouteShape shape = draws.manyLocksSet();
+        SCOPED_TRACE(shape.text());
+        const KvRouteFamilyChip chip(shape);
+        for (const std::size_t bound : { std::size_t(1000000), KvRouterOptions::defaultMaxRunWorkUnits }) {
+            KvRouterOptions options;
+            options.maxRunWorkUnits = bound;
+            const KvRoutingResult result = chip.route(options);
+            if (decisionOf(result) != "refused")
+                continue;
+            const KvRoutingNet *named = netNamedIn(chip, result.message);
+            ASSERT_NE(named, nullptr) << result.message.toStdString();
+            const KvRouteFamilyChip alone(shapeOfNet(shape, std::size_t(named - chip.nets.data())));
+            EXPECT_EQ(decideAmply(alone), KvSearchOutcome::NoneExists)
+                << bound << ": " << result.message.toStdString();
+        }
+    }
 }
 
 // Locks that lie on no route between the ports are refused in milliseconds, the locked switch named: the solver
@@ -352,7 +425,8 @@ TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
         const KvRouteFamilyChip locked(shape);
         const KvRouteSearch::Request request
             = KvRouter::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
-        EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, 20000).outcome, KvRouteSatSearch::Outcome::NoRoute);
+        EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, KvRouteShares::solverForAConnection).outcome,
+                  KvSearchOutcome::NoneExists);
     }
 }
 
@@ -388,23 +462,61 @@ TEST(KvRouteSet, WhatEveryRouteOfANetPassesIsBarredToTheOtherNetsOnly)
         const KvRouteFamilyChip chip(KvRouteShape::fromText(set.shape));
         const KvRouteSetSatSearch::Result decided = decideWithin(chip, 2000000000);
         EXPECT_EQ(decided.outcome,
-                  set.routable ? KvRouteSetSatSearch::Outcome::Routed : KvRouteSetSatSearch::Outcome::NoRouting);
+                  set.routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists);
         // The narrowing alone refutes the set, within far less work than the solver needs for it; and cut short at
         // any point, it refutes nothing that has a routing.
         if (!set.routable) {
-            EXPECT_EQ(decideWithin(chip, 100).outcome, KvRouteSetSatSearch::Outcome::NoRouting);
+            EXPECT_EQ(decideWithin(chip, 100).outcome, KvSearchOutcome::NoneExists);
         }
         for (std::uint64_t bound = 1; set.routable && bound <= 200; bound += 3)
-            EXPECT_NE(decideWithin(chip, bound).outcome, KvRouteSetSatSearch::Outcome::NoRouting) << bound;
-        const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
-        bool complete = true;
-        EXPECT_EQ(reference.routableTogether(chip.nets, complete), set.routable);
-        EXPECT_TRUE(complete);
-        const KvRoutingResult result = chip.route();
-        EXPECT_EQ(decisionOf(result), set.routable ? "routed" : "overused") << result.message.toStdString();
-        if (set.routable) {
-            EXPECT_EQ(routingProblem(result, chip), "");
-        }
+            EXPECT_NE(decideWithin(chip, bound).outcome, KvSearchOutcome::NoneExists) << bound;
+        expectReferenceAndRouterSay(chip, set.routable);
+    }
+}
+
+// A mux of capacity 2 or 3 lets as many nets pass, but a select field holds one value whichever nets cross it: nets
+// through outputs of one field share an input (or inputs of one value), and nets through fields apart take inputs of
+// their own. Where every net must pass the mux, what the others take bars it before the solver runs; where each has a
+// way around, the formula counts the nets on the mux. The set's formula, the complete reference and the router agree
+// on each set.
+TEST(KvRouteSet, ASelectFieldHoldsOneValueWhicheverNetsCrossItsMux)
+{
+    const struct
+    {
+        const char *what;
+        const char *shape;
+        bool routable;
+    } cases[] = {
+        { "capacity 1: one net at a time", "wires 4; m0 0,1>2,3 f0,1; net src 0>2; net src 1>3", false },
+        { "capacity 2, one field for two inputs", "wires 4; m0 0,1>2,3 f0,0 c2; net src 0>2; net src 1>3", false },
+        { "capacity 2, fields apart", "wires 4; m0 0,1>2,3 f0,1 c2; net src 0>2; net src 1>3", true },
+        { "capacity 2, one field for two inputs of one value",
+          "wires 4; m0 0,1>2,3 =0,0 f0,0 c2; net src 0>2; net src 1>3", true },
+        { "capacity 2, one field, a way around it for one net",
+          "wires 4; m0 0,1>2,3 f0,0 c2; m1 1>3 fixed; net src 0>2; net src 1>3", true },
+        { "capacity 2, three nets", "wires 6; m0 0,1,2>3,4,5 f0,1,2 c2; net src 0>3; net src 1>4; net src 2>5",
+          false },
+        { "capacity 3, fields apart", "wires 6; m0 0,1,2>3,4,5 f0,1,2 c3; net src 0>3; net src 1>4; net src 2>5",
+          true },
+        { "capacity 3, two nets on one field",
+          "wires 6; m0 0,1,2>3,4,5 f0,1,1 c3; net src 0>3; net src 1>4; net src 2>5", false },
+        { "capacity 2, three nets, each with a way around through one wire",
+          "wires 9; m0 0,1,2>4,5,6 f0,1,2 c2; m1 0,1,2>8 fixed; m2 8>4 fixed; m3 8>5 fixed; m4 8>6 fixed; "
+          "net src 0>4; net src 1>5; net src 2>6",
+          true },
+        { "capacity 2, four nets, each with a way around through one wire",
+          "wires 9; m0 0,1,2,3>4,5,6,7 f0,1,2,3 c2; m1 0,1,2,3>8 fixed; m2 8>4 fixed; m3 8>5 fixed; m4 8>6 fixed; "
+          "m5 8>7 fixed; net src 0>4; net src 1>5; net src 2>6; net src 3>7",
+          false },
+        { "capacity 2, each net on both fields, which its connections share",
+          "wires 8; m0 0,1,2,3>4,5,6,7 f0,1,0,1 c2; net src 0>4 src 0>5; net src 1>6 src 1>7", false },
+    };
+    for (const auto &set : cases) {
+        SCOPED_TRACE(set.what);
+        const KvRouteFamilyChip chip(KvRouteShape::fromText(set.shape));
+        EXPECT_EQ(decideAmply(chip),
+                  set.routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists);
+        expectReferenceAndRouterSay(chip, set.routable);
     }
 }
 
@@ -439,6 +551,96 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefutedOnTheStatesItsRoutingsMayHold)
     EXPECT_EQ(decisionOf(result), "overused") << result.message.toStdString();
 }
 
+// Two nets on a mesh of 40 small muxes, rich in cycles, that have no routing together: models of the set's formula
+// hold cycles of states apart from the sources one after another, and each cut by the steps that enter it shuts it out
+// of every later model.
+const char *const meshWithoutRouting
+    = "wires 40; m0 1,5>0 f0; m1 2,0>1,6 f0,1; m2 7,1>2 f0; m3 2,4,8>3 f0; m4 9,3>4 f0; m5 6,0>5,10 f0,1; "
+      "m6 5,7>6 f0; m7 8,12>7 f0; m8 7,3,9,13>8 f0; m9 8,4>9,14 f0,1; m10 5,15>10 f0; m11 10,6>11,12 f0,1; "
+      "m12 13,7>12 f0; m13 14,8,18,12>13 f0; m14 9,13,19>14 f0; m15 10,16,20>15 f0; m16 21,17,11,15>16 f0; "
+      "m17 22,16,18>17 f0; m18 13,17,19>18 f0; m19 24,14,18>19 f0; m20 25,21,15>20 f0; m21 20>21 fixed; "
+      "m22 27,17,23,21>22 f0; m23 22,18,28>23 f0; m24 23,29>24 f0; m25 30,26>25 f0; m26 21,25>26 f0; "
+      "m27 22,32,26>27 f0; m28 33,29,23,27>28 f0; m29 24,34>29,28 f0,1; m30 31,25>30,35 f0,1; "
+      "m31 36,32,30>31 f0; m32 33,31,37,27>32 f0; m33 28,32,38,34>33 f0; m34 39,33,29>34 f0; m35 30,36>35 f0; "
+      "m36 37,35,31>36 f0; m37 38,36>37 f0; m38 37,33>38 f0; m39 38>39 fixed; s0 10,11; s1 36,37; s2 0,1; "
+      "net iosrc 15>2,4,33 lock m5 lock m15; net src 34>3";
+
+TEST(KvRouteSet, ACycleRichSetIsRefutedByCuttingTheCyclesItsModelsHold)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(meshWithoutRouting));
+    EXPECT_EQ(decideWithin(chip, 1000000).outcome, KvSearchOutcome::NoneExists);
+    EXPECT_EQ(decisionOf(chip.route()), "overused");
+}
+
+// Two nets on 84 muxes, one of two connections with 9 and 8 targets, the other of 4 and 3, which older commits route:
+// the negotiation's rounds come near a routing only after several million units of work, where a formula kept to
+// what they took finds it.
+const char *const manyTargetsNearTheRounds
+    = "wires 91; m0 83,78,65>8 f0; m1 84,35,66,67>61,36 f1,1; m2 21,46,64,28>6,40 f0,1; "
+      "m3 66,67,71,64>51,61 f1,0; m4 17,60>69,20,16 f0,1,2; m5 54,3,86,39,77>26 f0; "
+      "m6 39,85,44,84,2>32,38,71 f1,0,0; m7 52,25>76 f0; m8 89,22,40,78>58,31 f1,1; "
+      "m9 46,37,26,89>61,40,7 f0,0,1; m10 14,78>51,21 f0,1; m11 60,18,37,78>13,86 f0,0; m12 39,9,26,5,76>23 f0; "
+      "m13 10,21,16>33,57 f0,1; m14 56,49,37,23,16>84 f0; m15 86,69,8,24>44,52 f0,1; m16 4,59>61,46 =1,1 f0,0; "
+      "m17 53,74>88,73,12 f0,1,2; m18 69,30,43,78>73 f0; m19 3,84,70>8 f0; m20 79,7,3,0,88>57,51,49 f2,0,1; "
+      "m21 44,46,69>42,85,75 f2,1,0; m22 33,88,7,66,5>39,4,49 f0,1,2; m23 25>58,57 fixed; m24 24>44 fixed; "
+      "m25 30,72,9>70 f0; m26 53>7 fixed; m27 35,25,10>16 f0; m28 45,67,14,30>77 =3,0,2,3 f0; "
+      "m29 41,30,20,85>35,71,23 f0,1,2; m30 41,81>65,11 f0,1; m31 21,29,1>8 f0; m32 27,20,90,21>79 f0; "
+      "m33 12,87>5,59 f0,1; m34 12,57,53>9,27 f0,0; m35 42,80,47,71,84>10,30 f0,1; "
+      "m36 32,8,86,63,5>31,53,2 f0,1,2; m37 79,1,72>33 f0; m38 70,4,24,86>41,67,52 f0,1,2; m39 38,12>27,77 f1,1; "
+      "m40 38,62,12,43>33,80,88 f0,1,2; m41 49,8,51,77>90,84,53 f0,2,0; m42 53,23,79,3>82,64 f0,1; "
+      "m43 16>80,24 fixed; m44 16,24,20>63,39 f0,1; m45 3,13,14,35,22>65 f0; m46 81,18>33,67,21 f0,1,2; "
+      "m47 42,60,36,9,52>15 =2,3,0,0,0 f0; m48 74,82,47,70>78 f0; m49 70,41,65>58,11,34 f0,0,2; "
+      "m50 32,1,5,23,2>3,66,6 f0,1,2; m51 4,40>45,57,54 f0,1,2; m52 90,8>61,62 f0,0; "
+      "m53 17,90,29,23,21>80,3 f0,1; m54 44,39,4>74 f0; m55 35,37,84,50>43 f0; m56 2,8,0,69,89>40,25 f0,1; "
+      "m57 28,77,30,81,26>12,74 f1,0; m58 74,64,0>89,46 f1,0; m59 22,4,78,25,36>5 f0; m60 2>28,82 fixed; "
+      "m61 9,55,39,20>45 f0; m62 76,74,13,35>77,34,3 f0,1,2; m63 40,6,82,80>53,22 f0,1; "
+      "m64 85,17,75>59 =0,0,2 f0; m65 10,3,8,56>71,34 f0,1; m66 25,64>11 f0; m67 80,83,41,38>28,12 f0,1; "
+      "m68 18,16,13,83>15 f0; m69 88,68,35>13,82,61 f0,1,2; m70 76>90 fixed; m71 24,90,71,66>30,69,87 f0,1,2; "
+      "m72 33>86 fixed; m73 65,31,52,72>6,15 =1,3,0,3 f0,1; m74 56,26,36,17>33,52,89 =1,1,1,2 f0,1,2; "
+      "m75 0,4,83,9>57,84,51 f0,1,1; m76 68>8 fixed; m77 25,65,36,19,16>58 f0; m78 4,23,31>70,39 f0,1; "
+      "m79 27,77>79 f0; m80 43,66,21,53,61>52,38 f0,1; m81 89,42,4>41,76 =1,0,2 f0,1; m82 48,32,89>66,65 f0,0; "
+      "m83 64,42,2,82,85>69,83 f0,1; s0 26,84; s1 27,69; s2 6,39; "
+      "net iosrc 75>2,9,11,23,28,51,80,83,87 iosrc 90>17,20,30,36,37,53,56,73 lock m4; "
+      "net src 71>5,16,65,79 lock m20 lock m36 src 32>24,62,63 lock m40 lock m63";
+
+// The run's bound is shared by marks of its work that do not depend on the bound: a run under a larger bound that
+// decides a set within the smaller bound's work decides it the same way under the smaller one, and a set is left at the
+// bound only where deciding it takes more.
+TEST(KvRouteSet, ALargerBoundDecidesNothingOtherwiseWithinTheSmallerOnesWork)
+{
+    std::vector<KvRouteShape> shapes { KvRouteShape::fromText(manyTargetsNearTheRounds),
+                                       KvRouteShape::fromText(meshWithoutRouting),
+                                       KvRouteShape::fromText(threeNetsWithoutRouting) };
+    for (const unsigned seed : { 31337u, 4242u }) {
+        KvRouteFamilies draws(seed);
+        for (int n = 0; n < 6; ++n)
+            shapes.push_back(draws.manyTargetSet());
+    }
+    const auto run = [](const KvRouteFamilyChip &chip, std::size_t bound, KvRoutingStatistics &statistics) {
+        KvRouterOptions options;
+        options.maxRunWorkUnits = bound;
+        return KvRouter::routeNets(*chip.graph, chip.nets, [](const KvFitChipPort *port) { return port->name(); },
+                                   options, &statistics);
+    };
+    for (const KvRouteShape &shape : shapes) {
+        SCOPED_TRACE(shape.text());
+        const KvRouteFamilyChip chip(shape);
+        for (const std::size_t bound :
+             { std::size_t(400000), std::size_t(1500000), std::size_t(4000000), KvRouterOptions::defaultMaxRunWorkUnits }) {
+            KvRoutingStatistics smaller, larger;
+            const KvRoutingResult small = run(chip, bound, smaller);
+            const KvRoutingResult large = run(chip, 2 * bound, larger);
+            if (decisionOf(large) == "bound" || larger.work > bound) {
+                EXPECT_GT(smaller.work, 0u);
+                continue;
+            }
+            EXPECT_EQ(small.message, large.message) << bound;
+            EXPECT_EQ(smaller.work, larger.work) << bound;
+        }
+    }
+    expectRoutedLegally(KvRouteShape::fromText(manyTargetsNearTheRounds));
+}
+
 // Whichever order its nets and their connections come in, the set is routed.
 TEST(KvRouteSet, EveryOrderOfASetRoutesIt)
 {
@@ -469,11 +671,11 @@ TEST(KvRouteSet, SetsOfNetsOnBusesAndSwitchingNetworksAreDecidedWhateverTheirOrd
             const KvRouteShape shape = (draws.*family.draw)();
             SCOPED_TRACE(std::string(family.name) + " " + std::to_string(n) + ": " + shape.text());
             const KvRouteFamilyChip chip(shape);
-            const KvRouteSetSatSearch::Outcome truth = decideAmply(chip);
-            ASSERT_NE(truth, KvRouteSetSatSearch::Outcome::Unknown);
+            const KvSearchOutcome truth = decideAmply(chip);
+            ASSERT_NE(truth, KvSearchOutcome::Stopped);
             const KvRoutingResult result = chip.route();
             const std::string decision = decisionOf(result);
-            EXPECT_EQ(decision == "routed", truth == KvRouteSetSatSearch::Outcome::Routed)
+            EXPECT_EQ(decision == "routed", truth == KvSearchOutcome::Found)
                 << result.message.toStdString();
             EXPECT_NE(decision, "bound");
             if (decision == "routed") {
@@ -486,7 +688,7 @@ TEST(KvRouteSet, SetsOfNetsOnBusesAndSwitchingNetworksAreDecidedWhateverTheirOrd
                 const bool routable = reference.routableTogether(chip.nets, complete);
                 if (complete) {
                     ++referenceChecked;
-                    EXPECT_EQ(routable, truth == KvRouteSetSatSearch::Outcome::Routed);
+                    EXPECT_EQ(routable, truth == KvSearchOutcome::Found);
                 }
             }
             const KvRouteFamilyChip shuffled(reordered(shape, unsigned(n) + 1));

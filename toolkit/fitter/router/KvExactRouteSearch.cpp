@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvExactRouteSearch.h"
 
 #include "toolkit/fitter/router/KvPathMatching.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -20,9 +21,6 @@ constexpr int kStatesPerNode = 6;
 // How many walks that break a rule the ways to a target split before the search decides whether there is a way.
 constexpr int kBrokenWalksBeforeProof = 32;
 constexpr int kInOut = 2;
-// The work a search through required nodes does node by node, as the cheapest walks lead, before it starts again with
-// the matching of a path: the short ways that are easy to find are found within it.
-constexpr std::size_t kWorkBeforeMatching = 250000;
 
 // Calls visit with each edge list a walk at the node may go on through: a non-fixed mux is crossed from one side to
 // the other.
@@ -736,9 +734,9 @@ private:
                 return broken;
             };
             const std::size_t left = s.m_maxWork > s.m_work ? s.m_maxWork - s.m_work : 0;
-            const KvPathMatching::Answer answer = matching.findPassingPath(question, brokenStep, path, work, left);
-            matched = answer == KvPathMatching::Answer::Path;
-            if (answer == KvPathMatching::Answer::Undecided) {
+            const KvSearchOutcome answer = matching.findPassingPath(question, brokenStep, path, work, left);
+            matched = answer == KvSearchOutcome::Found;
+            if (answer == KvSearchOutcome::Stopped) {
                 s.spend(std::max(work, left + 1));
                 return false;
             }
@@ -1021,7 +1019,7 @@ bool KvExactRouteSearch::wayThroughRequired(int start, Way &way)
     // Node by node as the cheapest walks lead first, which finds the short ways where they are easy to find; when that
     // has not decided within its share, again with the matching of a path deciding at every node.
     const std::size_t bound = m_maxWork;
-    m_maxWork = std::min(bound, m_work + kWorkBeforeMatching);
+    m_maxWork = std::min(bound, m_work + KvRouteShares::exactSearchBeforeMatching);
     WayProof walks(*this, ports, required, false);
     bool exists = walks.existsFrom(start);
     way.states = walks.found();
@@ -1129,17 +1127,17 @@ KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutin
     }
     Result result;
     if (routed) {
-        result.outcome = Outcome::Routed;
+        result.outcome = KvSearchOutcome::Found;
         result.tree = takeTree();
     } else if (m_stopped) {
-        result.outcome = Outcome::StoppedAtBound;
+        result.outcome = KvSearchOutcome::Stopped;
     } else {
-        result.outcome = portsJoined ? Outcome::RequiredOffEveryRoute : Outcome::NoRoute;
+        result.requiredOffEveryRoute = portsJoined;
     }
     return result;
 }
 
-KvExactRouteSearch::Outcome KvExactRouteSearch::settleByWalks(const std::vector<KvRoutingNode *> &ports,
+KvSearchOutcome KvExactRouteSearch::settleByWalks(const std::vector<KvRoutingNode *> &ports,
                                                                const std::vector<KvRoutingNode *> &required)
 {
     m_ports = ports;
@@ -1147,14 +1145,14 @@ KvExactRouteSearch::Outcome KvExactRouteSearch::settleByWalks(const std::vector<
     m_possibleEnds.assign(ports.begin(), ports.end());
     plantSource();
     if (!reachesAll(m_ports))
-        return m_stopped ? Outcome::StoppedAtBound : Outcome::NoRoute;
+        return m_stopped ? KvSearchOutcome::Stopped : KvSearchOutcome::NoneExists;
     if (required.empty())
-        return Outcome::Routed;
+        return KvSearchOutcome::Found;
     m_required = required;
     m_possibleEnds.insert(m_possibleEnds.end(), required.begin(), required.end());
     if (requiredStillPossible())
-        return Outcome::Routed;
-    return m_stopped ? Outcome::StoppedAtBound : Outcome::RequiredOffEveryRoute;
+        return KvSearchOutcome::Found;
+    return m_stopped ? KvSearchOutcome::Stopped : KvSearchOutcome::NoneExists;
 }
 
 void KvExactRouteSearch::plantSource()

@@ -2,6 +2,7 @@
 
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -56,11 +57,11 @@ public:
     // Whether a route may cross a mux with several select fields by the choice; empty: every crossing.
     using ChoiceFilter = KvMuxSelection::ChoiceFilter;
 
-    // RequiredOffEveryRoute: trees through every port exist, but none takes every required node.
-    enum class Outcome { Routed, NoRoute, RequiredOffEveryRoute, StoppedAtBound };
     struct Result
     {
-        Outcome outcome = Outcome::NoRoute;
+        KvSearchOutcome outcome = KvSearchOutcome::NoneExists;
+        // Where there is no route: trees through every port exist, but none takes every required node.
+        bool requiredOffEveryRoute = false;
         // Null source unless routed.
         KvRoutingTree tree;
     };
@@ -74,11 +75,11 @@ public:
 
     // A tree through every port holding every required node, whose branches end at ports.
     Result search(const std::vector<KvRoutingNode *> &ports, const std::vector<KvRoutingNode *> &required = {});
-    // What walks from the source alone settle before any way is tried: NoRoute where a port is reached by no walk,
-    // RequiredOffEveryRoute where the required nodes cannot all be taken on the way to the ports (a tree through the
-    // ports alone is not looked for), StoppedAtBound where the bound cut the walks short, and Routed where the walks
-    // leave the route open (no tree is given).
-    Outcome settleByWalks(const std::vector<KvRoutingNode *> &ports, const std::vector<KvRoutingNode *> &required);
+    // What walks from the source alone settle before any way is tried: NoneExists where a port is reached by no walk or
+    // the required nodes cannot all be taken on the way to the ports (a tree through the ports alone is not looked
+    // for), Stopped where the bound cut the walks short, and Found where the walks leave the route open (no tree is
+    // given).
+    KvSearchOutcome settleByWalks(const std::vector<KvRoutingNode *> &ports, const std::vector<KvRoutingNode *> &required);
     // The states and edges looked at so far.
     std::size_t work() const { return m_work; }
 

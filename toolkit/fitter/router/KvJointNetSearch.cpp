@@ -1,5 +1,6 @@
 #include "toolkit/fitter/router/KvJointNetSearch.h"
 
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
@@ -7,21 +8,23 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork)
+KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork,
+                                   std::size_t workCap)
     : m_graph(graph)
     , m_net(net)
     , m_maxWork(maxWork)
+    , m_workCap(workCap)
     , m_routes(net.size())
 {
     // Connections with locked resources first: they have the fewest routes, and the others keep to their values.
     m_order = KvRouter::searchOrder(graph, net);
 }
 
-KvJointNetSearch::Outcome KvJointNetSearch::search()
+KvSearchOutcome KvJointNetSearch::search()
 {
     for (;;) {
-        if (m_work >= m_maxWork)
-            return Outcome::StoppedAtBound;
+        if (m_work >= std::min(m_maxWork, m_workCap))
+            return KvSearchOutcome::Stopped;
         // The first connection whose route breaks the values decided since, or whose route still has values to
         // decide: earlier connections settle first, as a later one keeps to their values.
         std::size_t next = 0;
@@ -40,10 +43,10 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
                 break;
         }
         if (next == m_order.size())
-            return Outcome::Routed;
+            return KvSearchOutcome::Found;
         if (open) {
             if (!decideChoicesOf(m_routes[index]))
-                return Outcome::NoRoute;
+                return KvSearchOutcome::NoneExists;
             continue;
         }
         std::vector<int> reason;
@@ -52,7 +55,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         KvRoutingTree tree;
         if (routeUnder(index, reason, tree, true)) {
             if (tree.searchStoppedAtBound)
-                return Outcome::StoppedAtBound;
+                return KvSearchOutcome::Stopped;
             m_routes[index] = std::move(tree);
             continue;
         }
@@ -64,7 +67,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
             m_routes[index] = KvRoutingTree();
             undoTo(0);
             if (propagate() >= 0)
-                return Outcome::NoRoute;
+                return KvSearchOutcome::NoneExists;
             continue;
         }
         shrinkReason(index, reason);
@@ -76,7 +79,7 @@ KvJointNetSearch::Outcome KvJointNetSearch::search()
         }
         m_routes[index] = KvRoutingTree();
         if (!resolveConflict(addClause(std::move(literals), std::move(muxes))))
-            return Outcome::NoRoute;
+            return KvSearchOutcome::NoneExists;
     }
 }
 
@@ -99,8 +102,9 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     // Without a decision to take back, a search cut short would have nothing to learn from: it has the rest of the
     // bound.
     const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
-    const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / kSearchShare) : left;
-    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work);
+    const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / KvRouteShares::jointSearchUnderValues) : left;
+    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work,
+                                        m_workCap - std::min(m_work, m_workCap));
     m_work += std::max(work, m_graph.nodes().size());
     // Cut short at its share: the caller moves the connection first rather than learn from a search that showed
     // nothing, so that no refusal rests on it.

@@ -3,8 +3,10 @@
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -29,11 +31,11 @@ class KvRoutingGraph;
 class KvJointNetSearch
 {
 public:
-    enum class Outcome { Routed, NoRoute, StoppedAtBound };
+    // The search's shares follow from maxWork; workCap only cuts it off.
+    KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork,
+                     std::size_t workCap = std::numeric_limits<std::size_t>::max());
 
-    KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingNet &net, std::size_t maxWork);
-
-    Outcome search();
+    KvSearchOutcome search();
     // The route of each connection, in the net's order, once routed.
     const std::vector<KvRoutingTree> &routes() const { return m_routes; }
     // The number of connection searches run.
@@ -96,9 +98,8 @@ private:
     const KvRoutingGraph &m_graph;
     const KvRoutingNet &m_net;
     std::size_t m_maxWork;
+    std::size_t m_workCap;
     std::size_t m_work = 0;
-    // The share of the bound one search under the decided values may take.
-    static constexpr std::size_t kSearchShare = 16;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;
     // The order in which the connections settle.

@@ -52,11 +52,12 @@ class HeldMux
 public:
     // The searches share the work bound; each one's work is added to workDone.
     HeldMux(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes, std::size_t maxWorkUnits,
-            std::size_t &workDone)
+            std::size_t workCap, std::size_t &workDone)
         : m_graph(graph)
         , m_net(net)
         , m_routes(routes)
         , m_maxWorkUnits(maxWorkUnits)
+        , m_workCap(workCap)
         , m_workDone(workDone)
     {
     }
@@ -79,8 +80,10 @@ public:
             held.fix(heldTo);
             // A search cut short has not shown that the value leaves the connection no route.
             std::size_t work = 0;
-            const KvRoutingTree tree = KvRouter::findConnectionPath(
-                m_graph, m_net[connection], held, m_maxWorkUnits - std::min(m_maxWorkUnits, m_workDone), &work);
+            const KvRoutingTree tree
+                = KvRouter::findConnectionPath(m_graph, m_net[connection], held,
+                                               m_maxWorkUnits - std::min(m_maxWorkUnits, m_workDone), &work,
+                                               m_workCap - std::min(m_workCap, m_workDone));
             m_workDone += work;
             routed = tree.sourceNode || tree.searchStoppedAtBound;
         }
@@ -106,6 +109,7 @@ private:
     const KvRoutingNet &m_net;
     const KvRoutes &m_routes;
     std::size_t m_maxWorkUnits;
+    std::size_t m_workCap;
     std::size_t &m_workDone;
     std::map<std::pair<std::size_t, KvMuxSelection::Choice>, bool> m_known;
 };
@@ -182,16 +186,47 @@ KvMuxSelectCheck::Clash KvMuxSelectCheck::findClash(const KvRoutingNet &net, con
     return Clash();
 }
 
+std::vector<KvMuxSelectCheck::SetClash>
+KvMuxSelectCheck::findSetClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    // Per select field, by node numbers so that the clashes come in the same order in every run: the nets that take
+    // each of its values.
+    std::map<std::pair<int, int>, std::map<int, std::set<const KvRoutingNet *>>> fields;
+    std::map<int, const KvRoutingNode *> muxes;
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            const auto route = routes.find(&connection);
+            if (route == routes.end())
+                continue;
+            for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second)) {
+                fields[{ choice.mux->id, choice.field ? choice.field->id : -1 }][choice.value->id].insert(net);
+                muxes[choice.mux->id] = choice.mux;
+            }
+        }
+    }
+    std::vector<SetClash> clashes;
+    for (const auto &[key, netsByValue] : fields) {
+        if (netsByValue.size() < 2)
+            continue;
+        if (clashes.empty() || clashes.back().mux->id != key.first)
+            clashes.push_back({ muxes.at(key.first), {} });
+        for (const auto &[value, takers] : netsByValue)
+            clashes.back().nets.insert(takers.begin(), takers.end());
+    }
+    return clashes;
+}
+
 QString KvMuxSelectCheck::describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net,
                                           const KvRoutes &routes, const std::vector<const KvRoutingNode *> &disputed,
                                           const KvPortNameFunction &portName, std::size_t maxWorkUnits,
+                                          std::size_t workCap,
                                           std::size_t *workDone)
 {
     std::size_t work = 0;
     std::vector<const KvRoutingNode *> muxes = disputed;
     std::sort(muxes.begin(), muxes.end(),
               [](const KvRoutingNode *a, const KvRoutingNode *b) { return nameOf(a) < nameOf(b); });
-    HeldMux held(graph, net, routes, maxWorkUnits, work);
+    HeldMux held(graph, net, routes, maxWorkUnits, workCap, work);
     for (const KvRoutingNode *mux : muxes) {
         for (const KvRoutingNode *field : fieldsOf(mux)) {
             const QString refusal = describeHeldField(held, net, mux, field, portName);

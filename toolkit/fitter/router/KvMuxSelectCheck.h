@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <set>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -35,15 +36,27 @@ public:
     // The first clash among the net's routed connections, in connection order; none when every mux that is not
     // fixed takes one value across the net.
     static Clash findClash(const KvRoutingNet &net, const KvRoutes &routes);
+    // A mux one of whose select fields the routes of a set take with two values, and the nets that cross it by
+    // such a field.
+    struct SetClash
+    {
+        const KvRoutingNode *mux = nullptr;
+        std::set<const KvRoutingNet *> nets;
+    };
+    // A select field holds one value whatever the nets that cross it: a mux of capacity 2 or more lets several nets
+    // pass, each by an output of its own, but outputs written in one field join one input. The clashes of the routed
+    // connections of the nets (those in routes), in the order of the muxes' node numbers; none where every field
+    // takes one value across the set.
+    static std::vector<SetClash> findSetClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes);
     // "Cannot route net '%1'" for a net whose connections each have a route of their own (routes) but have no
     // routing together. A mux held to any one value that leaves some connection without a route is the cause, named
     // with the inputs the connections need of it; without such a mux the text names the disputed muxes, those the
-    // search found the connections could not agree on. Its searches share the work bound; workDone, when given,
-    // grows by their work.
+    // search found the connections could not agree on. Its searches share the work bound, and workCap cuts them off;
+    // workDone, when given, grows by their work.
     static QString describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes,
                                    const std::vector<const KvRoutingNode *> &disputed,
                                    const KvPortNameFunction &portName, std::size_t maxWorkUnits,
-                                   std::size_t *workDone = nullptr);
+                                   std::size_t workCap, std::size_t *workDone = nullptr);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

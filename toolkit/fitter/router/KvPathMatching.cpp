@@ -114,13 +114,13 @@ public:
         return true;
     }
 
-    Answer findPassingPath(const Question &question, const BrokenStep &brokenStep,
+    KvSearchOutcome findPassingPath(const Question &question, const BrokenStep &brokenStep,
                            std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork)
     {
         path.clear();
         if (!ask(question))
-            return Answer::NoPath;
-        const Answer answer = branch(question, brokenStep, path, work, maxWork);
+            return KvSearchOutcome::NoneExists;
+        const KvSearchOutcome answer = branch(question, brokenStep, path, work, maxWork);
         std::fill(m_force.begin(), m_force.end(), Force::Free);
         return answer;
     }
@@ -129,13 +129,13 @@ private:
     static constexpr std::size_t kNoEdge = ~std::size_t(0);
 
     // The search of findPassingPath under the edges barred and kept so far.
-    Answer branch(const Question &question, const BrokenStep &brokenStep, std::vector<const KvRoutingNode *> &path,
+    KvSearchOutcome branch(const Question &question, const BrokenStep &brokenStep, std::vector<const KvRoutingNode *> &path,
                   std::size_t &work, std::size_t maxWork)
     {
         if (work > maxWork)
-            return Answer::Undecided;
+            return KvSearchOutcome::Stopped;
         if (!match(work))
-            return Answer::NoPath;
+            return KvSearchOutcome::NoneExists;
         std::vector<int> edges;
         path.clear();
         followPath(question.start->id, path, edges);
@@ -145,14 +145,14 @@ private:
         if (lacking.empty()) {
             const std::size_t broken = brokenStep(path);
             if (broken == 0)
-                return Answer::Path;
+                return KvSearchOutcome::Found;
             lacking.assign(edges.begin(), edges.begin() + std::ptrdiff_t(std::min(broken, edges.size())));
         }
         std::vector<Force> before;
         for (const int edge : lacking)
             before.push_back(m_force[std::size_t(edge)]);
-        Answer answer = Answer::NoPath;
-        for (std::size_t i = 0; i < lacking.size() && answer == Answer::NoPath; ++i) {
+        KvSearchOutcome answer = KvSearchOutcome::NoneExists;
+        for (std::size_t i = 0; i < lacking.size() && answer == KvSearchOutcome::NoneExists; ++i) {
             const std::size_t edge = std::size_t(lacking[i]);
             if (m_force[edge] == Force::Kept)
                 continue;
@@ -539,7 +539,7 @@ bool KvPathMatching::findPath(const Question &question, std::vector<const KvRout
     return m_gadgets->findPath(question, path, work);
 }
 
-KvPathMatching::Answer KvPathMatching::findPassingPath(const Question &question, const BrokenStep &brokenStep,
+KvSearchOutcome KvPathMatching::findPassingPath(const Question &question, const BrokenStep &brokenStep,
                                                        std::vector<const KvRoutingNode *> &path, std::size_t &work,
                                                        std::size_t maxWork)
 {

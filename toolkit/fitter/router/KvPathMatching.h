@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvSearchOutcome.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -63,13 +65,12 @@ public:
     // The first step of a path from the start that breaks a rule of the caller (1: the step onto path[1]), or 0 when
     // the path keeps them all. A rule may depend only on the path up to the step it judges.
     using BrokenStep = std::function<std::size_t(const std::vector<const KvRoutingNode *> &)>;
-    enum class Answer { Path, NoPath, Undecided };
-    // A path that passes every node of the question itself and keeps the caller's rules: Path (in path), NoPath when
-    // none does, Undecided when work would pass maxWork first. Where a matching leaves a node to pass on a cycle
+    // A path that passes every node of the question itself and keeps the caller's rules: Found (in path), NoneExists
+    // when none does, Stopped when work would pass maxWork first. Where a matching leaves a node to pass on a cycle
     // apart from the path, or its path breaks a rule, every path wanted lacks one of that cycle's edges, or one of
     // the edges up to the broken step; so the search branches on which edge is the first it lacks (the ones before
     // it kept), each branch a matching with the edges barred and kept, started from the matching before it.
-    Answer findPassingPath(const Question &question, const BrokenStep &brokenStep,
+    KvSearchOutcome findPassingPath(const Question &question, const BrokenStep &brokenStep,
                            std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork);
 
 private:

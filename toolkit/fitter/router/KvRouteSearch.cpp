@@ -4,6 +4,7 @@
 #include "toolkit/fitter/router/KvExactRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteSearchScratch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
@@ -25,17 +26,6 @@ namespace {
 
 constexpr int kInput = int(KvFitDirection::INPUT);
 constexpr int kOutput = int(KvFitDirection::OUTPUT);
-// The share of its bound the exact search has before the SAT solver is asked, the solver's most conflicts, and the
-// least work a conflict counts for.
-constexpr std::size_t kExactWorkBeforeSolver = 1000000;
-// Of a smaller bound (a share a net's joint search gives one of its searches), the exact search has a quarter before
-// the solver is asked, so that the solver is asked under every bound.
-constexpr std::size_t kExactShareBeforeSolver = 4;
-constexpr std::uint64_t kSolverConflicts = 20000;
-constexpr std::size_t kWorkPerConflict = 100;
-// A step of the quick search, which looks at a node's edges and its branches' claims, in units of the exact search's
-// work.
-constexpr std::size_t kQuickStepWork = 8;
 
 // The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
 // work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
@@ -434,16 +424,20 @@ KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRout
     return result;
 }
 
-// Whether the SAT solver decides the request within maxWork, and then in decided its route, or a null tree that
-// says whether only the required nodes stand in the way; work grows by the solver's conflicts.
+// Whether the SAT solver decides the request within its share of maxWork (KvRouteShares), cut off where work
+// reaches cap, and then in decided its route, or a null tree that says whether only the required nodes stand in the
+// way; work grows by the solver's work.
 bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::size_t maxWork,
-                   std::size_t &work, KvRoutingTree &decided)
+                   std::size_t cap, std::size_t &work, KvRoutingTree &decided)
 {
-    const std::uint64_t conflicts = std::min<std::uint64_t>(kSolverConflicts, maxWork / kWorkPerConflict);
-    if (conflicts == 0)
-        return false;
+    const std::size_t share = std::min(maxWork, KvRouteShares::solverForAConnection);
     const std::size_t workBefore = work;
-    const auto workLeft = [&]() { return maxWork - std::min(maxWork, work - workBefore); };
+    const auto within = [&](std::size_t part) {
+        const std::size_t done = work - workBefore;
+        return std::min({ part, share - std::min(share, done), cap - std::min(cap, work) });
+    };
+    if (within(share) == 0)
+        return false;
     // The solver does not weigh costs: a route of its own on resources that congestion or its history has made dear
     // would keep the negotiation where it is. A route on resources at their base cost is asked for first.
     if (request.cost) {
@@ -451,20 +445,20 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
         cheap.filter = [&request](const KvRoutingNode *node) {
             return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
         };
-        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, conflicts / 2, maxWork / 2);
+        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, within(share / 2));
         work += std::size_t(result.work);
-        if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
+        if (result.outcome == KvSearchOutcome::Found) {
             decided = std::move(result.tree);
             return true;
         }
     }
-    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, conflicts, workLeft());
+    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, within(share));
     work += std::size_t(result.work);
-    if (result.outcome == KvRouteSatSearch::Outcome::Routed) {
+    if (result.outcome == KvSearchOutcome::Found) {
         decided = std::move(result.tree);
         return true;
     }
-    if (result.outcome != KvRouteSatSearch::Outcome::NoRoute)
+    if (result.outcome != KvSearchOutcome::NoneExists)
         return false;
     // Without a route through the required nodes: whether they are what stands in the way, as the exact search
     // tells by the ports alone.
@@ -472,9 +466,9 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     if (!request.required.empty()) {
         KvRouteSearch::Request portsAlone = request;
         portsAlone.required.clear();
-        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, conflicts, workLeft());
+        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, within(share));
         work += std::size_t(ports.work);
-        decided.requiredOffEveryRoute = ports.outcome == KvRouteSatSearch::Outcome::Routed;
+        decided.requiredOffEveryRoute = ports.outcome == KvSearchOutcome::Found;
     }
     return true;
 }
@@ -502,32 +496,39 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
         && KvRouteCheck::branchesEndAt(quick, request.ports))
         return quick;
     // The exact search decides most connections soon; one it leaves open within a share of the bound goes to the
-    // SAT solver, and what that leaves open to the exact search again with the rest of the bound.
+    // SAT solver, and what that leaves open to the exact search again with the rest of the bound. The shares follow
+    // from the bound; the cap only cuts the search off.
     std::size_t work = 0;
     const auto legal = [&](const KvRoutingTree &tree) {
         return KvRouteCheck::isLegal(graph, tree, request.direction, targets, request.filter, request.step,
                                      request.choice)
             && KvRouteCheck::branchesEndAt(tree, request.ports);
     };
-    KvExactRouteSearch::Result result = exactSearch(graph, request, std::min(request.maxWork / kExactShareBeforeSolver, kExactWorkBeforeSolver),
-                                                    work);
-    if (result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound && work < request.maxWork) {
+    const std::size_t bound = request.maxWork;
+    const auto within = [&](std::size_t part) {
+        return std::min(part, request.workCap - std::min(request.workCap, work));
+    };
+    KvExactRouteSearch::Result result = exactSearch(
+        graph, request,
+        within(std::min(bound / KvRouteShares::exactSearchBeforeSolver, KvRouteShares::exactSearchBeforeSolverAtMost)),
+        work);
+    if (result.outcome == KvSearchOutcome::Stopped && work < bound && work < request.workCap) {
         KvRoutingTree decided;
-        if (solverDecides(graph, request, request.maxWork - work, work, decided)) {
+        if (solverDecides(graph, request, bound - work, request.workCap, work, decided)) {
             if (workDone)
                 *workDone += work;
             return decided;
         }
-        if (work < request.maxWork)
-            result = exactSearch(graph, request, request.maxWork - work, work);
+        if (work < bound && work < request.workCap)
+            result = exactSearch(graph, request, within(bound - work), work);
     }
     if (workDone)
         *workDone += work;
-    if (result.outcome == KvExactRouteSearch::Outcome::Routed && legal(result.tree))
+    if (result.outcome == KvSearchOutcome::Found && legal(result.tree))
         return std::move(result.tree);
     KvRoutingTree none;
-    none.searchStoppedAtBound = result.outcome == KvExactRouteSearch::Outcome::StoppedAtBound;
-    none.requiredOffEveryRoute = result.outcome == KvExactRouteSearch::Outcome::RequiredOffEveryRoute;
+    none.searchStoppedAtBound = result.outcome == KvSearchOutcome::Stopped;
+    none.requiredOffEveryRoute = result.requiredOffEveryRoute;
     return none;
 }
 
@@ -540,12 +541,11 @@ bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &requ
         }
     }
     KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
-                             request.cost, request.maxWork);
-    const KvExactRouteSearch::Outcome outcome = exact.settleByWalks(request.ports, request.required);
+                             request.cost, std::min(request.maxWork, request.workCap));
+    const KvSearchOutcome outcome = exact.settleByWalks(request.ports, request.required);
     if (workDone)
         *workDone += exact.work();
-    return outcome == KvExactRouteSearch::Outcome::NoRoute
-        || outcome == KvExactRouteSearch::Outcome::RequiredOffEveryRoute;
+    return outcome == KvSearchOutcome::NoneExists;
 }
 
 KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Request &request,
@@ -560,7 +560,7 @@ KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Requ
             return KvRoutingTree();
         // Unbounded (it ends when the heap does), but counted: a run repeats it in every round.
         if (workDone)
-            *workDone += kQuickStepWork;
+            *workDone += KvRouteShares::quickSearchStep;
         KvRoutingNode *node = search.expandNext();
         if (remaining.erase(node))
             search.addReachedTarget(node);

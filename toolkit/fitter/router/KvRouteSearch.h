@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -89,7 +90,10 @@ public:
         // Crossings of muxes with several select fields, judged as a whole; empty: every crossing.
         KvMuxSelection::ChoiceFilter choice;
         Cost cost;
+        // The search's bound, which shapes what it does (the work of each stage of it), and the most work it may do
+        // in all, which only cuts it off: what a run has left.
         std::size_t maxWork = defaultMaxWorkUnits;
+        std::size_t workCap = std::numeric_limits<std::size_t>::max();
     };
 
     KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost);

@@ -2,6 +2,9 @@
 
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
+#include "toolkit/fitter/router/KvRouteSetNarrowing.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
+#include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -12,21 +15,14 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-namespace {
-
-// The prices of a narrowed formula's variables, in hundredths of the solver's own: nearly every state left lies on a
-// route, so a step of the search propagates over more of the formula per variable than on one the solver must first
-// prune itself (measured on sets of eight nets: about 1.4 times as long per unit priced alike).
-constexpr int kNarrowedVariableWeight = 140;
-// The words of node sets the narrowing goes over in the time of one unit of the route searches' work.
-constexpr std::uint64_t kNarrowingWordsPerUnit = 24;
-
-} // namespace
-
 KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                                         KvSatFormula::Aim aim)
+                                         const std::vector<std::vector<KvRouteSearch::Request>> &requests,
+                                         const Routes &guesses, KvSatFormula::Aim aim)
     : m_graph(graph)
     , m_nets(nets)
+    , m_requests(requests)
+    , m_guesses(guesses)
+    , m_aim(aim)
     , m_formula(std::make_unique<KvSatFormula>(aim))
 {
 }
@@ -38,30 +34,63 @@ KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const
                             const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
                             const Routes &guesses, KvSatFormula::Aim aim)
 {
-    KvRouteSetSatSearch search(graph, nets, aim);
-    Result none;
-    none.outcome = Outcome::NoRouting;
-    if (!search.buildConnections(requests))
-        return none;
-    // The formulas kept to part of the graph to find a routing are not narrowed: there the narrowing moved which
-    // sets are routed, in both directions, and no model shows nothing anyway.
-    if (aim == KvSatFormula::Aim::Decide) {
-        const bool routable = search.narrowStates(maxWork);
-        for (Part &part : search.m_parts)
-            part.search->releasePassedNodes();
-        if (!routable) {
-            none.work = search.narrowingWork();
-            return none;
-        }
-        search.m_formula->weighVariables(kNarrowedVariableWeight);
-    }
-    search.encodeConnections(guesses);
-    search.encodeCapacities();
-    search.encodeSelectValues();
-    return search.run(maxWork);
+    KvRouteSetSatSearch search(graph, nets, requests, guesses, aim);
+    return search.decide(maxWork);
 }
 
-bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests)
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork)
+{
+    if (m_stage == Stage::Decided)
+        return m_decided;
+    const auto decided = [this](KvSearchOutcome outcome) {
+        m_stage = Stage::Decided;
+        m_decided.outcome = outcome;
+        m_decided.work = work();
+        return m_decided;
+    };
+    Result stopped;
+    if (m_stage == Stage::Nothing) {
+        // A formula cut off while it was built is built anew by a later call.
+        m_parts.clear();
+        m_buildWork = 0;
+        m_narrowingWork = 0;
+        m_formula = std::make_unique<KvSatFormula>(m_aim);
+        const KvSearchOutcome built = buildConnections(maxWork);
+        if (built != KvSearchOutcome::Found) {
+            if (built == KvSearchOutcome::NoneExists)
+                return decided(built);
+            stopped.work = work();
+            return stopped;
+        }
+        // The formulas kept to part of the graph to find a routing are not narrowed: there no model shows nothing,
+        // and the narrowing serves the proofs.
+        if (m_aim == KvSatFormula::Aim::Decide) {
+            if (!narrowStates(maxWork))
+                return decided(KvSearchOutcome::NoneExists);
+            m_formula->weighVariables(KvRouteShares::narrowedVariableWeight);
+        }
+        m_stage = Stage::Built;
+        if (!encode(maxWork)) {
+            m_stage = Stage::Nothing;
+            stopped.work = work();
+            return stopped;
+        }
+        m_stage = Stage::Encoded;
+    }
+    Result result = solve(maxWork);
+    if (result.outcome != KvSearchOutcome::Stopped) {
+        m_stage = Stage::Decided;
+        m_decided = result;
+    }
+    return result;
+}
+
+std::uint64_t KvRouteSetSatSearch::work() const
+{
+    return m_buildWork + m_narrowingWork + m_formula->work();
+}
+
+KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork)
 {
     for (std::size_t n = 0; n < m_nets.size(); ++n) {
         // The connections in the net's own order, so that the formula is the same whichever order the net lists them.
@@ -69,96 +98,44 @@ bool KvRouteSetSatSearch::buildConnections(const std::vector<std::vector<KvRoute
             Part part;
             part.net = int(n);
             part.connection = &(*m_nets[n])[c];
-            part.search.reset(new KvRouteSatSearch(m_graph, requests[n][c], *m_formula));
-            if (!part.search->buildStates())
-                return false;
+            part.states = std::make_unique<KvRouteStates>(m_graph, m_requests[n][c]);
+            const bool holdsTargets = part.states->build();
+            m_buildWork += std::uint64_t(part.states->stateCount() + part.states->stepCount());
+            if (!holdsTargets)
+                return KvSearchOutcome::NoneExists;
             m_parts.push_back(std::move(part));
+            if (work() >= maxWork)
+                return KvSearchOutcome::Stopped;
         }
     }
-    return true;
+    return KvSearchOutcome::Found;
 }
 
 bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
 {
-    // The words each connection's narrowing may go on to, from what the set's narrowing has left.
-    const auto wordsUpTo = [this, maxWork](const Part &part) {
-        const std::uint64_t left = maxWork - std::min(maxWork, narrowingWork());
-        const std::uint64_t done = part.search->m_narrowingWords;
-        return done + std::min(left, (UINT64_MAX - done) / kNarrowingWordsPerUnit) * kNarrowingWordsPerUnit;
-    };
-    // Each connection on its own, then against what the other nets must take, until nothing more is dropped. Every
-    // step drops only states that no routing holds, so the states left are the same whatever the order of the parts.
-    for (Part &part : m_parts)
-        part.search->dropStatesOffRoutes(nullptr, wordsUpTo(part));
-    for (bool dropped = true; dropped;) {
-        if (!std::all_of(m_parts.begin(), m_parts.end(),
-                         [](const Part &part) { return part.search->statesHoldTargets(); }))
-            return false;
-        // Out of work: what is dropped so far stays dropped, as every drop holds on its own.
-        if (narrowingWork() >= maxWork)
-            return true;
-        const std::vector<std::vector<char>> taken = ownersEveryRoutingTakes();
-        std::vector<int> takers(m_graph.nodes().size(), 0);
-        for (const std::vector<char> &owners : taken) {
-            for (std::size_t owner = 0; owner < owners.size(); ++owner)
-                takers[owner] += owners[owner];
-        }
-        dropped = false;
-        for (Part &part : m_parts) {
-            const std::vector<std::uint64_t> barred = barredTo(part.net, taken, takers);
-            const bool anyBarred
-                = std::any_of(barred.begin(), barred.end(), [](std::uint64_t word) { return word != 0; });
-            if (anyBarred && part.search->dropStatesOffRoutes(&barred, wordsUpTo(part)))
-                dropped = true;
-        }
-    }
-    return true;
-}
-
-std::uint64_t KvRouteSetSatSearch::narrowingWork() const
-{
-    std::uint64_t words = 0;
+    std::vector<KvRouteSetNarrowing::Connection> connections;
     for (const Part &part : m_parts)
-        words += part.search->m_narrowingWords;
-    return words / kNarrowingWordsPerUnit;
+        connections.push_back({ part.net, part.states.get() });
+    KvRouteSetNarrowing narrowing(m_graph, m_nets.size(), std::move(connections));
+    const bool routable = narrowing.narrow(maxWork - std::min(maxWork, m_buildWork));
+    m_narrowingWork = narrowing.work();
+    return routable;
 }
 
-std::vector<std::vector<char>> KvRouteSetSatSearch::ownersEveryRoutingTakes() const
-{
-    const auto &nodes = m_graph.nodes();
-    std::vector<std::vector<char>> taken(m_nets.size(), std::vector<char>(nodes.size(), 0));
-    for (const Part &part : m_parts) {
-        const KvRouteSatSearch::NodeSet passed = part.search->nodesEveryRoutePasses();
-        for (std::size_t node = 0; node < nodes.size(); ++node) {
-            if (KvRouteSatSearch::holdsNode(passed.data(), node))
-                taken[std::size_t(part.net)][std::size_t(nodes[node]->costOwner->id)] = 1;
-        }
-    }
-    return taken;
-}
-
-std::vector<std::uint64_t> KvRouteSetSatSearch::barredTo(int net, const std::vector<std::vector<char>> &taken,
-                                                         const std::vector<int> &takers) const
-{
-    const auto &nodes = m_graph.nodes();
-    std::vector<std::uint64_t> barred(KvRouteSatSearch::wordsForNodes(nodes.size()), 0);
-    for (std::size_t node = 0; node < nodes.size(); ++node) {
-        const std::size_t owner = std::size_t(nodes[node]->costOwner->id);
-        const int others = takers[owner] - taken[std::size_t(net)][owner];
-        if (others > 0 && others >= nodes[owner]->capacity)
-            KvRouteSatSearch::addNode(barred.data(), node);
-    }
-    return barred;
-}
-
-void KvRouteSetSatSearch::encodeConnections(const Routes &guesses)
+bool KvRouteSetSatSearch::encode(std::uint64_t maxWork)
 {
     for (Part &part : m_parts) {
+        part.search = std::make_unique<KvRouteSatSearch>(*part.states, *m_formula);
         part.search->encode();
-        const auto guess = guesses.find(part.connection);
-        if (guess == guesses.end() || !part.search->suggestTree(guess->second))
+        const auto guess = m_guesses.find(part.connection);
+        if (guess == m_guesses.end() || !part.search->suggestTree(guess->second))
             part.search->suggestRoute();
+        if (work() >= maxWork)
+            return false;
     }
+    encodeCapacities();
+    encodeSelectValues();
+    return true;
 }
 
 void KvRouteSetSatSearch::encodeCapacities()
@@ -166,10 +143,9 @@ void KvRouteSetSatSearch::encodeCapacities()
     // Per cost owner, per net: the literals of the states of the net's connections on the owner's group.
     std::map<int, std::map<int, std::vector<int>>> statesByOwner;
     for (const Part &part : m_parts) {
-        const KvRouteSatSearch &search = *part.search;
-        for (int s = 0; s < int(search.m_states.size()); ++s) {
-            const KvRoutingNode *owner = search.m_states[std::size_t(s)].node->costOwner;
-            statesByOwner[owner->id][part.net].push_back(search.stateLiteral(s));
+        for (int s = 0; s < part.states->stateCount(); ++s) {
+            const KvRoutingNode *owner = part.states->state(s).node->costOwner;
+            statesByOwner[owner->id][part.net].push_back(part.search->stateLiteral(s));
         }
     }
     const auto &nodes = m_graph.nodes();
@@ -191,60 +167,77 @@ void KvRouteSetSatSearch::encodeCapacities()
 
 void KvRouteSetSatSearch::encodeSelectValues()
 {
-    // Per net and select field (mux and field): the connections crossing it, and a variable per value taken. Keyed
-    // by node numbers, never addresses, so that the clauses come in the same order in every run.
+    // Per select field (mux and field): the crossings that take it, with the steps into and out of the mux and the
+    // value, and the nets and connections crossing it. Keyed by node numbers, never addresses, so that the clauses
+    // come in the same order in every run.
+    struct Crossing
+    {
+        const Part *part;
+        int into;
+        int out;
+        int value;
+    };
     struct Field
     {
+        const KvRoutingNode *owner = nullptr;
+        std::vector<Crossing> crossings;
+        std::set<int> nets;
         std::set<const KvRoutingConnection *> connections;
-        std::map<int, int> values;
+        std::set<int> values;
     };
-    std::map<int, std::map<std::pair<int, int>, Field>> fieldsByNet;
+    std::map<std::pair<int, int>, Field> fields;
     for (const Part &part : m_parts) {
-        if (m_nets[std::size_t(part.net)]->size() < 2)
-            continue;
-        auto &fields = fieldsByNet[part.net];
-        part.search->forEachCrossing([&](int into, int out, const KvMuxSelection::Choice &choice) {
+        part.states->forEachCrossing([&](int into, int out, const KvMuxSelection::Choice &choice) {
             Field &field = fields[{ choice.mux->id, choice.field ? choice.field->id : -1 }];
+            field.owner = choice.mux->costOwner;
+            field.crossings.push_back({ &part, into, out, choice.value->id });
+            field.nets.insert(part.net);
             field.connections.insert(part.connection);
-            int &value = field.values[choice.value->id];
-            if (value == 0)
-                value = m_formula->newVariable();
-            m_formula->addClause({ -part.search->stepLiteral(into), -part.search->stepLiteral(out), value });
+            field.values.insert(choice.value->id);
         });
     }
-    for (const auto &[net, fields] : fieldsByNet) {
-        for (const auto &[key, field] : fields) {
-            if (field.connections.size() < 2 || field.values.size() < 2)
-                continue;
-            std::vector<int> values;
-            for (const auto &[input, variable] : field.values)
-                values.push_back(variable);
-            m_formula->atMostOne(values);
+    // A field holds one value. Only two routes can take two values of it: two connections of one net, or of two
+    // nets where the mux's owner lets more than one pass (elsewhere its capacity keeps the second net off).
+    for (const auto &[key, field] : fields) {
+        const bool sharedInANet = field.connections.size() > field.nets.size();
+        const bool sharedByNets = field.nets.size() > 1 && field.owner->capacity > 1;
+        if (field.values.size() < 2 || !(sharedInANet || sharedByNets))
+            continue;
+        std::map<int, int> variables;
+        for (const Crossing &crossing : field.crossings) {
+            int &value = variables[crossing.value];
+            if (value == 0)
+                value = m_formula->newVariable();
+            m_formula->addClause({ -crossing.part->search->stepLiteral(crossing.into),
+                                   -crossing.part->search->stepLiteral(crossing.out), value });
         }
+        std::vector<int> values;
+        for (const auto &[input, variable] : variables)
+            values.push_back(variable);
+        m_formula->atMostOne(values);
     }
 }
 
-KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::solve(std::uint64_t maxWork)
 {
-    const std::uint64_t narrowed = narrowingWork();
-    m_formula->startBudget(UINT64_MAX, maxWork - std::min(maxWork, narrowed));
+    m_formula->boundWork(maxWork - std::min(maxWork, m_buildWork + m_narrowingWork));
     Result result;
     for (;;) {
-        const KvSatFormula::Answer answer = m_formula->solve();
-        if (answer == KvSatFormula::Answer::NoModel) {
+        const KvSearchOutcome answer = m_formula->solve();
+        if (answer == KvSearchOutcome::NoneExists) {
             const bool exact
-                = std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) { return part.search->m_exact; });
-            result.outcome = exact ? Outcome::NoRouting : Outcome::Unknown;
+                = std::all_of(m_parts.begin(), m_parts.end(), [](const Part &part) { return part.search->isExact(); });
+            result.outcome = exact ? KvSearchOutcome::NoneExists : KvSearchOutcome::Stopped;
             break;
         }
-        if (answer != KvSatFormula::Answer::Model)
+        if (answer != KvSearchOutcome::Found)
             break;
         // Every part reads the model, then each refuses what its own rules let through.
         for (Part &part : m_parts)
             part.search->readModel();
         bool refused = false;
         for (Part &part : m_parts)
-            refused = part.search->refuseReadModel() || refused;
+            refused = part.search->refuseModel() || refused;
         if (refused)
             continue;
         Routes routes;
@@ -266,11 +259,11 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::run(std::uint64_t maxWork)
                 part.search->barTree();
             continue;
         }
-        result.outcome = Outcome::Routed;
+        result.outcome = KvSearchOutcome::Found;
         result.routes = std::move(routes);
         break;
     }
-    result.work = narrowed + m_formula->work();
+    result.work = work();
     return result;
 }
 
@@ -278,10 +271,10 @@ std::unordered_set<const KvRoutingNet *>
 KvRouteSetSatSearch::clashingNets(const std::vector<const KvRoutingNet *> &nets, const Routes &routes)
 {
     std::unordered_set<const KvRoutingNet *> clashing;
+    for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
+        clashing.insert(clash.nets.begin(), clash.nets.end());
     std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>> usersOf;
     for (const KvRoutingNet *net : nets) {
-        if (KvMuxSelectCheck::findClash(*net, routes).mux)
-            clashing.insert(net);
         for (const KvRoutingConnection &connection : *net) {
             for (const auto &entry : routes.at(&connection).children)
                 usersOf[entry.first->costOwner].insert(net);

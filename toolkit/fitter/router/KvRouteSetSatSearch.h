@@ -4,6 +4,7 @@
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,44 +15,56 @@
 namespace orvia::config_toolkit::fitter::router {
 
 class KvRouteSatSearch;
+class KvRouteStates;
 class KvRoutingGraph;
 
 // Decides whether a set of nets has a routing as a whole, on one SAT solver: each connection's states and steps and
 // the rules of its route as KvRouteSatSearch encodes them on its own, and besides, what the nets ask of each other: a
-// cost owner serves at most as many nets as its capacity (two connections of one net count once), and the
-// connections of one net that cross a non-fixed mux towards outputs of one select field take inputs of one select
-// value. Every routing of the set satisfies the formula, so where the solver finds no model the set has none. What
-// the rules let through (cycles apart from a source, paths that enter a group again) is refused round by round as on
-// one connection, and a model is returned only once every route is legal (KvRouteCheck), no owner is overused and
-// every net takes one value per select field.
+// cost owner serves at most as many nets as its capacity (two connections of one net count once), and a select field
+// of a non-fixed mux holds one value, whichever nets cross it. Every routing of the set satisfies the formula, so
+// where the solver finds no model the set has none. What the rules let through (cycles apart from a source, paths
+// that enter a group again) is refused round by round as on one connection, and a model is returned only once every
+// route is legal (KvRouteCheck), no owner is overused and every select field takes one value.
 //
 // Where the set is decided (KvSatFormula::Aim::Decide), each connection's states are first narrowed to those a
-// routing of the set may hold: a route passes a node once, so a state whose walks from the source and on to a port
-// must share a node is on none; and a cost owner that every routing gives as many other nets as its capacity is
-// barred to the net, so a state whose every route passes it is on none either. What a connection must then pass
-// grows, so this goes on until nothing more is dropped. A connection left without its source or a target shows that
-// the set has no routing, before the solver runs; otherwise the formula is about half the size, and its proofs take
-// a fraction of the work.
+// routing of the set may hold (KvRouteSetNarrowing). A connection left without its source or a target shows that the
+// set has no routing, before the solver runs; otherwise the formula is about half the size, and its proofs take a
+// fraction of the work.
+//
+// The decision spends from one budget as it goes: the states built, their narrowing, the literals of the formula's
+// rules as they are added, and the solver's work. Cut off at its bound, it can go on where it stopped once the
+// formula is built, the solver keeping what it learnt.
 class KvRouteSetSatSearch
 {
 public:
     using Routes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
-    enum class Outcome { Routed, NoRouting, Unknown };
     struct Result
     {
-        Outcome outcome = Outcome::Unknown;
+        KvSearchOutcome outcome = KvSearchOutcome::Stopped;
         // Every connection's route, once routed.
         Routes routes;
-        // The work of the narrowing and of the solver's calls, in the route searches' units.
+        // The work of the decision so far, in the route searches' units.
         std::uint64_t work = 0;
     };
 
     // requests[n][c] is what connection c of net n asks of a route (its filters, required nodes and ports; no
-    // selection, which the formula decides); both must outlive the call. Unknown once the solver has done maxWork.
-    // The solver's first guess is the route in guesses of each connection that has one there (a routing that
-    // overuses some owners is mostly a good start), and a chain of shortest walks for each other one. With
+    // selection, which the formula decides); the nets, the requests and the guesses must outlive the search. The
+    // solver's first guess is the route in guesses of each connection that has one there (a routing that overuses
+    // some owners is mostly a good start), and a chain of shortest walks for each other one. With
     // KvSatFormula::Aim::FindModel (requests kept to part of the graph, where no model shows nothing) the solver is
     // set to reach a routing sooner, and a proof that there is none later.
+    KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                        const std::vector<std::vector<KvRouteSearch::Request>> &requests, const Routes &guesses,
+                        KvSatFormula::Aim aim);
+    KvRouteSetSatSearch(const KvRouteSetSatSearch &) = delete;
+    KvRouteSetSatSearch &operator=(const KvRouteSetSatSearch &) = delete;
+    ~KvRouteSetSatSearch();
+
+    // Goes on with the decision until its work in all reaches maxWork: Stopped where it reaches it first, and then a
+    // later call with a larger bound goes on from where this one stopped; once found or shown to have none, the
+    // same answer again.
+    Result decide(std::uint64_t maxWork);
+    // One decision within maxWork.
     static Result decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                          const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
                          const Routes &guesses = Routes(), KvSatFormula::Aim aim = KvSatFormula::Aim::Decide);
@@ -61,41 +74,44 @@ public:
     static std::unordered_set<const KvRoutingNet *> clashingNets(const std::vector<const KvRoutingNet *> &nets,
                                                                  const Routes &routes);
 
-    KvRouteSetSatSearch(const KvRouteSetSatSearch &) = delete;
-    KvRouteSetSatSearch &operator=(const KvRouteSetSatSearch &) = delete;
-    ~KvRouteSetSatSearch();
-
 private:
     struct Part
     {
         int net = 0;
         const KvRoutingConnection *connection = nullptr;
+        std::unique_ptr<KvRouteStates> states;
+        // Made once the states are narrowed, as it encodes them.
         std::unique_ptr<KvRouteSatSearch> search;
     };
+    // How far the formula is built.
+    enum class Stage { Nothing, Built, Encoded, Decided };
 
-    KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                        KvSatFormula::Aim aim);
-
-    // Builds each connection's states; false when one has no state at its source or a target (no route).
-    bool buildConnections(const std::vector<std::vector<KvRouteSearch::Request>> &requests);
-    // Narrows the states within maxWork (a narrowing cut short is sound as far as it went); false when a connection
-    // is left without its source or a target, so that the set has no routing.
+    // Builds each connection's states, their work counted; NoneExists when one has no state at its source or a target
+    // (no route), Stopped where the work reached maxWork first.
+    KvSearchOutcome buildConnections(std::uint64_t maxWork);
+    // Narrows the states within maxWork; false when the set has no routing.
     bool narrowStates(std::uint64_t maxWork);
-    std::uint64_t narrowingWork() const;
-    // Per net, the cost owners (by node number) that every route of one of its connections passes.
-    std::vector<std::vector<char>> ownersEveryRoutingTakes() const;
-    // The nodes the net may not pass: those of an owner that every routing gives as many other nets as its capacity.
-    std::vector<std::uint64_t> barredTo(int net, const std::vector<std::vector<char>> &taken,
-                                        const std::vector<int> &takers) const;
-    void encodeConnections(const Routes &guesses);
+    // Encodes the connections and what the nets ask of each other, the literals of the rules counted as they are
+    // added; false where the work reached maxWork first.
+    bool encode(std::uint64_t maxWork);
     void encodeCapacities();
     void encodeSelectValues();
-    Result run(std::uint64_t maxWork);
+    // The work so far: of the building, the narrowing, the rules added and the solver's calls.
+    std::uint64_t work() const;
+    Result solve(std::uint64_t maxWork);
 
     const KvRoutingGraph &m_graph;
     const std::vector<const KvRoutingNet *> &m_nets;
+    const std::vector<std::vector<KvRouteSearch::Request>> &m_requests;
+    const Routes &m_guesses;
+    const KvSatFormula::Aim m_aim;
     std::unique_ptr<KvSatFormula> m_formula;
     std::vector<Part> m_parts;
+    Stage m_stage = Stage::Nothing;
+    // The work of building the states and of the narrowing, in the route searches' units.
+    std::uint64_t m_buildWork = 0;
+    std::uint64_t m_narrowingWork = 0;
+    Result m_decided;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

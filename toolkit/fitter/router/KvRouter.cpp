@@ -1,17 +1,17 @@
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include "toolkit/devicedb/KvFitChipPort.h"
-#include "toolkit/devicedb/KvFitChipSwitch.h"
-#include "toolkit/fitter/router/KvJointNetSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvNegotiation.h"
 #include "toolkit/fitter/router/KvRouteBudget.h"
-#include "toolkit/fitter/router/KvRouteCache.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
 
 #include <QStringList>
@@ -32,27 +32,9 @@ using fitlib::KvFitDirection;
 namespace {
 
 constexpr double kRequiredResourceCost = 0.1;
-// The share of the work bound a connection's search may take while it keeps to the inputs the net's other
-// connections have taken; the net's search together has the whole bound.
-constexpr std::size_t kSelectionShare = 8;
-// The part of what the run has left that the trials of each connection of a net as the lead of the others may take,
-// one in so many: they are a quicker way to the net's routing than the joint search, which must keep enough to
-// decide the net: with half or a quarter, a net of 16 connections on 249 muxes ended at the run's bound.
-constexpr std::size_t kLeadTrialsShare = 8;
-// The full searches of one connection in a run before the routes they found are taken again, and from then on the
-// rounds between the first two full searches.
-constexpr int kFullSearchesPerConnection = 3;
-constexpr int kReusesPerSearch = 4;
-// The part of the run's bound, in hundredths, that the negotiation may spend before the set is decided as a whole.
-constexpr std::size_t kNegotiationPercent = 40;
-// The part of what the negotiation left that a routing on the nodes its rounds took, or near them, may take, one in
-// so many, and the most steps beyond those nodes it looks: each step makes the formula larger, and what it takes
-// the formula of the whole set lacks.
-constexpr std::size_t kRoundNodesShare = 4;
-constexpr int kWidenings = 1;
-// The part of what is left after that, one in so many, that the nets the negotiation left clashing may take to route
-// anew around the routes of the others.
-constexpr std::size_t kClashingNetsShare = 8;
+// The most steps beyond the nodes the negotiation's rounds took that a routing near them looks: each step makes the
+// formula larger, and what it takes the formula of the whole set lacks.
+constexpr int kWidenings = 3;
 
 std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
 {
@@ -62,16 +44,6 @@ std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
     return owners;
 }
 
-// Required resources in name order, so that the search meets its targets in the same order on every run.
-std::vector<const KvFitChipRoutingResource *> orderedRequired(const KvRoutingConnection &connection)
-{
-    std::vector<const KvFitChipRoutingResource *> required(connection.requiredResources.begin(),
-                                                            connection.requiredResources.end());
-    std::sort(required.begin(), required.end(), [](const auto *a, const auto *b) {
-        return a->qualifiedName() != b->qualifiedName() ? a->qualifiedName() < b->qualifiedName() : a < b;
-    });
-    return required;
-}
 
 std::vector<KvRoutingNode *> portNodes(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
 {
@@ -79,18 +51,6 @@ std::vector<KvRoutingNode *> portNodes(const KvRoutingGraph &graph, const KvRout
     for (const KvFitChipPort *port : connection.targets)
         nodes.push_back(graph.nodeOf(port));
     return nodes;
-}
-
-// The switches of the connection's locked route under the names the design gives them, in name order.
-QStringList lockedSwitchNames(const KvRoutingConnection &connection)
-{
-    QStringList names;
-    for (const KvFitChipRoutingResource *resource : connection.requiredResources) {
-        if (dynamic_cast<const fitlib::KvFitChipSwitch *>(resource))
-            names << KvRoutingNets::resourceKey(resource->qualifiedName());
-    }
-    names.sort();
-    return names;
 }
 
 const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets)
@@ -102,60 +62,6 @@ const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets
     return nullptr;
 }
 
-// "Cannot route net '%1'", the net named by the connection.
-QString plainFailure(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
-{
-    return KvRouter::tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, connection), 0, QLatin1Char(' '));
-}
-
-// The inputs that the routed connections of the net other than the given one have taken.
-KvMuxSelection selectionOfOthers(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutes &routes)
-{
-    KvMuxSelection selection;
-    for (const KvRoutingConnection &other : net) {
-        const auto route = routes.find(&other);
-        if (&other == &connection || route == routes.end())
-            continue;
-        for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second))
-            selection.fix(choice);
-    }
-    return selection;
-}
-
-// Whether the route keeps to the selection, judged crossing by crossing: a step onto the input of a mux whose
-// outputs are written in several fields does not say which field it sets.
-bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
-{
-    const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(tree);
-    return std::all_of(choices.begin(), choices.end(),
-                       [&selection](const KvMuxSelection::Choice &choice) { return selection.allows(choice); });
-}
-
-// Whether the route, once the net uses it, passes a cost owner beyond its capacity.
-bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
-{
-    return std::any_of(tree.children.begin(), tree.children.end(), [&net](const auto &entry) {
-        const KvRoutingNode *owner = entry.first->costOwner;
-        return owner->occupancy() + (owner->users.count(&net) ? 0 : 1) > owner->capacity;
-    });
-}
-
-// The route's price at the present costs, each cost owner once (by its first node of the route in node order),
-// summed in that order so that the price does not depend on where the graph lies in memory.
-double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
-{
-    std::vector<const KvRoutingNode *> nodes;
-    for (const auto &entry : tree.children)
-        nodes.push_back(entry.first);
-    std::sort(nodes.begin(), nodes.end(), [](const KvRoutingNode *a, const KvRoutingNode *b) { return a->id < b->id; });
-    std::unordered_set<const KvRoutingNode *> owners;
-    double price = 0;
-    for (const KvRoutingNode *node : nodes) {
-        if (owners.insert(node->costOwner).second)
-            price += KvRouter::connectionNodeCost(connection.requiredResources, node);
-    }
-    return price;
-}
 
 // Where a connection lies: its locks, its direction and the cost owners of its source, targets and locked resources,
 // each list in owner order.
@@ -195,419 +101,8 @@ std::vector<const KvRoutingNet *> placeOrder(const KvRoutingGraph &graph, const 
     return ordered;
 }
 
-// Whether every connection of the nets has a route in the table.
-bool everyConnectionRouted(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
-{
-    return std::all_of(nets.begin(), nets.end(), [&routes](const KvRoutingNet *net) {
-        return std::all_of(net->begin(), net->end(),
-                           [&routes](const KvRoutingConnection &connection) { return routes.count(&connection); });
-    });
-}
-
-// One routing run: the graph, the run's bound, what its searches found, and the negotiation's factors of the round.
-// The steps of the negotiation and of the refusals it words, each spending from the run's bound.
-class RoutingRun
-{
-public:
-    RoutingRun(KvRoutingGraph &graph, const KvPortNameFunction &portName, KvRouteBudget &budget,
-               KvRoutingStatistics *statistics)
-        : m_graph(graph)
-        , m_portName(portName)
-        , m_budget(budget)
-        , m_statistics(statistics)
-    {
-    }
-
-    double historyFactor = 0;
-    double presentFactor = 0;
-
-    // The failure of the first connection of the nets, in order, that walks from its source show to have no route;
-    // success when walks leave every connection open.
-    KvError refuseByWalks(const std::vector<const KvRoutingNet *> &nets);
-    // The net's routing in a round; a net routed in an earlier round that this one cannot route anew within a bound
-    // keeps its routing.
-    KvError routeNet(const KvRoutingNet &net, int iteration, KvRoutes &routes);
-    // Whether the failure is one of a search cut short at a bound, which shows nothing of the net.
-    bool isBoundFailure(const KvError &error) const;
-    // Why a search cut short stopped: the bound of one search, or the run's when the run has spent its own.
-    QString boundFailure() const;
-    QString runBoundFailure() const;
-    QString searchBoundFailure() const;
-    // The failure less the bound it names.
-    QString withoutBound(const QString &failure) const;
-    // "Cannot route net '%1'", with what stopped the connection's search when it says: the work bound (that of one
-    // search, or the run's), or the locked switches when routes between the ports exist but none passes them.
-    QString connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const;
-
-private:
-    KvError routeNetInRound(const KvRoutingNet &net, int iteration, KvRoutes &routes);
-    // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
-    // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
-    // inputs of those routed before it. False, with the table as it was, when the lead takes no other inputs or one
-    // of the others finds no route so.
-    bool routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead, const KvMuxSelection &heldTo,
-                        KvRoutes &routes);
-    // Rips up the net's connections and routes them together (KvJointNetSearch).
-    KvError routeNetTogether(const KvRoutingNet &net, KvRoutes &routes);
-    // A search of the connection within what the budget gives it (a share of the bound of one search) and at most
-    // maxWork, its work spent from the budget.
-    KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
-                               std::size_t share = 1, std::size_t maxWork = std::size_t(-1));
-    bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes);
-    KvRoutingTree routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
-                               const KvMuxSelection &selection, std::size_t share);
-    QString netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutingTree &tree);
-    void countSearches(int searches);
-
-    KvRoutingGraph &m_graph;
-    const KvPortNameFunction &m_portName;
-    KvRouteBudget &m_budget;
-    KvRouteCache m_cache;
-    KvRoutingStatistics *m_statistics;
-};
-
-void RoutingRun::countSearches(int searches)
-{
-    if (m_statistics && !m_statistics->searches.empty())
-        m_statistics->searches.back() += searches;
-}
-
-KvRoutingTree RoutingRun::searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
-                                       std::size_t share, std::size_t maxWork)
-{
-    std::size_t work = 0;
-    KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, connection, selection,
-                                                      std::min(m_budget.forSearch(share), maxWork), &work);
-    m_budget.spend(work);
-    return tree;
-}
-
-// Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
-// own route (routes holds them) and the others keep to the inputs of those before them. Where one does, routes
-// holds that routing for the net and no joint search is needed, whichever connection the net happens to list first.
-// The trials stop at their part of what the run has left, so that the joint search keeps the rest.
-bool RoutingRun::ledByOneConnection(const KvRoutingNet &net, KvRoutes &routes)
-{
-    const std::size_t until = m_budget.spent() + m_budget.runLeft() / kLeadTrialsShare;
-    const std::vector<std::size_t> order = KvRouter::searchOrder(m_graph, net);
-    for (const std::size_t lead : order) {
-        KvRoutes trial;
-        trial.emplace(&net[lead], routes.at(&net[lead]));
-        bool routed = true;
-        for (const std::size_t index : order) {
-            if (index == lead)
-                continue;
-            if (m_budget.spent() >= until)
-                return false;
-            const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
-            KvRoutingTree tree = searchWithin(net[index], selection, kSelectionShare, until - m_budget.spent());
-            if (!tree.sourceNode) {
-                routed = false;
-                break;
-            }
-            trial.emplace(&net[index], std::move(tree));
-        }
-        if (routed && !KvMuxSelectCheck::findClash(net, trial).mux) {
-            for (auto &[connection, route] : trial)
-                routes[connection] = std::move(route);
-            return true;
-        }
-    }
-    return false;
-}
-
-// A route for the connection of the net in a round of the negotiation. The first few searches of a connection in a
-// run are full ones, and the routes they find are kept; after that, a legal route of the quick search, or else the
-// kept route that keeps to the selection and is the cheapest at the present costs, is taken again where it leaves
-// every cost owner within its capacity: the full search of a connection whose quick route breaks a rule is the dear
-// part of a round, and would find the same few routes round after round. Where those routes congest, the cheapest is
-// taken all the same but every few rounds, fewer and fewer, when the connection is searched in full again, as the
-// history of the congestion may lead it elsewhere.
-KvRoutingTree RoutingRun::routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
-                                       const KvMuxSelection &selection, std::size_t share)
-{
-    KvRouteCache::Found &found = m_cache.foundFor(&connection);
-    if (found.searches >= kFullSearchesPerConnection) {
-        std::size_t work = 0;
-        KvRoutingTree quick = KvRouter::findConnectionPath(m_graph, connection, selection, 0, &work);
-        m_budget.spend(work);
-        const KvRoutingTree *cheapest = quick.sourceNode ? &quick : nullptr;
-        for (const KvRoutingTree &route : found.routes) {
-            if (keepsTo(selection, route)
-                && (!cheapest || priceOf(route, connection) < priceOf(*cheapest, connection)))
-                cheapest = &route;
-        }
-        // The rounds between two full searches double with each: a connection that congests round after round
-        // has its full search a few times in a run, not every few rounds.
-        const int interval = kReusesPerSearch << std::min(found.searches - kFullSearchesPerConnection, 5);
-        const bool searchedLately = ++found.reusesSinceSearch < interval;
-        if (cheapest && (searchedLately || !wouldCongest(*cheapest, net)))
-            return *cheapest;
-    }
-    ++found.searches;
-    found.reusesSinceSearch = 0;
-    KvRoutingTree tree = searchWithin(connection, selection, share);
-    if (!tree.sourceNode)
-        return tree;
-    const auto same = [&tree](const KvRoutingTree &route) { return route.children == tree.children; };
-    if (std::none_of(found.routes.begin(), found.routes.end(), same))
-        found.routes.push_back(tree);
-    return tree;
-}
-
-// The failure of a net whose connection found no route, naming the first connection in the net's order that has no
-// route on its own: the connections are searched in an order of their own, and a search cut short says nothing of
-// the net while another connection has no route, so that the net comes to the same whatever the order of its
-// connections.
-QString RoutingRun::netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection,
-                               const KvRoutingTree &tree)
-{
-    for (const KvRoutingConnection &other : net) {
-        if (&other == &connection) {
-            if (!tree.searchStoppedAtBound)
-                break;
-            continue;
-        }
-        const KvRoutingTree otherTree = searchWithin(other, KvMuxSelection());
-        if (!otherTree.sourceNode && !otherTree.searchStoppedAtBound)
-            return connectionFailure(other, otherTree);
-    }
-    return connectionFailure(connection, tree);
-}
-
-KvError RoutingRun::refuseByWalks(const std::vector<const KvRoutingNet *> &nets)
-{
-    for (const KvRoutingNet *net : nets) {
-        for (const KvRoutingConnection &connection : *net) {
-            std::size_t work = 0;
-            const bool refuted = KvRouteSearch::walksRefute(
-                m_graph, KvRouter::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch()),
-                &work);
-            m_budget.spend(work);
-            if (!refuted)
-                continue;
-            // The search of the connection on its own tells why: it refuses it at its source as the walks did, and
-            // then searches between the ports alone to say whether the locks are what stands in the way.
-            const KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
-            if (!tree.sourceNode)
-                return KvError(-1, connectionFailure(connection, tree));
-        }
-    }
-    return KvError::success();
-}
-
-KvError RoutingRun::routeNet(const KvRoutingNet &net, int iteration, KvRoutes &routes)
-{
-    // A net routed in an earlier round that a later one cannot route anew within a bound keeps its routing: the
-    // bound ends the search for a better one, and the negotiation goes on with what the net has.
-    KvRoutes before;
-    const auto congested = [&routes](const KvRoutingConnection &connection) {
-        const auto existing = routes.find(&connection);
-        return existing == routes.end() || KvRouter::routeIsCongested(existing->second);
-    };
-    if (iteration != 0 && std::any_of(net.begin(), net.end(), congested)) {
-        for (const KvRoutingConnection &connection : net) {
-            const auto existing = routes.find(&connection);
-            if (existing != routes.end())
-                before.emplace(&connection, existing->second);
-        }
-    }
-    const KvError error = routeNetInRound(net, iteration, routes);
-    if (error.code == 0 || iteration == 0 || before.size() != net.size() || !isBoundFailure(error))
-        return error;
-    for (const KvRoutingConnection &connection : net)
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-    for (auto &[connection, route] : before)
-        KvRouter::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
-    return KvError::success();
-}
-
-bool RoutingRun::isBoundFailure(const KvError &error) const
-{
-    const QString message = error.message();
-    return message.endsWith(runBoundFailure()) || message.endsWith(searchBoundFailure());
-}
-
-KvError RoutingRun::routeNetInRound(const KvRoutingNet &net, int iteration, KvRoutes &routes)
-{
-    // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
-    // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
-    // an iteration.
-    bool mayFollow = iteration != 0;
-    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
-        const KvRoutingConnection &connection = net[index];
-        if (iteration != 0) {
-            const auto existing = routes.find(&connection);
-            if (existing != routes.end() && !KvRouter::routeIsCongested(existing->second))
-                continue;
-        }
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-        countSearches(1);
-        // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
-        // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
-        // net is routed together. A search cut short under their choices says nothing of the net.
-        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = routeInRound(connection, net, selection, selection.isEmpty() ? 1 : kSelectionShare);
-        if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
-            mayFollow = false;
-            if (routeNetBehind(net, connection, selection, routes))
-                return KvError::success();
-        }
-        if (tree.sourceNode) {
-            KvRoutingTree &stored = routes[&connection] = std::move(tree);
-            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
-            continue;
-        }
-        if (!selection.isEmpty())
-            return routeNetTogether(net, routes);
-        return KvError(-1, netFailure(net, connection, tree));
-    }
-    return KvError::success();
-}
-
-bool RoutingRun::routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead,
-                                const KvMuxSelection &heldTo, KvRoutes &routes)
-{
-    countSearches(1);
-    KvRoutingTree leadRoute = routeInRound(lead, net, KvMuxSelection(), 1);
-    if (!leadRoute.sourceNode || keepsTo(heldTo, leadRoute))
-        return false;
-    KvRoutes before;
-    for (const KvRoutingConnection &connection : net) {
-        const auto existing = routes.find(&connection);
-        if (existing != routes.end())
-            before.emplace(&connection, existing->second);
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-    }
-    KvRouter::commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
-    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
-        const KvRoutingConnection &connection = net[index];
-        if (&connection == &lead)
-            continue;
-        countSearches(1);
-        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
-        KvRoutingTree tree = routeInRound(connection, net, selection, selection.isEmpty() ? 1 : kSelectionShare);
-        if (!tree.sourceNode) {
-            for (const KvRoutingConnection &routed : net)
-                KvRouter::ripUpConnection(routed, net, routes, historyFactor, presentFactor);
-            for (auto &[routed, route] : before)
-                KvRouter::commitConnectionRoute(routes[routed] = std::move(route), net, historyFactor, presentFactor);
-            return false;
-        }
-        KvRouter::commitConnectionRoute(routes[&connection] = std::move(tree), net, historyFactor, presentFactor);
-    }
-    return true;
-}
-
-KvError RoutingRun::routeNetTogether(const KvRoutingNet &net, KvRoutes &routes)
-{
-    for (const KvRoutingConnection &connection : net)
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
-    // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
-    // take one input per mux are the net's routing. Until the net is routed they stay in the table uncounted, as
-    // the routes found before a failure.
-    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
-        const KvRoutingConnection &connection = net[index];
-        countSearches(1);
-        KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
-        if (!tree.sourceNode)
-            return KvError(-1, netFailure(net, connection, tree));
-        routes[&connection] = std::move(tree);
-    }
-    if (!KvMuxSelectCheck::findClash(net, routes).mux || ledByOneConnection(net, routes)) {
-        for (const KvRoutingConnection &connection : net)
-            KvRouter::commitConnectionRoute(routes.at(&connection), net, historyFactor, presentFactor);
-        return KvError::success();
-    }
-    KvJointNetSearch joint(m_graph, net, m_budget.forSearch());
-    const KvJointNetSearch::Outcome outcome = joint.search();
-    m_budget.spend(joint.work());
-    countSearches(joint.searches());
-    if (outcome == KvJointNetSearch::Outcome::Routed) {
-        for (std::size_t i = 0; i < net.size(); ++i) {
-            KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
-            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
-        }
-        return KvError::success();
-    }
-    if (outcome == KvJointNetSearch::Outcome::StoppedAtBound)
-        return KvError(-1, plainFailure(m_portName, net.front()) + boundFailure());
-    std::size_t work = 0;
-    const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, routes, joint.disputedMuxes(), m_portName,
-                                                              m_budget.forSearch(), &work);
-    m_budget.spend(work);
-    return KvError(-1, refusal);
-}
-
-QString RoutingRun::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
-{
-    QString message = plainFailure(m_portName, connection);
-    // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
-    if (tree.searchStoppedAtBound)
-        return message + boundFailure();
-    for (const KvFitChipRoutingResource *resource : orderedRequired(connection)) {
-        const auto barred = connection.barredResources.find(resource);
-        if (barred != connection.barredResources.end())
-            return message
-                + KvRouter::tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or "
-                               "user")
-                      .arg(KvRoutingNets::resourceKey(resource->qualifiedName()), connection.source->name(),
-                           barred->second->name());
-    }
-    const QStringList switches = lockedSwitchNames(connection);
-    if (tree.requiredOffEveryRoute && !switches.isEmpty())
-        message += KvRouter::tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
-                       .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
-    return message;
-}
-
-QString RoutingRun::runBoundFailure() const
-{
-    return KvRouter::tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-                        "before it found a route or showed that there is none.")
-        .arg(QString::number(qulonglong(m_budget.runBound())),
-             QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
-}
-
-QString RoutingRun::boundFailure() const
-{
-    return m_budget.runSpent() ? runBoundFailure() : searchBoundFailure();
-}
-
-QString RoutingRun::searchBoundFailure() const
-{
-    return KvRouter::tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
-                        "found a route or showed that there is none.")
-        .arg(QString::number(qulonglong(m_budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
-}
-
-QString RoutingRun::withoutBound(const QString &failure) const
-{
-    for (const QString &bound : { runBoundFailure(), searchBoundFailure() }) {
-        if (failure.endsWith(bound))
-            return failure.chopped(bound.size());
-    }
-    return failure;
-}
-
-// The nodes each connection's routes took in the rounds of the negotiation.
-using NodesByConnection = std::unordered_map<const KvRoutingConnection *, std::unordered_set<int>>;
-
-void noteRouteNodes(const KvRoutes &routes, NodesByConnection &nodes)
-{
-    for (const auto &[connection, tree] : routes) {
-        std::unordered_set<int> &taken = nodes[connection];
-        taken.insert(tree.sourceNode->id);
-        for (const auto &[node, next] : tree.children) {
-            taken.insert(node->id);
-            for (const KvRoutingNode *child : next)
-                taken.insert(child->id);
-        }
-    }
-}
-
 // Each connection's nodes with those a step beyond them.
-void widenByAStep(const KvRoutingGraph &graph, NodesByConnection &nodes)
+void widenByAStep(const KvRoutingGraph &graph, KvNegotiation::NodesByConnection &nodes)
 {
     const auto &all = graph.nodes();
     for (auto &[connection, taken] : nodes) {
@@ -653,7 +148,7 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
 }
 
 // Keeps each connection to the nodes its routes took in the negotiation's rounds.
-NodeKeep keepToNodesTaken(const NodesByConnection &taken)
+NodeKeep keepToNodesTaken(const KvNegotiation::NodesByConnection &taken)
 {
     return [&taken](const KvRoutingConnection &connection) -> KvRouteSearch::Filter {
         const auto found = taken.find(&connection);
@@ -662,21 +157,51 @@ NodeKeep keepToNodesTaken(const NodesByConnection &taken)
     };
 }
 
-// The set's formula decided within what the run has left, its work spent from the run's bound; with keep, on part of
-// the graph, where no model proves nothing and the solver looks for a routing.
+// The set's formula decided within what the step has left, and at most maxWork, its work spent from the run's bound;
+// with keep, on part of the graph, where no model proves nothing and the solver looks for a routing.
 KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
                                             KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
                                             std::size_t maxWork = std::size_t(-1), const NodeKeep &keep = NodeKeep())
 {
-    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, keep);
     const std::size_t work = std::min(maxWork, budget.runLeft());
     if (work == 0)
         return KvRouteSetSatSearch::Result();
+    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, keep);
     const KvSatFormula::Aim aim = keep ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide;
     KvRouteSetSatSearch::Result decided = KvRouteSetSatSearch::decide(graph, nets, requests, work, guesses, aim);
     budget.spend(std::size_t(decided.work));
     return decided;
 }
+
+// The decision of the whole set on its formula, which the run takes up in two of its steps: what each call adds to
+// the decision's work is spent from the run's bound.
+class WholeSetDecision
+{
+public:
+    WholeSetDecision(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                     const KvRoutes &guesses)
+        : m_requests(requestsOf(graph, nets))
+        , m_search(graph, nets, m_requests, guesses, KvSatFormula::Aim::Decide)
+    {
+    }
+
+    // Goes on within what the step has left, and at most maxWork more.
+    KvRouteSetSatSearch::Result decide(KvRouteBudget &budget, std::size_t maxWork = std::size_t(-1))
+    {
+        const std::size_t work = std::min(maxWork, budget.runLeft());
+        if (work == 0)
+            return KvRouteSetSatSearch::Result();
+        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work);
+        budget.spend(std::size_t(decided.work - m_work));
+        m_work = decided.work;
+        return decided;
+    }
+
+private:
+    const std::vector<std::vector<KvRouteSearch::Request>> m_requests;
+    KvRouteSetSatSearch m_search;
+    std::uint64_t m_work = 0;
+};
 
 // Where some nets of the negotiation's routing of every net clash and the others do not, the clashing nets routed
 // anew on the formula of theirs alone, kept off every owner the others' routes take, within maxWork: a model, with
@@ -707,12 +232,53 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
         return [&held](const KvRoutingNode *node) { return held.count(node->costOwner) == 0; };
     };
     KvRouteSetSatSearch::Result decided = decideOnFormula(graph, anew, budget, routes, maxWork, offHeld);
-    if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
+    if (decided.outcome != KvSearchOutcome::Found)
         return KvRouteSetSatSearch::Result();
     decided.routes.merge(kept);
     if (!KvRouteSetSatSearch::clashingNets(nets, decided.routes).empty())
         return KvRouteSetSatSearch::Result();
     return decided;
+}
+
+// Where the negotiation has a routing of every net that overuses some owners: a routing of the set on the nodes its
+// rounds took, and where it has none there, on those and the nodes a step beyond, within maxWork; then one that routes
+// anew only the nets the negotiation left clashing, within what the run's schedule gives that. No model shows nothing.
+KvRouteSetSatSearch::Result routeNearTheNegotiation(const KvRoutingGraph &graph,
+                                                    const std::vector<const KvRoutingNet *> &nets,
+                                                    KvRouteBudget &budget, const KvRoutes &routes,
+                                                    KvNegotiation::NodesByConnection &roundNodes, std::size_t maxWork)
+{
+    KvRouteSetSatSearch::Result decided;
+    const std::size_t until = budget.spent() + maxWork;
+    for (int widening = 0; widening <= kWidenings && budget.spent() < until; ++widening) {
+        if (widening > 0)
+            widenByAStep(graph, roundNodes);
+        decided = decideOnFormula(graph, nets, budget, routes, until - budget.spent(), keepToNodesTaken(roundNodes));
+        if (decided.outcome != KvSearchOutcome::NoneExists)
+            break;
+    }
+    if (decided.outcome == KvSearchOutcome::Found)
+        return decided;
+    return routeClashingNetsAnew(graph, nets, budget, routes, KvRouteShares::clashingNets);
+}
+
+// The failure of the first net the caller lists, up to the refused one, whose connection has no route of its own: the
+// nets are routed in an order of their own, and a refusal names the net the caller's order comes to first; the
+// refused net's failure when none before it is shown to have none.
+QString firstRefusedInGivenOrder(KvNegotiation &run, const std::vector<const KvRoutingNet *> &given)
+{
+    for (const KvRoutingNet *net : given) {
+        if (net == run.failedNet())
+            break;
+        if (KvNegotiation::routesEveryConnection({ net }, run.routes))
+            continue;
+        for (const KvRoutingConnection &connection : *net) {
+            const KvNegotiation::NetRouting alone = run.connectionAlone(connection);
+            if (alone.outcome == KvSearchOutcome::NoneExists)
+                return alone.failure;
+        }
+    }
+    return run.failure().failure;
 }
 
 // The connection that names a net without a routing of its own: the first in the net's order that has no route on its
@@ -727,50 +293,60 @@ const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const K
             const KvRoutingNet alone { net[c] };
             const KvRouteSetSatSearch::Result decided
                 = decideOnFormula(graph, { &alone }, budget, KvRoutes(), maxWork / net.size());
-            if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting)
+            if (decided.outcome == KvSearchOutcome::NoneExists)
                 return net[c];
         }
     }
     return net[order.front()];
 }
 
-// How a set without a routing is refused where the negotiation had no routing of every net to describe: a net that
-// has no routing on its own is named; otherwise, where every net has a routing of its own (the negotiation's, or
-// the solver's for the net alone), what those routings overuse together; otherwise the net whose search the
-// negotiation cut short, in the plain text. The refusal is proved already: the nets' own decisions, which only word
-// it, share half of what the run has left.
-QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+// How a set shown to have no routing is refused where the negotiation had no routing of every net to describe. A net
+// shown to have no routing of its own is named, the first the caller lists; where every net has a routing of its own
+// (the negotiation's, or the solver's for the net alone), the set is refused by what those routings overuse together,
+// as where the negotiation had them all. The refusal is proved already: the nets' own decisions only word it, each
+// with what the run has left. Where a net is left open at the run's bound, the run ends there for that net, so that no
+// net is named refused that has a routing of its own: empty then.
+QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &given,
                                    const KvPortNameFunction &portName, KvRouteBudget &budget,
-                                   const KvRoutes &negotiated, const QString &cutShort)
+                                   const KvRoutes &negotiated)
 {
     KvRoutes own;
     bool open = false;
-    const std::size_t perNet = budget.runLeft() / 2 / std::max<std::size_t>(nets.size(), 1);
-    for (const KvRoutingNet *net : nets) {
-        if (everyConnectionRouted({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
+    for (const KvRoutingNet *net : given) {
+        if (KvNegotiation::routesEveryConnection({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
             for (const KvRoutingConnection &connection : *net)
                 own.emplace(&connection, negotiated.at(&connection));
             continue;
         }
-        KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), perNet);
-        if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting)
-            return plainFailure(portName, connectionToName(graph, *net, budget, perNet));
-        open = open || decided.outcome != KvRouteSetSatSearch::Outcome::Routed;
+        KvRouteSetSatSearch::Result decided
+            = decideOnFormula(graph, { net }, budget, KvRoutes(), budget.runLeft());
+        if (decided.outcome == KvSearchOutcome::NoneExists)
+            return KvRouter::cannotRoute(portName,
+                                         connectionToName(graph, *net, budget, KvRouteShares::refusalWording));
+        open = open || decided.outcome != KvSearchOutcome::Found;
         own.merge(decided.routes);
     }
-    if (!open) {
-        for (const KvRoutingNet *net : nets) {
-            for (const KvRoutingConnection &connection : *net)
-                KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
-        }
-        const bool overused = std::any_of(own.begin(), own.end(),
-                                          [](const auto &route) { return KvRouter::routeIsCongested(route.second); });
-        const QString overuse = KvRouter::describeOveruse(portName, own);
-        graph.resetNodes();
-        if (overused)
-            return overuse;
+    if (open)
+        return QString();
+    for (const KvRoutingNet *net : given) {
+        for (const KvRoutingConnection &connection : *net)
+            KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
     }
-    return cutShort;
+    KvRouter::markSelectClashes(given, own);
+    const QString overuse = KvRouter::describeOveruse(portName, own);
+    graph.resetNodes();
+    return overuse;
+}
+
+// Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision of the set as a
+// whole.
+QString setLeftOpen(const QString &overuse, const KvRouteBudget &budget)
+{
+    return overuse
+        + KvRouter::tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
+                       "before it found a routing of the nets together or showed that there is none.")
+              .arg(QString::number(qulonglong(budget.runBound())),
+                   QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
 }
 
 } // namespace
@@ -784,122 +360,97 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (options.maxIterations <= 0) {
         if (const KvRoutingConnection *connection = firstConnection(nets)) {
             result.status = -1;
-            result.message = plainFailure(portName, *connection);
+            result.message = KvRouter::cannotRoute(portName, *connection);
         } else {
             result.message = KvError::success().message();
         }
         graph.resetNodes();
         return result;
     }
-
     KvRouteBudget budget(options.maxWorkUnits, options.maxRunWorkUnits);
-    RoutingRun run(graph, portName, budget, statistics);
-    run.historyFactor = options.historyFactor;
-    const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
-    const KvError refused = run.refuseByWalks(ordered);
-    if (refused.code != 0) {
+    const auto finish = [&graph, &result, &budget, statistics](std::int32_t status, const QString &message) {
         graph.resetNodes();
-        result.status = refused.code;
-        result.message = refused.message();
+        if (statistics)
+            statistics->work = budget.spent();
+        result.status = status;
+        result.message = message;
         return result;
+    };
+
+    KvNegotiation run(graph, portName, budget, options, statistics);
+    // Walks settle each connection on its own, so their refusal does not depend on the order; of several nets they
+    // refuse, the first the caller lists is named, as the caller's order is the design's own.
+    std::vector<const KvRoutingNet *> given;
+    for (const KvRoutingNet &net : nets)
+        given.push_back(&net);
+    const KvError refused = run.refuseByWalks(given);
+    if (refused.code != 0)
+        return finish(refused.code, refused.message());
+
+    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): the negotiation's first rounds,
+    // which route most sets; a first call on the set's formula, which decides small sets rich in cycles in
+    // milliseconds; the negotiation's later rounds; routings near what the negotiation took; and the set's formula
+    // with whatever is left. A step that ends sooner leaves the rest to the next; the marks are the same whatever the
+    // run's bound, so that a larger bound only lets the last step go further.
+    const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
+    KvNegotiation::State negotiation = run.negotiate(ordered, KvRouteShares::firstNegotiationMark);
+    WholeSetDecision wholeSet(graph, ordered, run.routes);
+    KvRouteSetSatSearch::Result decided;
+    if (negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
+        budget.holdStageTo(budget.runBound());
+        decided = wholeSet.decide(budget, KvRouteShares::quickSetDecision);
+        if (decided.outcome == KvSearchOutcome::Stopped)
+            negotiation = run.negotiate(ordered, KvRouteShares::negotiationMark);
     }
-    // The negotiation has a part of the run's bound, and the decision of the whole set the rest.
-    budget.holdStageTo(kNegotiationPercent);
-    // The failure of a net whose search stopped at a bound, which shows nothing of the set.
-    QString cutShort;
-    NodesByConnection roundNodes;
-    for (int iteration = 0; iteration < options.maxIterations && cutShort.isEmpty(); ++iteration) {
-        if (statistics) {
-            statistics->iterations = iteration + 1;
-            statistics->searches.push_back(0);
-        }
-        for (const KvRoutingNet *net : ordered) {
-            const KvError error = run.routeNet(*net, iteration, result.routes);
-            if (error.code == 0)
-                continue;
-            // A net shown to have no route on its own is refused; a search cut short shows nothing.
-            if (!run.isBoundFailure(error)) {
-                graph.resetNodes();
-                result.status = error.code;
-                result.message = error.message();
-                return result;
-            }
-            cutShort = error.message();
-            break;
-        }
-        if (!cutShort.isEmpty())
-            break;
-        noteRouteNodes(result.routes, roundNodes);
-        if (!updateHistoryCosts(result.routes)) {
-            graph.resetNodes();
-            result.message = KvError::success().message();
-            return result;
-        }
-        if (budget.runSpent())
-            break;
-        run.presentFactor = iteration == 1 ? options.presentFactor : run.presentFactor * options.presentGrowth;
+    if (negotiation == KvNegotiation::State::Routed) {
+        result.routes = std::move(run.routes);
+        return finish(0, KvError::success().message());
+    }
+    if (negotiation == KvNegotiation::State::Refused) {
+        result.routes = run.routes;
+        return finish(-1, firstRefusedInGivenOrder(run, given));
     }
 
-    // The negotiation ended with overuse, a search cut short or its part of the bound spent: the set is decided as
-    // a whole.
-    const bool negotiated = cutShort.isEmpty() && everyConnectionRouted(ordered, result.routes);
-    const QString overuse = negotiated ? describeOveruse(portName, result.routes) : QString();
-    graph.resetNodes();
-    budget.holdStageTo(100);
-    // The negotiation's routes, overused or not, are the solver's first guess. A routing of what its rounds took is
-    // looked for first, on a formula a fraction of the size, and where there is none, of what lies a step beyond,
-    // within a quarter of what is left; then one that routes anew only the nets the negotiation left clashing,
-    // within an eighth of what is left after. No model there shows nothing.
-    KvRouteSetSatSearch::Result decided;
-    if (negotiated) {
-        const std::size_t share = budget.runLeft() / kRoundNodesShare;
-        const std::size_t until = budget.spent() + share;
-        for (int widening = 0; widening <= kWidenings && budget.spent() < until; ++widening) {
-            if (widening > 0)
-                widenByAStep(graph, roundNodes);
-            decided = decideOnFormula(graph, ordered, budget, result.routes, until - budget.spent(),
-                                      keepToNodesTaken(roundNodes));
-            if (decided.outcome != KvRouteSetSatSearch::Outcome::NoRouting)
-                break;
-        }
-    }
-    if (negotiated && decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
-        decided = routeClashingNetsAnew(graph, ordered, budget, result.routes, budget.runLeft() / kClashingNetsShare);
-    if (decided.outcome != KvRouteSetSatSearch::Outcome::Routed)
-        decided = decideOnFormula(graph, ordered, budget, result.routes);
-    result.status = -1;
-    if (decided.outcome == KvRouteSetSatSearch::Outcome::Routed) {
-        result.status = 0;
-        result.message = KvError::success().message();
+    // The negotiation ended with overuse, a search cut short or its part of the bound spent: the set is decided as a
+    // whole, with the negotiation's routes, overused or not, as the solver's first guess.
+    const bool negotiated = run.failure().outcome == KvSearchOutcome::Found
+        && KvNegotiation::routesEveryConnection(ordered, run.routes);
+    const QString overuse = negotiated ? describeOveruse(portName, run.routes) : QString();
+    result.routes = run.routes;
+    budget.holdStageTo(budget.runBound());
+    if (decided.outcome == KvSearchOutcome::Stopped && negotiated)
+        decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
+                                          KvRouteShares::nearTheNegotiation);
+    if (decided.outcome == KvSearchOutcome::Stopped)
+        decided = wholeSet.decide(budget);
+
+    if (decided.outcome == KvSearchOutcome::Found) {
         result.routes = std::move(decided.routes);
-    } else if (decided.outcome == KvRouteSetSatSearch::Outcome::NoRouting) {
-        result.message = negotiated ? overuse
-                                    : refusalOfSetWithoutRouting(graph, ordered, portName, budget, result.routes,
-                                                                 run.withoutBound(cutShort));
+        return finish(0, KvError::success().message());
     }
-    if (result.message.isEmpty()) {
-        // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision of the
-        // set as a whole.
-        result.message = negotiated
-            ? overuse
-                + tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-                     "before it found a routing of the nets together or showed that there is none.")
-                      .arg(QString::number(qulonglong(budget.runBound())),
-                           QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting))
-            : run.withoutBound(cutShort) + run.runBoundFailure();
+    if (decided.outcome == KvSearchOutcome::NoneExists) {
+        if (negotiated)
+            return finish(-1, overuse);
+        graph.resetNodes();
+        const QString refusal = refusalOfSetWithoutRouting(graph, given, portName, budget, run.routes);
+        if (!refusal.isEmpty())
+            return finish(-1, refusal);
     }
-    graph.resetNodes();
-    return result;
+    return finish(-1, negotiated ? setLeftOpen(overuse, budget) : run.textOf(run.stoppedAt(ordered)));
 }
 
 KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes)
 {
     KvRouteBudget budget(KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits);
-    RoutingRun run(graph, portName, budget, nullptr);
+    const KvRouterOptions options;
+    KvNegotiation run(graph, portName, budget, options, nullptr);
     run.historyFactor = historyFactor;
     run.presentFactor = presentFactor;
-    return run.routeNet(net, iteration, routes);
+    run.routes = std::move(routes);
+    const KvNegotiation::NetRouting routing = run.routeNet(net, iteration);
+    routes = std::move(run.routes);
+    return routing.outcome == KvSearchOutcome::Found ? KvError::success() : KvError(-1, run.textOf(routing));
 }
 
 void KvRouter::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
@@ -933,7 +484,7 @@ void KvRouter::updateRouteUsage(const KvRoutingTree &tree, const KvRoutingNet &n
 bool KvRouter::routeIsCongested(const KvRoutingTree &tree)
 {
     return std::any_of(tree.children.begin(), tree.children.end(),
-                       [](const auto &entry) { return entry.first->costOwner->overused(); });
+                       [](const auto &entry) { return entry.first->costOwner->congested(); });
 }
 
 bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
@@ -941,7 +492,7 @@ bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
     std::unordered_set<KvRoutingNode *> overused;
     for (const auto &route : routes) {
         for (const auto &entry : route.second.children) {
-            if (entry.first->costOwner->overused())
+            if (entry.first->costOwner->congested())
                 overused.insert(entry.first->costOwner);
         }
     }
@@ -961,8 +512,36 @@ std::vector<std::size_t> KvRouter::searchOrder(const KvRoutingGraph &graph, cons
     return order;
 }
 
+std::vector<const KvFitChipRoutingResource *> KvRouter::orderedRequired(const KvRoutingConnection &connection)
+{
+    std::vector<const KvFitChipRoutingResource *> required(connection.requiredResources.begin(),
+                                                            connection.requiredResources.end());
+    std::sort(required.begin(), required.end(), [](const auto *a, const auto *b) {
+        return a->qualifiedName() != b->qualifiedName() ? a->qualifiedName() < b->qualifiedName() : a < b;
+    });
+    return required;
+}
+
+QString KvRouter::cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
+{
+    return tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
+}
+
+void KvRouter::markSelectClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    for (const auto &[connection, tree] : routes) {
+        for (const auto &entry : tree.children) {
+            if (entry.first->costOwner->selectClash)
+                entry.first->costOwner->setSelectClash(false);
+        }
+    }
+    for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
+        clash.mux->costOwner->setSelectClash(true);
+}
+
 KvRouteSearch::Request KvRouter::connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                                  const KvMuxSelection &selection, std::size_t maxWorkUnits)
+                                                  const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                                  std::size_t workCap)
 {
     KvRouteSearch::Request request;
     request.source = graph.nodeOf(connection.source);
@@ -977,14 +556,16 @@ KvRouteSearch::Request KvRouter::connectionRequest(const KvRoutingGraph &graph, 
         return connectionNodeCost(connection.requiredResources, node);
     };
     request.maxWork = maxWorkUnits;
+    request.workCap = workCap;
     return request;
 }
 
 KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                            const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                           std::size_t *workDone)
+                                           std::size_t *workDone, std::size_t workCap)
 {
-    return KvRouteSearch::searchRoute(graph, connectionRequest(graph, connection, selection, maxWorkUnits), workDone);
+    return KvRouteSearch::searchRoute(graph, connectionRequest(graph, connection, selection, maxWorkUnits, workCap),
+                                      workDone);
 }
 
 double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRoutingResource *> &required,
@@ -1003,7 +584,7 @@ QString KvRouter::describeOveruse(const KvPortNameFunction &portName, const KvRo
         bool marked = false;
         for (const auto &entry : tree.children) {
             const KvRoutingNode *owner = entry.first->costOwner;
-            if (!owner->overused())
+            if (!owner->congested())
                 continue;
             marked = true;
             if (owner->resource)

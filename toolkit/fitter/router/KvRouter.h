@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,11 +26,12 @@ class KvRoutingNode;
 using KvRoutes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
 using KvPortNameFunction = std::function<QString(const fitlib::KvFitChipPort *)>;
 
-// How much work a routing run did: its iterations and the route searches of each.
+// How much work a routing run did: its iterations, the route searches of each, and the work it spent from its bound.
 struct KvRoutingStatistics
 {
     int iterations = 0;
     std::vector<int> searches;
+    std::size_t work = 0;
 };
 
 struct KvRoutingResult
@@ -39,25 +42,36 @@ struct KvRoutingResult
 };
 
 // Negotiated-congestion routing of a device's nets. Every connection is routed on its own by the route search;
-// usage is counted per cost owner and per net. After each iteration every overused owner adds its occupancy to its
-// history; connections whose route touches an overused owner are ripped up and searched again. A node's price is
+// usage is counted per cost owner and per net. After each iteration every congested owner (beyond its capacity, or
+// asked for two values of a select field by the nets that share it) adds its occupancy to its history; connections
+// whose route touches a congested owner are ripped up and searched again. A node's price is
 // (1 + presentFactor * occupancy / capacity) * (baseCost + historyFactor * history), with the present factor 0 in
 // the first two iterations and growing geometrically after; a required resource of a locked route costs 0.1. The
-// run stops when nothing is overused or after maxIterations, and always leaves the graph reset.
+// negotiation stops when nothing is congested or after maxIterations, and the run always leaves the graph reset.
 //
 // A non-fixed mux joins the outputs written in one select register field to the inputs of one select value at a
-// time, so the connections of one net that cross it towards outputs of one field take inputs of the same value: a
-// connection is searched keeping to the values the net's other connections have taken, and where that finds
-// nothing the net's connections are routed together (KvJointNetSearch).
+// time, whichever nets cross it: the connections of one net that cross it towards outputs of one field take inputs of
+// the same value, so a connection is searched keeping to the values the net's other connections have taken, and
+// where that finds nothing the net's connections are routed together (KvJointNetSearch).
 //
-// Before any search, what walks from each source settle is settled for every connection of every net: a port no
-// walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such connection in the
-// nets' order. The negotiation is a heuristic: it may end with overuse where the set has a routing, and what it comes
-// to may depend on the order of the nets. Where it ends with overuse, or a search of it stops at a bound, or it has
-// spent its part of the run's bound, the whole set is decided on one SAT formula (KvRouteSetSatSearch): a model is
-// the set's routing, no model refuses the set with the overuse the negotiation's last routing has, and only what the
-// solver leaves open ends at the run's bound. Every search, every call of the solver and the searches that word a
-// refusal spend from the run's one bound (the setting "KvRouter/maxRunWorkUnits").
+// Quick proofs first: before any search, what walks from each source settle is settled for every connection of every
+// net: a port no walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such
+// connection in the order the caller lists the nets and their connections. The negotiation, a heuristic, comes next:
+// it may end with overuse where the set has a routing, and what it comes to may depend on the order of the nets, so
+// it takes them in an order of their own, by where their connections lie. The whole set is decided on one SAT formula
+// (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
+// whole, and only what the solver leaves open ends at the run's bound. The run's steps share its one bound (the
+// setting "KvRouter/maxRunWorkUnits") by marks of its work that do not depend on the bound (KvRouteShares), so that a
+// larger bound only lets the run go on where a smaller one stopped: the negotiation's first round and what it does up
+// to a first mark; a first decision of the whole set, which refutes small sets rich in cycles in milliseconds; the
+// negotiation's later rounds, to a second mark; where it left a routing of every net that overuses some owners,
+// routings near what its rounds took; and the formula of the whole set, taken up where its first decision stopped,
+// with the rest. Every search, every call of the solver and the searches that word a refusal spend from that bound.
+//
+// A set shown to have no routing is refused by what the negotiation's routing of every net overuses; where the
+// negotiation had none, a net shown to have no routing of its own is named (the first the caller lists), or else
+// what each net's own routing overuses with the others'; where those are not found within what the run has left, the
+// run ends at its bound, so that no net that has a routing of its own is named refused.
 class KvRouter
 {
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRouter)
@@ -85,12 +99,23 @@ public:
     // What the connection asks of the route search (required resources in name order, then its ports), keeping to
     // the selection, within the bound. The connection must outlive the request.
     static KvRouteSearch::Request connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                                    const KvMuxSelection &selection, std::size_t maxWorkUnits);
+                                                    const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                                    std::size_t workCap = std::numeric_limits<std::size_t>::max());
     // The connection's route: a tree from its source whose branches end only at its ports, passing every locked
-    // resource and keeping to the selection; a null source when there is none. workDone grows by the search's work.
+    // resource and keeping to the selection; a null source when there is none. The search's stages follow from
+    // maxWorkUnits, and workCap cuts it off (KvRouteSearch::Request). workDone grows by the search's work.
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                             const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                            std::size_t *workDone = nullptr);
+                                            std::size_t *workDone = nullptr,
+                                            std::size_t workCap = std::numeric_limits<std::size_t>::max());
+    // Required resources in name order, so that the search meets its targets in the same order on every run.
+    static std::vector<const fitlib::KvFitChipRoutingResource *> orderedRequired(const KvRoutingConnection &connection);
+    // "Cannot route net '%1'", the net named by the connection.
+    static QString cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
+    // Marks the owners of the muxes whose select fields the routes of the nets take with two values
+    // (KvMuxSelectCheck::findSetClashes), and clears the mark of every other owner the routes use: congested, as
+    // owners beyond their capacity are.
+    static void markSelectClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes);
     static double connectionNodeCost(
         const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.

@@ -19,6 +19,7 @@ void KvRoutingNode::reset()
     presentCost = baseCost;
     users.clear();
     history = 0;
+    selectClash = false;
     touched = false;
 }
 
@@ -47,6 +48,12 @@ void KvRoutingNode::removeUser(const KvRoutingNet *net)
         users.erase(found);
     else
         --found->second;
+}
+
+void KvRoutingNode::setSelectClash(bool value)
+{
+    markTouched();
+    selectClash = value;
 }
 
 void KvRoutingNode::updateCost(double historyFactor, double presentFactor)

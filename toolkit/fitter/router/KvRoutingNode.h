@@ -40,6 +40,11 @@ public:
     // The number of distinct nets using the node.
     int occupancy() const { return int(users.size()); }
     bool overused() const { return occupancy() > capacity; }
+    // Whether the nets using the owner cross a mux of its group by one select field with two values, which the
+    // hardware cannot do however many nets the mux lets pass; cleared by a reset.
+    void setSelectClash(bool value);
+    // Beyond its capacity, or asked for two values of a select field.
+    bool congested() const { return overused() || selectClash; }
     void setEnabled(bool value) { enabled = value; }
     void setCostOwner(KvRoutingNode *owner) { costOwner = owner; }
 
@@ -50,6 +55,7 @@ public:
     std::int32_t capacity = 1;
     std::map<const KvRoutingNet *, std::int32_t> users;
     std::int32_t history = 0;
+    bool selectClash = false;
     fitlib::KvFitChipRoutingResource *resource = nullptr;
     KvRoutingNode *costOwner = nullptr;
 

@@ -1,5 +1,7 @@
 #include "toolkit/fitter/router/KvSatFormula.h"
 
+#include "toolkit/fitter/router/KvRouteShares.h"
+
 #include <algorithm>
 #include <cadical.hpp>
 #include <climits>
@@ -8,27 +10,10 @@ namespace orvia::config_toolkit::fitter::router {
 
 namespace {
 
-// The variables a call of the solver assigns for the work of one conflict, and the steps of its search (decisions
-// and conflicts) it may take per conflict of the budget.
-constexpr std::uint64_t kVariablesPerConflict = 2;
-constexpr std::uint64_t kStepsPerConflict = 8;
 // Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
 constexpr std::size_t kPairwiseAtMost = 16;
-// The prices of a call's work in units of the route searches' work, a unit being about as long as a step of those
-// searches, as measured on the router's formulas from a few hundred to tens of thousands of variables: a call
-// first takes up every variable; a conflict costs a little of its own and the more the longer the clause it learns
-// and the larger the formula, as a long learnt clause is long to derive and to propagate over again; a step of the
-// search (a decision or a conflict, each with its propagation) costs the more the larger the formula, and on
-// formulas of many connections a call meets few conflicts for many steps.
-constexpr std::uint64_t kWorkPerVariableOfACall = 1;
-// The formula's rules, built and taken in once: per literal of its clauses, counted at the first call after them.
-constexpr std::uint64_t kWorkPerLiteralOfARule = 2;
-constexpr std::uint64_t kWorkOfAConflict = 175;
-constexpr std::uint64_t kWorkPerLearntLiteralAndThousandVariables = 7;
-constexpr std::uint64_t kWorkPerStepAndThousandVariables = 25;
-// A learnt clause is priced by at most so many literals: the long ones a long chain of muxes gives are cheap.
-constexpr int kLongestPricedClause = 32;
-// The most conflicts of a round of a call, beyond four calls' worth of a formula's variables.
+// The most conflicts of a round of a call, beyond two per variable of the formula: a round is priced at the formula's
+// size as it is then.
 constexpr std::uint64_t kConflictsPerRound = 4000;
 
 } // namespace
@@ -41,7 +26,7 @@ public:
     bool learning(int size) override
     {
         ++count;
-        literals += std::uint64_t(std::clamp(size, 0, kLongestPricedClause));
+        literals += std::uint64_t(std::clamp(size, 0, KvRouteShares::longestPricedClause));
         return false;
     }
     void learn(int) override { }
@@ -51,8 +36,8 @@ public:
 };
 
 // Counts the times the solver asks whether to stop, once a step of its search (a decision or a conflict, each with
-// its propagation), and stops it past a limit of steps or once the work of the round, at the formula's prices,
-// reaches what the round may do: conflicts alone do not bound a call that propagates much and meets few.
+// its propagation), and stops it once the work of the round, at the formula's prices, reaches what the round may do:
+// conflicts alone do not bound a call that propagates much and meets few.
 class KvSatFormula::StepCounter : public CaDiCaL::Terminator
 {
 public:
@@ -88,11 +73,8 @@ public:
         return (m_learnt.count - m_conflictsBefore) * m_prices.conflict
             + (m_learnt.literals - m_literalsBefore) * m_prices.learntLiteral + roundSteps() * m_prices.step;
     }
-    // Past the limit of steps, or the round's work at what it may do.
-    bool stopped() const { return steps > limit || roundWork() >= m_roundMaxWork; }
-
-    std::uint64_t steps = 0;
-    std::uint64_t limit = 0;
+    // The round's work at what it may do.
+    bool stopped() const { return roundWork() >= m_roundMaxWork; }
 
 private:
     const LearntClauseCounter &m_learnt;
@@ -100,6 +82,7 @@ private:
     std::uint64_t m_roundMaxWork = UINT64_MAX;
     std::uint64_t m_conflictsBefore = 0;
     std::uint64_t m_literalsBefore = 0;
+    std::uint64_t steps = 0;
     std::uint64_t m_stepsBefore = 0;
 };
 
@@ -222,73 +205,50 @@ bool KvSatFormula::holds(int literal) const
     return m_solver->val(literal) > 0;
 }
 
-void KvSatFormula::startBudget(std::uint64_t conflicts, std::uint64_t maxWork)
+std::uint64_t KvSatFormula::work() const
 {
-    m_budget = conflicts;
-    m_maxWork = maxWork;
-    m_conflicts = 0;
-    m_work = 0;
-    m_solves = 0;
-    m_stepper->steps = 0;
-    m_stepper->limit = conflicts > UINT64_MAX / kStepsPerConflict ? UINT64_MAX : conflicts * kStepsPerConflict;
+    return m_work + (m_literals - m_literalsCharged) * KvRouteShares::perLiteralOfARule;
 }
 
-bool KvSatFormula::budgetSpent() const
+KvSearchOutcome KvSatFormula::solve()
 {
-    return m_conflicts >= m_budget || m_work >= m_maxWork || m_stepper->steps > m_stepper->limit;
-}
-
-std::uint64_t KvSatFormula::steps() const
-{
-    return m_stepper->steps;
-}
-
-KvSatFormula::Answer KvSatFormula::solve()
-{
-    // A call is made of rounds of a bounded number of conflicts each, so that a round that ends short of a model
-    // goes on with the next while the budget lasts. A call counts at least a conflict per so many variables against
-    // the budget of conflicts, as it gives each of them a value and the solver takes up its clauses again. Where no
-    // budget of conflicts (and so of steps) bounds a round, as in the decision of a whole set, the solver stops
-    // within the round where its work reaches what is left: one round on a formula of many connections may
-    // otherwise take seconds.
+    // A call is made of rounds of a bounded number of conflicts each, priced at the formula's size, so that a round
+    // that ends short of a model goes on with the next while the bound lasts; the solver stops within a round where
+    // its work reaches the bound, as one round on a formula of many connections may otherwise take seconds. The call
+    // takes up every variable.
     const std::uint64_t variables = std::uint64_t(m_variables);
     const std::uint64_t weighed = variables * m_variableWeight / 100;
-    const std::uint64_t callCost = 1 + variables / kVariablesPerConflict;
-    const std::uint64_t roundConflicts = std::max<std::uint64_t>(kConflictsPerRound, 4 * callCost);
-    const bool stopWithinRound = m_budget == UINT64_MAX;
+    const std::uint64_t roundConflicts = std::max<std::uint64_t>(kConflictsPerRound, 4 * (1 + variables / 2));
     StepCounter::Prices prices;
-    prices.conflict = kWorkOfAConflict;
-    prices.learntLiteral = std::max<std::uint64_t>(1, weighed * kWorkPerLearntLiteralAndThousandVariables / 1000);
-    prices.step = std::max<std::uint64_t>(1, weighed * kWorkPerStepAndThousandVariables / 1000);
-    // Where no budget of conflicts counts the call's taking up of its formula, the rules added since the last call
-    // are counted by their literals, built and taken in whether the solver then runs or not.
-    if (stopWithinRound)
-        m_work += (m_literals - m_literalsCharged) * kWorkPerLiteralOfARule;
+    prices.conflict = KvRouteShares::perConflict;
+    prices.learntLiteral
+        = std::max<std::uint64_t>(1, weighed * KvRouteShares::perLearntLiteralAndThousandVariables / 1000);
+    prices.step = std::max<std::uint64_t>(1, weighed * KvRouteShares::perStepAndThousandVariables / 1000);
+    m_work = work();
     m_literalsCharged = m_literals;
     bool first = true;
     for (;;) {
-        const std::uint64_t callWork = first ? variables * kWorkPerVariableOfACall : 0;
-        if (budgetSpent())
-            return Answer::Stopped;
+        const std::uint64_t callWork = first ? variables * KvRouteShares::perVariableOfACall : 0;
+        if (m_work >= m_maxWork)
+            return KvSearchOutcome::Stopped;
+        // The rounds are of the same conflicts whatever is left, so that a larger bound lets the solver go on where
+        // a smaller one stopped it, the same way.
         const std::uint64_t workLeft = m_maxWork - m_work - std::min(callWork, m_maxWork - m_work);
-        const std::uint64_t left = std::min({ m_budget - m_conflicts, workLeft / prices.conflict + 1, roundConflicts });
-        m_solver->limit("conflicts", int(std::min<std::uint64_t>(left, INT_MAX)));
-        m_stepper->startRound(prices, stopWithinRound ? workLeft : UINT64_MAX);
-        const std::uint64_t before = m_learnt->count;
+        m_solver->limit("conflicts", int(std::min<std::uint64_t>(roundConflicts, INT_MAX)));
+        m_stepper->startRound(prices, workLeft);
         const int status = m_solver->solve();
-        m_conflicts += std::max<std::uint64_t>(first ? callCost : 1, m_learnt->count - before);
         m_work += callWork + m_stepper->roundWork();
         if (first)
             ++m_solves;
         first = false;
         if (status == 10)
-            return Answer::Model;
+            return KvSearchOutcome::Found;
         if (status == 20)
-            return Answer::NoModel;
+            return KvSearchOutcome::NoneExists;
         // Stopped by the round's limit of conflicts: on with the next round while the budget lasts; stopped by the
-        // steps or the work, the call ends.
+        // work, the call ends.
         if (m_stepper->stopped())
-            return Answer::Stopped;
+            return KvSearchOutcome::Stopped;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvSearchOutcome.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -13,16 +15,14 @@ namespace orvia::config_toolkit::fitter::router {
 
 // A formula for the CDCL SAT solver CaDiCaL that the route searches add their rules to, one connection's or those of
 // every connection of a set of nets on one solver: the variables handed out so far, clauses and the cardinality rules
-// they need, and calls of the solver within a budget of conflicts and of work. Work is counted in the solver's
-// conflicts, the literals of the clauses it learns and its steps, never in time, so that an answer is the same on
-// every machine; a call also counts a conflict per two variables against the budget of conflicts, as it gives each
-// of them a value, so that the budget bounds the calls however few conflicts they meet. The work is in the units of
-// the route searches, so that the router's one bound holds both; without a budget of conflicts the solver is
-// stopped within a call where its work reaches the budget.
+// they need, and calls of the solver within a budget of work. Work is counted at the prices of KvRouteShares, in the
+// units of the route searches, so that the router's one bound holds both: the conflicts the solver meets, the
+// literals of the clauses it learns and its steps, the variables a call takes up and the literals of the rules added
+// since the last call; never in time, so that an answer is the same on every machine. The solver is stopped within a
+// call where its work reaches the budget.
 class KvSatFormula
 {
 public:
-    enum class Answer { Model, NoModel, Stopped };
     // What the caller asks of the calls: Decide, where a model and the proof that there is none both count;
     // FindModel, where only a model counts (the caller learns nothing from the proof).
     enum class Aim { Decide, FindModel };
@@ -35,7 +35,6 @@ public:
     // Hands out count variables in a row; the first of them.
     int reserve(int count);
     int newVariable() { return reserve(1); }
-    int variables() const { return m_variables; }
     // The price of the work per variable of the formula, in hundredths of the measured one (100 unless set): a
     // formula that keeps only what a model may hold propagates over more of itself per variable.
     void weighVariables(int percent) { m_variableWeight = std::uint64_t(percent); }
@@ -50,16 +49,13 @@ public:
     // Whether the latest model gives the literal true.
     bool holds(int literal) const;
 
-    // The budget of the calls from now on: conflicts (and so steps of the solver's search, decisions and conflicts),
-    // and work.
-    void startBudget(std::uint64_t conflicts, std::uint64_t maxWork = UINT64_MAX);
-    // One call of the solver within what is left of the budget.
-    Answer solve();
-    bool budgetSpent() const;
-    std::uint64_t conflicts() const { return m_conflicts; }
-    // The work of the calls since the budget started.
-    std::uint64_t work() const { return m_work; }
-    std::uint64_t steps() const;
+    // The calls stop where the formula's work in all reaches maxWork.
+    void boundWork(std::uint64_t maxWork) { m_maxWork = maxWork; }
+    // One call of the solver within what is left of the bound.
+    KvSearchOutcome solve();
+    // The work of the formula so far: its calls, and the literals of its rules, built and taken in once, counted as
+    // they are added.
+    std::uint64_t work() const;
     int solves() const { return m_solves; }
 
 private:
@@ -74,9 +70,7 @@ private:
     // The literals of the clauses added, and of those whose work a call has counted.
     std::uint64_t m_literals = 0;
     std::uint64_t m_literalsCharged = 0;
-    std::uint64_t m_budget = 0;
     std::uint64_t m_maxWork = 0;
-    std::uint64_t m_conflicts = 0;
     std::uint64_t m_work = 0;
     int m_solves = 0;
 };

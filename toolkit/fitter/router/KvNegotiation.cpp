@@ -1,0 +1,507 @@
+#include "toolkit/fitter/router/KvNegotiation.h"
+
+#include "toolkit/devicedb/KvFitChipSwitch.h"
+#include "toolkit/fitter/router/KvJointNetSearch.h"
+#include "toolkit/fitter/router/KvMuxSelectCheck.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRouteBudget.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
+#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRoutingNets.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace orvia::config_toolkit::fitter::router {
+
+using fitlib::KvFitChipRoutingResource;
+
+namespace {
+
+// The full searches of one connection in a run before the routes they found are taken again, and from then on the
+// rounds between the first two full searches.
+constexpr int kFullSearchesPerConnection = 3;
+constexpr int kReusesPerSearch = 4;
+
+// The inputs that the routed connections of the net other than the given one have taken.
+KvMuxSelection selectionOfOthers(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutes &routes)
+{
+    KvMuxSelection selection;
+    for (const KvRoutingConnection &other : net) {
+        const auto route = routes.find(&other);
+        if (&other == &connection || route == routes.end())
+            continue;
+        for (const KvMuxSelection::Choice &choice : KvMuxSelection::choicesOf(route->second))
+            selection.fix(choice);
+    }
+    return selection;
+}
+
+// Whether the route keeps to the selection, judged crossing by crossing: a step onto the input of a mux whose
+// outputs are written in several fields does not say which field it sets.
+bool keepsTo(const KvMuxSelection &selection, const KvRoutingTree &tree)
+{
+    const std::vector<KvMuxSelection::Choice> choices = KvMuxSelection::choicesOf(tree);
+    return std::all_of(choices.begin(), choices.end(),
+                       [&selection](const KvMuxSelection::Choice &choice) { return selection.allows(choice); });
+}
+
+// Whether the route, once the net uses it, passes a cost owner beyond its capacity.
+bool wouldCongest(const KvRoutingTree &tree, const KvRoutingNet &net)
+{
+    return std::any_of(tree.children.begin(), tree.children.end(), [&net](const auto &entry) {
+        const KvRoutingNode *owner = entry.first->costOwner;
+        return owner->occupancy() + (owner->users.count(&net) ? 0 : 1) > owner->capacity;
+    });
+}
+
+// The route's price at the present costs, each cost owner once (by its first node of the route in node order),
+// summed in that order so that the price does not depend on where the graph lies in memory.
+double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
+{
+    std::vector<const KvRoutingNode *> nodes;
+    for (const auto &entry : tree.children)
+        nodes.push_back(entry.first);
+    std::sort(nodes.begin(), nodes.end(), [](const KvRoutingNode *a, const KvRoutingNode *b) { return a->id < b->id; });
+    std::unordered_set<const KvRoutingNode *> owners;
+    double price = 0;
+    for (const KvRoutingNode *node : nodes) {
+        if (owners.insert(node->costOwner).second)
+            price += KvRouter::connectionNodeCost(connection.requiredResources, node);
+    }
+    return price;
+}
+
+// The switches of the connection's locked route under the names the design gives them, in name order.
+QStringList lockedSwitchNames(const KvRoutingConnection &connection)
+{
+    QStringList names;
+    for (const KvFitChipRoutingResource *resource : connection.requiredResources) {
+        if (dynamic_cast<const fitlib::KvFitChipSwitch *>(resource))
+            names << KvRoutingNets::resourceKey(resource->qualifiedName());
+    }
+    names.sort();
+    return names;
+}
+
+// Adds the nodes of the routes to those their connections took.
+void noteRouteNodes(const KvRoutes &routes, KvNegotiation::NodesByConnection &nodes)
+{
+    for (const auto &[connection, tree] : routes) {
+        std::unordered_set<int> &taken = nodes[connection];
+        taken.insert(tree.sourceNode->id);
+        for (const auto &[node, next] : tree.children) {
+            taken.insert(node->id);
+            for (const KvRoutingNode *child : next)
+                taken.insert(child->id);
+        }
+    }
+}
+
+} // namespace
+
+KvNegotiation::KvNegotiation(KvRoutingGraph &graph, const KvPortNameFunction &portName, KvRouteBudget &budget,
+                             const KvRouterOptions &options, KvRoutingStatistics *statistics)
+    : historyFactor(options.historyFactor)
+    , m_graph(graph)
+    , m_portName(portName)
+    , m_budget(budget)
+    , m_options(options)
+    , m_statistics(statistics)
+{
+}
+
+bool KvNegotiation::routesEveryConnection(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    return std::all_of(nets.begin(), nets.end(), [&routes](const KvRoutingNet *net) {
+        return std::all_of(net->begin(), net->end(),
+                           [&routes](const KvRoutingConnection &connection) { return routes.count(&connection); });
+    });
+}
+
+void KvNegotiation::countSearches(int searches)
+{
+    if (m_statistics && !m_statistics->searches.empty())
+        m_statistics->searches.back() += searches;
+}
+
+KvRoutingTree KvNegotiation::searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
+                                       std::size_t share, std::size_t maxWork)
+{
+    std::size_t work = 0;
+    KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, connection, selection,
+                                                      std::min(m_budget.forSearch(share), maxWork), &work,
+                                                      m_budget.runLeft());
+    m_budget.spend(work);
+    return tree;
+}
+
+KvNegotiation::State KvNegotiation::negotiate(const std::vector<const KvRoutingNet *> &nets, std::size_t until)
+{
+    // The searches of a net go on within the run's bound: the mark is looked at between two nets, so that the rounds
+    // are never left with a net half routed.
+    m_budget.holdStageTo(m_budget.runBound());
+    m_failure = NetRouting::routed();
+    m_failedNet = nullptr;
+    for (; m_iteration < m_options.maxIterations; ++m_iteration) {
+        if (m_statistics && m_countedIteration != m_iteration) {
+            m_countedIteration = m_iteration;
+            m_statistics->iterations = m_iteration + 1;
+            m_statistics->searches.push_back(0);
+        }
+        for (; m_nextNet < nets.size(); ++m_nextNet) {
+            // The first round routes every net on its own, which the refusal of a set without a routing words.
+            if (m_iteration > 0 && m_budget.spent() >= until)
+                return State::Going;
+            const NetRouting routing = routeNet(*nets[m_nextNet], m_iteration);
+            if (routing.outcome == KvSearchOutcome::Found)
+                continue;
+            // A net without a route is refused; a search cut short at a bound ends the rounds, and the set is
+            // decided as a whole.
+            m_failure = routing;
+            m_failedNet = nets[m_nextNet];
+            return routing.outcome == KvSearchOutcome::NoneExists ? State::Refused : State::Ended;
+        }
+        m_nextNet = 0;
+        if (endRound(nets))
+            return State::Routed;
+    }
+    return State::Ended;
+}
+
+KvNegotiation::NetRouting KvNegotiation::stoppedAt(const std::vector<const KvRoutingNet *> &nets) const
+{
+    if (m_failure.outcome != KvSearchOutcome::Found || m_nextNet >= nets.size())
+        return m_failure;
+    const KvRoutingNet &net = *nets[m_nextNet];
+    return NetRouting::cutShort(KvRouter::cannotRoute(m_portName, net[KvRouter::searchOrder(m_graph, net).front()]), true);
+}
+
+bool KvNegotiation::endRound(const std::vector<const KvRoutingNet *> &nets)
+{
+    noteRouteNodes(routes, roundNodes);
+    KvRouter::markSelectClashes(nets, routes);
+    if (!KvRouter::updateHistoryCosts(routes))
+        return true;
+    presentFactor = m_iteration == 1 ? m_options.presentFactor : presentFactor * m_options.presentGrowth;
+    return false;
+}
+
+// Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
+// own route (trials holds them) and the others keep to the inputs of those before them. Where one does, trials holds
+// that routing for the net and no joint search is needed, whichever connection the net happens to list first. The
+// trials stop at their part of what the step has left, so that the joint search keeps the rest.
+bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials)
+{
+    const std::size_t until = m_budget.spent() + m_budget.forSearch(KvRouteShares::leadTrials);
+    const std::vector<std::size_t> order = KvRouter::searchOrder(m_graph, net);
+    for (const std::size_t lead : order) {
+        KvRoutes trial;
+        trial.emplace(&net[lead], trials.at(&net[lead]));
+        bool routed = true;
+        for (const std::size_t index : order) {
+            if (index == lead)
+                continue;
+            if (m_budget.spent() >= until)
+                return false;
+            const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
+            KvRoutingTree tree
+                = searchWithin(net[index], selection, KvRouteShares::searchKeepingToSelection, until - m_budget.spent());
+            if (!tree.sourceNode) {
+                routed = false;
+                break;
+            }
+            trial.emplace(&net[index], std::move(tree));
+        }
+        if (routed && !KvMuxSelectCheck::findClash(net, trial).mux) {
+            for (auto &[connection, route] : trial)
+                trials[connection] = std::move(route);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A route for the connection of the net in a round of the negotiation. The first few searches of a connection in a
+// run are full ones, and the routes they find are kept; after that, a legal route of the quick search, or else the
+// kept route that keeps to the selection and is the cheapest at the present costs, is taken again where it leaves
+// every cost owner within its capacity: the full search of a connection whose quick route breaks a rule is the dear
+// part of a round, and would find the same few routes round after round. Where those routes congest, the cheapest is
+// taken all the same but every few rounds, fewer and fewer, when the connection is searched in full again, as the
+// history of the congestion may lead it elsewhere.
+KvRoutingTree KvNegotiation::routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
+                                       const KvMuxSelection &selection, std::size_t share)
+{
+    KvRouteCache::Found &found = m_cache.foundFor(&connection);
+    if (found.searches >= kFullSearchesPerConnection) {
+        std::size_t work = 0;
+        KvRoutingTree quick = KvRouter::findConnectionPath(m_graph, connection, selection, 0, &work);
+        m_budget.spend(work);
+        const KvRoutingTree *cheapest = quick.sourceNode ? &quick : nullptr;
+        for (const KvRoutingTree &route : found.routes) {
+            if (keepsTo(selection, route)
+                && (!cheapest || priceOf(route, connection) < priceOf(*cheapest, connection)))
+                cheapest = &route;
+        }
+        // The rounds between two full searches double with each: a connection that congests round after round
+        // has its full search a few times in a run, not every few rounds.
+        const int interval = kReusesPerSearch << std::min(found.searches - kFullSearchesPerConnection, 5);
+        const bool searchedLately = ++found.reusesSinceSearch < interval;
+        if (cheapest && (searchedLately || !wouldCongest(*cheapest, net)))
+            return *cheapest;
+    }
+    KvRoutingTree tree = searchWithin(connection, selection, share);
+    // A search cut short is no full search: the connection has it again once the run goes on.
+    if (tree.searchStoppedAtBound)
+        return tree;
+    ++found.searches;
+    found.reusesSinceSearch = 0;
+    if (!tree.sourceNode)
+        return tree;
+    const auto same = [&tree](const KvRoutingTree &route) { return route.children == tree.children; };
+    if (std::none_of(found.routes.begin(), found.routes.end(), same))
+        found.routes.push_back(tree);
+    return tree;
+}
+
+// The failure of a net whose connection found no route, naming the first connection in the net's order that has no
+// route on its own: the connections are searched in an order of their own, and a search cut short says nothing of
+// the net while another connection has no route, so that the net comes to the same whatever the order of its
+// connections.
+KvNegotiation::NetRouting KvNegotiation::netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection,
+                                  const KvRoutingTree &tree)
+{
+    for (const KvRoutingConnection &other : net) {
+        if (&other == &connection) {
+            if (!tree.searchStoppedAtBound)
+                break;
+            continue;
+        }
+        const KvRoutingTree otherTree = searchWithin(other, KvMuxSelection());
+        if (!otherTree.sourceNode && !otherTree.searchStoppedAtBound)
+            return connectionFailure(other, otherTree);
+    }
+    return connectionFailure(connection, tree);
+}
+
+KvError KvNegotiation::refuseByWalks(const std::vector<const KvRoutingNet *> &nets)
+{
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            std::size_t work = 0;
+            const bool refuted = KvRouteSearch::walksRefute(
+                m_graph, KvRouter::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch(),
+                                                     m_budget.runLeft()),
+                &work);
+            m_budget.spend(work);
+            if (!refuted)
+                continue;
+            // The search of the connection on its own tells why: it refuses it at its source as the walks did, and
+            // then searches between the ports alone to say whether the locks are what stands in the way.
+            const KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
+            if (!tree.sourceNode)
+                return KvError(-1, textOf(connectionFailure(connection, tree)));
+        }
+    }
+    return KvError::success();
+}
+
+KvNegotiation::NetRouting KvNegotiation::routeNet(const KvRoutingNet &net, int iteration)
+{
+    // A net routed in an earlier round that a later one cannot route anew within the bound of one search keeps its
+    // routing: the bound ends the search for a better one, and the negotiation goes on with what the net has.
+    KvRoutes before;
+    const auto congested = [this](const KvRoutingConnection &connection) {
+        const auto existing = routes.find(&connection);
+        return existing == routes.end() || KvRouter::routeIsCongested(existing->second);
+    };
+    if (iteration != 0 && std::any_of(net.begin(), net.end(), congested)) {
+        for (const KvRoutingConnection &connection : net) {
+            const auto existing = routes.find(&connection);
+            if (existing != routes.end())
+                before.emplace(&connection, existing->second);
+        }
+    }
+    const NetRouting routing = routeNetInRound(net, iteration);
+    if (routing.outcome != KvSearchOutcome::Stopped || routing.atRunBound || before.size() != net.size())
+        return routing;
+    for (const KvRoutingConnection &connection : net)
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    for (auto &[connection, route] : before)
+        KvRouter::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
+    return NetRouting::routed();
+}
+
+KvNegotiation::NetRouting KvNegotiation::routeNetInRound(const KvRoutingNet &net, int iteration)
+{
+    // Held to the others' inputs, a congested connection cannot leave resources that only those inputs reach,
+    // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
+    // an iteration.
+    bool mayFollow = iteration != 0;
+    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+        const KvRoutingConnection &connection = net[index];
+        const auto existing = routes.find(&connection);
+        if (existing != routes.end() && !KvRouter::routeIsCongested(existing->second))
+            continue;
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+        countSearches(1);
+        // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
+        // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
+        // net is routed together. A search cut short under their choices says nothing of the net.
+        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
+        KvRoutingTree tree = routeInRound(connection, net, selection,
+                                          selection.isEmpty() ? 1 : KvRouteShares::searchKeepingToSelection);
+        if (mayFollow && tree.sourceNode && !selection.isEmpty() && wouldCongest(tree, net)) {
+            mayFollow = false;
+            if (routeNetBehind(net, connection, selection))
+                return NetRouting::routed();
+        }
+        if (tree.sourceNode) {
+            KvRoutingTree &stored = routes[&connection] = std::move(tree);
+            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
+            continue;
+        }
+        if (!selection.isEmpty())
+            return routeNetTogether(net);
+        return netFailure(net, connection, tree);
+    }
+    return NetRouting::routed();
+}
+
+bool KvNegotiation::routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead,
+                                const KvMuxSelection &heldTo)
+{
+    countSearches(1);
+    KvRoutingTree leadRoute = routeInRound(lead, net, KvMuxSelection(), 1);
+    if (!leadRoute.sourceNode || keepsTo(heldTo, leadRoute))
+        return false;
+    KvRoutes before;
+    for (const KvRoutingConnection &connection : net) {
+        const auto existing = routes.find(&connection);
+        if (existing != routes.end())
+            before.emplace(&connection, existing->second);
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    }
+    KvRouter::commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
+    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+        const KvRoutingConnection &connection = net[index];
+        if (&connection == &lead)
+            continue;
+        countSearches(1);
+        const KvMuxSelection selection = selectionOfOthers(net, connection, routes);
+        KvRoutingTree tree = routeInRound(connection, net, selection,
+                                          selection.isEmpty() ? 1 : KvRouteShares::searchKeepingToSelection);
+        if (!tree.sourceNode) {
+            for (const KvRoutingConnection &routed : net)
+                KvRouter::ripUpConnection(routed, net, routes, historyFactor, presentFactor);
+            for (auto &[routed, route] : before)
+                KvRouter::commitConnectionRoute(routes[routed] = std::move(route), net, historyFactor, presentFactor);
+            return false;
+        }
+        KvRouter::commitConnectionRoute(routes[&connection] = std::move(tree), net, historyFactor, presentFactor);
+    }
+    return true;
+}
+
+KvNegotiation::NetRouting KvNegotiation::routeNetTogether(const KvRoutingNet &net)
+{
+    for (const KvRoutingConnection &connection : net)
+        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+    // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
+    // take one input per mux are the net's routing. Until the net is routed they stay apart from the run's routes,
+    // uncounted.
+    KvRoutes own;
+    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+        const KvRoutingConnection &connection = net[index];
+        countSearches(1);
+        KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
+        if (!tree.sourceNode)
+            return netFailure(net, connection, tree);
+        own[&connection] = std::move(tree);
+    }
+    if (!KvMuxSelectCheck::findClash(net, own).mux || ledByOneConnection(net, own)) {
+        for (const KvRoutingConnection &connection : net)
+            KvRouter::commitConnectionRoute(routes[&connection] = own.at(&connection), net, historyFactor,
+                                            presentFactor);
+        return NetRouting::routed();
+    }
+    KvJointNetSearch joint(m_graph, net, m_budget.forSearch(), m_budget.runLeft());
+    const KvSearchOutcome outcome = joint.search();
+    m_budget.spend(joint.work());
+    countSearches(joint.searches());
+    if (outcome == KvSearchOutcome::Found) {
+        for (std::size_t i = 0; i < net.size(); ++i) {
+            KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
+            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
+        }
+        return NetRouting::routed();
+    }
+    if (outcome == KvSearchOutcome::Stopped)
+        return cutShort(KvRouter::cannotRoute(m_portName, net.front()));
+    std::size_t work = 0;
+    const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, own, joint.disputedMuxes(), m_portName,
+                                                              m_budget.forSearch(), m_budget.runLeft(), &work);
+    m_budget.spend(work);
+    return NetRouting::refused(refusal);
+}
+
+KvNegotiation::NetRouting KvNegotiation::connectionAlone(const KvRoutingConnection &connection)
+{
+    const KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
+    return tree.sourceNode ? NetRouting::routed() : connectionFailure(connection, tree);
+}
+
+KvNegotiation::NetRouting KvNegotiation::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
+{
+    QString message = KvRouter::cannotRoute(m_portName, connection);
+    // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
+    if (tree.searchStoppedAtBound)
+        return cutShort(message);
+    for (const KvFitChipRoutingResource *resource : KvRouter::orderedRequired(connection)) {
+        const auto barred = connection.barredResources.find(resource);
+        if (barred != connection.barredResources.end())
+            return NetRouting::refused(
+                message
+                + KvRouter::tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or "
+                               "user")
+                      .arg(KvRoutingNets::resourceKey(resource->qualifiedName()), connection.source->name(),
+                           barred->second->name()));
+    }
+    const QStringList switches = lockedSwitchNames(connection);
+    if (tree.requiredOffEveryRoute && !switches.isEmpty())
+        message += KvRouter::tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
+                       .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
+    return NetRouting::refused(message);
+}
+
+QString KvNegotiation::textOf(const NetRouting &routing) const
+{
+    if (routing.outcome != KvSearchOutcome::Stopped)
+        return routing.failure;
+    return routing.failure + (routing.atRunBound ? runBoundFailure() : searchBoundFailure());
+}
+
+QString KvNegotiation::runBoundFailure() const
+{
+    return KvRouter::tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
+                        "before it found a route or showed that there is none.")
+        .arg(QString::number(qulonglong(m_budget.runBound())),
+             QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
+}
+
+QString KvNegotiation::searchBoundFailure() const
+{
+    return KvRouter::tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
+                        "found a route or showed that there is none.")
+        .arg(QString::number(qulonglong(m_budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
+}
+
+KvNegotiation::NetRouting KvNegotiation::cutShort(const QString &failure) const
+{
+    return NetRouting::cutShort(failure, m_budget.stageSpent());
+}
+
+} // namespace orvia::config_toolkit::fitter::router
