@@ -370,6 +370,24 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefusedAsASetAtEveryBound)
     }
 }
 
+// Two nets on 22 muxes without a routing, where one net's search in the negotiation's first round would go on to the
+// run's bound while the set's formula refutes the set in a few thousand units: the search is cut short at the
+// negotiation's last mark, and the set is refused for its overuse, where the run ended at its bound.
+TEST(KvRouteSet, NoNetSearchOfASetTakesThePartOfTheSetsFormula)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(
+        "wires 29; m0 25,24,8,13>21; m1 28>25 fixed; m2 11,12,2>17,7 f1,1; m3 10,23,8,14>1,28,25 f0,2,1; "
+        "m4 0,6>8,3 f0,2; m5 16>18,2 fixed; m6 22>16 fixed; m7 28,15>24,20,5 =0,1 f2,2,1; m8 16,26,6,14>4; "
+        "m9 2>25,16 fixed; m10 16>24 fixed; m11 6>16,21 fixed; m12 22,23>15,13,9; m13 24,15>28,6; "
+        "m14 3,24>23,15,18 =1,1; m15 10>11,8 fixed; m16 15>6 fixed; m17 27,24,11,20>16,15,3; m18 1>4,8 fixed; "
+        "m19 9>11 fixed; m20 4>22,2 fixed; m21 4,16,26>24,0,12 =0,0,2; s0 24,5; s1 7,0; s2 1,24; s3 21,20; s4 7,18; "
+        "net iosrc 11>14 lock m1 lock s3 lock s0 src 14>10,23 lock m16 lock m14 lock m15 src 3>9 lock m9 lock m14; "
+        "net src 4>2"));
+    EXPECT_EQ(decideAmply(chip), KvSearchOutcome::NoneExists);
+    const KvRoutingResult result = chip.route();
+    EXPECT_EQ(decisionOf(result), "overused") << result.message.toStdString();
+}
+
 // The net a plain refusal names, by its display name.
 const KvRoutingNet *netNamedIn(const KvRouteFamilyChip &chip, const QString &refusal)
 {

@@ -141,9 +141,8 @@ KvRoutingTree KvNegotiation::searchWithin(const KvRoutingConnection &connection,
 
 KvNegotiation::State KvNegotiation::negotiate(const std::vector<const KvRoutingNet *> &nets, std::size_t until)
 {
-    // The searches of a net go on within the run's bound: the mark is looked at between two nets, so that the rounds
-    // are never left with a net half routed.
-    m_budget.holdStageTo(m_budget.runBound());
+    // The mark is looked at between two nets, so that the rounds are not left with a net half routed; the searches of
+    // a net go on within what the caller holds the budget's step to.
     m_failure = NetRouting::routed();
     m_failedNet = nullptr;
     for (; m_iteration < m_options.maxIterations; ++m_iteration) {

@@ -26,6 +26,12 @@ struct KvRouteShares
     static constexpr std::size_t quickSetDecision = 600000;
     // The negotiation's later rounds, up to this mark of the run's work.
     static constexpr std::size_t negotiationMark = 3600000;
+    // Of several nets, no net's search in the negotiation goes past this mark: one cut short there leaves the set to
+    // its formula, which refutes in milliseconds a set without a routing where one net's search would go on to the
+    // run's bound. It lies past the negotiation's mark, as a net's search that ends a little later routes many a set
+    // the formula does not within the rest. A single net's formula is the net's own, and its searches go on within
+    // the run's bound.
+    static constexpr std::size_t negotiationSearches = 6000000;
     // Where the negotiation left a routing of every net that overuses some owners: a routing on the nodes its rounds
     // took, and a step beyond them at a time while none is found, on formulas a fraction of the size of the whole
     // set's; then, where only some nets of that routing clash, those nets routed anew around the others.

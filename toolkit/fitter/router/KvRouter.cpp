@@ -393,15 +393,19 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     // with whatever is left. A step that ends sooner leaves the rest to the next; the marks are the same whatever the
     // run's bound, so that a larger bound only lets the last step go further.
     const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
+    const std::size_t negotiationSearches = ordered.size() > 1 ? KvRouteShares::negotiationSearches : budget.runBound();
+    budget.holdStageTo(negotiationSearches);
     KvNegotiation::State negotiation = run.negotiate(ordered, KvRouteShares::firstNegotiationMark);
     WholeSetDecision wholeSet(graph, ordered, run.routes);
     KvRouteSetSatSearch::Result decided;
     if (negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
         budget.holdStageTo(budget.runBound());
         decided = wholeSet.decide(budget, KvRouteShares::quickSetDecision);
+        budget.holdStageTo(negotiationSearches);
         if (decided.outcome == KvSearchOutcome::Stopped)
             negotiation = run.negotiate(ordered, KvRouteShares::negotiationMark);
     }
+    budget.holdStageTo(budget.runBound());
     if (negotiation == KvNegotiation::State::Routed) {
         result.routes = std::move(run.routes);
         return finish(0, KvError::success().message());
@@ -417,7 +421,6 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         && KvNegotiation::routesEveryConnection(ordered, run.routes);
     const QString overuse = negotiated ? describeOveruse(portName, run.routes) : QString();
     result.routes = run.routes;
-    budget.holdStageTo(budget.runBound());
     if (decided.outcome == KvSearchOutcome::Stopped && negotiated)
         decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
                                           KvRouteShares::nearTheNegotiation);
