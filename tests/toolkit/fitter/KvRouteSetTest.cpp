@@ -98,7 +98,9 @@ KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uin
         for (const KvRoutingConnection &connection : net)
             requests.back().push_back(KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0));
     }
-    return KvRouteSetSatSearch::decide(*chip.graph, nets, requests, maxWork);
+    const KvRoutes noGuesses;
+    KvRouteSetSatSearch search(*chip.graph, nets, requests, noGuesses, KvSatFormula::Aim::Decide);
+    return search.decide(maxWork);
 }
 
 KvSearchOutcome decideAmply(const KvRouteFamilyChip &chip)

@@ -29,15 +29,6 @@ KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std:
 
 KvRouteSetSatSearch::~KvRouteSetSatSearch() = default;
 
-KvRouteSetSatSearch::Result
-KvRouteSetSatSearch::decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                            const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
-                            const Routes &guesses, KvSatFormula::Aim aim)
-{
-    KvRouteSetSatSearch search(graph, nets, requests, guesses, aim);
-    return search.decide(maxWork);
-}
-
 KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork)
 {
     if (m_stage == Stage::Decided)

@@ -64,10 +64,6 @@ public:
     // later call with a larger bound goes on from where this one stopped; once found or shown to have none, the
     // same answer again.
     Result decide(std::uint64_t maxWork);
-    // One decision within maxWork.
-    static Result decide(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                         const std::vector<std::vector<KvRouteSearch::Request>> &requests, std::uint64_t maxWork,
-                         const Routes &guesses = Routes(), KvSatFormula::Aim aim = KvSatFormula::Aim::Decide);
 
     // The nets of a routing of every one of them (routes) that take a cost owner beyond its capacity, or two values of
     // one select field: none where the routing holds as a whole.

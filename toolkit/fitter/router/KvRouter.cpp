@@ -157,31 +157,16 @@ NodeKeep keepToNodesTaken(const KvNegotiation::NodesByConnection &taken)
     };
 }
 
-// The set's formula decided within what the step has left, and at most maxWork, its work spent from the run's bound;
-// with keep, on part of the graph, where no model proves nothing and the solver looks for a routing.
-KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                                            KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
-                                            std::size_t maxWork = std::size_t(-1), const NodeKeep &keep = NodeKeep())
-{
-    const std::size_t work = std::min(maxWork, budget.runLeft());
-    if (work == 0)
-        return KvRouteSetSatSearch::Result();
-    const std::vector<std::vector<KvRouteSearch::Request>> requests = requestsOf(graph, nets, keep);
-    const KvSatFormula::Aim aim = keep ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide;
-    KvRouteSetSatSearch::Result decided = KvRouteSetSatSearch::decide(graph, nets, requests, work, guesses, aim);
-    budget.spend(std::size_t(decided.work));
-    return decided;
-}
-
-// The decision of the whole set on its formula, which the run takes up in two of its steps: what each call adds to
-// the decision's work is spent from the run's bound.
-class WholeSetDecision
+// A decision of the set on its formula that a run may take up again where a step of it stopped: what each call adds
+// to the decision's work is spent from the run's bound. With keep, on part of the graph, where no model proves
+// nothing and the solver looks for a routing.
+class FormulaDecision
 {
 public:
-    WholeSetDecision(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                     const KvRoutes &guesses)
-        : m_requests(requestsOf(graph, nets))
-        , m_search(graph, nets, m_requests, guesses, KvSatFormula::Aim::Decide)
+    FormulaDecision(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets, const KvRoutes &guesses,
+                    const NodeKeep &keep = NodeKeep())
+        : m_requests(requestsOf(graph, nets, keep))
+        , m_search(graph, nets, m_requests, guesses, keep ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide)
     {
     }
 
@@ -202,6 +187,14 @@ private:
     KvRouteSetSatSearch m_search;
     std::uint64_t m_work = 0;
 };
+
+// The set's formula decided once, within what the step has left and at most maxWork.
+KvRouteSetSatSearch::Result decideOnFormula(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
+                                            KvRouteBudget &budget, const KvRoutes &guesses = KvRoutes(),
+                                            std::size_t maxWork = std::size_t(-1), const NodeKeep &keep = NodeKeep())
+{
+    return FormulaDecision(graph, nets, guesses, keep).decide(budget, maxWork);
+}
 
 // Where some nets of the negotiation's routing of every net clash and the others do not, the clashing nets routed
 // anew on the formula of theirs alone, kept off every owner the others' routes take, within maxWork: a model, with
@@ -313,13 +306,13 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     KvRoutes own;
     bool open = false;
     for (const KvRoutingNet *net : given) {
-        if (KvNegotiation::routesEveryConnection({ net }, negotiated) && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
+        if (KvNegotiation::routesEveryConnection({ net }, negotiated)
+            && !KvMuxSelectCheck::findClash(*net, negotiated).mux) {
             for (const KvRoutingConnection &connection : *net)
                 own.emplace(&connection, negotiated.at(&connection));
             continue;
         }
-        KvRouteSetSatSearch::Result decided
-            = decideOnFormula(graph, { net }, budget, KvRoutes(), budget.runLeft());
+        KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), budget.runLeft());
         if (decided.outcome == KvSearchOutcome::NoneExists)
             return KvRouter::cannotRoute(portName,
                                          connectionToName(graph, *net, budget, KvRouteShares::refusalWording));
@@ -396,7 +389,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     const std::size_t negotiationSearches = ordered.size() > 1 ? KvRouteShares::negotiationSearches : budget.runBound();
     budget.holdStageTo(negotiationSearches);
     KvNegotiation::State negotiation = run.negotiate(ordered, KvRouteShares::firstNegotiationMark);
-    WholeSetDecision wholeSet(graph, ordered, run.routes);
+    FormulaDecision wholeSet(graph, ordered, run.routes);
     KvRouteSetSatSearch::Result decided;
     if (negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
         budget.holdStageTo(budget.runBound());
