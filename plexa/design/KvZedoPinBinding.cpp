@@ -423,6 +423,9 @@ bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer, 
         made.before = snapshot(reader(), m_keptPins);
     Takes takes;
     if (writeRows(pins, writer, made.writes, takes)) {
+        // The takes the design holds now, as a read notes them: the same rows written again before the design is
+        // read (the save of the file failed, and is tried again) write nothing.
+        m_keptPins = snapshot(m_paramValues, takes).takes;
         if (reader)
             made.after = snapshot(reader(), takes);
         if (step)

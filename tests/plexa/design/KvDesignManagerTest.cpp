@@ -510,6 +510,36 @@ void PrintTo(const RefusedStepCase &c, std::ostream *out)
 
 } // namespace
 
+// A save whose file cannot be written (a folder stands where the design file goes) fails after the design took the
+// step; a later save that writes the file adds no step of its own: one undo gives the design back the state before
+// the step, the sensor its pin and its lock, without the warning, and one redo the take again.
+TEST_F(KvPlexaRefusedStepTest, ASaveThatFailsAndIsSavedAgainLeavesOneStep)
+{
+    KvDesignManager &manager = *m_manager;
+    const TouchDesignState before = touchDesignState(manager);
+    const int steps = manager.undoStack()->count();
+    setPin(1, shieldedButtonPin);
+
+    const QString path = manager.fileName();
+    const QString aside = path + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(path, aside));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
+    EXPECT_FALSE(manager.saveDesign());
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    ASSERT_TRUE(QFile::rename(aside, path));
+    m_prompts->errors.clear();
+    ASSERT_TRUE(manager.saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+    const TouchDesignState taken = touchDesignState(manager);
+    ASSERT_EQ(taken.params.at(shieldArm), shieldedButtonPin);
+    ASSERT_EQ(sharedPinWarnings(taken.notices).size(), 1u);
+    EXPECT_EQ(manager.undoStack()->count(), steps + 1);
+
+    manager.undoStack()->undo();
+    expectStateUnchanged(before, touchDesignState(manager));
+    manager.undoStack()->redo();
+    expectStateUnchanged(taken, touchDesignState(manager));
+}
+
 class KvPlexaRefusedStepAfterSaveTest : public KvPlexaRefusedStepTest,
                                         public ::testing::WithParamInterface<RefusedStepCase>
 {
