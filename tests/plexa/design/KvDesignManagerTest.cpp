@@ -784,8 +784,9 @@ protected:
         EXPECT_EQ(warnedRows, rowsOnPin);
         EXPECT_EQ(warnings.size(), rowsOnPin.size());
         for (const auto &[id, value] : params) {
-            if (id.rfind("sense#MUX#", 0) == 0)
+            if (id.rfind(KvZedoPinBinding::muxPrefix, 0) == 0) {
                 EXPECT_NE(value, pin) << id;
+            }
         }
         const QByteArray file = test::readFile(m_manager->fileName());
         const int shieldMux = file.indexOf("<Mux name=\"shield\"");
