@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -758,12 +759,15 @@ protected:
         }
     }
     // Shield0's arm holds the pin and every sensor arm on it is empty, in the design and in its file, with one
-    // warning for each sensor row the Pins tab has on the pin, naming that row and Shield0; where the rows share no
-    // pin, no two rows are warned of.
+    // warning for each sensor row the Pins tab has on the pin, naming that row and Shield0, in the design's notices
+    // and its generated ones; where the rows share no pin, no two rows are warned of.
     void expectShared(const std::string &pin)
     {
         const std::map<std::string, std::string> params = touchParams(*m_manager);
         const std::vector<std::string> warnings = sharedPinWarnings(designNoticeTexts(*m_manager));
+        const QByteArray notices = test::readFile(
+            QFileInfo(m_manager->fileName()).dir().filePath(QStringLiteral("GeneratedSource/kvcfg_notices.h")));
+        EXPECT_EQ(notices.count("are both on the pin"), int(warnings.size())) << notices.toStdString();
         if (pin.empty()) {
             EXPECT_EQ(warnings, std::vector<std::string>());
             return;
