@@ -694,7 +694,8 @@ const TakeSequence takeSequences[] = {
         save("three", 2, 2, shieldedButtonPin), undo("shield", 2, 1, false), redo("three", 2, 2, true),
         undo("shield", 2, 1, false), setPins({ { 1, shieldedButtonPin } }), save("take", 2, 2, shieldedButtonPin),
         setPins({ { 3, shieldedButtonPin } }), save("three", 3, 3, shieldedButtonPin), undo("take", 3, 2, false),
-        redo("three", 3, 3, true), setPins({ { 3, otherButtonPin } }), save("one moved off", 4, 4, shieldedButtonPin) } },
+        redo("three", 3, 3, true), setPins({ { 3, otherButtonPin } }),
+        save("one moved off", 4, 4, shieldedButtonPin) } },
     // The design opened again holds no take; the shield's pin not saved is still the Pins tab's edit.
     { "a reopen with an unsaved shield edit then a refused step",
       { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), reopen("reopened"),
@@ -829,8 +830,9 @@ protected:
             const std::string held = params.count(arm) ? params.at(arm) : std::string();
             const bool taken = held.empty() && !shield && !rowPin(row).empty()
                 && std::any_of(params.begin(), params.end(), [&](const auto &param) {
-                       return param.first.rfind(KvZedoPinBinding::shieldMuxPrefix, 0) == 0 && param.second == rowPin(row);
-                   });
+                                   return param.first.rfind(KvZedoPinBinding::shieldMuxPrefix, 0) == 0
+                                       && param.second == rowPin(row);
+                               });
             EXPECT_TRUE(taken || rowPin(row) == held) << pins().row(row).name().toStdString() << " " << rowPin(row);
         }
     }
@@ -850,7 +852,7 @@ protected:
     }
     static qulonglong inode(const QString &path)
     {
-        struct stat status {};
+        struct stat status = {};
         return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? qulonglong(status.st_ino) : 0;
     }
 };

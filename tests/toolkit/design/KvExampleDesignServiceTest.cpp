@@ -1838,9 +1838,9 @@ TEST(KvExampleDesignService, AShieldArmAtASensorRowsIndexIsNamedAsAnArm)
     ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
     ASSERT_TRUE(example.failure.empty()) << example.failure;
     ASSERT_EQ(setServiceShieldPin(example, 1, "ioss[0].port[1].pin[2]"), "");
-    EXPECT_EQ(sharedPinWarnings(example.backend()),
-              std::vector<std::string> {
-                  serviceSharedPinWarning("Button0_Sns0", "Shield pin 1", "ioss[0].port[1].pin[2]") });
+    EXPECT_EQ(
+        sharedPinWarnings(example.backend()),
+        std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield pin 1", "ioss[0].port[1].pin[2]") });
 }
 
 // A lock moved with its pin to other rows' arms and dropped from the last of them is warned of by the row it was
