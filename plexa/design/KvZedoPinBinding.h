@@ -86,7 +86,8 @@ public:
     // rows writes nothing, and one whose sensor row left the pin is given back first, so that it ends. Writes nothing
     // when the rows do not fit the personality. Stops at the first value the design refuses, gives the design back
     // what it held before (see undo) and returns false: the design is never left half written. With a reader, the
-    // step it made is recorded in step, for undo and redo.
+    // values are compared with what the design holds at that moment (a caller may have changed them since they were
+    // read), and the step it made is recorded in step, for undo and redo.
     bool write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader = {}, Step *step = nullptr);
     // Gives the design back the state before the step: its values written back, newest first, then every arm as it
     // was, with each take made again (the pin written onto the taken arm, then onto the arm that took it): a value
@@ -109,8 +110,8 @@ public:
     const QVector<KvPinLocation> &locations() const { return m_locations; }
     int channelCount() const { return m_channelCount; }
     const QStringList &channelValues() const { return m_channelValues; }
-    // The parameter values as last read or written, an arm that a pin written onto the other mux left empty
-    // included: what a write compares against.
+    // The parameter values as last read, written or found in the design at a write, an arm that a pin written onto
+    // the other mux left empty included: what a write compares against.
     const std::map<std::string, std::string> &paramValues() const { return m_paramValues; }
     // The takes the design holds, as the last read or write left them: each sensor arm the design leaves empty, with
     // the pin its row is on beside the shield row that took it.
