@@ -137,8 +137,9 @@ bool KvDesignManager::saveDesign()
         return false;
     m_pinsEdited = false;
     // A save keeps the design's devices, so the device found (or chosen by the user) at opening still carries the
-    // block: it is read again without asking for it once more.
-    if (readPersonality() || loadPersonality())
+    // block: it is read again without asking for it once more, with the takes the write made.
+    const std::map<std::string, std::string> takes = m_binding.takes();
+    if (readPersonality(&takes) || loadPersonality())
         return true;
     // The file is written, but the pins it holds cannot be read back (the touch block was disabled since the pins
     // were read, say): the save did not do what it was for.

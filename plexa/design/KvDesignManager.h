@@ -62,8 +62,9 @@ private slots:
 private:
     void onPinsEdited();
     void announceModifiedState();
-    // Reads the personality of the device already found into the configuration; with takes, the pin model shows
-    // the state the design holds (see KvZedoPinBinding::readState).
+    // Reads the personality of the device already found into the configuration; with the takes the design holds
+    // (after a write, an undo or a redo), the pin model shows the state the design holds (see
+    // KvZedoPinBinding::readState); without, the design has just been opened and holds none.
     bool readPersonality(const std::map<std::string, std::string> *takes = nullptr);
     bool writePersonality();
     // Gives the design the state before the step (undo) or after it (redo), and shows it in the pin model.

@@ -231,7 +231,8 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
     assignStoredPins(pins);
     pins.assignLocations(m_locations);
     applyPinPathRows(pins);
-    noteKeptPins(pins);
+    dropPinsOfShields(pins);
+    configuration.setShieldTakesPins(m_hasShieldMux);
     emit configuration.designLoaded();
 }
 
@@ -359,19 +360,19 @@ void KvZedoPinBinding::applyPinPathRows(KvPinModel &pins)
     m_rowValues.clear();
 }
 
-void KvZedoPinBinding::noteKeptPins(const KvPinModel &pins)
+void KvZedoPinBinding::dropPinsOfShields(KvPinModel &pins)
 {
+    if (!m_hasShieldMux)
+        return;
+    const QSignalBlocker quiet(&pins);
     const QHash<int, int> rows = rowsOfStoredIndices(pins);
     for (auto index = rows.constBegin(); index != rows.constEnd(); ++index) {
         const KvPinRow &row = pins.row(index.value());
-        const bool shield = m_hasShieldMux && row.kind() == KvPinRow::Shield;
-        const std::string arm = shield ? shieldMuxId(index.key()) : muxId(index.key());
-        const auto stored = m_paramValues.find(arm);
-        if (!row.location().isValid() || stored == m_paramValues.end() || !stored->second.empty())
+        const std::string arm = muxId(index.key());
+        if (row.kind() == KvPinRow::Shield || !row.location().isValid() || !valueIn(m_paramValues, arm).empty())
             continue;
-        const std::string pin = row.location().location().toStdString();
-        if (!otherMuxArmOn(m_paramValues, arm, pin).empty())
-            m_keptPins.emplace(arm, pin);
+        if (!otherMuxArmOn(m_paramValues, arm, row.location().location().toStdString()).empty())
+            pins.setData(pins.index(index.value(), 1), QString(), Qt::EditRole);
     }
 }
 
@@ -419,8 +420,15 @@ bool KvZedoPinBinding::write(const KvPinModel &pins, const ParamWriter &writer, 
         return false;
     const int sensorCount = m_sensorCount;
     Step made;
-    if (reader)
-        made.before = snapshot(reader(), m_keptPins);
+    if (reader) {
+        // The design may have changed since it was read (a caller's own change of a value, or its undo): the write
+        // compares against what it holds now, and keeps only the takes it still holds.
+        const std::map<std::string, std::string> now = reader();
+        for (const auto &[id, value] : now)
+            m_paramValues[id] = value;
+        made.before = snapshot(now, m_keptPins);
+        m_keptPins = made.before.takes;
+    }
     Takes takes;
     if (writeRows(pins, writer, made.writes, takes)) {
         // The takes the design holds now, as a read notes them: the same rows written again before the design is
@@ -478,30 +486,39 @@ KvZedoPinBinding::Snapshot KvZedoPinBinding::snapshot(const std::map<std::string
 // Values written back leave the arms as the writes left them, but not as the design's own changes did: an arm that
 // another arm took a pin from, or a take made again without the design noting it (the pin written onto the taker's
 // arm while the taken arm was empty already). Each arm that differs is cleared first, and so is each arm of a take,
-// then the sense arms get their values, a taken arm its pin, and the shield arms theirs last, each taking its pin.
+// then the sense arms get their values, each take is made again one at a time (the pin onto the taken arm, then
+// onto the arm that takes it, as the design takes a pin from one arm at a time), and the shield arms get theirs.
 void KvZedoPinBinding::restore(const Snapshot &state, const ParamWriter &writer, const ParamReader &reader)
 {
     if (!reader)
         return;
-    std::set<std::string> retaken;
-    for (const auto &[arm, pin] : state.takes) {
-        retaken.insert(arm);
-        retaken.insert(otherMuxArmOn(state.arms, arm, pin));
-    }
+    std::map<std::string, std::string> takers;
+    for (const auto &[arm, pin] : state.takes)
+        takers.emplace(arm, otherMuxArmOn(state.arms, arm, pin));
     std::map<std::string, std::string> now = reader();
+    std::set<std::string> retaken;
+    for (const auto &[arm, taker] : takers) {
+        retaken.insert(arm);
+        retaken.insert(taker);
+    }
     for (const auto &[id, value] : state.arms) {
         const std::string held = valueIn(now, id);
         if (!held.empty() && (held != value || retaken.count(id)))
             writer(id, std::string());
     }
-    for (const bool shield : { false, true }) {
+    const auto writeDiffering = [&](bool shield) {
         now = reader();
         for (const auto &[id, value] : state.arms) {
-            const std::string wanted = state.takes.count(id) ? state.takes.at(id) : value;
-            if (isShieldMuxId(id) == shield && valueIn(now, id) != wanted)
-                writer(id, wanted);
+            if (isShieldMuxId(id) == shield && !state.takes.count(id) && valueIn(now, id) != value)
+                writer(id, value);
         }
+    };
+    writeDiffering(false);
+    for (const auto &[arm, pin] : state.takes) {
+        writer(arm, pin);
+        writer(takers.at(arm), pin);
     }
+    writeDiffering(true);
 }
 
 bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writer, Journal &journal, Takes &takes)
@@ -537,8 +554,24 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
         return take != takes.end() && kept != m_keptPins.end() && kept->second == take->second
             && cachedValue(takers.at(id)) == take->second;
     };
+    // The design takes a pin from one sensor arm at a time: a further sensor arm on a pin that another arm of the
+    // write gives the shield stays empty until the shield holds the pin, then gets it, and the shield takes it
+    // again, so that every sensor row on the pin is a take of its own, as after saves of one row at a time.
+    std::vector<int> laterTakes;
+    std::set<std::string> pinsTaken;
+    for (int i = 0; i < rows; ++i) {
+        const std::string id = muxId(i);
+        if (!takes.count(id) || heldTake(id))
+            continue;
+        if (!pinsTaken.insert(takes.at(id)).second) {
+            laterTakes.push_back(i);
+            finalMuxValues[i].clear();
+        }
+    }
     for (int k = 0; k < m_channelCount; ++k)
         finalMuxValues[static_cast<long long>(rows) + k] = m_channelValues.at(k).toStdString();
+    if (!giveBackEndedTakes(rows, finalMuxValues, takes, writer, journal))
+        return false;
 
     // Clearing a mux parameter also drops the routes locked on it, so one that ends with the value it has now
     // is left alone; a row whose pin another arm took has it still. Indices the personality never had hold nothing
@@ -592,6 +625,28 @@ bool KvZedoPinBinding::writeRows(const KvPinModel &pins, const ParamWriter &writ
     }
     for (const auto &[index, value] : finalShieldValues) {
         if (!writeParam(shieldMuxId(static_cast<int>(index)), value, writer, journal))
+            return false;
+    }
+    for (const int i : laterTakes) {
+        const std::string &pin = takes.at(muxId(i));
+        if (!writeParam(muxId(i), pin, writer, journal) || !writeParam(takers.at(muxId(i)), pin, writer, journal))
+            return false;
+    }
+    return true;
+}
+
+// A take the design holds whose sensor row is on the pin no more, while the row's arm stays empty: the design would
+// still count the row on the pin. The pin goes back onto the row's arm first, which ends the take, so that the
+// rest of the write leaves the arm as the row has it and the shield's arm with the pin.
+bool KvZedoPinBinding::giveBackEndedTakes(int rows, const std::map<long long, std::string> &finalMuxValues,
+                                          const Takes &takes, const ParamWriter &writer, Journal &journal)
+{
+    for (const auto &[arm, pin] : m_keptPins) {
+        const long long index = armIndex(arm);
+        const auto finalValue = finalMuxValues.find(index);
+        if (takes.count(arm) || index >= rows || (finalValue != finalMuxValues.end() && !finalValue->second.empty()))
+            continue;
+        if (!writeParam(arm, pin, writer, journal))
             return false;
     }
     return true;

@@ -74,16 +74,20 @@ public:
     // Forgets everything read or written: the state of a binding that never saw a personality.
     void reset();
     // Reads the parameters in the personality's order into the configuration and its pin model and announces the
-    // design's data with the configuration's designLoaded. A parameter whose value cannot be read is skipped.
+    // design's data with the configuration's designLoaded. A parameter whose value cannot be read is skipped. The
+    // design holds no take then (it has just been opened): a sensor row whose arm is empty while a shield's arm holds
+    // the pin the row had shows no pin, as the design gives it none.
     void read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration);
     // Writes the pin model's rows into the design: every old pin cleared that does not end up with its current
     // value, the counts, each row's pin and name, the kept channel values behind the rows, then the shield rows'
     // pins. The design follows from the rows alone: a shield row's pin is written last, so that where a sensor row
     // is on the same pin the shield's arm takes it from the sensor's, which the design then leaves empty and warns
-    // of; a take already made is left as it is, so that a write of the same rows writes nothing. Writes nothing
+    // of, one take for each sensor row on the pin; a take already made is left as it is, so that a write of the same
+    // rows writes nothing, and one whose sensor row left the pin is given back first, so that it ends. Writes nothing
     // when the rows do not fit the personality. Stops at the first value the design refuses, gives the design back
     // what it held before (see undo) and returns false: the design is never left half written. With a reader, the
-    // step it made is recorded in step, for undo and redo.
+    // values are compared with what the design holds at that moment (a caller may have changed them since they were
+    // read), and the step it made is recorded in step, for undo and redo.
     bool write(const KvPinModel &pins, const ParamWriter &writer, const ParamReader &reader = {}, Step *step = nullptr);
     // Gives the design back the state before the step: its values written back, newest first, then every arm as it
     // was, with each take made again (the pin written onto the taken arm, then onto the arm that took it): a value
@@ -92,7 +96,8 @@ public:
     // Gives the design the state after the step again: its values written in order, then every arm as it was.
     void redo(const Step &step, const ParamWriter &writer, const ParamReader &reader) const;
     // Reads as read does, but the pin model shows what the design holds and nothing it kept: each row gets the pin
-    // stored for it, none where none is, and a row whose arm was taken (see Snapshot) the pin taken from it.
+    // stored for it, none where none is, and a row whose arm was taken (see Snapshot) the pin taken from it. The
+    // takes are the ones the design holds (those a write or a step left), which the binding then holds alone.
     void readState(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration,
                    const std::map<std::string, std::string> &takes);
     // Whether the personality last read has room for that many rows.
@@ -105,9 +110,12 @@ public:
     const QVector<KvPinLocation> &locations() const { return m_locations; }
     int channelCount() const { return m_channelCount; }
     const QStringList &channelValues() const { return m_channelValues; }
-    // The parameter values as last read or written, an arm that a pin written onto the other mux left empty
-    // included: what a write compares against.
+    // The parameter values as last read, written or found in the design at a write, an arm that a pin written onto
+    // the other mux left empty included: what a write compares against.
     const std::map<std::string, std::string> &paramValues() const { return m_paramValues; }
+    // The takes the design holds, as the last read or write left them: each sensor arm the design leaves empty, with
+    // the pin its row is on beside the shield row that took it.
+    const std::map<std::string, std::string> &takes() const { return m_keptPins; }
 
 private:
     void readParam(const config::ipc::KvParam &param, KvConfiguration &configuration);
@@ -123,13 +131,16 @@ private:
     // Records the stored pins with the rows that take them, as pending pins of the pin model.
     void assignStoredPins(KvPinModel &pins);
     void applyPinPathRows(KvPinModel &pins);
-    // Notes the pins the rows keep where the design stores none for them, while an arm of the other mux holds the
-    // pin (see m_keptPins).
-    void noteKeptPins(const KvPinModel &pins);
+    // A sensor row whose arm the design leaves empty while a shield's arm holds the pin the row has: the design gives
+    // the pin to the shield and none to the row, so the row shows none. Only a read of a take the design holds (see
+    // readState) shows the row on the pin.
+    void dropPinsOfShields(KvPinModel &pins);
     using Journal = std::vector<Step::Write>;
     // The sensor arms that the rows put on a shield row's pin, each with that pin: the shield's arm takes it.
     using Takes = std::map<std::string, std::string>;
     bool writeRows(const KvPinModel &pins, const ParamWriter &writer, Journal &journal, Takes &takes);
+    bool giveBackEndedTakes(int rows, const std::map<long long, std::string> &finalMuxValues, const Takes &takes,
+                            const ParamWriter &writer, Journal &journal);
     bool writeParam(const std::string &id, const std::string &value, const ParamWriter &writer, Journal &journal);
     // The block's arms as the design holds them now, with the takes of these that it still holds.
     static Snapshot snapshot(const std::map<std::string, std::string> &values, const Takes &takes);
@@ -143,8 +154,9 @@ private:
     int m_channelCount = 0;
     QStringList m_channelValues;
     std::map<std::string, std::string> m_paramValues;
-    // The pins that rows keep while the design, as last read, leaves their arms empty, by the arm's parameter id:
-    // an arm of the block's other mux took each from the row's arm and holds it.
+    // The pins that rows keep while the design leaves their arms empty, by the arm's parameter id: an arm of the
+    // block's other mux took each from the row's arm and holds it. Never guessed from the rows: a read is given the
+    // takes the design holds (none when it is opened), and a write notes the ones it made.
     Takes m_keptPins;
     // The stored pin of each index as read, then of each row that takes it, until the offered pins are known.
     QVector<QPair<int, QString>> m_rowValues;

@@ -233,8 +233,9 @@ QString KvCodeGenerator::designMacros() const
         const QString check = row.kind() == KvPinRow::Capacitor ? writer.writeCapacitorCheck(row.name())
                                                                 : writer.writeSensorCheck(row.name());
         // The board's peripheral header defines the pin macros of the rows that the design gives a pin, and only
-        // those: the check of a row without one is sure to stop the compile.
-        if (m_configuration.hasDesignPins() && !row.location().isValid())
+        // those: the check of a row without one is sure to stop the compile, also where the row is on a shield
+        // row's pin, which the shield takes from the row's arm.
+        if (m_configuration.hasDesignPins() && !m_configuration.designGivesPin(i))
             m_compileErrors << check;
     }
     writer.writeDefineCheck("KV_PLEXA_CPU_CLK", "CPU clock frequency is not set");

@@ -3,6 +3,7 @@
 #include "plexa/model/KvGeneralProperties.h"
 #include "plexa/model/KvMiboProperties.h"
 #include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvPinRow.h"
 #include "plexa/model/KvPositionProperties.h"
 #include "plexa/model/KvTunerProperties.h"
 #include "plexa/model/KvWidgetSet.h"
@@ -621,6 +622,21 @@ KvError KvConfiguration::readElectrodes(QXmlStreamReader &reader, KvWidget &widg
         }
     }
     return KvError::success();
+}
+
+bool KvConfiguration::designGivesPin(int row) const
+{
+    const KvPinModel &pins = *pinModel();
+    const KvPinLocation &pin = pins.row(row).location();
+    if (!pin.isValid())
+        return false;
+    if (!m_shieldTakesPins || pins.row(row).kind() == KvPinRow::Shield)
+        return true;
+    for (int other = 0; other < pins.rowCount(); ++other) {
+        if (pins.row(other).kind() == KvPinRow::Shield && pins.row(other).location().location() == pin.location())
+            return false;
+    }
+    return true;
 }
 
 } // namespace orvia::plexa

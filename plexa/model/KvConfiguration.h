@@ -63,6 +63,12 @@ public:
     void setPeripheralClock(quint32 hertz) { m_peripheralClock = hertz; }
     // The pin rows hold the pins of a design (designLoaded has been sent): a row without one has no pin on the board.
     bool hasDesignPins() const { return m_hasDesignPins; }
+    // Whether the design's shield rows take their pins from the other rows' arms (the design drives a shield from a
+    // switch of its own): a row on a shield row's pin is on no pin of the board.
+    void setShieldTakesPins(bool takes) { m_shieldTakesPins = takes; }
+    // Whether the design gives the row of the pin rows at the index a pin: the row has one, and no shield row takes
+    // it from the row.
+    bool designGivesPin(int row) const;
     // Added to the limits of the range checks of the validation.
     double tolerance() const { return m_tolerance; }
 
@@ -152,6 +158,7 @@ private:
     std::vector<RenamedElectrode> m_renamedElectrodes;
     quint32 m_peripheralClock = 0;
     bool m_hasDesignPins = false;
+    bool m_shieldTakesPins = false;
     // onConfigLoaded is announcing the loaded values.
     bool m_announcingLoad = false;
     double m_tolerance = 0.00001;

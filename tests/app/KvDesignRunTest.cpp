@@ -94,6 +94,19 @@ protected:
         orvia::test::writeFile(configuration, settings);
         return settings;
     }
+    // Switches the shield on, and stores the shield row behind Cmod in the board's design on the pin, in the sense mux,
+    // as a board saved before the touch block had a shield mux.
+    void storeShieldInTheSenseMux(const QByteArray &pin)
+    {
+        switchTheShieldOn();
+        const QString designPath = path(QStringLiteral("board/touch.orvia"));
+        QByteArray design = orvia::test::readFile(designPath);
+        ASSERT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield0"));
+        const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
+        ASSERT_GT(secondArm, 0);
+        design.insert(secondArm, "<Arm><Port name=\"" + pin + "\"/></Arm>\n");
+        orvia::test::writeFile(designPath, design);
+    }
     QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
     {
         return { QStringLiteral("--generate"),
@@ -783,14 +796,7 @@ TEST_F(KvDesignRunTest, TwoRowsOnOnePinAreAWarningOfTheRunUntilEitherMoves)
 // shield driver only and senses every other row.
 TEST_F(KvDesignRunTest, AShieldTakingARowsPinIsAWarningOfTheRun)
 {
-    switchTheShieldOn();
-    const QString designPath = path(QStringLiteral("board/touch.orvia"));
-    QByteArray design = orvia::test::readFile(designPath);
-    ASSERT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield0"));
-    const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
-    ASSERT_GT(secondArm, 0);
-    design.insert(secondArm, "<Arm><Port name=\"ioss[0].port[1].pin[2]\"/></Arm>\n");
-    orvia::test::writeFile(designPath, design);
+    ASSERT_NO_FATAL_FAILURE(storeShieldInTheSenseMux("ioss[0].port[1].pin[2]"));
 
     const KvDesignRun shielded = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(shielded.finished);
@@ -812,6 +818,30 @@ TEST_F(KvDesignRunTest, AShieldTakingARowsPinIsAWarningOfTheRun)
         QString::fromUtf8(
             orvia::test::readFile(path(QStringLiteral("lib/libraries/korpa-1.0/include/kv_device_headers.h")))));
     EXPECT_EQ(hardware.electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }, 10), QString());
+}
+
+// The shield row stored on Proximity0's pin P2.5 in the sense mux, as a board saved before the shield mux had it:
+// the run moves the shield's pin to the shield mux, which takes P2.5 from Proximity0's arm, so the design gives that
+// row no pin and the board's peripheral header no macro for it. The run that makes the take says so as an error, as
+// the next run on the files it saved does, with the same exit status.
+TEST_F(KvDesignRunTest, ARowWhosePinTheShieldTookIsAnErrorOfTheRunThatTookItAsOfTheNext)
+{
+    ASSERT_NO_FATAL_FAILURE(storeShieldInTheSenseMux("ioss[0].port[2].pin[5]"));
+    const auto errors = [](const KvDesignRun &run) {
+        EXPECT_TRUE(run.finished);
+        return run.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Error: ")));
+    };
+
+    const KvDesignRun taking = run(designArguments() << QStringLiteral("--library") << library());
+    const QByteArray peripherals
+        = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_peripherals.h")));
+    EXPECT_FALSE(peripherals.contains("Proximity0_Sns0_")) << peripherals.toStdString();
+    EXPECT_TRUE(errors(taking).contains(QStringLiteral("Error: Proximity0_Sns0 Sensor is not assigned: missing "
+                                                       "#define Proximity0_Sns0_PORT, #define Proximity0_Sns0_PIN")))
+        << taking.err.toStdString();
+    const KvDesignRun next = run(designArguments() << QStringLiteral("--library") << library());
+    EXPECT_EQ(errors(next), errors(taking)) << next.err.toStdString();
+    EXPECT_EQ(next.exitCode, taking.exitCode);
 }
 
 namespace {

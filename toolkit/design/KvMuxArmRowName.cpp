@@ -29,6 +29,11 @@ QString KvMuxArmRowName::rowName(const personalities::KvPersonality &personality
     const parameters::KvParam *stored = personality.param(QStringLiteral("SensorName") + QString::number(arm));
     if (stored && !stored->value().isEmpty())
         return stored->value();
+    return armName(personality, muxId, arm);
+}
+
+QString KvMuxArmRowName::armName(const personalities::KvPersonality &personality, const QString &muxId, int arm)
+{
     if (const parameters::KvParamMux *mux = muxParam(personality, muxId)) {
         for (const auto &muxArm : mux->arms()) {
             if (muxArm->index() == arm && !muxArm->name().isEmpty())

@@ -25,6 +25,8 @@ public:
     // The row's stored name when the personality has one for the arm's index; else the arm's own name in the mux;
     // else "arm" and its index.
     static QString rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm);
+    // The arm's own name in the mux; else "arm" and its index.
+    static QString armName(const personalities::KvPersonality &personality, const QString &muxId, int arm);
     // Whether an arm of the mux is the row of that name.
     static bool isRow(const personalities::KvPersonality &personality, const QString &muxId, const QString &row);
     // The names of the mux's arms that are rows of the personality now (see isCountedRow).

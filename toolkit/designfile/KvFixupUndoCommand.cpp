@@ -1,12 +1,23 @@
 #include "toolkit/designfile/KvFixupUndoCommand.h"
 
 #include "toolkit/designfile/KvDesignChangeSet.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
 #include "toolkit/designfile/KvDesignUndoFrame.h"
 
 #include <utility>
 
 namespace orvia::config_toolkit {
+
+namespace {
+
+std::string fixupText(const config::ipc::KvFixup &fixup, config::ipc::KvFixupDataKey::type key)
+{
+    const auto found = fixup.fixupData.find(key);
+    return found != fixup.fixupData.end() ? found->second : std::string();
+}
+
+} // namespace
 
 KvFixupUndoCommand::KvFixupUndoCommand(KvDesignFileManager *manager, const QString &text,
                                        std::function<void()> onUndoRedo, config::ipc::KvFixup redoFixup,
@@ -21,17 +32,60 @@ KvFixupUndoCommand::KvFixupUndoCommand(KvDesignFileManager *manager, const QStri
 
 void KvFixupUndoCommand::undo()
 {
-    applyFixup(m_undoFixup);
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    for (const auto &[id, value] : m_taken) {
+        config::ipc::KvFixup giveBack = m_undoFixup;
+        giveBack.fixupData[config::ipc::KvFixupDataKey::PARAM_ID] = id;
+        giveBack.fixupData[config::ipc::KvFixupDataKey::PARAM_DISPLAY_NAME] = id;
+        giveBack.fixupData[config::ipc::KvFixupDataKey::PARAM_VALUE] = value;
+        applyFixup(giveBack);
+    }
+    const std::map<std::string, std::string> now = locationValues(m_undoFixup);
+    const auto own = now.find(fixupText(m_undoFixup, config::ipc::KvFixupDataKey::PARAM_ID));
+    if (m_taken.empty() || own == now.end()
+        || own->second != fixupText(m_undoFixup, config::ipc::KvFixupDataKey::PARAM_VALUE))
+        applyFixup(m_undoFixup);
 }
 
 void KvFixupUndoCommand::redo()
 {
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    const std::map<std::string, std::string> before = locationValues(m_redoFixup);
     applyFixup(m_redoFixup);
+    m_taken = valuesTaken(before);
+}
+
+std::map<std::string, std::string> KvFixupUndoCommand::locationValues(const config::ipc::KvFixup &fixup) const
+{
+    std::map<std::string, std::string> values;
+    const QString deviceId = QString::fromStdString(fixupText(fixup, config::ipc::KvFixupDataKey::DEVICE_ID));
+    if (fixup.action != config::ipc::KvFixupAction::PARAMETER_VALUE || !m_manager->hasDeviceModifier(deviceId))
+        return values;
+    const QString location = QString::fromStdString(fixupText(fixup, config::ipc::KvFixupDataKey::LOCATION));
+    for (const config::ipc::KvParam &param : m_manager->deviceModifier(deviceId)->parameters(location))
+        values.emplace(param.id, param.value);
+    return values;
+}
+
+std::map<std::string, std::string>
+KvFixupUndoCommand::valuesTaken(const std::map<std::string, std::string> &before) const
+{
+    std::map<std::string, std::string> taken;
+    const std::string id = fixupText(m_redoFixup, config::ipc::KvFixupDataKey::PARAM_ID);
+    const std::string value = fixupText(m_redoFixup, config::ipc::KvFixupDataKey::PARAM_VALUE);
+    if (value.empty())
+        return taken;
+    const std::map<std::string, std::string> after = locationValues(m_redoFixup);
+    for (const auto &[other, held] : before) {
+        const auto now = after.find(other);
+        if (other != id && held == value && now != after.end() && now->second.empty())
+            taken.emplace(other, held);
+    }
+    return taken;
 }
 
 void KvFixupUndoCommand::applyFixup(const config::ipc::KvFixup &fixup)
 {
-    const KvDesignUndoFrame frame(m_onUndoRedo);
     m_manager->emitChanges(m_manager->applyFixup(fixup));
 }
 

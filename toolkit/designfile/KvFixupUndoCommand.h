@@ -6,13 +6,17 @@
 #include <QUndoCommand>
 
 #include <functional>
+#include <map>
+#include <string>
 
 namespace orvia::config_toolkit {
 
 class KvDesignFileManager;
 
 // A change made by applying one fixup, undone by applying another (a parameter value and its old value, enabling
-// and disabling a block).
+// and disabling a block). A value that a parameter of the location held already, and lost to the change (a pin
+// written onto a mux arm leaves the arm of another mux that held it), goes back to it before the old value does, so
+// that the design takes the pin back as it had it, and undo returns to the state before the change.
 class KvFixupUndoCommand : public QUndoCommand
 {
 public:
@@ -24,11 +28,18 @@ public:
 
 private:
     void applyFixup(const config::ipc::KvFixup &fixup);
+    // The values of the parameters at the fixup's location, by id; none where the fixup sets no parameter.
+    std::map<std::string, std::string> locationValues(const config::ipc::KvFixup &fixup) const;
+    // The parameters other than the fixup's own that held the value it writes before it was applied, and hold none
+    // after, with that value.
+    std::map<std::string, std::string> valuesTaken(const std::map<std::string, std::string> &before) const;
 
     KvDesignFileManager *m_manager;
     std::function<void()> m_onUndoRedo;
     config::ipc::KvFixup m_redoFixup;
     config::ipc::KvFixup m_undoFixup;
+    // What the last redo took from other parameters of the location; found again at every redo.
+    std::map<std::string, std::string> m_taken;
 };
 
 } // namespace orvia::config_toolkit

@@ -235,7 +235,12 @@ KvResultOrError<QByteArray> KvDesignFile::text()
 KvError KvDesignFile::save()
 {
     auto bytes = text();
-    const KvError result = bytes.isSuccess() ? writeFile(bytes.value()) : bytes.error();
+    // A design whose changes were all taken back (a step the design refused, undone at once) holds the file's own
+    // text: the file is left as it is, its inode and time included.
+    const bool unchanged = bytes.isSuccess() && fileHolds(bytes.value());
+    const KvError result = !bytes.isSuccess() ? bytes.error()
+        : unchanged                           ? KvError::success()
+                                              : writeFile(bytes.value());
     if (result.isFailure()) {
         // The elements cleared their flags while writing; the document must still report unsaved changes.
         m_modified = true;
@@ -244,6 +249,12 @@ KvError KvDesignFile::save()
     m_savedTime = fileTime();
     m_modified = false;
     return result;
+}
+
+bool KvDesignFile::fileHolds(const QByteArray &bytes) const
+{
+    QFile file(m_fileInfo.filePath());
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
 // Written to a temporary file and put in place only when complete, so a failure never truncates the old file.

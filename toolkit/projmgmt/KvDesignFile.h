@@ -78,6 +78,8 @@ private:
     // than a design file may to be read again.
     KvResultOrError<QByteArray> text();
     KvError writeFile(const QByteArray &bytes);
+    // Whether the file at the design's path holds exactly these bytes.
+    bool fileHolds(const QByteArray &bytes) const;
     QDateTime fileTime() const;
 
     KvDesignFileElementTable m_table;

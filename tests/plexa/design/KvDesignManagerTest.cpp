@@ -4,6 +4,7 @@
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
+#include "plexa/model/KvPinRow.h"
 #include "plexa/model/KvWidgetSet.h"
 #include "plexa/model/KvZedoProperties.h"
 #include "plexa/ui/KvMainWindow.h"
@@ -18,10 +19,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUndoStack>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +33,13 @@
 #include <iterator>
 #include <map>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 using namespace orvia;
 using plexa::KvConfiguration;
 using plexa::KvDesignManager;
+using plexa::KvZedoPinBinding;
 
 namespace {
 
@@ -577,7 +583,7 @@ const std::string freePin = "ioss[0].port[2].pin[3]";
 // each step but an edit, the undo stack as it should be and, where named, the state the design should be in.
 struct TakeStep
 {
-    enum Kind { ShieldOn, SetPins, Save, Undo, Redo, Refused };
+    enum Kind { ShieldOn, SetPins, Save, Undo, Redo, Refused, FifthRowOff, Reopen, ArmWrite, SaveKeepsFile };
     Kind kind;
     PinEdits edits;
     // A save records the state under the name, or, where a state of that name is recorded already, must leave it;
@@ -620,6 +626,31 @@ TakeStep refused(PinEdits edits, int count, int index, bool clean)
     return { TakeStep::Refused, std::move(edits), nullptr, {}, count, index, clean };
 }
 
+// The fifth row a refused step added goes again; the design is not touched.
+TakeStep fifthRowOff()
+{
+    return { TakeStep::FifthRowOff, {}, nullptr, {} };
+}
+
+// The design closed, its save question answered No, and opened again, recorded as a state of the design alone: the
+// Pins tab keeps the edits not saved, and shows no pin for a sensor row whose pin the design gives a shield.
+TakeStep reopen(const char *state)
+{
+    return { TakeStep::Reopen, {}, state, {}, 0, 0, true };
+}
+
+// The design's own undoable change of Button0_Sns0's arm to the pin, as a caller of the design makes it.
+TakeStep armWrite(const std::string &pin, const char *state, int count, int index)
+{
+    return { TakeStep::ArmWrite, { { 2, pin } }, state, {}, count, index, false };
+}
+
+// A save that must leave the state and write nothing: the design file keeps its inode.
+TakeStep saveKeepsFile(const char *state, int count, int index, const std::string &shared)
+{
+    return { TakeStep::SaveKeepsFile, {}, state, shared, count, index, true };
+}
+
 struct TakeSequence
 {
     const char *name;
@@ -651,6 +682,40 @@ const TakeSequence takeSequences[] = {
       { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), save("take", 2, 2, shieldedButtonPin),
         setPins({ { 1, "" } }), save("off", 3, 3), undo("take", 3, 2, false),
         refused({ { 1, otherButtonPin } }, 3, 2, false), redo("off", 3, 3, true) } },
+    // The row without a pin is on no pin: the shield's arm keeps it alone, without a warning.
+    { "a sensor unassigned while the take stands",
+      { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
+        setPins({ { 2, "" } }), save("unassigned", 2, 2), save("unassigned", 2, 2), undo("take", 2, 1, false),
+        redo("unassigned", 2, 2, true), undo("take", 2, 1, false), setPins({ { 2, otherButtonPin } }),
+        save("moved", 2, 2) } },
+    // Every sensor arm on the shield's pin is empty and each sensor row a take of its own, in one save as in two.
+    { "three rows on one pin in one save and in two",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin }, { 3, shieldedButtonPin } }),
+        save("three", 2, 2, shieldedButtonPin), undo("shield", 2, 1, false), redo("three", 2, 2, true),
+        undo("shield", 2, 1, false), setPins({ { 1, shieldedButtonPin } }), save("take", 2, 2, shieldedButtonPin),
+        setPins({ { 3, shieldedButtonPin } }), save("three", 3, 3, shieldedButtonPin), undo("take", 3, 2, false),
+        redo("three", 3, 3, true), setPins({ { 3, otherButtonPin } }),
+        save("one moved off", 4, 4, shieldedButtonPin) } },
+    // The design opened again holds no take; the shield's pin not saved is still the Pins tab's edit.
+    { "a reopen with an unsaved shield edit then a refused step",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), reopen("reopened"),
+        refused({}, 0, 0, true), fifthRowOff(), save("take", 1, 1, shieldedButtonPin), undo("reopened", 1, 0, false),
+        redo("take", 1, 1, true) } },
+    { "a reopen with an unsaved shield edit then a save and an undo",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), reopen("reopened"),
+        save("take", 1, 1, shieldedButtonPin), undo("reopened", 1, 0, false), redo("take", 1, 1, true),
+        reopen("take reopened"), save("take reopened", 0, 0, shieldedButtonPin) } },
+    // Writing the sensor's pin onto its arm takes it from the shield's arm; undone, the shield takes it back. A save
+    // of the rows, which still have the take, makes it again.
+    { "the design's own sense-arm write undone",
+      { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
+        armWrite(shieldedButtonPin, "own", 2, 2), undo("take", 2, 1, true), undo("opened", 2, 0, false),
+        redo("take", 2, 1, true), redo("own", 2, 2, false), undo("take", 2, 1, true), redo("own", 2, 2, false),
+        save("take", 3, 3, shieldedButtonPin) } },
+    { "a refused step then a save",
+      { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
+        refused({}, 1, 1, true), fifthRowOff(), saveKeepsFile("take", 1, 1, shieldedButtonPin),
+        undo("opened", 1, 0, false) } },
 };
 
 void PrintTo(const TakeSequence &sequence, std::ostream *out)
@@ -690,22 +755,44 @@ protected:
                 rows.push_back(row.first);
             return rows;
         };
-        if (withPins && rowsOf(now) == rowsOf(recorded))
+        if (withPins && rowsOf(now) == rowsOf(recorded)) {
             EXPECT_EQ(now.pins, recorded.pins);
+        }
     }
-    // Shield0's arm holds the pin and Button0_Sns0's is empty, in the design and in its file, and the two rows are
-    // warned of once; where the rows share no pin, no two rows are warned of.
+    // Shield0's arm holds the pin and every sensor arm on it is empty, in the design and in its file, with one
+    // warning for each sensor row the Pins tab has on the pin, naming that row and Shield0, in the design's notices
+    // and its generated ones; where the rows share no pin, no two rows are warned of.
     void expectShared(const std::string &pin)
     {
         const std::map<std::string, std::string> params = touchParams(*m_manager);
         const std::vector<std::string> warnings = sharedPinWarnings(designNoticeTexts(*m_manager));
+        const QByteArray notices = test::readFile(
+            QFileInfo(m_manager->fileName()).dir().filePath(QStringLiteral("GeneratedSource/kvcfg_notices.h")));
+        EXPECT_EQ(notices.count("are both on the pin"), int(warnings.size())) << notices.toStdString();
         if (pin.empty()) {
             EXPECT_EQ(warnings, std::vector<std::string>());
             return;
         }
         EXPECT_EQ(params.at(shieldArm), pin);
         EXPECT_EQ(params.at(buttonArm), "");
-        EXPECT_EQ(warnings, std::vector<std::string> { sharedPinWarning("Button0_Sns0", "Shield0", pin) });
+        std::set<std::string> rowsOnPin;
+        for (const auto &[row, rowPin] : takeState().pins) {
+            if (rowPin == pin)
+                rowsOnPin.insert(row);
+        }
+        ASSERT_EQ(rowsOnPin.erase("Shield0"), 1u);
+        std::set<std::string> warnedRows;
+        for (const std::string &row : rowsOnPin) {
+            if (std::count(warnings.begin(), warnings.end(), sharedPinWarning(row.c_str(), "Shield0", pin)) == 1)
+                warnedRows.insert(row);
+        }
+        EXPECT_EQ(warnedRows, rowsOnPin);
+        EXPECT_EQ(warnings.size(), rowsOnPin.size());
+        for (const auto &[id, value] : params) {
+            if (id.rfind(KvZedoPinBinding::muxPrefix, 0) == 0) {
+                EXPECT_NE(value, pin) << id;
+            }
+        }
         const QByteArray file = test::readFile(m_manager->fileName());
         const int shieldMux = file.indexOf("<Mux name=\"shield\"");
         ASSERT_GE(shieldMux, 0);
@@ -719,8 +806,54 @@ protected:
         EXPECT_EQ(stack.index(), step.index);
         EXPECT_EQ(stack.isClean(), step.clean);
         EXPECT_EQ(m_manager->isFileModified(), !step.clean);
-        for (int i = 0; i < stack.count(); ++i)
-            EXPECT_EQ(stack.text(i), QStringLiteral("Pins Changed")) << i;
+        for (int i = 0; i < stack.count(); ++i) {
+            EXPECT_TRUE(stack.text(i) == QStringLiteral("Pins Changed")
+                        || stack.text(i) == QStringLiteral("'%1' Changed").arg(QLatin1String(buttonArm)))
+                << stack.text(i).toStdString();
+        }
+    }
+    // Each row the design stores by its name shows the pin its arm holds there (a shield row's arm of the shield
+    // mux), or, where its arm is empty, the pin a shield's arm took from it.
+    void expectPinsShowDesign()
+    {
+        const std::map<std::string, std::string> params = touchParams(*m_manager);
+        const int stored = std::stoi(params.at("SensorCount"));
+        for (int row = 0; row < pins().rowCount(); ++row) {
+            int index = 0;
+            while (index < stored
+                   && params.at(KvZedoPinBinding::sensorNameId(index)) != pins().row(row).name().toStdString())
+                ++index;
+            if (index == stored)
+                continue;
+            const bool shield = pins().row(row).kind() == plexa::KvPinRow::Shield;
+            const std::string arm = shield ? KvZedoPinBinding::shieldMuxId(index) : KvZedoPinBinding::muxId(index);
+            const std::string held = params.count(arm) ? params.at(arm) : std::string();
+            const bool taken = held.empty() && !shield && !rowPin(row).empty()
+                && std::any_of(params.begin(), params.end(), [&](const auto &param) {
+                                   return param.first.rfind(KvZedoPinBinding::shieldMuxPrefix, 0) == 0
+                                       && param.second == rowPin(row);
+                               });
+            EXPECT_TRUE(taken || rowPin(row) == held) << pins().row(row).name().toStdString() << " " << rowPin(row);
+        }
+    }
+    // Writes the pin onto the row's arm through the design's own undoable parameter change.
+    void writeArm(int row, const std::string &pin)
+    {
+        const QString location = QStringLiteral("zedo[0].zedo[0]");
+        const QString arm = QString::fromStdString(KvZedoPinBinding::muxId(row));
+        m_manager->deviceModifier(m_manager->deviceId())
+            ->setParameter({}, location, location, arm, arm, QString::fromStdString(pin));
+    }
+    void reopenDesign()
+    {
+        const QString path = m_manager->fileName();
+        ASSERT_TRUE(m_manager->requestClose(true));
+        ASSERT_TRUE(m_manager->openFile(path)) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+    }
+    static qulonglong inode(const QString &path)
+    {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? qulonglong(status.st_ino) : 0;
     }
 };
 
@@ -748,6 +881,7 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
         case TakeStep::Save:
             ASSERT_TRUE(m_manager->saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
             expectShared(step.shared);
+            expectPinsShowDesign();
             if (states.count(step.state))
                 expectState(states.at(step.state), true);
             else
@@ -760,11 +894,39 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
             else
                 m_manager->undoStack()->redo();
             expectState(states.at(step.state), true);
+            // The Pins tab reads the design again after the pins' own steps only.
+            if (m_manager->undoStack()->text(m_manager->undoStack()->index() - (step.kind == TakeStep::Redo ? 1 : 0))
+                == QStringLiteral("Pins Changed"))
+                expectPinsShowDesign();
             break;
         case TakeStep::Refused:
             refusedStep(step.edits);
             expectState(before, false);
             break;
+        case TakeStep::FifthRowOff:
+            m_configuration.widgetSet()->removeAt(m_configuration.widgetSet()->items().size() - 1);
+            m_configuration.updateLayout();
+            ASSERT_EQ(pins().rowCount(), 4);
+            continue;
+        case TakeStep::Reopen:
+            ASSERT_NO_FATAL_FAILURE(reopenDesign());
+            states.emplace(step.state, TakeState { touchDesignState(*m_manager), {} });
+            break;
+        case TakeStep::ArmWrite:
+            writeArm(step.edits.front().first, step.edits.front().second);
+            ASSERT_EQ(touchParams(*m_manager).at(buttonArm), step.edits.front().second);
+            EXPECT_EQ(touchParams(*m_manager).at(shieldArm), "");
+            states.emplace(step.state, takeState());
+            break;
+        case TakeStep::SaveKeepsFile: {
+            const qulonglong file = inode(m_manager->fileName());
+            ASSERT_NE(file, 0u);
+            ASSERT_TRUE(m_manager->saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(inode(m_manager->fileName()), file);
+            expectShared(step.shared);
+            expectState(states.at(step.state), true);
+            break;
+        }
         }
         expectStack(step);
     }

@@ -1830,6 +1830,19 @@ TEST(KvExampleDesignService, RowsOnOnePinAcrossTheShieldAndSenseMuxesAreWarnedOf
     }
 }
 
+// The design saved without a shield, whose row 1 is Button0_Sns0: the shield mux's arm of index 1 set through the
+// service onto that row's pin is no row of the block, though the name stored for index 1 is Button0_Sns0's. The
+// warning names the row and the arm that took its pin, two different rows, never one row twice.
+TEST(KvExampleDesignService, AShieldArmAtASensorRowsIndexIsNamedAsAnArm)
+{
+    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+    ASSERT_TRUE(example.failure.empty()) << example.failure;
+    ASSERT_EQ(setServiceShieldPin(example, 1, "ioss[0].port[1].pin[2]"), "");
+    EXPECT_EQ(
+        sharedPinWarnings(example.backend()),
+        std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield pin 1", "ioss[0].port[1].pin[2]") });
+}
+
 // A lock moved with its pin to other rows' arms and dropped from the last of them is warned of by the row it was
 // made for: Button0's row, then Proximity0's, set onto LinearSlider0's first pin P2.0, LinearSlider0's row moved to
 // P1.4, and Button0's and Proximity0's rows set back. The rows set back get their own locks back; the lock made for
