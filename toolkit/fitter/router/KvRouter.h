@@ -4,6 +4,7 @@
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
 #include <QCoreApplication>
@@ -22,24 +23,6 @@ namespace orvia::config_toolkit::fitter::router {
 class KvMuxSelection;
 class KvRoutingGraph;
 class KvRoutingNode;
-
-using KvRoutes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
-using KvPortNameFunction = std::function<QString(const fitlib::KvFitChipPort *)>;
-
-// How much work a routing run did: its iterations, the route searches of each, and the work it spent from its bound.
-struct KvRoutingStatistics
-{
-    int iterations = 0;
-    std::vector<int> searches;
-    std::size_t work = 0;
-};
-
-struct KvRoutingResult
-{
-    std::int32_t status = 0;
-    QString message;
-    KvRoutes routes;
-};
 
 // Negotiated-congestion routing of a device's nets. Every connection is routed on its own by the route search;
 // usage is counted per cost owner and per net. After each iteration every congested owner (beyond its capacity, or
