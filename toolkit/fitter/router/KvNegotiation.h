@@ -2,9 +2,12 @@
 
 #include "base/KvError.h"
 #include "toolkit/fitter/router/KvRouteCache.h"
-#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
+#include "toolkit/fitter/router/KvRoutingTree.h"
 #include "toolkit/fitter/router/KvSearchOutcome.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstddef>
@@ -17,12 +20,17 @@ namespace orvia::config_toolkit::fitter::router {
 
 class KvMuxSelection;
 class KvRouteBudget;
+class KvRoutingGraph;
+class KvRoutingNode;
+struct KvRouterOptions;
 
 // The negotiation of a routing run (KvRouter): its rounds route each net in turn, and can be taken up where a step of
 // the run left them, so that the run shares its bound between them and the decision of the set as a whole; and the
 // searches that settle a net's refusal or word it. Every search spends from the run's budget.
 class KvNegotiation
 {
+    Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvNegotiation)
+
 public:
     // What a net's routing in a round came to: routed; refused, a route of one of its connections shown not to exist;
     // or cut short by a bound, which shows nothing of the net. The failure names the net and the reason it knows,
@@ -94,6 +102,10 @@ private:
     bool routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead, const KvMuxSelection &heldTo);
     // Rips up the net's connections and routes them together (KvJointNetSearch).
     NetRouting routeNetTogether(const KvRoutingNet &net);
+    // The refusal of a net whose connections have routes of their own (own) but no routing together, the muxes its
+    // joint search found them disputing (KvMuxSelectCheck::describeRefusal); its searches spend from the budget.
+    QString refusalOfNet(const KvRoutingNet &net, const KvRoutes &own,
+                         const std::vector<const KvRoutingNode *> &disputed);
     // A search of the connection within a share of the bound of one search and at most maxWork, cut off where the
     // run's work reaches its bound, its work spent from the budget.
     KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
