@@ -81,9 +81,6 @@ public:
     // The nodes each connection's routes took in the rounds so far.
     NodesByConnection roundNodes;
 
-    // The net's routing in a round; a net routed in an earlier round that this one cannot route anew within the bound
-    // of one search keeps its routing.
-    NetRouting routeNet(const KvRoutingNet &net, int iteration);
     // The connection searched on its own: routed, or its failure.
     NetRouting connectionAlone(const KvRoutingConnection &connection);
     // The failure's text, with the bound that stopped it where it was cut short: that of one search, or the run's.
@@ -94,6 +91,9 @@ public:
     double presentFactor = 0;
 
 private:
+    // The net's routing in a round; a net routed in an earlier round that this one cannot route anew within the bound
+    // of one search keeps its routing.
+    NetRouting routeNet(const KvRoutingNet &net, int iteration);
     NetRouting routeNetInRound(const KvRoutingNet &net, int iteration);
     // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
     // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
