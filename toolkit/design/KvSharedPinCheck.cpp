@@ -42,6 +42,32 @@ std::map<QString, std::set<RowOnPin>> rowsOnPinsByLocation(const config_hw::KvDe
     return rows;
 }
 
+// Which arms of a personality's rows on pins are named by their own names rather than by the rows stored for their
+// indices. The name stored for an index is one row's, whichever of the block's muxes holds its pin; an arm that
+// took its pin from another arm while an arm of another mux at its index is on a pin too is not that row (a shield
+// arm set onto a sensor's pin at a sensor row's index): the other arm is, and the taker is named as an arm.
+class OwnArmNames
+{
+public:
+    explicit OwnArmNames(const std::set<RowOnPin> &rows)
+    {
+        for (const auto &[muxKey, arm, pin, taken] : rows) {
+            m_muxesOnPinsAt[arm].insert(muxKey);
+            if (taken)
+                m_takenPins.insert(pin.text);
+        }
+    }
+
+    bool ownName(int arm, const KvFitChipLocation &pin, bool taken) const
+    {
+        return !taken && m_takenPins.count(pin.text) && m_muxesOnPinsAt.at(arm).size() > 1;
+    }
+
+private:
+    std::map<int, std::set<QString>> m_muxesOnPinsAt;
+    std::set<QString> m_takenPins;
+};
+
 } // namespace
 
 std::vector<KvSharedPinCheck::Finding> KvSharedPinCheck::find(const config_hw::KvDesignNetlist &netlist,
@@ -53,14 +79,18 @@ std::vector<KvSharedPinCheck::Finding> KvSharedPinCheck::find(const config_hw::K
         if (!personality)
             continue;
         // A row on the pin by a take is named with the arm that holds the pin, the one that took it.
+        const OwnArmNames names(rows);
+        const auto rowOf = [&names](const QString &muxKey, int arm, const KvFitChipLocation &pin, bool taken) {
+            return Row { muxKey.section(QLatin1Char(':'), 1), arm, names.ownName(arm, pin, taken) };
+        };
         QHash<QString, Row> holderOnPin;
         for (const auto &[muxKey, arm, pin, taken] : rows) {
             if (!taken && !holderOnPin.contains(pin.text))
-                holderOnPin.insert(pin.text, Row { muxKey.section(QLatin1Char(':'), 1), arm, taken });
+                holderOnPin.insert(pin.text, rowOf(muxKey, arm, pin, taken));
         }
         QHash<QString, Row> firstOnPin;
         for (const auto &[muxKey, arm, pin, taken] : rows) {
-            const Row row { muxKey.section(QLatin1Char(':'), 1), arm, taken };
+            const Row row = rowOf(muxKey, arm, pin, taken);
             const auto first = firstOnPin.constFind(pin.text);
             if (first == firstOnPin.constEnd()) {
                 firstOnPin.insert(pin.text, row);
@@ -81,19 +111,13 @@ std::vector<KvSharedPinCheck::Finding> KvSharedPinCheck::find(const config_hw::K
 QString KvSharedPinCheck::message(personalities::KvPersonality &personality, const Row &first, const Row &second,
                                   const KvFitChipLocation &pin)
 {
-    QString firstName = KvMuxArmRowName::rowName(personality, first.muxId, first.arm);
-    QString secondName = KvMuxArmRowName::rowName(personality, second.muxId, second.arm);
-    // Arms of one index on two muxes share the row name stored for the index, but only one of them is that row: the
-    // one a take left on the pin is the row the user knows, and the arm that took the pin is named as an arm.
-    if (firstName == secondName) {
-        if (first.taken)
-            secondName = KvMuxArmRowName::armName(personality, second.muxId, second.arm);
-        else
-            firstName = KvMuxArmRowName::armName(personality, first.muxId, first.arm);
-    }
+    const auto name = [&personality](const Row &row) {
+        return row.ownName ? KvMuxArmRowName::armName(personality, row.muxId, row.arm)
+                           : KvMuxArmRowName::rowName(personality, row.muxId, row.arm);
+    };
     return tr("The rows '%1' and '%2' are both on the pin %3: one electrode is read as two rows, and each row needs "
               "a pin of its own.")
-        .arg(firstName, secondName, KvMuxArmRowName::pinName({ pin }));
+        .arg(name(first), name(second), KvMuxArmRowName::pinName({ pin }));
 }
 
 } // namespace orvia::config_toolkit::validation

@@ -42,7 +42,8 @@ public:
 
     // One finding for every row on a pin that an earlier row of the same personality's muxes is on (muxes by key,
     // arms by index), naming the earlier row, this one and the pin: a third row on a pin names the first one again.
-    // Two arms named by the same stored row name are told apart: only one of them is that row.
+    // Rows are named as the design holds them: an arm that took its pin while an arm of another mux at its index is
+    // on a pin is not the row stored for the index, and is named by its own name ("Shield pin 1").
     // Muxes whose personality is not placed are passed over: without it they are no block's rows.
     static std::vector<Finding> find(const config_hw::KvDesignNetlist &netlist,
                                      personalities::IKvPersonalityEvaluator &evaluator);
@@ -53,8 +54,8 @@ private:
     {
         QString muxId;
         int arm = -1;
-        // On the pin by a take: another mux's arm took the pin from this one.
-        bool taken = false;
+        // Named by the arm's own name: the name stored for its index is another arm's row.
+        bool ownName = false;
     };
 
     static QString message(personalities::KvPersonality &personality, const Row &first, const Row &second,

@@ -1830,17 +1830,32 @@ TEST(KvExampleDesignService, RowsOnOnePinAcrossTheShieldAndSenseMuxesAreWarnedOf
     }
 }
 
-// The design saved without a shield, whose row 1 is Button0_Sns0: the shield mux's arm of index 1 set through the
-// service onto that row's pin is no row of the block, though the name stored for index 1 is Button0_Sns0's. The
-// warning names the row and the arm that took its pin, two different rows, never one row twice.
+// The design saved without a shield, whose rows 1, 2 and 7 are Button0_Sns0 (on P1.2), LinearSlider0_Sns0 and
+// Proximity0_Sns0 (on P2.5): an arm of the shield mux set through the service onto a sensor row's pin is no row of
+// the block, though a name is stored for its index. The warning names the row on the pin and the arm that took its
+// pin, two different rows, never one row twice nor the row stored for the shield arm's index.
 TEST(KvExampleDesignService, AShieldArmAtASensorRowsIndexIsNamedAsAnArm)
 {
-    ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
-    ASSERT_TRUE(example.failure.empty()) << example.failure;
-    ASSERT_EQ(setServiceShieldPin(example, 1, "ioss[0].port[1].pin[2]"), "");
-    EXPECT_EQ(
-        sharedPinWarnings(example.backend()),
-        std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield pin 1", "ioss[0].port[1].pin[2]") });
+    const struct
+    {
+        int shield;
+        const char *pin;
+        const char *row;
+        const char *arm;
+    } cases[] = {
+        { 1, "ioss[0].port[1].pin[2]", "Button0_Sns0", "Shield pin 1" },
+        { 1, "ioss[0].port[2].pin[5]", "Proximity0_Sns0", "Shield pin 1" },
+        { 7, "ioss[0].port[1].pin[2]", "Button0_Sns0", "Shield pin 7" },
+        { 2, "ioss[0].port[2].pin[5]", "Proximity0_Sns0", "Shield pin 2" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.shield) + " " + c.pin);
+        ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
+        ASSERT_TRUE(example.failure.empty()) << example.failure;
+        ASSERT_EQ(setServiceShieldPin(example, c.shield, c.pin), "");
+        EXPECT_EQ(sharedPinWarnings(example.backend()),
+                  std::vector<std::string> { serviceSharedPinWarning(c.row, c.arm, c.pin) });
+    }
 }
 
 // A lock moved with its pin to other rows' arms and dropped from the last of them is warned of by the row it was
