@@ -6,7 +6,7 @@
 #include "toolkit/design/KvDesignRouteUpdate.h"
 #include "toolkit/design/KvLockOwner.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
-#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
 #include "toolkit/projmgmt/KvDesignFileLockedRouteData.h"
 #include "toolkit/projmgmt/KvDesignFileMuxData.h"
 #include "toolkit/projmgmt/KvDesignFileNetData.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/KvError.h"
-#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
 #include "toolkit/personalities/KvDesignNotice.h"
 
 #include <vector>

@@ -3,6 +3,7 @@
 #include "base/KvSettingsStore.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
+#include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"

@@ -328,7 +328,7 @@ struct PlacerDevice
     KvLocationNode root;
     std::vector<const KvFitChipPort *> pads;
     KvDesignNetlist netlist;
-    fitter::router::KvRoutingGraph graph { QStringLiteral("chip") };
+    fitter::router::KvRoutingGraph graph { root, {} };
     std::unique_ptr<KvDesignDeviceData> data;
     projmgmt::KvDesignFileElementPersonalities element { &templates };
     PlacerEvaluator evaluator { element };

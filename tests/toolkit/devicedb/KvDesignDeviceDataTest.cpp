@@ -220,7 +220,7 @@ protected:
     KvDeviceDbCache cache;
     std::unique_ptr<KvDcDevice> device;
     KvLocationNode root;
-    KvRoutingGraph graph { QStringLiteral("dev1") };
+    KvRoutingGraph graph { root, {} };
     FakeTemplateManager templates;
     FakeLockedResources locked;
     KvBackendEnvironment environment;

@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 
 #include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
@@ -214,8 +215,8 @@ TEST(KvMuxSelectCheck, OnlyTheNetsOwnSelectingMuxesCount)
         }
         KvRoutes routes;
         for (const KvRoutingNet &net : nets)
-            routes[&net[0]] = KvRouter::findConnectionPath(*fixture.graph, net[0], KvMuxSelection(),
-                                                           KvRouteSearch::defaultMaxWorkUnits);
+            routes[&net[0]] = KvConnectionSearch::findConnectionPath(*fixture.graph, net[0], KvMuxSelection(),
+                                                                     KvRouteSearch::defaultMaxWorkUnits);
         ASSERT_TRUE(routes.at(&nets[0][0]).sourceNode);
         ASSERT_TRUE(routes.at(&nets[1][0]).sourceNode);
         for (const KvRoutingNet &net : nets)

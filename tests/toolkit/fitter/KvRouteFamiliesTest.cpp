@@ -3,7 +3,9 @@
 #include "KvCompleteRouteReference.h"
 #include "KvFitterTestSupport.h"
 #include "KvTangledMuxFamily.h"
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRefusalText.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
@@ -821,8 +823,8 @@ QString compareLockedGrid(const KvRouteShape &shape, FamilyTally &tally, const s
             continue;
         SCOPED_TRACE(label + ", " + connection.name.toStdString() + ": " + shape.text());
         ++locked;
-        const KvRoutingTree tree = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
-                                                                KvRouteSearch::defaultMaxWorkUnits);
+        const KvRoutingTree tree = KvConnectionSearch::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                                          KvRouteSearch::defaultMaxWorkUnits);
         EXPECT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
     }
     return message;
@@ -885,8 +887,8 @@ TEST(KvRouteFamilies, AConnectionWhoseWalksAllPassTheSameNodesIsRouted)
     const KvRoutingConnection &connection = chip.nets.front()[1];
     ASSERT_TRUE(connection.requiredResources.empty());
     const KvCompleteRouteReference reference(*chip.graph, 2000000, &chip.muxTable);
-    const KvRoutingTree tree
-        = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(), KvRouteSearch::defaultMaxWorkUnits);
+    const KvRoutingTree tree = KvConnectionSearch::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                                      KvRouteSearch::defaultMaxWorkUnits);
     ASSERT_TRUE(tree.sourceNode) << (tree.searchStoppedAtBound ? "stopped at the bound" : "refused");
     EXPECT_EQ(reference.problem(tree, connection), "");
 }
@@ -1080,10 +1082,10 @@ std::string outcomeOf(const KvRoutingResult &result, const KvRouteFamilyChip &ch
     static const QRegularExpression named(QStringLiteral("^Cannot route net '([^']*)'"));
     const QString name = named.match(result.message).captured(1);
     for (const KvRoutingConnection &connection : chip.nets.front()) {
-        if (KvRouter::netDisplayName([](const KvFitChipPort *port) { return port->name(); }, connection) == name)
+        if (KvRefusalText::netDisplayName([](const KvFitChipPort *port) { return port->name(); }, connection) == name)
             return "refused";
-        const KvRoutingTree own = KvRouter::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
-                                                               KvRouteSearch::defaultMaxWorkUnits);
+        const KvRoutingTree own = KvConnectionSearch::findConnectionPath(*chip.graph, connection, KvMuxSelection(),
+                                                                         KvRouteSearch::defaultMaxWorkUnits);
         if (!own.sourceNode)
             return "refused, naming a connection after " + connection.source->name().toStdString()
                 + ", which has no route of its own";
@@ -1102,7 +1104,8 @@ bool solverRoutesRefusedConnection(const KvRoutingResult &result, const KvRouteF
             if (!match.hasMatch() || connection.source->name() != match.captured(1))
                 continue;
             const KvRouteSatSearch::Result decided = KvRouteSatSearch::decide(
-                *chip.graph, KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0), 500000000);
+                *chip.graph, KvConnectionSearch::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0),
+                500000000);
             return decided.outcome != KvSearchOutcome::NoneExists;
         }
     }

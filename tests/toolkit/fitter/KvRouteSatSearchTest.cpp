@@ -2,10 +2,10 @@
 
 #include "KvCompleteRouteReference.h"
 #include "KvRouteFamilies.h"
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
-#include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ const char *nameOf(KvSearchOutcome outcome)
 KvRouteSearch::Request requestFor(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                   const KvMuxSelection &selection = KvMuxSelection())
 {
-    return KvRouter::connectionRequest(graph, connection, selection, KvRouteSearch::defaultMaxWorkUnits);
+    return KvConnectionSearch::connectionRequest(graph, connection, selection, KvRouteSearch::defaultMaxWorkUnits);
 }
 
 // Why a routed result is not a legal route of the request, by the router's own check; empty when it is one.
@@ -298,8 +298,8 @@ TEST(KvRouteSatSearch, KeepsToTheSelectionOfTheNet)
         SCOPED_TRACE("net " + std::to_string(n) + ": " + shape.text());
         const KvRouteFamilyChip chip(shape);
         const KvRoutingNet &net = chip.nets.front();
-        const KvRoutingTree first = KvRouter::findConnectionPath(*chip.graph, net.front(), KvMuxSelection(),
-                                                                 KvRouteSearch::defaultMaxWorkUnits);
+        const KvRoutingTree first = KvConnectionSearch::findConnectionPath(*chip.graph, net.front(), KvMuxSelection(),
+                                                                           KvRouteSearch::defaultMaxWorkUnits);
         if (!first.sourceNode || net.size() < 2)
             continue;
         KvMuxSelection selection;

@@ -1,15 +1,18 @@
 #include "KvCompleteRouteReference.h"
 #include "KvRouteFamilies.h"
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRefusalText.h"
 #include "toolkit/fitter/router/KvRouteCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
 #include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouter.h"
 
-#include <algorithm>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
@@ -46,7 +49,7 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
             if (route == result.routes.end())
                 return "a connection without a route";
             const KvRouteSearch::Request request
-                = KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0);
+                = KvConnectionSearch::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0);
             std::vector<KvRoutingNode *> targets = request.required;
             targets.insert(targets.end(), request.ports.begin(), request.ports.end());
             if (!KvRouteCheck::isLegal(*chip.graph, route->second, request.direction, targets, request.filter)
@@ -96,7 +99,8 @@ KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uin
         nets.push_back(&net);
         requests.emplace_back();
         for (const KvRoutingConnection &connection : net)
-            requests.back().push_back(KvRouter::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0));
+            requests.back().push_back(
+                KvConnectionSearch::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0));
     }
     const KvRoutes noGuesses;
     KvRouteSetSatSearch search(*chip.graph, nets, requests, noGuesses, KvSatFormula::Aim::Decide);
@@ -395,8 +399,8 @@ const KvRoutingNet *netNamedIn(const KvRouteFamilyChip &chip, const QString &ref
 {
     for (const KvRoutingNet &net : chip.nets) {
         for (const KvRoutingConnection &connection : net) {
-            const QString name = KvRouter::netDisplayName([](const KvFitChipPort *port) { return port->name(); },
-                                                          connection);
+            const QString name
+                = KvRefusalText::netDisplayName([](const KvFitChipPort *port) { return port->name(); }, connection);
             if (refusal.startsWith(QStringLiteral("Cannot route net '%1'").arg(name)))
                 return &net;
         }
@@ -444,7 +448,7 @@ TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
         SCOPED_TRACE(shape.text());
         const KvRouteFamilyChip locked(shape);
         const KvRouteSearch::Request request
-            = KvRouter::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
+            = KvConnectionSearch::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
         EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, KvRouteShares::solverForAConnection).outcome,
                   KvSearchOutcome::NoneExists);
     }

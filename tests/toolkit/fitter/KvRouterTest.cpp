@@ -1,6 +1,9 @@
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include "KvFitterTestSupport.h"
+#include "toolkit/fitter/router/KvCongestion.h"
+#include "toolkit/fitter/router/KvConnectionSearch.h"
+#include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
@@ -262,13 +265,20 @@ TEST(KvRouter, NegotiatesASharedWire)
     const std::vector<KvRoutingNet> nets { SharedWireChip::net(fixture.aOut, { fixture.tIn0 }),
                                            SharedWireChip::net(fixture.bOut, { fixture.tIn1 }) };
 
-    // Both first take the cheap shared wire; its history grows by its occupancy after each iteration.
+    // Both first take the cheap shared wire, ripped up and searched again in each iteration at the prices the
+    // congestion sets; its history grows by its occupancy after each iteration.
     KvRoutes routes;
     KvRoutingNode *shared = fixture.graph->nodeOf(fixture.shared);
     for (int iteration = 0; iteration < 2; ++iteration) {
-        for (const KvRoutingNet &net : nets)
-            EXPECT_TRUE(KvRouter::routeNet(*fixture.graph, net, displayName, iteration, 0.23, 0, routes).isSuccess());
-        EXPECT_TRUE(KvRouter::updateHistoryCosts(routes));
+        for (const KvRoutingNet &net : nets) {
+            KvCongestion::ripUpConnection(net[0], net, routes, 0.23, 0);
+            const KvRoutingTree &tree = routes[&net[0]] = KvConnectionSearch::findConnectionPath(
+                *fixture.graph, net[0], KvMuxSelection(), KvRouteSearch::defaultMaxWorkUnits);
+            ASSERT_NE(tree.sourceNode, nullptr);
+            EXPECT_TRUE(tree.children.count(shared));
+            KvCongestion::commitConnectionRoute(tree, net, 0.23, 0);
+        }
+        EXPECT_TRUE(KvCongestion::updateHistoryCosts(routes));
         EXPECT_EQ(shared->history, 2 * (iteration + 1));
     }
     fixture.graph->resetNodes();
@@ -427,5 +437,5 @@ TEST(KvRouter, LockedSwitchesLieOnTheWayBetweenThePorts)
         for (const char *name : c.unused)
             EXPECT_FALSE(fixture.routeUses(result, nets[0][0], switchNamed(name))) << name;
     }
-    EXPECT_EQ(KvRouter::connectionNodeCost({ fixture.detourSwitch }, graph.nodeOf(fixture.detourSwitch)), 0.1);
+    EXPECT_EQ(KvCongestion::connectionNodeCost({ fixture.detourSwitch }, graph.nodeOf(fixture.detourSwitch)), 0.1);
 }

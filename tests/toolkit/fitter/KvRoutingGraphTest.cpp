@@ -140,13 +140,13 @@ TEST(KvRoutingGraph, MuxLayersAndEdgesOf)
             continue;
         }
         EXPECT_TRUE(muxNode->plainEdges.empty());
-        EXPECT_EQ(graph.muxInputEdgesOf(muxNode).size(), 2u);
-        EXPECT_EQ(graph.muxOutputEdgesOf(muxNode).size(), 1u);
+        EXPECT_EQ(muxNode->muxInputEdges.size(), 2u);
+        EXPECT_EQ(muxNode->muxOutputEdges.size(), 1u);
         const auto fromInput = graph.edgesOf(muxNode, graph.nodeOf(i1));
         ASSERT_EQ(fromInput.size(), 2u);
-        EXPECT_EQ(fromInput[1], &graph.muxOutputEdgesOf(muxNode));
+        EXPECT_EQ(fromInput[1], &muxNode->muxOutputEdges);
         const auto fromOutput = graph.edgesOf(muxNode, graph.nodeOf(o));
-        EXPECT_EQ(fromOutput[1], &graph.muxInputEdgesOf(muxNode));
+        EXPECT_EQ(fromOutput[1], &muxNode->muxInputEdges);
         EXPECT_EQ(graph.edgesOf(graph.nodeOf(i1), nullptr).size(), 3u);
     }
 }
@@ -184,10 +184,14 @@ TEST(KvRoutingGraph, CostsAndUsers)
 // The graph resets what a run changed, through any of the changes, again after every reset.
 TEST(KvRoutingGraph, ResetNodesClearsEveryChangedNodeOnEachRound)
 {
-    KvRoutingGraph graph(QStringLiteral("g"));
-    KvRoutingNode *used = graph.addNode(QStringLiteral("used"), nullptr, 50, 1);
-    KvRoutingNode *priced = graph.addNode(QStringLiteral("priced"), nullptr, 7, 1);
-    KvRoutingNode *released = graph.addNode(QStringLiteral("released"), nullptr, 3, 1);
+    KvHandChip chip;
+    KvFitChipWire *usedWire = chip.wire(QStringLiteral("used"));
+    KvFitChipWire *pricedWire = chip.wire(QStringLiteral("priced"));
+    KvFitChipWire *releasedWire = chip.wire(QStringLiteral("released"));
+    KvRoutingGraph graph(chip.root, {});
+    KvRoutingNode *used = graph.nodeOf(usedWire);
+    KvRoutingNode *priced = graph.nodeOf(pricedWire);
+    KvRoutingNode *released = graph.nodeOf(releasedWire);
     const KvRoutingNet nets[2];
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

@@ -1,7 +1,7 @@
 #include "toolkit/fitter/router/KvJointNetSearch.h"
 
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvRouteShares.h"
-#include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@ KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingN
     , m_routes(net.size())
 {
     // Connections with locked resources first: they have the fewest routes, and the others keep to their values.
-    m_order = KvRouter::searchOrder(graph, net);
+    m_order = KvConnectionSearch::searchOrder(graph, net);
 }
 
 KvSearchOutcome KvJointNetSearch::search()
@@ -103,8 +103,8 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     // bound.
     const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
     const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / KvRouteShares::jointSearchUnderValues) : left;
-    tree = KvRouter::findConnectionPath(m_graph, m_net[index], selection, share, &work,
-                                        m_workCap - std::min(m_work, m_workCap));
+    tree = KvConnectionSearch::findConnectionPath(m_graph, m_net[index], selection, share, &work,
+                                                  m_workCap - std::min(m_work, m_workCap));
     m_work += std::max(work, m_graph.nodes().size());
     // Cut short at its share: the caller moves the connection first rather than learn from a search that showed
     // nothing, so that no refusal rests on it.

@@ -2,7 +2,7 @@
 
 #include "toolkit/devicedb/KvFitChipRoutingResource.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
-#include "toolkit/fitter/router/KvRoutingGraph.h"
+#include "toolkit/fitter/router/KvRefusalText.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <QStringList>
@@ -50,15 +50,10 @@ std::vector<const KvRoutingNode *> fieldsOf(const KvRoutingNode *mux)
 class HeldMux
 {
 public:
-    // The searches share the work bound; each one's work is added to workDone.
-    HeldMux(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes, std::size_t maxWorkUnits,
-            std::size_t workCap, std::size_t &workDone)
-        : m_graph(graph)
-        , m_net(net)
+    HeldMux(const KvRoutingNet &net, const KvRoutes &routes, const KvMuxSelectCheck::RoutesUnder &routesUnder)
+        : m_net(net)
         , m_routes(routes)
-        , m_maxWorkUnits(maxWorkUnits)
-        , m_workCap(workCap)
-        , m_workDone(workDone)
+        , m_routesUnder(routesUnder)
     {
     }
 
@@ -78,14 +73,7 @@ public:
         if (!routed) {
             KvMuxSelection held;
             held.fix(heldTo);
-            // A search cut short has not shown that the value leaves the connection no route.
-            std::size_t work = 0;
-            const KvRoutingTree tree
-                = KvRouter::findConnectionPath(m_graph, m_net[connection], held,
-                                               m_maxWorkUnits - std::min(m_maxWorkUnits, m_workDone), &work,
-                                               m_workCap - std::min(m_workCap, m_workDone));
-            m_workDone += work;
-            routed = tree.sourceNode || tree.searchStoppedAtBound;
+            routed = m_routesUnder(connection, held);
         }
         m_known[{ connection, heldTo }] = routed;
         return routed;
@@ -105,12 +93,9 @@ public:
     }
 
 private:
-    const KvRoutingGraph &m_graph;
     const KvRoutingNet &m_net;
     const KvRoutes &m_routes;
-    std::size_t m_maxWorkUnits;
-    std::size_t m_workCap;
-    std::size_t &m_workDone;
+    const KvMuxSelectCheck::RoutesUnder &m_routesUnder;
     std::map<std::pair<std::size_t, KvMuxSelection::Choice>, bool> m_known;
 };
 
@@ -156,7 +141,7 @@ QString describeHeldField(HeldMux &held, const KvRoutingNet &net, const KvRoutin
         if (open.empty())
             break;
     }
-    const QString netName = KvRouter::netDisplayName(portName, net[last]);
+    const QString netName = KvRefusalText::netDisplayName(portName, net[last]);
     if (inputs.size() == 2)
         return KvMuxSelectCheck::tr(
                    "Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
@@ -216,36 +201,29 @@ KvMuxSelectCheck::findSetClashes(const std::vector<const KvRoutingNet *> &nets, 
     return clashes;
 }
 
-QString KvMuxSelectCheck::describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net,
-                                          const KvRoutes &routes, const std::vector<const KvRoutingNode *> &disputed,
-                                          const KvPortNameFunction &portName, std::size_t maxWorkUnits,
-                                          std::size_t workCap,
-                                          std::size_t *workDone)
+QString KvMuxSelectCheck::describeRefusal(const KvRoutingNet &net, const KvRoutes &routes,
+                                          const std::vector<const KvRoutingNode *> &disputed,
+                                          const KvPortNameFunction &portName, const RoutesUnder &routesUnder)
 {
-    std::size_t work = 0;
     std::vector<const KvRoutingNode *> muxes = disputed;
     std::sort(muxes.begin(), muxes.end(),
               [](const KvRoutingNode *a, const KvRoutingNode *b) { return nameOf(a) < nameOf(b); });
-    HeldMux held(graph, net, routes, maxWorkUnits, workCap, work);
+    HeldMux held(net, routes, routesUnder);
     for (const KvRoutingNode *mux : muxes) {
         for (const KvRoutingNode *field : fieldsOf(mux)) {
             const QString refusal = describeHeldField(held, net, mux, field, portName);
-            if (!refusal.isEmpty()) {
-                if (workDone)
-                    *workDone += work;
+            if (!refusal.isEmpty())
                 return refusal;
-            }
         }
     }
-    if (workDone)
-        *workDone += work;
     QStringList names;
     for (const KvRoutingNode *mux : muxes)
         names << nameOf(mux);
     if (names.isEmpty())
-        return tr("Cannot route net '%1'").arg(KvRouter::netDisplayName(portName, net.front()), 0, QLatin1Char(' '));
+        return tr("Cannot route net '%1'")
+            .arg(KvRefusalText::netDisplayName(portName, net.front()), 0, QLatin1Char(' '));
     return tr("Cannot route net '%1': its connections cannot agree on the inputs that muxes '%2' select")
-        .arg(KvRouter::netDisplayName(portName, net.front()), names.join(QStringLiteral("', '")));
+        .arg(KvRefusalText::netDisplayName(portName, net.front()), names.join(QStringLiteral("', '")));
 }
 
 } // namespace orvia::config_toolkit::fitter::router

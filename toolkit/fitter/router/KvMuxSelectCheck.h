@@ -1,18 +1,19 @@
 #pragma once
 
-#include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
 
 #include <QCoreApplication>
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <set>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
 
-class KvRoutingGraph;
+class KvMuxSelection;
 class KvRoutingNode;
 
 // A mux that is not fixed joins the outputs written in one select register field to the inputs of one select value
@@ -48,15 +49,18 @@ public:
     // connections of the nets (those in routes), in the order of the muxes' node numbers; none where every field
     // takes one value across the set.
     static std::vector<SetClash> findSetClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes);
+    // Whether the net's connection (by its index in the net) has a route that keeps to the selection, which holds a
+    // select field of a mux to one value: the caller searches. A search cut short, which has not shown that the value
+    // leaves the connection no route, counts as a route.
+    using RoutesUnder = std::function<bool(std::size_t connection, const KvMuxSelection &selection)>;
     // "Cannot route net '%1'" for a net whose connections each have a route of their own (routes) but have no
     // routing together. A mux held to any one value that leaves some connection without a route is the cause, named
     // with the inputs the connections need of it; without such a mux the text names the disputed muxes, those the
-    // search found the connections could not agree on. Its searches share the work bound, and workCap cuts them off;
-    // workDone, when given, grows by their work.
-    static QString describeRefusal(const KvRoutingGraph &graph, const KvRoutingNet &net, const KvRoutes &routes,
+    // search found the connections could not agree on. A connection whose route of its own keeps to a held value
+    // needs no search; the others are asked of routesUnder, once for each value.
+    static QString describeRefusal(const KvRoutingNet &net, const KvRoutes &routes,
                                    const std::vector<const KvRoutingNode *> &disputed,
-                                   const KvPortNameFunction &portName, std::size_t maxWorkUnits,
-                                   std::size_t workCap, std::size_t *workDone = nullptr);
+                                   const KvPortNameFunction &portName, const RoutesUnder &routesUnder);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -1,12 +1,16 @@
 #include "toolkit/fitter/router/KvNegotiation.h"
 
 #include "toolkit/devicedb/KvFitChipSwitch.h"
+#include "toolkit/fitter/router/KvCongestion.h"
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvJointNetSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRefusalText.h"
 #include "toolkit/fitter/router/KvRouteBudget.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouteShares.h"
+#include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -65,7 +69,7 @@ double priceOf(const KvRoutingTree &tree, const KvRoutingConnection &connection)
     double price = 0;
     for (const KvRoutingNode *node : nodes) {
         if (owners.insert(node->costOwner).second)
-            price += KvRouter::connectionNodeCost(connection.requiredResources, node);
+            price += KvCongestion::connectionNodeCost(connection.requiredResources, node);
     }
     return price;
 }
@@ -127,9 +131,8 @@ KvRoutingTree KvNegotiation::searchWithin(const KvRoutingConnection &connection,
                                        std::size_t share, std::size_t maxWork)
 {
     std::size_t work = 0;
-    KvRoutingTree tree = KvRouter::findConnectionPath(m_graph, connection, selection,
-                                                      std::min(m_budget.forSearch(share), maxWork), &work,
-                                                      m_budget.runLeft());
+    KvRoutingTree tree = KvConnectionSearch::findConnectionPath(
+        m_graph, connection, selection, std::min(m_budget.forSearch(share), maxWork), &work, m_budget.runLeft());
     m_budget.spend(work);
     return tree;
 }
@@ -175,14 +178,15 @@ KvNegotiation::NetRouting KvNegotiation::stoppedAt(const std::vector<const KvRou
     if (m_failure.outcome != KvSearchOutcome::Found || m_nextNet >= nets.size())
         return m_failure;
     const KvRoutingNet &net = *nets[m_nextNet];
-    return NetRouting::cutShort(KvRouter::cannotRoute(m_portName, net[KvRouter::searchOrder(m_graph, net).front()]), true);
+    return NetRouting::cutShort(
+        KvRefusalText::cannotRoute(m_portName, net[KvConnectionSearch::searchOrder(m_graph, net).front()]), true);
 }
 
 bool KvNegotiation::endRound(const std::vector<const KvRoutingNet *> &nets)
 {
     noteRouteNodes(routes, roundNodes);
-    KvRouter::markSelectClashes(nets, routes);
-    if (!KvRouter::updateHistoryCosts(routes))
+    KvCongestion::markSelectClashes(nets, routes);
+    if (!KvCongestion::updateHistoryCosts(routes))
         return true;
     presentFactor = m_iteration == 1 ? m_options.presentFactor : presentFactor * m_options.presentGrowth;
     return false;
@@ -195,7 +199,7 @@ bool KvNegotiation::endRound(const std::vector<const KvRoutingNet *> &nets)
 bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials)
 {
     const std::size_t until = m_budget.spent() + m_budget.forSearch(KvRouteShares::leadTrials);
-    const std::vector<std::size_t> order = KvRouter::searchOrder(m_graph, net);
+    const std::vector<std::size_t> order = KvConnectionSearch::searchOrder(m_graph, net);
     for (const std::size_t lead : order) {
         KvRoutes trial;
         trial.emplace(&net[lead], trials.at(&net[lead]));
@@ -236,7 +240,7 @@ KvRoutingTree KvNegotiation::routeInRound(const KvRoutingConnection &connection,
     KvRouteCache::Found &found = m_cache.foundFor(&connection);
     if (found.searches >= KvRouteShares::fullSearchesPerConnection) {
         std::size_t work = 0;
-        KvRoutingTree quick = KvRouter::findConnectionPath(m_graph, connection, selection, 0, &work);
+        KvRoutingTree quick = KvConnectionSearch::findConnectionPath(m_graph, connection, selection, 0, &work);
         m_budget.spend(work);
         const KvRoutingTree *cheapest = quick.sourceNode ? &quick : nullptr;
         for (const KvRoutingTree &route : found.routes) {
@@ -291,8 +295,9 @@ KvError KvNegotiation::refuseByWalks(const std::vector<const KvRoutingNet *> &ne
         for (const KvRoutingConnection &connection : *net) {
             std::size_t work = 0;
             const bool refuted = KvRouteSearch::walksRefute(
-                m_graph, KvRouter::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch(),
-                                                     m_budget.runLeft()),
+                m_graph,
+                KvConnectionSearch::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch(),
+                                                      m_budget.runLeft()),
                 &work);
             m_budget.spend(work);
             if (!refuted)
@@ -327,9 +332,9 @@ KvNegotiation::NetRouting KvNegotiation::routeNet(const KvRoutingNet &net, int i
     if (!keepsItsRouting && !takenUpAgain)
         return routing;
     for (const KvRoutingConnection &connection : net)
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+        KvCongestion::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     for (auto &[connection, route] : before)
-        KvRouter::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
+        KvCongestion::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
     return keepsItsRouting ? NetRouting::routed() : routing;
 }
 
@@ -339,12 +344,12 @@ KvNegotiation::NetRouting KvNegotiation::routeNetInRound(const KvRoutingNet &net
     // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
     // an iteration.
     bool mayFollow = iteration != 0;
-    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+    for (const std::size_t index : KvConnectionSearch::searchOrder(m_graph, net)) {
         const KvRoutingConnection &connection = net[index];
         const auto existing = routes.find(&connection);
-        if (existing != routes.end() && !KvRouter::routeIsCongested(existing->second))
+        if (existing != routes.end() && !KvCongestion::routeIsCongested(existing->second))
             continue;
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+        KvCongestion::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
         countSearches(1);
         // The connection keeps to the inputs the net's other connections have taken; when that leaves it no
         // route, or a search of a share of the bound does not show one, their choices may be what is wrong, and the
@@ -359,7 +364,7 @@ KvNegotiation::NetRouting KvNegotiation::routeNetInRound(const KvRoutingNet &net
         }
         if (tree.sourceNode) {
             KvRoutingTree &stored = routes[&connection] = std::move(tree);
-            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
+            KvCongestion::commitConnectionRoute(stored, net, historyFactor, presentFactor);
             continue;
         }
         if (!selection.isEmpty())
@@ -381,10 +386,10 @@ bool KvNegotiation::routeNetBehind(const KvRoutingNet &net, const KvRoutingConne
         const auto existing = routes.find(&connection);
         if (existing != routes.end())
             before.emplace(&connection, existing->second);
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+        KvCongestion::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     }
-    KvRouter::commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
-    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+    KvCongestion::commitConnectionRoute(routes[&lead] = std::move(leadRoute), net, historyFactor, presentFactor);
+    for (const std::size_t index : KvConnectionSearch::searchOrder(m_graph, net)) {
         const KvRoutingConnection &connection = net[index];
         if (&connection == &lead)
             continue;
@@ -394,12 +399,13 @@ bool KvNegotiation::routeNetBehind(const KvRoutingNet &net, const KvRoutingConne
                                           selection.isEmpty() ? 1 : KvRouteShares::searchKeepingToSelection);
         if (!tree.sourceNode) {
             for (const KvRoutingConnection &routed : net)
-                KvRouter::ripUpConnection(routed, net, routes, historyFactor, presentFactor);
+                KvCongestion::ripUpConnection(routed, net, routes, historyFactor, presentFactor);
             for (auto &[routed, route] : before)
-                KvRouter::commitConnectionRoute(routes[routed] = std::move(route), net, historyFactor, presentFactor);
+                KvCongestion::commitConnectionRoute(routes[routed] = std::move(route), net, historyFactor,
+                                                    presentFactor);
             return false;
         }
-        KvRouter::commitConnectionRoute(routes[&connection] = std::move(tree), net, historyFactor, presentFactor);
+        KvCongestion::commitConnectionRoute(routes[&connection] = std::move(tree), net, historyFactor, presentFactor);
     }
     return true;
 }
@@ -407,12 +413,12 @@ bool KvNegotiation::routeNetBehind(const KvRoutingNet &net, const KvRoutingConne
 KvNegotiation::NetRouting KvNegotiation::routeNetTogether(const KvRoutingNet &net)
 {
     for (const KvRoutingConnection &connection : net)
-        KvRouter::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
+        KvCongestion::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     // Each connection on its own first: one without a route of its own fails the net, and routes of their own that
     // take one input per mux are the net's routing. Until the net is routed they stay apart from the run's routes,
     // uncounted.
     KvRoutes own;
-    for (const std::size_t index : KvRouter::searchOrder(m_graph, net)) {
+    for (const std::size_t index : KvConnectionSearch::searchOrder(m_graph, net)) {
         const KvRoutingConnection &connection = net[index];
         countSearches(1);
         KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
@@ -422,8 +428,8 @@ KvNegotiation::NetRouting KvNegotiation::routeNetTogether(const KvRoutingNet &ne
     }
     if (!KvMuxSelectCheck::findClash(net, own).mux || ledByOneConnection(net, own)) {
         for (const KvRoutingConnection &connection : net)
-            KvRouter::commitConnectionRoute(routes[&connection] = own.at(&connection), net, historyFactor,
-                                            presentFactor);
+            KvCongestion::commitConnectionRoute(routes[&connection] = own.at(&connection), net, historyFactor,
+                                                presentFactor);
         return NetRouting::routed();
     }
     KvJointNetSearch joint(m_graph, net, m_budget.forSearch(), m_budget.runLeft());
@@ -433,17 +439,33 @@ KvNegotiation::NetRouting KvNegotiation::routeNetTogether(const KvRoutingNet &ne
     if (outcome == KvSearchOutcome::Found) {
         for (std::size_t i = 0; i < net.size(); ++i) {
             KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
-            KvRouter::commitConnectionRoute(stored, net, historyFactor, presentFactor);
+            KvCongestion::commitConnectionRoute(stored, net, historyFactor, presentFactor);
         }
         return NetRouting::routed();
     }
     if (outcome == KvSearchOutcome::Stopped)
-        return cutShort(KvRouter::cannotRoute(m_portName, net.front()));
+        return cutShort(KvRefusalText::cannotRoute(m_portName, net.front()));
+    return NetRouting::refused(refusalOfNet(net, own, joint.disputedMuxes()));
+}
+
+QString KvNegotiation::refusalOfNet(const KvRoutingNet &net, const KvRoutes &own,
+                                    const std::vector<const KvRoutingNode *> &disputed)
+{
+    // The searches share the bound of one search, and the run's bound cuts them off.
+    const std::size_t maxWork = m_budget.forSearch();
+    const std::size_t workCap = m_budget.runLeft();
     std::size_t work = 0;
-    const QString refusal = KvMuxSelectCheck::describeRefusal(m_graph, net, own, joint.disputedMuxes(), m_portName,
-                                                              m_budget.forSearch(), m_budget.runLeft(), &work);
+    const auto routesUnder = [&](std::size_t connection, const KvMuxSelection &selection) {
+        std::size_t searched = 0;
+        const KvRoutingTree tree = KvConnectionSearch::findConnectionPath(m_graph, net[connection], selection,
+                                                                          maxWork - std::min(maxWork, work), &searched,
+                                                                          workCap - std::min(workCap, work));
+        work += searched;
+        return tree.sourceNode || tree.searchStoppedAtBound;
+    };
+    const QString refusal = KvMuxSelectCheck::describeRefusal(net, own, disputed, m_portName, routesUnder);
     m_budget.spend(work);
-    return NetRouting::refused(refusal);
+    return refusal;
 }
 
 KvNegotiation::NetRouting KvNegotiation::connectionAlone(const KvRoutingConnection &connection)
@@ -454,23 +476,22 @@ KvNegotiation::NetRouting KvNegotiation::connectionAlone(const KvRoutingConnecti
 
 KvNegotiation::NetRouting KvNegotiation::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
 {
-    QString message = KvRouter::cannotRoute(m_portName, connection);
+    QString message = KvRefusalText::cannotRoute(m_portName, connection);
     // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.
     if (tree.searchStoppedAtBound)
         return cutShort(message);
-    for (const KvFitChipRoutingResource *resource : KvRouter::orderedRequired(connection)) {
+    for (const KvFitChipRoutingResource *resource : KvConnectionSearch::orderedRequired(connection)) {
         const auto barred = connection.barredResources.find(resource);
         if (barred != connection.barredResources.end())
             return NetRouting::refused(
                 message
-                + KvRouter::tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or "
-                               "user")
+                + tr(": the switch '%1' locked for %2 is at %3, which the design gives to another row or user")
                       .arg(KvRoutingNets::resourceKey(resource->qualifiedName()), connection.source->name(),
                            barred->second->name()));
     }
     const QStringList switches = lockedSwitchNames(connection);
     if (tree.requiredOffEveryRoute && !switches.isEmpty())
-        message += KvRouter::tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
+        message += tr(": the switches locked for %1 ('%2') do not lie on one route between the net's ports")
                        .arg(connection.source->name(), switches.join(QStringLiteral(", ")));
     return NetRouting::refused(message);
 }
@@ -484,16 +505,15 @@ QString KvNegotiation::textOf(const NetRouting &routing) const
 
 QString KvNegotiation::runBoundFailure() const
 {
-    return KvRouter::tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-                        "before it found a route or showed that there is none.")
-        .arg(QString::number(qulonglong(m_budget.runBound())),
-             QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
+    return tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
+              "before it found a route or showed that there is none.")
+        .arg(QString::number(qulonglong(m_budget.runBound())), QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
 }
 
 QString KvNegotiation::searchBoundFailure() const
 {
-    return KvRouter::tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
-                        "found a route or showed that there is none.")
+    return tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
+              "found a route or showed that there is none.")
         .arg(QString::number(qulonglong(m_budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
 }
 

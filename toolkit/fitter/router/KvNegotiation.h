@@ -2,9 +2,12 @@
 
 #include "base/KvError.h"
 #include "toolkit/fitter/router/KvRouteCache.h"
-#include "toolkit/fitter/router/KvRouter.h"
+#include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
+#include "toolkit/fitter/router/KvRoutingTree.h"
 #include "toolkit/fitter/router/KvSearchOutcome.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstddef>
@@ -17,12 +20,17 @@ namespace orvia::config_toolkit::fitter::router {
 
 class KvMuxSelection;
 class KvRouteBudget;
+class KvRoutingGraph;
+class KvRoutingNode;
+struct KvRouterOptions;
 
 // The negotiation of a routing run (KvRouter): its rounds route each net in turn, and can be taken up where a step of
 // the run left them, so that the run shares its bound between them and the decision of the set as a whole; and the
 // searches that settle a net's refusal or word it. Every search spends from the run's budget.
 class KvNegotiation
 {
+    Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvNegotiation)
+
 public:
     // What a net's routing in a round came to: routed; refused, a route of one of its connections shown not to exist;
     // or cut short by a bound, which shows nothing of the net. The failure names the net and the reason it knows,
@@ -75,9 +83,6 @@ public:
     // The nodes each connection's routes took in the rounds so far.
     NodesByConnection roundNodes;
 
-    // The net's routing in a round; a net routed in an earlier round that this one cannot route anew within the bound
-    // of one search keeps its routing.
-    NetRouting routeNet(const KvRoutingNet &net, int iteration);
     // The connection searched on its own: routed, or its failure.
     NetRouting connectionAlone(const KvRoutingConnection &connection);
     // The failure's text, with the bound that stopped it where it was cut short: that of one search, or the run's.
@@ -88,6 +93,9 @@ public:
     double presentFactor = 0;
 
 private:
+    // The net's routing in a round; a net routed in an earlier round that this one cannot route anew within the bound
+    // of one search keeps its routing.
+    NetRouting routeNet(const KvRoutingNet &net, int iteration);
     NetRouting routeNetInRound(const KvRoutingNet &net, int iteration);
     // Searches the lead, a connection not in the table, on its own; when that route takes inputs the selection it
     // was held to bars, rips up the net and routes it again behind the lead: each other connection keeps to the
@@ -96,6 +104,10 @@ private:
     bool routeNetBehind(const KvRoutingNet &net, const KvRoutingConnection &lead, const KvMuxSelection &heldTo);
     // Rips up the net's connections and routes them together (KvJointNetSearch).
     NetRouting routeNetTogether(const KvRoutingNet &net);
+    // The refusal of a net whose connections have routes of their own (own) but no routing together, the muxes its
+    // joint search found them disputing (KvMuxSelectCheck::describeRefusal); its searches spend from the budget.
+    QString refusalOfNet(const KvRoutingNet &net, const KvRoutes &own,
+                         const std::vector<const KvRoutingNode *> &disputed);
     // A search of the connection within a share of the bound of one search and at most maxWork, cut off where the
     // run's work reaches its bound, its work spent from the budget.
     KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,

@@ -1,11 +1,11 @@
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
 
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvRouteSatSearch.h"
 #include "toolkit/fitter/router/KvRouteSetNarrowing.h"
 #include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteStates.h"
-#include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
@@ -85,7 +85,7 @@ KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork)
 {
     for (std::size_t n = 0; n < m_nets.size(); ++n) {
         // The connections in the net's own order, so that the formula is the same whichever order the net lists them.
-        for (const std::size_t c : KvRouter::searchOrder(m_graph, *m_nets[n])) {
+        for (const std::size_t c : KvConnectionSearch::searchOrder(m_graph, *m_nets[n])) {
             Part part;
             part.net = int(n);
             part.connection = &(*m_nets[n])[c];

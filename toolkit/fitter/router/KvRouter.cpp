@@ -1,53 +1,31 @@
 #include "toolkit/fitter/router/KvRouter.h"
 
-#include "toolkit/devicedb/KvFitChipPort.h"
+#include "base/KvError.h"
+#include "toolkit/fitter/router/KvCongestion.h"
+#include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvNegotiation.h"
+#include "toolkit/fitter/router/KvRefusalText.h"
 #include "toolkit/fitter/router/KvRouteBudget.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
-#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRouteSetSatSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
-#include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
-#include "toolkit/fitter/router/KvSearchOutcome.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
-
-#include <QStringList>
+#include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <numeric>
-#include <tuple>
-#include <unordered_map>
 #include <unordered_set>
-#include <set>
 
 namespace orvia::config_toolkit::fitter::router {
 
-using fitlib::KvFitChipPort;
-using fitlib::KvFitChipRoutingResource;
-using fitlib::KvFitDirection;
-
 namespace {
 
-std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree)
-{
-    std::unordered_set<KvRoutingNode *> owners;
-    for (const auto &entry : tree.children)
-        owners.insert(entry.first->costOwner);
-    return owners;
-}
-
-
-std::vector<KvRoutingNode *> portNodes(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
-{
-    std::vector<KvRoutingNode *> nodes;
-    for (const KvFitChipPort *port : connection.targets)
-        nodes.push_back(graph.nodeOf(port));
-    return nodes;
-}
 
 const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets)
 {
@@ -56,45 +34,6 @@ const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets
             return &net.front();
     }
     return nullptr;
-}
-
-
-// Where a connection lies: its locks, its direction and the cost owners of its source, targets and locked resources,
-// each list in owner order.
-using Place = std::tuple<bool, int, int, std::vector<int>, std::vector<int>>;
-
-Place placeOf(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
-{
-    const auto ownerIds = [&graph](const auto &resources) {
-        std::vector<int> ids;
-        for (const auto *resource : resources)
-            ids.push_back(graph.nodeOf(resource)->costOwner->id);
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    };
-    return Place(connection.requiredResources.empty(), int(connection.source->direction),
-                 graph.nodeOf(connection.source)->costOwner->id, ownerIds(connection.targets),
-                 ownerIds(connection.requiredResources));
-}
-
-// The nets in an order of their own, by where their connections lie, so that what a run comes to does not depend
-// on the order in which the caller lists them.
-std::vector<const KvRoutingNet *> placeOrder(const KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets)
-{
-    std::vector<std::vector<Place>> places;
-    for (const KvRoutingNet &net : nets) {
-        places.emplace_back();
-        for (const KvRoutingConnection &connection : net)
-            places.back().push_back(placeOf(graph, connection));
-        std::sort(places.back().begin(), places.back().end());
-    }
-    std::vector<std::size_t> order(nets.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
-    std::vector<const KvRoutingNet *> ordered;
-    for (const std::size_t index : order)
-        ordered.push_back(&nets[index]);
-    return ordered;
 }
 
 // Each connection's nodes with those a step beyond them.
@@ -131,7 +70,8 @@ std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph
     for (const KvRoutingNet *net : nets) {
         requests.emplace_back();
         for (const KvRoutingConnection &connection : *net) {
-            KvRouteSearch::Request request = KvRouter::connectionRequest(graph, connection, KvMuxSelection(), 0);
+            KvRouteSearch::Request request
+                = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 0);
             if (keep) {
                 request.filter = [filter = request.filter, within = keep(connection)](const KvRoutingNode *node) {
                     return (!filter || filter(node)) && within(node);
@@ -215,7 +155,7 @@ KvRouteSetSatSearch::Result routeClashingNetsAnew(const KvRoutingGraph &graph,
         }
         for (const KvRoutingConnection &connection : *net) {
             const KvRoutingTree &route = routes.at(&connection);
-            held.merge(costOwnersOf(route));
+            held.merge(KvCongestion::costOwnersOf(route));
             kept.emplace(&connection, route);
         }
     }
@@ -279,7 +219,7 @@ QString firstRefusedInGivenOrder(KvNegotiation &run, const std::vector<const KvR
 const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const KvRoutingNet &net, KvRouteBudget &budget,
                                             std::size_t maxWork)
 {
-    const std::vector<std::size_t> order = KvRouter::searchOrder(graph, net);
+    const std::vector<std::size_t> order = KvConnectionSearch::searchOrder(graph, net);
     if (net.size() > 1) {
         for (const std::size_t c : order) {
             const KvRoutingNet alone { net[c] };
@@ -313,8 +253,8 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
         }
         KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), budget.runLeft());
         if (decided.outcome == KvSearchOutcome::NoneExists)
-            return KvRouter::cannotRoute(portName,
-                                         connectionToName(graph, *net, budget, KvRouteShares::refusalWording));
+            return KvRefusalText::cannotRoute(portName,
+                                              connectionToName(graph, *net, budget, KvRouteShares::refusalWording));
         open = open || decided.outcome != KvSearchOutcome::Found;
         own.merge(decided.routes);
     }
@@ -322,10 +262,10 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
         return QString();
     for (const KvRoutingNet *net : given) {
         for (const KvRoutingConnection &connection : *net)
-            KvRouter::commitConnectionRoute(own.at(&connection), *net, 0, 0);
+            KvCongestion::commitConnectionRoute(own.at(&connection), *net, 0, 0);
     }
-    KvRouter::markSelectClashes(given, own);
-    const QString overuse = KvRouter::describeOveruse(portName, own);
+    KvCongestion::markSelectClashes(given, own);
+    const QString overuse = KvRefusalText::describeOveruse(portName, own);
     graph.resetNodes();
     return overuse;
 }
@@ -359,7 +299,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (options.maxIterations <= 0) {
         if (const KvRoutingConnection *connection = firstConnection(nets)) {
             result.status = -1;
-            result.message = KvRouter::cannotRoute(portName, *connection);
+            result.message = KvRefusalText::cannotRoute(portName, *connection);
         } else {
             result.message = KvError::success().message();
         }
@@ -393,7 +333,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     // negotiation took; and the set's formula with whatever is left. A step that ends sooner leaves the rest to the
     // next; the marks are the same whatever the run's bound, so that a larger bound only lets the last step go
     // further.
-    const std::vector<const KvRoutingNet *> ordered = placeOrder(graph, nets);
+    const std::vector<const KvRoutingNet *> ordered = KvConnectionSearch::placeOrder(graph, nets);
     KvRouteSetSatSearch::Result decided;
     if (connectionCount(nets) > 1)
         decided = FormulaDecision(graph, ordered, KvRoutes()).decide(budget, KvRouteShares::firstLook);
@@ -426,7 +366,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     // whole. The negotiation's routes, overused or not, are the answer's where the set is not routed.
     const bool negotiated = run.failure().outcome == KvSearchOutcome::Found
         && KvNegotiation::routesEveryConnection(ordered, run.routes);
-    const QString overuse = negotiated ? describeOveruse(portName, run.routes) : QString();
+    const QString overuse = negotiated ? KvRefusalText::describeOveruse(portName, run.routes) : QString();
     result.routes = run.routes;
     if (decided.outcome == KvSearchOutcome::Stopped && negotiated) {
         decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
@@ -453,183 +393,6 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
             return finish(-1, refusal);
     }
     return finish(-1, negotiated ? setLeftOpen(overuse, budget) : run.textOf(run.stoppedAt(ordered)));
-}
-
-KvError KvRouter::routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                           int iteration, double historyFactor, double presentFactor, KvRoutes &routes)
-{
-    KvRouteBudget budget(KvRouteSearch::defaultMaxWorkUnits, KvRouterOptions::defaultMaxRunWorkUnits);
-    const KvRouterOptions options;
-    KvNegotiation run(graph, portName, budget, options, nullptr);
-    run.historyFactor = historyFactor;
-    run.presentFactor = presentFactor;
-    run.routes = std::move(routes);
-    const KvNegotiation::NetRouting routing = run.routeNet(net, iteration);
-    routes = std::move(run.routes);
-    return routing.outcome == KvSearchOutcome::Found ? KvError::success() : KvError(-1, run.textOf(routing));
-}
-
-void KvRouter::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
-                               double historyFactor, double presentFactor)
-{
-    const auto existing = routes.find(&connection);
-    if (existing == routes.end())
-        return;
-    updateRouteUsage(existing->second, net, historyFactor, presentFactor, false);
-    routes.erase(existing);
-}
-
-void KvRouter::commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
-                                     double presentFactor)
-{
-    updateRouteUsage(tree, net, historyFactor, presentFactor, true);
-}
-
-void KvRouter::updateRouteUsage(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
-                                double presentFactor, bool add)
-{
-    for (KvRoutingNode *owner : costOwnersOf(tree)) {
-        if (add)
-            owner->addUser(&net);
-        else
-            owner->removeUser(&net);
-        owner->updateCost(historyFactor, presentFactor);
-    }
-}
-
-bool KvRouter::routeIsCongested(const KvRoutingTree &tree)
-{
-    return std::any_of(tree.children.begin(), tree.children.end(),
-                       [](const auto &entry) { return entry.first->costOwner->congested(); });
-}
-
-bool KvRouter::updateHistoryCosts(const KvRoutes &routes)
-{
-    std::unordered_set<KvRoutingNode *> overused;
-    for (const auto &route : routes) {
-        for (const auto &entry : route.second.children) {
-            if (entry.first->costOwner->congested())
-                overused.insert(entry.first->costOwner);
-        }
-    }
-    for (KvRoutingNode *owner : overused)
-        owner->history += owner->occupancy();
-    return !overused.empty();
-}
-
-std::vector<std::size_t> KvRouter::searchOrder(const KvRoutingGraph &graph, const KvRoutingNet &net)
-{
-    std::vector<Place> places;
-    for (const KvRoutingConnection &connection : net)
-        places.push_back(placeOf(graph, connection));
-    std::vector<std::size_t> order(net.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&places](std::size_t a, std::size_t b) { return places[a] < places[b]; });
-    return order;
-}
-
-std::vector<const KvFitChipRoutingResource *> KvRouter::orderedRequired(const KvRoutingConnection &connection)
-{
-    std::vector<const KvFitChipRoutingResource *> required(connection.requiredResources.begin(),
-                                                            connection.requiredResources.end());
-    std::sort(required.begin(), required.end(), [](const auto *a, const auto *b) {
-        return a->qualifiedName() != b->qualifiedName() ? a->qualifiedName() < b->qualifiedName() : a < b;
-    });
-    return required;
-}
-
-QString KvRouter::cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
-{
-    return tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
-}
-
-void KvRouter::markSelectClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
-{
-    for (const auto &[connection, tree] : routes) {
-        for (const auto &entry : tree.children) {
-            if (entry.first->costOwner->selectClash)
-                entry.first->costOwner->setSelectClash(false);
-        }
-    }
-    for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
-        clash.mux->costOwner->setSelectClash(true);
-}
-
-KvRouteSearch::Request KvRouter::connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                                  const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                                  std::size_t workCap)
-{
-    KvRouteSearch::Request request;
-    request.source = graph.nodeOf(connection.source);
-    request.direction = int(connection.source->direction);
-    for (const KvFitChipRoutingResource *resource : orderedRequired(connection))
-        request.required.push_back(graph.nodeOf(resource));
-    request.ports = portNodes(graph, connection);
-    request.filter = KvRoutingNets::nodeFilter(graph.name(), connection);
-    request.step = selection.stepFilter();
-    request.choice = selection.choiceFilter();
-    request.cost = [&connection](const KvRoutingNode *node) {
-        return connectionNodeCost(connection.requiredResources, node);
-    };
-    request.maxWork = maxWorkUnits;
-    request.workCap = workCap;
-    return request;
-}
-
-KvRoutingTree KvRouter::findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                           const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                           std::size_t *workDone, std::size_t workCap)
-{
-    return KvRouteSearch::searchRoute(graph, connectionRequest(graph, connection, selection, maxWorkUnits, workCap),
-                                      workDone);
-}
-
-double KvRouter::connectionNodeCost(const std::unordered_set<const KvFitChipRoutingResource *> &required,
-                                    const KvRoutingNode *node)
-{
-    if (node->resource && required.count(node->resource))
-        return KvRouteShares::requiredResourceCost;
-    return node->costOwner->presentCost;
-}
-
-QString KvRouter::describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes)
-{
-    std::set<QString> resourceNames;
-    QStringList netNames;
-    for (const auto &[connection, tree] : routes) {
-        bool marked = false;
-        for (const auto &entry : tree.children) {
-            const KvRoutingNode *owner = entry.first->costOwner;
-            if (!owner->congested())
-                continue;
-            marked = true;
-            if (owner->resource)
-                resourceNames.insert(owner->resource->name());
-        }
-        if (marked)
-            netNames << netDisplayName(portName, *connection);
-    }
-    // Sorted, so that the text is the same on every run whatever the order of the routes table.
-    netNames.sort();
-    return tr("Resources '%1' are overused between nets '%2'")
-        .arg(QStringList(resourceNames.begin(), resourceNames.end()).join(QStringLiteral(", ")),
-             netNames.join(QStringLiteral(", ")));
-}
-
-QString KvRouter::netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
-{
-    const KvFitChipPort *candidate = connection.source;
-    if (candidate->direction == KvFitDirection::OUTPUT)
-        return candidate->name();
-    for (const KvFitChipPort *target : connection.targets) {
-        const std::size_t depth = target->blockLocation.names.size();
-        const std::size_t best = candidate->blockLocation.names.size();
-        if (depth < best || (depth == best && target->name() < candidate->name()))
-            candidate = target;
-    }
-    if (!portName)
-        throw std::bad_function_call();
-    return portName(candidate);
 }
 
 } // namespace orvia::config_toolkit::fitter::router

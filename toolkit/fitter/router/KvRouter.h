@@ -1,45 +1,16 @@
 #pragma once
 
-#include "base/KvError.h"
-#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
-#include "toolkit/fitter/router/KvRoutingTree.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
 
 #include <QCoreApplication>
-#include <QString>
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <limits>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::router {
 
-class KvMuxSelection;
 class KvRoutingGraph;
-class KvRoutingNode;
-
-using KvRoutes = std::unordered_map<const KvRoutingConnection *, KvRoutingTree>;
-using KvPortNameFunction = std::function<QString(const fitlib::KvFitChipPort *)>;
-
-// How much work a routing run did: its iterations, the route searches of each, and the work it spent from its bound.
-struct KvRoutingStatistics
-{
-    int iterations = 0;
-    std::vector<int> searches;
-    std::size_t work = 0;
-};
-
-struct KvRoutingResult
-{
-    std::int32_t status = 0;
-    QString message;
-    KvRoutes routes;
-};
 
 // Negotiated-congestion routing of a device's nets. Every connection is routed on its own by the route search;
 // usage is counted per cost owner and per net. After each iteration every congested owner (beyond its capacity, or
@@ -83,47 +54,6 @@ public:
     static KvRoutingResult routeNets(KvRoutingGraph &graph, const std::vector<KvRoutingNet> &nets,
                                      const KvPortNameFunction &portName, const KvRouterOptions &options,
                                      KvRoutingStatistics *statistics = nullptr);
-    // One round of the negotiation for the net, with the default bounds to itself.
-    static KvError routeNet(KvRoutingGraph &graph, const KvRoutingNet &net, const KvPortNameFunction &portName,
-                            int iteration, double historyFactor, double presentFactor, KvRoutes &routes);
-    // The order in which the net's connections are searched: those with locked resources first, then by where they
-    // lie in the graph (the cost owners of their source, targets and locked resources), so that what the searches
-    // come to does not depend on the order in which the net lists its connections.
-    static std::vector<std::size_t> searchOrder(const KvRoutingGraph &graph, const KvRoutingNet &net);
-    static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
-                                double historyFactor, double presentFactor);
-    static void commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
-                                      double presentFactor);
-    static void updateRouteUsage(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
-                                 double presentFactor, bool add);
-    static bool routeIsCongested(const KvRoutingTree &tree);
-    // Adds each overused owner's occupancy to its history once; whether any owner is overused.
-    static bool updateHistoryCosts(const KvRoutes &routes);
-    // What the connection asks of the route search (required resources in name order, then its ports), keeping to
-    // the selection, within the bound. The connection must outlive the request.
-    static KvRouteSearch::Request connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                                    const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                                    std::size_t workCap = std::numeric_limits<std::size_t>::max());
-    // The connection's route: a tree from its source whose branches end only at its ports, passing every locked
-    // resource and keeping to the selection; a null source when there is none. The search's stages follow from
-    // maxWorkUnits, and workCap cuts it off (KvRouteSearch::Request). workDone grows by the search's work.
-    static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                            const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                            std::size_t *workDone = nullptr,
-                                            std::size_t workCap = std::numeric_limits<std::size_t>::max());
-    // Required resources in name order, so that the search meets its targets in the same order on every run.
-    static std::vector<const fitlib::KvFitChipRoutingResource *> orderedRequired(const KvRoutingConnection &connection);
-    // "Cannot route net '%1'", the net named by the connection.
-    static QString cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
-    // Marks the owners of the muxes whose select fields the routes of the nets take with two values
-    // (KvMuxSelectCheck::findSetClashes), and clears the mark of every other owner the routes use: congested, as
-    // owners beyond their capacity are.
-    static void markSelectClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes);
-    static double connectionNodeCost(
-        const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required, const KvRoutingNode *node);
-    // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.
-    static QString describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes);
-    static QString netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

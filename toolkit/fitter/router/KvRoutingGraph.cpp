@@ -119,11 +119,6 @@ std::size_t resourceCountOf(const devicedb::KvLocationNode &block)
 
 } // namespace
 
-KvRoutingGraph::KvRoutingGraph(const QString &name)
-    : m_name(name)
-{
-}
-
 KvRoutingGraph::KvRoutingGraph(const devicedb::KvLocationNode &root, const MuxTable &muxes)
     : m_name(root.name)
 {
@@ -212,14 +207,6 @@ KvRoutingNode *KvRoutingGraph::addQualifiedNode(const QString &prefix, const QSt
     *out++ = QLatin1Char('.');
     std::copy(resourceName.constBegin(), resourceName.constEnd(), out);
     return addNode(name, resource, baseCost, capacity);
-}
-
-KvRoutingNode *KvRoutingGraph::addMuxNode(const QString &name, KvFitChipRoutingResource *resource, int baseCost,
-                                          int capacity)
-{
-    KvRoutingNode *node = addNode(name, resource, baseCost, capacity);
-    node->isMux = true;
-    return node;
 }
 
 void KvRoutingGraph::addEdge(KvRoutingNode *first, KvRoutingNode *second, int kind, int layer)
@@ -373,21 +360,6 @@ std::vector<const KvRoutingGraph::EdgeList *> KvRoutingGraph::edgesOf(const KvRo
         lists.push_back(&node->muxOutputEdges);
     }
     return lists;
-}
-
-const KvRoutingGraph::EdgeList &KvRoutingGraph::plainEdgesOf(const KvRoutingNode *node) const
-{
-    return node ? node->plainEdges : m_noEdges;
-}
-
-const KvRoutingGraph::EdgeList &KvRoutingGraph::muxInputEdgesOf(const KvRoutingNode *node) const
-{
-    return node ? node->muxInputEdges : m_noEdges;
-}
-
-const KvRoutingGraph::EdgeList &KvRoutingGraph::muxOutputEdgesOf(const KvRoutingNode *node) const
-{
-    return node ? node->muxOutputEdges : m_noEdges;
 }
 
 void KvRoutingGraph::resetNodes()

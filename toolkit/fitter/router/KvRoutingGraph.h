@@ -32,7 +32,6 @@ public:
     using ResourceNodes = std::unordered_map<const fitlib::KvFitChipRoutingResource *, KvRoutingNode *>;
     using MuxTable = std::unordered_map<const fitlib::KvFitChipRoutingResource *, fitlib::KvMuxRegisters>;
 
-    explicit KvRoutingGraph(const QString &name);
     // Builds the nodes and edges of the chip, merges its fixed connections and takes the select values of its mux
     // table (empty for a chip without one).
     KvRoutingGraph(const devicedb::KvLocationNode &root, const MuxTable &muxes);
@@ -40,6 +39,22 @@ public:
     KvRoutingGraph &operator=(const KvRoutingGraph &) = delete;
     ~KvRoutingGraph();
 
+    // The edge lists a search at the node, coming from previous, may continue through.
+    std::vector<const EdgeList *> edgesOf(const KvRoutingNode *node, const KvRoutingNode *previous) const;
+
+    // Resets the congestion state of the nodes whose state changed since the last reset, and only those.
+    void resetNodes();
+
+    // The node of the resource; throws std::out_of_range when it has none.
+    KvRoutingNode *nodeOf(const fitlib::KvFitChipRoutingResource *resource) const;
+    const ResourceNodes &nodeOfResource() const { return m_nodeOfResource; }
+    const std::unordered_set<const fitlib::KvFitChipPort *> &terminalPorts() const { return m_terminalPorts; }
+    const QString &name() const { return m_name; }
+    const std::vector<std::unique_ptr<KvRoutingNode>> &nodes() const { return m_nodes; }
+    const std::vector<std::unique_ptr<KvRoutingEdge>> &edges() const { return m_edges; }
+    bool isMuxNode(const KvRoutingNode *node) const { return node && node->isMux; }
+
+private:
     // The nodes and edges of the block, after those of its children.
     void buildFromChip(const devicedb::KvLocationNode &block);
     // Gives every group of nodes joined without switching elements one cost owner.
@@ -56,8 +71,6 @@ public:
                            int capacity);
     KvRoutingNode *addQualifiedNode(const QString &prefix, const QString &blockText,
                                     fitlib::KvFitChipRoutingResource *resource, int baseCost, int capacity);
-    KvRoutingNode *addMuxNode(const QString &name, fitlib::KvFitChipRoutingResource *resource, int baseCost,
-                              int capacity);
     // Kind 0: directed from second to first; 1: directed from first to second; 2: undirected. Layer 1 holds mux
     // input edges, layer 2 mux output edges, any other value plain edges.
     void addEdge(KvRoutingNode *first, KvRoutingNode *second, int kind, int layer);
@@ -65,32 +78,12 @@ public:
     void connectResources(const fitlib::KvFitChipRoutingResource *a, const fitlib::KvFitChipRoutingResource *b,
                           int kind, int layer);
 
-    // The edge lists a search at the node, coming from previous, may continue through.
-    std::vector<const EdgeList *> edgesOf(const KvRoutingNode *node, const KvRoutingNode *previous) const;
-    const EdgeList &plainEdgesOf(const KvRoutingNode *node) const;
-    const EdgeList &muxInputEdgesOf(const KvRoutingNode *node) const;
-    const EdgeList &muxOutputEdgesOf(const KvRoutingNode *node) const;
-
-    // Resets the congestion state of the nodes whose state changed since the last reset, and only those.
-    void resetNodes();
-
-    // The node of the resource; throws std::out_of_range when it has none.
-    KvRoutingNode *nodeOf(const fitlib::KvFitChipRoutingResource *resource) const;
-    const ResourceNodes &nodeOfResource() const { return m_nodeOfResource; }
-    const std::unordered_set<const fitlib::KvFitChipPort *> &terminalPorts() const { return m_terminalPorts; }
-    const QString &name() const { return m_name; }
-    const std::vector<std::unique_ptr<KvRoutingNode>> &nodes() const { return m_nodes; }
-    const std::vector<std::unique_ptr<KvRoutingEdge>> &edges() const { return m_edges; }
-    bool isMuxNode(const KvRoutingNode *node) const { return node && node->isMux; }
-
-private:
     QString m_name;
     std::vector<std::unique_ptr<KvRoutingNode>> m_nodes;
     std::vector<std::unique_ptr<KvRoutingEdge>> m_edges;
     ResourceNodes m_nodeOfResource;
     std::vector<KvRoutingNode *> m_touchedNodes;
     std::unordered_set<const fitlib::KvFitChipPort *> m_terminalPorts;
-    const EdgeList m_noEdges;
 };
 
 std::unique_ptr<KvRoutingGraph> makeRoutingGraph(const devicedb::KvLocationNode &root,

@@ -1,0 +1,87 @@
+#include "toolkit/fitter/router/KvCongestion.h"
+
+#include "toolkit/fitter/router/KvMuxSelectCheck.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <algorithm>
+
+namespace orvia::config_toolkit::fitter::router {
+
+void KvCongestion::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
+                                   double historyFactor, double presentFactor)
+{
+    const auto existing = routes.find(&connection);
+    if (existing == routes.end())
+        return;
+    updateRouteUsage(existing->second, net, historyFactor, presentFactor, false);
+    routes.erase(existing);
+}
+
+void KvCongestion::commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
+                                         double presentFactor)
+{
+    updateRouteUsage(tree, net, historyFactor, presentFactor, true);
+}
+
+void KvCongestion::updateRouteUsage(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
+                                    double presentFactor, bool add)
+{
+    for (KvRoutingNode *owner : costOwnersOf(tree)) {
+        if (add)
+            owner->addUser(&net);
+        else
+            owner->removeUser(&net);
+        owner->updateCost(historyFactor, presentFactor);
+    }
+}
+
+bool KvCongestion::routeIsCongested(const KvRoutingTree &tree)
+{
+    return std::any_of(tree.children.begin(), tree.children.end(),
+                       [](const auto &entry) { return entry.first->costOwner->congested(); });
+}
+
+bool KvCongestion::updateHistoryCosts(const KvRoutes &routes)
+{
+    std::unordered_set<KvRoutingNode *> overused;
+    for (const auto &route : routes) {
+        for (const auto &entry : route.second.children) {
+            if (entry.first->costOwner->congested())
+                overused.insert(entry.first->costOwner);
+        }
+    }
+    for (KvRoutingNode *owner : overused)
+        owner->history += owner->occupancy();
+    return !overused.empty();
+}
+
+void KvCongestion::markSelectClashes(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    for (const auto &[connection, tree] : routes) {
+        for (const auto &entry : tree.children) {
+            if (entry.first->costOwner->selectClash)
+                entry.first->costOwner->setSelectClash(false);
+        }
+    }
+    for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
+        clash.mux->costOwner->setSelectClash(true);
+}
+
+double KvCongestion::connectionNodeCost(const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required,
+                                        const KvRoutingNode *node)
+{
+    if (node->resource && required.count(node->resource))
+        return KvRouteShares::requiredResourceCost;
+    return node->costOwner->presentCost;
+}
+
+std::unordered_set<KvRoutingNode *> KvCongestion::costOwnersOf(const KvRoutingTree &tree)
+{
+    std::unordered_set<KvRoutingNode *> owners;
+    for (const auto &entry : tree.children)
+        owners.insert(entry.first->costOwner);
+    return owners;
+}
+
+} // namespace orvia::config_toolkit::fitter::router

@@ -1,0 +1,60 @@
+#include "toolkit/fitter/router/KvRefusalText.h"
+
+#include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/fitter/router/KvRoutingNode.h"
+
+#include <QStringList>
+
+#include <set>
+
+namespace orvia::config_toolkit::fitter::router {
+
+using fitlib::KvFitChipPort;
+using fitlib::KvFitDirection;
+
+QString KvRefusalText::netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
+{
+    const KvFitChipPort *candidate = connection.source;
+    if (candidate->direction == KvFitDirection::OUTPUT)
+        return candidate->name();
+    for (const KvFitChipPort *target : connection.targets) {
+        const std::size_t depth = target->blockLocation.names.size();
+        const std::size_t best = candidate->blockLocation.names.size();
+        if (depth < best || (depth == best && target->name() < candidate->name()))
+            candidate = target;
+    }
+    if (!portName)
+        throw std::bad_function_call();
+    return portName(candidate);
+}
+
+QString KvRefusalText::cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
+{
+    return tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
+}
+
+QString KvRefusalText::describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes)
+{
+    std::set<QString> resourceNames;
+    QStringList netNames;
+    for (const auto &[connection, tree] : routes) {
+        bool marked = false;
+        for (const auto &entry : tree.children) {
+            const KvRoutingNode *owner = entry.first->costOwner;
+            if (!owner->congested())
+                continue;
+            marked = true;
+            if (owner->resource)
+                resourceNames.insert(owner->resource->name());
+        }
+        if (marked)
+            netNames << netDisplayName(portName, *connection);
+    }
+    // Sorted, so that the text is the same on every run whatever the order of the routes table.
+    netNames.sort();
+    return tr("Resources '%1' are overused between nets '%2'")
+        .arg(QStringList(resourceNames.begin(), resourceNames.end()).join(QStringLiteral(", ")),
+             netNames.join(QStringLiteral(", ")));
+}
+
+} // namespace orvia::config_toolkit::fitter::router

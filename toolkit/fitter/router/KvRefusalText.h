@@ -1,0 +1,27 @@
+#pragma once
+
+#include "toolkit/fitter/router/KvRoutingConnection.h"
+#include "toolkit/fitter/router/KvRoutingResult.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace orvia::config_toolkit::fitter::router {
+
+// The words in which the router refuses a set of nets: the name of the net a connection stands for, and the texts
+// that name a net without a route or the owners the nets' routes overuse together.
+class KvRefusalText
+{
+    Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::fitter::router::KvRefusalText)
+
+public:
+    // The net's name: an output source's own, else that of its shallowest port in the block tree (the first by name
+    // among equals), as the design names it.
+    static QString netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
+    // "Cannot route net '%1'", the net named by the connection.
+    static QString cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
+    // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.
+    static QString describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes);
+};
+
+} // namespace orvia::config_toolkit::fitter::router
