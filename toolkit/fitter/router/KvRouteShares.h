@@ -40,6 +40,10 @@ struct KvRouteShares
     // the formula does not within the rest. A single net's formula is the net's own, and its searches go on within
     // the run's bound.
     static constexpr std::size_t negotiationSearches = 6000000;
+    // Past the negotiation's mark, where it goes on, the negotiation and the formula of the whole set take turns with
+    // the rest, this the first, each twice the one before: a larger bound gives both more, and a set that either
+    // decides within so much more is decided within about four times that.
+    static constexpr std::size_t laterTurn = 1000000;
     // Where the negotiation left a routing of every net that overuses some owners: a routing on the nodes its rounds
     // took, and a step beyond them at a time while none is found, up to so many steps, on formulas a fraction of the
     // size of the whole set's; then, where only some nets of that routing clash, those nets routed anew around the

@@ -277,6 +277,12 @@ std::size_t connectionCount(const std::vector<KvRoutingNet> &nets)
                            [](std::size_t sum, const KvRoutingNet &net) { return sum + net.size(); });
 }
 
+// Whether the negotiation has a routing of every net, overused or not, and no net of it was refused or cut short.
+bool negotiatedEveryNet(const KvNegotiation &run, const std::vector<const KvRoutingNet *> &nets)
+{
+    return run.failure().outcome == KvSearchOutcome::Found && KvNegotiation::routesEveryConnection(nets, run.routes);
+}
+
 // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision of the set as a
 // whole.
 QString setLeftOpen(const QString &overuse, const KvRouteBudget &budget)
@@ -330,9 +336,9 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     // formula, which refutes in a few thousand units a set without a routing that a search could take the run's
     // bound over; the negotiation's first rounds, which route most sets; a first call on the set's formula, which
     // decides small sets rich in cycles in milliseconds; the negotiation's later rounds; routings near what the
-    // negotiation took; and the set's formula with whatever is left. A step that ends sooner leaves the rest to the
-    // next; the marks are the same whatever the run's bound, so that a larger bound only lets the last step go
-    // further.
+    // negotiation took; where the negotiation only reached its mark, it and the set's formula in turns that double;
+    // and the set's formula with whatever is left. A step that ends sooner leaves the rest to the next; the marks and
+    // the turns are the same whatever the run's bound, which only cuts them off.
     const std::vector<const KvRoutingNet *> ordered = KvConnectionSearch::placeOrder(graph, nets);
     KvRouteSetSatSearch::Result decided;
     if (connectionCount(nets) > 1)
@@ -344,6 +350,18 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         = ordered.size() > 1 || refuted ? start + KvRouteShares::negotiationSearches : budget.runBound();
     budget.holdStageTo(refuted ? start + KvRouteShares::refusedSetSearches : negotiationSearches);
     KvNegotiation::State negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+    // The run's answer where the negotiation routed the set or refused a net of it.
+    const auto negotiationDecided = [&negotiation]() {
+        return negotiation == KvNegotiation::State::Routed || negotiation == KvNegotiation::State::Refused;
+    };
+    const auto negotiationAnswer = [&]() {
+        if (negotiation == KvNegotiation::State::Routed) {
+            result.routes = std::move(run.routes);
+            return finish(0, KvError::success().message());
+        }
+        result.routes = run.routes;
+        return finish(-1, firstRefusedInGivenOrder(run, given));
+    };
     budget.holdStageTo(budget.runBound());
     auto wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
     if (!refuted && negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
@@ -353,22 +371,12 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
             negotiation = run.negotiate(ordered, start + KvRouteShares::negotiationMark);
         budget.holdStageTo(budget.runBound());
     }
-    if (negotiation == KvNegotiation::State::Routed) {
-        result.routes = std::move(run.routes);
-        return finish(0, KvError::success().message());
-    }
-    if (negotiation == KvNegotiation::State::Refused) {
-        result.routes = run.routes;
-        return finish(-1, firstRefusedInGivenOrder(run, given));
-    }
+    if (negotiationDecided())
+        return negotiationAnswer();
 
     // The negotiation ended with overuse, a search cut short or its part of the bound spent: the set is decided as a
-    // whole. The negotiation's routes, overused or not, are the answer's where the set is not routed.
-    const bool negotiated = run.failure().outcome == KvSearchOutcome::Found
-        && KvNegotiation::routesEveryConnection(ordered, run.routes);
-    const QString overuse = negotiated ? KvRefusalText::describeOveruse(portName, run.routes) : QString();
-    result.routes = run.routes;
-    if (decided.outcome == KvSearchOutcome::Stopped && negotiated) {
+    // whole.
+    if (decided.outcome == KvSearchOutcome::Stopped && negotiatedEveryNet(run, ordered)) {
         decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
                                           KvRouteShares::nearTheNegotiation);
         // Where that finds none, the formula is taken up anew with the routes the negotiation ended with as the
@@ -377,9 +385,31 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         if (decided.outcome == KvSearchOutcome::Stopped)
             wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
     }
+    // Where the negotiation only reached its mark, it and the formula take turns with the rest, each turn twice the
+    // one before, so that a larger bound gives both more; a net whose search a turn cuts short is routed again in the
+    // next. Once the negotiation ends, the formula has the rest.
+    for (std::size_t turn = KvRouteShares::laterTurn; !refuted && negotiation == KvNegotiation::State::Going
+         && decided.outcome == KvSearchOutcome::Stopped && !budget.boundSpent();
+         turn *= 2) {
+        decided = wholeSet->decide(budget, turn);
+        if (decided.outcome != KvSearchOutcome::Stopped)
+            break;
+        const std::size_t until = budget.spent() + turn;
+        budget.holdStageTo(until);
+        negotiation = run.negotiate(ordered, until);
+        budget.holdStageTo(budget.runBound());
+        if (negotiationDecided())
+            return negotiationAnswer();
+        if (negotiation == KvNegotiation::State::Ended && negotiatedEveryNet(run, ordered))
+            wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
+    }
     if (decided.outcome == KvSearchOutcome::Stopped)
         decided = wholeSet->decide(budget);
 
+    // The negotiation's routes, overused or not, are the answer's where the set is not routed.
+    const bool negotiated = negotiatedEveryNet(run, ordered);
+    const QString overuse = negotiated ? KvRefusalText::describeOveruse(portName, run.routes) : QString();
+    result.routes = run.routes;
     if (decided.outcome == KvSearchOutcome::Found) {
         result.routes = std::move(decided.routes);
         return finish(0, KvError::success().message());

@@ -38,9 +38,10 @@ class KvRoutingGraph;
 // negotiation's first round and what it does up to a first mark; a first decision of the whole set, which decides
 // small sets rich in cycles in milliseconds; the negotiation's later rounds, to a second mark, where of several nets no
 // net's search goes past a third; where it left a routing of every net that overuses some owners, routings near what
-// its rounds took; and the formula of the whole set with the rest, taken up anew from the routes the negotiation ended
-// with where it ended with a routing of every net. Every search, every call of the solver and the searches that word a
-// refusal spend from that bound.
+// its rounds took; where the negotiation only reached its mark, it and the formula of the whole set in turns that
+// double, so that a larger bound gives both more; and the formula with the rest, taken up anew from the routes the
+// negotiation ended with where it ended with a routing of every net. Every search, every call of the solver and the
+// searches that word a refusal spend from that bound.
 //
 // A set shown to have no routing is refused by what the negotiation's routing of every net overuses; where the
 // negotiation had none, a net shown to have no routing of its own is named (the first the caller lists), or else
