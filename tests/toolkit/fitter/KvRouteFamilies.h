@@ -1101,7 +1101,90 @@ public:
         return shape;
     }
 
+    // Many small nets on a random chip of 80 to 200 muxes (an eighth of them fixed, the outputs of each selecting mux
+    // mostly in select fields of their own, and switches), each net routable on a walk of its own, so that every set
+    // has a routing: 17 to 40 nets of one connection from a pin of its own (some that drive and listen), each planted
+    // on a walk of one to three of the chip's muxes, from an input to an output, over wires and muxes no other net's
+    // walk takes; its targets are one to three wires of the walk, the last among them, and now and then it is locked
+    // to one of the walk's muxes. A net whose walk finds no mux to go on by ends it there; one without a first step, or
+    // now and then one, is free: joined to its target by a switch of its own instead. The nets' cheapest ways cross
+    // one another's walks.
+    KvRouteShape manySmallNetsSet()
+    {
+        const int muxes = uniform(80, 200);
+        const int nets = uniform(17, std::min(40, muxes / 3));
+        KvRouteShape shape = randomChip(muxes, muxes * 4 / 3, 12);
+        for (KvRouteShape::Mux &mux : shape.muxes) {
+            if (mux.fixed)
+                continue;
+            const bool apart = chance(80);
+            mux.fields.clear();
+            for (std::size_t o = 0; o < mux.outputs.size(); ++o)
+                mux.fields.push_back(apart ? int(o) : 0);
+        }
+        std::vector<bool> usedWire(std::size_t(shape.wires), false);
+        std::vector<bool> usedMux(std::size_t(muxes), false);
+        for (int n = 0; n < nets; ++n) {
+            KvRouteShape::Connection connection;
+            connection.source = unusedWire(usedWire);
+            connection.inOut = chance(30);
+            std::vector<int> walk { connection.source };
+            std::vector<int> walkMuxes;
+            for (int step = uniform(1, 3); step > 0 && !chance(8); --step) {
+                const std::pair<int, int> next = stepOfWalk(shape, walk.back(), usedWire, usedMux);
+                if (next.first < 0)
+                    break;
+                walkMuxes.push_back(next.first);
+                walk.push_back(next.second);
+            }
+            if (walkMuxes.empty()) {
+                connection.targets.push_back(unusedWire(usedWire));
+                shape.switches.emplace_back(connection.source, connection.targets.back());
+                shape.nets.push_back({ connection });
+                continue;
+            }
+            const int length = int(walkMuxes.size());
+            const int targets = uniform(1, length);
+            for (int t = 1; t < targets; ++t) {
+                const int at = uniform(1, length - 1);
+                if (std::find(connection.targets.begin(), connection.targets.end(), walk[std::size_t(at)])
+                    == connection.targets.end())
+                    connection.targets.push_back(walk[std::size_t(at)]);
+            }
+            connection.targets.push_back(walk.back());
+            if (chance(15)) {
+                const int locked = uniform(0, length - 1);
+                connection.locks.push_back({ true, walkMuxes[std::size_t(locked)] });
+            }
+            shape.nets.push_back({ connection });
+        }
+        return shape;
+    }
+
 private:
+    // A step of a walk from the wire: a mux no walk has taken that has the wire as an input, drawn at random, and an
+    // output of it no walk has taken, both marked taken; {-1, -1} where there is none.
+    std::pair<int, int> stepOfWalk(const KvRouteShape &shape, int wire, std::vector<bool> &usedWire,
+                                   std::vector<bool> &usedMux)
+    {
+        std::vector<std::pair<int, int>> steps;
+        for (std::size_t m = 0; m < shape.muxes.size(); ++m) {
+            const KvRouteShape::Mux &mux = shape.muxes[m];
+            if (usedMux[m] || std::find(mux.inputs.begin(), mux.inputs.end(), wire) == mux.inputs.end())
+                continue;
+            for (const int output : mux.outputs) {
+                if (!usedWire[std::size_t(output)])
+                    steps.emplace_back(int(m), output);
+            }
+        }
+        if (steps.empty())
+            return { -1, -1 };
+        const std::pair<int, int> step = steps[std::size_t(uniform(0, int(steps.size()) - 1))];
+        usedMux[std::size_t(step.first)] = true;
+        usedWire[std::size_t(step.second)] = true;
+        return step;
+    }
+
     // The switching elements of a random legal route from the connection's source wire to its first target wire,
     // in route order; empty when a bounded random walk with backtracking finds none. A route passes no wire or
     // element twice and crosses a mux from one side to the other; the chips have no links, so no group can be left

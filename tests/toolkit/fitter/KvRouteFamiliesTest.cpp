@@ -503,6 +503,7 @@ TEST(KvRouteFamilies, EachFamilyDrawsTheRecordedNets)
           [](KvRouteFamilies &f) { return f.lockedMuxTwoTargets(30, 300); }, "47216d5d12049b6a" },
         { "locked nets of pins that drive and listen", 6931, [](KvRouteFamilies &f) { return f.directedLockedNet(); },
           "3ac9619dd58f4599" },
+        { "many small nets", 9501, [](KvRouteFamilies &f) { return f.manySmallNetsSet(); }, "218ebb6ea1f5cfe9" },
     };
     for (const auto &c : cases) {
         KvRouteFamilies families(c.seed);
@@ -1177,6 +1178,21 @@ TEST(KvRouteFamilies, TangledMuxChipsAreDecided)
     }
 }
 
+// Sets of 17 to 40 small nets on random chips of 80 to 200 muxes, each net planted on a walk of its own over one to
+// three of the chip's muxes, so that every set has a routing: every set is routed, legally, and none is left at the
+// bound, where the negotiation ends with a few nets clashing as often as not.
+TEST(KvRouteFamilies, SetsOfManySmallNetsAreRouted)
+{
+    KvRouteFamilies draws(9501);
+    FamilyTally tally;
+    for (int n = 0; n < 30; ++n)
+        holdChipToTheRules(draws.manySmallNetsSet(), tally, "draw " + std::to_string(n));
+    std::printf("many small nets: %d sets, routed %d, refused %d, at a bound %d\n", tally.nets, tally.routed,
+                tally.refused, tally.atBound);
+    EXPECT_EQ(tally.routed, tally.nets);
+    EXPECT_EQ(tally.atBound, 0);
+}
+
 // The draws of the tangled family from a seed, as one text each: a build that draws other shapes fails here.
 TEST(KvRouteFamilies, TheTangledFamilyDrawsTheSameShapes)
 {
@@ -1193,9 +1209,75 @@ TEST(KvRouteFamilies, TheTangledFamilyDrawsTheSameShapes)
 // The shapes that were slow or undecided: a two-net set whose negotiation searched the same connections in full
 // round after round (refused after 104 s), a net that the exact search left at its bound though a route passes its
 // three locks (routed), and a net routed through two locks far from its cheapest walks, which with a connection from
-// a wire that reaches nothing is refused naming that connection, whether it is listed first or last.
+// a wire that reaches nothing is refused naming that connection, whether it is listed first or last. Besides, three
+// sets that ended at the bound where older commits decided them in tenths of a second: 17 small nets on 88 muxes,
+// which the negotiation leaves with a few clashes after its last round and the formula of the whole set routes from
+// there (routed); a net of three connections on 45 muxes without a routing, whose search went on to the bound where
+// its formula refutes it in a few thousand units (refused, naming it); and four locked nets on 54 muxes without a
+// routing together, each with a routing of its own, one of whose searches took the run (refused for the overuse of
+// the nets' own routings).
 TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
 {
+    const std::string manySmallNets
+        = "wires 118; m0 27,89,26,24>22 f0; m1 6,39>42 f0; m2 7,75,52,30>65,27,99 f2,1,0; m3 96,59,82,33>49 f0; m4 "
+          "78,40,11>17 f0; m5 109,13,17>99 f0; m6 64,57,32,11>113 f0; m7 92,26>12,49,46 f0,1,2; m8 103,15>52,48 "
+          "f1,1; m9 57>79 fixed; m10 40,65>34 f0; m11 67>78,3 fixed; m12 107>30 fixed; m13 26,41>82,96,52 f0,1,2; "
+          "m14 93,18>96,38 =0,1 f0,1; m15 104,3>106 f0; m16 104,42,73>116,103 f1,0; m17 86,92,108>72 =2,0,1 f0; "
+          "m18 106,40,46>113,25,105 f0,0,2; m19 84,82,29>56,58,89 =1,2,2 f1,1,1; m20 84,7,95>41,43,86 =2,1,0 "
+          "f1,2,0; m21 102,84,98>64,65,111 f0,2,0; m22 30>89,9 fixed; m23 18,84,50>79,107,94 =0,2,1 f0,1,2; m24 "
+          "68,82>101,93 f0,0; m25 6,61>81,88 f0,1; m26 57,99,51,95>110,42,93 f0,1,2; m27 56,107>25 f0; m28 "
+          "2,72>1,108 f1,1; m29 25,19,92,9>93,67,37 f0,1,2; m30 23>5,85 fixed; m31 60,71,24,61>45,7 f1,0; m32 "
+          "4,69,76>19,68,64 f0,1,2; m33 1,4>49 f0; m34 19,116,98>47,109,38 f0,1,2; m35 109,106,55>28,99 f1,0; m36 "
+          "81,96,73>17,108,92 f1,2,1; m37 3,99>44,33 f0,1; m38 80,69,71>29,51 f0,0; m39 17,36,83>101,114,93 "
+          "f0,1,2; m40 50,96,53,102>74,99 f0,1; m41 94,37,90,38>5,69 f1,1; m42 47,30,69,67>93,90,54 f0,1,1; m43 "
+          "96,112,78>18,74,98 f0,1,2; m44 92,103,85,116>9,100,49 f0,1,2; m45 9,70,87,59>108,5,74 f0,1,2; m46 "
+          "3,8,12>109,63 f0,1; m47 115>2,25 fixed; m48 20,59,114,107>79 f0; m49 89,24,50>44 f0; m50 "
+          "57,63,21,88>51,56,2 f0,1,2; m51 20,104,10>78,91,26 f0,1,2; m52 10,16,28,102>114,101,39 f0,0,0; m53 "
+          "66,0,100>34 =1,1,0 f0; m54 88,45,55,44>60,30,63 f0,0,0; m55 95,74,51>64 f0; m56 79,13,63,29>8 f0; m57 "
+          "100,83,56,65>5 f0; m58 12,57,37,103>45 f0; m59 82,27>46,113 f0,1; m60 79,39>14,117,58 f0,1,2; m61 "
+          "49,91,79>18,84 f0,1; m62 51,60,68,79>111,21,83 f2,1,1; m63 68>33,112 fixed; m64 11>89 fixed; m65 "
+          "26>83,63 fixed; m66 97,98>106,62,29 =1,0 f0,1,2; m67 32>50 fixed; m68 81,91,86>77,100 =2,0,2 f1,0; m69 "
+          "35,40,114>26,91 f1,1; m70 52,5,62>80,12,94 f0,1,2; m71 76,80,112,9>100 f0; m72 82,14>51,106 f1,1; m73 "
+          "5,41,3>30,112 f0,0; m74 34,92>115,84 f0,0; m75 55>64,97 fixed; m76 3,38,112>48,28 f0,1; m77 "
+          "80,104,111,75>63 f0; m78 42,52,108,95>92,59,13 f1,1,0; m79 19,59,2>116,72,17 f0,0,0; m80 "
+          "106,33,61,37>97 f0; m81 100,69,34>11 =0,1,0 f0; m82 73,2>25,35 f1,1; m83 61,101,86,116>79,90,33 f0,1,2; "
+          "m84 35,106>104,65 f0,1; m85 84,3>51 f0; m86 16>100,95 fixed; m87 5,51>2,45 f0,1; s0 100,75; s1 73,55; "
+          "s2 76,57; s3 99,84; s4 26,51; s5 68,112; s6 57,96; s7 14,25; s8 72,55; s9 13,56; s10 69,52; s11 91,99; "
+          "net src 101>97; net src 3>18,51; net src 92>58,76; net src 37>69,87; net src 89>2,19; net src 74>46; "
+          "net src 29>15; net src 57>41; net src 98>24,25; net src 11>103; net iosrc 59>35,61; net iosrc 8>110; "
+          "net src 106>14,21 lock m62; net iosrc 90>78; net src 86>77; net iosrc 50>9; net src 72>28,55";
+    const std::string netOfThreeWithoutRouting
+        = "wires 50; m0 6>46 fixed; m1 33,7,44>43,36; m2 0>15 fixed; m3 20,33,15,36>28,47 f0,2; m4 7,3>44,38 "
+          "fixed; m5 29,38,3,23>26,33,19 f1,2,1; m6 35,49>33,5,13 =0,0; m7 28,29,40>7,4,42 f1,2,2; m8 16,21,32>49 "
+          "=0,1,1; m9 23,30,21>1,43; m10 33,35,10>48 =1,1,1; m11 30,49>21,47,15; m12 35,11>13,1 fixed; m13 25>31 "
+          "fixed; m14 8,35,13>26,20; m15 20,10,13,14>46,28,3 f1,2,0; m16 2,17>30 fixed; m17 1,22>23; m18 "
+          "6,32>47,23,28 f1,0,2; m19 19>7 fixed; m20 31,48>41,7 fixed; m21 21,22,10,47>16,26,14; m22 10,27,43>37; "
+          "m23 20,14>38,8 fixed; m24 16,0,43,7>32,28,9; m25 20,26,22,19>2; m26 48,44>13; m27 26,16,25>10,35,48 "
+          "f1,1,2; m28 48,26>16 =0,0; m29 43,30>31 fixed; m30 4,12>33,18,20; m31 24>7 fixed; m32 49,48>37 fixed; "
+          "m33 18>40,12 fixed; m34 9,28>0 fixed; m35 32,20,47,9>39,23; m36 21,47>46,11,38 f0,0,0; m37 0,9>5; m38 "
+          "44,42,12,7>45 =1,2,0,1; m39 3>17 fixed; m40 24>42,9 fixed; m41 28,39,18>15,3 f0,1; m42 24,28>0,30,4; "
+          "m43 9,28,15,17>5 =1,1,1,1; m44 1>44 fixed; s0 24,16; s1 22,5; s2 29,22; s3 45,22; s4 8,7; s5 13,14; s6 "
+          "36,34; s7 38,30; s8 30,38; s9 48,22; s10 35,34; s11 7,39; s12 45,40; s13 47,33; s14 27,44; net iosrc "
+          "27>43,37,26 lock m44 iosrc 27>18,5 iosrc 47>42,9";
+    const std::string fourLockedNetsWithoutRouting
+        = "wires 59; m0 7,1,15,33>32 =1,1,0,3; m1 49,20,47,56>31; m2 10,24,12,54>40,50,25 =3,0,3,2; m3 48>20,37 "
+          "fixed; m4 43,7,30,42>9,17,55 f2,0,2; m5 37>43 fixed; m6 33>24,39 fixed; m7 31,1,43,13>21,5; m8 "
+          "1,21,53,47>17,50,26 f2,0,1; m9 32,46,3>31,5,18; m10 3,19,7,53>15,8; m11 51,20>46,52,10 f0,1,1; m12 "
+          "58,27,37,5>36 =2,1,1,3; m13 30,40,31,54>21; m14 21>26 fixed; m15 42,25>8 =1,1; m16 58,46,53,17>32; m17 "
+          "50,12,13>38,5 f0,1; m18 57,9,34>54,47 f1,1; m19 30>2 fixed; m20 54,8,23,46>30; m21 27,12,51>1,48 f0,0; "
+          "m22 40,14,30>37; m23 38>22,6 fixed; m24 0,44>50,26,53; m25 2,21>37; m26 48,44,23>39; m27 "
+          "4,37,2,11>24,33,53 f2,1,1; m28 1,41,24,3>37; m29 35>7 fixed; m30 42>25,22 fixed; m31 37>45,49 fixed; "
+          "m32 5,51,50,11>28; m33 56,52,15>2,29,54; m34 22,37>32; m35 48,4,33,6>41,26,0 =0,2,2,1; m36 "
+          "34,48,42>1,15,16; m37 27>39 fixed; m38 38>42,3 fixed; m39 38,22,12,0>9,52,1; m40 58>23,20 fixed; m41 "
+          "11>46 fixed; m42 7,17,33>23,54,6; m43 4>16 fixed; m44 12,1>47,19,9 f1,0,1; m45 42>5 fixed; m46 3>16 "
+          "fixed; m47 11,10,32>27,42,19 f0,1,2; m48 51,8,47,7>48,27,10; m49 10>8 fixed; m50 32>7 fixed; m51 46>25 "
+          "fixed; m52 12>2 fixed; m53 33>18 fixed; s0 15,48; s1 18,8; s2 0,42; s3 46,7; s4 28,7; s5 6,14; s6 "
+          "43,19; s7 28,27; s8 12,20; s9 42,15; s10 15,3; s11 2,25; s12 9,6; s13 28,33; s14 56,10; s15 36,14; s16 "
+          "28,30; s17 42,24; s18 53,58; net iosrc 8>49 lock m1 lock m9 lock m10 iosrc 22>27,30 lock m4 lock m23 "
+          "lock m30 lock m34 lock m39 lock m47 iosrc 7>14,52,56 lock m42 lock m49 lock s2 lock s5; net iosrc "
+          "25>17,32 lock m30 lock m42 lock m47 lock m48 lock m49; net iosrc 57>15,41 lock m18 lock m35 lock m42 "
+          "iosrc 51>0,16 lock m20 lock m21 lock m22 lock m36 iosrc 2>19,36 lock m4 lock m10 lock m12 lock m25 lock "
+          "m33 lock m51; net iosrc 18>5,46 lock m9 lock m22 lock m49";
     const std::string tangled = "wires 65; m0 2>0,3,4; m1 5,7>2,6; m2 8>5,9; m3 8>10; m4 10>11 fixed; m5 11,15>14; m6 "
                                 "12,13>14,16 =0,1; m7 4>10,9 fixed; m8 6>7,11 fixed; m9 20,5>13,19,18 f1,0,1; m10 "
                                 "11,18>12,4; m11 18,24>12,20,3 f1,1,0; m12 17,4>2,7; m13 14,6,1,13>0,9,15 =1,2,1,2; "
@@ -1227,6 +1309,14 @@ TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
         { tangled + "; net iosrc 0>1 lock m4 lock m6", "Success!" },
         { tangled + "; net src 50>1 iosrc 0>1 lock m4 lock m6", "Cannot route net 'src[0].o[0]'" },
         { tangled + "; net iosrc 0>1 lock m4 lock m6 src 50>1", "Cannot route net 'src[1].o[0]'" },
+        { manySmallNets, "Success!" },
+        { netOfThreeWithoutRouting, "Cannot route net 'dst[26].i[0]'" },
+        { fourLockedNetsWithoutRouting,
+          "Resources 'm0, m1, m10, m11, m12, m15, m17, m18, m2, m21, m22, m24, m26, m27, m28, m3, m30, m33, m34, "
+          "m35, m39, m4, m42, m44, m47, m48, m49, m6, m8, m9, s15, s8, w0, w1, w10, w12, w14, w19, w2, w20, w22, "
+          "w24, w25, w27, w30, w31, w32, w33, w36, w37, w39, w42, w46, w48, w52, w54, w56, w58, w7, w8, w9' are "
+          "overused between nets 'dst[0].i[0], dst[14].i[0], dst[15].i[0], dst[17].i[0], dst[19].i[0], "
+          "dst[27].i[0], dst[46].i[0], dst[49].i[0]'" },
     };
     for (const auto &c : cases) {
         FamilyTally tally;

@@ -1,17 +1,12 @@
 #include "toolkit/fitter/router/KvCongestion.h"
 
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <algorithm>
 
 namespace orvia::config_toolkit::fitter::router {
-
-namespace {
-
-constexpr double kRequiredResourceCost = 0.1;
-
-} // namespace
 
 void KvCongestion::ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
                                    double historyFactor, double presentFactor)
@@ -77,7 +72,7 @@ double KvCongestion::connectionNodeCost(const std::unordered_set<const fitlib::K
                                         const KvRoutingNode *node)
 {
     if (node->resource && required.count(node->resource))
-        return kRequiredResourceCost;
+        return KvRouteShares::requiredResourceCost;
     return node->costOwner->presentCost;
 }
 

@@ -18,8 +18,6 @@ namespace orvia::config_toolkit::fitter::router {
 namespace {
 
 constexpr int kStatesPerNode = 6;
-// How many walks that break a rule the ways to a target split before the search decides whether there is a way.
-constexpr int kBrokenWalksBeforeProof = 32;
 constexpr int kInOut = 2;
 
 // Calls visit with each edge list a walk at the node may go on through: a non-fixed mux is crossed from one side to
@@ -326,7 +324,7 @@ public:
                 // Walks that keep coming back may hide that there is no way at all, or a way far from the cheapest
                 // walks: once they are many, and before any way was handed out, that is decided on its own, and the
                 // way that decides it is handed out first.
-                if (++m_broken == kBrokenWalksBeforeProof && m_handedOut == 0) {
+                if (++m_broken == KvRouteShares::brokenWalksBeforeProof && m_handedOut == 0) {
                     if (!m_search.legalWayExists(m_targets, m_start, &m_proven))
                         m_parts.clear();
                     else if (!m_search.m_stopped) {

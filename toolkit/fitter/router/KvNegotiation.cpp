@@ -25,11 +25,6 @@ using fitlib::KvFitChipRoutingResource;
 
 namespace {
 
-// The full searches of one connection in a run before the routes they found are taken again, and from then on the
-// rounds between the first two full searches.
-constexpr int kFullSearchesPerConnection = 3;
-constexpr int kReusesPerSearch = 4;
-
 // The inputs that the routed connections of the net other than the given one have taken.
 KvMuxSelection selectionOfOthers(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutes &routes)
 {
@@ -161,6 +156,10 @@ KvNegotiation::State KvNegotiation::negotiate(const std::vector<const KvRoutingN
             const NetRouting routing = routeNet(*nets[m_nextNet], m_iteration);
             if (routing.outcome == KvSearchOutcome::Found)
                 continue;
+            // A search cut short where the step's work ends shows nothing: the net, as it was before, is routed again
+            // when the negotiation is taken up, with more work.
+            if (routing.outcome == KvSearchOutcome::Stopped && routing.atRunBound && !m_budget.boundSpent())
+                return State::Going;
             // A net without a route is refused; a search cut short at a bound ends the rounds, and the set is
             // decided as a whole.
             m_failure = routing;
@@ -239,7 +238,7 @@ KvRoutingTree KvNegotiation::routeInRound(const KvRoutingConnection &connection,
                                        const KvMuxSelection &selection, std::size_t share)
 {
     KvRouteCache::Found &found = m_cache.foundFor(&connection);
-    if (found.searches >= kFullSearchesPerConnection) {
+    if (found.searches >= KvRouteShares::fullSearchesPerConnection) {
         std::size_t work = 0;
         KvRoutingTree quick = KvConnectionSearch::findConnectionPath(m_graph, connection, selection, 0, &work);
         m_budget.spend(work);
@@ -251,7 +250,7 @@ KvRoutingTree KvNegotiation::routeInRound(const KvRoutingConnection &connection,
         }
         // The rounds between two full searches double with each: a connection that congests round after round
         // has its full search a few times in a run, not every few rounds.
-        const int interval = kReusesPerSearch << std::min(found.searches - kFullSearchesPerConnection, 5);
+        const int interval = KvRouteShares::reusesPerSearch << std::min(found.searches - KvRouteShares::fullSearchesPerConnection, 5);
         const bool searchedLately = ++found.reusesSinceSearch < interval;
         if (cheapest && (searchedLately || !wouldCongest(*cheapest, net)))
             return *cheapest;
@@ -317,26 +316,26 @@ KvNegotiation::NetRouting KvNegotiation::routeNet(const KvRoutingNet &net, int i
 {
     // A net routed in an earlier round that a later one cannot route anew within the bound of one search keeps its
     // routing: the bound ends the search for a better one, and the negotiation goes on with what the net has.
+    // A net cut short where the step's work ends is left as it was, to be routed again when the negotiation is taken
+    // up.
     KvRoutes before;
-    const auto congested = [this](const KvRoutingConnection &connection) {
+    for (const KvRoutingConnection &connection : net) {
         const auto existing = routes.find(&connection);
-        return existing == routes.end() || KvCongestion::routeIsCongested(existing->second);
-    };
-    if (iteration != 0 && std::any_of(net.begin(), net.end(), congested)) {
-        for (const KvRoutingConnection &connection : net) {
-            const auto existing = routes.find(&connection);
-            if (existing != routes.end())
-                before.emplace(&connection, existing->second);
-        }
+        if (existing != routes.end())
+            before.emplace(&connection, existing->second);
     }
     const NetRouting routing = routeNetInRound(net, iteration);
-    if (routing.outcome != KvSearchOutcome::Stopped || routing.atRunBound || before.size() != net.size())
+    if (routing.outcome != KvSearchOutcome::Stopped)
+        return routing;
+    const bool keepsItsRouting = !routing.atRunBound && iteration != 0 && before.size() == net.size();
+    const bool takenUpAgain = routing.atRunBound && !m_budget.boundSpent();
+    if (!keepsItsRouting && !takenUpAgain)
         return routing;
     for (const KvRoutingConnection &connection : net)
         KvCongestion::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
     for (auto &[connection, route] : before)
         KvCongestion::commitConnectionRoute(routes[connection] = std::move(route), net, historyFactor, presentFactor);
-    return NetRouting::routed();
+    return keepsItsRouting ? NetRouting::routed() : routing;
 }
 
 KvNegotiation::NetRouting KvNegotiation::routeNetInRound(const KvRoutingNet &net, int iteration)

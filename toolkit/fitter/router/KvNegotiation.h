@@ -67,7 +67,9 @@ public:
     // Goes on with the rounds over the nets (in their place order) until every net is routed with nothing congested, a
     // net is refused, the rounds end (the last one run, or a search cut short at a bound), or the run's work reaches
     // `until`, looked at between two nets from the second round on, where a later call takes the rounds up again. A
-    // search is cut short where the budget's step is held to. The refusal, or the net cut short, is in failure().
+    // search is cut short where the budget's step is held to; where that is short of the run's bound, the net is left
+    // as it was and the rounds stop there, to route it again when a later call takes them up. The refusal, or the net
+    // cut short, is in failure().
     State negotiate(const std::vector<const KvRoutingNet *> &nets, std::size_t until);
     // What refused the negotiation or cut it short, and the net it was routing then (none while it goes on between
     // two nets or has routed them all).

@@ -438,14 +438,13 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     };
     if (within(share) == 0)
         return false;
-    // The solver does not weigh costs: a route of its own on resources that congestion or its history has made dear
-    // would keep the negotiation where it is. A route on resources at their base cost is asked for first.
+    // A route on resources at their base price first (KvRouteShares).
     if (request.cost) {
         KvRouteSearch::Request cheap = request;
         cheap.filter = [&request](const KvRoutingNode *node) {
             return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
         };
-        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, within(share / 2));
+        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, within(share / KvRouteShares::solverAtBasePrices));
         work += std::size_t(result.work);
         if (result.outcome == KvSearchOutcome::Found) {
             decided = std::move(result.tree);

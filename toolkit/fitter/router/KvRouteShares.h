@@ -5,10 +5,10 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-// How a routing run shares its one bound between its steps and searches, and what their work is priced at: the one
-// place these are decided, each with its reason. Work is counted in units of about a step of the route searches,
-// never in time, so that a run decides the same way on every machine, and a unit is about as long whatever does the
-// work: a search, the SAT solver or the narrowing of a formula.
+// How a routing run shares its one bound between its steps and searches, what their work is priced at and what shapes
+// it: the one place these are decided, each with its reason. Work is counted in units of about a step of the route
+// searches, never in time, so that a run decides the same way on every machine, and a unit is about as long whatever
+// does the work: a search, the SAT solver or the narrowing of a formula.
 //
 // The steps of a run go on, in this order, until the run's work reaches their mark or for as much work as they are
 // given: a step that ends sooner leaves the rest to the next, and the last has what is left. The marks and the work
@@ -18,29 +18,43 @@ struct KvRouteShares
 {
     // The steps of a run.
     //
+    // A first look at the whole set on its formula, where it has more than one connection (a single connection's
+    // search asks the solver on the same formula soon): a set without a routing, a net's own or the set's, is refuted
+    // in a few thousand units, where a net's search could go on to the run's bound. The marks below count from the
+    // end of the first look. A set it refutes has its refusal worded by the negotiation's first rounds, as where the
+    // set's formula refutes it later, but no net's search in them goes past the second mark here, which leaves the
+    // nets' own decisions enough to word it where those rounds do not (refusalWording).
+    static constexpr std::size_t firstLook = 150000;
+    static constexpr std::size_t refusedSetSearches = 2000000;
     // The negotiation's first rounds: most sets are routed in a few of them. The mark is looked at between two nets,
     // so that no net is left half routed.
     static constexpr std::size_t firstNegotiationMark = 1000000;
-    // A first decision of the whole set on its formula: small sets rich in cycles, which the negotiation would give
-    // up on only after many rounds, are decided here in a few milliseconds.
+    // A first decision of the whole set on its formula, with the negotiation's routes as the solver's first guess:
+    // small sets rich in cycles, which the negotiation would give up on only after many rounds, are decided here in a
+    // few milliseconds.
     static constexpr std::size_t quickSetDecision = 600000;
     // The negotiation's later rounds, up to this mark of the run's work.
     static constexpr std::size_t negotiationMark = 3600000;
-    // Of several nets, no net's search in the negotiation goes past this mark: one cut short there leaves the set to
-    // its formula, which refutes in milliseconds a set without a routing where one net's search would go on to the
-    // run's bound. It lies past the negotiation's mark, as a net's search that ends a little later routes many a set
+    // Of several nets, no net's search in the later rounds goes past this mark: one cut short there leaves the set to
+    // its formula. It lies past the negotiation's mark, as a net's search that ends a little later routes many a set
     // the formula does not within the rest. A single net's formula is the net's own, and its searches go on within
     // the run's bound.
     static constexpr std::size_t negotiationSearches = 6000000;
+    // Past the negotiation's mark, where it goes on, the negotiation and the formula of the whole set take turns with
+    // the rest, this the first, each twice the one before: a larger bound gives both more, and a set that either
+    // decides within so much more is decided within about four times that.
+    static constexpr std::size_t laterTurn = 1000000;
     // Where the negotiation left a routing of every net that overuses some owners: a routing on the nodes its rounds
-    // took, and a step beyond them at a time while none is found, on formulas a fraction of the size of the whole
-    // set's; then, where only some nets of that routing clash, those nets routed anew around the others.
+    // took, and a step beyond them at a time while none is found, up to so many steps, on formulas a fraction of the
+    // size of the whole set's; then, where only some nets of that routing clash, those nets routed anew around the
+    // others. Each step beyond makes the formula larger, and what it takes the formula of the whole set lacks.
     static constexpr std::size_t nearTheNegotiation = 1000000;
+    static constexpr int nearTheNegotiationWidenings = 3;
     static constexpr std::size_t clashingNets = 500000;
-    // The rest goes to the formula of the whole set. Where it shows that there is no routing and the negotiation had
-    // no routing of every net to describe, each net's own routing is decided on its own, in the caller's order, with
-    // what the run has left, so that a run cut short there has reached its bound; the connection a refusal names is
-    // looked for with so much work.
+    // Where the formula shows that there is no routing and the negotiation had no routing of every net to describe,
+    // each net's own routing is decided on its own, in the caller's order, with what the run has left, so that a run
+    // cut short there has reached its bound; the connection a refusal names is looked for with so much work, shared
+    // by the net's connections.
     static constexpr std::size_t refusalWording = 1000000;
 
     // Within the negotiation.
@@ -55,6 +69,18 @@ struct KvRouteShares
     // The joint search of a net gives a search under the select values decided so far one in so many of its bound:
     // one cut short there shows nothing, and its connection settles first from then on.
     static constexpr std::size_t jointSearchUnderValues = 16;
+    // The first few searches of a connection in a run are full ones, and the routes they find are kept; after that a
+    // kept or quick route is taken again where it congests nothing, and otherwise all the same but every few rounds,
+    // doubling after each full search: a connection that congests round after round has its full search a few times
+    // in a run, not every few rounds, as it would find the same few routes.
+    static constexpr int fullSearchesPerConnection = 3;
+    static constexpr int reusesPerSearch = 4;
+    // A node of a locked route is priced at this, whatever its congestion: the route must pass it.
+    static constexpr double requiredResourceCost = 0.1;
+    // The base prices of a wire and of an element (a switch, a mux or a port): a route takes few elements, so that it
+    // keeps to wires where it can.
+    static constexpr int wireCost = 1;
+    static constexpr int elementCost = 50;
 
     // Within the search of one connection.
     //
@@ -67,6 +93,10 @@ struct KvRouteShares
     static constexpr std::size_t exactSearchBeforeSolverAtMost = 1000000;
     // The solver's most work for one connection: about twenty thousand conflicts on a connection's formula.
     static constexpr std::size_t solverForAConnection = 3500000;
+    // The solver does not weigh costs: it is first asked, with so small a part of its work, for a route on resources
+    // at their base price, as a route of its own on resources that congestion has made dear would keep the
+    // negotiation where it is.
+    static constexpr std::size_t solverAtBasePrices = 2;
     // Where a connection has several ports, the solver's first work is on the formula that also counts the route's
     // branches against them: it refutes in a few hundred conflicts a route that would need one branch more, which
     // the plain formula takes hundreds of thousands for, but it slows the search for a route on large formulas.
@@ -74,6 +104,9 @@ struct KvRouteShares
     // A search through required nodes goes node by node, as the cheapest walks lead, for so much work before it starts
     // again with the matching of a path: the short ways that are easy to find are found within it.
     static constexpr std::size_t exactSearchBeforeMatching = 250000;
+    // Walks that keep coming back may hide that there is no way at all, or a way far from the cheapest walks: once so
+    // many walks to a target have broken a rule, and before any way was handed out, that is decided on its own.
+    static constexpr int brokenWalksBeforeProof = 32;
 
     // The prices of the SAT solver's work, as measured on the router's formulas from a few hundred to tens of
     // thousands of variables.
@@ -91,6 +124,10 @@ struct KvRouteShares
     static constexpr std::uint64_t perLearntLiteralAndThousandVariables = 7;
     static constexpr std::uint64_t perStepAndThousandVariables = 25;
     static constexpr int longestPricedClause = 32;
+    // A call is made of rounds of so many conflicts, or two per variable of the formula where that is more, each
+    // priced at the formula's size as it is then: a round that ends short of a model goes on with the next while the
+    // bound lasts.
+    static constexpr std::uint64_t conflictsPerRound = 4000;
     // A formula that keeps only what a routing may hold (a narrowed set formula) propagates over more of itself per
     // variable, nearly every state left lying on a route: its variables are priced at so many hundredths.
     static constexpr int narrowedVariableWeight = 140;

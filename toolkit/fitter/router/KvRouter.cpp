@@ -18,15 +18,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <numeric>
 #include <unordered_set>
 
 namespace orvia::config_toolkit::fitter::router {
 
 namespace {
 
-// The most steps beyond the nodes the negotiation's rounds took that a routing near them looks: each step makes the
-// formula larger, and what it takes the formula of the whole set lacks.
-constexpr int kWidenings = 3;
 
 const KvRoutingConnection *firstConnection(const std::vector<KvRoutingNet> &nets)
 {
@@ -102,8 +101,9 @@ class FormulaDecision
 public:
     FormulaDecision(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets, const KvRoutes &guesses,
                     const NodeKeep &keep = NodeKeep())
-        : m_requests(requestsOf(graph, nets, keep))
-        , m_search(graph, nets, m_requests, guesses, keep ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide)
+        : m_nets(nets)
+        , m_requests(requestsOf(graph, m_nets, keep))
+        , m_search(graph, m_nets, m_requests, guesses, keep ? KvSatFormula::Aim::FindModel : KvSatFormula::Aim::Decide)
     {
     }
 
@@ -120,6 +120,7 @@ public:
     }
 
 private:
+    const std::vector<const KvRoutingNet *> m_nets;
     const std::vector<std::vector<KvRouteSearch::Request>> m_requests;
     KvRouteSetSatSearch m_search;
     std::uint64_t m_work = 0;
@@ -180,7 +181,8 @@ KvRouteSetSatSearch::Result routeNearTheNegotiation(const KvRoutingGraph &graph,
 {
     KvRouteSetSatSearch::Result decided;
     const std::size_t until = budget.spent() + maxWork;
-    for (int widening = 0; widening <= kWidenings && budget.spent() < until; ++widening) {
+    for (int widening = 0; widening <= KvRouteShares::nearTheNegotiationWidenings && budget.spent() < until;
+         ++widening) {
         if (widening > 0)
             widenByAStep(graph, roundNodes);
         decided = decideOnFormula(graph, nets, budget, routes, until - budget.spent(), keepToNodesTaken(roundNodes));
@@ -268,6 +270,19 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     return overuse;
 }
 
+// How many connections the nets have in all.
+std::size_t connectionCount(const std::vector<KvRoutingNet> &nets)
+{
+    return std::accumulate(nets.begin(), nets.end(), std::size_t(0),
+                           [](std::size_t sum, const KvRoutingNet &net) { return sum + net.size(); });
+}
+
+// Whether the negotiation has a routing of every net, overused or not, and no net of it was refused or cut short.
+bool negotiatedEveryNet(const KvNegotiation &run, const std::vector<const KvRoutingNet *> &nets)
+{
+    return run.failure().outcome == KvSearchOutcome::Found && KvNegotiation::routesEveryConnection(nets, run.routes);
+}
+
 // Left open at the run's bound: what the negotiation came to, and the bound that stopped the decision of the set as a
 // whole.
 QString setLeftOpen(const QString &overuse, const KvRouteBudget &budget)
@@ -317,46 +332,84 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (refused.code != 0)
         return finish(refused.code, refused.message());
 
-    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): the negotiation's first rounds,
-    // which route most sets; a first call on the set's formula, which decides small sets rich in cycles in
-    // milliseconds; the negotiation's later rounds; routings near what the negotiation took; and the set's formula
-    // with whatever is left. A step that ends sooner leaves the rest to the next; the marks are the same whatever the
-    // run's bound, so that a larger bound only lets the last step go further.
+    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): a first look at the set's
+    // formula, which refutes in a few thousand units a set without a routing that a search could take the run's
+    // bound over; the negotiation's first rounds, which route most sets; a first call on the set's formula, which
+    // decides small sets rich in cycles in milliseconds; the negotiation's later rounds; routings near what the
+    // negotiation took; where the negotiation only reached its mark, it and the set's formula in turns that double;
+    // and the set's formula with whatever is left. A step that ends sooner leaves the rest to the next; the marks and
+    // the turns are the same whatever the run's bound, which only cuts them off.
     const std::vector<const KvRoutingNet *> ordered = KvConnectionSearch::placeOrder(graph, nets);
-    const std::size_t negotiationSearches = ordered.size() > 1 ? KvRouteShares::negotiationSearches : budget.runBound();
-    budget.holdStageTo(negotiationSearches);
-    KvNegotiation::State negotiation = run.negotiate(ordered, KvRouteShares::firstNegotiationMark);
-    FormulaDecision wholeSet(graph, ordered, run.routes);
     KvRouteSetSatSearch::Result decided;
-    if (negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
-        budget.holdStageTo(budget.runBound());
-        decided = wholeSet.decide(budget, KvRouteShares::quickSetDecision);
-        budget.holdStageTo(negotiationSearches);
-        if (decided.outcome == KvSearchOutcome::Stopped)
-            negotiation = run.negotiate(ordered, KvRouteShares::negotiationMark);
-    }
-    budget.holdStageTo(budget.runBound());
-    if (negotiation == KvNegotiation::State::Routed) {
-        result.routes = std::move(run.routes);
-        return finish(0, KvError::success().message());
-    }
-    if (negotiation == KvNegotiation::State::Refused) {
+    if (connectionCount(nets) > 1)
+        decided = FormulaDecision(graph, ordered, KvRoutes()).decide(budget, KvRouteShares::firstLook);
+    // The marks count from the end of the first look, which a set without a routing ends with its refutation.
+    const std::size_t start = budget.spent();
+    const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
+    const std::size_t negotiationSearches
+        = ordered.size() > 1 || refuted ? start + KvRouteShares::negotiationSearches : budget.runBound();
+    budget.holdStageTo(refuted ? start + KvRouteShares::refusedSetSearches : negotiationSearches);
+    KvNegotiation::State negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+    // The run's answer where the negotiation routed the set or refused a net of it.
+    const auto negotiationDecided = [&negotiation]() {
+        return negotiation == KvNegotiation::State::Routed || negotiation == KvNegotiation::State::Refused;
+    };
+    const auto negotiationAnswer = [&]() {
+        if (negotiation == KvNegotiation::State::Routed) {
+            result.routes = std::move(run.routes);
+            return finish(0, KvError::success().message());
+        }
         result.routes = run.routes;
         return finish(-1, firstRefusedInGivenOrder(run, given));
+    };
+    budget.holdStageTo(budget.runBound());
+    auto wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
+    if (!refuted && negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
+        decided = wholeSet->decide(budget, KvRouteShares::quickSetDecision);
+        budget.holdStageTo(negotiationSearches);
+        if (decided.outcome == KvSearchOutcome::Stopped)
+            negotiation = run.negotiate(ordered, start + KvRouteShares::negotiationMark);
+        budget.holdStageTo(budget.runBound());
     }
+    if (negotiationDecided())
+        return negotiationAnswer();
 
     // The negotiation ended with overuse, a search cut short or its part of the bound spent: the set is decided as a
-    // whole, with the negotiation's routes, overused or not, as the solver's first guess.
-    const bool negotiated = run.failure().outcome == KvSearchOutcome::Found
-        && KvNegotiation::routesEveryConnection(ordered, run.routes);
-    const QString overuse = negotiated ? KvRefusalText::describeOveruse(portName, run.routes) : QString();
-    result.routes = run.routes;
-    if (decided.outcome == KvSearchOutcome::Stopped && negotiated)
+    // whole.
+    if (decided.outcome == KvSearchOutcome::Stopped && negotiatedEveryNet(run, ordered)) {
         decided = routeNearTheNegotiation(graph, ordered, budget, run.routes, run.roundNodes,
                                           KvRouteShares::nearTheNegotiation);
+        // Where that finds none, the formula is taken up anew with the routes the negotiation ended with as the
+        // solver's first guess, which lie nearer a routing than those of its first rounds: the formula has had a
+        // fraction of the work so far, and finds many a routing soon from there that it does not from where it began.
+        if (decided.outcome == KvSearchOutcome::Stopped)
+            wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
+    }
+    // Where the negotiation only reached its mark, it and the formula take turns with the rest, each turn twice the
+    // one before, so that a larger bound gives both more; a net whose search a turn cuts short is routed again in the
+    // next. Once the negotiation ends, the formula has the rest.
+    for (std::size_t turn = KvRouteShares::laterTurn; !refuted && negotiation == KvNegotiation::State::Going
+         && decided.outcome == KvSearchOutcome::Stopped && !budget.boundSpent();
+         turn *= 2) {
+        decided = wholeSet->decide(budget, turn);
+        if (decided.outcome != KvSearchOutcome::Stopped)
+            break;
+        const std::size_t until = budget.spent() + turn;
+        budget.holdStageTo(until);
+        negotiation = run.negotiate(ordered, until);
+        budget.holdStageTo(budget.runBound());
+        if (negotiationDecided())
+            return negotiationAnswer();
+        if (negotiation == KvNegotiation::State::Ended && negotiatedEveryNet(run, ordered))
+            wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
+    }
     if (decided.outcome == KvSearchOutcome::Stopped)
-        decided = wholeSet.decide(budget);
+        decided = wholeSet->decide(budget);
 
+    // The negotiation's routes, overused or not, are the answer's where the set is not routed.
+    const bool negotiated = negotiatedEveryNet(run, ordered);
+    const QString overuse = negotiated ? KvRefusalText::describeOveruse(portName, run.routes) : QString();
+    result.routes = run.routes;
     if (decided.outcome == KvSearchOutcome::Found) {
         result.routes = std::move(decided.routes);
         return finish(0, KvError::success().message());

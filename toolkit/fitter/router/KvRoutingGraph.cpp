@@ -7,6 +7,7 @@
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/fitlib/KvFitBitName.h"
 #include "toolkit/fitter/fitlib/KvSelectValue.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 
 #include <QHash>
 #include <QSet>
@@ -27,9 +28,6 @@ using fitlib::KvFitChipWire;
 using fitlib::KvSelectValue;
 
 namespace {
-
-constexpr int kWireCost = 1;
-constexpr int kElementCost = 50;
 
 [[noreturn]] void throwMissingKey()
 {
@@ -257,7 +255,7 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
     QHash<QString, KvRoutingNode *> wireNodes;
     wireNodes.reserve(int(block.wires.size()));
     for (const auto &wire : block.wires) {
-        KvRoutingNode *node = addQualifiedNode(QStringLiteral("w:"), blockText, wire.get(), kWireCost, 1);
+        KvRoutingNode *node = addQualifiedNode(QStringLiteral("w:"), blockText, wire.get(), KvRouteShares::wireCost, 1);
         wireNodes.insert(wire->name(), node);
     }
 
@@ -271,7 +269,7 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
     }
 
     for (const auto &resource : block.switches) {
-        addQualifiedNode(QStringLiteral("s:"), blockText, resource.get(), kElementCost, 1);
+        addQualifiedNode(QStringLiteral("s:"), blockText, resource.get(), KvRouteShares::elementCost, 1);
         if (const auto *chipSwitch = dynamic_cast<const KvFitChipSwitch *>(resource.get())) {
             connectResources(chipSwitch, chipSwitch->wireA, 2, 0);
             connectResources(chipSwitch, chipSwitch->wireB, 2, 0);
@@ -285,7 +283,7 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
         if (!mux)
             continue;
         KvRoutingNode *muxNode
-            = addQualifiedNode(QStringLiteral("m:"), blockText, resource.get(), kElementCost, mux->capacity);
+            = addQualifiedNode(QStringLiteral("m:"), blockText, resource.get(), KvRouteShares::elementCost, mux->capacity);
         for (KvFitChipRoutingResource *input : mux->inputs) {
             if (mux->fixed) {
                 connectResources(mux, input, 0, 0);
@@ -316,7 +314,7 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
         for (const auto &port : bits) {
             if (!port)
                 continue;
-            KvRoutingNode *portNode = addQualifiedNode(QStringLiteral("p:"), QString(), port.get(), kElementCost, 1);
+            KvRoutingNode *portNode = addQualifiedNode(QStringLiteral("p:"), QString(), port.get(), KvRouteShares::elementCost, 1);
             if (!tied) {
                 m_terminalPorts.insert(port.get());
                 continue;

@@ -12,9 +12,6 @@ namespace {
 
 // Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
 constexpr std::size_t kPairwiseAtMost = 16;
-// The most conflicts of a round of a call, beyond two per variable of the formula: a round is priced at the formula's
-// size as it is then.
-constexpr std::uint64_t kConflictsPerRound = 4000;
 
 } // namespace
 
@@ -218,7 +215,7 @@ KvSearchOutcome KvSatFormula::solve()
     // takes up every variable.
     const std::uint64_t variables = std::uint64_t(m_variables);
     const std::uint64_t weighed = variables * m_variableWeight / 100;
-    const std::uint64_t roundConflicts = std::max<std::uint64_t>(kConflictsPerRound, 4 * (1 + variables / 2));
+    const std::uint64_t roundConflicts = std::max<std::uint64_t>(KvRouteShares::conflictsPerRound, 4 * (1 + variables / 2));
     StepCounter::Prices prices;
     prices.conflict = KvRouteShares::perConflict;
     prices.learntLiteral
