@@ -552,9 +552,8 @@ std::vector<KvDesignNetlist::TakenPin> KvDesignNetlist::rowsOnTakenPins() const
 
 std::vector<KvPinTake> KvDesignNetlist::pinTakes() const
 {
-    const auto armId = [](const QString &muxKey, int arm) {
-        return QStringLiteral("%1#MUX#%2").arg(muxIdOf(muxKey)).arg(arm);
-    };
+    const auto armId
+        = [](const QString &muxKey, int arm) { return QStringLiteral("%1#MUX#%2").arg(muxIdOf(muxKey)).arg(arm); };
     std::vector<KvPinTake> takes;
     for (const TakenPin &taken : rowsOnTakenPins()) {
         const MuxPtr holder = muxOf(taken.pin);
