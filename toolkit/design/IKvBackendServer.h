@@ -1,8 +1,11 @@
 #pragma once
 
+#include "toolkit/design/KvPinTake.h"
+
 #include <QString>
 
 #include <boost/noncopyable.hpp>
+#include <vector>
 
 namespace orvia::config::ipc {
 class ConfiguratorBackendIf;
@@ -28,6 +31,12 @@ public:
     // Starts making ready, on a second thread, what a code generation will need of the library (nothing that a
     // result depends on); returns at once.
     virtual void prepareCodeGeneration() { }
+    // The takes of pins that the open design's device holds (KvDesignNetlist::pinTakes); none by default.
+    virtual std::vector<KvPinTake> pinTakes(const QString &deviceId)
+    {
+        Q_UNUSED(deviceId)
+        return {};
+    }
 };
 
 } // namespace orvia::config_toolkit

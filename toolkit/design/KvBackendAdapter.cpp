@@ -4,6 +4,7 @@
 #include "toolkit/codegen/KvFirmwareExpressionWarmUp.h"
 #include "toolkit/personalities/KvBackendEnvironment.h"
 #include "toolkit/design/KvConfiguratorBackendFactory.h"
+#include "toolkit/design/KvConfiguratorBackendImpl.h"
 #include "toolkit/design/KvDesignManagerFactory.h"
 #include "toolkit/design/KvDeviceChipPrefetch.h"
 #include "toolkit/devicedb/KvXmlSchemaRegistry.h"
@@ -69,7 +70,7 @@ KvBackendAdapter::KvBackendAdapter(std::unique_ptr<content::IKvLocalPathUtils> p
         m_environment.get(), m_designManagerFactory.get(), m_migrationManager.get(), readOnly);
     m_migrationManager->setContentContext(m_environment.get());
     templates.finish(*m_templateManager);
-    m_handler = m_backendFactory->getHandler(::apache::thrift::TConnectionInfo());
+    m_handler = m_backendFactory->createHandler();
 }
 
 KvBackendAdapter::~KvBackendAdapter()
@@ -105,6 +106,16 @@ void KvBackendAdapter::prepareCodeGeneration()
     if (!m_firmwareWarmUp)
         m_firmwareWarmUp
             = std::make_unique<config_hw::codegen::KvFirmwareExpressionWarmUp>(m_templateManager->allTemplates());
+}
+
+::orvia::config::ipc::ConfiguratorBackendIf *KvBackendAdapter::backend()
+{
+    return m_handler;
+}
+
+std::vector<KvPinTake> KvBackendAdapter::pinTakes(const QString &deviceId)
+{
+    return m_handler->pinTakes(deviceId.toStdString());
 }
 
 int KvBackendAdapter::librarySource() const

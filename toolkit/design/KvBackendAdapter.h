@@ -33,7 +33,10 @@ struct KvDeviceRegistry;
 
 namespace ipc {
 class KvConfiguratorBackendFactory;
+namespace impl {
+class KvConfiguratorBackendImpl;
 }
+} // namespace ipc
 
 namespace migration {
 class KvMigrationManager;
@@ -60,13 +63,14 @@ public:
                      const QString &designToPrepare = QString());
     ~KvBackendAdapter() override;
 
-    ::orvia::config::ipc::ConfiguratorBackendIf *backend() override { return m_handler; }
+    ::orvia::config::ipc::ConfiguratorBackendIf *backend() override;
     QString libraryPath() const override { return m_libraryPath; }
     int librarySource() const override;
     bool toolProgramsAllowed() const override;
     void allowToolPrograms() override;
     // The expressions of every template's firmware description are parsed ahead.
     void prepareCodeGeneration() override;
+    std::vector<KvPinTake> pinTakes(const QString &deviceId) override;
 
 private:
     void prepareDesign(const QString &designPath);
@@ -81,7 +85,7 @@ private:
     std::unique_ptr<KvBackendEnvironment> m_environment;
     std::unique_ptr<config_hw::KvDesignManagerFactory> m_designManagerFactory;
     std::unique_ptr<ipc::KvConfiguratorBackendFactory> m_backendFactory;
-    ::orvia::config::ipc::ConfiguratorBackendIf *m_handler = nullptr;
+    ipc::impl::KvConfiguratorBackendImpl *m_handler = nullptr;
     std::unique_ptr<config_hw::KvDeviceChipPrefetch> m_chipPrefetch;
     std::unique_ptr<config_hw::codegen::KvFirmwareExpressionWarmUp> m_firmwareWarmUp;
 };

@@ -20,6 +20,11 @@ KvConfiguratorBackendFactory::KvConfiguratorBackendFactory(KvBackendEnvironment 
 ::orvia::config::ipc::ConfiguratorBackendIf *
 KvConfiguratorBackendFactory::getHandler(const ::apache::thrift::TConnectionInfo &)
 {
+    return createHandler();
+}
+
+impl::KvConfiguratorBackendImpl *KvConfiguratorBackendFactory::createHandler()
+{
     return new impl::KvConfiguratorBackendImpl(m_environment, m_designManagerFactory, m_migrationManager,
                                                m_readOnly);
 }

@@ -18,6 +18,10 @@ class IKvMigrationManager;
 
 namespace ipc {
 
+namespace impl {
+class KvConfiguratorBackendImpl;
+}
+
 // Hands out backend handlers that share one open design's services; it owns none of them.
 class KvConfiguratorBackendFactory : public ::orvia::config::ipc::ConfiguratorBackendIfFactory
 {
@@ -29,6 +33,8 @@ public:
 
     // A new handler with no design open; the connection record is not read.
     ::orvia::config::ipc::ConfiguratorBackendIf *getHandler(const ::apache::thrift::TConnectionInfo &connection) override;
+    // The same handler, as the service in this process; released by releaseHandler.
+    impl::KvConfiguratorBackendImpl *createHandler();
     // Destroys the handler, dropping its design without saving; a null handler is ignored.
     void releaseHandler(::orvia::config::ipc::ConfiguratorBackendIf *handler) override;
 

@@ -897,6 +897,12 @@ void KvConfiguratorBackendImpl::getGeneratedFilePath(std::string &_return, const
     _return = toUtf8(m_environment->outputDir.absoluteFilePath(name));
 }
 
+std::vector<KvPinTake> KvConfiguratorBackendImpl::pinTakes(const std::string &deviceId)
+{
+    Lock lock(m_mutex);
+    return m_designManager ? m_designManager->pinTakes(fromUtf8(deviceId)) : std::vector<KvPinTake>();
+}
+
 void KvConfiguratorBackendImpl::getRoutes(rpc::KvRouteResult &_return, const std::string &deviceId)
 {
     Lock lock(m_mutex);

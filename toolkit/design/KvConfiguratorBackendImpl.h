@@ -2,6 +2,7 @@
 
 #include "base/KvResultOrError.h"
 #include "toolkit/design/KvDesignFileLock.h"
+#include "toolkit/design/KvPinTake.h"
 #include "toolkit/ipc/ConfiguratorBackend.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace orvia::config_toolkit {
 
@@ -114,6 +116,9 @@ public:
                     const std::vector<std::string> &aliases) override;
     void getAliases(std::vector<std::string> &_return, const std::string &location,
                     const std::string &deviceId) override;
+
+    // Not an operation of the service: the takes of pins the open design's device holds (none without a design).
+    std::vector<KvPinTake> pinTakes(const std::string &deviceId);
 
     // The lock file beside a design file: its canonical path (for a file not yet written, its canonical folder
     // and name) followed by ".lock", so that every name of one file meets the same lock.

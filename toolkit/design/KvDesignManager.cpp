@@ -11,6 +11,7 @@
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
 #include "toolkit/design/KvDesignExposedMembersContext.h"
+#include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/design/KvDesignNotices.h"
 #include "toolkit/design/KvDesignPersonalities.h"
 #include "toolkit/design/KvDesignRouteResult.h"
@@ -410,6 +411,15 @@ KvDesignRouteResult KvDesignManager::getRoutes(const QString &deviceId)
     KvDesignDeviceContext &context = deviceContext(deviceId);
     return KvDesignRoutes::routes(m_fitter->deviceRouting(context.fitterDevice()), *context.netlist,
                                   context.chip->root.get(), &context.reservedRoutingResources);
+}
+
+std::vector<KvPinTake> KvDesignManager::pinTakes(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    const auto found = m_deviceContexts.find(deviceId.toStdString());
+    if (found == m_deviceContexts.end() || !found->second->netlist)
+        return {};
+    return found->second->netlist->pinTakes();
 }
 
 KvError KvDesignManager::updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &update)

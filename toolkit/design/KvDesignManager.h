@@ -73,6 +73,7 @@ public:
     QStringList queryNames(const QString &deviceId, bool flag, qint8 number, const QString &text) override;
     KvDesignRouteResult getRoutes(const QString &deviceId) override;
     KvError updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &update) override;
+    std::vector<KvPinTake> pinTakes(const QString &deviceId) override;
     const QList<KvLocationTreeItem> &getCategoryLocations(const QString &deviceId,
                                                           devicedb::KvHwBlockProfile category) override;
     const std::map<QString, QStringList> &getAliasMap(const QString &deviceId) override;

@@ -550,6 +550,22 @@ std::vector<KvDesignNetlist::TakenPin> KvDesignNetlist::rowsOnTakenPins() const
     return rows;
 }
 
+std::vector<KvPinTake> KvDesignNetlist::pinTakes() const
+{
+    const auto armId
+        = [](const QString &muxKey, int arm) { return QStringLiteral("%1#MUX#%2").arg(muxIdOf(muxKey)).arg(arm); };
+    std::vector<KvPinTake> takes;
+    for (const TakenPin &taken : rowsOnTakenPins()) {
+        const MuxPtr holder = muxOf(taken.pin);
+        for (const auto &[index, arm] : holder->arms) {
+            if (arm->ports.count(taken.pin))
+                takes.push_back({ locationOfMux(taken.muxKey), armId(taken.muxKey, taken.arm),
+                                  armId(holder->name, index), taken.pin.text });
+        }
+    }
+    return takes;
+}
+
 void KvDesignNetlist::keepEditRecords(const KvDesignNetlist &previous)
 {
     m_droppedLockedRoutes.insert(previous.m_droppedLockedRoutes.begin(), previous.m_droppedLockedRoutes.end());

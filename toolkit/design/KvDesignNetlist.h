@@ -7,6 +7,7 @@
 // The router and the personalities' design contexts reach the netlist only through the inline and virtual members
 // below, so their libraries never need this library's object code.
 
+#include "toolkit/design/KvPinTake.h"
 #include "toolkit/devicedb/KvFitChipLocation.h"
 #include "toolkit/fitter/router/IKvRoutingNetlist.h"
 #include "toolkit/projmgmt/KvDesignFileElementNetlist.h"
@@ -188,6 +189,8 @@ public:
     // The pins taken from arms that have not changed since, of rows the personality still has, while an arm of the
     // taker's personality holds the pin: each the row of such an arm still on its pin beside the row that took it.
     std::vector<TakenPin> rowsOnTakenPins() const;
+    // The same takes, named by the arms' parameters, for a caller that may have to make them again.
+    std::vector<KvPinTake> pinTakes() const;
     // Forgets the takes whose arm has changed since: its row has another pin, is another row, or was removed. What
     // an edit of terminals ends with, and a change of a personality's parameters too, since one may remove a row.
     virtual void forgetChangedTakenArms();

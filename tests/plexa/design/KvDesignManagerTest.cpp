@@ -712,6 +712,12 @@ const TakeSequence takeSequences[] = {
         armWrite(shieldedButtonPin, "own", 2, 2), undo("take", 2, 1, true), undo("opened", 2, 0, false),
         redo("take", 2, 1, true), redo("own", 2, 2, false), undo("take", 2, 1, true), redo("own", 2, 2, false),
         save("take", 3, 3, shieldedButtonPin) } },
+    // Writing another pin onto the sensor's arm ends the take; undone, the design holds the take again, its warning
+    // included, and the save writes nothing.
+    { "the design's own sense-arm write to another pin undone",
+      { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
+        armWrite(freePin, "free", 2, 2), undo("take", 2, 1, true), saveKeepsFile("take", 2, 1, shieldedButtonPin),
+        redo("free", 2, 2, false), undo("take", 2, 1, true) } },
     { "a refused step then a save",
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         refused({}, 1, 1, true), fifthRowOff(), saveKeepsFile("take", 1, 1, shieldedButtonPin),
@@ -912,12 +918,15 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
             ASSERT_NO_FATAL_FAILURE(reopenDesign());
             states.emplace(step.state, TakeState { touchDesignState(*m_manager), {} });
             break;
-        case TakeStep::ArmWrite:
+        case TakeStep::ArmWrite: {
+            // The shield's arm loses its pin to a write onto that pin only.
+            const std::string shieldPin = touchParams(*m_manager).at(shieldArm);
             writeArm(step.edits.front().first, step.edits.front().second);
             ASSERT_EQ(touchParams(*m_manager).at(buttonArm), step.edits.front().second);
-            EXPECT_EQ(touchParams(*m_manager).at(shieldArm), "");
+            EXPECT_EQ(touchParams(*m_manager).at(shieldArm), shieldPin == step.edits.front().second ? "" : shieldPin);
             states.emplace(step.state, takeState());
             break;
+        }
         case TakeStep::SaveKeepsFile: {
             const qulonglong file = inode(m_manager->fileName());
             ASSERT_NE(file, 0u);
