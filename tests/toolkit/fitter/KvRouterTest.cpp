@@ -1,8 +1,10 @@
 #include "toolkit/fitter/router/KvRouter.h"
 
 #include "KvFitterTestSupport.h"
+#include "KvRouteFamilies.h"
 #include "toolkit/fitter/router/KvCongestion.h"
 #include "toolkit/fitter/router/KvConnectionSearch.h"
+#include "toolkit/fitter/router/KvExactRouteSearch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 
 using namespace orvia::test;
 using namespace orvia::config_toolkit::fitter::router;
@@ -209,6 +212,103 @@ TEST(KvRouteSearch, EachSearchStartsAfresh)
     EXPECT_EQ(KvRouteSearch::reachablePorts(*small.graph, small.aOut, QString()),
               (KvReachablePorts { { small.tIn0, 2 }, { small.tIn1, 2 } }));
     EXPECT_EQ(route(t2, anything).children, fresh.children);
+}
+
+namespace {
+
+// What an exact search of the connection decided, and the work it took; the node filter may be wrapped.
+struct ExactDecision
+{
+    KvSearchOutcome outcome = KvSearchOutcome::NoneExists;
+    bool requiredOffEveryRoute = false;
+    std::unordered_map<KvRoutingNode *, std::vector<KvRoutingNode *>> children;
+    std::size_t work = 0;
+
+    bool operator==(const ExactDecision &other) const
+    {
+        return outcome == other.outcome && requiredOffEveryRoute == other.requiredOffEveryRoute
+            && children == other.children && work == other.work;
+    }
+
+    static ExactDecision of(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                            const std::function<bool(const KvExactRouteSearch::Filter &, const KvRoutingNode *)> &filter
+                            = nullptr)
+    {
+        const KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 150000);
+        KvExactRouteSearch::Filter wrapped = request.filter;
+        if (filter)
+            wrapped = [&](const KvRoutingNode *node) { return filter(request.filter, node); };
+        KvExactRouteSearch exact(graph, request.source, request.direction, wrapped, request.step, request.choice,
+                                 request.cost, request.maxWork);
+        const KvExactRouteSearch::Result result = exact.search(request.ports, request.required);
+        return { result.outcome, result.requiredOffEveryRoute, result.tree.children, exact.work() };
+    }
+};
+
+} // namespace
+
+// Exact searches keep their tables between searches: on the nets of a selecting grid, which the exact search walks
+// many times over, each search must decide as it does in a thread of its own, where nothing searched before it, and
+// with the same work, after searches of a smaller graph, of the other connections and of the same one, and from
+// inside another exact search (here from that one's node filter), which it must leave undisturbed.
+TEST(KvExactRouteSearch, EachSearchStartsAfresh)
+{
+    // Draws of the winding nets of the benchmarks: seed, net of that seed, part of the connections locked.
+    const struct
+    {
+        unsigned seed;
+        int net;
+        int locked;
+    } draws[] = { { 6333, 8, 0 }, { 6358, 4, 0 }, { 6306, 5, 33 } };
+    std::vector<std::unique_ptr<KvRouteFamilyChip>> chips;
+    for (const auto &draw : draws) {
+        KvRouteFamilies families(draw.seed);
+        KvRouteShape shape;
+        for (int n = 0; n <= draw.net; ++n) {
+            shape = families.selectingGridOf(KvRouteFamilies::GridSize::Large);
+            families.lockOnRandomRoutes(shape, draw.locked);
+        }
+        chips.push_back(std::make_unique<KvRouteFamilyChip>(shape));
+    }
+    std::vector<std::pair<const KvRouteFamilyChip *, const KvRoutingConnection *>> connections;
+    for (const auto &chip : chips) {
+        for (const KvRoutingNet &net : chip->nets) {
+            for (const KvRoutingConnection &connection : net)
+                connections.emplace_back(chip.get(), &connection);
+        }
+    }
+    std::vector<ExactDecision> fresh;
+    std::thread([&] {
+        for (const auto &[chip, connection] : connections)
+            fresh.push_back(ExactDecision::of(*chip->graph, *connection));
+    }).join();
+    ASSERT_EQ(fresh.size(), connections.size());
+    EXPECT_TRUE(std::any_of(fresh.begin(), fresh.end(),
+                            [](const ExactDecision &decision) { return decision.work > 10000; }));
+
+    SharedWireChip small(true);
+    const KvRoutingNet smallNet = SharedWireChip::net(small.bOut, { small.tIn1 });
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t c = 0; c < connections.size(); ++c) {
+            EXPECT_EQ(ExactDecision::of(*small.graph, smallNet.front()).outcome, KvSearchOutcome::Found);
+            EXPECT_TRUE(ExactDecision::of(*connections[c].first->graph, *connections[c].second) == fresh[c])
+                << "connection " << c << ", pass " << pass;
+        }
+    }
+
+    const std::size_t last = connections.size() - 1;
+    int inner = 0;
+    const ExactDecision outer = ExactDecision::of(
+        *connections[0].first->graph, *connections[0].second,
+        [&](const KvExactRouteSearch::Filter &filter, const KvRoutingNode *node) {
+            if (inner++ < 2) {
+                EXPECT_TRUE(ExactDecision::of(*connections[last].first->graph, *connections[last].second)
+                            == fresh[last]);
+            }
+            return !filter || filter(node);
+        });
+    EXPECT_GT(inner, 2);
+    EXPECT_TRUE(outer == fresh[0]);
 }
 
 // Stages of two wires, each wire of a stage reaching each wire of the next through a non-fixed mux of its own: every

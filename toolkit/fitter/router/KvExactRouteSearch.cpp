@@ -1071,16 +1071,10 @@ KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNod
     , m_choice(std::move(choice))
     , m_cost(std::move(cost))
     , m_maxWork(maxWork)
+    , m_scratch(KvExactRouteSearchScratch::take(graph.nodes().size()))
 {
     const std::size_t nodes = graph.nodes().size();
-    m_treeIndex.assign(nodes, -1);
-    m_allowed.assign(nodes, -1);
-    m_entryCost.assign(nodes, 0.0);
-    m_entryCostKnown.assign(nodes, false);
-    m_nodeBar.assign(nodes, 0);
-    m_groupBar.assign(nodes, 0);
     // A mux with several select fields has a block of states per value it is entered by, or per field.
-    m_firstExtraBlock.assign(nodes, -1);
     for (const auto &node : graph.nodes()) {
         if (!node->hasSeveralSelectFields)
             continue;
@@ -1099,14 +1093,13 @@ KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNod
         for (int cls = 1; cls < classCountOf(node.get()); ++cls)
             m_extraBlocks.emplace_back(node->id, cls);
     }
-    const std::size_t states = (nodes + m_extraBlocks.size()) * kStatesPerNode;
-    m_distance.assign(states, 0.0);
-    m_previous.assign(states, -1);
-    m_walkStamp.assign(states, 0);
-    m_targetMark.assign(nodes, 0);
+    m_scratch->holdStates((nodes + m_extraBlocks.size()) * kStatesPerNode);
 }
 
-KvExactRouteSearch::~KvExactRouteSearch() = default;
+KvExactRouteSearch::~KvExactRouteSearch()
+{
+    KvExactRouteSearchScratch::giveBack(std::move(m_scratch));
+}
 
 KvExactRouteSearch::Result KvExactRouteSearch::search(const std::vector<KvRoutingNode *> &ports,
                                                       const std::vector<KvRoutingNode *> &required)
@@ -1729,7 +1722,8 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
         mark = m_walkRound;
     }
     using Open = std::pair<double, int>;
-    std::vector<Open> open;
+    std::vector<Open> &open = m_scratch->open;
+    open.clear();
     const auto reach = [&](int state, double distance, int previous) {
         const std::size_t at = std::size_t(state);
         if (m_walkStamp[at] == m_walkRound && m_distance[at] <= distance)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvExactRouteSearchScratch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 #include "toolkit/fitter/router/KvSearchOutcome.h"
@@ -238,27 +239,29 @@ private:
     std::size_t m_maxWork;
     std::vector<KvRoutingNode *> m_ports;
     std::vector<KvRoutingNode *> m_required;
+    // The tables below, kept between searches.
+    std::unique_ptr<KvExactRouteSearchScratch> m_scratch;
     // Per node: the mark of the walk round that wants it as a target.
-    std::vector<std::uint32_t> m_targetMark;
+    std::vector<std::uint32_t> &m_targetMark = m_scratch->targetMark;
     std::size_t m_work = 0;
     bool m_stopped = false;
 
     std::vector<TreeNode> m_tree;
-    std::vector<int> m_treeIndex;
+    std::vector<int> &m_treeIndex = m_scratch->treeIndex;
     // Per node: whether the filter and the owner let a route in (-1 not asked yet) and the cost of entering it.
-    std::vector<std::int8_t> m_allowed;
-    std::vector<double> m_entryCost;
-    std::vector<bool> m_entryCostKnown;
-    std::vector<std::uint32_t> m_nodeBar;
-    std::vector<std::uint32_t> m_groupBar;
+    std::vector<std::int8_t> &m_allowed = m_scratch->allowed;
+    std::vector<double> &m_entryCost = m_scratch->entryCost;
+    std::vector<bool> &m_entryCostKnown = m_scratch->entryCostKnown;
+    std::vector<std::uint32_t> &m_nodeBar = m_scratch->nodeBar;
+    std::vector<std::uint32_t> &m_groupBar = m_scratch->groupBar;
     std::uint32_t m_barRound = 0;
     // Per state: the cheapest cost found and the state before it, valid in the walk round that wrote them.
-    std::vector<double> m_distance;
-    std::vector<int> m_previous;
-    std::vector<std::uint32_t> m_walkStamp;
-    std::uint32_t m_walkRound = 0;
+    std::vector<double> &m_distance = m_scratch->distance;
+    std::vector<int> &m_previous = m_scratch->previous;
+    std::vector<std::uint32_t> &m_walkStamp = m_scratch->walkStamp;
+    std::uint32_t &m_walkRound = m_scratch->walkRound;
     // The states the latest walk took from its heap, in order.
-    std::vector<int> m_walked;
+    std::vector<int> &m_walked = m_scratch->walked;
     std::unique_ptr<DisjointPaths> m_disjointPaths;
     std::unique_ptr<KvPathMatching> m_pathMatching;
     // The nodes a way may end at: the ports and the required nodes of the search.
@@ -271,7 +274,7 @@ private:
         std::vector<const KvRoutingNode *> fields;
     };
     std::unordered_map<const KvRoutingNode *, MuxClasses> m_muxClasses;
-    std::vector<int> m_firstExtraBlock;
+    std::vector<int> &m_firstExtraBlock = m_scratch->firstExtraBlock;
     std::vector<std::pair<int, int>> m_extraBlocks;
     // The nodes the ways being enumerated may not pass.
     NodeList m_wayBars;

@@ -1,28 +1,12 @@
 #include "toolkit/fitter/router/KvRouteSearchScratch.h"
 
+#include "toolkit/fitter/router/KvScratchPool.h"
+
 namespace orvia::config_toolkit::fitter::router {
-
-namespace {
-
-// Scratch of finished searches, per thread; a search inside a search takes one of its own.
-std::vector<std::unique_ptr<KvRouteSearchScratch>> &idleScratch()
-{
-    thread_local std::vector<std::unique_ptr<KvRouteSearchScratch>> idle;
-    return idle;
-}
-
-} // namespace
 
 std::unique_ptr<KvRouteSearchScratch> KvRouteSearchScratch::take(std::size_t nodeCount)
 {
-    auto &idle = idleScratch();
-    std::unique_ptr<KvRouteSearchScratch> scratch;
-    if (idle.empty()) {
-        scratch = std::make_unique<KvRouteSearchScratch>();
-    } else {
-        scratch = std::move(idle.back());
-        idle.pop_back();
-    }
+    std::unique_ptr<KvRouteSearchScratch> scratch = KvScratchPool<KvRouteSearchScratch>::take();
     if (scratch->m_states.size() < nodeCount)
         scratch->m_states.resize(nodeCount);
     return scratch;
@@ -31,7 +15,7 @@ std::unique_ptr<KvRouteSearchScratch> KvRouteSearchScratch::take(std::size_t nod
 void KvRouteSearchScratch::giveBack(std::unique_ptr<KvRouteSearchScratch> scratch)
 {
     scratch->clearAll();
-    idleScratch().push_back(std::move(scratch));
+    KvScratchPool<KvRouteSearchScratch>::giveBack(std::move(scratch));
 }
 
 void KvRouteSearchScratch::clearClaims()

@@ -23,7 +23,6 @@ KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std:
     , m_requests(requests)
     , m_guesses(guesses)
     , m_aim(aim)
-    , m_formula(std::make_unique<KvSatFormula>(aim))
 {
 }
 
@@ -78,7 +77,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork)
 
 std::uint64_t KvRouteSetSatSearch::work() const
 {
-    return m_buildWork + m_narrowingWork + m_formula->work();
+    return m_buildWork + m_narrowingWork + (m_formula ? m_formula->work() : 0);
 }
 
 KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork)

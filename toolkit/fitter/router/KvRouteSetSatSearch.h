@@ -101,6 +101,7 @@ private:
     const std::vector<std::vector<KvRouteSearch::Request>> &m_requests;
     const Routes &m_guesses;
     const KvSatFormula::Aim m_aim;
+    // Made by the first decision, as most runs route their set without one: a solver is dear to make.
     std::unique_ptr<KvSatFormula> m_formula;
     std::vector<Part> m_parts;
     Stage m_stage = Stage::Nothing;

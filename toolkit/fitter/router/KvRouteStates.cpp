@@ -174,38 +174,42 @@ void KvRouteStates::keepStatesLeadingToPorts(const std::vector<char> *allowed)
                        : std::vector<char>(count, 0);
     }
 
-    // Renumbered in their order, so that the source stays state 0 and the steps stay grouped by tail.
-    std::vector<int> renumbered(count, -1);
-    std::vector<State> states;
-    for (std::size_t s = 0; s < count; ++s) {
-        if (live[s]) {
-            renumbered[s] = int(states.size());
-            states.push_back(m_states[s]);
-        }
-    }
-    if (states.empty() || renumbered[0] != 0) {
+    if (!live[0]) {
         m_states.clear();
         m_steps.clear();
         m_outBegin.assign(1, 0);
         indexStepsIn();
         return;
     }
-    std::vector<Step> steps;
-    std::vector<int> outBegin;
+    // Renumbered in their order, so that the source stays state 0 and the steps stay grouped by tail: kept in place,
+    // as a state or step kept never moves to a later place, so that the lists of a large graph are not built twice.
+    std::vector<int> renumbered(count, -1);
+    std::size_t keptStates = 0;
     for (std::size_t s = 0; s < count; ++s) {
-        if (!live[s])
-            continue;
-        outBegin.push_back(int(steps.size()));
-        for (int k = m_outBegin[s]; k < m_outBegin[s + 1]; ++k) {
-            const Step &step = m_steps[std::size_t(k)];
-            if (live[std::size_t(step.head)])
-                steps.push_back({ renumbered[std::size_t(step.tail)], renumbered[std::size_t(step.head)] });
-        }
+        if (live[s])
+            renumbered[s] = int(keptStates++);
     }
-    outBegin.push_back(int(steps.size()));
-    m_states = std::move(states);
-    m_steps = std::move(steps);
-    m_outBegin = std::move(outBegin);
+    keptStates = 0;
+    std::size_t keptSteps = 0;
+    int begin = m_outBegin[0];
+    for (std::size_t s = 0; s < count; ++s) {
+        // Read before the state's own entry may be written over.
+        const int end = m_outBegin[s + 1];
+        if (live[s]) {
+            m_outBegin[keptStates] = int(keptSteps);
+            m_states[keptStates++] = m_states[s];
+            for (int k = begin; k < end; ++k) {
+                const Step step = m_steps[std::size_t(k)];
+                if (live[std::size_t(step.head)])
+                    m_steps[keptSteps++] = { renumbered[std::size_t(step.tail)], renumbered[std::size_t(step.head)] };
+            }
+        }
+        begin = end;
+    }
+    m_outBegin[keptStates] = int(keptSteps);
+    m_outBegin.resize(keptStates + 1);
+    m_states.resize(keptStates);
+    m_steps.resize(keptSteps);
     indexStepsIn();
 }
 
