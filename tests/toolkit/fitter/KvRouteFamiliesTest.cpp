@@ -1214,8 +1214,8 @@ TEST(KvRouteFamilies, TheTangledFamilyDrawsTheSameShapes)
 // which the negotiation leaves with a few clashes after its last round and the formula of the whole set routes from
 // there (routed); a net of three connections on 45 muxes without a routing, whose search went on to the bound where
 // its formula refutes it in a few thousand units (refused, naming it); and four locked nets on 54 muxes without a
-// routing together, each with a routing of its own, one of whose searches took the run (refused for the overuse of
-// the nets' own routings).
+// routing together, each with a routing of its own, one of whose searches took the run, where three nets are locked
+// to one mux and two to each of seven others (refused for the overuse of their locks, before any search).
 TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
 {
     const std::string manySmallNets
@@ -1312,11 +1312,8 @@ TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
         { manySmallNets, "Success!" },
         { netOfThreeWithoutRouting, "Cannot route net 'dst[26].i[0]'" },
         { fourLockedNetsWithoutRouting,
-          "Resources 'm0, m1, m10, m11, m12, m15, m17, m18, m2, m21, m22, m24, m26, m27, m28, m3, m30, m33, m34, "
-          "m35, m39, m4, m42, m44, m47, m48, m49, m6, m8, m9, s15, s8, w0, w1, w10, w12, w14, w19, w2, w20, w22, "
-          "w24, w25, w27, w30, w31, w32, w33, w36, w37, w39, w42, w46, w48, w52, w54, w56, w58, w7, w8, w9' are "
-          "overused between nets 'dst[0].i[0], dst[14].i[0], dst[15].i[0], dst[17].i[0], dst[19].i[0], "
-          "dst[27].i[0], dst[46].i[0], dst[49].i[0]'" },
+          "Resources 'm10, m22, m30, m4, m42, m47, m49, m9' are overused between nets 'dst[0].i[0], dst[14].i[0], "
+          "dst[15].i[0], dst[17].i[0], dst[19].i[0], dst[27].i[0], dst[46].i[0], dst[49].i[0]'" },
     };
     for (const auto &c : cases) {
         FamilyTally tally;

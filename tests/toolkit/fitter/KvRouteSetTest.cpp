@@ -376,6 +376,32 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefusedAsASetAtEveryBound)
     }
 }
 
+// Where more nets are locked to an owner than it serves, the set is refused before any search, at every bound, for
+// the owners the locks overuse and the connections locked to them; two connections of one net locked to an owner
+// count one net.
+TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
+{
+    const std::string oneNetLockedTwice
+        = "wires 7; m0 0,1,2>3,4,5 f0,1,2; m1 1>6 fixed; net src 0>3 lock m0 src 0>4 lock m0; net src 1>6 lock m1";
+    const struct
+    {
+        std::string shape;
+        const char *message;
+    } cases[] = {
+        { oneNetLockedTwice, "Success!" },
+        { oneNetLockedTwice + "; net src 2>5 lock m0",
+          "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0], src[3].o[0]'" },
+    };
+    for (const auto &c : cases) {
+        const KvRouteFamilyChip chip(KvRouteShape::fromText(c.shape));
+        EXPECT_EQ(chip.route().message.toStdString(), c.message) << c.shape;
+    }
+    KvRouterOptions oneUnit;
+    oneUnit.maxRunWorkUnits = 1;
+    EXPECT_EQ(KvRouteFamilyChip(KvRouteShape::fromText(cases[1].shape)).route(oneUnit).message.toStdString(),
+              cases[1].message);
+}
+
 // Two nets on 22 muxes without a routing, where one net's search in the negotiation's first round would go on to the
 // run's bound while the set's formula refutes the set in a few thousand units: the search is cut short at the
 // negotiation's last mark, and the set is refused for its overuse, where the run ended at its bound.
@@ -534,6 +560,10 @@ TEST(KvRouteSet, ASelectFieldHoldsOneValueWhicheverNetsCrossItsMux)
           false },
         { "capacity 2, each net on both fields, which its connections share",
           "wires 8; m0 0,1,2,3>4,5,6,7 f0,1,0,1 c2; net src 0>4 src 0>5; net src 1>6 src 1>7", false },
+        { "capacity 2, two nets locked to it, fields apart",
+          "wires 4; m0 0,1>2,3 f0,1 c2; net src 0>2 lock m0; net src 1>3 lock m0", true },
+        { "capacity 2, three nets locked to it, fields apart",
+          "wires 6; m0 0,1,2>3,4,5 f0,1,2 c2; net src 0>3 lock m0; net src 1>4 lock m0; net src 2>5 lock m0", false },
     };
     for (const auto &set : cases) {
         SCOPED_TRACE(set.what);

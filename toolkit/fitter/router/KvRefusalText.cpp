@@ -36,7 +36,7 @@ QString KvRefusalText::cannotRoute(const KvPortNameFunction &portName, const KvR
 QString KvRefusalText::describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes)
 {
     std::set<QString> resourceNames;
-    QStringList netNames;
+    std::vector<const KvRoutingConnection *> congested;
     for (const auto &[connection, tree] : routes) {
         bool marked = false;
         for (const auto &entry : tree.children) {
@@ -48,8 +48,17 @@ QString KvRefusalText::describeOveruse(const KvPortNameFunction &portName, const
                 resourceNames.insert(owner->resource->name());
         }
         if (marked)
-            netNames << netDisplayName(portName, *connection);
+            congested.push_back(connection);
     }
+    return overuseBetween(portName, resourceNames, congested);
+}
+
+QString KvRefusalText::overuseBetween(const KvPortNameFunction &portName, const std::set<QString> &resourceNames,
+                                      const std::vector<const KvRoutingConnection *> &connections)
+{
+    QStringList netNames;
+    for (const KvRoutingConnection *connection : connections)
+        netNames << netDisplayName(portName, *connection);
     // Sorted, so that the text is the same on every run whatever the order of the routes table.
     netNames.sort();
     return tr("Resources '%1' are overused between nets '%2'")

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <set>
+#include <vector>
+
 namespace orvia::config_toolkit::fitter::router {
 
 // The words in which the router refuses a set of nets: the name of the net a connection stands for, and the texts
@@ -22,6 +25,9 @@ public:
     static QString cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
     // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.
     static QString describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes);
+    // The same text for the named resources, between the nets of the connections.
+    static QString overuseBetween(const KvPortNameFunction &portName, const std::set<QString> &resourceNames,
+                                  const std::vector<const KvRoutingConnection *> &connections);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -270,6 +272,39 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     return overuse;
 }
 
+// Where more nets are locked to some owner than it serves, no routing holds every lock, which refutes the set before
+// any search: its refusal names those owners and the connections locked to them, the overuse that every routing of
+// the set would have. Empty where the locks fit together.
+QString refusalByLocks(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &given,
+                       const KvPortNameFunction &portName)
+{
+    std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>> lockingNets;
+    for (const KvRoutingNet *net : given) {
+        for (const KvRoutingConnection &connection : *net) {
+            for (const auto *resource : connection.requiredResources)
+                lockingNets[graph.nodeOf(resource)->costOwner].insert(net);
+        }
+    }
+    std::set<QString> resourceNames;
+    std::vector<const KvRoutingConnection *> locked;
+    for (const KvRoutingNet *net : given) {
+        for (const KvRoutingConnection &connection : *net) {
+            bool beyond = false;
+            for (const auto *resource : connection.requiredResources) {
+                const KvRoutingNode *owner = graph.nodeOf(resource)->costOwner;
+                if (int(lockingNets.at(owner).size()) <= owner->capacity)
+                    continue;
+                beyond = true;
+                if (owner->resource)
+                    resourceNames.insert(owner->resource->name());
+            }
+            if (beyond)
+                locked.push_back(&connection);
+        }
+    }
+    return locked.empty() ? QString() : KvRefusalText::overuseBetween(portName, resourceNames, locked);
+}
+
 // How many connections the nets have in all.
 std::size_t connectionCount(const std::vector<KvRoutingNet> &nets)
 {
@@ -331,6 +366,9 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     const KvError refused = run.refuseByWalks(given);
     if (refused.code != 0)
         return finish(refused.code, refused.message());
+    const QString locked = refusalByLocks(graph, given, portName);
+    if (!locked.isEmpty())
+        return finish(-1, locked);
 
     // The steps of the run, each until the run's work reaches its mark (KvRouteShares): a first look at the set's
     // formula, which refutes in a few thousand units a set without a routing that a search could take the run's
