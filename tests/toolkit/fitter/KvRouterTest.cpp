@@ -359,6 +359,40 @@ TEST(KvRouteSearch, ChainedMuxesAreSearchedOncePerMuxAndSide)
     EXPECT_EQ(reached.at(other), stages);
 }
 
+TEST(KvRouter, SelectClashLastsWhileTheNetsLeftOnTheMuxDisagree)
+{
+    // A mux of capacity 3 whose outputs share one select field: two nets through inputs of value 0 and one through
+    // an input of value 1, which no setting of the field serves together.
+    const KvRouteFamilyChip chip(
+        KvRouteShape::fromText("wires 6; m0 0,1,2>3,4,5 =0,0,1 f0,0,0 c3; net src 0>3; net src 1>4; net src 2>5"));
+    KvRoutes routes;
+    std::vector<const KvRoutingNet *> nets;
+    for (const KvRoutingNet &net : chip.nets) {
+        const KvRoutingTree &tree = routes[&net[0]] = KvConnectionSearch::findConnectionPath(
+            *chip.graph, net[0], KvMuxSelection(), KvRouteSearch::defaultMaxWorkUnits);
+        ASSERT_NE(tree.sourceNode, nullptr);
+        KvCongestion::commitConnectionRoute(tree, net, 0.23, 0);
+        nets.push_back(&net);
+    }
+    KvCongestion::markSelectClashes(nets, routes);
+    const KvRoutingNode *mux = chip.graph->nodeOf(chip.muxes[0])->costOwner;
+    ASSERT_TRUE(mux->congested());
+
+    // A net of value 0 leaves: the two left still take both values.
+    const KvRoutingNet &valueZero = chip.nets[0];
+    const KvRoutingTree kept = routes.at(&valueZero[0]);
+    KvCongestion::ripUpConnection(valueZero[0], valueZero, routes, 0.23, 0);
+    EXPECT_TRUE(mux->congested());
+    KvCongestion::commitConnectionRoute(routes[&valueZero[0]] = kept, valueZero, 0.23, 0);
+
+    // The net of value 1 leaves: the two left agree, and the mux, within its capacity, is no longer congested, so
+    // that their routes stay where they are in the rest of the round.
+    KvCongestion::ripUpConnection(chip.nets[2][0], chip.nets[2], routes, 0.23, 0);
+    EXPECT_FALSE(mux->congested());
+    EXPECT_FALSE(KvCongestion::routeIsCongested(routes.at(&valueZero[0])));
+    chip.graph->resetNodes();
+}
+
 TEST(KvRouter, NegotiatesASharedWire)
 {
     SharedWireChip fixture(true);

@@ -14,8 +14,16 @@ void KvCongestion::ripUpConnection(const KvRoutingConnection &connection, const 
     const auto existing = routes.find(&connection);
     if (existing == routes.end())
         return;
-    updateRouteUsage(existing->second, net, historyFactor, presentFactor, false);
+    const KvRoutingTree tree = std::move(existing->second);
     routes.erase(existing);
+    updateRouteUsage(tree, net, historyFactor, presentFactor, false);
+    // A select clash is marked where a round ends; once a net that took part leaves, the nets left on the owner may
+    // agree, and a mark kept until the round's end would have them all leave it, as if it were still overused.
+    for (const auto &entry : tree.children) {
+        KvRoutingNode *owner = entry.first->costOwner;
+        if (owner->selectClash && !usersClash(owner, routes))
+            owner->setSelectClash(false);
+    }
 }
 
 void KvCongestion::commitConnectionRoute(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
@@ -66,6 +74,18 @@ void KvCongestion::markSelectClashes(const std::vector<const KvRoutingNet *> &ne
     }
     for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
         clash.mux->costOwner->setSelectClash(true);
+}
+
+bool KvCongestion::usersClash(const KvRoutingNode *owner, const KvRoutes &routes)
+{
+    if (owner->users.size() < 2)
+        return false;
+    std::vector<const KvRoutingNet *> users;
+    for (const auto &user : owner->users)
+        users.push_back(user.first);
+    const std::vector<KvMuxSelectCheck::SetClash> clashes = KvMuxSelectCheck::findSetClashes(users, routes);
+    return std::any_of(clashes.begin(), clashes.end(),
+                       [owner](const KvMuxSelectCheck::SetClash &clash) { return clash.mux->costOwner == owner; });
 }
 
 double KvCongestion::connectionNodeCost(const std::unordered_set<const fitlib::KvFitChipRoutingResource *> &required,

@@ -19,7 +19,8 @@ class KvRoutingNode;
 class KvCongestion
 {
 public:
-    // Takes the connection's route out of the table and its owners' usage, at the factors of the round.
+    // Takes the connection's route out of the table and its owners' usage, at the factors of the round; an owner it
+    // leaves whose nets no longer take two values of a select field loses its select-clash mark.
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,
                                 double historyFactor, double presentFactor);
     // Counts the net as a user of the owners the route takes, at the factors of the round.
@@ -39,6 +40,8 @@ public:
     static std::unordered_set<KvRoutingNode *> costOwnersOf(const KvRoutingTree &tree);
 
 private:
+    // Whether the nets that use the owner take two values of a select field of its muxes, by their routes in the table.
+    static bool usersClash(const KvRoutingNode *owner, const KvRoutes &routes);
     static void updateRouteUsage(const KvRoutingTree &tree, const KvRoutingNet &net, double historyFactor,
                                  double presentFactor, bool add);
 };

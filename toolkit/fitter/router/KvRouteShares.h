@@ -47,8 +47,12 @@ struct KvRouteShares
     // Where the negotiation left a routing of every net that overuses some owners: a routing on the nodes its rounds
     // took, and a step beyond them at a time while none is found, up to so many steps, on formulas a fraction of the
     // size of the whole set's; then, where only some nets of that routing clash, those nets routed anew around the
-    // others. Each step beyond makes the formula larger, and what it takes the formula of the whole set lacks.
-    static constexpr std::size_t nearTheNegotiation = 1000000;
+    // others. Each step beyond makes the formula larger, and what it takes the formula of the whole set lacks. About a
+    // quarter of what a run under the default bound has left after the negotiation's mark: a set of 37 small nets on
+    // 180 muxes whose negotiation keeps a few owners overused to its last round is routed a step beyond the nodes taken
+    // within 1,050,000 units, and twice as much would leave a set of eight nets on 71 muxes without a routing, which
+    // the whole set's formula refutes 190,000 units short of the default bound, at the bound.
+    static constexpr std::size_t nearTheNegotiation = 1250000;
     static constexpr int nearTheNegotiationWidenings = 3;
     static constexpr std::size_t clashingNets = 500000;
     // Where the formula shows that there is no routing and the negotiation had no routing of every net to describe,

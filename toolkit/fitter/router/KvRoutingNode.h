@@ -41,7 +41,8 @@ public:
     int occupancy() const { return int(users.size()); }
     bool overused() const { return occupancy() > capacity; }
     // Whether the nets using the owner cross a mux of its group by one select field with two values, which the
-    // hardware cannot do however many nets the mux lets pass; cleared by a reset.
+    // hardware cannot do however many nets the mux lets pass; cleared by a reset, and where a net leaves the owner
+    // and those left agree (KvCongestion::ripUpConnection).
     void setSelectClash(bool value);
     // Beyond its capacity, or asked for two values of a select field.
     bool congested() const { return overused() || selectClash; }
