@@ -25,6 +25,12 @@ struct KvRouteShares
     // set's formula refutes it later, but no net's search in them goes past the second mark here, which leaves the
     // nets' own decisions enough to word it where those rounds do not (refusalWording).
     static constexpr std::size_t firstLook = 150000;
+    // The first look goes on to narrow and encode the formula only where building its states took less than this: the
+    // narrowing and the encoding take several times the building (four to five times on a net of 11 to 15 connections
+    // on a grid of 240 to 300 muxes, whose building takes 30,000 to 43,000 units), so that a larger formula does not
+    // reach the solver within the first look, and its work, up to half of such a net's run, is lost to the steps after
+    // it. Of the sets of the families measured, those the first look refuted took at most 15,200 units of building.
+    static constexpr std::size_t firstLookBuilding = 16000;
     static constexpr std::size_t refusedSetSearches = 2000000;
     // The negotiation's first rounds: most sets are routed in a few of them. The mark is looked at between two nets,
     // so that no net is left half routed.
