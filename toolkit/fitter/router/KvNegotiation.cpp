@@ -128,11 +128,11 @@ void KvNegotiation::countSearches(int searches)
 }
 
 KvRoutingTree KvNegotiation::searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
-                                       std::size_t share, std::size_t maxWork)
+                                       std::size_t share, std::size_t workCap)
 {
     std::size_t work = 0;
     KvRoutingTree tree = KvConnectionSearch::findConnectionPath(
-        m_graph, connection, selection, std::min(m_budget.forSearch(share), maxWork), &work, m_budget.runLeft());
+        m_graph, connection, selection, m_budget.forSearch(share), &work, std::min(m_budget.runLeft(), workCap));
     m_budget.spend(work);
     return tree;
 }
@@ -193,37 +193,49 @@ bool KvNegotiation::endRound(const std::vector<const KvRoutingNet *> &nets)
 }
 
 // Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
-// own route (trials holds them) and the others keep to the inputs of those before them. Where one does, trials holds
-// that routing for the net and no joint search is needed, whichever connection the net happens to list first. The
-// trials stop at their part of what the step has left, so that the joint search keeps the rest.
-bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials)
+// own route (own holds them) and the others keep to the inputs of those before them. Where one does, own holds that
+// routing for the net and no joint search is needed, whichever connection the net happens to list first. The trials
+// stop once their work in all reaches workUpTo, and a later call with more takes them up where they stopped: a lead
+// whose trial found no routing is not tried again, and the routes its trial has found are kept, as a slice only cuts
+// a search off.
+bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &own, LeadTrials &leads, std::size_t workUpTo)
 {
-    const std::size_t until = m_budget.spent() + m_budget.forSearch(KvRouteShares::leadTrials);
-    const std::vector<std::size_t> order = KvConnectionSearch::searchOrder(m_graph, net);
-    for (const std::size_t lead : order) {
-        KvRoutes trial;
-        trial.emplace(&net[lead], trials.at(&net[lead]));
+    const std::size_t until = m_budget.spent() + (workUpTo - std::min(workUpTo, leads.work));
+    const std::size_t before = m_budget.spent();
+    const auto spentHere = [this, &leads, before]() { leads.work += m_budget.spent() - before; };
+    for (; leads.next < leads.order.size(); ++leads.next, leads.trial.clear()) {
+        const std::size_t lead = leads.order[leads.next];
+        leads.trial.emplace(&net[lead], own.at(&net[lead]));
         bool routed = true;
-        for (const std::size_t index : order) {
-            if (index == lead)
+        for (const std::size_t index : leads.order) {
+            if (leads.trial.count(&net[index]))
                 continue;
-            if (m_budget.spent() >= until)
+            if (m_budget.spent() >= until) {
+                spentHere();
                 return false;
-            const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
-            KvRoutingTree tree
-                = searchWithin(net[index], selection, KvRouteShares::searchKeepingToSelection, until - m_budget.spent());
+            }
+            const KvMuxSelection selection = selectionOfOthers(net, net[index], leads.trial);
+            KvRoutingTree tree = searchWithin(net[index], selection, KvRouteShares::searchKeepingToSelection,
+                                              until - std::min(until, m_budget.spent()));
+            // Cut off by the slice or the step: taken up again with this search.
+            if (tree.searchStoppedAtBound && (m_budget.spent() >= until || m_budget.stageSpent())) {
+                spentHere();
+                return false;
+            }
             if (!tree.sourceNode) {
                 routed = false;
                 break;
             }
-            trial.emplace(&net[index], std::move(tree));
+            leads.trial.emplace(&net[index], std::move(tree));
         }
-        if (routed && !KvMuxSelectCheck::findClash(net, trial).mux) {
-            for (auto &[connection, route] : trial)
-                trials[connection] = std::move(route);
+        if (routed && !KvMuxSelectCheck::findClash(net, leads.trial).mux) {
+            for (auto &[connection, route] : leads.trial)
+                own[connection] = std::move(route);
+            spentHere();
             return true;
         }
     }
+    spentHere();
     return false;
 }
 
@@ -426,26 +438,51 @@ KvNegotiation::NetRouting KvNegotiation::routeNetTogether(const KvRoutingNet &ne
             return netFailure(net, connection, tree);
         own[&connection] = std::move(tree);
     }
-    if (!KvMuxSelectCheck::findClash(net, own).mux || ledByOneConnection(net, own)) {
+    // The lead trials and the joint search in turns, the quick ones first: the trials with a slice, the joint search
+    // with one, the trials with the rest of their share, and then the joint search with the rest of the bound.
+    const auto commitOwn = [this, &net, &own]() {
         for (const KvRoutingConnection &connection : net)
             KvCongestion::commitConnectionRoute(routes[&connection] = own.at(&connection), net, historyFactor,
                                                 presentFactor);
         return NetRouting::routed();
+    };
+    LeadTrials leads;
+    leads.order = KvConnectionSearch::searchOrder(m_graph, net);
+    if (!KvMuxSelectCheck::findClash(net, own).mux
+        || ledByOneConnection(net, own, leads, KvRouteShares::quickLeadTrials))
+        return commitOwn();
+    std::vector<KvRoutingTree> routed;
+    std::vector<const KvRoutingNode *> disputed;
+    KvSearchOutcome outcome = searchTogether(net, routed, disputed, KvRouteShares::quickJointSearch);
+    if (outcome == KvSearchOutcome::Stopped && !m_budget.stageSpent()) {
+        if (ledByOneConnection(net, own, leads, m_budget.forSearch(KvRouteShares::leadTrials)))
+            return commitOwn();
+        outcome = searchTogether(net, routed, disputed);
     }
-    KvJointNetSearch joint(m_graph, net, m_budget.forSearch(), m_budget.runLeft());
-    const KvSearchOutcome outcome = joint.search();
-    m_budget.spend(joint.work());
-    countSearches(joint.searches());
     if (outcome == KvSearchOutcome::Found) {
         for (std::size_t i = 0; i < net.size(); ++i) {
-            KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
+            KvRoutingTree &stored = routes[&net[i]] = std::move(routed[i]);
             KvCongestion::commitConnectionRoute(stored, net, historyFactor, presentFactor);
         }
         return NetRouting::routed();
     }
     if (outcome == KvSearchOutcome::Stopped)
         return cutShort(KvRefusalText::cannotRoute(m_portName, net.front()));
-    return NetRouting::refused(refusalOfNet(net, own, joint.disputedMuxes()));
+    return NetRouting::refused(refusalOfNet(net, own, disputed));
+}
+
+KvSearchOutcome KvNegotiation::searchTogether(const KvRoutingNet &net, std::vector<KvRoutingTree> &routed,
+                                              std::vector<const KvRoutingNode *> &disputed, std::size_t workCap)
+{
+    KvJointNetSearch joint(m_graph, net, m_budget.forSearch(), std::min(m_budget.runLeft(), workCap));
+    const KvSearchOutcome outcome = joint.search();
+    m_budget.spend(joint.work());
+    countSearches(joint.searches());
+    if (outcome == KvSearchOutcome::Found)
+        routed = joint.routes();
+    if (outcome == KvSearchOutcome::NoneExists)
+        disputed = joint.disputedMuxes();
+    return outcome;
 }
 
 QString KvNegotiation::refusalOfNet(const KvRoutingNet &net, const KvRoutes &own,
