@@ -195,48 +195,48 @@ bool KvNegotiation::endRound(const std::vector<const KvRoutingNet *> &nets)
 // Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
 // own route (own holds them) and the others keep to the inputs of those before them. Where one does, own holds that
 // routing for the net and no joint search is needed, whichever connection the net happens to list first. The trials
-// stop once their work in all reaches workUpTo, and a later call with more takes them up where they stopped: a lead
-// whose trial found no routing is not tried again, and the routes its trial has found are kept, as a slice only cuts
-// a search off.
+// have their share of work in all (KvRouteShares::leadTrials); a slice of it (workUpTo) is looked at before each
+// lead's trial, so that no trial is cut off and done again, and a later call with a larger slice takes the trials up
+// at the next lead.
 bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &own, LeadTrials &leads, std::size_t workUpTo)
 {
-    const std::size_t until = m_budget.spent() + (workUpTo - std::min(workUpTo, leads.work));
     const std::size_t before = m_budget.spent();
-    const auto spentHere = [this, &leads, before]() { leads.work += m_budget.spent() - before; };
-    for (; leads.next < leads.order.size(); ++leads.next, leads.trial.clear()) {
+    const std::size_t share = m_budget.forSearch(KvRouteShares::leadTrials);
+    const std::size_t until = before + (workUpTo - std::min(workUpTo, leads.work));
+    const std::size_t shareEnd = before + (share - std::min(share, leads.work));
+    const auto stop = [this, &leads, before](bool routed) {
+        leads.work += m_budget.spent() - before;
+        return routed;
+    };
+    for (; leads.next < leads.order.size() && m_budget.spent() < until; ++leads.next) {
         const std::size_t lead = leads.order[leads.next];
-        leads.trial.emplace(&net[lead], own.at(&net[lead]));
+        KvRoutes trial;
+        trial.emplace(&net[lead], own.at(&net[lead]));
         bool routed = true;
         for (const std::size_t index : leads.order) {
-            if (leads.trial.count(&net[index]))
+            if (index == lead)
                 continue;
-            if (m_budget.spent() >= until) {
-                spentHere();
-                return false;
-            }
-            const KvMuxSelection selection = selectionOfOthers(net, net[index], leads.trial);
+            const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
             KvRoutingTree tree = searchWithin(net[index], selection, KvRouteShares::searchKeepingToSelection,
-                                              until - std::min(until, m_budget.spent()));
-            // Cut off by the slice or the step: taken up again with this search.
-            if (tree.searchStoppedAtBound && (m_budget.spent() >= until || m_budget.stageSpent())) {
-                spentHere();
-                return false;
+                                              shareEnd - std::min(shareEnd, m_budget.spent()));
+            // Cut off where the trials' share or the step ends: the trials end here.
+            if (tree.searchStoppedAtBound && (m_budget.spent() >= shareEnd || m_budget.stageSpent())) {
+                leads.next = leads.order.size();
+                return stop(false);
             }
             if (!tree.sourceNode) {
                 routed = false;
                 break;
             }
-            leads.trial.emplace(&net[index], std::move(tree));
+            trial.emplace(&net[index], std::move(tree));
         }
-        if (routed && !KvMuxSelectCheck::findClash(net, leads.trial).mux) {
-            for (auto &[connection, route] : leads.trial)
+        if (routed && !KvMuxSelectCheck::findClash(net, trial).mux) {
+            for (auto &[connection, route] : trial)
                 own[connection] = std::move(route);
-            spentHere();
-            return true;
+            return stop(true);
         }
     }
-    spentHere();
-    return false;
+    return stop(false);
 }
 
 // A route for the connection of the net in a round of the negotiation. The first few searches of a connection in a

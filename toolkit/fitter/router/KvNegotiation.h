@@ -109,12 +109,11 @@ private:
     QString refusalOfNet(const KvRoutingNet &net, const KvRoutes &own,
                          const std::vector<const KvRoutingNode *> &disputed);
     // The trials of a net's connections as the lead of the others (ledByOneConnection), taken up where a slice of
-    // work stopped them: the leads in the net's search order, the one being tried and the routes its trial has found.
+    // work stopped them: the leads in the net's search order, the next to try, and the trials' work so far.
     struct LeadTrials
     {
         std::vector<std::size_t> order;
         std::size_t next = 0;
-        KvRoutes trial;
         std::size_t work = 0;
     };
 

@@ -70,14 +70,16 @@ struct KvRouteShares
     static constexpr std::size_t searchKeepingToSelection = 8;
     // The trials of each connection of a net as the lead of the others have one in so many of the bound of one
     // search: they are a quicker way to the net's routing than the joint search, which must keep enough to decide the
-    // net. They and the joint search take turns, the quick ones first: the trials have a first slice of their share,
-    // then the joint search a slice of its bound, then the trials the rest of their share where they stopped. A net
-    // of many windings (14 connections on 240 to 300 muxes) that the joint search routes in 400,000 units had its
-    // trials refuted one by one at 300,000 to 500,000 units each, and spent their whole share in vain before; a trial
-    // that routes a net after 1,500,000 units (three locked connections on 191 muxes), where the joint search does not
-    // within the run, is still found.
+    // net. They and the joint search take turns, the quick ones first: the trials of the leads that begin within a
+    // first slice of their share, each to its end; then the joint search within a slice of its bound; then the trials
+    // at the next lead with the rest of their share, and the joint search with the rest of its bound. A net of many
+    // windings (14 connections on 240 to 300 muxes) that the joint search routes in 400,000 units had its trials
+    // refuted one by one at 300,000 to 500,000 units each, and spent their whole share in vain (one trial now); a net
+    // of three locked connections on 191 muxes whose first lead's trial is refuted in 83,000 units and whose second
+    // lead's routes it after 1,500,000, where the joint search does not within the run, is routed by the trials as
+    // before.
     static constexpr std::size_t leadTrials = 8;
-    static constexpr std::size_t quickLeadTrials = 450000;
+    static constexpr std::size_t quickLeadTrials = 250000;
     static constexpr std::size_t quickJointSearch = 450000;
     // The joint search of a net gives a search under the select values decided so far one in so many of its bound:
     // one cut short there shows nothing, and its connection settles first from then on.
