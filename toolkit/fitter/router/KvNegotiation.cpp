@@ -128,11 +128,11 @@ void KvNegotiation::countSearches(int searches)
 }
 
 KvRoutingTree KvNegotiation::searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
-                                       std::size_t share, std::size_t workCap)
+                                       std::size_t share, std::size_t maxWork)
 {
     std::size_t work = 0;
     KvRoutingTree tree = KvConnectionSearch::findConnectionPath(
-        m_graph, connection, selection, m_budget.forSearch(share), &work, std::min(m_budget.runLeft(), workCap));
+        m_graph, connection, selection, std::min(m_budget.forSearch(share), maxWork), &work, m_budget.runLeft());
     m_budget.spend(work);
     return tree;
 }

@@ -117,10 +117,10 @@ private:
         std::size_t work = 0;
     };
 
-    // A search of the connection within a share of the bound of one search, its work spent from the budget; cut off
-    // where the step's work ends and after workCap, which do not change what it decides before.
+    // A search of the connection within a share of the bound of one search and at most maxWork, cut off where the
+    // run's work reaches its bound, its work spent from the budget.
     KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
-                               std::size_t share = 1, std::size_t workCap = std::size_t(-1));
+                               std::size_t share = 1, std::size_t maxWork = std::size_t(-1));
     bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &own, LeadTrials &leads, std::size_t workUpTo);
     // The joint search of the net, cut off after workCap: its shares follow from the bound of one search, so that one
     // cut off decides, up to there, as one that goes on.
