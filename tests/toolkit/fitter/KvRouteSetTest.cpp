@@ -1,5 +1,6 @@
 #include "KvCompleteRouteReference.h"
 #include "KvRouteFamilies.h"
+#include "KvTangledMuxFamily.h"
 #include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
@@ -341,6 +342,24 @@ TEST(KvRouteSet, TheTrialsOfEachConnectionAsLeadLeaveTheJointSearchEnoughToRoute
     } nets[] = { { 4711, KvRouteFamilies::GridSize::Medium, 19 }, { 5281, KvRouteFamilies::GridSize::Large, 28 } };
     for (const auto &net : nets)
         expectRoutedLegally(lockedGridNetDrawn(net.seed, net.size, net.index));
+}
+
+// A net of three locked connections on 191 tangled muxes (the tangled family's ninth draw of its seed 21) that one
+// connection's trial as the lead of the others routes after 1,500,000 units, and the joint search not within the run:
+// trials held to a few hundred thousand units, as on nets the joint search routes soon, left it at the run's bound.
+// Its connections in other orders are routed too.
+TEST(KvRouteSet, ANetThatOnlyALongLeadTrialRoutesIsRouted)
+{
+    KvTangledMuxFamily draws(21);
+    std::mt19937 sizes(21 * 7 + 1);
+    KvRouteShape shape;
+    for (int n = 0; n <= 8; ++n)
+        shape = draws.draw(std::uniform_int_distribution<int>(44, 300)(sizes), false);
+    ASSERT_EQ(shape.nets.size(), 1u);
+    ASSERT_EQ(shape.nets.front().size(), 3u);
+    expectRoutedLegally(shape);
+    for (const unsigned seed : { 1u, 2u })
+        expectRoutedLegally(reordered(shape, seed));
 }
 
 // The decision of a set stops where its work reaches its bound, within a step of the solver: one call on a

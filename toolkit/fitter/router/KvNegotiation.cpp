@@ -193,25 +193,37 @@ bool KvNegotiation::endRound(const std::vector<const KvRoutingNet *> &nets)
 }
 
 // Whether the net's connections agree on their inputs once one of them goes first: each connection in turn keeps its
-// own route (trials holds them) and the others keep to the inputs of those before them. Where one does, trials holds
-// that routing for the net and no joint search is needed, whichever connection the net happens to list first. The
-// trials stop at their part of what the step has left, so that the joint search keeps the rest.
-bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials)
+// own route (own holds them) and the others keep to the inputs of those before them. Where one does, own holds that
+// routing for the net and no joint search is needed, whichever connection the net happens to list first. The trials
+// have their share of work in all (KvRouteShares::leadTrials); a slice of it (workUpTo) is looked at before each
+// lead's trial, so that no trial is cut off and done again, and a later call with a larger slice takes the trials up
+// at the next lead.
+bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &own, LeadTrials &leads, std::size_t workUpTo)
 {
-    const std::size_t until = m_budget.spent() + m_budget.forSearch(KvRouteShares::leadTrials);
-    const std::vector<std::size_t> order = KvConnectionSearch::searchOrder(m_graph, net);
-    for (const std::size_t lead : order) {
+    const std::size_t before = m_budget.spent();
+    const std::size_t share = m_budget.forSearch(KvRouteShares::leadTrials);
+    const std::size_t until = before + (workUpTo - std::min(workUpTo, leads.work));
+    const std::size_t shareEnd = before + (share - std::min(share, leads.work));
+    const auto stop = [this, &leads, before](bool routed) {
+        leads.work += m_budget.spent() - before;
+        return routed;
+    };
+    for (; leads.next < leads.order.size() && m_budget.spent() < until; ++leads.next) {
+        const std::size_t lead = leads.order[leads.next];
         KvRoutes trial;
-        trial.emplace(&net[lead], trials.at(&net[lead]));
+        trial.emplace(&net[lead], own.at(&net[lead]));
         bool routed = true;
-        for (const std::size_t index : order) {
+        for (const std::size_t index : leads.order) {
             if (index == lead)
                 continue;
-            if (m_budget.spent() >= until)
-                return false;
             const KvMuxSelection selection = selectionOfOthers(net, net[index], trial);
-            KvRoutingTree tree
-                = searchWithin(net[index], selection, KvRouteShares::searchKeepingToSelection, until - m_budget.spent());
+            KvRoutingTree tree = searchWithin(net[index], selection, KvRouteShares::searchKeepingToSelection,
+                                              shareEnd - std::min(shareEnd, m_budget.spent()));
+            // Cut off where the trials' share or the step ends: the trials end here.
+            if (tree.searchStoppedAtBound && (m_budget.spent() >= shareEnd || m_budget.stageSpent())) {
+                leads.next = leads.order.size();
+                return stop(false);
+            }
             if (!tree.sourceNode) {
                 routed = false;
                 break;
@@ -220,11 +232,11 @@ bool KvNegotiation::ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials
         }
         if (routed && !KvMuxSelectCheck::findClash(net, trial).mux) {
             for (auto &[connection, route] : trial)
-                trials[connection] = std::move(route);
-            return true;
+                own[connection] = std::move(route);
+            return stop(true);
         }
     }
-    return false;
+    return stop(false);
 }
 
 // A route for the connection of the net in a round of the negotiation. The first few searches of a connection in a
@@ -426,26 +438,51 @@ KvNegotiation::NetRouting KvNegotiation::routeNetTogether(const KvRoutingNet &ne
             return netFailure(net, connection, tree);
         own[&connection] = std::move(tree);
     }
-    if (!KvMuxSelectCheck::findClash(net, own).mux || ledByOneConnection(net, own)) {
+    // The lead trials and the joint search in turns, the quick ones first: the trials with a slice, the joint search
+    // with one, the trials with the rest of their share, and then the joint search with the rest of the bound.
+    const auto commitOwn = [this, &net, &own]() {
         for (const KvRoutingConnection &connection : net)
             KvCongestion::commitConnectionRoute(routes[&connection] = own.at(&connection), net, historyFactor,
                                                 presentFactor);
         return NetRouting::routed();
+    };
+    LeadTrials leads;
+    leads.order = KvConnectionSearch::searchOrder(m_graph, net);
+    if (!KvMuxSelectCheck::findClash(net, own).mux
+        || ledByOneConnection(net, own, leads, KvRouteShares::quickLeadTrials))
+        return commitOwn();
+    std::vector<KvRoutingTree> routed;
+    std::vector<const KvRoutingNode *> disputed;
+    KvSearchOutcome outcome = searchTogether(net, routed, disputed, KvRouteShares::quickJointSearch);
+    if (outcome == KvSearchOutcome::Stopped && !m_budget.stageSpent()) {
+        if (ledByOneConnection(net, own, leads, m_budget.forSearch(KvRouteShares::leadTrials)))
+            return commitOwn();
+        outcome = searchTogether(net, routed, disputed);
     }
-    KvJointNetSearch joint(m_graph, net, m_budget.forSearch(), m_budget.runLeft());
-    const KvSearchOutcome outcome = joint.search();
-    m_budget.spend(joint.work());
-    countSearches(joint.searches());
     if (outcome == KvSearchOutcome::Found) {
         for (std::size_t i = 0; i < net.size(); ++i) {
-            KvRoutingTree &stored = routes[&net[i]] = joint.routes()[i];
+            KvRoutingTree &stored = routes[&net[i]] = std::move(routed[i]);
             KvCongestion::commitConnectionRoute(stored, net, historyFactor, presentFactor);
         }
         return NetRouting::routed();
     }
     if (outcome == KvSearchOutcome::Stopped)
         return cutShort(KvRefusalText::cannotRoute(m_portName, net.front()));
-    return NetRouting::refused(refusalOfNet(net, own, joint.disputedMuxes()));
+    return NetRouting::refused(refusalOfNet(net, own, disputed));
+}
+
+KvSearchOutcome KvNegotiation::searchTogether(const KvRoutingNet &net, std::vector<KvRoutingTree> &routed,
+                                              std::vector<const KvRoutingNode *> &disputed, std::size_t workCap)
+{
+    KvJointNetSearch joint(m_graph, net, m_budget.forSearch(), std::min(m_budget.runLeft(), workCap));
+    const KvSearchOutcome outcome = joint.search();
+    m_budget.spend(joint.work());
+    countSearches(joint.searches());
+    if (outcome == KvSearchOutcome::Found)
+        routed = joint.routes();
+    if (outcome == KvSearchOutcome::NoneExists)
+        disputed = joint.disputedMuxes();
+    return outcome;
 }
 
 QString KvNegotiation::refusalOfNet(const KvRoutingNet &net, const KvRoutes &own,

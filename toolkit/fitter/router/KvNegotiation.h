@@ -108,11 +108,24 @@ private:
     // joint search found them disputing (KvMuxSelectCheck::describeRefusal); its searches spend from the budget.
     QString refusalOfNet(const KvRoutingNet &net, const KvRoutes &own,
                          const std::vector<const KvRoutingNode *> &disputed);
+    // The trials of a net's connections as the lead of the others (ledByOneConnection), taken up where a slice of
+    // work stopped them: the leads in the net's search order, the next to try, and the trials' work so far.
+    struct LeadTrials
+    {
+        std::vector<std::size_t> order;
+        std::size_t next = 0;
+        std::size_t work = 0;
+    };
+
     // A search of the connection within a share of the bound of one search and at most maxWork, cut off where the
     // run's work reaches its bound, its work spent from the budget.
     KvRoutingTree searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
                                std::size_t share = 1, std::size_t maxWork = std::size_t(-1));
-    bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &trials);
+    bool ledByOneConnection(const KvRoutingNet &net, KvRoutes &own, LeadTrials &leads, std::size_t workUpTo);
+    // The joint search of the net, cut off after workCap: its shares follow from the bound of one search, so that one
+    // cut off decides, up to there, as one that goes on.
+    KvSearchOutcome searchTogether(const KvRoutingNet &net, std::vector<KvRoutingTree> &routed,
+                                   std::vector<const KvRoutingNode *> &disputed, std::size_t workCap = std::size_t(-1));
     KvRoutingTree routeInRound(const KvRoutingConnection &connection, const KvRoutingNet &net,
                                const KvMuxSelection &selection, std::size_t share);
     NetRouting netFailure(const KvRoutingNet &net, const KvRoutingConnection &connection, const KvRoutingTree &tree);

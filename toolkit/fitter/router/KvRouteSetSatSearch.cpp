@@ -10,6 +10,7 @@
 #include "toolkit/fitter/router/KvRoutingNode.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -28,7 +29,7 @@ KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std:
 
 KvRouteSetSatSearch::~KvRouteSetSatSearch() = default;
 
-KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork)
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork, std::uint64_t buildingAtMost)
 {
     if (m_stage == Stage::Decided)
         return m_decided;
@@ -45,7 +46,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork)
         m_buildWork = 0;
         m_narrowingWork = 0;
         m_formula = std::make_unique<KvSatFormula>(m_aim);
-        const KvSearchOutcome built = buildConnections(maxWork);
+        const KvSearchOutcome built = buildConnections(std::min(maxWork, buildingAtMost));
         if (built != KvSearchOutcome::Found) {
             if (built == KvSearchOutcome::NoneExists)
                 return decided(built);

@@ -7,6 +7,7 @@
 #include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,8 +63,10 @@ public:
 
     // Goes on with the decision until its work in all reaches maxWork: Stopped where it reaches it first, and then a
     // later call with a larger bound goes on from where this one stopped; once found or shown to have none, the
-    // same answer again.
-    Result decide(std::uint64_t maxWork);
+    // same answer again. Where building the states takes buildingAtMost or more, Stopped there, before the narrowing
+    // and the encoding, which take several times the building: a call that could not reach the solver within its
+    // bound keeps its work for the steps after it.
+    Result decide(std::uint64_t maxWork, std::uint64_t buildingAtMost = std::numeric_limits<std::uint64_t>::max());
 
     // The nets of a routing of every one of them (routes) that take a cost owner beyond its capacity, or two values of
     // one select field: none where the routing holds as a whole.

@@ -25,6 +25,12 @@ struct KvRouteShares
     // set's formula refutes it later, but no net's search in them goes past the second mark here, which leaves the
     // nets' own decisions enough to word it where those rounds do not (refusalWording).
     static constexpr std::size_t firstLook = 150000;
+    // The first look goes on to narrow and encode the formula only where building its states took less than this: the
+    // narrowing and the encoding take several times the building (four to five times on a net of 11 to 15 connections
+    // on a grid of 240 to 300 muxes, whose building takes 30,000 to 43,000 units), so that a larger formula does not
+    // reach the solver within the first look, and its work, up to half of such a net's run, is lost to the steps after
+    // it. Of the sets of the families measured, those the first look refuted took at most 15,200 units of building.
+    static constexpr std::size_t firstLookBuilding = 16000;
     static constexpr std::size_t refusedSetSearches = 2000000;
     // The negotiation's first rounds: most sets are routed in a few of them. The mark is looked at between two nets,
     // so that no net is left half routed.
@@ -68,8 +74,17 @@ struct KvRouteShares
     static constexpr std::size_t searchKeepingToSelection = 8;
     // The trials of each connection of a net as the lead of the others have one in so many of the bound of one
     // search: they are a quicker way to the net's routing than the joint search, which must keep enough to decide the
-    // net.
+    // net. They and the joint search take turns, the quick ones first: the trials of the leads that begin within a
+    // first slice of their share, each to its end; then the joint search within a slice of its bound; then the trials
+    // at the next lead with the rest of their share, and the joint search with the rest of its bound. A net of many
+    // windings (14 connections on 240 to 300 muxes) that the joint search routes in 400,000 units had its trials
+    // refuted one by one at 300,000 to 500,000 units each, and spent their whole share in vain (one trial now); a net
+    // of three locked connections on 191 muxes whose first lead's trial is refuted in 83,000 units and whose second
+    // lead's routes it after 1,500,000, where the joint search does not within the run, is routed by the trials as
+    // before.
     static constexpr std::size_t leadTrials = 8;
+    static constexpr std::size_t quickLeadTrials = 250000;
+    static constexpr std::size_t quickJointSearch = 450000;
     // The joint search of a net gives a search under the select values decided so far one in so many of its bound:
     // one cut short there shows nothing, and its connection settles first from then on.
     static constexpr std::size_t jointSearchUnderValues = 16;

@@ -109,13 +109,15 @@ public:
     {
     }
 
-    // Goes on within what the step has left, and at most maxWork more.
-    KvRouteSetSatSearch::Result decide(KvRouteBudget &budget, std::size_t maxWork = std::size_t(-1))
+    // Goes on within what the step has left, and at most maxWork more; stops before the narrowing where building the
+    // formula takes buildingAtMost (KvRouteSetSatSearch::decide).
+    KvRouteSetSatSearch::Result decide(KvRouteBudget &budget, std::size_t maxWork = std::size_t(-1),
+                                       std::size_t buildingAtMost = std::size_t(-1))
     {
         const std::size_t work = std::min(maxWork, budget.runLeft());
         if (work == 0)
             return KvRouteSetSatSearch::Result();
-        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work);
+        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work, buildingAtMost);
         budget.spend(std::size_t(decided.work - m_work));
         m_work = decided.work;
         return decided;
@@ -380,7 +382,8 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     const std::vector<const KvRoutingNet *> ordered = KvConnectionSearch::placeOrder(graph, nets);
     KvRouteSetSatSearch::Result decided;
     if (connectionCount(nets) > 1)
-        decided = FormulaDecision(graph, ordered, KvRoutes()).decide(budget, KvRouteShares::firstLook);
+        decided = FormulaDecision(graph, ordered, KvRoutes())
+                      .decide(budget, KvRouteShares::firstLook, KvRouteShares::firstLookBuilding);
     // The marks count from the end of the first look, which a set without a routing ends with its refutation.
     const std::size_t start = budget.spent();
     const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
