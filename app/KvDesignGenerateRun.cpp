@@ -58,7 +58,15 @@ int KvDesignGenerateRun::run(const config_toolkit::KvCommandLineParser &parser)
         tellFailure(failure);
         return 1;
     }
-    const int exitCode = generate.finish([link] { return link->saveDesign(); });
+    // The account of the configuration's rows says where their pins are once the design's save is known: a design
+    // that was not saved keeps the pins its file holds, none of them given to a shield.
+    m_manager.holdBuildLog();
+    const int exitCode = generate.finish([this, link] {
+        const bool saved = link->saveDesign();
+        m_manager.giveHeldBuildLog(!saved);
+        return saved;
+    });
+    m_manager.giveHeldBuildLog(false);
     // The failure opens with the save's own words, that the design was saved but its code was not generated, and
     // says what failed once, with what the generation changed.
     if (const QString failure = link->generationFailure(); !failure.isEmpty()) {

@@ -105,7 +105,11 @@ bool KvDesignManager::readPersonality(const std::map<std::string, std::string> *
     else
         m_binding.read(result.personality.parameters, *m_configuration);
     m_readingPins = false;
-    m_pinsEdited = false;
+    // A pin the Pins tab keeps that the design does not store (a shield row's edit not saved before the design was
+    // opened again) is unsaved work, as an edit is.
+    const bool edited = m_binding.showsPinsNotStored(*m_configuration->pinModel());
+    if (std::exchange(m_pinsEdited, edited) != edited)
+        announceModifiedState();
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     // disk, and leave the design's values as they were. A saved design whose touch block cannot be read back fails
     // too, saying why.
     bool saveDesign();
-    // True when a pin was edited since the design was last read or saved: the design does not hold it yet.
+    // True when the Pins tab shows a pin the design does not hold yet: one edited since the design was last read or
+    // saved, or one a reading of the design kept (see KvZedoPinBinding::showsPinsNotStored).
     bool hasUnsavedPins() const { return m_pinsEdited; }
     // The notices of the Zedo device, its locations included, and the design-wide ones; empty when no design is
     // open.

@@ -194,6 +194,7 @@ void KvZedoPinBinding::reset()
     m_paramValues.clear();
     m_keptPins.clear();
     m_rowValues.clear();
+    m_storedRowPins.clear();
     m_rowLimit = -1;
     m_sensorCountMaximum = -1;
     m_sensorNameCount = 0;
@@ -229,9 +230,10 @@ void KvZedoPinBinding::read(const std::vector<config::ipc::KvParam> &params, KvC
     }
     KvPinModel &pins = *configuration.pinModel();
     assignStoredPins(pins);
+    // Before the pins are offered again, which resets the model and so shows every row anew.
+    clearRowsOfEmptyArms(pins);
     pins.assignLocations(m_locations);
     applyPinPathRows(pins);
-    dropPinsOfShields(pins);
     configuration.setShieldTakesPins(m_hasShieldMux);
     emit configuration.designLoaded();
 }
@@ -343,6 +345,8 @@ void KvZedoPinBinding::assignStoredPins(KvPinModel &pins)
             continue;
         pins.setRowLocation(row, value);
         rowValues.append({ row, value });
+        // The last value read for a row is the one its pin takes, as the pending location of a row is.
+        m_storedRowPins.insert(row, value);
     }
     m_rowValues = rowValues;
 }
@@ -360,20 +364,24 @@ void KvZedoPinBinding::applyPinPathRows(KvPinModel &pins)
     m_rowValues.clear();
 }
 
-void KvZedoPinBinding::dropPinsOfShields(KvPinModel &pins)
+void KvZedoPinBinding::clearRowsOfEmptyArms(KvPinModel &pins)
 {
-    if (!m_hasShieldMux)
-        return;
     const QSignalBlocker quiet(&pins);
-    const QHash<int, int> rows = rowsOfStoredIndices(pins);
-    for (auto index = rows.constBegin(); index != rows.constEnd(); ++index) {
-        const KvPinRow &row = pins.row(index.value());
-        const std::string arm = muxId(index.key());
-        if (row.kind() == KvPinRow::Shield || !row.location().isValid() || !valueIn(m_paramValues, arm).empty())
-            continue;
-        if (!otherMuxArmOn(m_paramValues, arm, row.location().location().toStdString()).empty())
-            pins.setData(pins.index(index.value(), 1), QString(), Qt::EditRole);
+    for (auto stored = m_storedRowPins.constBegin(); stored != m_storedRowPins.constEnd(); ++stored) {
+        const KvPinRow &row = pins.row(stored.key());
+        if (row.kind() != KvPinRow::Shield && row.location().isValid() && stored.value().isEmpty())
+            pins.setData(pins.index(stored.key(), 1), QString(), Qt::EditRole);
     }
+}
+
+bool KvZedoPinBinding::showsPinsNotStored(const KvPinModel &pins) const
+{
+    for (int row = 0; row < pins.rowCount(); ++row) {
+        const KvPinLocation &shown = pins.row(row).location();
+        if (shown.isValid() && shown.location() != m_storedRowPins.value(row))
+            return true;
+    }
+    return false;
 }
 
 // The kept values are as many as "numChannels" says, padded with empty values. A count that no personality can

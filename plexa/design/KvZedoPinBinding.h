@@ -75,8 +75,9 @@ public:
     void reset();
     // Reads the parameters in the personality's order into the configuration and its pin model and announces the
     // design's data with the configuration's designLoaded. A parameter whose value cannot be read is skipped. The
-    // design holds no take then (it has just been opened): a sensor row whose arm is empty while a shield's arm holds
-    // the pin the row had shows no pin, as the design gives it none.
+    // design holds no take then (it has just been opened): each row the design stores shows its arm's pin, and a
+    // sensor row whose arm is empty shows none (a shield's arm may hold the pin the row had), as the design gives it
+    // none.
     void read(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration);
     // Writes the pin model's rows into the design: every old pin cleared that does not end up with its current
     // value, the counts, each row's pin and name, the kept channel values behind the rows, then the shield rows'
@@ -100,6 +101,9 @@ public:
     // takes are the ones the design holds (those a write or a step left), which the binding then holds alone.
     void readState(const std::vector<config::ipc::KvParam> &params, KvConfiguration &configuration,
                    const std::map<std::string, std::string> &takes);
+    // Whether a row of the pin model shows a pin that the design, as last read, does not store for it: an edit that
+    // a read kept (a shield row's pin, a row the design does not store yet), which the next write would store.
+    bool showsPinsNotStored(const KvPinModel &pins) const;
     // Whether the personality last read has room for that many rows.
     bool fitsRows(int rows) const { return m_rowLimit < 0 || rows <= m_rowLimit; }
     // The most rows the personality last read takes: the least of the largest "SensorCount" it allows, its sensor
@@ -131,10 +135,11 @@ private:
     // Records the stored pins with the rows that take them, as pending pins of the pin model.
     void assignStoredPins(KvPinModel &pins);
     void applyPinPathRows(KvPinModel &pins);
-    // A sensor row whose arm the design leaves empty while a shield's arm holds the pin the row has: the design gives
-    // the pin to the shield and none to the row, so the row shows none. Only a read of a take the design holds (see
-    // readState) shows the row on the pin.
-    void dropPinsOfShields(KvPinModel &pins);
+    // A row of the design whose arm the design leaves empty shows no pin, whatever the pin model showed before the
+    // read: the design gives it none (a shield's arm may hold the pin the row had). Only a read of a take the design
+    // holds (see readState) shows the row on the pin. A shield row's empty arm says nothing about the row, so a pin
+    // edited for it and not saved stays, as do the pins of rows the design does not store (see showsPinsNotStored).
+    void clearRowsOfEmptyArms(KvPinModel &pins);
     using Journal = std::vector<Step::Write>;
     // The sensor arms that the rows put on a shield row's pin, each with that pin: the shield's arm takes it.
     using Takes = std::map<std::string, std::string>;
@@ -160,6 +165,9 @@ private:
     Takes m_keptPins;
     // The stored pin of each index as read, then of each row that takes it, until the offered pins are known.
     QVector<QPair<int, QString>> m_rowValues;
+    // The pin the design stores for each row it stores, by the row's number in the pin model as last read: its
+    // arm's value (a take's pin where the read was given the take), empty for an empty arm.
+    QHash<int, QString> m_storedRowPins;
     int m_rowLimit = -1;
     // What the personality said about its room while it was read; -1 for what it did not say.
     int m_sensorCountMaximum = -1;

@@ -65,8 +65,29 @@ void KvConfigManager::generate(QString *xmlText, QString *headerText, QString *s
     QStringList compileErrors;
     requiredGenerators().generateSources(*m_configuration, generatedFileBaseName(), headerText, sourceText,
                                          &compileErrors);
-    if (isGenerateMode())
+    if (isGenerateMode() && m_buildLogHeld)
+        m_heldCompileErrors = compileErrors;
+    else if (isGenerateMode())
         reportToBuildLog(compileErrors);
+}
+
+void KvConfigManager::giveHeldBuildLog(bool asTheDesignFileStands)
+{
+    m_buildLogHeld = false;
+    std::optional<QStringList> compileErrors = std::exchange(m_heldCompileErrors, std::nullopt);
+    if (!compileErrors)
+        return;
+    if (asTheDesignFileStands && m_configuration->shieldTakesPins()) {
+        // The sources were generated for the design as its save would have left it; the account is taken again
+        // with every pin where the file holds it.
+        m_configuration->setShieldTakesPins(false);
+        QString header;
+        QString source;
+        requiredGenerators().generateSources(*m_configuration, generatedFileBaseName(), &header, &source,
+                                             &*compileErrors);
+        m_configuration->setShieldTakesPins(true);
+    }
+    reportToBuildLog(*compileErrors);
 }
 
 // A run without a window has no notice list: the warnings and every error that the generated files will stop the

@@ -2,7 +2,10 @@
 
 #include "base/KvConfigFileManager.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <optional>
 
 namespace orvia::plexa {
 
@@ -37,6 +40,14 @@ public:
     // Fails only for a body the model cannot hold (an electrode kind that its widget's sensing mode refuses).
     config_toolkit::KvError readXmlBody(QXmlStreamReader &reader, int major, int minor) override;
 
+    // A run that saves a design after the configuration gives its build-log account (see generate) once it knows
+    // whether the design was saved: held, the account of a generation waits for giveHeldBuildLog.
+    void holdBuildLog() { m_buildLogHeld = true; }
+    // Gives the held account, if any, and holds no more: the one of the last generation, or, where the design was
+    // not saved, the one of the design as its file stands, which no shield's pin was taken for yet: a sensor row on
+    // a shield's pin has that pin there.
+    void giveHeldBuildLog(bool asTheDesignFileStands);
+
     // Prints the register-map report to a landscape A4 PDF; a failure (no generator, a path that cannot be
     // written) is returned, never passed off as success.
     config_toolkit::KvError exportRegisterMapPdf(const QString &path);
@@ -45,6 +56,8 @@ private:
     void reportToBuildLog(const QStringList &compileErrors) const;
 
     KvConfiguration *m_configuration;
+    bool m_buildLogHeld = false;
+    std::optional<QStringList> m_heldCompileErrors;
 };
 
 } // namespace orvia::plexa

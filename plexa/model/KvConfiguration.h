@@ -66,6 +66,7 @@ public:
     // Whether the design's shield rows take their pins from the other rows' arms (the design drives a shield from a
     // switch of its own): a row on a shield row's pin is on no pin of the board.
     void setShieldTakesPins(bool takes) { m_shieldTakesPins = takes; }
+    bool shieldTakesPins() const { return m_shieldTakesPins; }
     // Whether the design gives the row of the pin rows at the index a pin: the row has one, and no shield row takes
     // it from the row.
     bool designGivesPin(int row) const;

@@ -18,7 +18,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -75,13 +77,14 @@ protected:
         return files;
     }
 
-    KvDesignRun run(const QStringList &arguments, const QString &workingDirectory = QStringLiteral("board"))
+    KvDesignRun run(const QStringList &arguments, const QString &workingDirectory = QStringLiteral("board"),
+                    const QStringList &launcher = {})
     {
         // The example parts need no kit: none is enabled.
         QProcessEnvironment noKits;
         noKits.insert(QStringLiteral("KV_SUPPORTED_KITS"), QString());
         return orvia::test::runProgram(arguments, m_home.path(), path(workingDirectory),
-                                       m_home.path() + QStringLiteral("/runtime"), noKits, 120000);
+                                       m_home.path() + QStringLiteral("/runtime"), noKits, 120000, launcher);
     }
     // Switches the shield on in the board's configuration; the configuration as written.
     QByteArray switchTheShieldOn()
@@ -94,17 +97,28 @@ protected:
         orvia::test::writeFile(configuration, settings);
         return settings;
     }
-    // Switches the shield on, and stores the shield row behind Cmod in the board's design on the pin, in the sense mux,
-    // as a board saved before the touch block had a shield mux.
-    void storeShieldInTheSenseMux(const QByteArray &pin)
+    // Switches the shield on with that many shields, and stores the shield rows behind Cmod in the board's design on
+    // the pin ("Shield0", then "Shield1"), in the sense mux, as a board saved before the touch block had a shield mux.
+    void storeShieldInTheSenseMux(const QByteArray &pin, int shields = 1)
     {
         switchTheShieldOn();
+        if (shields > 1) {
+            const QString configuration = path(QStringLiteral("board/touch.kvplexa"));
+            QByteArray settings = orvia::test::readFile(configuration);
+            const QByteArray oneShield = "<Property id=\"ZEDO_TOTAL_SHIELD_COUNT\" value=\"1\"/>";
+            ASSERT_EQ(settings.count(oneShield), 1);
+            settings.replace(
+                oneShield, "<Property id=\"ZEDO_TOTAL_SHIELD_COUNT\" value=\"" + QByteArray::number(shields) + "\"/>");
+            orvia::test::writeFile(configuration, settings);
+        }
         const QString designPath = path(QStringLiteral("board/touch.orvia"));
         QByteArray design = orvia::test::readFile(designPath);
-        ASSERT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield0"));
-        const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
-        ASSERT_GT(secondArm, 0);
-        design.insert(secondArm, "<Arm><Port name=\"" + pin + "\"/></Arm>\n");
+        for (int shield = shields - 1; shield >= 0; --shield) {
+            ASSERT_TRUE(orvia::test::insertStoredSensorRow(design, 1, "Shield" + QByteArray::number(shield)));
+            const int secondArm = design.indexOf("<Arm>", design.indexOf("<Arm>") + 1);
+            ASSERT_GT(secondArm, 0);
+            design.insert(secondArm, "<Arm><Port name=\"" + pin + "\"/></Arm>\n");
+        }
         orvia::test::writeFile(designPath, design);
     }
     QStringList designArguments(const QString &design = QStringLiteral("touch.orvia")) const
@@ -252,8 +266,7 @@ TEST_F(KvDesignRunTest, AToolThatCannotStartIsOneWarningLine)
         EXPECT_TRUE(lines[0].contains(QString::fromLatin1(c.reason))) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" (Configuration tools)"))) << lines[0].toStdString();
         // The tools run after the notices header is written: it does not hold their warnings.
-        const QByteArray notices
-            = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
+        const QByteArray notices = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_notices.h")));
         EXPECT_FALSE(notices.contains("kvtouchtool")) << notices.toStdString();
     }
 }
@@ -437,7 +450,8 @@ TEST_F(KvDesignRunTest, RowsTheDesignRefusesFailTheRunAndLeaveTheDesignFile)
         << refused.err.toStdString();
     EXPECT_FALSE(refused.err.contains(QStringLiteral("Error setting parameter."))) << refused.err.toStdString();
     // The design said why; no second headline follows for the same failure.
-    EXPECT_FALSE(refused.err.contains(QStringLiteral("Failed to save the configuration."))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("Failed to save the configuration.")))
+        << refused.err.toStdString();
     EXPECT_EQ(orvia::test::readFile(path(QStringLiteral("board/touch.orvia"))), before);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("board/GeneratedSource/kvcfg_zedo.c"))));
 }
@@ -615,8 +629,9 @@ TEST_F(KvDesignRunTest, RowMovedOffItsLockedRouteDropsTheLockAndIsRoutedAfresh)
     const QString generated = path(QStringLiteral("board/GeneratedSource/"));
     const KvDesignRun stored = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
-    ASSERT_TRUE(padsClosedOntoTheBuses(QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.c"))))
-                    .contains(10));
+    ASSERT_TRUE(
+        padsClosedOntoTheBuses(QString::fromUtf8(orvia::test::readFile(generated + QStringLiteral("kvcfg_routing.c"))))
+            .contains(10));
 
     QByteArray design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
     const QByteArray button = "<Port name=\"ioss[0].port[1].pin[2]\"/>";
@@ -666,12 +681,13 @@ TEST_F(KvDesignRunTest, ShieldSwitchedOnKeepsTheLocksAndARemovedRowSaysTheLockIt
     orvia::test::writeFile(path(QStringLiteral("board/touch.kvplexa")), settings);
     const KvDesignRun removed = run(designArguments() << QStringLiteral("--library") << library());
     ASSERT_TRUE(removed.finished);
-    EXPECT_EQ(removed.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
-              QStringList { QStringLiteral(
-                  "Warning: The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0' of the row "
-                  "'Proximity0_Sns0' on ioss[0].port[2].pin[5] (the mux 'sense' to zedo[0].zedo[0].sense[1]) was "
-                  "dropped because the row no longer has that pin: the route is not used, and a save does not keep "
-                  "it. (Zedo channel (touch))") })
+    EXPECT_EQ(
+        removed.err.split(QLatin1Char('\n')).filter(QStringLiteral("was dropped")),
+        QStringList { QStringLiteral(
+            "Warning: The locked route 'amuxt0_aa_sl, amuxt0_aa_sr, ioss0_pad_amuxa_21, zedo_sense_a0' of the row "
+            "'Proximity0_Sns0' on ioss[0].port[2].pin[5] (the mux 'sense' to zedo[0].zedo[0].sense[1]) was "
+            "dropped because the row no longer has that pin: the route is not used, and a save does not keep "
+            "it. (Zedo channel (touch))") })
         << removed.err.toStdString();
     design = orvia::test::readFile(path(QStringLiteral("board/touch.orvia")));
     EXPECT_EQ(design.count("<LockedRoute "), 7);
@@ -820,28 +836,85 @@ TEST_F(KvDesignRunTest, AShieldTakingARowsPinIsAWarningOfTheRun)
     EXPECT_EQ(hardware.electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }, 10), QString());
 }
 
-// The shield row stored on Proximity0's pin P2.5 in the sense mux, as a board saved before the shield mux had it:
-// the run moves the shield's pin to the shield mux, which takes P2.5 from Proximity0's arm, so the design gives that
-// row no pin and the board's peripheral header no macro for it. The run that makes the take says so as an error, as
-// the next run on the files it saved does, with the same exit status.
+// Shield rows stored on a row's pin in the sense mux, as a board saved before the shield mux had them: the run moves
+// the shields' pins to the shield mux, which takes the pin from the rows' arms, so the design gives those rows no pin
+// and the board's peripheral header no macro for them. The run that makes the take says so as an error, as the next
+// run on the files it saved does, with the same exit status; two shields on the pin are warned of as a pair in both
+// runs. A run that cannot save the design (a read-only file) takes nothing: it names none of the rows the file still
+// gives the pin, says why the design was not saved and exits 1.
 TEST_F(KvDesignRunTest, ARowWhosePinTheShieldTookIsAnErrorOfTheRunThatTookItAsOfTheNext)
 {
-    ASSERT_NO_FATAL_FAILURE(storeShieldInTheSenseMux("ioss[0].port[2].pin[5]"));
+    const struct
+    {
+        const char *pin;
+        int shields;
+        // The rows whose pin the shields take; the stored pin of the second one, moved onto the shields' pin.
+        std::vector<const char *> rows;
+        const char *secondRowPin;
+        bool readOnlyRunFirst;
+    } cases[] = {
+        { "ioss[0].port[2].pin[5]", 1, { "Proximity0_Sns0" }, nullptr, false },
+        { "ioss[0].port[1].pin[2]", 2, { "Button0_Sns0" }, nullptr, false },
+        { "ioss[0].port[1].pin[2]", 1, { "Button0_Sns0", "Proximity0_Sns0" }, "ioss[0].port[2].pin[5]", true },
+    };
     const auto errors = [](const KvDesignRun &run) {
         EXPECT_TRUE(run.finished);
         return run.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Error: ")));
     };
+    const auto notAssigned = [](const char *row) {
+        return QStringLiteral("Error: %1 Sensor is not assigned: missing #define %1_PORT, #define %1_PIN")
+            .arg(QLatin1String(row));
+    };
+    const auto shieldPairs = [](const KvDesignRun &run) {
+        return run.err.split(QLatin1Char('\n')).filter(QStringLiteral("'Shield0' and 'Shield1' are both on the pin"));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows.back());
+        // Each case on a fresh copy of the board.
+        ASSERT_TRUE(QDir(path(QStringLiteral("board"))).removeRecursively());
+        orvia::test::copyTouchBoard(m_work.path());
+        ASSERT_NO_FATAL_FAILURE(storeShieldInTheSenseMux(c.pin, c.shields));
+        const QString design = path(QStringLiteral("board/touch.orvia"));
+        if (c.secondRowPin) {
+            QByteArray stored = orvia::test::readFile(design);
+            const QByteArray port = QByteArray("<Port name=\"") + c.secondRowPin + "\"/>";
+            ASSERT_EQ(stored.count(port), 1);
+            orvia::test::writeFile(design, stored.replace(port, QByteArray("<Port name=\"") + c.pin + "\"/>"));
+        }
 
-    const KvDesignRun taking = run(designArguments() << QStringLiteral("--library") << library());
-    const QByteArray peripherals
-        = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_peripherals.h")));
-    EXPECT_FALSE(peripherals.contains("Proximity0_Sns0_")) << peripherals.toStdString();
-    EXPECT_TRUE(errors(taking).contains(QStringLiteral("Error: Proximity0_Sns0 Sensor is not assigned: missing "
-                                                       "#define Proximity0_Sns0_PORT, #define Proximity0_Sns0_PIN")))
-        << taking.err.toStdString();
-    const KvDesignRun next = run(designArguments() << QStringLiteral("--library") << library());
-    EXPECT_EQ(errors(next), errors(taking)) << next.err.toStdString();
-    EXPECT_EQ(next.exitCode, taking.exitCode);
+        if (c.readOnlyRunFirst) {
+            const std::optional<QStringList> launcher
+                = orvia::test::readOnlyRespectingLauncher({ m_work.path(), m_home.path(), path(QStringLiteral("board")),
+                                                            m_home.path() + QStringLiteral("/runtime") });
+            ASSERT_TRUE(launcher) << "the superuser needs setpriv to run the program as a user who cannot write "
+                                     "the design";
+            const QByteArray stored = orvia::test::readFile(design);
+            ASSERT_TRUE(QFile::setPermissions(
+                design, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            const KvDesignRun refused = run(designArguments() << QStringLiteral("--library") << library(),
+                                            QStringLiteral("board"), *launcher);
+            ASSERT_TRUE(QFile::setPermissions(design, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+            for (const char *row : c.rows)
+                EXPECT_FALSE(errors(refused).contains(notAssigned(row))) << refused.err.toStdString();
+            EXPECT_EQ(refused.err.count(QStringLiteral("Error saving file (%1)").arg(design)), 1)
+                << refused.err.toStdString();
+            EXPECT_EQ(orvia::test::readFile(design), stored);
+        }
+
+        const KvDesignRun taking = run(designArguments() << QStringLiteral("--library") << library());
+        const QByteArray peripherals
+            = orvia::test::readFile(path(QStringLiteral("board/GeneratedSource/kvcfg_peripherals.h")));
+        for (const char *row : c.rows) {
+            EXPECT_FALSE(peripherals.contains(QByteArray(row) + "_")) << peripherals.toStdString();
+            EXPECT_TRUE(errors(taking).contains(notAssigned(row))) << taking.err.toStdString();
+        }
+        EXPECT_EQ(shieldPairs(taking).size(), c.shields > 1 ? 1 : 0) << taking.err.toStdString();
+        const KvDesignRun next = run(designArguments() << QStringLiteral("--library") << library());
+        EXPECT_EQ(errors(next), errors(taking)) << next.err.toStdString();
+        EXPECT_EQ(shieldPairs(next), shieldPairs(taking)) << next.err.toStdString();
+        EXPECT_EQ(next.exitCode, taking.exitCode);
+    }
 }
 
 namespace {

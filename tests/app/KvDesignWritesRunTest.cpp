@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,7 +20,6 @@
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -201,21 +199,11 @@ INSTANTIATE_TEST_SUITE_P(ChangedRows, KvDesignWritesCaseTest, ::testing::ValuesI
 // before the design, is new. The superuser writes read-only files, so it runs the program as a user of its own.
 TEST_F(KvDesignWritesRunTest, ADesignThatCannotBeSavedHasNoSourceWritten)
 {
-    QStringList launcher;
-    if (geteuid() == 0) {
-        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-            GTEST_SKIP() << "the superuser needs setpriv to run the program as a user who cannot write the design";
-        const QString user = QString::number(62000 + getpid() % 3000);
-        launcher
-            = QStringList { QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
-                            QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups"), QStringLiteral("--") };
-        for (const QString &folder :
-             { m_work.path(), m_home.path(), board(), m_home.path() + QStringLiteral("/runtime") })
-            ASSERT_TRUE(QFile::setPermissions(folder,
-                                              QFile::permissions(folder) | QFileDevice::ReadOther
-                                                  | QFileDevice::WriteOther | QFileDevice::ExeOther));
-    }
-    const KvTracedRun first = run(launcher);
+    const std::optional<QStringList> launcher = orvia::test::readOnlyRespectingLauncher(
+        { m_work.path(), m_home.path(), board(), m_home.path() + QStringLiteral("/runtime") });
+    if (!launcher)
+        GTEST_SKIP() << "the superuser needs setpriv to run the program as a user who cannot write the design";
+    const KvTracedRun first = run(*launcher);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     const QDir sources(board() + QStringLiteral("/GeneratedSource"));
     QHash<QString, QByteArray> before;
@@ -233,7 +221,7 @@ TEST_F(KvDesignWritesRunTest, ADesignThatCannotBeSavedHasNoSourceWritten)
     const QByteArray storedDesign = orvia::test::readFile(design);
     ASSERT_TRUE(
         QFile::setPermissions(design, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    const KvTracedRun refused = run(launcher);
+    const KvTracedRun refused = run(*launcher);
     QFile::setPermissions(design, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_TRUE(refused.finished);
     EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();

@@ -9,10 +9,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <unistd.h>
 #include <utility>
 
 namespace orvia::test {
@@ -91,6 +94,26 @@ inline QStringList touchBoardDesignArguments(const QString &folder,
              folder + QStringLiteral("/lib/tools"),
              QStringLiteral("--library"),
              folder + QStringLiteral("/lib/libraries/devicesupport.xml") };
+}
+
+// What runs the program as a user to whom a read-only file is read-only: nothing for any user but the superuser, who
+// writes read-only files; for the superuser setpriv as a user of its own, the folders it needs opened to every user.
+// None where the superuser has no setpriv.
+inline std::optional<QStringList> readOnlyRespectingLauncher(const QStringList &folders)
+{
+    if (geteuid() != 0)
+        return QStringList();
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return std::nullopt;
+    const QString user = QString::number(62000 + getpid() % 3000);
+    for (const QString &folder : folders) {
+        if (!QFile::setPermissions(folder,
+                                   QFile::permissions(folder) | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                       | QFileDevice::ExeOther))
+            return std::nullopt;
+    }
+    return QStringList { QStringLiteral("setpriv"), QStringLiteral("--reuid=") + user,
+                         QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups"), QStringLiteral("--") };
 }
 
 // Makes a home with its private runtime folder and copies the touch board into the work folder (see

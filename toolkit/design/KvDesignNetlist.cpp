@@ -230,6 +230,9 @@ const Locations &KvDesignNetlist::armConnections(const QString &muxKey, int arm)
 
 void KvDesignNetlist::setConnections(const KvFitChipLocation &terminal, const Locations &terminals)
 {
+    // The arms as they were before the edit tell which of them are rows, where nothing was noted since the design
+    // was read (its personalities are placed after its netlist is built).
+    noteRowArms();
     Locations removed = getConnectedTerminals(terminal);
     removed.erase(terminal);
     for (const KvFitChipLocation &kept : terminals)
@@ -253,6 +256,7 @@ bool KvDesignNetlist::muxOwnsAny(const KvFitChipLocation &terminal, const Locati
 
 void KvDesignNetlist::setArmConnections(const QString &muxKey, int arm, const Locations &terminals)
 {
+    noteRowArms();
     const MuxPtr existing = m_muxesByKey.value(muxKey);
     Locations removed;
     if (existing) {
@@ -571,6 +575,59 @@ void KvDesignNetlist::keepEditRecords(const KvDesignNetlist &previous)
     m_droppedLockedRoutes.insert(previous.m_droppedLockedRoutes.begin(), previous.m_droppedLockedRoutes.end());
     m_restoredRouteRows.insert(previous.m_restoredRouteRows.begin(), previous.m_restoredRouteRows.end());
     m_takenPins.insert(previous.m_takenPins.begin(), previous.m_takenPins.end());
+    // The previous netlist saw the edits that made the arms what they are; this one sees only where they ended.
+    for (const auto &[index, rowArm] : previous.m_rowArms)
+        m_rowArms[index] = rowArm;
+}
+
+void KvDesignNetlist::noteRowArms()
+{
+    if (!m_evaluator)
+        return;
+    // Only the muxes of personalities that name their rows have rows to note; each personality is asked once.
+    QHash<QString, bool> namesRows;
+    const auto rowsNamedAt = [this, &namesRows](const QString &location) {
+        auto found = namesRows.constFind(location);
+        if (found == namesRows.constEnd()) {
+            const personalities::KvPersonality *personality = m_evaluator->personalityById(location);
+            found = namesRows.insert(location, personality && validation::KvMuxArmRowName::namesRows(*personality));
+        }
+        return found.value();
+    };
+    // The pins of the arms on pins, by the personality's location and the index, then by mux key.
+    std::map<std::pair<QString, int>, std::map<QString, Locations>> armsOnPins;
+    for (auto mux = m_muxesByKey.constBegin(); mux != m_muxesByKey.constEnd(); ++mux) {
+        const QString location = locationOfMux(mux.key());
+        if (!rowsNamedAt(location))
+            continue;
+        for (const auto &[index, arm] : mux.value()->arms) {
+            if (arm && !arm->ports.empty())
+                armsOnPins[{ location, index }][mux.key()] = arm->ports;
+        }
+    }
+    for (const TakenPin &taken : rowsOnTakenPins())
+        armsOnPins[{ locationOfMux(taken.muxKey), taken.arm }][taken.muxKey].insert(taken.pin);
+    for (const auto &[index, arms] : armsOnPins) {
+        if (arms.size() != 1)
+            continue;
+        const auto &[muxKey, pins] = *arms.begin();
+        const QString row = rowOfArm(muxKey, index.second);
+        if (row.isEmpty())
+            continue;
+        const auto known = m_rowArms.find(index);
+        // A row known as another mux's arm is this arm where it came here with its pins, its old arm left empty (a
+        // shield row stored in the sense mux moved to the shield mux).
+        const bool cameWithItsPins = known != m_rowArms.end() && known->second.muxKey != muxKey
+            && sameLocations(known->second.pins, pins) && armConnections(known->second.muxKey, index.second).empty();
+        if (known == m_rowArms.end() || known->second.row != row || known->second.muxKey == muxKey || cameWithItsPins)
+            m_rowArms[index] = RowArm { muxKey, row, pins };
+    }
+}
+
+bool KvDesignNetlist::isStoredRowsArm(const QString &muxKey, int arm) const
+{
+    const auto known = m_rowArms.find({ locationOfMux(muxKey), arm });
+    return known == m_rowArms.end() || known->second.muxKey == muxKey || known->second.row != rowOfArm(muxKey, arm);
 }
 
 // Routes that name another pin go first, so that an arm whose pin was set straight to another one is free for the
@@ -580,6 +637,7 @@ void KvDesignNetlist::settleArmRoutes()
     dropRoutesOfOtherPins();
     restoreDroppedRoutes();
     forgetChangedTakenArms();
+    noteRowArms();
 }
 
 std::optional<int> KvDesignNetlist::armWithPorts(const KvDesignFileMuxData &mux, const Locations &ports)

@@ -191,6 +191,13 @@ public:
     std::vector<TakenPin> rowsOnTakenPins() const;
     // The same takes, named by the arms' parameters, for a caller that may have to make them again.
     std::vector<KvPinTake> pinTakes() const;
+    // Whether the arm of the mux is the row stored for its index (a touch block's stored sensor name), as far as the
+    // netlist has seen: the row is the arm that held a pin under that name while no arm of the block's other muxes
+    // at the index did, and stays that arm's while its name is stored there, though its arm loses the pin and an arm
+    // of another mux at the index gets another one (the shield's arm set where a sensor row's arm was emptied); a row
+    // whose pins go to the other mux's arm as its own arm is emptied goes with them. True where the netlist saw no arm
+    // of the index on a pin under the name stored now.
+    bool isStoredRowsArm(const QString &muxKey, int arm) const;
     // Forgets the takes whose arm has changed since: its row has another pin, is another row, or was removed. What
     // an edit of terminals ends with, and a change of a personality's parameters too, since one may remove a row.
     virtual void forgetChangedTakenArms();
@@ -257,6 +264,10 @@ private:
     void noteTakenPin(const QString &muxKey, int arm, const KvFitChipLocation &pin);
     // The names of the rows that the mux's arms are now; none without the mux's personality.
     std::set<QString> rowsOfMux(const QString &muxKey) const;
+    // Notes, for each index of a personality's muxes at which the arm of one mux alone is on a pin (by a take too),
+    // that the row stored for the index is that arm, unless the netlist already knows the row under the name stored
+    // now as another mux's arm that it did not leave for this one with its pins.
+    void noteRowArms();
     // Whether the arm the pin was taken from is still the row it was then, under its name or a new one.
     bool armIsTakenRow(const TakenPin &taken) const;
     // Whether the arm the pin was taken from is still as the take left it, and still one of the block's rows.
@@ -306,6 +317,16 @@ private:
     // arm's row's own.
     std::map<DroppedRouteKey, QString> m_restoredRouteRows;
     TakenPins m_takenPins;
+    // The arm known as the row stored for an index of a personality's muxes: the arm's mux key, the row's name then
+    // and the pins the arm was last seen on.
+    struct RowArm
+    {
+        QString muxKey;
+        QString row;
+        Locations pins;
+    };
+    // By the personality's location and the index.
+    std::map<std::pair<QString, int>, RowArm> m_rowArms;
     mutable std::optional<QHash<QString, std::vector<const fitter::fitlib::KvFitChipPort *>>> m_portsAtSwitches;
 };
 

@@ -22,11 +22,22 @@ const parameters::KvParamMux *muxParam(const personalities::KvPersonality &perso
                                                               : nullptr;
 }
 
+// The id of the parameter that stores the name of the row at the index.
+QString storedNameId(int index)
+{
+    return QStringLiteral("SensorName") + QString::number(index);
+}
+
 } // namespace
+
+bool KvMuxArmRowName::namesRows(const personalities::KvPersonality &personality)
+{
+    return personality.param(storedNameId(0)) != nullptr;
+}
 
 QString KvMuxArmRowName::rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm)
 {
-    const parameters::KvParam *stored = personality.param(QStringLiteral("SensorName") + QString::number(arm));
+    const parameters::KvParam *stored = personality.param(storedNameId(arm));
     if (stored && !stored->value().isEmpty())
         return stored->value();
     return armName(personality, muxId, arm);

@@ -22,6 +22,8 @@ class KvMuxArmRowName
     Q_DECLARE_TR_FUNCTIONS(orvia::config_toolkit::validation::KvMuxArmRowName)
 
 public:
+    // Whether the personality stores names for its rows.
+    static bool namesRows(const personalities::KvPersonality &personality);
     // The row's stored name when the personality has one for the arm's index; else the arm's own name in the mux;
     // else "arm" and its index.
     static QString rowName(const personalities::KvPersonality &personality, const QString &muxId, int arm);

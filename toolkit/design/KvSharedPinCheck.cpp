@@ -45,11 +45,14 @@ std::map<QString, std::set<RowOnPin>> rowsOnPinsByLocation(const config_hw::KvDe
 // Which arms of a personality's rows on pins are named by their own names rather than by the rows stored for their
 // indices. The name stored for an index is one row's, whichever of the block's muxes holds its pin; an arm that
 // took its pin from another arm while an arm of another mux at its index is on a pin too is not that row (a shield
-// arm set onto a sensor's pin at a sensor row's index): the other arm is, and the taker is named as an arm.
+// arm set onto a sensor's pin at a sensor row's index): the other arm is, and the taker is named as an arm. Nor is
+// an arm that the netlist knows is not that row, though the row's own arm is on no pin now (a sensor row's arm
+// emptied, then the shield's arm at its index set onto another row's pin).
 class OwnArmNames
 {
 public:
-    explicit OwnArmNames(const std::set<RowOnPin> &rows)
+    OwnArmNames(const std::set<RowOnPin> &rows, const config_hw::KvDesignNetlist &netlist)
+        : m_netlist(netlist)
     {
         for (const auto &[muxKey, arm, pin, taken] : rows) {
             m_muxesOnPinsAt[arm].insert(muxKey);
@@ -58,17 +61,24 @@ public:
         }
     }
 
-    bool ownName(int arm, const KvFitChipLocation &pin, bool taken) const
+    bool ownName(const QString &muxKey, int arm, const KvFitChipLocation &pin, bool taken) const
     {
-        return !taken && m_takenPins.count(pin.text) && m_muxesOnPinsAt.at(arm).size() > 1;
+        return (!taken && m_takenPins.count(pin.text) && m_muxesOnPinsAt.at(arm).size() > 1)
+            || !m_netlist.isStoredRowsArm(muxKey, arm);
     }
 
 private:
+    const config_hw::KvDesignNetlist &m_netlist;
     std::map<int, std::set<QString>> m_muxesOnPinsAt;
     std::set<QString> m_takenPins;
 };
 
 } // namespace
+
+bool KvSharedPinCheck::sameRow(const Row &a, const Row &b)
+{
+    return a.muxId == b.muxId && a.arm == b.arm;
+}
 
 std::vector<KvSharedPinCheck::Finding> KvSharedPinCheck::find(const config_hw::KvDesignNetlist &netlist,
                                                               personalities::IKvPersonalityEvaluator &evaluator)
@@ -79,9 +89,9 @@ std::vector<KvSharedPinCheck::Finding> KvSharedPinCheck::find(const config_hw::K
         if (!personality)
             continue;
         // A row on the pin by a take is named with the arm that holds the pin, the one that took it.
-        const OwnArmNames names(rows);
+        const OwnArmNames names(rows, netlist);
         const auto rowOf = [&names](const QString &muxKey, int arm, const KvFitChipLocation &pin, bool taken) {
-            return Row { muxKey.section(QLatin1Char(':'), 1), arm, names.ownName(arm, pin, taken) };
+            return Row { muxKey.section(QLatin1Char(':'), 1), arm, names.ownName(muxKey, arm, pin, taken) };
         };
         QHash<QString, Row> holderOnPin;
         for (const auto &[muxKey, arm, pin, taken] : rows) {
@@ -97,9 +107,13 @@ std::vector<KvSharedPinCheck::Finding> KvSharedPinCheck::find(const config_hw::K
                 continue;
             }
             const auto holder = holderOnPin.constFind(pin.text);
-            if (!taken || holder == holderOnPin.constEnd())
+            if (!taken || holder == holderOnPin.constEnd()) {
                 findings.push_back({ personality, location, message(*personality, *first, row, pin) });
-            else if (std::tie(row.muxId, row.arm) < std::tie(holder->muxId, holder->arm))
+                // The rows that hold the pin are two rows on it with or without the row whose pin they took, as the
+                // design opened again has them: each later one is warned of with the first one too.
+                if (!taken && holder != holderOnPin.constEnd() && !sameRow(*first, *holder) && !sameRow(row, *holder))
+                    findings.push_back({ personality, location, message(*personality, *holder, row, pin) });
+            } else if (std::tie(row.muxId, row.arm) < std::tie(holder->muxId, holder->arm))
                 findings.push_back({ personality, location, message(*personality, row, *holder, pin) });
             else
                 findings.push_back({ personality, location, message(*personality, *holder, row, pin) });

@@ -42,8 +42,11 @@ public:
 
     // One finding for every row on a pin that an earlier row of the same personality's muxes is on (muxes by key,
     // arms by index), naming the earlier row, this one and the pin: a third row on a pin names the first one again.
+    // Where the first is a row whose pin another arm took, the arms that hold the pin are warned of among themselves
+    // too, as the design opened again, which holds no take, warns of them (two shields on a sensor row's pin).
     // Rows are named as the design holds them: an arm that took its pin while an arm of another mux at its index is
-    // on a pin is not the row stored for the index, and is named by its own name ("Shield pin 1").
+    // on a pin, or that the netlist knows is not the row stored for its index (see
+    // KvDesignNetlist::isStoredRowsArm), is named by its own name ("Shield pin 1").
     // Muxes whose personality is not placed are passed over: without it they are no block's rows.
     static std::vector<Finding> find(const config_hw::KvDesignNetlist &netlist,
                                      personalities::IKvPersonalityEvaluator &evaluator);
@@ -58,6 +61,7 @@ private:
         bool ownName = false;
     };
 
+    static bool sameRow(const Row &a, const Row &b);
     static QString message(personalities::KvPersonality &personality, const Row &first, const Row &second,
                            const fitter::fitlib::KvFitChipLocation &pin);
 };

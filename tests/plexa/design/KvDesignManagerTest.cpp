@@ -1,6 +1,8 @@
 #include "plexa/design/KvDesignManager.h"
 
 #include "app/KvStartup.h"
+#include "base/KvCommandLineParser.h"
+#include "base/KvNoticeType.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/model/KvConfiguration.h"
 #include "plexa/model/KvPinModel.h"
@@ -10,8 +12,6 @@
 #include "plexa/ui/KvMainWindow.h"
 #include "plexa/ui/KvPinTab.h"
 #include "plexa/ui/KvTabWidget.h"
-#include "base/KvCommandLineParser.h"
-#include "base/KvNoticeType.h"
 #include "tests/common/KvTestSupport.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
@@ -25,16 +25,14 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace orvia;
 using plexa::KvConfiguration;
@@ -594,6 +592,10 @@ struct TakeStep
     int count = 0;
     int index = 0;
     bool clean = true;
+    // A reopen: whether the Pins tab keeps an edit the file does not hold, which the design then reads as unsaved.
+    bool kept = false;
+    // A save: the state of an earlier save whose file this one must write byte for byte.
+    const char *sameFileAs = nullptr;
 };
 
 TakeStep shieldOn()
@@ -632,17 +634,26 @@ TakeStep fifthRowOff()
     return { TakeStep::FifthRowOff, {}, nullptr, {} };
 }
 
-// The design closed, its save question answered No, and opened again, recorded as a state of the design alone: the
-// Pins tab keeps the edits not saved, and shows no pin for a sensor row whose pin the design gives a shield.
-TakeStep reopen(const char *state)
+// The design closed, its save question answered No, and opened again, recorded as a state of the design alone: each
+// row the file stores shows the pin its arm holds there, a sensor row none where its arm is empty (the design may
+// give the pin to a shield); a shield row whose arm is empty keeps an edit not saved, and the design then reads as
+// unsaved.
+TakeStep reopen(const char *state, bool kept = false)
 {
-    return { TakeStep::Reopen, {}, state, {}, 0, 0, true };
+    return { TakeStep::Reopen, {}, state, {}, 0, 0, true, kept };
 }
 
 // The design's own undoable change of Button0_Sns0's arm to the pin, as a caller of the design makes it.
 TakeStep armWrite(const std::string &pin, const char *state, int count, int index)
 {
     return { TakeStep::ArmWrite, { { 2, pin } }, state, {}, count, index, false };
+}
+
+// A save that must write the file that the save of another state wrote.
+TakeStep resave(const char *state, const char *sameFileAs, int count, int index,
+                const std::string &shared = std::string())
+{
+    return { TakeStep::Save, {}, state, shared, count, index, true, false, sameFileAs };
 }
 
 // A save that must leave the state and write nothing: the design file keeps its inode.
@@ -698,11 +709,11 @@ const TakeSequence takeSequences[] = {
         save("one moved off", 4, 4, shieldedButtonPin) } },
     // The design opened again holds no take; the shield's pin not saved is still the Pins tab's edit.
     { "a reopen with an unsaved shield edit then a refused step",
-      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), reopen("reopened"),
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), reopen("reopened", true),
         refused({}, 0, 0, true), fifthRowOff(), save("take", 1, 1, shieldedButtonPin), undo("reopened", 1, 0, false),
         redo("take", 1, 1, true) } },
     { "a reopen with an unsaved shield edit then a save and an undo",
-      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), reopen("reopened"),
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin } }), reopen("reopened", true),
         save("take", 1, 1, shieldedButtonPin), undo("reopened", 1, 0, false), redo("take", 1, 1, true),
         reopen("take reopened"), save("take reopened", 0, 0, shieldedButtonPin) } },
     // Writing the sensor's pin onto its arm takes it from the shield's arm; undone, the shield takes it back. A save
@@ -718,6 +729,18 @@ const TakeSequence takeSequences[] = {
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         armWrite(freePin, "free", 2, 2), undo("take", 2, 1, true), saveKeepsFile("take", 2, 1, shieldedButtonPin),
         redo("free", 2, 2, false), undo("take", 2, 1, true) } },
+    // A save undone, then the design closed without saving and opened again: the Pins tab shows what the file holds,
+    // not the pins of the state the undo left, so the same rows save the same file; rows set onto the shield's pin
+    // again make the same takes as in the session that saved them.
+    { "a sensor unassigned, saved, undone and opened again",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 2, "" } }), save("unassigned", 2, 2), undo("shield", 2, 1, false),
+        reopen("unassigned reopened"), resave("unassigned reopened", "unassigned", 0, 0) } },
+    { "three rows on one pin saved, undone and opened again",
+      { shieldOn(), save("shield", 1, 1), setPins({ { 1, shieldedButtonPin }, { 3, shieldedButtonPin } }),
+        save("three", 2, 2, shieldedButtonPin), undo("shield", 2, 1, false), reopen("three reopened"),
+        resave("three reopened", "three", 0, 0, shieldedButtonPin),
+        setPins({ { 2, shieldedButtonPin }, { 3, shieldedButtonPin } }),
+        resave("three again", "three", 1, 1, shieldedButtonPin) } },
     { "a refused step then a save",
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         refused({}, 1, 1, true), fifthRowOff(), saveKeepsFile("take", 1, 1, shieldedButtonPin),
@@ -871,6 +894,7 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
 {
     ASSERT_NO_FATAL_FAILURE(openWithShield(false));
     std::map<std::string, TakeState> states { { "opened", takeState() } };
+    std::map<std::string, QByteArray> savedFiles;
     int number = 0;
     for (const TakeStep &step : GetParam().steps) {
         SCOPED_TRACE("step " + std::to_string(++number) + (step.state ? std::string(" ") + step.state : ""));
@@ -888,6 +912,10 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
             ASSERT_TRUE(m_manager->saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
             expectShared(step.shared);
             expectPinsShowDesign();
+            savedFiles.emplace(step.state, test::readFile(m_manager->fileName()));
+            if (step.sameFileAs) {
+                EXPECT_EQ(test::readFile(m_manager->fileName()), savedFiles.at(step.sameFileAs));
+            }
             if (states.count(step.state))
                 expectState(states.at(step.state), true);
             else
@@ -916,6 +944,9 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
             continue;
         case TakeStep::Reopen:
             ASSERT_NO_FATAL_FAILURE(reopenDesign());
+            EXPECT_EQ(m_manager->hasUnsavedPins(), step.kept);
+            if (!step.kept)
+                expectPinsShowDesign();
             states.emplace(step.state, TakeState { touchDesignState(*m_manager), {} });
             break;
         case TakeStep::ArmWrite: {

@@ -134,8 +134,12 @@ TEST(KvZedoPinBinding, ReadsRowsAndKeptChannelsThenWritesFiveRowsInOrder)
     EXPECT_EQ(pins.locationChoices().size(), 5);
     EXPECT_EQ(rowPin(configuration, 0), zedoPinA);
     EXPECT_EQ(rowPin(configuration, 1), zedoPinB);
-    // An empty mux value leaves the row's pin as it was; the next save writes it into the design.
-    EXPECT_EQ(rowPin(configuration, 2), zedoPinC);
+    // An empty mux value is a row without a pin, whatever pin the row showed before: the design gives it none.
+    EXPECT_EQ(rowPin(configuration, 2), "");
+    EXPECT_FALSE(binding.showsPinsNotStored(pins));
+    // A pin edited then is one the design does not store, until a write stores it.
+    pins.setData(pins.index(2, 1), QString::fromStdString(zedoPinC), Qt::EditRole);
+    EXPECT_TRUE(binding.showsPinsNotStored(pins));
 
     zedoAddButtons(configuration, 2, 4);
     ASSERT_EQ(pins.rowCount(), 5);
@@ -164,6 +168,7 @@ TEST(KvZedoPinBinding, ReadsRowsAndKeptChannelsThenWritesFiveRowsInOrder)
     EXPECT_EQ(binding.sensorCount(), 5);
     EXPECT_EQ(binding.channelValues(), QStringList({ "channel3", "channel4" }));
     EXPECT_EQ(rowPin(configuration, 2), zedoPinC);
+    EXPECT_FALSE(binding.showsPinsNotStored(pins));
     personality.writes.clear();
     EXPECT_TRUE(binding.write(pins, personality.writer()));
     EXPECT_TRUE(personality.writes.empty());
@@ -486,8 +491,8 @@ TEST(KvZedoPinBinding, ShieldRowsAreArmsOfTheShieldMux)
         ASSERT_EQ(pins.rowCount(), 3);
         ASSERT_EQ(pins.row(1).kind(), KvPinRow::Shield);
         KvZedoFakePersonality personality;
-        personality.params = { zedoParam("SensorCount", "3"), zedoParam("numChannels", "0"),
-                               zedoParam("CapacitorCount", "1") };
+        personality.params
+            = { zedoParam("SensorCount", "3"), zedoParam("numChannels", "0"), zedoParam("CapacitorCount", "1") };
         for (int i = 0; i < 3; ++i)
             personality.params.push_back(zedoParam(KvZedoPinBinding::muxId(i), "", { zedoPinA, zedoPinB, zedoPinC }));
         for (int i = 0; hasShieldMux && i < 3; ++i)
@@ -497,8 +502,8 @@ TEST(KvZedoPinBinding, ShieldRowsAreArmsOfTheShieldMux)
         KvZedoPinBinding binding;
         binding.read(personality.params, configuration);
         for (int row = 0; row < 3; ++row)
-            pins.setData(pins.index(row, 1), QString::fromStdString(std::vector<std::string> { zedoPinA, zedoPinB,
-                                                                                              zedoPinC }[row]),
+            pins.setData(pins.index(row, 1),
+                         QString::fromStdString(std::vector<std::string> { zedoPinA, zedoPinB, zedoPinC }[row]),
                          Qt::EditRole);
 
         ASSERT_TRUE(binding.write(pins, personality.writer()));

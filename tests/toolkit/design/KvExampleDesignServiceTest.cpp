@@ -1,12 +1,11 @@
 // The example designs through the whole service, as the design-file client drives it: the real library, the real
 // design model, the handler's records.
-#include "toolkit/design/KvBackendAdapter.h"
-
 #include "tests/common/KvFullDisk.h"
 #include "tests/common/KvTestSupport.h"
 #include "tests/toolkit/codegen/KvAmuxBusModel.h"
 #include "tests/toolkit/codegen/KvCCompiler.h"
 #include "tests/toolkit/design/KvBackendTestSupport.h"
+#include "toolkit/design/KvBackendAdapter.h"
 #include "toolkit/design/KvConfiguratorBackendImpl.h"
 #include "toolkit/devicedb/KvDeviceDbLimits.h"
 #include "toolkit/projmgmt/KvDeviceSupportLibraryFinderChainBase.h"
@@ -17,11 +16,10 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -298,8 +296,9 @@ TEST(KvExampleDesignService, SaveThatCannotWriteEveryByteKeepsTheFileAndTheChang
             example.backend().saveDesign(saved, example.path.toStdString());
         }
         EXPECT_FALSE(saved.success);
-        EXPECT_EQ(saved.message, "Error saving file (" + QFileInfo(example.path).absoluteFilePath().toStdString()
-                                     + "): File too large; the file was not changed.");
+        EXPECT_EQ(saved.message,
+                  "Error saving file (" + QFileInfo(example.path).absoluteFilePath().toStdString()
+                      + "): File too large; the file was not changed.");
         EXPECT_EQ(orvia::test::readFile(example.path), old);
         EXPECT_TRUE(example.backend().isModified());
 
@@ -329,8 +328,9 @@ TEST(KvExampleDesignService, SaveOnAFullFileSystemKeepsTheFileAndTheChange)
     rpc::KvErr saved;
     example.backend().saveDesign(saved, example.path.toStdString());
     EXPECT_FALSE(saved.success);
-    EXPECT_EQ(saved.message, "Error saving file (" + QFileInfo(example.path).absoluteFilePath().toStdString()
-                                 + "): No space left on device; the file was not changed.");
+    EXPECT_EQ(saved.message,
+              "Error saving file (" + QFileInfo(example.path).absoluteFilePath().toStdString()
+                  + "): No space left on device; the file was not changed.");
     EXPECT_EQ(orvia::test::readFile(example.path), old);
     EXPECT_TRUE(example.backend().isModified());
 
@@ -639,9 +639,9 @@ TEST(KvExampleDesignService, SaveLargerThanTheReadLimitFailsAndKeepsTheFile)
     const rpc::KvErr reopened = serviceReopen(example, example.path);
     EXPECT_FALSE(reopened.success);
     EXPECT_EQ(reopened.type, rpc::KvErrType::INVALID_DESIGN_FILE);
-    EXPECT_EQ(reopened.message, "Could not open file: " + absolute + ": The file is larger than "
-                                    + std::to_string(old.size() - 1)
-                                    + " bytes, the limit set by the setting \"KvDeviceDatabase/maxFileSize\".");
+    EXPECT_EQ(reopened.message,
+              "Could not open file: " + absolute + ": The file is larger than " + std::to_string(old.size() - 1)
+                  + " bytes, the limit set by the setting \"KvDeviceDatabase/maxFileSize\".");
 }
 
 // The holder of a design saves it under any spelling of its own path, in place and at once.
@@ -770,7 +770,9 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
     const std::string errors = "Errors exist in the project's configuration:\n    ";
     const std::string blockNotice = "Block '%1' must be enabled for '%2' to be connected as part of a net.";
     auto disabled = [&blockNotice](const char *block, const char *terminal) {
-        return QString::fromStdString(blockNotice).arg(QString::fromLatin1(block), QString::fromLatin1(terminal)).toStdString();
+        return QString::fromStdString(blockNotice)
+            .arg(QString::fromLatin1(block), QString::fromLatin1(terminal))
+            .toStdString();
     };
     const struct
     {
@@ -791,12 +793,15 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
             { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = " } },
           false },
         { "touch-v10.orvia",
-          errors + "Personality 'ioss[0].port[1].pin[0] (button0)' uses 'ioss[0].port[1].pin[0]' which does not exist "
-                   "on the device.",
+          errors
+              + "Personality 'ioss[0].port[1].pin[0] (button0)' uses 'ioss[0].port[1].pin[0]' which does not exist "
+                "on the device.",
           {},
           false },
         { "touch-v11.orvia",
-          errors + "The personality 'counter-2.1', instantiated at 'Counter 1', is not available.", {}, false },
+          errors + "The personality 'counter-2.1', instantiated at 'Counter 1', is not available.",
+          {},
+          false },
         { "touch.orvia",
           errors + disabled("GPIO port", "ioss[0].port[2].pin[1]") + "\n    "
               + disabled("Zedo channel", "zedo[0].zedo[1].sense[0]") + "\n    "
@@ -808,8 +813,9 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
           "Success!",
           { { "kvcfg_routing.c",
               "\tKv_TrigMux_Connect(TRIG0_IN_TCPWM0_OVF, TRIG0_OUT_TCPWM0_START, false, TRIGGER_TYPE_EDGE);\n" },
-            { "kvcfg_routing.c", "\tKv_TrigMux_Connect(TRIG0_IN_ZEDO_DONE, TRIG0_OUT_ONE2ONE, false, "
-                                 "TRIGGER_TYPE_LEVEL);\n" },
+            { "kvcfg_routing.c",
+              "\tKv_TrigMux_Connect(TRIG0_IN_ZEDO_DONE, TRIG0_OUT_ONE2ONE, false, "
+              "TRIGGER_TYPE_LEVEL);\n" },
             { "kvcfg_routing.c", "\tKv_TrigMux_Select(TRIG1_OUT_ZEDO_START, false, TRIGGER_TYPE_EDGE);\n" },
             // The net of P2.0 and the touch block's shield port: the pad onto bus A, the bus's halves joined.
             { "kvcfg_routing.c", "\tHSIOM_AMUXA_CTL = (1u << 16);\n\tHSIOM_AMUX_SPLIT_CTL0 = 0x01 |\n\t\t0x02;\n" },
@@ -827,14 +833,16 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
           false },
         { "two-touch-devices.orvia",
           "Success!",
-          { { "kvcfg_zedo.h", "#define front_touch_SENSORS 1\n" }, { "kvcfg_zedo.h", "#define rear_touch_SENSORS 1\n" } },
+          { { "kvcfg_zedo.h", "#define front_touch_SENSORS 1\n" },
+            { "kvcfg_zedo.h", "#define rear_touch_SENSORS 1\n" } },
           false },
     };
     QStringList listed;
     for (const auto &c : cases)
         listed << QString::fromLatin1(c.design);
     listed.sort();
-    EXPECT_EQ(QDir(QStringLiteral(KV_SOURCE_DIR "/examples/designs")).entryList({ QStringLiteral("*.orvia") }, QDir::Files, QDir::Name),
+    EXPECT_EQ(QDir(QStringLiteral(KV_SOURCE_DIR "/examples/designs"))
+                  .entryList({ QStringLiteral("*.orvia") }, QDir::Files, QDir::Name),
               listed);
 
     for (const auto &c : cases) {
@@ -854,8 +862,7 @@ TEST(KvExampleDesignService, EveryExampleDesignGeneratesOrIsAnErrorFixture)
         for (const QString &source : output.entryList({ QStringLiteral("*.c") }, QDir::Files)) {
             const orvia::test::KvCompileResult compiled = orvia::test::compileC(
                 output.filePath(source),
-                { output.path(),
-                  QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include") },
+                { output.path(), QStringLiteral(KV_SOURCE_DIR "/examples/devicesupport/libraries/korpa-1.0/include") },
                 { QStringLiteral("-Wextra") });
             EXPECT_TRUE(compiled.passed) << source.toStdString() << "\n" << compiled.output.toStdString();
         }
@@ -918,10 +925,11 @@ TEST(KvExampleDesignService, ALockedRouteThatCannotBeKeptIsWarnedOf)
             warnings.push_back(notice.message);
         }
     }
-    EXPECT_EQ(warnings, std::vector<std::string> {
-                            "The locked route 'ioss0_pad_amuxa_8, zedo_sense_a0' of arm 0 (ioss[0].port[1].pin[0]) "
-                            "of the mux 'sense' leads to zedo[0].zedo[0].sense[0], which the mux no longer offers: "
-                            "the route is not used, and a save drops it." });
+    EXPECT_EQ(warnings,
+              std::vector<std::string> {
+                  "The locked route 'ioss0_pad_amuxa_8, zedo_sense_a0' of arm 0 (ioss[0].port[1].pin[0]) "
+                  "of the mux 'sense' leads to zedo[0].zedo[0].sense[0], which the mux no longer offers: "
+                  "the route is not used, and a save drops it." });
 
     const QString saved = QFileInfo(example.path).dir().filePath(QStringLiteral("saved.orvia"));
     rpc::KvErr result;
@@ -1179,8 +1187,7 @@ TEST(KvExampleDesignService, LocationThatDoesNotParseFailsNoOperationOfTheDesign
         SCOPED_TRACE(c.name);
         QTemporaryDir libraryFolder;
         const QString library = serviceLibraryCopy(libraryFolder.path(), c.edits);
-        ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")), QString(),
-                                     library);
+        ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")), QString(), library);
         ASSERT_TRUE(example.failure.empty()) << example.failure;
 
         rpc::KvPersonalityResult placed;
@@ -1191,13 +1198,14 @@ TEST(KvExampleDesignService, LocationThatDoesNotParseFailsNoOperationOfTheDesign
         if (QString::fromLatin1(c.placed).endsWith(QStringLiteral("-1.0"))) {
             rpc::KvPersonalityUpdateReport report;
             example.backend().migratePersonalities(report, false);
-            const auto migrated = std::find_if(report.items.begin(), report.items.end(),
-                                               [](const rpc::KvPersonalityUpdateItem &item) {
-                                                   return item.displayName == "Counter 0";
-                                               });
+            const auto migrated
+                = std::find_if(report.items.begin(), report.items.end(), [](const rpc::KvPersonalityUpdateItem &item) {
+                      return item.displayName == "Counter 0";
+                  });
             ASSERT_NE(migrated, report.items.end());
-            EXPECT_EQ(migrated->message, "The following parameters did not have migration values specified, and "
-                                         "were set to a default: Compare0, CompareEnable1, Compare1, clock");
+            EXPECT_EQ(migrated->message,
+                      "The following parameters did not have migration values specified, and "
+                      "were set to a default: Compare0, CompareEnable1, Compare1, clock");
         }
 
         // The first reading of the notices already holds them.
@@ -1251,7 +1259,8 @@ TEST(KvExampleDesignService, MuxCommonPortThatDoesNotParseMakesInvalidConnection
 
     const std::vector<std::string> notices = serviceNoticeMessages(example);
     ASSERT_EQ(notices.size(), 8u);
-    EXPECT_EQ(notices[0], "The connection \"ioss[0].port[1].pin[0]\" for signal \"Sensor pin 0\" is missing or invalid");
+    EXPECT_EQ(notices[0],
+              "The connection \"ioss[0].port[1].pin[0]\" for signal \"Sensor pin 0\" is missing or invalid");
     EXPECT_EQ(serviceNoticeMessages(example), notices);
     rpc::KvPersonalityResult read;
     example.backend().getPersonality(read, serviceTouchBlock, serviceTouchDevice);
@@ -1343,7 +1352,8 @@ TEST(KvExampleDesignService, APinMovedInOneStepDropsItsLockUntilItComesBack)
     EXPECT_EQ(generateServiceCode(example), "");
     EXPECT_EQ(droppedRouteWarnings(example.backend()), dropped);
     const QDir output(QFileInfo(example.path).dir().filePath(QStringLiteral("GeneratedSource")));
-    const QString notices = QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_notices.h"))));
+    const QString notices
+        = QString::fromUtf8(orvia::test::readFile(output.filePath(QStringLiteral("kvcfg_notices.h"))));
     EXPECT_TRUE(notices.contains(QStringLiteral("#warning")) && notices.contains(QStringLiteral("ioss0_pad_amuxa_16")))
         << notices.toStdString();
     // P1.0, P1.2, the moved row's P1.4 and P2.1 to P2.5; P2.0's pad is free and closed for no row.
@@ -1771,7 +1781,8 @@ TEST(KvExampleDesignService, ARowRenamedSinceTheShieldTookItsPinIsWarnedOfByItsN
 // The pin going back and forth between the two rows' arms, as each Save of the window writes the row that the
 // design left without it: each time one warning of the two rows, the same, and never a second one of the pair; a
 // save under another name, which rebuilds the design model, keeps it; a row set onto the shield's pin is warned of
-// the same way; and two shields on a row's pin are each warned of with that row.
+// the same way; and two shields on a row's pin are each warned of with that row, and with each other, as the design
+// opened again warns of them.
 TEST(KvExampleDesignService, RowsOnOnePinAcrossTheShieldAndSenseMuxesAreWarnedOfOnce)
 {
     const std::string buttonPin = "ioss[0].port[1].pin[2]";
@@ -1823,9 +1834,10 @@ TEST(KvExampleDesignService, RowsOnOnePinAcrossTheShieldAndSenseMuxesAreWarnedOf
         ASSERT_EQ(setServiceShieldPin(example, 2, buttonPin), "");
         EXPECT_EQ(sharedPinWarnings(example.backend()),
                   (std::vector<std::string> { serviceSharedPinWarning("Button0_Sns0", "Shield0", buttonPin.c_str()),
-                                              serviceSharedPinWarning("Button0_Sns0", "Shield1", buttonPin.c_str()) }));
+                                              serviceSharedPinWarning("Button0_Sns0", "Shield1", buttonPin.c_str()),
+                                              serviceSharedPinWarning("Shield0", "Shield1", buttonPin.c_str()) }));
         EXPECT_EQ(generateServiceCode(example), "");
-        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")).size(), 2);
+        EXPECT_EQ(serviceNoticesHeaderLines(example, QStringLiteral("both on the pin")).size(), 3);
         EXPECT_EQ(serviceBuses(example).electrodeProblem({ 8, 16, 17, 18, 19, 20, 21 }, 10).toStdString(), "");
     }
 }
@@ -1833,7 +1845,8 @@ TEST(KvExampleDesignService, RowsOnOnePinAcrossTheShieldAndSenseMuxesAreWarnedOf
 // The design saved without a shield, whose rows 1, 2 and 7 are Button0_Sns0 (on P1.2), LinearSlider0_Sns0 and
 // Proximity0_Sns0 (on P2.5): an arm of the shield mux set through the service onto a sensor row's pin is no row of
 // the block, though a name is stored for its index. The warning names the row on the pin and the arm that took its
-// pin, two different rows, never one row twice nor the row stored for the shield arm's index.
+// pin, two different rows, never one row twice nor the row stored for the shield arm's index, also where that row's
+// own arm was set empty first: the row is still its sense arm, on no pin, and the shield arm is not it.
 TEST(KvExampleDesignService, AShieldArmAtASensorRowsIndexIsNamedAsAnArm)
 {
     const struct
@@ -1842,16 +1855,23 @@ TEST(KvExampleDesignService, AShieldArmAtASensorRowsIndexIsNamedAsAnArm)
         const char *pin;
         const char *row;
         const char *arm;
+        // Whether the sense arm of the shield arm's index is set empty first.
+        bool senseArmEmptied;
     } cases[] = {
-        { 1, "ioss[0].port[1].pin[2]", "Button0_Sns0", "Shield pin 1" },
-        { 1, "ioss[0].port[2].pin[5]", "Proximity0_Sns0", "Shield pin 1" },
-        { 7, "ioss[0].port[1].pin[2]", "Button0_Sns0", "Shield pin 7" },
-        { 2, "ioss[0].port[2].pin[5]", "Proximity0_Sns0", "Shield pin 2" },
+        { 1, "ioss[0].port[1].pin[2]", "Button0_Sns0", "Shield pin 1", false },
+        { 1, "ioss[0].port[2].pin[5]", "Proximity0_Sns0", "Shield pin 1", false },
+        { 7, "ioss[0].port[1].pin[2]", "Button0_Sns0", "Shield pin 7", false },
+        { 2, "ioss[0].port[2].pin[5]", "Proximity0_Sns0", "Shield pin 2", false },
+        { 2, "ioss[0].port[1].pin[2]", "Button0_Sns0", "Shield pin 2", true },
+        { 7, "ioss[0].port[2].pin[0]", "LinearSlider0_Sns0", "Shield pin 7", true },
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::to_string(c.shield) + " " + c.pin);
+        SCOPED_TRACE(std::to_string(c.shield) + " " + c.pin + (c.senseArmEmptied ? " emptied" : ""));
         ServiceExampleDesign example(serviceExampleDesignPath(QStringLiteral("touch-board.orvia")));
         ASSERT_TRUE(example.failure.empty()) << example.failure;
+        if (c.senseArmEmptied) {
+            ASSERT_EQ(setServiceRowPin(example, c.shield, ""), "");
+        }
         ASSERT_EQ(setServiceShieldPin(example, c.shield, c.pin), "");
         EXPECT_EQ(sharedPinWarnings(example.backend()),
                   std::vector<std::string> { serviceSharedPinWarning(c.row, c.arm, c.pin) });
