@@ -140,7 +140,7 @@ KvDesignChangeSet KvDesignStepRecord::restore(KvDesignFileDeviceModifier &modifi
     KvDesignChangeSet changes;
     changes.deviceId = modifier.device().id;
     // A step that changed nothing the record reads leaves nothing to give back.
-    if (m_before.locations.empty() && m_before.takes == m_after.takes)
+    if (changedNothing())
         return changes;
     restorePersonalities(modifier, target, changes);
     restoreParameters(modifier, target, changes);

@@ -18,9 +18,9 @@ class KvDesignFileDeviceModifier;
 // disabled empties the arms of other blocks that led to its pins, and their locked routes go with them. At its first
 // run the record reads the device before and after the step: each location's personality, owning core, lock reason,
 // editable parameter values and locked routes, and the takes of pins the device holds. It keeps the locations that
-// differ and the takes, and brings the device back to either side: personalities first, then the parameters that
-// differ (those emptied first, as they free the pins the others take), then the takes, then the locks. Parameters
-// that are not editable follow their sources and are never written.
+// differ and the takes, and brings the device back to either side: personalities first, then the values that differ
+// (those emptied first, as they free the pins the others take), then the takes, then the locks. A value that is not
+// editable follows its sources and is never written.
 class KvDesignStepRecord
 {
 public:
@@ -43,6 +43,7 @@ public:
 private:
     KvDesignChangeSet run(KvDesignFileDeviceModifier &modifier, const std::function<KvDesignChangeSet()> &step);
     KvDesignChangeSet restore(KvDesignFileDeviceModifier &modifier, const DeviceState &target) const;
+    bool changedNothing() const { return m_before.locations.empty() && m_before.takes == m_after.takes; }
     static void restorePersonalities(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
                                      KvDesignChangeSet &changes);
     static void restoreParameters(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
