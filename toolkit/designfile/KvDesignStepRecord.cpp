@@ -216,8 +216,14 @@ void KvDesignStepRecord::restoreTakes(KvDesignFileDeviceModifier &modifier, cons
 // one it holds beyond the target is released.
 void KvDesignStepRecord::restoreLocks(KvDesignFileDeviceModifier &modifier, const DeviceState &target)
 {
+    // A route reaches two locations where it joins them: it is released only where no location wants it.
+    std::vector<rpc::KvRouteUpdate> wantedAnywhere;
+    for (const auto &entry : target.locations)
+        wantedAnywhere.insert(wantedAnywhere.end(), entry.second.lockedRoutes.begin(), entry.second.lockedRoutes.end());
     std::set<std::string> settled;
     for (const auto &[location, wanted] : target.locations) {
+        if (wanted.templateId.empty())
+            continue;
         const QString at = QString::fromStdString(location);
         const std::vector<rpc::KvRouteUpdate> held = modifier.lockedRoutesAt(at);
         std::vector<rpc::KvRouteUpdate> changed;
@@ -226,7 +232,7 @@ void KvDesignStepRecord::restoreLocks(KvDesignFileDeviceModifier &modifier, cons
                 changed.push_back(lock);
         }
         for (const rpc::KvRouteUpdate &lock : held) {
-            if (wanted.templateId.empty() || holdsLock(wanted.lockedRoutes, lock) || !settled.insert(lock.id).second)
+            if (holdsLock(wantedAnywhere, lock) || !settled.insert(lock.id).second)
                 continue;
             rpc::KvRouteUpdate release;
             release.__set_id(lock.id);
