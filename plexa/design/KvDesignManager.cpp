@@ -173,32 +173,77 @@ bool KvDesignManager::writePersonality()
     // input, whichever arm holds the pin. Nothing is routed or generated here: the design's sources are generated
     // once, after the design is saved. The design takes the values at once; the step goes onto the undo stack only
     // once it took them all, and only where it changed something.
+    // The step's record keeps what the write changed beyond the values the binding knows of: a take that the
+    // design's own write of an arm made is ended by the rows, and made again by undo.
     KvZedoPinBinding::Step step;
-    const bool written = m_binding.write(
-        pins, [this](const std::string &id, const std::string &value) { return writeParam(id, value); },
-        [this] { return paramValues(zedoLocation); }, &step);
+    config_toolkit::KvDesignStepRecord record;
+    bool written = false;
+    m_writeFailure.reset();
+    m_collectingWriteFailure = true;
+    const auto write = [&] {
+        written = m_binding.write(
+            pins, [this](const std::string &id, const std::string &value) { return writeParam(id, value); },
+            [this] { return paramValues(zedoLocation); }, &step);
+        return config_toolkit::KvDesignChangeSet();
+    };
+    if (hasDeviceModifier(m_deviceId))
+        m_writtenChanges.merge(record.redoWith(*deviceModifier(m_deviceId), write));
+    else
+        write();
+    m_collectingWriteFailure = false;
     emitWrittenChanges();
+    // A save that fails says why, once, however many values the design then refused to take back.
+    if (!written) {
+        const config_toolkit::KvDesignFileDeviceModifier::Refusal failure
+            = m_writeFailure.value_or(config_toolkit::KvDesignFileDeviceModifier::Refusal { notTaken(), {} });
+        designPrompts()->showError(failure.text, failure.reason, QString());
+    }
     if (written && !step.writes.empty()) {
         undoStack()->push(new KvPinsChangedCommand(
-            tr("Pins Changed"), [this, step = std::move(step)](bool redo) { applyPinStep(step, redo); }));
+            tr("Pins Changed"), [this, step = std::move(step), record = std::move(record)](bool redo) mutable {
+                applyPinStep(step, record, redo);
+            }));
     }
     return written;
 }
 
-void KvDesignManager::applyPinStep(const KvZedoPinBinding::Step &step, bool redo)
+void KvDesignManager::applyPinStep(const KvZedoPinBinding::Step &step, config_toolkit::KvDesignStepRecord &record,
+                                   bool redo)
 {
     const config_toolkit::KvDesignUndoFrame waitCursor;
     const auto writer = [this](const std::string &id, const std::string &value) { return writeParam(id, value); };
     const auto reader = [this] { return paramValues(zedoLocation); };
-    if (redo)
-        m_binding.redo(step, writer, reader);
-    else
-        m_binding.undo(step, writer, reader);
+    const auto apply = [&] {
+        if (redo)
+            m_binding.redo(step, writer, reader);
+        else
+            m_binding.undo(step, writer, reader);
+        return config_toolkit::KvDesignChangeSet();
+    };
+    if (hasDeviceModifier(m_deviceId)) {
+        config_toolkit::KvDesignFileDeviceModifier &modifier = *deviceModifier(m_deviceId);
+        m_writtenChanges.merge(redo ? record.redoWith(modifier, apply) : record.undoWith(modifier, apply));
+    } else {
+        apply();
+    }
     emitWrittenChanges();
     // The pin model shows the state the design is in now, rows whose pins were taken included, and the window
     // its notices.
-    readPersonality(redo ? &step.after.takes : &step.before.takes);
+    const std::map<std::string, std::string> takes = designTakes();
+    readPersonality(&takes);
     announceModifiedState();
+}
+
+std::map<std::string, std::string> KvDesignManager::designTakes()
+{
+    std::map<std::string, std::string> takes;
+    if (!hasDeviceModifier(m_deviceId))
+        return takes;
+    for (const config_toolkit::KvPinTake &take : deviceModifier(m_deviceId)->pinTakes()) {
+        if (take.location.toStdString() == zedoLocation)
+            takes.emplace(take.takenArm.toStdString(), take.pin.toStdString());
+    }
+    return takes;
 }
 
 // Whether the design holds the value afterwards is what counts: the device modifier tells the user when the design
@@ -206,8 +251,10 @@ void KvDesignManager::applyPinStep(const KvZedoPinBinding::Step &step, bool redo
 bool KvDesignManager::writeParam(const std::string &id, const std::string &value)
 {
     // A design left open without the block's device (a cancelled choice) has nothing to write into.
-    if (!hasDeviceModifier(m_deviceId))
+    if (!hasDeviceModifier(m_deviceId)) {
+        noteWriteFailure({ notTaken(), tr("The design has no device '%1'.").arg(m_deviceId) });
         return false;
+    }
     const auto holds = [this, &id, &value] {
         const std::map<std::string, std::string> values = paramValues(zedoLocation);
         const auto held = values.find(id);
@@ -215,8 +262,32 @@ bool KvDesignManager::writeParam(const std::string &id, const std::string &value
     };
     if (holds())
         return true;
-    m_writtenChanges.merge(deviceModifier(m_deviceId)->applyParameter(zedoLocation, zedoLocation, id, id, value));
-    return holds();
+    // At a save the refusal is said once, when the write is over; an undo or a redo says it at once.
+    config_toolkit::KvDesignFileDeviceModifier::Refusal refusal;
+    m_writtenChanges.merge(
+        deviceModifier(m_deviceId)
+            ->applyParameter(zedoLocation, zedoLocation, id, id, value, m_collectingWriteFailure ? &refusal : nullptr));
+    if (holds())
+        return true;
+    // A value the design took without a word but does not hold is named by what it did not keep.
+    if (refusal.text.isEmpty()) {
+        refusal = { notTaken(),
+                    tr("The design did not keep the value '%1' of %2.")
+                        .arg(QString::fromStdString(value), QString::fromStdString(id)) };
+    }
+    noteWriteFailure(std::move(refusal));
+    return false;
+}
+
+QString KvDesignManager::notTaken()
+{
+    return tr("The design did not take the pins.");
+}
+
+void KvDesignManager::noteWriteFailure(config_toolkit::KvDesignFileDeviceModifier::Refusal failure)
+{
+    if (m_collectingWriteFailure && !m_writeFailure)
+        m_writeFailure = std::move(failure);
 }
 
 void KvDesignManager::emitWrittenChanges()

@@ -4,7 +4,9 @@
 #include "base/KvExpectedDeviceMpns.h"
 #include "base/KvNotice.h"
 #include "toolkit/designfile/KvDesignChangeSet.h"
+#include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
+#include "toolkit/designfile/KvDesignStepRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,11 +70,18 @@ private:
     // KvZedoPinBinding::readState); without, the design has just been opened and holds none.
     bool readPersonality(const std::map<std::string, std::string> *takes = nullptr);
     bool writePersonality();
-    // Gives the design the state before the step (undo) or after it (redo), and shows it in the pin model.
-    void applyPinStep(const KvZedoPinBinding::Step &step, bool redo);
+    // Gives the design the state before the step (undo) or after it (redo), with what the step's record holds of
+    // the device beyond the block's values (the takes of the design's own writes), and shows it in the pin model.
+    void applyPinStep(const KvZedoPinBinding::Step &step, config_toolkit::KvDesignStepRecord &record, bool redo);
+    // The takes of pins the design holds at the touch block: each arm left empty by a take, with its pin.
+    std::map<std::string, std::string> designTakes();
     // Writes one value of the touch block at once, without an undo step of its own; false when the design does
     // not hold the value afterwards.
     bool writeParam(const std::string &id, const std::string &value);
+    // The text of a save whose pins the design did not take.
+    static QString notTaken();
+    // Keeps the first reason a value of the pins' write was not kept.
+    void noteWriteFailure(config_toolkit::KvDesignFileDeviceModifier::Refusal failure);
     // Tells the device's listeners what the writes since the last call changed.
     void emitWrittenChanges();
     // The values of the parameters of the personality at the location, by id; none without the block's device.
@@ -85,6 +94,9 @@ private:
     const QString m_personalityTemplateId;
     QString m_loadFailure;
     config_toolkit::KvDesignChangeSet m_writtenChanges;
+    // While the pins are written at a save, the first reason a value was not kept, said once when the write fails.
+    bool m_collectingWriteFailure = false;
+    std::optional<config_toolkit::KvDesignFileDeviceModifier::Refusal> m_writeFailure;
     bool m_pinsEdited = false;
     bool m_readingPins = false;
 };

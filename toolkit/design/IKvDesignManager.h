@@ -78,13 +78,6 @@ public:
     virtual QStringList queryNames(const QString &deviceId, bool flag, qint8 number, const QString &text) = 0;
     virtual KvDesignRouteResult getRoutes(const QString &deviceId) = 0;
     virtual KvError updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &update) = 0;
-    // The pins the device's arms took from arms of other muxes of their personality, while the rows stay as the
-    // takes left them; a design opened holds none.
-    virtual std::vector<KvPinTake> pinTakes(const QString &deviceId)
-    {
-        Q_UNUSED(deviceId)
-        return {};
-    }
     // The top-level location items of the category; a category without locations gives an empty list.
     virtual const QList<KvLocationTreeItem> &getCategoryLocations(const QString &deviceId,
                                                                   devicedb::KvHwBlockProfile category)
@@ -134,6 +127,15 @@ public:
     virtual KvResultOrError<bool> setDeviceLibraryHintPath(const QString &path) = 0;
 
     virtual ~IKvDesignManager() = default;
+
+    // The pins the device's arms took from arms of other muxes of their personality, while the rows stay as the
+    // takes left them; a design opened holds none. Declared last, after the destructor, so that it moves none of
+    // the operations above from their place in the interface.
+    virtual std::vector<KvPinTake> pinTakes(const QString &deviceId)
+    {
+        Q_UNUSED(deviceId)
+        return {};
+    }
 };
 
 } // namespace config_hw

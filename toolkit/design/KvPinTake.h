@@ -21,6 +21,11 @@ struct KvPinTake
         return std::tie(location, takenArm, holderArm, pin)
             < std::tie(other.location, other.takenArm, other.holderArm, other.pin);
     }
+    bool operator==(const KvPinTake &other) const
+    {
+        return std::tie(location, takenArm, holderArm, pin)
+            == std::tie(other.location, other.takenArm, other.holderArm, other.pin);
+    }
 };
 
 } // namespace orvia::config_toolkit

@@ -1,5 +1,6 @@
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 
+#include "toolkit/design/IKvBackendServer.h"
 #include "toolkit/designfile/KvDesignFileManager.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
 #include "toolkit/designfile/KvDesignNoticeConversion.h"
@@ -476,7 +477,7 @@ KvDesignChangeSet KvDesignFileDeviceModifier::applyParameter(const std::string &
                                                              const std::string &locationDisplayName,
                                                              const std::string &paramId,
                                                              const std::string &paramDisplayName,
-                                                             const std::string &value)
+                                                             const std::string &value, Refusal *refusal)
 {
     KvDesignChangeSet changes;
     changes.deviceId = m_device.id;
@@ -486,10 +487,16 @@ KvDesignChangeSet KvDesignFileDeviceModifier::applyParameter(const std::string &
     });
     addBracketLocations(changes, before, usedLocations());
     changes.paramIds.insert(modifierText(paramId));
-    if (!outcome.success)
-        showError(tr("Error setting parameter.\n[%1, %2]").arg(modifierText(locationDisplayName),
-                                                                modifierText(paramDisplayName)),
-                  modifierText(outcome.message));
+    if (outcome.success)
+        return changes;
+    Refusal refused {
+        tr("Error setting parameter.\n[%1, %2]").arg(modifierText(locationDisplayName), modifierText(paramDisplayName)),
+        modifierText(outcome.message)
+    };
+    if (refusal)
+        *refusal = std::move(refused);
+    else
+        showError(refused.text, refused.reason);
     return changes;
 }
 
@@ -813,6 +820,12 @@ rpc::KvErr KvDesignFileDeviceModifier::applyRouteUpdate(const rpc::KvRouteUpdate
 
 std::vector<rpc::KvRouteUpdate> KvDesignFileDeviceModifier::lockedRoutesAt(const QString &location)
 {
+    return location.isEmpty() ? std::vector<rpc::KvRouteUpdate>() : lockedRoutesIn(routes(), location);
+}
+
+std::vector<rpc::KvRouteUpdate> KvDesignFileDeviceModifier::lockedRoutesIn(const rpc::KvRouteResult &routes,
+                                                                           const QString &location)
+{
     std::vector<rpc::KvRouteUpdate> locked;
     if (location.isEmpty())
         return locked;
@@ -821,7 +834,7 @@ std::vector<rpc::KvRouteUpdate> KvDesignFileDeviceModifier::lockedRoutesAt(const
     const auto reaches = [&](const std::string &terminal) {
         return terminal == at || terminal.compare(0, inside.size(), inside) == 0;
     };
-    for (const rpc::KvRoute &route : routes().routes) {
+    for (const rpc::KvRoute &route : routes.routes) {
         const bool isLocked = !route.locked.switches.empty() || !route.locked.wires.empty()
             || !route.lockedDynamicSwitches.empty();
         if (route.reserved || !isLocked || std::none_of(route.terminals.begin(), route.terminals.end(), reaches))
@@ -834,6 +847,12 @@ std::vector<rpc::KvRouteUpdate> KvDesignFileDeviceModifier::lockedRoutesAt(const
         locked.push_back(std::move(update));
     }
     return locked;
+}
+
+std::vector<KvPinTake> KvDesignFileDeviceModifier::pinTakes()
+{
+    IKvBackendServer *server = m_manager ? m_manager->backendServer() : nullptr;
+    return server && isDesignOpen() ? server->pinTakes(deviceId()) : std::vector<KvPinTake>();
 }
 
 void KvDesignFileDeviceModifier::relockRoutes(const QString &location,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/KvNotice.h"
+#include "toolkit/design/KvPinTake.h"
 #include "toolkit/designfile/KvDesignChangeSet.h"
 #include "toolkit/designfile/KvPersonalityState.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
@@ -92,9 +93,16 @@ public:
     // Direct changes for the undo commands and the manager: they return the change and emit nothing.
     KvDesignChangeSet applyPersonalityState(const std::string &location, const std::string &displayName,
                                             const KvPersonalityState &state);
+    // A value the service refused, as its error would be shown: the text and the service's reason.
+    struct Refusal
+    {
+        QString text;
+        QString reason;
+    };
+    // With refusal given, a refused value is not shown but handed to the caller there, which says it itself.
     KvDesignChangeSet applyParameter(const std::string &location, const std::string &locationDisplayName,
                                      const std::string &paramId, const std::string &paramDisplayName,
-                                     const std::string &value);
+                                     const std::string &value, Refusal *refusal = nullptr);
     KvDesignChangeSet applyFixup(const ::orvia::config::ipc::KvFixup &fixup);
     void emitChanges(const KvDesignChangeSet &changes);
 
@@ -114,6 +122,13 @@ public:
     // The locked routes that reach the location (a terminal at it or inside it), as updates that lock them again:
     // removing the location's personality drops them with its connections.
     std::vector<::orvia::config::ipc::KvRouteUpdate> lockedRoutesAt(const QString &location);
+    // The same out of routes already read.
+    static std::vector<::orvia::config::ipc::KvRouteUpdate>
+    lockedRoutesIn(const ::orvia::config::ipc::KvRouteResult &routes, const QString &location);
+    // Locks the routes of the location again; a lock that does not come back is shown, the others are still made.
+    void relockRoutes(const QString &location, const std::vector<::orvia::config::ipc::KvRouteUpdate> &lockedRoutes);
+    // The takes of pins the device holds (a pin one arm took from an arm of another mux of its personality).
+    std::vector<KvPinTake> pinTakes();
     // Design-wide notices, then this device's own.
     std::vector<KvNotice> deviceNotices();
     // The notices of every location that offers a template matching the text.
@@ -154,8 +169,6 @@ private:
         const std::function<void(::orvia::config::ipc::ConfiguratorBackendIf &, ::orvia::config::ipc::KvErr &)> &call);
     // The location's personality as data; withLockReason adds its lock reason, as the capture for undo needs.
     QMimeData *personalityData(const QString &location, bool withLockReason);
-    // Locks the routes of the location again; a lock that does not come back is shown, the others are still made.
-    void relockRoutes(const QString &location, const std::vector<::orvia::config::ipc::KvRouteUpdate> &lockedRoutes);
     // What the location holds now, lock reason and locked routes included, as the old state of an edit.
     KvPersonalityState currentState(const QString &location);
     void pushLocationUpdate(const QString &title, UndoRedoCallback onUndoRedo, const QString &location,

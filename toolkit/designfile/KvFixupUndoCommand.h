@@ -1,26 +1,23 @@
 #pragma once
 
-#include "toolkit/design/KvPinTake.h"
+#include "toolkit/designfile/KvDesignStepRecord.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
 #include <QString>
 #include <QUndoCommand>
 
 #include <functional>
-#include <map>
-#include <set>
-#include <string>
 
 namespace orvia::config_toolkit {
 
+class KvDesignFileDeviceModifier;
 class KvDesignFileManager;
 
 // A change made by applying one fixup, undone by applying another (a parameter value and its old value, enabling
-// and disabling a block). A value that a parameter of the location held already, and lost to the change (a pin
-// written onto a mux arm leaves the arm of another mux that held it), goes back to it before the old value does, so
-// that the design takes the pin back as it had it, and undo returns to the state before the change. A take of a pin
-// that the change ended (a sense arm the shield's arm took the pin from written onto another pin) is made again by
-// the writes that made it: the values alone cannot tell a take from an arm left empty.
+// and disabling a block). The change may reach beyond the fixup's own value: a pin written onto a mux arm leaves
+// the arm of another mux that held it, a block disabled empties the arms that led to its pins. The step's record
+// keeps everything it changed on the device, takes of pins and locked routes included: undo applies the undo fixup,
+// also after a change that failed, and returns the device to the state before the change, redo to the state after.
 class KvFixupUndoCommand : public QUndoCommand
 {
 public:
@@ -31,26 +28,15 @@ public:
     void redo() override;
 
 private:
+    // The modifier of the fixup's device; none where the design has no such device.
+    KvDesignFileDeviceModifier *modifier() const;
     void applyFixup(const config::ipc::KvFixup &fixup);
-    // The values of the parameters at the fixup's location, by id; none where the fixup sets no parameter.
-    std::map<std::string, std::string> locationValues(const config::ipc::KvFixup &fixup) const;
-    // The parameters other than the fixup's own that held the value it writes before it was applied, and hold none
-    // after, with that value.
-    std::map<std::string, std::string> valuesTaken(const std::map<std::string, std::string> &before) const;
-    // The takes of pins the design's device holds; none where the fixup sets no parameter.
-    std::set<KvPinTake> pinTakes() const;
-    // Makes again the takes the last redo ended that the design does not hold now.
-    void makeTakesAgain();
-    void writeParameter(const std::string &location, const std::string &id, const std::string &value);
 
     KvDesignFileManager *m_manager;
     std::function<void()> m_onUndoRedo;
     config::ipc::KvFixup m_redoFixup;
     config::ipc::KvFixup m_undoFixup;
-    // What the last redo took from other parameters of the location; found again at every redo.
-    std::map<std::string, std::string> m_taken;
-    // The takes of pins the last redo ended.
-    std::set<KvPinTake> m_takesEnded;
+    KvDesignStepRecord m_record;
 };
 
 } // namespace orvia::config_toolkit

@@ -47,7 +47,10 @@ KvResetUndoCommand::KvResetUndoCommand(KvDesignFileDeviceModifier *modifier, con
 void KvResetUndoCommand::undo()
 {
     const KvDesignUndoFrame frame(m_onUndoRedo);
-    m_modifier->emitChanges(recreate(m_savedState));
+    // The locks come last, from the record, once every arm holds its pin again.
+    KvPersonalityState unlocked = m_savedState;
+    unlocked.lockedRoutes.clear();
+    m_modifier->emitChanges(m_record.undoWith(*m_modifier, [&] { return recreate(unlocked); }));
 }
 
 // The callback runs only after a reset that changed a value; a reset that changed nothing leaves no undo step.
@@ -57,7 +60,7 @@ void KvResetUndoCommand::redo()
     KvPersonalityState defaults = m_savedState;
     defaults.params.clear();
     defaults.lockedRoutes.clear();
-    const KvDesignChangeSet changes = recreate(defaults);
+    const KvDesignChangeSet changes = m_record.redoWith(*m_modifier, [&] { return recreate(defaults); });
     // A reset that dropped a locked route changed the design, even where every value is back at its default.
     if (m_modifier->parameters(m_location) == m_savedParameters
         && m_modifier->lockedRoutesAt(m_location) == m_savedState.lockedRoutes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/designfile/KvDesignStepRecord.h"
 #include "toolkit/designfile/KvPersonalityState.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
@@ -11,11 +12,11 @@
 
 namespace orvia::config_toolkit {
 
-struct KvDesignChangeSet;
 class KvDesignFileDeviceModifier;
 
 // Puts a location's personality back to its template's default values by removing and re-creating it, with the
-// same owning core and lock reason; undo puts back every value and the routes locked on its connections. A reset
+// same owning core and lock reason; undo puts back every value and the routes locked on its connections, and what
+// the reset changed elsewhere on the device. A reset
 // that changes no value and drops no locked route, or whose personality cannot be read, makes itself obsolete, so
 // the undo stack keeps no entry for it.
 class KvResetUndoCommand : public QUndoCommand
@@ -38,6 +39,7 @@ private:
     QString m_locationDisplayName;
     KvPersonalityState m_savedState;
     std::vector<config::ipc::KvParam> m_savedParameters;
+    KvDesignStepRecord m_record;
 };
 
 } // namespace orvia::config_toolkit

@@ -22,19 +22,21 @@ KvRouteUndoCommand::KvRouteUndoCommand(KvDesignFileDeviceModifier *modifier, std
 
 void KvRouteUndoCommand::undo()
 {
-    applyUpdate(m_reverseUpdate);
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    m_modifier->emitChanges(m_record.undoWith(*m_modifier, [this] { return applyUpdate(m_reverseUpdate); }));
 }
 
 void KvRouteUndoCommand::redo()
 {
-    applyUpdate(m_forwardUpdate);
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    m_modifier->emitChanges(m_record.redoWith(*m_modifier, [this] { return applyUpdate(m_forwardUpdate); }));
 }
 
-void KvRouteUndoCommand::applyUpdate(const config::ipc::KvRouteUpdate &update)
+KvDesignChangeSet KvRouteUndoCommand::applyUpdate(const config::ipc::KvRouteUpdate &update)
 {
-    const KvDesignUndoFrame frame(m_onUndoRedo);
     const config::ipc::KvErr outcome = m_modifier->applyRouteUpdate(update);
     m_result = outcome.success ? KvError::success() : KvError(QString::fromStdString(outcome.message));
+    return KvDesignChangeSet();
 }
 
 } // namespace orvia::config_toolkit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/KvError.h"
+#include "toolkit/designfile/KvDesignStepRecord.h"
 #include "toolkit/ipc/KvConfiguratorBackend_types.h"
 
 #include <QUndoCommand>
@@ -11,8 +12,9 @@ namespace orvia::config_toolkit {
 
 class KvDesignFileDeviceModifier;
 
-// A change of one route's alias and locked resources, undone by the update that puts the old values back. Route
-// changes emit no signal; the outcome of the last step is kept for the creator to report.
+// A change of one route's alias and locked resources, undone by the update that puts the old values back, and the
+// step's record what it changed beyond the route. A route change alone emits no signal; the outcome of the last
+// step is kept for the creator to report.
 class KvRouteUndoCommand : public QUndoCommand
 {
 public:
@@ -25,13 +27,14 @@ public:
     const KvError &result() const { return m_result; }
 
 private:
-    void applyUpdate(const config::ipc::KvRouteUpdate &update);
+    KvDesignChangeSet applyUpdate(const config::ipc::KvRouteUpdate &update);
 
     KvDesignFileDeviceModifier *m_modifier;
     std::function<void()> m_onUndoRedo;
     config::ipc::KvRouteUpdate m_forwardUpdate;
     config::ipc::KvRouteUpdate m_reverseUpdate;
     KvError m_result = KvError::success();
+    KvDesignStepRecord m_record;
 };
 
 } // namespace orvia::config_toolkit

@@ -26,19 +26,19 @@ KvUpdateAliasesUndoCommand::KvUpdateAliasesUndoCommand(KvDesignFileDeviceModifie
 
 void KvUpdateAliasesUndoCommand::undo()
 {
-    applyAliases(m_oldAliases);
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    m_modifier->emitChanges(m_record.undoWith(*m_modifier, [this] { return applyAliases(m_oldAliases); }));
 }
 
 void KvUpdateAliasesUndoCommand::redo()
 {
-    applyAliases(m_newAliases);
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    m_modifier->emitChanges(m_record.redoWith(*m_modifier, [this] { return applyAliases(m_newAliases); }));
 }
 
-void KvUpdateAliasesUndoCommand::applyAliases(const QStringList &aliases)
+KvDesignChangeSet KvUpdateAliasesUndoCommand::applyAliases(const QStringList &aliases)
 {
-    const KvDesignUndoFrame frame(m_onUndoRedo);
-    m_modifier->emitChanges(
-        m_modifier->applyAliases(m_location.toStdString(), m_locationDisplayName.toStdString(), aliases));
+    return m_modifier->applyAliases(m_location.toStdString(), m_locationDisplayName.toStdString(), aliases);
 }
 
 } // namespace orvia::config_toolkit

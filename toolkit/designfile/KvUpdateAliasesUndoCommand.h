@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/designfile/KvDesignStepRecord.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUndoCommand>
@@ -10,7 +12,7 @@ namespace orvia::config_toolkit {
 
 class KvDesignFileDeviceModifier;
 
-// A change of the aliases of one location.
+// A change of the aliases of one location; the step's record gives back what it changed elsewhere on the device.
 class KvUpdateAliasesUndoCommand : public QUndoCommand
 {
 public:
@@ -21,7 +23,7 @@ public:
     void redo() override;
 
 private:
-    void applyAliases(const QStringList &aliases);
+    KvDesignChangeSet applyAliases(const QStringList &aliases);
 
     KvDesignFileDeviceModifier *m_modifier;
     std::function<void()> m_onUndoRedo;
@@ -29,6 +31,7 @@ private:
     QString m_locationDisplayName;
     QStringList m_newAliases;
     QStringList m_oldAliases;
+    KvDesignStepRecord m_record;
 };
 
 } // namespace orvia::config_toolkit

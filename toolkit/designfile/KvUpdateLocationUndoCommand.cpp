@@ -24,19 +24,21 @@ KvUpdateLocationUndoCommand::KvUpdateLocationUndoCommand(KvDesignFileDeviceModif
 
 void KvUpdateLocationUndoCommand::undo()
 {
-    applyState(m_oldState);
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    m_modifier->emitChanges(m_record.undoWith(*m_modifier, [this] { return applyState(m_oldState); }));
 }
 
 void KvUpdateLocationUndoCommand::redo()
 {
-    applyState(m_newState);
+    const KvDesignUndoFrame frame(m_onUndoRedo);
+    m_modifier->emitChanges(m_record.redoWith(*m_modifier, [this] { return applyState(m_newState); }));
 }
 
-void KvUpdateLocationUndoCommand::applyState(const KvPersonalityState &state)
+KvDesignChangeSet KvUpdateLocationUndoCommand::applyState(const KvPersonalityState &state)
 {
-    const KvDesignUndoFrame frame(m_onUndoRedo);
-    m_modifier->emitChanges(
-        m_modifier->applyPersonalityState(m_location.toStdString(), m_locationDisplayName.toStdString(), state));
+    KvPersonalityState unlocked = state;
+    unlocked.lockedRoutes.clear();
+    return m_modifier->applyPersonalityState(m_location.toStdString(), m_locationDisplayName.toStdString(), unlocked);
 }
 
 } // namespace orvia::config_toolkit

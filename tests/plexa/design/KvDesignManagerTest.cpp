@@ -280,6 +280,7 @@ TEST_F(KvPlexaDesignManagerTest, PinsAreOneUndoStepOnlyWhenTheDesignTakesThem)
         m_prompts->errors.clear();
         const int stepsBefore = stack.count();
         EXPECT_FALSE(manager.saveDesign());
+        EXPECT_EQ(m_prompts->errors.size(), 1) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(m_prompts->errors.filter(QStringLiteral("Error setting parameter")).isEmpty())
             << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(stack.isClean());
@@ -340,17 +341,25 @@ std::vector<std::string> designNoticeTexts(KvDesignManager &manager)
     return texts;
 }
 
-// The touch block's parameters, its locked routes and the design's notices, as a step leaves them.
+// The GPIO port block that holds Cmod's and Button0_Sns0's pins.
+const std::string sensorPortBlock = "ioss[0].port[1]";
+
+// The touch block's parameters, its locked routes, the design's notices and the personality of the port block that
+// holds the sensors' pins, as a step leaves them.
 struct TouchDesignState
 {
     std::map<std::string, std::string> params;
     std::vector<std::string> lockedRoutes;
     std::vector<std::string> notices;
+    QString portPersonality;
 };
 
 TouchDesignState touchDesignState(KvDesignManager &manager)
 {
-    return { touchParams(manager), touchLockedRoutes(manager), designNoticeTexts(manager) };
+    return {
+        touchParams(manager), touchLockedRoutes(manager), designNoticeTexts(manager),
+        manager.deviceModifier(manager.deviceId())->personalityTemplateId(QString::fromStdString(sensorPortBlock))
+    };
 }
 
 // Every part of the state as before the step; a part that changed is told by what changed.
@@ -359,6 +368,7 @@ void expectStateUnchanged(const TouchDesignState &before, const TouchDesignState
     EXPECT_EQ(changedValues(before.params, after.params), std::vector<std::string>());
     EXPECT_EQ(after.lockedRoutes, before.lockedRoutes);
     EXPECT_EQ(after.notices, before.notices);
+    EXPECT_EQ(after.portPersonality, before.portPersonality);
 }
 
 // Button0_Sns0's pin, on that row's arm, and the shield row's arm, which may take it; Button1_Sns0's pin.
@@ -417,6 +427,8 @@ protected:
         ASSERT_EQ(pins().rowCount(), 5);
         m_prompts->errors.clear();
         EXPECT_FALSE(m_manager->saveDesign());
+        // The failure is said once, with the design's reason.
+        EXPECT_EQ(m_prompts->errors.size(), 1) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(m_prompts->errors.filter(QStringLiteral("Error setting parameter")).isEmpty())
             << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
     }
@@ -581,7 +593,20 @@ const std::string freePin = "ioss[0].port[2].pin[3]";
 // each step but an edit, the undo stack as it should be and, where named, the state the design should be in.
 struct TakeStep
 {
-    enum Kind { ShieldOn, SetPins, Save, Undo, Redo, Refused, FifthRowOff, Reopen, ArmWrite, SaveKeepsFile };
+    enum Kind {
+        ShieldOn,
+        SetPins,
+        Save,
+        Undo,
+        Redo,
+        Refused,
+        FifthRowOff,
+        Reopen,
+        ArmWrite,
+        ShieldArmWrite,
+        BlockOff,
+        SaveKeepsFile
+    };
     Kind kind;
     PinEdits edits;
     // A save records the state under the name, or, where a state of that name is recorded already, must leave it;
@@ -596,6 +621,10 @@ struct TakeStep
     bool kept = false;
     // A save: the state of an earlier save whose file this one must write byte for byte.
     const char *sameFileAs = nullptr;
+    // The location of a block disabled.
+    std::string block = {};
+    // Whether a save finds Button0_Sns0 and Button1_Sns0 on one pin, the shield on none.
+    bool sensorsShare = false;
 };
 
 TakeStep shieldOn()
@@ -654,6 +683,28 @@ TakeStep resave(const char *state, const char *sameFileAs, int count, int index,
                 const std::string &shared = std::string())
 {
     return { TakeStep::Save, {}, state, shared, count, index, true, false, sameFileAs };
+}
+
+// A save that finds Button0_Sns0 and Button1_Sns0 both on Button0_Sns0's pin and the shield on none.
+TakeStep saveSensorsShared(const char *state, int count, int index)
+{
+    TakeStep step = save(state, count, index);
+    step.sensorsShare = true;
+    return step;
+}
+
+// The design's own undoable change of Shield0's arm to the pin.
+TakeStep shieldArmWrite(const std::string &pin, const char *state, int count, int index)
+{
+    return { TakeStep::ShieldArmWrite, { { 1, pin } }, state, {}, count, index, false };
+}
+
+// The design's own undoable disable of the block at the location.
+TakeStep blockOff(const std::string &location, const char *state, int count, int index)
+{
+    TakeStep step { TakeStep::BlockOff, {}, state, {}, count, index, false };
+    step.block = location;
+    return step;
 }
 
 // A save that must leave the state and write nothing: the design file keeps its inode.
@@ -741,6 +792,28 @@ const TakeSequence takeSequences[] = {
         resave("three reopened", "three", 0, 0, shieldedButtonPin),
         setPins({ { 2, shieldedButtonPin }, { 3, shieldedButtonPin } }),
         resave("three again", "three", 1, 1, shieldedButtonPin) } },
+    // Writing Shield0's arm onto Button0_Sns0's pin takes it from the sensor's arm; undone, the sensor holds it again
+    // and no two rows are warned of, in the design nor in the notices a save generates.
+    { "the design's own shield-arm write undone",
+      { shieldOn(), save("shield", 1, 1), shieldArmWrite(shieldedButtonPin, "own shield", 2, 2),
+        undo("shield", 2, 1, true), save("shield", 2, 1), redo("own shield", 2, 2, false), undo("shield", 2, 1, true),
+        save("shield", 2, 1) } },
+    // A save of the rows after the write puts the sensor back onto its pin; undone, the shield's take is back with
+    // its warning.
+    { "the design's own shield-arm write, a save of the rows, then undone",
+      { shieldOn(), save("shield", 1, 1), shieldArmWrite(shieldedButtonPin, "own shield", 2, 2), save("shield", 3, 3),
+        undo("own shield", 3, 2, false), redo("shield", 3, 3, true), undo("own shield", 3, 2, false) } },
+    // With Button1_Sns0 on that pin too, both sensors' arms and locks come back.
+    { "the design's own shield-arm write onto two sensors' pin undone",
+      { shieldOn(), setPins({ { 3, shieldedButtonPin } }), saveSensorsShared("two", 1, 1),
+        shieldArmWrite(shieldedButtonPin, "own shield", 2, 2), undo("two", 2, 1, true), saveSensorsShared("two", 2, 1),
+        redo("own shield", 2, 2, false), undo("two", 2, 1, true), saveSensorsShared("two", 2, 1) } },
+    // Disabling the port block of the sensors' pins empties the touch block's arms on it; undone, they hold their
+    // pins and locks again, and the save that follows writes the same design.
+    { "the sensors' port block disabled and enabled by undo",
+      { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
+        blockOff(sensorPortBlock, "port off", 2, 2), undo("take", 2, 1, true), save("take", 2, 1, shieldedButtonPin),
+        redo("port off", 2, 2, false), undo("take", 2, 1, true), saveKeepsFile("take", 2, 1, shieldedButtonPin) } },
     { "a refused step then a save",
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         refused({}, 1, 1, true), fifthRowOff(), saveKeepsFile("take", 1, 1, shieldedButtonPin),
@@ -790,8 +863,9 @@ protected:
     }
     // Shield0's arm holds the pin and every sensor arm on it is empty, in the design and in its file, with one
     // warning for each sensor row the Pins tab has on the pin, naming that row and Shield0, in the design's notices
-    // and its generated ones; where the rows share no pin, no two rows are warned of.
-    void expectShared(const std::string &pin)
+    // and its generated ones; where the shield shares no pin, no two rows are warned of, or only the two sensors
+    // where they share one.
+    void expectShared(const std::string &pin, bool sensorsShare = false)
     {
         const std::map<std::string, std::string> params = touchParams(*m_manager);
         const std::vector<std::string> warnings = sharedPinWarnings(designNoticeTexts(*m_manager));
@@ -799,7 +873,10 @@ protected:
             QFileInfo(m_manager->fileName()).dir().filePath(QStringLiteral("GeneratedSource/kvcfg_notices.h")));
         EXPECT_EQ(notices.count("are both on the pin"), int(warnings.size())) << notices.toStdString();
         if (pin.empty()) {
-            EXPECT_EQ(warnings, std::vector<std::string>());
+            std::vector<std::string> expected;
+            if (sensorsShare)
+                expected.push_back(sharedPinWarning("Button0_Sns0", "Button1_Sns0", shieldedButtonPin));
+            EXPECT_EQ(warnings, expected);
             return;
         }
         EXPECT_EQ(params.at(shieldArm), pin);
@@ -835,11 +912,12 @@ protected:
         EXPECT_EQ(stack.index(), step.index);
         EXPECT_EQ(stack.isClean(), step.clean);
         EXPECT_EQ(m_manager->isFileModified(), !step.clean);
-        for (int i = 0; i < stack.count(); ++i) {
-            EXPECT_TRUE(stack.text(i) == QStringLiteral("Pins Changed")
-                        || stack.text(i) == QStringLiteral("'%1' Changed").arg(QLatin1String(buttonArm)))
-                << stack.text(i).toStdString();
-        }
+        const QStringList texts { QStringLiteral("Pins Changed"),
+                                  QStringLiteral("'%1' Changed").arg(QLatin1String(buttonArm)),
+                                  QStringLiteral("'%1' Changed").arg(QLatin1String(shieldArm)),
+                                  QStringLiteral("'%1' Disabled").arg(QString::fromStdString(sensorPortBlock)) };
+        for (int i = 0; i < stack.count(); ++i)
+            EXPECT_TRUE(texts.contains(stack.text(i))) << stack.text(i).toStdString();
     }
     // Each row the design stores by its name shows the pin its arm holds there (a shield row's arm of the shield
     // mux), or, where its arm is empty, the pin a shield's arm took from it.
@@ -865,11 +943,11 @@ protected:
             EXPECT_TRUE(taken || rowPin(row) == held) << pins().row(row).name().toStdString() << " " << rowPin(row);
         }
     }
-    // Writes the pin onto the row's arm through the design's own undoable parameter change.
-    void writeArm(int row, const std::string &pin)
+    // Writes the pin onto the arm through the design's own undoable parameter change.
+    void writeArm(const std::string &armId, const std::string &pin)
     {
         const QString location = QStringLiteral("zedo[0].zedo[0]");
-        const QString arm = QString::fromStdString(KvZedoPinBinding::muxId(row));
+        const QString arm = QString::fromStdString(armId);
         m_manager->deviceModifier(m_manager->deviceId())
             ->setParameter({}, location, location, arm, arm, QString::fromStdString(pin));
     }
@@ -910,7 +988,7 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
             continue;
         case TakeStep::Save:
             ASSERT_TRUE(m_manager->saveDesign()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
-            expectShared(step.shared);
+            expectShared(step.shared, step.sensorsShare);
             expectPinsShowDesign();
             savedFiles.emplace(step.state, test::readFile(m_manager->fileName()));
             if (step.sameFileAs) {
@@ -923,10 +1001,13 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
             break;
         case TakeStep::Undo:
         case TakeStep::Redo:
+            m_prompts->errors.clear();
             if (step.kind == TakeStep::Undo)
                 m_manager->undoStack()->undo();
             else
                 m_manager->undoStack()->redo();
+            // A step that succeeds shows no error.
+            EXPECT_TRUE(m_prompts->errors.isEmpty()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
             expectState(states.at(step.state), true);
             // The Pins tab reads the design again after the pins' own steps only.
             if (m_manager->undoStack()->text(m_manager->undoStack()->index() - (step.kind == TakeStep::Redo ? 1 : 0))
@@ -952,12 +1033,24 @@ TEST_P(KvPlexaTakeSequenceTest, EachStateIsTheSameWhateverStepsLedThere)
         case TakeStep::ArmWrite: {
             // The shield's arm loses its pin to a write onto that pin only.
             const std::string shieldPin = touchParams(*m_manager).at(shieldArm);
-            writeArm(step.edits.front().first, step.edits.front().second);
+            writeArm(KvZedoPinBinding::muxId(step.edits.front().first), step.edits.front().second);
             ASSERT_EQ(touchParams(*m_manager).at(buttonArm), step.edits.front().second);
             EXPECT_EQ(touchParams(*m_manager).at(shieldArm), shieldPin == step.edits.front().second ? "" : shieldPin);
             states.emplace(step.state, takeState());
             break;
         }
+        case TakeStep::ShieldArmWrite:
+            writeArm(KvZedoPinBinding::shieldMuxId(step.edits.front().first), step.edits.front().second);
+            ASSERT_EQ(touchParams(*m_manager).at(shieldArm), step.edits.front().second);
+            // The Pins tab reads the design at the pins' own steps only: the state is the design's.
+            states.emplace(step.state, TakeState { touchDesignState(*m_manager), {} });
+            break;
+        case TakeStep::BlockOff:
+            m_manager->deviceModifier(m_manager->deviceId())
+                ->disablePersonality({}, QString::fromStdString(step.block), QString::fromStdString(step.block));
+            EXPECT_TRUE(m_prompts->errors.isEmpty()) << m_prompts->errors.join(QLatin1Char('\n')).toStdString();
+            states.emplace(step.state, TakeState { touchDesignState(*m_manager), {} });
+            break;
         case TakeStep::SaveKeepsFile: {
             const qulonglong file = inode(m_manager->fileName());
             ASSERT_NE(file, 0u);
