@@ -252,7 +252,8 @@ KvRoutingTree KvNegotiation::routeInRound(const KvRoutingConnection &connection,
     KvRouteCache::Found &found = m_cache.foundFor(&connection);
     if (found.searches >= KvRouteShares::fullSearchesPerConnection) {
         std::size_t work = 0;
-        KvRoutingTree quick = KvConnectionSearch::findConnectionPath(m_graph, connection, selection, 0, &work);
+        KvRoutingTree quick
+            = KvConnectionSearch::findConnectionPath(m_graph, connection, selection, 0, &work, m_budget.runLeft());
         m_budget.spend(work);
         const KvRoutingTree *cheapest = quick.sourceNode ? &quick : nullptr;
         for (const KvRoutingTree &route : found.routes) {

@@ -140,9 +140,14 @@ public:
     void setChoiceFilter(KvMuxSelection::ChoiceFilter choice) { m_choice = std::move(choice); }
 
 private:
-    // workDone, when given, grows by its steps.
+    // work grows by its steps; a null tree that stopped at the bound where they reach the request's cap.
     static KvRoutingTree quickSearch(const KvRoutingGraph &graph, const Request &request,
-                                     const std::vector<KvRoutingNode *> &targets, std::size_t *workDone);
+                                     const std::vector<KvRoutingNode *> &targets, std::size_t &work);
+    // The exact search and the SAT solver, where the quick search found no legal route, cut off where their work
+    // reaches cap.
+    static KvRoutingTree searchBeyondQuick(const KvRoutingGraph &graph, const Request &request,
+                                           const std::vector<KvRoutingNode *> &targets, std::size_t cap,
+                                           std::size_t *workDone);
     void push(const KvRouteSearchEntry &entry);
     void siftUp(std::size_t hole, const KvRouteSearchEntry &entry);
     KvRouteSearchEntry pop();
