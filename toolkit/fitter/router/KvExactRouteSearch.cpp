@@ -516,7 +516,8 @@ private:
 class KvExactRouteSearch::WayProof
 {
 public:
-    // via: nodes the way takes, in any order, before it ends at a target (at most kMaxVia).
+    // via: nodes the way takes, in any order, before it ends at a target (at most
+    // KvRouteShares::requiredNodesOfOneWay).
     // matching: whether the matching of a path (KvPathMatching) has its say at every node.
     WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets,
              std::vector<const KvRoutingNode *> via = {}, bool matching = true)
@@ -528,8 +529,6 @@ public:
         , m_leftGroups(search.m_graph.nodes().size(), 0)
     {
     }
-
-    static constexpr std::size_t kMaxVia = 16;
 
     // The states of the way found last, after its start.
     const std::vector<int> &found() const { return m_found; }
@@ -644,7 +643,7 @@ private:
         if (!s.spend(1))
             return true;
         barAround(node);
-        const std::uint64_t key = (std::uint64_t(state) << kMaxVia) | m_takenMask;
+        const std::uint64_t key = (std::uint64_t(state) << KvRouteShares::requiredNodesOfOneWay) | m_takenMask;
         if (isKnownDead(key))
             return false;
         // The way on as the cheapest walk goes, to the next node to take, is tried first.
@@ -1210,7 +1209,7 @@ bool KvExactRouteSearch::growThroughRequired(bool &grown)
     const std::vector<const KvRoutingNode *> required = requiredOutside();
     const bool oneWayLeft = portsOutside().size() == 1 && !required.empty()
         && (leaf >= 0 ? requiredLeaves().size() == 1 : m_tree.size() == 1);
-    if (oneWayLeft && required.size() <= WayProof::kMaxVia) {
+    if (oneWayLeft && required.size() <= KvRouteShares::requiredNodesOfOneWay) {
         Way way;
         if (!wayThroughRequired(std::max(leaf, 0), way))
             return true;

@@ -11,13 +11,6 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-namespace {
-
-// Up to this many steps out of a state, a pair of them taken marks it branching clause by clause.
-constexpr int kPairwiseBranching = 6;
-
-} // namespace
-
 KvRouteSatSearch::KvRouteSatSearch(const KvRouteStates &states, KvSatFormula &formula)
     : m_states(states)
     , m_request(states.request())
@@ -240,7 +233,7 @@ void KvRouteSatSearch::encodeBranchCount()
             continue;
         const int branches = m_formula.newVariable();
         branching.push_back(branches);
-        if (end - first <= kPairwiseBranching) {
+        if (end - first <= KvRouteShares::pairwiseBranching) {
             for (int k = first; k < end; ++k) {
                 for (int l = k + 1; l < end; ++l)
                     m_formula.addClause({ -stepLiteral(k), -stepLiteral(l), branches });

@@ -8,13 +8,6 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-namespace {
-
-// Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
-constexpr std::size_t kPairwiseAtMost = 16;
-
-} // namespace
-
 // Counts the clauses the solver learns, one per conflict, and their literals: the measure of its work, the same on
 // every machine.
 class KvSatFormula::LearntClauseCounter : public CaDiCaL::Learner
@@ -164,7 +157,7 @@ bool KvSatFormula::admits(std::size_t literals)
 void KvSatFormula::atMostOne(const std::vector<int> &literals)
 {
     const std::size_t count = literals.size();
-    if (count <= kPairwiseAtMost) {
+    if (count <= KvRouteShares::pairwiseAtMostOne) {
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t j = i + 1; j < count; ++j)
                 addClause({ -literals[i], -literals[j] });
