@@ -147,7 +147,7 @@ TEST(KvPathMatching, HandWorkedGraphs)
         const KvPathMatching::Question asked = question(chip.graph->nodeOf(connection.source), { end }, through);
         Nodes path;
         std::size_t work = 0;
-        ASSERT_EQ(matching.findPath(asked, path, work), c.matched);
+        ASSERT_EQ(matching.findPath(asked, path, work) == KvSearchOutcome::Found, c.matched);
         EXPECT_GT(work, 0u);
         if (!c.matched)
             continue;
@@ -179,7 +179,7 @@ TEST(KvPathMatching, AnswersAsTheReferenceOnRandomGraphs)
         Nodes path;
         std::size_t work = 0;
         const KvPathMatching::Question free = question(source, { end });
-        const bool matched = matching.findPath(free, path, work);
+        const bool matched = matching.findPath(free, path, work) == KvSearchOutcome::Found;
         (routes.routableWithoutLocks ? routable : unroutable) += 1;
         if (shape.links.empty()) {
             EXPECT_EQ(matched, routes.routableWithoutLocks);
@@ -196,7 +196,7 @@ TEST(KvPathMatching, AnswersAsTheReferenceOnRandomGraphs)
             const bool lockedRoutable = !reference.routesOf(locked).lockedSelects.empty();
             const Nodes through { chip.graph->nodeOf(chip.switches[s]) };
             const KvPathMatching::Question asked = question(source, { end }, through);
-            const bool matchedThrough = matching.findPath(asked, path, work);
+            const bool matchedThrough = matching.findPath(asked, path, work) == KvSearchOutcome::Found;
             if (lockedRoutable) {
                 EXPECT_TRUE(matchedThrough);
             }
@@ -254,9 +254,9 @@ TEST(KvPathMatching, AnswersEachQuestionAsIfItWereTheFirst)
             KvPathMatching fresh(*chip.graph, ports);
             Nodes keptPath, freshPath;
             std::size_t work = 0;
-            const bool answer = kept.findPath(asked, keptPath, work);
+            const KvSearchOutcome answer = kept.findPath(asked, keptPath, work);
             ASSERT_EQ(answer, fresh.findPath(asked, freshPath, work));
-            if (answer) {
+            if (answer == KvSearchOutcome::Found) {
                 EXPECT_EQ(pathProblem(keptPath, asked), "");
             }
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 using orvia::config_toolkit::fitter::router::KvSatFormula;
+using orvia::config_toolkit::fitter::router::KvSearchOutcome;
 
 // The cardinality rules against counting: with every literal's value given, the formula has a model exactly where at
 // most `most` of the literals hold, pair by pair for a few literals, by a sequential counter beyond, and for negated
@@ -51,5 +52,49 @@ TEST(KvSatFormula, AtMostHoldsExactlyWhereCountingSaysSo)
             EXPECT_EQ(formula.solve(), count <= c.most ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists)
                 << "assignment " << assignment;
         }
+    }
+}
+
+// Pigeons into fewer holes: no model, and long for the solver to show.
+void addPigeonsIntoHoles(KvSatFormula &formula, int pigeons, int holes)
+{
+    const int first = formula.reserve(pigeons * holes);
+    const auto in = [first, holes](int pigeon, int hole) { return first + pigeon * holes + hole; };
+    for (int p = 0; p < pigeons; ++p) {
+        std::vector<int> somewhere;
+        for (int h = 0; h < holes; ++h)
+            somewhere.push_back(in(p, h));
+        formula.addClause(somewhere);
+    }
+    for (int h = 0; h < holes; ++h) {
+        std::vector<int> alone;
+        for (int p = 0; p < pigeons; ++p)
+            alone.push_back(in(p, h));
+        formula.atMostOne(alone);
+    }
+}
+
+// The formula's work never passes its cap: a call whose price (the variables it takes up) would pass it is not begun,
+// the solver is stopped short of it, and rules past it are not added (the formula is then cut short, and no call is
+// made on it).
+TEST(KvSatFormula, TheWorkNeverPassesTheCap)
+{
+    for (const std::uint64_t left : { std::uint64_t(50), std::uint64_t(3000), std::uint64_t(40000) }) {
+        SCOPED_TRACE(left);
+        KvSatFormula solved;
+        addPigeonsIntoHoles(solved, 12, 11);
+        const std::uint64_t cap = solved.work() + left;
+        solved.boundWork(10000000, cap);
+        EXPECT_EQ(solved.solve(), KvSearchOutcome::Stopped);
+        EXPECT_LE(solved.work(), cap);
+        EXPECT_EQ(solved.solves(), left < 132 ? 0 : 1);
+
+        KvSatFormula encoded;
+        encoded.capWork(left);
+        addPigeonsIntoHoles(encoded, 60, 59);
+        EXPECT_TRUE(encoded.rulesCutShort());
+        EXPECT_LE(encoded.work(), left);
+        encoded.boundWork(10000000);
+        EXPECT_EQ(encoded.solve(), KvSearchOutcome::Stopped);
     }
 }

@@ -73,11 +73,13 @@ public:
     }
 
     // usable: whether a node may carry a unit; mayCross: whether a unit may step from one node to the next (either
-    // way, the search's step filter).
+    // way, the search's step filter). Cut short (false, and cutShort()) where the states looked at reach mostSteps.
     template<typename Usable, typename MayCross, typename IsStart, typename IsEnd>
     bool exist(const KvRoutingNode *from, const Usable &usable, const MayCross &mayCross, const IsStart &isStart,
-               const IsEnd &isEnd)
+               const IsEnd &isEnd, std::size_t mostSteps)
     {
+        m_mostSteps = mostSteps;
+        m_cutShort = false;
         m_from = from->id;
         m_fromNext.clear();
         m_into[0] = m_into[1] = kNone;
@@ -93,6 +95,7 @@ public:
 
     // The states looked at since the last call, as work of the search.
     std::size_t takeSteps() { return std::exchange(m_steps, 0); }
+    bool cutShort() const { return m_cutShort; }
 
 private:
     static constexpr int kNone = -1;
@@ -180,6 +183,10 @@ private:
         visit(m_fromMux ? rootState() : 2 * m_from + 1, -1);
         int last = -1;
         for (std::size_t head = 0; head < queue.size() && last < 0; ++head) {
+            if (m_steps >= m_mostSteps) {
+                m_cutShort = true;
+                return false;
+            }
             ++m_steps;
             const int state = queue[head];
             if (state == rootState()) {
@@ -283,6 +290,8 @@ private:
     std::vector<int> m_parent;
     std::uint32_t m_round = 0;
     std::size_t m_steps = 0;
+    std::size_t m_mostSteps = SIZE_MAX;
+    bool m_cutShort = false;
     std::vector<int> m_touched;
 };
 
@@ -483,8 +492,10 @@ private:
             child->nextBarred.push_back(states[j + 1]);
             child->prefixCost = part.prefixCost + part.walk.costs[j];
             child->bound = part.bound;
-            // Each part is copied and kept in the heap: work as much as the walks it saves.
-            m_search.spend(child->prefix.size() + child->nextBarred.size() + 1);
+            // Each part is copied and kept in the heap: work as much as the walks it saves. Once the search is
+            // stopped, the parts are not kept.
+            if (!m_search.spend(child->prefix.size() + child->nextBarred.size() + 1))
+                return;
             add(std::move(child));
         }
     }
@@ -505,7 +516,8 @@ private:
 class KvExactRouteSearch::WayProof
 {
 public:
-    // via: nodes the way takes, in any order, before it ends at a target (at most kMaxVia).
+    // via: nodes the way takes, in any order, before it ends at a target (at most
+    // KvRouteShares::requiredNodesOfOneWay).
     // matching: whether the matching of a path (KvPathMatching) has its say at every node.
     WayProof(KvExactRouteSearch &search, const std::vector<const KvRoutingNode *> &targets,
              std::vector<const KvRoutingNode *> via = {}, bool matching = true)
@@ -517,8 +529,6 @@ public:
         , m_leftGroups(search.m_graph.nodes().size(), 0)
     {
     }
-
-    static constexpr std::size_t kMaxVia = 16;
 
     // The states of the way found last, after its start.
     const std::vector<int> &found() const { return m_found; }
@@ -633,7 +643,7 @@ private:
         if (!s.spend(1))
             return true;
         barAround(node);
-        const std::uint64_t key = (std::uint64_t(state) << kMaxVia) | m_takenMask;
+        const std::uint64_t key = (std::uint64_t(state) << KvRouteShares::requiredNodesOfOneWay) | m_takenMask;
         if (isKnownDead(key))
             return false;
         // The way on as the cheapest walk goes, to the next node to take, is tried first.
@@ -719,9 +729,15 @@ private:
         question.mayCross = [&s](const KvRoutingNode *a, const KvRoutingNode *b) { return s.mayCrossEitherWay(a, b); };
         std::vector<const KvRoutingNode *> path;
         std::size_t work = 0;
+        const std::size_t capLeft = s.capLeft();
         bool matched = false;
         if (question.through.empty()) {
-            matched = matching.findPath(question, path, work);
+            const KvSearchOutcome answer = matching.findPath(question, path, work, capLeft);
+            matched = answer == KvSearchOutcome::Found;
+            if (answer == KvSearchOutcome::Stopped) {
+                s.stopAt(work);
+                return false;
+            }
         } else {
             // Nodes to pass that a matching leaves on cycles apart from its path are made to lie on it, and so are
             // paths that break a rule: the matching decides at once.
@@ -732,10 +748,10 @@ private:
                 return broken;
             };
             const std::size_t left = s.m_maxWork > s.m_work ? s.m_maxWork - s.m_work : 0;
-            const KvSearchOutcome answer = matching.findPassingPath(question, brokenStep, path, work, left);
+            const KvSearchOutcome answer = matching.findPassingPath(question, brokenStep, path, work, left, capLeft);
             matched = answer == KvSearchOutcome::Found;
             if (answer == KvSearchOutcome::Stopped) {
-                s.spend(std::max(work, left + 1));
+                s.stopAt(work);
                 return false;
             }
         }
@@ -883,7 +899,11 @@ private:
                 next, [&](const KvRoutingNode *other) { return !s.isBarred(other) && s.mayEnter(other); },
                 [&](const KvRoutingNode *a, const KvRoutingNode *b) { return s.mayCrossEitherWay(a, b); },
                 [&](const KvRoutingNode *other) { return other == node; },
-                [&](const KvRoutingNode *other) { return isTarget(other); });
+                [&](const KvRoutingNode *other) { return isTarget(other); }, s.capLeft());
+            if (s.disjointPaths().cutShort()) {
+                s.stopAtCap();
+                return false;
+            }
             if (!passed)
                 return false;
         }
@@ -1062,7 +1082,8 @@ bool KvExactRouteSearch::legalWayExists(const std::vector<const KvRoutingNode *>
 }
 
 KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork)
+                                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork,
+                                       std::size_t workCap)
     : m_graph(graph)
     , m_source(source)
     , m_direction(direction == 0 || direction == 1 ? direction : kInOut)
@@ -1071,6 +1092,7 @@ KvExactRouteSearch::KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNod
     , m_choice(std::move(choice))
     , m_cost(std::move(cost))
     , m_maxWork(maxWork)
+    , m_workCap(workCap)
     , m_scratch(KvExactRouteSearchScratch::take(graph.nodes().size()))
 {
     const std::size_t nodes = graph.nodes().size();
@@ -1187,7 +1209,7 @@ bool KvExactRouteSearch::growThroughRequired(bool &grown)
     const std::vector<const KvRoutingNode *> required = requiredOutside();
     const bool oneWayLeft = portsOutside().size() == 1 && !required.empty()
         && (leaf >= 0 ? requiredLeaves().size() == 1 : m_tree.size() == 1);
-    if (oneWayLeft && required.size() <= WayProof::kMaxVia) {
+    if (oneWayLeft && required.size() <= KvRouteShares::requiredNodesOfOneWay) {
         Way way;
         if (!wayThroughRequired(std::max(leaf, 0), way))
             return true;
@@ -1385,9 +1407,12 @@ bool KvExactRouteSearch::requiredCanBePassed(const std::vector<const KvRoutingNo
             node, [&](const KvRoutingNode *other) { return !isTreeNode(other) && mayEnter(other); },
             [&](const KvRoutingNode *a, const KvRoutingNode *b) { return mayCrossEitherWay(a, b); },
             [&](const KvRoutingNode *other) { return isIn(starts, other); },
-            [&](const KvRoutingNode *other) { return isIn(ports, other); });
-        spend(disjointPaths().takeSteps());
-        if (!passed)
+            [&](const KvRoutingNode *other) { return isIn(ports, other); }, capLeft());
+        if (disjointPaths().cutShort()) {
+            stopAtCap();
+            return false;
+        }
+        if (!spend(disjointPaths().takeSteps()) || !passed)
             return false;
     }
     return true;
@@ -1697,6 +1722,19 @@ bool KvExactRouteSearch::isBarred(const KvRoutingNode *node) const
         || m_groupBar[std::size_t(nodeId(node->costOwner))] == m_barRound;
 }
 
+void KvExactRouteSearch::stopAt(std::size_t units)
+{
+    m_work += units;
+    m_stopped = true;
+}
+
+void KvExactRouteSearch::stopAtCap()
+{
+    // The paths' steps are counted with the next look at whether the required nodes can be passed, those of the
+    // looks in between among them: up to the cap where one is cut off.
+    stopAt(std::min(disjointPaths().takeSteps(), capLeft()));
+}
+
 bool KvExactRouteSearch::spend(std::size_t units)
 {
     m_work += units;
@@ -1745,8 +1783,11 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
         const double distance = open.back().first;
         const int state = open.back().second;
         open.pop_back();
-        if (distance > m_distance[std::size_t(state)] || !spend(1))
+        if (distance > m_distance[std::size_t(state)])
             continue;
+        // Stopped: the states still open are left, not looked at one by one.
+        if (!spend(1))
+            break;
         m_walked.push_back(state);
         KvRoutingNode *node = nodeOf(state);
         if (m_targetMark[std::size_t(nodeId(node))] == m_walkRound) {

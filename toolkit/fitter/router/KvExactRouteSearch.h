@@ -67,9 +67,12 @@ public:
         KvRoutingTree tree;
     };
 
-    // maxWork: the most states and edges the search looks at before it gives up.
+    // maxWork: the most states and edges the search looks at before it gives up. A step of it that is not cut
+    // within (the matching of a path) may take it past that; workCap cuts such a step off, which only stops the
+    // search sooner.
     KvExactRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
-                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork);
+                       StepFilter step, ChoiceFilter choice, Cost cost, std::size_t maxWork,
+                       std::size_t workCap = SIZE_MAX);
     KvExactRouteSearch(const KvExactRouteSearch &) = delete;
     KvExactRouteSearch &operator=(const KvExactRouteSearch &) = delete;
     ~KvExactRouteSearch();
@@ -228,6 +231,12 @@ private:
     bool cheapestWalk(const std::vector<int> &startStates, const std::vector<const KvRoutingNode *> &targets,
                       const std::vector<int> &firstStepBarred, Walk &walk, bool untilEach = false);
     bool spend(std::size_t units);
+    // Adds the units of a step cut off at its bound, which stops the search.
+    void stopAt(std::size_t units);
+    // Stops the search where the disjoint paths were cut off at the cap.
+    void stopAtCap();
+    // What is left of the cap.
+    std::size_t capLeft() const { return m_workCap - std::min(m_workCap, m_work); }
 
     const KvRoutingGraph &m_graph;
     KvRoutingNode *m_source;
@@ -237,6 +246,7 @@ private:
     ChoiceFilter m_choice;
     Cost m_cost;
     std::size_t m_maxWork;
+    std::size_t m_workCap;
     std::vector<KvRoutingNode *> m_ports;
     std::vector<KvRoutingNode *> m_required;
     // The tables below, kept between searches.

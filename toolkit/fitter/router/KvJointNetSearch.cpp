@@ -23,7 +23,7 @@ KvJointNetSearch::KvJointNetSearch(const KvRoutingGraph &graph, const KvRoutingN
 KvSearchOutcome KvJointNetSearch::search()
 {
     for (;;) {
-        if (m_work >= std::min(m_maxWork, m_workCap))
+        if (m_work >= std::min(m_maxWork, m_workCap) || m_cutAtCap)
             return KvSearchOutcome::Stopped;
         // The first connection whose route breaks the values decided since, or whose route still has values to
         // decide: earlier connections settle first, as a later one keeps to their values.
@@ -86,6 +86,15 @@ KvSearchOutcome KvJointNetSearch::search()
 bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignments, KvRoutingTree &tree,
                                   bool guessWhenCutShort)
 {
+    // Every search costs at least a look at the graph, so that the number of searches is bounded too: one that would
+    // take the work past the cap is not begun, and counts as cut short.
+    const std::size_t capLeft = m_workCap - std::min(m_work, m_workCap);
+    if (m_graph.nodes().size() > capLeft || m_cutAtCap) {
+        m_cutAtCap = true;
+        tree = KvRoutingTree();
+        tree.searchStoppedAtBound = true;
+        return true;
+    }
     ++m_searches;
     KvMuxSelection selection;
     for (const int at : assignments) {
@@ -97,14 +106,12 @@ bool KvJointNetSearch::routeUnder(std::size_t index, std::vector<int> &assignmen
     }
     std::set<KvMuxSelection::Choice> refused;
     selection.reportRefusalsTo(&refused);
-    // Every search costs at least a look at the graph, so that the number of searches is bounded too.
     std::size_t work = 0;
     // Without a decision to take back, a search cut short would have nothing to learn from: it has the rest of the
     // bound.
     const std::size_t left = m_maxWork - std::min(m_work, m_maxWork);
     const std::size_t share = m_level > 0 ? std::min(left, m_maxWork / KvRouteShares::jointSearchUnderValues) : left;
-    tree = KvConnectionSearch::findConnectionPath(m_graph, m_net[index], selection, share, &work,
-                                                  m_workCap - std::min(m_work, m_workCap));
+    tree = KvConnectionSearch::findConnectionPath(m_graph, m_net[index], selection, share, &work, capLeft);
     m_work += std::max(work, m_graph.nodes().size());
     // Cut short at its share: the caller moves the connection first rather than learn from a search that showed
     // nothing, so that no refusal rests on it.
@@ -133,7 +140,7 @@ void KvJointNetSearch::shrinkReason(std::size_t index, std::vector<int> &reason)
     // reason, the latest first, and keeping what still leaves the connection without a route gives a reason that
     // reaches back no further than it must.
     std::size_t chunk = std::max<std::size_t>(1, reason.size() / 2);
-    while (!reason.empty() && m_work < m_maxWork) {
+    while (!reason.empty() && m_work < m_maxWork && !m_cutAtCap) {
         bool shrunk = false;
         for (std::size_t end = reason.size(); end > 0 && !shrunk;) {
             const std::size_t begin = end > chunk ? end - chunk : 0;

@@ -100,6 +100,8 @@ private:
     std::size_t m_maxWork;
     std::size_t m_workCap;
     std::size_t m_work = 0;
+    // Whether a search was not begun, as it would have taken the work past the cap.
+    bool m_cutAtCap = false;
     int m_searches = 0;
     std::vector<KvRoutingTree> m_routes;
     // The order in which the connections settle.

@@ -99,8 +99,8 @@ private:
     std::map<std::pair<std::size_t, KvMuxSelection::Choice>, bool> m_known;
 };
 
-// "Cannot route net '%1': mux '%2' selects one input at a time, …" when holding the select field of the mux to any one
-// of its values leaves some connection without a route; empty otherwise.
+// The net's refusal (KvRefusalText) with ": mux '%1' selects one input at a time, …" when holding the select field of
+// the mux to any one of its values leaves some connection without a route; empty otherwise.
 QString describeHeldField(HeldMux &held, const KvRoutingNet &net, const KvRoutingNode *mux, const KvRoutingNode *field,
                           const KvPortNameFunction &portName)
 {
@@ -141,16 +141,15 @@ QString describeHeldField(HeldMux &held, const KvRoutingNet &net, const KvRoutin
         if (open.empty())
             break;
     }
-    const QString netName = KvRefusalText::netDisplayName(portName, net[last]);
+    const QString refusal = KvRefusalText::cannotRoute(portName, net[last]);
     if (inputs.size() == 2)
-        return KvMuxSelectCheck::tr(
-                   "Cannot route net '%1': mux '%2' selects one input at a time, and the net needs both "
-                   "'%3' and '%4'")
-            .arg(netName, nameOf(mux), inputs[0], inputs[1]);
-    return KvMuxSelectCheck::tr(
-               "Cannot route net '%1': mux '%2' selects one input at a time, and no input serves every "
-               "connection of the net, which need '%3'")
-        .arg(netName, nameOf(mux), inputs.join(QStringLiteral("', '")));
+        return refusal
+            + KvMuxSelectCheck::tr(": mux '%1' selects one input at a time, and the net needs both '%2' and '%3'")
+                  .arg(nameOf(mux), inputs[0], inputs[1]);
+    return refusal
+        + KvMuxSelectCheck::tr(": mux '%1' selects one input at a time, and no input serves every connection of the "
+                               "net, which need '%2'")
+              .arg(nameOf(mux), inputs.join(QStringLiteral("', '")));
 }
 
 } // namespace
@@ -219,11 +218,11 @@ QString KvMuxSelectCheck::describeRefusal(const KvRoutingNet &net, const KvRoute
     QStringList names;
     for (const KvRoutingNode *mux : muxes)
         names << nameOf(mux);
+    const QString refusal = KvRefusalText::cannotRoute(portName, net.front());
     if (names.isEmpty())
-        return tr("Cannot route net '%1'")
-            .arg(KvRefusalText::netDisplayName(portName, net.front()), 0, QLatin1Char(' '));
-    return tr("Cannot route net '%1': its connections cannot agree on the inputs that muxes '%2' select")
-        .arg(KvRefusalText::netDisplayName(portName, net.front()), names.join(QStringLiteral("', '")));
+        return refusal;
+    return refusal
+        + tr(": its connections cannot agree on the inputs that muxes '%1' select").arg(names.join(QStringLiteral("', '")));
 }
 
 } // namespace orvia::config_toolkit::fitter::router

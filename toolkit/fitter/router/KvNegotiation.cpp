@@ -252,7 +252,8 @@ KvRoutingTree KvNegotiation::routeInRound(const KvRoutingConnection &connection,
     KvRouteCache::Found &found = m_cache.foundFor(&connection);
     if (found.searches >= KvRouteShares::fullSearchesPerConnection) {
         std::size_t work = 0;
-        KvRoutingTree quick = KvConnectionSearch::findConnectionPath(m_graph, connection, selection, 0, &work);
+        KvRoutingTree quick
+            = KvConnectionSearch::findConnectionPath(m_graph, connection, selection, 0, &work, m_budget.runLeft());
         m_budget.spend(work);
         const KvRoutingTree *cheapest = quick.sourceNode ? &quick : nullptr;
         for (const KvRoutingTree &route : found.routes) {
@@ -537,21 +538,9 @@ QString KvNegotiation::textOf(const NetRouting &routing) const
 {
     if (routing.outcome != KvSearchOutcome::Stopped)
         return routing.failure;
-    return routing.failure + (routing.atRunBound ? runBoundFailure() : searchBoundFailure());
-}
-
-QString KvNegotiation::runBoundFailure() const
-{
-    return tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-              "before it found a route or showed that there is none.")
-        .arg(QString::number(qulonglong(m_budget.runBound())), QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
-}
-
-QString KvNegotiation::searchBoundFailure() const
-{
-    return tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it "
-              "found a route or showed that there is none.")
-        .arg(QString::number(qulonglong(m_budget.searchBound())), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
+    return routing.failure
+        + (routing.atRunBound ? KvRefusalText::stoppedAtRunBound(m_budget.runBound(), false)
+                              : KvRefusalText::stoppedAtSearchBound(m_budget.searchBound()));
 }
 
 KvNegotiation::NetRouting KvNegotiation::cutShort(const QString &failure) const

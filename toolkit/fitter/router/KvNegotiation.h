@@ -136,8 +136,6 @@ private:
     // Ends a round: notes the nodes the routes took, marks the owners they congest and adds to their history, and
     // takes up the factors of the next round; whether every net is routed with nothing congested.
     bool endRound(const std::vector<const KvRoutingNet *> &nets);
-    QString runBoundFailure() const;
-    QString searchBoundFailure() const;
     void countSearches(int searches);
 
     KvRoutingGraph &m_graph;

@@ -104,23 +104,28 @@ public:
 
     bool mayEndAt(const KvRoutingNode *node) const { return m_virtualOf[std::size_t(node->id)] >= 0; }
 
-    bool findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work)
-    {
-        path.clear();
-        if (!ask(question) || !match(work))
-            return false;
-        std::vector<int> edges;
-        followPath(question.start->id, path, edges);
-        return true;
-    }
-
-    KvSearchOutcome findPassingPath(const Question &question, const BrokenStep &brokenStep,
-                           std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork)
+    KvSearchOutcome findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work,
+                             std::size_t workCap)
     {
         path.clear();
         if (!ask(question))
             return KvSearchOutcome::NoneExists;
-        const KvSearchOutcome answer = branch(question, brokenStep, path, work, maxWork);
+        const KvSearchOutcome matched = match(work, workCap);
+        if (matched != KvSearchOutcome::Found)
+            return matched;
+        std::vector<int> edges;
+        followPath(question.start->id, path, edges);
+        return KvSearchOutcome::Found;
+    }
+
+    KvSearchOutcome findPassingPath(const Question &question, const BrokenStep &brokenStep,
+                                    std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork,
+                                    std::size_t workCap)
+    {
+        path.clear();
+        if (!ask(question))
+            return KvSearchOutcome::NoneExists;
+        const KvSearchOutcome answer = branch(question, brokenStep, path, work, maxWork, workCap);
         std::fill(m_force.begin(), m_force.end(), Force::Free);
         return answer;
     }
@@ -130,12 +135,13 @@ private:
 
     // The search of findPassingPath under the edges barred and kept so far.
     KvSearchOutcome branch(const Question &question, const BrokenStep &brokenStep, std::vector<const KvRoutingNode *> &path,
-                  std::size_t &work, std::size_t maxWork)
+                  std::size_t &work, std::size_t maxWork, std::size_t workCap)
     {
         if (work > maxWork)
             return KvSearchOutcome::Stopped;
-        if (!match(work))
-            return KvSearchOutcome::NoneExists;
+        const KvSearchOutcome matched = match(work, workCap);
+        if (matched != KvSearchOutcome::Found)
+            return matched;
         std::vector<int> edges;
         path.clear();
         followPath(question.start->id, path, edges);
@@ -157,7 +163,7 @@ private:
             if (m_force[edge] == Force::Kept)
                 continue;
             m_force[edge] = Force::Barred;
-            answer = branch(question, brokenStep, path, work, maxWork);
+            answer = branch(question, brokenStep, path, work, maxWork, workCap);
             m_force[edge] = Force::Kept;
         }
         for (std::size_t i = 0; i < lacking.size(); ++i)
@@ -201,11 +207,14 @@ private:
         return -1;
     }
 
-    // Matches every vertex of the question as it is switched, from the matching before where it still holds; whether
-    // that succeeded.
-    bool match(std::size_t &work)
+    // Matches every vertex of the question as it is switched, from the matching before where it still holds: Found
+    // where every vertex is matched, NoneExists where that cannot be, Stopped where a round over the graph would take
+    // work past workCap, the matching kept as far as it went (every matching is a start for the next).
+    KvSearchOutcome match(std::size_t &work, std::size_t workCap)
     {
         const std::size_t size = boost::num_vertices(m_matched) + boost::num_edges(m_matched);
+        if (size > workCap - std::min(workCap, work))
+            return KvSearchOutcome::Stopped;
         work += size;
         // The matching of the last question where it still holds.
         std::size_t unmatched = 0;
@@ -220,13 +229,17 @@ private:
             unmatched += m_mate[v] == kUnmatched ? 1 : 0;
         }
         if (unmatched % 2 != 0)
-            return false;
+            return KvSearchOutcome::NoneExists;
         using Filtered = boost::filtered_graph<MatchedGraph, EdgeOn, VertexOn>;
         const Filtered filtered(m_matched, EdgeOn { this }, VertexOn { this });
         boost::edmonds_augmenting_path_finder<Filtered, Vertex *,
                                               boost::property_map<Filtered, boost::vertex_index_t>::const_type>
             finder(filtered, &m_mate[0], boost::get(boost::vertex_index, filtered));
+        bool cut = false;
         while (unmatched > 0) {
+            cut = size > workCap - std::min(workCap, work);
+            if (cut)
+                break;
             work += size;
             if (!finder.augment_matching())
                 break;
@@ -234,7 +247,9 @@ private:
         }
         finder.get_current_matching(&m_mate[0]);
         noteMateEdges();
-        return unmatched == 0;
+        if (cut)
+            return KvSearchOutcome::Stopped;
+        return unmatched == 0 ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists;
     }
 
     struct VertexOn
@@ -534,16 +549,17 @@ bool KvPathMatching::mayEndAt(const KvRoutingNode *node) const
     return m_gadgets->mayEndAt(node);
 }
 
-bool KvPathMatching::findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work)
+KvSearchOutcome KvPathMatching::findPath(const Question &question, std::vector<const KvRoutingNode *> &path,
+                                         std::size_t &work, std::size_t workCap)
 {
-    return m_gadgets->findPath(question, path, work);
+    return m_gadgets->findPath(question, path, work, workCap);
 }
 
 KvSearchOutcome KvPathMatching::findPassingPath(const Question &question, const BrokenStep &brokenStep,
-                                                       std::vector<const KvRoutingNode *> &path, std::size_t &work,
-                                                       std::size_t maxWork)
+                                                std::vector<const KvRoutingNode *> &path, std::size_t &work,
+                                                std::size_t maxWork, std::size_t workCap)
 {
-    return m_gadgets->findPassingPath(question, brokenStep, path, work, maxWork);
+    return m_gadgets->findPassingPath(question, brokenStep, path, work, maxWork, workCap);
 }
 
 } // namespace orvia::config_toolkit::fitter::router

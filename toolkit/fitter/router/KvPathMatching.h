@@ -3,6 +3,7 @@
 #include "toolkit/fitter/router/KvSearchOutcome.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,20 +59,23 @@ public:
 
     // Whether the node is one of the possible ends.
     bool mayEndAt(const KvRoutingNode *node) const;
-    // Whether the matching exists; then path holds the nodes from the start to the end it reaches. work grows by the
-    // vertices and edges looked at.
-    bool findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work);
+    // Found where the matching exists, and then path holds the nodes from the start to the end it reaches; NoneExists
+    // where it does not. work grows by the vertices and edges looked at; a round of the matching that would take it
+    // past workCap is not begun (Stopped), which only cuts the matching off.
+    KvSearchOutcome findPath(const Question &question, std::vector<const KvRoutingNode *> &path, std::size_t &work,
+                             std::size_t workCap = SIZE_MAX);
 
     // The first step of a path from the start that breaks a rule of the caller (1: the step onto path[1]), or 0 when
     // the path keeps them all. A rule may depend only on the path up to the step it judges.
     using BrokenStep = std::function<std::size_t(const std::vector<const KvRoutingNode *> &)>;
     // A path that passes every node of the question itself and keeps the caller's rules: Found (in path), NoneExists
-    // when none does, Stopped when work would pass maxWork first. Where a matching leaves a node to pass on a cycle
+    // when none does, Stopped when work would pass maxWork first, or a round of a matching would pass workCap. Where a matching leaves a node to pass on a cycle
     // apart from the path, or its path breaks a rule, every path wanted lacks one of that cycle's edges, or one of
     // the edges up to the broken step; so the search branches on which edge is the first it lacks (the ones before
     // it kept), each branch a matching with the edges barred and kept, started from the matching before it.
     KvSearchOutcome findPassingPath(const Question &question, const BrokenStep &brokenStep,
-                           std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork);
+                                    std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork,
+                                    std::size_t workCap = SIZE_MAX);
 
 private:
     class Gadgets;

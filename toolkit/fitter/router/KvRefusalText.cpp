@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvRefusalText.h"
 
 #include "toolkit/devicedb/KvFitChipPort.h"
+#include "toolkit/fitter/router/KvRouterOptions.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <QStringList>
@@ -64,6 +65,23 @@ QString KvRefusalText::overuseBetween(const KvPortNameFunction &portName, const 
     return tr("Resources '%1' are overused between nets '%2'")
         .arg(QStringList(resourceNames.begin(), resourceNames.end()).join(QStringLiteral(", ")),
              netNames.join(QStringLiteral(", ")));
+}
+
+QString KvRefusalText::stoppedAtRunBound(std::size_t bound, bool ofNetsTogether)
+{
+    const QString text = ofNetsTogether
+        ? tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") before it "
+             "found a routing of the nets together or showed that there is none.")
+        : tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") before it "
+             "found a route or showed that there is none.");
+    return text.arg(QString::number(qulonglong(bound)), QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
+}
+
+QString KvRefusalText::stoppedAtSearchBound(std::size_t bound)
+{
+    return tr(": the route search stopped at its bound of %1 work units (the setting \"%2\") before it found a route "
+              "or showed that there is none.")
+        .arg(QString::number(qulonglong(bound)), QLatin1String(KvRouterOptions::maxWorkUnitsSetting));
 }
 
 } // namespace orvia::config_toolkit::fitter::router

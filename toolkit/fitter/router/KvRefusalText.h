@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <cstddef>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     // The same text for the named resources, between the nets of the connections.
     static QString overuseBetween(const KvPortNameFunction &portName, const std::set<QString> &resourceNames,
                                   const std::vector<const KvRoutingConnection *> &connections);
+    // What follows a refusal's text where a bound stopped the router before it decided, naming the bound and its
+    // setting, so that the user learns which to raise: the run's bound, before a route of a net was found (or
+    // shown not to exist) or, with ofNetsTogether, a routing of the nets together; or the bound of one search.
+    static QString stoppedAtRunBound(std::size_t bound, bool ofNetsTogether);
+    static QString stoppedAtSearchBound(std::size_t bound);
 };
 
 } // namespace orvia::config_toolkit::fitter::router

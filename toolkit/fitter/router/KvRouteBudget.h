@@ -27,6 +27,9 @@ public:
     // search does up to there follows from its share of the bound of one search, so that a larger bound lets a run
     // go on where a smaller one stopped and never decides otherwise before.
     std::size_t runLeft() const { return m_stageEnd - std::min(m_spent, m_stageEnd); }
+    // What is left of the run's bound, whatever the step: a part of a step that cannot be cut (a formula's encoding,
+    // a call of the SAT solver) is not begun where it would pass it, so that no run goes past its bound.
+    std::size_t boundLeft() const { return m_runBound - std::min(m_spent, m_runBound); }
     // A share of the bound of one search.
     std::size_t forSearch(std::size_t share = 1) const { return m_searchBound / share; }
     void spend(std::size_t work) { m_spent += work; }

@@ -11,13 +11,6 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-namespace {
-
-// Up to this many steps out of a state, a pair of them taken marks it branching clause by clause.
-constexpr int kPairwiseBranching = 6;
-
-} // namespace
-
 KvRouteSatSearch::KvRouteSatSearch(const KvRouteStates &states, KvSatFormula &formula)
     : m_states(states)
     , m_request(states.request())
@@ -29,39 +22,44 @@ KvRouteSatSearch::KvRouteSatSearch(const KvRouteStates &states, KvSatFormula &fo
 KvRouteSatSearch::~KvRouteSatSearch() = default;
 
 KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                                  std::uint64_t maxWork)
+                                                  std::uint64_t maxWork, std::uint64_t workCap)
 {
     // A route to one port is a path, which the plain formula already bounds to one step out of every state.
     const bool onePort = std::all_of(request.ports.begin(), request.ports.end(),
                                      [&request](const KvRoutingNode *port) { return port == request.ports.front(); });
     if (onePort)
-        return decideOn(graph, request, false, maxWork);
+        return decideOn(graph, request, false, maxWork, workCap);
     // A short call on the formula that counts branches first: it refutes in hundreds of conflicts what the plain
     // formula needs hundreds of thousands for, while the plain one finds routes on large formulas sooner.
     const std::uint64_t counted = std::min<std::uint64_t>(maxWork, KvRouteShares::solverCountingBranches);
-    Result first = decideOn(graph, request, true, counted);
-    if (first.outcome != KvSearchOutcome::Stopped || first.work >= maxWork)
+    Result first = decideOn(graph, request, true, counted, workCap);
+    if (first.outcome != KvSearchOutcome::Stopped || first.work >= maxWork || first.work >= workCap)
         return first;
-    Result result = decideOn(graph, request, false, maxWork - first.work);
+    Result result = decideOn(graph, request, false, maxWork - first.work, workCap - first.work);
     result.work += first.work;
     result.solves += first.solves;
     return result;
 }
 
 KvRouteSatSearch::Result KvRouteSatSearch::decideOn(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                                    bool countBranches, std::uint64_t maxWork)
+                                                    bool countBranches, std::uint64_t maxWork, std::uint64_t workCap)
 {
     KvRouteStates states(graph, request);
+    Result result;
     if (!states.build()) {
-        Result none;
-        none.outcome = KvSearchOutcome::NoneExists;
-        return none;
+        result.outcome = KvSearchOutcome::NoneExists;
+        return result;
     }
     KvSatFormula formula;
+    formula.capWork(workCap);
     KvRouteSatSearch search(states, formula);
     search.encode(countBranches);
+    if (formula.rulesCutShort()) {
+        result.work = formula.work();
+        return result;
+    }
     search.suggestRoute();
-    return search.run(maxWork);
+    return search.run(maxWork, workCap);
 }
 
 void KvRouteSatSearch::encode(bool countBranches)
@@ -235,7 +233,7 @@ void KvRouteSatSearch::encodeBranchCount()
             continue;
         const int branches = m_formula.newVariable();
         branching.push_back(branches);
-        if (end - first <= kPairwiseBranching) {
+        if (end - first <= KvRouteShares::pairwiseBranching) {
             for (int k = first; k < end; ++k) {
                 for (int l = k + 1; l < end; ++l)
                     m_formula.addClause({ -stepLiteral(k), -stepLiteral(l), branches });
@@ -300,9 +298,9 @@ void KvRouteSatSearch::encodeChoices()
     });
 }
 
-KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t maxWork)
+KvRouteSatSearch::Result KvRouteSatSearch::run(std::uint64_t maxWork, std::uint64_t workCap)
 {
-    m_formula.boundWork(maxWork);
+    m_formula.boundWork(maxWork, workCap);
     Result result;
     for (;;) {
         const KvSearchOutcome answer = m_formula.solve();

@@ -48,9 +48,11 @@ public:
 
     // Found with a tree that KvRouteCheck holds legal for the request (targets: the required nodes, then the ports)
     // and whose branches end at its ports; NoneExists when there is no such tree; Stopped when the work reached
-    // maxWork first. Where there are several ports, the solver's first work (KvRouteShares::solverCountingBranches)
-    // is on the formula that also counts the route's branches against them.
-    static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::uint64_t maxWork);
+    // maxWork first, or where the rules' encoding would take it past workCap, where it is cut off, or a call of the
+    // solver would, where it is not begun. Where there are several ports, the solver's first work
+    // (KvRouteShares::solverCountingBranches) is on the formula that also counts the route's branches against them.
+    static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::uint64_t maxWork,
+                         std::uint64_t workCap = UINT64_MAX);
 
     // The connection's rules over its states, built, on a formula that may hold those of other connections: its
     // variables are handed out by the formula. Both must outlive the search, and the states stay as they are.
@@ -88,8 +90,8 @@ public:
 private:
     // One formula's decision: NoneExists also where the states leave the source or a target out.
     static Result decideOn(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, bool countBranches,
-                           std::uint64_t maxWork);
-    Result run(std::uint64_t maxWork);
+                           std::uint64_t maxWork, std::uint64_t workCap);
+    Result run(std::uint64_t maxWork, std::uint64_t workCap);
 
     void encodeSteps();
     // Fewer states of a tree branch than it has leaves, and its leaves are ports.

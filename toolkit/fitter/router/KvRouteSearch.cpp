@@ -413,12 +413,12 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
 
 namespace {
 
-// The exact search within maxWork; work grows by its work.
+// The exact search within maxWork, cut off where work reaches cap; work grows by its work.
 KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                       std::size_t maxWork, std::size_t &work)
+                                       std::size_t maxWork, std::size_t cap, std::size_t &work)
 {
     KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
-                             request.cost, maxWork);
+                             request.cost, maxWork, cap - std::min(cap, work));
     KvExactRouteSearch::Result result = exact.search(request.ports, request.required);
     work += exact.work();
     return result;
@@ -438,20 +438,23 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     };
     if (within(share) == 0)
         return false;
+    // What is left of the cap, which no encoding or call of the solver is begun past.
+    const auto capLeft = [&]() { return cap - std::min(cap, work); };
     // A route on resources at their base price first (KvRouteShares).
     if (request.cost) {
         KvRouteSearch::Request cheap = request;
         cheap.filter = [&request](const KvRoutingNode *node) {
             return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
         };
-        KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, cheap, within(share / KvRouteShares::solverAtBasePrices));
+        KvRouteSatSearch::Result result
+            = KvRouteSatSearch::decide(graph, cheap, within(share / KvRouteShares::solverAtBasePrices), capLeft());
         work += std::size_t(result.work);
         if (result.outcome == KvSearchOutcome::Found) {
             decided = std::move(result.tree);
             return true;
         }
     }
-    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, within(share));
+    KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, within(share), capLeft());
     work += std::size_t(result.work);
     if (result.outcome == KvSearchOutcome::Found) {
         decided = std::move(result.tree);
@@ -465,7 +468,7 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     if (!request.required.empty()) {
         KvRouteSearch::Request portsAlone = request;
         portsAlone.required.clear();
-        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, within(share));
+        const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, within(share), capLeft());
         work += std::size_t(ports.work);
         decided.requiredOffEveryRoute = ports.outcome == KvSearchOutcome::Found;
     }
@@ -489,14 +492,27 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
     }
     std::vector<KvRoutingNode *> targets = request.required;
     targets.insert(targets.end(), request.ports.begin(), request.ports.end());
-    KvRoutingTree quick = quickSearch(graph, request, targets, workDone);
-    if (quick.sourceNode
-        && KvRouteCheck::isLegal(graph, quick, request.direction, targets, request.filter, request.step, request.choice)
-        && KvRouteCheck::branchesEndAt(quick, request.ports))
+    std::size_t quickWork = 0;
+    KvRoutingTree quick = quickSearch(graph, request, targets, quickWork);
+    if (workDone)
+        *workDone += quickWork;
+    if (quick.searchStoppedAtBound
+        || (quick.sourceNode
+            && KvRouteCheck::isLegal(graph, quick, request.direction, targets, request.filter, request.step,
+                                     request.choice)
+            && KvRouteCheck::branchesEndAt(quick, request.ports)))
         return quick;
     // The exact search decides most connections soon; one it leaves open within a share of the bound goes to the
     // SAT solver, and what that leaves open to the exact search again with the rest of the bound. The shares follow
-    // from the bound; the cap only cuts the search off.
+    // from the bound; the cap, less what the quick search took of it, only cuts the search off.
+    return searchBeyondQuick(graph, request, targets, request.workCap - std::min(request.workCap, quickWork),
+                             workDone);
+}
+
+KvRoutingTree KvRouteSearch::searchBeyondQuick(const KvRoutingGraph &graph, const Request &request,
+                                               const std::vector<KvRoutingNode *> &targets, std::size_t cap,
+                                               std::size_t *workDone)
+{
     std::size_t work = 0;
     const auto legal = [&](const KvRoutingTree &tree) {
         return KvRouteCheck::isLegal(graph, tree, request.direction, targets, request.filter, request.step,
@@ -504,22 +520,20 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
             && KvRouteCheck::branchesEndAt(tree, request.ports);
     };
     const std::size_t bound = request.maxWork;
-    const auto within = [&](std::size_t part) {
-        return std::min(part, request.workCap - std::min(request.workCap, work));
-    };
+    const auto within = [&](std::size_t part) { return std::min(part, cap - std::min(cap, work)); };
     KvExactRouteSearch::Result result = exactSearch(
         graph, request,
         within(std::min(bound / KvRouteShares::exactSearchBeforeSolver, KvRouteShares::exactSearchBeforeSolverAtMost)),
-        work);
-    if (result.outcome == KvSearchOutcome::Stopped && work < bound && work < request.workCap) {
+        cap, work);
+    if (result.outcome == KvSearchOutcome::Stopped && work < bound && work < cap) {
         KvRoutingTree decided;
-        if (solverDecides(graph, request, bound - work, request.workCap, work, decided)) {
+        if (solverDecides(graph, request, bound - work, cap, work, decided)) {
             if (workDone)
                 *workDone += work;
             return decided;
         }
-        if (work < bound && work < request.workCap)
-            result = exactSearch(graph, request, within(bound - work), work);
+        if (work < bound && work < cap)
+            result = exactSearch(graph, request, within(bound - work), cap, work);
     }
     if (workDone)
         *workDone += work;
@@ -540,7 +554,7 @@ bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &requ
         }
     }
     KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
-                             request.cost, std::min(request.maxWork, request.workCap));
+                             request.cost, std::min(request.maxWork, request.workCap), request.workCap);
     const KvSearchOutcome outcome = exact.settleByWalks(request.ports, request.required);
     if (workDone)
         *workDone += exact.work();
@@ -548,7 +562,7 @@ bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &requ
 }
 
 KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Request &request,
-                                         const std::vector<KvRoutingNode *> &targets, std::size_t *workDone)
+                                         const std::vector<KvRoutingNode *> &targets, std::size_t &work)
 {
     std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());
     KvRouteSearch search(graph, request.source, request.direction, request.filter, request.cost);
@@ -557,9 +571,14 @@ KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Requ
     while (!remaining.empty()) {
         if (!search.hasOpenEntries())
             return KvRoutingTree();
-        // Unbounded (it ends when the heap does), but counted: a run repeats it in every round.
-        if (workDone)
-            *workDone += KvRouteShares::quickSearchStep;
+        // Not bounded by the search's bound (it ends when the heap does), but counted, as a run repeats it in every
+        // round, and cut off with the search where the cap is spent.
+        if (work >= request.workCap) {
+            KvRoutingTree cut;
+            cut.searchStoppedAtBound = true;
+            return cut;
+        }
+        work += KvRouteShares::quickSearchStep;
         KvRoutingNode *node = search.expandNext();
         if (remaining.erase(node))
             search.addReachedTarget(node);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
 #include <QString>
@@ -72,10 +73,9 @@ public:
     using StepFilter = std::function<bool(const KvRoutingNode *, const KvRoutingNode *)>;
     using ReachablePorts = KvReachablePorts;
 
-    // The most work (states and edges looked at) the exact search does for one connection unless told otherwise:
-    // about a second of search, far above what a real device's routes take; a hostile graph could otherwise keep
-    // the search going for hours.
-    static constexpr std::size_t defaultMaxWorkUnits = 20000000;
+    // The most work (states and edges looked at) the exact search does for one connection unless told otherwise
+    // (KvRouteShares).
+    static constexpr std::size_t defaultMaxWorkUnits = KvRouteShares::searchBound;
 
     // What one connection asks of the search: a tree from the source through every port, whose branches end at
     // ports, holding every required node, keeping to the filters.
@@ -140,9 +140,14 @@ public:
     void setChoiceFilter(KvMuxSelection::ChoiceFilter choice) { m_choice = std::move(choice); }
 
 private:
-    // workDone, when given, grows by its steps.
+    // work grows by its steps; a null tree that stopped at the bound where they reach the request's cap.
     static KvRoutingTree quickSearch(const KvRoutingGraph &graph, const Request &request,
-                                     const std::vector<KvRoutingNode *> &targets, std::size_t *workDone);
+                                     const std::vector<KvRoutingNode *> &targets, std::size_t &work);
+    // The exact search and the SAT solver, where the quick search found no legal route, cut off where their work
+    // reaches cap.
+    static KvRoutingTree searchBeyondQuick(const KvRoutingGraph &graph, const Request &request,
+                                           const std::vector<KvRoutingNode *> &targets, std::size_t cap,
+                                           std::size_t *workDone);
     void push(const KvRouteSearchEntry &entry);
     void siftUp(std::size_t hole, const KvRouteSearchEntry &entry);
     KvRouteSearchEntry pop();

@@ -18,9 +18,9 @@ KvRouteSetNarrowing::KvRouteSetNarrowing(const KvRoutingGraph &graph, std::size_
 {
 }
 
-bool KvRouteSetNarrowing::narrow(std::uint64_t maxWork)
+bool KvRouteSetNarrowing::narrow(std::uint64_t maxWork, std::uint64_t workCap)
 {
-    const bool routable = dropStatesOffRoutings(maxWork);
+    const bool routable = dropStatesOffRoutings(maxWork, workCap);
     for (Connection &connection : m_connections)
         connection.states->releasePassedNodes();
     return routable;
@@ -34,17 +34,22 @@ std::uint64_t KvRouteSetNarrowing::work() const
     return words / KvRouteShares::narrowingWordsPerUnit;
 }
 
-bool KvRouteSetNarrowing::dropStatesOffRoutings(std::uint64_t maxWork)
+bool KvRouteSetNarrowing::dropStatesOffRoutings(std::uint64_t maxWork, std::uint64_t workCap)
 {
     // Each connection on its own, then against what the other nets must take, until nothing more is dropped.
-    for (Connection &connection : m_connections)
-        connection.states->dropStatesOffRoutes(nullptr, wordsUpTo(connection, maxWork));
+    for (Connection &connection : m_connections) {
+        if (!m_stopped)
+            connection.states->dropStatesOffRoutes(nullptr, wordsUpTo(connection, maxWork),
+                                                   wordsUpTo(connection, workCap));
+        m_stopped = m_stopped || connection.states->cutShort();
+    }
     for (bool dropped = true; dropped;) {
         if (!std::all_of(m_connections.begin(), m_connections.end(),
                          [](const Connection &connection) { return connection.states->holdTargets(); }))
             return false;
         // Out of work: what is dropped so far stays dropped, as every drop holds on its own.
-        if (work() >= maxWork)
+        m_stopped = m_stopped || work() >= maxWork;
+        if (m_stopped)
             return true;
         const std::vector<std::vector<char>> taken = ownersEveryRoutingTakes();
         std::vector<int> takers(m_graph.nodes().size(), 0);
@@ -57,8 +62,14 @@ bool KvRouteSetNarrowing::dropStatesOffRoutings(std::uint64_t maxWork)
             const KvNodeSet::Words barred = barredTo(connection.net, taken, takers);
             const bool anyBarred
                 = std::any_of(barred.begin(), barred.end(), [](std::uint64_t word) { return word != 0; });
-            if (anyBarred && connection.states->dropStatesOffRoutes(&barred, wordsUpTo(connection, maxWork)))
+            if (anyBarred
+                && connection.states->dropStatesOffRoutes(&barred, wordsUpTo(connection, maxWork),
+                                                          wordsUpTo(connection, workCap)))
                 dropped = true;
+            if (connection.states->cutShort()) {
+                m_stopped = true;
+                break;
+            }
         }
     }
     return true;

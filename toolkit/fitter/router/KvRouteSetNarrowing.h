@@ -32,14 +32,18 @@ public:
     KvRouteSetNarrowing(const KvRoutingGraph &graph, std::size_t nets, std::vector<Connection> connections);
 
     // Narrows the states until nothing more is dropped or the work reaches maxWork, then forgets the nodes passed;
-    // false when a connection is left without its source or a target, so that the set has no routing.
-    bool narrow(std::uint64_t maxWork);
+    // false when a connection is left without its source or a target, so that the set has no routing. No sweep over
+    // a connection's states is begun that would take the work past workCap: the narrowing is cut short there.
+    bool narrow(std::uint64_t maxWork, std::uint64_t workCap = UINT64_MAX);
     // The work of the narrowing so far, in the route searches' units.
     std::uint64_t work() const;
+    // Whether the narrowing stopped short of its end, at maxWork or at workCap.
+    bool stopped() const { return m_stopped; }
 
 private:
-    bool dropStatesOffRoutings(std::uint64_t maxWork);
-    // The words of node sets the connection's narrowing may go on to, from what the set's narrowing has left.
+    bool dropStatesOffRoutings(std::uint64_t maxWork, std::uint64_t workCap);
+    // The words of node sets the connection's narrowing may go on to, from what the set's narrowing has left of
+    // maxWork.
     std::uint64_t wordsUpTo(const Connection &connection, std::uint64_t maxWork) const;
     // Per net, the cost owners (by node number) that every route of one of its connections passes.
     std::vector<std::vector<char>> ownersEveryRoutingTakes() const;
@@ -50,6 +54,7 @@ private:
     const KvRoutingGraph &m_graph;
     std::size_t m_nets = 0;
     std::vector<Connection> m_connections;
+    bool m_stopped = false;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -29,7 +29,8 @@ KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std:
 
 KvRouteSetSatSearch::~KvRouteSetSatSearch() = default;
 
-KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork, std::uint64_t buildingAtMost)
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork, std::uint64_t buildingAtMost,
+                                                        std::uint64_t workCap)
 {
     if (m_stage == Stage::Decided)
         return m_decided;
@@ -46,7 +47,7 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork, s
         m_buildWork = 0;
         m_narrowingWork = 0;
         m_formula = std::make_unique<KvSatFormula>(m_aim);
-        const KvSearchOutcome built = buildConnections(std::min(maxWork, buildingAtMost));
+        const KvSearchOutcome built = buildConnections(std::min(maxWork, buildingAtMost), workCap);
         if (built != KvSearchOutcome::Found) {
             if (built == KvSearchOutcome::NoneExists)
                 return decided(built);
@@ -56,19 +57,25 @@ KvRouteSetSatSearch::Result KvRouteSetSatSearch::decide(std::uint64_t maxWork, s
         // The formulas kept to part of the graph to find a routing are not narrowed: there no model shows nothing,
         // and the narrowing serves the proofs.
         if (m_aim == KvSatFormula::Aim::Decide) {
-            if (!narrowStates(maxWork))
-                return decided(KvSearchOutcome::NoneExists);
+            const KvSearchOutcome narrowed = narrowStates(maxWork, workCap);
+            if (narrowed == KvSearchOutcome::NoneExists)
+                return decided(narrowed);
+            if (narrowed == KvSearchOutcome::Stopped) {
+                stopped.work = work();
+                return stopped;
+            }
             m_formula->weighVariables(KvRouteShares::narrowedVariableWeight);
         }
         m_stage = Stage::Built;
-        if (!encode(maxWork)) {
+        const bool encoded = encode(maxWork, workCap);
+        if (!encoded) {
             m_stage = Stage::Nothing;
             stopped.work = work();
             return stopped;
         }
         m_stage = Stage::Encoded;
     }
-    Result result = solve(maxWork);
+    Result result = solve(maxWork, workCap);
     if (result.outcome != KvSearchOutcome::Stopped) {
         m_stage = Stage::Decided;
         m_decided = result;
@@ -81,7 +88,7 @@ std::uint64_t KvRouteSetSatSearch::work() const
     return m_buildWork + m_narrowingWork + (m_formula ? m_formula->work() : 0);
 }
 
-KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork)
+KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork, std::uint64_t workCap)
 {
     for (std::size_t n = 0; n < m_nets.size(); ++n) {
         // The connections in the net's own order, so that the formula is the same whichever order the net lists them.
@@ -90,8 +97,10 @@ KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork)
             part.net = int(n);
             part.connection = &(*m_nets[n])[c];
             part.states = std::make_unique<KvRouteStates>(m_graph, m_requests[n][c]);
-            const bool holdsTargets = part.states->build();
+            const bool holdsTargets = part.states->build(workCap - std::min(workCap, work()));
             m_buildWork += std::uint64_t(part.states->stateCount() + part.states->stepCount());
+            if (part.states->cutShort())
+                return KvSearchOutcome::Stopped;
             if (!holdsTargets)
                 return KvSearchOutcome::NoneExists;
             m_parts.push_back(std::move(part));
@@ -102,22 +111,29 @@ KvSearchOutcome KvRouteSetSatSearch::buildConnections(std::uint64_t maxWork)
     return KvSearchOutcome::Found;
 }
 
-bool KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork)
+KvSearchOutcome KvRouteSetSatSearch::narrowStates(std::uint64_t maxWork, std::uint64_t workCap)
 {
     std::vector<KvRouteSetNarrowing::Connection> connections;
     for (const Part &part : m_parts)
         connections.push_back({ part.net, part.states.get() });
     KvRouteSetNarrowing narrowing(m_graph, m_nets.size(), std::move(connections));
-    const bool routable = narrowing.narrow(maxWork - std::min(maxWork, m_buildWork));
+    const bool routable = narrowing.narrow(maxWork - std::min(maxWork, m_buildWork),
+                                           workCap - std::min(workCap, m_buildWork));
     m_narrowingWork = narrowing.work();
-    return routable;
+    if (!routable)
+        return KvSearchOutcome::NoneExists;
+    // A formula encoded once the work has reached maxWork would be cut off within its first connection's rules.
+    return narrowing.stopped() || work() >= maxWork ? KvSearchOutcome::Stopped : KvSearchOutcome::Found;
 }
 
-bool KvRouteSetSatSearch::encode(std::uint64_t maxWork)
+bool KvRouteSetSatSearch::encode(std::uint64_t maxWork, std::uint64_t workCap)
 {
+    m_formula->capWork(workCap - std::min(workCap, m_buildWork + m_narrowingWork));
     for (Part &part : m_parts) {
         part.search = std::make_unique<KvRouteSatSearch>(*part.states, *m_formula);
         part.search->encode();
+        if (m_formula->rulesCutShort())
+            return false;
         const auto guess = m_guesses.find(part.connection);
         if (guess == m_guesses.end() || !part.search->suggestTree(guess->second))
             part.search->suggestRoute();
@@ -126,7 +142,7 @@ bool KvRouteSetSatSearch::encode(std::uint64_t maxWork)
     }
     encodeCapacities();
     encodeSelectValues();
-    return true;
+    return !m_formula->rulesCutShort();
 }
 
 void KvRouteSetSatSearch::encodeCapacities()
@@ -209,9 +225,10 @@ void KvRouteSetSatSearch::encodeSelectValues()
     }
 }
 
-KvRouteSetSatSearch::Result KvRouteSetSatSearch::solve(std::uint64_t maxWork)
+KvRouteSetSatSearch::Result KvRouteSetSatSearch::solve(std::uint64_t maxWork, std::uint64_t workCap)
 {
-    m_formula->boundWork(maxWork - std::min(maxWork, m_buildWork + m_narrowingWork));
+    const std::uint64_t before = m_buildWork + m_narrowingWork;
+    m_formula->boundWork(maxWork - std::min(maxWork, before), workCap - std::min(workCap, before));
     Result result;
     for (;;) {
         const KvSearchOutcome answer = m_formula->solve();

@@ -65,8 +65,12 @@ public:
     // later call with a larger bound goes on from where this one stopped; once found or shown to have none, the
     // same answer again. Where building the states takes buildingAtMost or more, Stopped there, before the narrowing
     // and the encoding, which take several times the building: a call that could not reach the solver within its
-    // bound keeps its work for the steps after it.
-    Result decide(std::uint64_t maxWork, std::uint64_t buildingAtMost = std::numeric_limits<std::uint64_t>::max());
+    // bound keeps its work for the steps after it. maxWork shapes the decision, as the steps of it that cannot be
+    // cut (a connection's states, a pass of the narrowing, the encoding, a call of the solver) are begun below it;
+    // workCap only cuts it off: none of those is begun, and the building, a sweep of the narrowing or the solver
+    // stops, where it would take the work past workCap.
+    Result decide(std::uint64_t maxWork, std::uint64_t buildingAtMost = std::numeric_limits<std::uint64_t>::max(),
+                  std::uint64_t workCap = std::numeric_limits<std::uint64_t>::max());
 
     // The nets of a routing of every one of them (routes) that take a cost owner beyond its capacity, or two values of
     // one select field: none where the routing holds as a whole.
@@ -86,18 +90,19 @@ private:
     enum class Stage { Nothing, Built, Encoded, Decided };
 
     // Builds each connection's states, their work counted; NoneExists when one has no state at its source or a target
-    // (no route), Stopped where the work reached maxWork first.
-    KvSearchOutcome buildConnections(std::uint64_t maxWork);
-    // Narrows the states within maxWork; false when the set has no routing.
-    bool narrowStates(std::uint64_t maxWork);
+    // (no route), Stopped where the work reached maxWork first or would pass workCap.
+    KvSearchOutcome buildConnections(std::uint64_t maxWork, std::uint64_t workCap);
+    // Narrows the states within maxWork, cut off at workCap; NoneExists when the set has no routing, Stopped where
+    // the narrowing did not end within its work, as the formula is then not encoded.
+    KvSearchOutcome narrowStates(std::uint64_t maxWork, std::uint64_t workCap);
     // Encodes the connections and what the nets ask of each other, the literals of the rules counted as they are
-    // added; false where the work reached maxWork first.
-    bool encode(std::uint64_t maxWork);
+    // added; false where the work reached maxWork first, or would pass workCap, where the encoding is cut off.
+    bool encode(std::uint64_t maxWork, std::uint64_t workCap);
     void encodeCapacities();
     void encodeSelectValues();
     // The work so far: of the building, the narrowing, the rules added and the solver's calls.
     std::uint64_t work() const;
-    Result solve(std::uint64_t maxWork);
+    Result solve(std::uint64_t maxWork, std::uint64_t workCap);
 
     const KvRoutingGraph &m_graph;
     const std::vector<const KvRoutingNet *> &m_nets;

@@ -16,6 +16,16 @@ namespace orvia::config_toolkit::fitter::router {
 // smaller one stopped, and never decides otherwise what the smaller one decided.
 struct KvRouteShares
 {
+    // The bounds a caller's settings start from (KvRouterOptions).
+    //
+    // The most work of one connection's searches, or of the connections of one net routed together: about a second
+    // of search, far above what a real device's routes take; a hostile graph could otherwise keep the search going
+    // for hours.
+    static constexpr std::size_t searchBound = 20000000;
+    // The most work of one routing run, over every round of the negotiation and the decision of the set: under a
+    // second of search and solving on a chip of a few hundred muxes.
+    static constexpr std::size_t runBound = 9000000;
+
     // The steps of a run.
     //
     // A first look at the whole set on its formula, where it has more than one connection (a single connection's
@@ -63,9 +73,15 @@ struct KvRouteShares
     static constexpr std::size_t clashingNets = 500000;
     // Where the formula shows that there is no routing and the negotiation had no routing of every net to describe,
     // each net's own routing is decided on its own, in the caller's order, with what the run has left, so that a run
-    // cut short there has reached its bound; the connection a refusal names is looked for with so much work, shared
-    // by the net's connections.
+    // cut short there has reached its bound; the connection a refusal names is looked for with so much work.
     static constexpr std::size_t refusalWording = 1000000;
+    // Each connection of the net has an equal part of it for the decision whether it has a route of its own: the
+    // refusal names the first in the net's order that has none, and a connection with a smaller part could be passed
+    // over for one after it only because it had less work.
+    static constexpr std::size_t refusalWordingOfAConnection(std::size_t connections)
+    {
+        return refusalWording / connections;
+    }
 
     // Within the negotiation.
     //
@@ -126,6 +142,10 @@ struct KvRouteShares
     // Walks that keep coming back may hide that there is no way at all, or a way far from the cheapest walks: once so
     // many walks to a target have broken a rule, and before any way was handed out, that is decided on its own.
     static constexpr int brokenWalksBeforeProof = 32;
+    // A way through the required nodes is proved node by node, the nodes it has taken kept as a mask of bits beside
+    // its state in one key of 64 bits: so many required nodes at most, which leaves the state 48 bits; a route
+    // through more is grown from way to way.
+    static constexpr std::size_t requiredNodesOfOneWay = 16;
 
     // The prices of the SAT solver's work, as measured on the router's formulas from a few hundred to tens of
     // thousands of variables.
@@ -152,6 +172,15 @@ struct KvRouteShares
     static constexpr int narrowedVariableWeight = 140;
     // The narrowing goes over so many words of node sets in a unit.
     static constexpr std::uint64_t narrowingWordsPerUnit = 24;
+
+    // The shapes of the rules, which set the work of the solver.
+    //
+    // Up to so many literals, at most one is said pair by pair, which the solver propagates at once; beyond, by a
+    // sequential counter, whose clauses grow with the count rather than with its square.
+    static constexpr std::size_t pairwiseAtMostOne = 16;
+    // Up to so many steps out of a state, a pair of them taken marks it branching clause by clause; beyond, a chain of
+    // "an earlier step is taken" variables, whose clauses grow with the steps rather than with their pairs.
+    static constexpr int pairwiseBranching = 6;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

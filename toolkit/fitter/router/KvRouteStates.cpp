@@ -34,7 +34,7 @@ KvRouteStates::KvRouteStates(const KvRoutingGraph &graph, const KvRouteSearch::R
 
 KvRouteStates::~KvRouteStates() = default;
 
-bool KvRouteStates::build()
+bool KvRouteStates::build(std::uint64_t most)
 {
     if (!m_request.source || m_request.ports.empty())
         return false;
@@ -47,6 +47,10 @@ bool KvRouteStates::build()
     }
     stateOf(m_request.source, m_request.direction, false);
     for (int s = 0; s < int(m_states.size()); ++s) {
+        if (m_states.size() + m_steps.size() > most) {
+            m_cutShort = true;
+            return false;
+        }
         m_outBegin.push_back(int(m_steps.size()));
         addStepsFrom(s);
     }
@@ -226,12 +230,16 @@ void KvRouteStates::indexStepsIn()
         m_inSteps[std::size_t(fill[std::size_t(m_steps[k].head)]++)] = int(k);
 }
 
-bool KvRouteStates::dropStatesOffRoutes(const KvNodeSet::Words *barred, std::uint64_t maxWords)
+bool KvRouteStates::dropStatesOffRoutes(const KvNodeSet::Words *barred, std::uint64_t maxWords,
+                                        std::uint64_t capWords)
 {
     bool dropped = false;
     while (!m_states.empty() && m_narrowingWords < maxWords) {
-        findPassedNodes();
         const std::size_t count = m_states.size();
+        if (!findPassedNodes(capWords) || count * m_nodeWords > capWords - std::min(capWords, m_narrowingWords)) {
+            m_cutShort = true;
+            break;
+        }
         std::vector<char> onRoutes(count, 1);
         bool off = false;
         for (std::size_t s = 0; s < count; ++s) {
@@ -269,25 +277,33 @@ bool KvRouteStates::isOffRoutes(std::size_t state, const KvNodeSet::Words *barre
     return false;
 }
 
-void KvRouteStates::findPassedNodes()
+bool KvRouteStates::findPassedNodes(std::uint64_t capWords)
 {
-    const std::vector<std::uint64_t> reaching = passedThrough(true);
-    const std::vector<std::uint64_t> leaving = passedThrough(false);
+    const std::vector<std::uint64_t> reaching = passedThrough(true, capWords);
+    if (reaching.empty())
+        return false;
+    const std::vector<std::uint64_t> leaving = passedThrough(false, capWords);
+    if (leaving.empty())
+        return false;
     m_passedBefore.assign(m_states.size() * m_nodeWords, 0);
     m_passedAfter.assign(m_states.size() * m_nodeWords, 0);
     for (std::size_t s = 0; s < m_states.size(); ++s) {
         meetOfNeighbours(reaching, s, true, &m_passedBefore[s * m_nodeWords]);
         meetOfNeighbours(leaving, s, false, &m_passedAfter[s * m_nodeWords]);
     }
+    return true;
 }
 
-std::vector<std::uint64_t> KvRouteStates::passedThrough(bool forwards)
+std::vector<std::uint64_t> KvRouteStates::passedThrough(bool forwards, std::uint64_t capWords)
 {
     const std::size_t words = m_nodeWords;
     const std::size_t count = m_states.size();
+    const std::uint64_t sweepWords = (count + m_steps.size()) * words;
     std::vector<std::uint64_t> sets(count * words, ~std::uint64_t(0));
     std::vector<std::uint64_t> candidate(words);
     for (bool changed = true; changed;) {
+        if (sweepWords > capWords - std::min(capWords, m_narrowingWords))
+            return {};
         changed = false;
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t s = forwards ? i : count - 1 - i;

@@ -56,8 +56,10 @@ public:
     ~KvRouteStates();
 
     // Builds the states a walk from the source reaches and the steps between them, kept to those from which a walk
-    // reaches a port; false when the source or a target is left without a state.
-    bool build();
+    // reaches a port; false when the source or a target is left without a state, or, cut short, where the states and
+    // steps found pass most before they are all found (the states then are those found).
+    bool build(std::uint64_t most = UINT64_MAX);
+    bool cutShort() const { return m_cutShort; }
     // Whether the source and every target have a state.
     bool holdTargets() const;
 
@@ -89,8 +91,10 @@ public:
     forEachCrossing(const std::function<void(int into, int out, const KvMuxSelection::Choice &choice)> &visit) const;
 
     // Narrows the states to those a route may hold, the nodes of barred (if any) barred to it, until none is left
-    // to drop or the narrowing's work reaches maxWords; whether any was dropped.
-    bool dropStatesOffRoutes(const KvNodeSet::Words *barred, std::uint64_t maxWords);
+    // to drop or the narrowing's work reaches maxWords; whether any was dropped. A pass over the states whose next
+    // sweep would take the work past capWords is given up, what it found so far unsound, and cuts the narrowing short.
+    bool dropStatesOffRoutes(const KvNodeSet::Words *barred, std::uint64_t maxWords,
+                             std::uint64_t capWords = UINT64_MAX);
     // The nodes every route passes: the source and targets, and the nodes every walk to a target passes where the
     // last narrowing found them for the states as they are.
     KvNodeSet::Words nodesEveryRoutePasses() const;
@@ -114,11 +118,13 @@ private:
     // Whether a route through the state would pass a node twice, or a barred node, by the nodes passed as found last.
     bool isOffRoutes(std::size_t state, const KvNodeSet::Words *barred) const;
     // Per state, the nodes every walk from the source to it passes before it and those every walk from it on to a
-    // port passes after it (m_passedBefore, m_passedAfter, a set of m_nodeWords words per state).
-    void findPassedNodes();
+    // port passes after it (m_passedBefore, m_passedAfter, a set of m_nodeWords words per state); false, with
+    // neither known, where a sweep would take the narrowing's work past capWords.
+    bool findPassedNodes(std::uint64_t capWords);
     // Per state, the nodes every walk from the source to it (forwards) or from it on to a port passes, its own node
-    // among them: greatest fixpoints, from full sets.
-    std::vector<std::uint64_t> passedThrough(bool forwards);
+    // among them: greatest fixpoints, from full sets; empty where a sweep would take the work past capWords, as a
+    // fixpoint not reached holds nodes that some walk does not pass.
+    std::vector<std::uint64_t> passedThrough(bool forwards, std::uint64_t capWords);
     // Into meet, the nodes that the sets of every state before the state (the tails of its steps in) or after it
     // (the heads of its steps out) hold; none before the source or after a port, where a route may end.
     void meetOfNeighbours(const std::vector<std::uint64_t> &sets, std::size_t state, bool before,
@@ -152,6 +158,7 @@ private:
     std::vector<std::uint64_t> m_passedBefore;
     std::vector<std::uint64_t> m_passedAfter;
     std::uint64_t m_narrowingWords = 0;
+    bool m_cutShort = false;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

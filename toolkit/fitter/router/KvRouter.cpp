@@ -117,7 +117,7 @@ public:
         const std::size_t work = std::min(maxWork, budget.runLeft());
         if (work == 0)
             return KvRouteSetSatSearch::Result();
-        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work, buildingAtMost);
+        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work, buildingAtMost, m_work + budget.boundLeft());
         budget.spend(std::size_t(decided.work - m_work));
         m_work = decided.work;
         return decided;
@@ -218,17 +218,17 @@ QString firstRefusedInGivenOrder(KvNegotiation &run, const std::vector<const KvR
 }
 
 // The connection that names a net without a routing of its own: the first in the net's order that has no route on its
-// own, as the negotiation names a net it refuses, else the first in that order; each connection's decision takes a
-// share of maxWork.
-const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const KvRoutingNet &net, KvRouteBudget &budget,
-                                            std::size_t maxWork)
+// own, as the negotiation names a net it refuses, else the first in that order; each connection's decision has its
+// part of the refusal's wording (KvRouteShares).
+const KvRoutingConnection &connectionToName(const KvRoutingGraph &graph, const KvRoutingNet &net, KvRouteBudget &budget)
 {
     const std::vector<std::size_t> order = KvConnectionSearch::searchOrder(graph, net);
     if (net.size() > 1) {
         for (const std::size_t c : order) {
             const KvRoutingNet alone { net[c] };
             const KvRouteSetSatSearch::Result decided
-                = decideOnFormula(graph, { &alone }, budget, KvRoutes(), maxWork / net.size());
+                = decideOnFormula(graph, { &alone }, budget, KvRoutes(),
+                                  KvRouteShares::refusalWordingOfAConnection(net.size()));
             if (decided.outcome == KvSearchOutcome::NoneExists)
                 return net[c];
         }
@@ -257,8 +257,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
         }
         KvRouteSetSatSearch::Result decided = decideOnFormula(graph, { net }, budget, KvRoutes(), budget.runLeft());
         if (decided.outcome == KvSearchOutcome::NoneExists)
-            return KvRefusalText::cannotRoute(portName,
-                                              connectionToName(graph, *net, budget, KvRouteShares::refusalWording));
+            return KvRefusalText::cannotRoute(portName, connectionToName(graph, *net, budget));
         open = open || decided.outcome != KvSearchOutcome::Found;
         own.merge(decided.routes);
     }
@@ -324,11 +323,7 @@ bool negotiatedEveryNet(const KvNegotiation &run, const std::vector<const KvRout
 // whole.
 QString setLeftOpen(const QString &overuse, const KvRouteBudget &budget)
 {
-    return overuse
-        + KvRouter::tr(": the router stopped at its bound of %1 work units for one routing run (the setting \"%2\") "
-                       "before it found a routing of the nets together or showed that there is none.")
-              .arg(QString::number(qulonglong(budget.runBound())),
-                   QLatin1String(KvRouterOptions::maxRunWorkUnitsSetting));
+    return overuse + KvRefusalText::stoppedAtRunBound(budget.runBound(), true);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteShares.h"
 
 #include <cstddef>
 
@@ -24,9 +25,8 @@ struct KvRouterOptions
     static constexpr const char *maxWorkUnitsSetting = "KvRouteSearch/maxWorkUnits";
     // The settings key of maxRunWorkUnits, which a failure at the run's bound names.
     static constexpr const char *maxRunWorkUnitsSetting = "KvRouter/maxRunWorkUnits";
-    // Under a second of search and solving on a chip of a few hundred muxes, shared by all the rounds of a run and
-    // the decision of the set.
-    static constexpr std::size_t defaultMaxRunWorkUnits = 9000000;
+    // The run's bound unless the setting says otherwise (KvRouteShares).
+    static constexpr std::size_t defaultMaxRunWorkUnits = KvRouteShares::runBound;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

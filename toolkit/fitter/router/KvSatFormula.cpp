@@ -8,13 +8,6 @@
 
 namespace orvia::config_toolkit::fitter::router {
 
-namespace {
-
-// Up to this many literals, at most one is said pair by pair; beyond, by a sequential counter.
-constexpr std::size_t kPairwiseAtMost = 16;
-
-} // namespace
-
 // Counts the clauses the solver learns, one per conflict, and their literals: the measure of its work, the same on
 // every machine.
 class KvSatFormula::LearntClauseCounter : public CaDiCaL::Learner
@@ -34,7 +27,9 @@ public:
 
 // Counts the times the solver asks whether to stop, once a step of its search (a decision or a conflict, each with
 // its propagation), and stops it once the work of the round, at the formula's prices, reaches what the round may do:
-// conflicts alone do not bound a call that propagates much and meets few.
+// conflicts alone do not bound a call that propagates much and meets few. The solver does not ask between conflicts
+// that follow one another (runs of a dozen were seen), so that it is stopped short of the cap by the most work it
+// did between two asks so far, and at least a conflict that learns a clause of the longest priced length.
 class KvSatFormula::StepCounter : public CaDiCaL::Terminator
 {
 public:
@@ -53,13 +48,23 @@ public:
     bool terminate() override
     {
         ++steps;
+        const std::uint64_t work = roundWork();
+        m_widestLeap = std::max(m_widestLeap, work - m_workAsked);
+        m_workAsked = work;
+        m_nearCap = m_nearCap || m_widestLeap > m_roundWorkCap - std::min(m_roundWorkCap, work);
         return stopped();
     }
 
-    void startRound(const Prices &prices, std::uint64_t maxWork)
+    void startRound(const Prices &prices, std::uint64_t maxWork, std::uint64_t workCap)
     {
         m_prices = prices;
         m_roundMaxWork = maxWork;
+        m_roundWorkCap = workCap;
+        m_widestLeap = std::max(m_widestLeap,
+                                prices.step + prices.conflict
+                                    + prices.learntLiteral * std::uint64_t(KvRouteShares::longestPricedClause));
+        m_workAsked = 0;
+        m_nearCap = false;
         m_conflictsBefore = m_learnt.count;
         m_literalsBefore = m_learnt.literals;
         m_stepsBefore = steps;
@@ -70,13 +75,19 @@ public:
         return (m_learnt.count - m_conflictsBefore) * m_prices.conflict
             + (m_learnt.literals - m_literalsBefore) * m_prices.learntLiteral + roundSteps() * m_prices.step;
     }
-    // The round's work at what it may do.
-    bool stopped() const { return roundWork() >= m_roundMaxWork; }
+    // The round's work at what it may do, or near the cap.
+    bool stopped() const { return m_nearCap || roundWork() >= m_roundMaxWork; }
 
 private:
     const LearntClauseCounter &m_learnt;
     Prices m_prices;
     std::uint64_t m_roundMaxWork = UINT64_MAX;
+    std::uint64_t m_roundWorkCap = UINT64_MAX;
+    // The most work between two asks of the solver so far, the round's work at its last ask, and whether the next
+    // leap as wide would take the round past its cap.
+    std::uint64_t m_widestLeap = 0;
+    std::uint64_t m_workAsked = 0;
+    bool m_nearCap = false;
     std::uint64_t m_conflictsBefore = 0;
     std::uint64_t m_literalsBefore = 0;
     std::uint64_t steps = 0;
@@ -118,6 +129,8 @@ int KvSatFormula::reserve(int count)
 
 void KvSatFormula::addClause(std::initializer_list<int> literals)
 {
+    if (!admits(literals.size()))
+        return;
     for (const int literal : literals)
         m_solver->add(literal);
     m_solver->add(0);
@@ -126,16 +139,25 @@ void KvSatFormula::addClause(std::initializer_list<int> literals)
 
 void KvSatFormula::addClause(const std::vector<int> &literals)
 {
+    if (!admits(literals.size()))
+        return;
     for (const int literal : literals)
         m_solver->add(literal);
     m_solver->add(0);
     m_literals += literals.size();
 }
 
+bool KvSatFormula::admits(std::size_t literals)
+{
+    m_rulesCutShort
+        = m_rulesCutShort || literals * KvRouteShares::perLiteralOfARule > m_workCap - std::min(m_workCap, work());
+    return !m_rulesCutShort;
+}
+
 void KvSatFormula::atMostOne(const std::vector<int> &literals)
 {
     const std::size_t count = literals.size();
-    if (count <= kPairwiseAtMost) {
+    if (count <= KvRouteShares::pairwiseAtMostOne) {
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t j = i + 1; j < count; ++j)
                 addClause({ -literals[i], -literals[j] });
@@ -221,18 +243,20 @@ KvSearchOutcome KvSatFormula::solve()
     prices.learntLiteral
         = std::max<std::uint64_t>(1, weighed * KvRouteShares::perLearntLiteralAndThousandVariables / 1000);
     prices.step = std::max<std::uint64_t>(1, weighed * KvRouteShares::perStepAndThousandVariables / 1000);
+    if (m_rulesCutShort)
+        return KvSearchOutcome::Stopped;
     m_work = work();
     m_literalsCharged = m_literals;
     bool first = true;
     for (;;) {
         const std::uint64_t callWork = first ? variables * KvRouteShares::perVariableOfACall : 0;
-        if (m_work >= m_maxWork)
+        if (m_work >= m_maxWork || m_work >= m_workCap || callWork > m_workCap - m_work)
             return KvSearchOutcome::Stopped;
         // The rounds are of the same conflicts whatever is left, so that a larger bound lets the solver go on where
         // a smaller one stopped it, the same way.
         const std::uint64_t workLeft = m_maxWork - m_work - std::min(callWork, m_maxWork - m_work);
         m_solver->limit("conflicts", int(std::min<std::uint64_t>(roundConflicts, INT_MAX)));
-        m_stepper->startRound(prices, workLeft);
+        m_stepper->startRound(prices, workLeft, m_workCap - m_work - callWork);
         const int status = m_solver->solve();
         m_work += callWork + m_stepper->roundWork();
         if (first)

@@ -2,6 +2,7 @@
 
 #include "toolkit/fitter/router/KvSearchOutcome.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // formula that keeps only what a model may hold propagates over more of itself per variable.
     void weighVariables(int percent) { m_variableWeight = std::uint64_t(percent); }
 
+    // Whether a rule was not added, as it would have taken the work past the cap: no call is made on the formula
+    // then.
+    bool rulesCutShort() const { return m_rulesCutShort; }
+
     void addClause(std::initializer_list<int> literals);
     void addClause(const std::vector<int> &literals);
     void atMostOne(const std::vector<int> &literals);
@@ -49,8 +54,16 @@ public:
     // Whether the latest model gives the literal true.
     bool holds(int literal) const;
 
-    // The calls stop where the formula's work in all reaches maxWork.
-    void boundWork(std::uint64_t maxWork) { m_maxWork = maxWork; }
+    // The calls stop where the formula's work in all reaches maxWork; the formula's work never passes workCap
+    // (capWork).
+    void boundWork(std::uint64_t maxWork, std::uint64_t workCap = UINT64_MAX)
+    {
+        m_maxWork = maxWork;
+        m_workCap = workCap;
+    }
+    // What only cuts the formula off: a rule whose literals, or a call whose own price (the variables it takes up),
+    // or a step of the solver that would take the work past workCap is not added or begun.
+    void capWork(std::uint64_t workCap) { m_workCap = workCap; }
     // One call of the solver within what is left of the bound.
     KvSearchOutcome solve();
     // The work of the formula so far: its calls, and the literals of its rules, built and taken in once, counted as
@@ -62,6 +75,9 @@ private:
     class LearntClauseCounter;
     class StepCounter;
 
+    // Whether a clause of so many literals is added, within the rules' limit.
+    bool admits(std::size_t literals);
+
     std::unique_ptr<CaDiCaL::Solver> m_solver;
     std::unique_ptr<LearntClauseCounter> m_learnt;
     std::unique_ptr<StepCounter> m_stepper;
@@ -70,7 +86,9 @@ private:
     // The literals of the clauses added, and of those whose work a call has counted.
     std::uint64_t m_literals = 0;
     std::uint64_t m_literalsCharged = 0;
+    bool m_rulesCutShort = false;
     std::uint64_t m_maxWork = 0;
+    std::uint64_t m_workCap = UINT64_MAX;
     std::uint64_t m_work = 0;
     int m_solves = 0;
 };
