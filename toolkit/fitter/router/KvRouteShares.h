@@ -66,6 +66,11 @@ struct KvRouteShares
     // cut short there has reached its bound; the connection a refusal names is looked for with so much work, shared
     // by the net's connections.
     static constexpr std::size_t refusalWording = 1000000;
+    // Where the owners every route must pass refute the set before any search, the connections are searched on their
+    // own in the caller's order within so much work in all, so that one without a route of its own is named, as the
+    // walks and its own search named it before any overuse: a set of 62 connections on 220 muxes that each have a
+    // route takes about 380,000 units to search them all, and a connection without one is shown so in a few thousand.
+    static constexpr std::size_t ownRoutesBeforeOwners = 500000;
 
     // Within the negotiation.
     //
@@ -152,6 +157,10 @@ struct KvRouteShares
     static constexpr int narrowedVariableWeight = 140;
     // The narrowing goes over so many words of node sets in a unit.
     static constexpr std::uint64_t narrowingWordsPerUnit = 24;
+    // The walks that find what every route of a connection must pass (KvOwnerRefutation) look at so many steps of its
+    // states in a unit, besides a unit per state and step they build: a set of 62 connections on 220 muxes builds
+    // 100,000 states and steps in 8 ms and looks at 870,000 steps in 9 ms.
+    static constexpr std::size_t walkStepsPerUnit = 8;
 };
 
 } // namespace orvia::config_toolkit::fitter::router
