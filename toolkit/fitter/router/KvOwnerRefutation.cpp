@@ -10,7 +10,9 @@
 #include "toolkit/fitter/router/KvRoutingNode.h"
 #include "toolkit/fitter/router/KvStateDominators.h"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -162,6 +164,22 @@ void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnect
     work += walked / KvRouteShares::walkStepsPerUnit;
 }
 
+// Where a connection lies: the numbers of the nodes of its source, its ports and its locks, each list in order.
+using WalkPlace = std::tuple<int, std::vector<int>, std::vector<int>>;
+
+WalkPlace walkPlaceOf(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
+{
+    const auto idsOf = [&graph](const auto &resources) {
+        std::vector<int> ids;
+        for (const auto *resource : resources)
+            ids.push_back(graph.nodeOf(resource)->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    return WalkPlace(graph.nodeOf(connection.source)->id, idsOf(connection.targets),
+                     idsOf(connection.requiredResources));
+}
+
 // What every route of the connection must pass whatever the graph: the owners of its source, its ports and its
 // locks. None for a connection without ports, which has nothing to route.
 MustPass ownersOfEnds(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
@@ -244,7 +262,8 @@ KvOwnerRefutation::Refusal KvOwnerRefutation::refute(const KvRoutingGraph &graph
                                                      KvRouteBudget &budget)
 {
     // The owners of the connections' ends first, which need no walk and refute many a set of locks on their own;
-    // then what the walks add, while the run's bound lasts.
+    // then what the walks add, within their share of the run and while its bound lasts. A connection without ports has
+    // nothing to walk to.
     std::vector<MustPass> must;
     for (const KvRoutingNet *net : nets) {
         for (const KvRoutingConnection &connection : *net)
@@ -254,16 +273,24 @@ KvOwnerRefutation::Refusal KvOwnerRefutation::refute(const KvRoutingGraph &graph
     // One net alone passes every owner as one user and takes each select field with its own values.
     if (!refusal.connections.empty() || nets.size() < 2)
         return refusal;
-    auto connectionMust = must.begin();
+    // The walks go over the connections in an order of where they lie, so that which of them the share leaves
+    // unwalked does not depend on the order the caller lists them in.
+    std::vector<std::pair<WalkPlace, std::size_t>> order;
+    std::vector<const KvRoutingConnection *> connections;
     for (const KvRoutingNet *net : nets) {
         for (const KvRoutingConnection &connection : *net) {
-            if (!connection.targets.empty() && !budget.boundSpent()) {
-                std::size_t work = 0;
-                addNodesEveryWalkPasses(graph, connection, *connectionMust, work);
-                budget.spend(work);
-            }
-            ++connectionMust;
+            order.emplace_back(walkPlaceOf(graph, connection), connections.size());
+            connections.push_back(&connection);
         }
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    const std::size_t until = budget.spent() + KvRouteShares::ownerWalks;
+    for (const auto &[place, index] : order) {
+        if (budget.boundSpent() || budget.spent() >= until)
+            break;
+        std::size_t work = 0;
+        addNodesEveryWalkPasses(graph, *connections[index], must[index], work);
+        budget.spend(work);
     }
     return refusalOf(nets, must);
 }

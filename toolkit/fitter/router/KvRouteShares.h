@@ -66,6 +66,11 @@ struct KvRouteShares
     // cut short there has reached its bound; the connection a refusal names is looked for with so much work, shared
     // by the net's connections.
     static constexpr std::size_t refusalWording = 1000000;
+    // The walks that find what every route of each connection must pass, before any search, go on over the
+    // connections until their work reaches so much: a set of 32 nets on 220 muxes takes 172,000 units, sets of 17 to
+    // 40 small nets on 80 to 200 muxes up to 220,000; on a graph of thousands of nodes a connection's walks take
+    // tens of thousands, which the negotiation does not spend on a set it routes at once.
+    static constexpr std::size_t ownerWalks = 250000;
     // Where the owners every route must pass refute the set before any search, the connections are searched on their
     // own in the caller's order within so much work in all, so that one without a route of its own is named, as the
     // walks and its own search named it before any overuse: a set of 62 connections on 220 muxes that each have a

@@ -11,7 +11,8 @@ class KvRoutingNode;
 // The dominators of a connection's states (KvRouteStates) as walks from some of them, the roots, reach them: a state
 // dominates another where every walk from a root to the other passes it. Every route of the connection is a tree of
 // the states, so a state every walk to a target's states passes lies on every route that reaches the target that way.
-// Found by Cooper, Harvey and Kennedy's iteration over the reverse postorder, with the roots below a root of its own.
+// Found by Lengauer and Tarjan's algorithm, with the roots below a root of its own, in time near the steps' number
+// whatever the cycles of the states (an iteration to a fixpoint took hundreds of passes on a grid's wires).
 class KvStateDominators
 {
 public:
@@ -24,27 +25,31 @@ public:
     // The states every walk from a root to one of the sinks passes, from the nearest on back to the roots; none where
     // no walk reaches a sink, and no root where there are several.
     std::vector<int> passedOnTheWayTo(const std::vector<int> &sinks) const;
-    // The states and steps the walks and the iterations went over.
+    // The states and steps the walks and the algorithm went over.
     std::size_t work() const { return m_work; }
 
 private:
-    // The walk from the root of all roots, which numbers the states in postorder.
-    void numberInPostorder(const std::vector<int> &roots, const KvRoutingNode *left);
-    // The dominator of each state reached, to a fixpoint.
+    // Whether the walks take the step.
+    bool takes(int step) const;
+    // The walk from the root of all roots, which numbers the states it reaches in preorder (the root of all roots 0).
+    void numberInPreorder(const std::vector<int> &roots);
+    // The immediate dominator of each state reached.
     void findDominators();
-    // The nearest common dominator of two states reached.
+    // The nearest common dominator of two states reached, by their numbers.
     int commonDominator(int a, int b) const;
 
     const KvRouteStates &m_states;
     const std::vector<char> &m_steps;
+    const KvRoutingNode *m_left = nullptr;
     // The root of all roots: a state number past the states.
     int m_top = 0;
     std::vector<char> m_isRoot;
-    // Per state, its number in postorder (-1: not reached) and its immediate dominator (-1: none yet).
-    std::vector<int> m_postorder;
+    // Per state, its number in preorder (-1: not reached); per number, its state, its parent in the walk and its
+    // immediate dominator (-1 for the root of all roots).
+    std::vector<int> m_number;
+    std::vector<int> m_stateOf;
+    std::vector<int> m_parent;
     std::vector<int> m_dominator;
-    // The states reached, in reverse postorder.
-    std::vector<int> m_order;
     std::size_t m_work = 0;
 };
 
