@@ -460,10 +460,11 @@ TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetBeforeTheNegotiation)
             *chip.graph, chip.nets, [](const KvFitChipPort *port) { return port->name(); }, KvRouterOptions(),
             &statistics);
         EXPECT_EQ(result.message.toStdString(), c.message);
-        if (routable)
+        if (routable) {
             EXPECT_EQ(routingProblem(result, chip), "");
-        else
+        } else {
             EXPECT_EQ(statistics.iterations, 0);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "toolkit/fitter/router/KvOwnerRefutation.h"
 
+#include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipRoutingResource.h"
 #include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
