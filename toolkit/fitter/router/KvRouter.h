@@ -31,7 +31,8 @@ class KvRoutingGraph;
 // connection must pass (its ends, its locks and what every walk to them passes) and the select values it must take
 // there (KvOwnerRefutation): where more nets must pass an owner than it serves, or two nets must take one select field
 // with two values, the set is refused as that overuse, unless a connection's search on its own, in the caller's order
-// and within a share of the run, shows that it has no route, which is named first. The negotiation, a heuristic, comes next:
+// and within a share of the run, shows that it has no route, which is named first.
+// The negotiation, a heuristic, comes next:
 // it may end with overuse where the set has a routing, and what it comes to may depend on the order of the nets, so
 // it takes them in an order of their own, by where their connections lie. The whole set is decided on one SAT formula
 // (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
