@@ -67,13 +67,13 @@ struct KvRouteShares
     // by the net's connections.
     static constexpr std::size_t refusalWording = 1000000;
     // The walks that find what every route of each connection must pass, before any search, go on over the
-    // connections until their work reaches so much: a set of 32 nets on 220 muxes takes 172,000 units, sets of 17 to
+    // connections until their work reaches so much: a set of 32 nets on 192 muxes takes 172,000 units, sets of 17 to
     // 40 small nets on 80 to 200 muxes up to 220,000; on a graph of thousands of nodes a connection's walks take
     // tens of thousands, which the negotiation does not spend on a set it routes at once.
     static constexpr std::size_t ownerWalks = 250000;
     // Where the owners every route must pass refute the set before any search, the connections are searched on their
     // own in the caller's order within so much work in all, so that one without a route of its own is named, as the
-    // walks and its own search named it before any overuse: a set of 62 connections on 220 muxes that each have a
+    // walks and its own search named it before any overuse: a set of 32 connections on 192 muxes that each have a
     // route takes about 380,000 units to search them all, and a connection without one is shown so in a few thousand.
     static constexpr std::size_t ownRoutesBeforeOwners = 500000;
 
@@ -163,8 +163,9 @@ struct KvRouteShares
     // The narrowing goes over so many words of node sets in a unit.
     static constexpr std::uint64_t narrowingWordsPerUnit = 24;
     // The walks that find what every route of a connection must pass (KvOwnerRefutation) look at so many steps of its
-    // states in a unit, besides a unit per state and step they build: a set of 62 connections on 220 muxes builds
-    // 100,000 states and steps in 8 ms and looks at 870,000 steps in 9 ms.
+    // states in a unit, besides a unit per state and step they build, which takes about as long as building them
+    // does: the walks of a set of 32 nets on 192 muxes come to 172,000 units in 14 ms, as long as the route searches
+    // take for as many units.
     static constexpr std::size_t walkStepsPerUnit = 8;
 };
 
