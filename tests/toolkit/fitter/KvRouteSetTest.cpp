@@ -421,6 +421,54 @@ TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
               cases[1].message);
 }
 
+// What every route of a connection must pass refuses a set before the negotiation where more nets must pass an owner
+// than it serves, or two nets must take one select field with two values; and only then, as the complete reference
+// holds: a mux of capacity 2 lets two nets pass and a third not, a net that may cross a mux by two values is not held to
+// either, two connections of one net on a mux are one user, and locks each in front of one wire put both nets on it.
+TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetBeforeTheNegotiation)
+{
+    const std::string threeFields = "wires 6; m0 0,1,2>3,4,5 f0,1,2 c2; net src 0>3; net src 1>4";
+    const std::string oneField = "wires 6; m0 0,1,5>2,3 =0,1,1 f0,0 c2; ";
+    const std::string fields = "wires 5; m0 0,1>2,3 f0,1; ";
+    const std::string locksBeforeAWire = "wires 5; m0 0>2; m1 1>2; m2 2>3; m3 2>4; s0 0,3; s1 1,4; ";
+    const struct
+    {
+        std::string shape;
+        const char *message;
+    } cases[] = {
+        { threeFields, "Success!" },
+        { threeFields + "; net src 2>5",
+          "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0], src[2].o[0]'" },
+        { oneField + "s0 0,5; net src 0>2; net src 1>3", "Success!" },
+        { oneField + "net src 0>2; net src 1>3",
+          "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+        { fields + "net src 0>2 src 1>3", "Success!" },
+        { fields + "net src 0>2; net src 1>3", "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+        { locksBeforeAWire + "net src 0>3; net src 1>4", "Success!" },
+        { locksBeforeAWire + "net src 0>3 lock m0; net src 1>4 lock m1",
+          "Resources 'w2' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shape);
+        const KvRouteFamilyChip chip(KvRouteShape::fromText(c.shape));
+        const bool routable = c.message == std::string("Success!");
+        const KvCompleteRouteReference reference(*chip.graph, 200000, &chip.muxTable);
+        bool complete = true;
+        EXPECT_EQ(reference.routableTogether(chip.nets, complete), routable);
+        EXPECT_TRUE(complete);
+        KvRoutingStatistics statistics;
+        const KvRoutingResult result = KvRouter::routeNets(
+            *chip.graph, chip.nets, [](const KvFitChipPort *port) { return port->name(); }, KvRouterOptions(),
+            &statistics);
+        EXPECT_EQ(result.message.toStdString(), c.message);
+        if (routable) {
+            EXPECT_EQ(routingProblem(result, chip), "");
+        } else {
+            EXPECT_EQ(statistics.iterations, 0);
+        }
+    }
+}
+
 // Two nets on 22 muxes without a routing, where one net's search in the negotiation's first round would go on to the
 // run's bound while the set's formula refutes the set in a few thousand units: the search is cut short at the
 // negotiation's last mark, and the set is refused for its overuse, where the run ended at its bound.

@@ -506,10 +506,13 @@ QString KvNegotiation::refusalOfNet(const KvRoutingNet &net, const KvRoutes &own
     return refusal;
 }
 
-KvNegotiation::NetRouting KvNegotiation::connectionAlone(const KvRoutingConnection &connection)
+KvNegotiation::NetRouting KvNegotiation::connectionAlone(const KvRoutingConnection &connection, KvRoutingTree *route)
 {
-    const KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
-    return tree.sourceNode ? NetRouting::routed() : connectionFailure(connection, tree);
+    KvRoutingTree tree = searchWithin(connection, KvMuxSelection());
+    const NetRouting routing = tree.sourceNode ? NetRouting::routed() : connectionFailure(connection, tree);
+    if (route)
+        *route = std::move(tree);
+    return routing;
 }
 
 KvNegotiation::NetRouting KvNegotiation::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const

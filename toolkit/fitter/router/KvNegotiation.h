@@ -83,8 +83,8 @@ public:
     // The nodes each connection's routes took in the rounds so far.
     NodesByConnection roundNodes;
 
-    // The connection searched on its own: routed, or its failure.
-    NetRouting connectionAlone(const KvRoutingConnection &connection);
+    // The connection searched on its own: routed, or its failure; with route, the route found (none where it failed).
+    NetRouting connectionAlone(const KvRoutingConnection &connection, KvRoutingTree *route = nullptr);
     // The failure's text, with the bound that stopped it where it was cut short: that of one search, or the run's.
     QString textOf(const NetRouting &routing) const;
 

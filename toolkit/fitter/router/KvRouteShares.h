@@ -82,6 +82,16 @@ struct KvRouteShares
     {
         return refusalWording / connections;
     }
+    // The walks that find what every route of each connection must pass, before any search, go on over the
+    // connections until their work reaches so much: a set of 32 nets on 192 muxes takes 172,000 units, sets of 17 to
+    // 40 small nets on 80 to 200 muxes up to 220,000; on a graph of thousands of nodes a connection's walks take
+    // tens of thousands, which the negotiation does not spend on a set it routes at once.
+    static constexpr std::size_t ownerWalks = 250000;
+    // Where the owners every route must pass refute the set before any search, the connections are searched on their
+    // own in the caller's order within so much work in all, so that one without a route of its own is named, as the
+    // walks and its own search named it before any overuse: a set of 32 connections on 192 muxes that each have a
+    // route takes about 380,000 units to search them all, and a connection without one is shown so in a few thousand.
+    static constexpr std::size_t ownRoutesBeforeOwners = 500000;
 
     // Within the negotiation.
     //
@@ -172,6 +182,15 @@ struct KvRouteShares
     static constexpr int narrowedVariableWeight = 140;
     // The narrowing goes over so many words of node sets in a unit.
     static constexpr std::uint64_t narrowingWordsPerUnit = 24;
+    // The walks that find what every route of a connection must pass (KvOwnerRefutation) look at so many steps of its
+    // states in a unit, besides a unit per state and step they build, which takes about as long as building them
+    // does: the walks of a set of 32 nets on 192 muxes come to 172,000 units in 14 ms, as long as the route searches
+    // take for as many units.
+    static constexpr std::size_t walkStepsPerUnit = 8;
+    // The dominators of a connection's states look at each state and step a few times (a depth-first walk, then the
+    // walks up the forest that compress it): a walk whose steps, so many for each state and step, would take the run
+    // past its bound is not begun.
+    static constexpr std::size_t dominatorStepsPerStep = 4;
 
     // The shapes of the rules, which set the work of the solver.
     //

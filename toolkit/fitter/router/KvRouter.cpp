@@ -6,6 +6,7 @@
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvNegotiation.h"
+#include "toolkit/fitter/router/KvOwnerRefutation.h"
 #include "toolkit/fitter/router/KvRefusalText.h"
 #include "toolkit/fitter/router/KvRouteBudget.h"
 #include "toolkit/fitter/router/KvRouteSearch.h"
@@ -20,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -273,37 +273,46 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     return overuse;
 }
 
-// Where more nets are locked to some owner than it serves, no routing holds every lock, which refutes the set before
-// any search: its refusal names those owners and the connections locked to them, the overuse that every routing of
-// the set would have. Empty where the locks fit together.
-QString refusalByLocks(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &given,
-                       const KvPortNameFunction &portName)
+// The refusal of the first connection the caller lists whose search on its own shows that it has no route, within so
+// much work in all; empty where none is shown to have none. The routes found on the way are added to own.
+QString firstWithoutRouteOfItsOwn(KvNegotiation &run, const std::vector<const KvRoutingNet *> &given,
+                                  KvRouteBudget &budget, std::size_t maxWork, KvRoutes &own)
 {
-    std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>> lockingNets;
-    for (const KvRoutingNet *net : given) {
-        for (const KvRoutingConnection &connection : *net) {
-            for (const auto *resource : connection.requiredResources)
-                lockingNets[graph.nodeOf(resource)->costOwner].insert(net);
-        }
-    }
-    std::set<QString> resourceNames;
-    std::vector<const KvRoutingConnection *> locked;
-    for (const KvRoutingNet *net : given) {
-        for (const KvRoutingConnection &connection : *net) {
-            bool beyond = false;
-            for (const auto *resource : connection.requiredResources) {
-                const KvRoutingNode *owner = graph.nodeOf(resource)->costOwner;
-                if (int(lockingNets.at(owner).size()) <= owner->capacity)
-                    continue;
-                beyond = true;
-                if (owner->resource)
-                    resourceNames.insert(owner->resource->name());
+    budget.holdStageTo(budget.spent() + maxWork);
+    QString refusal;
+    for (auto net = given.begin(); net != given.end() && refusal.isEmpty(); ++net) {
+        for (auto connection = (*net)->begin(); connection != (*net)->end() && !budget.stageSpent(); ++connection) {
+            KvRoutingTree route;
+            const KvNegotiation::NetRouting alone = run.connectionAlone(*connection, &route);
+            if (alone.outcome == KvSearchOutcome::NoneExists) {
+                refusal = alone.failure;
+                break;
             }
-            if (beyond)
-                locked.push_back(&connection);
+            if (route.sourceNode)
+                own.emplace(&*connection, std::move(route));
         }
     }
-    return locked.empty() ? QString() : KvRefusalText::overuseBetween(portName, resourceNames, locked);
+    budget.holdStageTo(budget.runBound());
+    return refusal;
+}
+
+// Where more nets must pass some owner than it serves, or take one select field with two values, no routing holds
+// the set (KvOwnerRefutation), which is refused before the negotiation. A connection that has no route of its own is
+// named first, as the walks and a net's own search named it before any overuse: the first the caller lists, of those
+// whose search shows it within a share of the run. Else the refusal names those owners and the connections that must
+// pass them, the overuse every routing of the set would have, and routes holds the routes of their own that the
+// connections searched were given. Empty where the owners fit together.
+QString refusalByOwners(const KvRoutingGraph &graph, KvNegotiation &run, const std::vector<const KvRoutingNet *> &given,
+                        const KvPortNameFunction &portName, KvRouteBudget &budget, KvRoutes &routes)
+{
+    const KvOwnerRefutation::Refusal refusal = KvOwnerRefutation::refute(graph, given, budget);
+    if (refusal.connections.empty())
+        return QString();
+    const QString withoutRoute
+        = firstWithoutRouteOfItsOwn(run, given, budget, KvRouteShares::ownRoutesBeforeOwners, routes);
+    if (!withoutRoute.isEmpty())
+        return withoutRoute;
+    return KvRefusalText::overuseBetween(portName, refusal.resourceNames, refusal.connections);
 }
 
 // How many connections the nets have in all.
@@ -356,16 +365,17 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
 
     KvNegotiation run(graph, portName, budget, options, statistics);
     // Walks settle each connection on its own, so their refusal does not depend on the order; of several nets they
-    // refuse, the first the caller lists is named, as the caller's order is the design's own.
+    // refuse, the first the caller lists is named, as the caller's order is the design's own. Then what every route of
+    // each connection must pass, which refuses a set whose nets cannot share it.
     std::vector<const KvRoutingNet *> given;
     for (const KvRoutingNet &net : nets)
         given.push_back(&net);
     const KvError refused = run.refuseByWalks(given);
     if (refused.code != 0)
         return finish(refused.code, refused.message());
-    const QString locked = refusalByLocks(graph, given, portName);
-    if (!locked.isEmpty())
-        return finish(-1, locked);
+    const QString owners = refusalByOwners(graph, run, given, portName, budget, result.routes);
+    if (!owners.isEmpty())
+        return finish(-1, owners);
 
     // The steps of the run, each until the run's work reaches its mark (KvRouteShares): a first look at the set's
     // formula, which refutes in a few thousand units a set without a routing that a search could take the run's

@@ -27,7 +27,12 @@ class KvRoutingGraph;
 //
 // Quick proofs first: before any search, what walks from each source settle is settled for every connection of every
 // net: a port no walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such
-// connection in the order the caller lists the nets and their connections. The negotiation, a heuristic, comes next:
+// connection in the order the caller lists the nets and their connections. Then the owners every route of each
+// connection must pass (its ends, its locks and what every walk to them passes) and the select values it must take
+// there (KvOwnerRefutation): where more nets must pass an owner than it serves, or two nets must take one select field
+// with two values, the set is refused as that overuse, unless a connection's search on its own, in the caller's order
+// and within a share of the run, shows that it has no route, which is named first.
+// The negotiation, a heuristic, comes next:
 // it may end with overuse where the set has a routing, and what it comes to may depend on the order of the nets, so
 // it takes them in an order of their own, by where their connections lie. The whole set is decided on one SAT formula
 // (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
