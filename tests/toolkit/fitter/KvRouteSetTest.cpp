@@ -1,6 +1,7 @@
 #include "KvCompleteRouteReference.h"
 #include "KvRouteFamilies.h"
 #include "KvTangledMuxFamily.h"
+#include "toolkit/fitter/router/KvCongestion.h"
 #include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
@@ -88,6 +89,9 @@ void expectReferenceAndRouterSay(const KvRouteFamilyChip &chip, bool routable)
     EXPECT_EQ(decisionOf(result), routable ? "routed" : "overused") << result.message.toStdString();
     if (routable) {
         EXPECT_EQ(routingProblem(result, chip), "");
+    } else {
+        static const QRegularExpression named(QStringLiteral("^Resources '[^']+' are overused between nets '[^']+'$"));
+        EXPECT_TRUE(named.match(result.message).hasMatch()) << result.message.toStdString();
     }
 }
 
@@ -641,6 +645,49 @@ TEST(KvRouteSet, ASelectFieldHoldsOneValueWhicheverNetsCrossItsMux)
     }
 }
 
+// The overuse of a set is read from its routes, whatever the owners' users and marks say: the negotiation marks a
+// select clash where a round ends, and a run stopped within a round once refused "Resources '' are overused between
+// nets ''" for routes that clashed on a mux it had not marked again. Each net's route of its own, found on a graph
+// where no owner has a user or a mark, is named by what the routes overuse together: the owners beyond their
+// capacity and the muxes a field of which the nets take with two values, each with the nets that take part.
+TEST(KvRouteSet, TheOveruseOfASetIsNamedByItsRoutesAlone)
+{
+    const struct
+    {
+        const char *what;
+        const char *shape;
+        const char *message;
+    } cases[] = {
+        { "capacity 2, one field, values 0 and 1", "wires 4; m0 0,1>2,3 f0,0 c2; net src 0>2; net src 1>3",
+          "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+        { "capacity 3, two nets on one field, a third on another",
+          "wires 6; m0 0,1,2>3,4,5 f0,0,1 c3; net src 0>3; net src 1>4; net src 2>5",
+          "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+        { "capacity 2, three nets, fields apart",
+          "wires 6; m0 0,1,2>3,4,5 f0,1,2 c2; net src 0>3; net src 1>4; net src 2>5",
+          "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0], src[2].o[0]'" },
+        { "capacity 2, fields apart", "wires 4; m0 0,1>2,3 f0,1 c2; net src 0>2; net src 1>3", "" },
+    };
+    const KvPortNameFunction portName = [](const KvFitChipPort *port) { return port->name(); };
+    for (const auto &set : cases) {
+        SCOPED_TRACE(set.what);
+        const KvRouteFamilyChip chip(KvRouteShape::fromText(set.shape));
+        KvRoutes routes;
+        std::vector<const KvRoutingNet *> nets;
+        for (const KvRoutingNet &net : chip.nets) {
+            nets.push_back(&net);
+            for (const KvRoutingConnection &connection : net)
+                routes.emplace(&connection,
+                               KvConnectionSearch::findConnectionPath(*chip.graph, connection, KvMuxSelection(), 100000));
+        }
+        EXPECT_EQ(KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(nets, routes)).toStdString(),
+                  set.message);
+        // The router refuses the set in the same words.
+        const KvRoutingResult result = chip.route();
+        EXPECT_EQ(result.message.toStdString(), *set.message ? set.message : "Success!");
+    }
+}
+
 // Eight nets of two to four targets on 71 muxes that have no routing together: older commits ended them overused in
 // under a second, where the formula of the whole set, with every state a walk reaches, needed more than a run leaves it
 // after the negotiation.
@@ -862,3 +909,4 @@ TEST(KvRouteSet, ASetIsDecidedAlikeWhereverItsGraphLies)
         EXPECT_EQ(answers[2], answers[0]);
     }
 }
+

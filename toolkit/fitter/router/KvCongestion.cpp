@@ -5,6 +5,7 @@
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace orvia::config_toolkit::fitter::router {
 
@@ -74,6 +75,47 @@ void KvCongestion::markSelectClashes(const std::vector<const KvRoutingNet *> &ne
     }
     for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
         clash.mux->costOwner->setSelectClash(true);
+}
+
+KvCongestion::Overuse KvCongestion::overuseOf(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes)
+{
+    std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>> netsOf;
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            if (const auto route = routes.find(&connection); route != routes.end()) {
+                for (KvRoutingNode *owner : costOwnersOf(route->second))
+                    netsOf[owner].insert(net);
+            }
+        }
+    }
+    // Each owner with the nets it is overused between.
+    std::unordered_map<const KvRoutingNode *, std::set<const KvRoutingNet *>> between;
+    for (const auto &[owner, users] : netsOf) {
+        if (int(users.size()) > owner->capacity)
+            between[owner].insert(users.begin(), users.end());
+    }
+    for (const KvMuxSelectCheck::SetClash &clash : KvMuxSelectCheck::findSetClashes(nets, routes))
+        between[clash.mux->costOwner].insert(clash.nets.begin(), clash.nets.end());
+
+    Overuse overuse;
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            const auto route = routes.find(&connection);
+            if (route == routes.end())
+                continue;
+            bool taken = false;
+            for (KvRoutingNode *owner : costOwnersOf(route->second)) {
+                const auto found = between.find(owner);
+                if (found == between.end() || !found->second.count(net))
+                    continue;
+                taken = true;
+                overuse.owners.insert(owner);
+            }
+            if (taken)
+                overuse.connections.push_back(&connection);
+        }
+    }
+    return overuse;
 }
 
 bool KvCongestion::usersClash(const KvRoutingNode *owner, const KvRoutes &routes)

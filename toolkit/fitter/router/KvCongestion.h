@@ -4,6 +4,7 @@
 #include "toolkit/fitter/router/KvRoutingResult.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +20,17 @@ class KvRoutingNode;
 class KvCongestion
 {
 public:
+    // What a set's routes overuse: the cost owners more nets take than their capacity and the muxes one of whose
+    // select fields the nets take with two values, and the connections whose routes take them (each once, in the
+    // order of the nets).
+    struct Overuse
+    {
+        std::set<const KvRoutingNode *> owners;
+        std::vector<const KvRoutingConnection *> connections;
+    };
+    // The overuse of the routes of the nets, read from the routes alone: the owners' users and marks follow the
+    // negotiation, whose select-clash marks are set where a round ends, and may lag behind routes taken since.
+    static Overuse overuseOf(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes);
     // Takes the connection's route out of the table and its owners' usage, at the factors of the round; an owner it
     // leaves whose nets no longer take two values of a select field loses its select-clash mark.
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,

@@ -34,24 +34,14 @@ QString KvRefusalText::cannotRoute(const KvPortNameFunction &portName, const KvR
     return tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
 }
 
-QString KvRefusalText::describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes)
+QString KvRefusalText::describeOveruse(const KvPortNameFunction &portName, const KvCongestion::Overuse &overuse)
 {
+    if (overuse.connections.empty())
+        return QString();
     std::set<QString> resourceNames;
-    std::vector<const KvRoutingConnection *> congested;
-    for (const auto &[connection, tree] : routes) {
-        bool marked = false;
-        for (const auto &entry : tree.children) {
-            const KvRoutingNode *owner = entry.first->costOwner;
-            if (!owner->congested())
-                continue;
-            marked = true;
-            if (owner->resource)
-                resourceNames.insert(owner->resource->name());
-        }
-        if (marked)
-            congested.push_back(connection);
-    }
-    return overuseBetween(portName, resourceNames, congested);
+    for (const KvRoutingNode *owner : overuse.owners)
+        resourceNames.insert(owner->resource ? owner->resource->name() : owner->name);
+    return overuseBetween(portName, resourceNames, overuse.connections);
 }
 
 QString KvRefusalText::overuseBetween(const KvPortNameFunction &portName, const std::set<QString> &resourceNames,

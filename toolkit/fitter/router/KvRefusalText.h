@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/fitter/router/KvCongestion.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingResult.h"
 
@@ -24,8 +25,9 @@ public:
     static QString netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
     // "Cannot route net '%1'", the net named by the connection.
     static QString cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
-    // "Resources '%1' are overused between nets '%2'", names in text order, each congested connection once.
-    static QString describeOveruse(const KvPortNameFunction &portName, const KvRoutes &routes);
+    // "Resources '%1' are overused between nets '%2'" for what a set's routes overuse, names in text order, each
+    // connection that takes part once; empty where they overuse nothing, as no such text names nothing.
+    static QString describeOveruse(const KvPortNameFunction &portName, const KvCongestion::Overuse &overuse);
     // The same text for the named resources, between the nets of the connections.
     static QString overuseBetween(const KvPortNameFunction &portName, const std::set<QString> &resourceNames,
                                   const std::vector<const KvRoutingConnection *> &connections);

@@ -263,14 +263,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     }
     if (open)
         return QString();
-    for (const KvRoutingNet *net : given) {
-        for (const KvRoutingConnection &connection : *net)
-            KvCongestion::commitConnectionRoute(own.at(&connection), *net, 0, 0);
-    }
-    KvCongestion::markSelectClashes(given, own);
-    const QString overuse = KvRefusalText::describeOveruse(portName, own);
-    graph.resetNodes();
-    return overuse;
+    return KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(given, own));
 }
 
 // The refusal of the first connection the caller lists whose search on its own shows that it has no route, within so
@@ -452,23 +445,26 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (decided.outcome == KvSearchOutcome::Stopped)
         decided = wholeSet->decide(budget);
 
-    // The negotiation's routes, overused or not, are the answer's where the set is not routed.
-    const bool negotiated = negotiatedEveryNet(run, ordered);
-    const QString overuse = negotiated ? KvRefusalText::describeOveruse(portName, run.routes) : QString();
+    // The negotiation's routes, overused or not, are the answer's where the set is not routed. Their overuse is read
+    // from the routes, which it may have left in the midst of a round; where they overuse nothing, the refusal names
+    // what the nets' own routings overuse or the net the run stopped at, never an empty list.
+    const QString overuse = negotiatedEveryNet(run, ordered)
+        ? KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(ordered, run.routes))
+        : QString();
     result.routes = run.routes;
     if (decided.outcome == KvSearchOutcome::Found) {
         result.routes = std::move(decided.routes);
         return finish(0, KvError::success().message());
     }
     if (decided.outcome == KvSearchOutcome::NoneExists) {
-        if (negotiated)
+        if (!overuse.isEmpty())
             return finish(-1, overuse);
         graph.resetNodes();
         const QString refusal = refusalOfSetWithoutRouting(graph, given, portName, budget, run.routes);
         if (!refusal.isEmpty())
             return finish(-1, refusal);
     }
-    return finish(-1, negotiated ? setLeftOpen(overuse, budget) : run.textOf(run.stoppedAt(ordered)));
+    return finish(-1, overuse.isEmpty() ? run.textOf(run.stoppedAt(ordered)) : setLeftOpen(overuse, budget));
 }
 
 } // namespace orvia::config_toolkit::fitter::router
