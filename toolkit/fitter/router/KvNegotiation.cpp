@@ -1,5 +1,6 @@
 #include "toolkit/fitter/router/KvNegotiation.h"
 
+#include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
 #include "toolkit/fitter/router/KvCongestion.h"
 #include "toolkit/fitter/router/KvConnectionSearch.h"
