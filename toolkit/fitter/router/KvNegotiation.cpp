@@ -140,8 +140,8 @@ KvRoutingTree KvNegotiation::searchWithin(const KvRoutingConnection &connection,
     }
     std::size_t work = 0;
     KvRoutingTree tree = KvConnectionSearch::findConnectionPath(
-        m_graph, connection, selection, std::min(m_budget.forSearch(share), maxWork), &work, m_budget.runLeft());
-    m_budget.spend(work);
+        m_graph, connection, selection, std::min(m_budget.forSearch(share), maxWork), &work, m_budget.searchLeft());
+    m_budget.spendOnSearch(work, tree.searchStoppedAtBound);
     if (atBasePrices && !tree.searchStoppedAtBound)
         m_cache.keepSearchedAtBasePrices(&connection, tree);
     return tree;

@@ -372,25 +372,22 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     if (!locked.isEmpty())
         return finish(-1, locked);
 
-    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): a first look at the set's
-    // formula, which refutes in a few thousand units a set without a routing that a search could take the run's
-    // bound over; the negotiation's first rounds, which route most sets; a first call on the set's formula, which
-    // decides small sets rich in cycles in milliseconds; the negotiation's later rounds; routings near what the
-    // negotiation took; where the negotiation only reached its mark, it and the set's formula in turns that double;
-    // and the set's formula with whatever is left. A step that ends sooner leaves the rest to the next; the marks and
-    // the turns are the same whatever the run's bound, which only cuts them off.
+    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): the negotiation's first
+    // rounds, which route most sets, with each search held short of what could take the run's bound; where they do not
+    // decide the set, a first look at the set's formula, which refutes in a few thousand units a set without a routing
+    // that a search could take the run's bound over; a first call on the set's formula, which decides small sets rich
+    // in cycles in milliseconds; the negotiation's later rounds; routings near what the negotiation took; where the
+    // negotiation only reached its mark, it and the set's formula in turns that double; and the set's formula with
+    // whatever is left. A step that ends sooner leaves the rest to the next; the marks and the turns are the same
+    // whatever the run's bound, which only cuts them off.
     const std::vector<const KvRoutingNet *> ordered = KvConnectionSearch::placeOrder(graph, nets);
-    KvRouteSetSatSearch::Result decided;
-    if (connectionCount(nets) > 1)
-        decided = FormulaDecision(graph, ordered, KvRoutes())
-                      .decide(budget, KvRouteShares::firstLook, KvRouteShares::firstLookBuilding);
-    // The marks count from the end of the first look, which a set without a routing ends with its refutation.
-    const std::size_t start = budget.spent();
-    const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
-    const std::size_t negotiationSearches
-        = ordered.size() > 1 || refuted ? start + KvRouteShares::negotiationSearches : budget.runBound();
-    budget.holdStageTo(refuted ? start + KvRouteShares::refusedSetSearches : negotiationSearches);
+    const bool looksFirst = connectionCount(nets) > 1;
+    std::size_t start = budget.spent();
+    budget.holdStageTo(ordered.size() > 1 ? start + KvRouteShares::firstRoundsOfASet : budget.runBound());
+    if (looksFirst)
+        budget.holdSearchesTo(KvRouteShares::searchInTheFirstRounds);
     KvNegotiation::State negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+    budget.holdStageTo(budget.runBound());
     // The run's answer where the negotiation routed the set or refused a net of it.
     const auto negotiationDecided = [&negotiation]() {
         return negotiation == KvNegotiation::State::Routed || negotiation == KvNegotiation::State::Refused;
@@ -403,11 +400,32 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         result.routes = run.routes;
         return finish(-1, firstRefusedInGivenOrder(run, given));
     };
-    budget.holdStageTo(budget.runBound());
+    if (negotiationDecided())
+        return negotiationAnswer();
+
+    KvRouteSetSatSearch::Result decided;
+    const std::size_t lookStart = budget.spent();
+    if (looksFirst)
+        decided = FormulaDecision(graph, ordered, KvRoutes())
+                      .decide(budget, KvRouteShares::firstLook, KvRouteShares::firstLookBuilding);
+    // The marks after it lie where they would without it: the steps after have as much work as where it is not made.
+    start += budget.spent() - lookStart;
+    const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
+    // A set the first look refutes has its refusal worded by the negotiation's rounds, up to a mark that leaves the
+    // nets' own decisions enough to word it where those rounds do not.
+    if (refuted) {
+        budget.holdStageTo(start + KvRouteShares::refusedSetSearches);
+        negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+        budget.holdStageTo(budget.runBound());
+    }
     auto wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
     if (!refuted && negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
-        decided = wholeSet->decide(budget, KvRouteShares::quickSetDecision);
-        budget.holdStageTo(negotiationSearches);
+        // Of a single net, the formula is the net's own: its searches go on within the run's bound, where the first
+        // look did not find its routing.
+        const bool severalNets = ordered.size() > 1;
+        if (severalNets)
+            decided = wholeSet->decide(budget, KvRouteShares::quickSetDecision);
+        budget.holdStageTo(severalNets ? start + KvRouteShares::negotiationSearches : budget.runBound());
         if (decided.outcome == KvSearchOutcome::Stopped)
             negotiation = run.negotiate(ordered, start + KvRouteShares::negotiationMark);
         budget.holdStageTo(budget.runBound());

@@ -33,9 +33,10 @@ class KvRoutingGraph;
 // (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
 // whole, and only what the solver leaves open ends at the run's bound. The run's steps share its one bound (the
 // setting "KvRouter/maxRunWorkUnits") by marks of its work that do not depend on the bound (KvRouteShares), so that a
-// larger bound only lets the run go on where a smaller one stopped: a first look at the whole set's formula, which
-// refutes in milliseconds a set without a routing that one net's search could take the whole bound over; the
-// negotiation's first round and what it does up to a first mark; a first decision of the whole set, which decides
+// larger bound only lets the run go on where a smaller one stopped: the negotiation's first round and what it does up
+// to a first mark, each search held short of what could take the run's bound; where they do not decide the set, a
+// first look at the whole set's formula, which refutes in milliseconds a set without a routing whose search they cut
+// short; a first decision of the whole set, which decides
 // small sets rich in cycles in milliseconds; the negotiation's later rounds, to a second mark, where of several nets no
 // net's search goes past a third; where it left a routing of every net that overuses some owners, routings near what
 // its rounds took; where the negotiation only reached its mark, it and the formula of the whole set in turns that
