@@ -397,7 +397,7 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefusedAsASetAtEveryBound)
 
 // Where more nets are locked to an owner than it serves, the set is refused before any search, at every bound, for
 // the owners the locks overuse and the connections locked to them; two connections of one net locked to an owner
-// count one net.
+// count one net. A connection that no walk routes is named before them.
 TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
 {
     const std::string oneNetLockedTwice
@@ -410,6 +410,7 @@ TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
         { oneNetLockedTwice, "Success!" },
         { oneNetLockedTwice + "; net src 2>5 lock m0",
           "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0], src[3].o[0]'" },
+        { oneNetLockedTwice + "; net src 2>5 lock m0; net src 6>0", "Cannot route net 'src[4].o[0]'" },
     };
     for (const auto &c : cases) {
         const KvRouteFamilyChip chip(KvRouteShape::fromText(c.shape));

@@ -39,7 +39,7 @@ struct KvRouteShares
     // A first look at the whole set on its formula, where the negotiation's first rounds did not decide a set of more
     // than one connection (a single connection's search asks the solver on the same formula soon): a set without a
     // routing, a net's own or the set's, whose search a first round cut short is refuted in a few thousand units. The
-    // marks below lie as far from it as they would without it. Before the rounds, on every set, it took nine times the
+    // marks below lie as far from it, and from the walks made before it, as they would without them. Before the rounds, on every set, it took nine times the
     // negotiation's instructions on 80 single nets of 6 to 10 connections on grids of 26 to 60 muxes
     // (routeSelectingGrids: 3,730 million against 402 million now, 382 million at a router without it) and 16 to 20 %
     // of the design road's instructions, where the rounds route the set at once. A set it refutes has its refusal

@@ -365,12 +365,13 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     std::vector<const KvRoutingNet *> given;
     for (const KvRoutingNet &net : nets)
         given.push_back(&net);
-    const KvError refused = run.refuseByWalks(given);
-    if (refused.code != 0)
-        return finish(refused.code, refused.message());
+    // A set the walks do not refuse is refused by its locks where they overuse an owner; a set the negotiation's first
+    // rounds route is refused by neither, and the walks are not made.
     const QString locked = refusalByLocks(graph, given, portName);
-    if (!locked.isEmpty())
-        return finish(-1, locked);
+    if (!locked.isEmpty()) {
+        const KvError refused = run.refuseByWalks(given);
+        return finish(-1, refused.code != 0 ? refused.message() : locked);
+    }
 
     // The steps of the run, each until the run's work reaches its mark (KvRouteShares): the negotiation's first
     // rounds, which route most sets, with each search held short of what could take the run's bound; where they do not
@@ -400,16 +401,22 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         result.routes = run.routes;
         return finish(-1, firstRefusedInGivenOrder(run, given));
     };
+    if (negotiation == KvNegotiation::State::Routed)
+        return negotiationAnswer();
+    const std::size_t walksStart = budget.spent();
+    const KvError refused = run.refuseByWalks(given);
+    if (refused.code != 0)
+        return finish(refused.code, refused.message());
     if (negotiationDecided())
         return negotiationAnswer();
 
     KvRouteSetSatSearch::Result decided;
-    const std::size_t lookStart = budget.spent();
     if (looksFirst)
         decided = FormulaDecision(graph, ordered, KvRoutes())
                       .decide(budget, KvRouteShares::firstLook, KvRouteShares::firstLookBuilding);
-    // The marks after it lie where they would without it: the steps after have as much work as where it is not made.
-    start += budget.spent() - lookStart;
+    // The marks after the walks and the look lie where they would without them: the steps after have as much work as
+    // where they are not made.
+    start += budget.spent() - walksStart;
     const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
     // A set the first look refutes has its refusal worded by the negotiation's rounds, up to a mark that leaves the
     // nets' own decisions enough to word it where those rounds do not.

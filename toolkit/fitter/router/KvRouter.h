@@ -25,11 +25,12 @@ class KvRoutingGraph;
 // the same value, so a connection is searched keeping to the values the net's other connections have taken, and
 // where that finds nothing the net's connections are routed together (KvJointNetSearch).
 //
-// Quick proofs first: before any search, what walks from each source settle is settled for every connection of every
-// net: a port no walk reaches, or a locked resource no walk passes on its way to the ports, refuses the first such
-// connection in the order the caller lists the nets and their connections. The negotiation, a heuristic, comes next:
-// it may end with overuse where the set has a routing, and what it comes to may depend on the order of the nets, so
-// it takes them in an order of their own, by where their connections lie. The whole set is decided on one SAT formula
+// Quick proofs first: what walks from each source settle is settled for every connection of every net: a port no walk
+// reaches, or a locked resource no walk passes on its way to the ports, refuses the first such connection in the order
+// the caller lists the nets and their connections, before any other refusal; as they refuse no set the negotiation
+// routes, they are made once its first rounds have not routed the set. The negotiation, a heuristic, may end with
+// overuse where the set has a routing, and what it comes to may depend on the order of the nets, so it takes them in
+// an order of their own, by where their connections lie. The whole set is decided on one SAT formula
 // (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
 // whole, and only what the solver leaves open ends at the run's bound. The run's steps share its one bound (the
 // setting "KvRouter/maxRunWorkUnits") by marks of its work that do not depend on the bound (KvRouteShares), so that a
