@@ -311,6 +311,23 @@ KvNegotiation::NetRouting KvNegotiation::netFailure(const KvRoutingNet &net, con
     return connectionFailure(connection, tree);
 }
 
+bool KvNegotiation::walksReachEveryPort(const std::vector<const KvRoutingNet *> &nets)
+{
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(
+                m_graph, connection, KvMuxSelection(), m_budget.forSearch(), m_budget.runLeft());
+            request.required.clear();
+            std::size_t work = 0;
+            const bool refuted = KvRouteSearch::walksRefute(m_graph, request, &work);
+            m_budget.spend(work);
+            if (refuted)
+                return false;
+        }
+    }
+    return true;
+}
+
 KvError KvNegotiation::refuseByWalks(const std::vector<const KvRoutingNet *> &nets)
 {
     for (const KvRoutingNet *net : nets) {

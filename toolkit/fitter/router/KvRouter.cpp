@@ -365,12 +365,17 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     std::vector<const KvRoutingNet *> given;
     for (const KvRoutingNet &net : nets)
         given.push_back(&net);
-    // A set the walks do not refuse is refused by its locks where they overuse an owner; a set the negotiation's first
-    // rounds route is refused by neither, and the walks are not made.
+    // A set the walks do not refuse is refused by its locks where they overuse an owner. The walks through the locks
+    // are long where a connection has many, and refuse no set that the negotiation's first round routes: before it
+    // they are made only where the locks refuse the set or walks that leave the locks aside refute a connection.
     const QString locked = refusalByLocks(graph, given, portName);
-    if (!locked.isEmpty()) {
+    const bool walked = !locked.isEmpty() || !run.walksReachEveryPort(given);
+    if (walked) {
         const KvError refused = run.refuseByWalks(given);
-        return finish(-1, refused.code != 0 ? refused.message() : locked);
+        if (refused.code != 0)
+            return finish(refused.code, refused.message());
+        if (!locked.isEmpty())
+            return finish(-1, locked);
     }
 
     // The steps of the run, each until the run's work reaches its mark (KvRouteShares): the negotiation's first
@@ -384,10 +389,14 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     const std::vector<const KvRoutingNet *> ordered = KvConnectionSearch::placeOrder(graph, nets);
     const bool looksFirst = connectionCount(nets) > 1;
     std::size_t start = budget.spent();
-    budget.holdStageTo(ordered.size() > 1 ? start + KvRouteShares::firstRoundsOfASet : budget.runBound());
-    if (looksFirst)
-        budget.holdSearchesTo(KvRouteShares::searchInTheFirstRounds);
-    KvNegotiation::State negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+    const auto holdTheFirstRounds = [&]() {
+        budget.holdStageTo(ordered.size() > 1 ? start + KvRouteShares::firstRoundsOfASet : budget.runBound());
+        if (looksFirst)
+            budget.holdSearchesTo(KvRouteShares::searchInTheFirstRounds);
+    };
+    holdTheFirstRounds();
+    KvNegotiation::State negotiation = run.negotiate(ordered, start);
+    const bool firstRoundCutShort = budget.stageSpent();
     budget.holdStageTo(budget.runBound());
     // The run's answer where the negotiation routed the set or refused a net of it.
     const auto negotiationDecided = [&negotiation]() {
@@ -403,20 +412,31 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     };
     if (negotiation == KvNegotiation::State::Routed)
         return negotiationAnswer();
-    const std::size_t walksStart = budget.spent();
-    const KvError refused = run.refuseByWalks(given);
-    if (refused.code != 0)
-        return finish(refused.code, refused.message());
+    if (!walked) {
+        const std::size_t walksStart = budget.spent();
+        const KvError refused = run.refuseByWalks(given);
+        if (refused.code != 0)
+            return finish(refused.code, refused.message());
+        // The marks after the walks lie where they would without them.
+        start += budget.spent() - walksStart;
+    }
+    // The first rounds go on where the first one ended, not where a search was cut short in it.
+    if (negotiation == KvNegotiation::State::Going && !firstRoundCutShort) {
+        holdTheFirstRounds();
+        negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+        budget.holdStageTo(budget.runBound());
+    }
     if (negotiationDecided())
         return negotiationAnswer();
 
     KvRouteSetSatSearch::Result decided;
+    const std::size_t lookStart = budget.spent();
     if (looksFirst)
         decided = FormulaDecision(graph, ordered, KvRoutes())
                       .decide(budget, KvRouteShares::firstLook, KvRouteShares::firstLookBuilding);
-    // The marks after the walks and the look lie where they would without them: the steps after have as much work as
-    // where they are not made.
-    start += budget.spent() - walksStart;
+    // The marks after the look lie where they would without it: the steps after have as much work as where it is not
+    // made.
+    start += budget.spent() - lookStart;
     const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
     // A set the first look refutes has its refusal worded by the negotiation's rounds, up to a mark that leaves the
     // nets' own decisions enough to word it where those rounds do not.
