@@ -366,8 +366,9 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     for (const KvRoutingNet &net : nets)
         given.push_back(&net);
     // A set the walks do not refuse is refused by its locks where they overuse an owner. The walks through the locks
-    // are long where a connection has many, and refuse no set that the negotiation's first round routes: before it
-    // they are made only where the locks refuse the set or walks that leave the locks aside refute a connection.
+    // are long where a connection has many, and refuse no connection that has a route: before any search they are
+    // made only where the locks refuse the set or walks that leave the locks aside refute a connection, and otherwise
+    // once the negotiation's first round has left a connection without a route.
     const QString locked = refusalByLocks(graph, given, portName);
     const bool walked = !locked.isEmpty() || !run.walksReachEveryPort(given);
     if (walked) {
@@ -412,7 +413,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     };
     if (negotiation == KvNegotiation::State::Routed)
         return negotiationAnswer();
-    if (!walked) {
+    if (!walked && !KvNegotiation::routesEveryConnection(ordered, run.routes)) {
         const std::size_t walksStart = budget.spent();
         const KvError refused = run.refuseByWalks(given);
         if (refused.code != 0)
