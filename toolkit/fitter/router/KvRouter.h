@@ -28,8 +28,8 @@ class KvRoutingGraph;
 // Quick proofs first: what walks from each source settle is settled for every connection of every net: a port no walk
 // reaches, or a locked resource no walk passes on its way to the ports, refuses the first such connection in the order
 // the caller lists the nets and their connections, before any other refusal. Walks that leave the locks aside are made
-// before any search; as the walks through the locks refuse no set the negotiation routes, they are made once its first
-// round has not routed the set. The negotiation, a heuristic, may end with
+// before any search; as the walks through the locks refuse no connection that has a route, they are made once the
+// negotiation's first round has left a connection without one. The negotiation, a heuristic, may end with
 // overuse where the set has a routing, and what it comes to may depend on the order of the nets, so it takes them in
 // an order of their own, by where their connections lie. The whole set is decided on one SAT formula
 // (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
