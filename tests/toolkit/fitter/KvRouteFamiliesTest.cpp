@@ -1206,6 +1206,26 @@ TEST(KvRouteFamilies, TheTangledFamilyDrawsTheSameShapes)
                              "iosrc 4>5,6 lock s2; net src 4>5");
 }
 
+namespace {
+
+// A net of three connections on 45 muxes without a routing, one of whose connections' search goes on to the run's
+// bound.
+const std::string netOfThreeWithoutRouting
+    = "wires 50; m0 6>46 fixed; m1 33,7,44>43,36; m2 0>15 fixed; m3 20,33,15,36>28,47 f0,2; m4 7,3>44,38 "
+      "fixed; m5 29,38,3,23>26,33,19 f1,2,1; m6 35,49>33,5,13 =0,0; m7 28,29,40>7,4,42 f1,2,2; m8 16,21,32>49 "
+      "=0,1,1; m9 23,30,21>1,43; m10 33,35,10>48 =1,1,1; m11 30,49>21,47,15; m12 35,11>13,1 fixed; m13 25>31 "
+      "fixed; m14 8,35,13>26,20; m15 20,10,13,14>46,28,3 f1,2,0; m16 2,17>30 fixed; m17 1,22>23; m18 "
+      "6,32>47,23,28 f1,0,2; m19 19>7 fixed; m20 31,48>41,7 fixed; m21 21,22,10,47>16,26,14; m22 10,27,43>37; "
+      "m23 20,14>38,8 fixed; m24 16,0,43,7>32,28,9; m25 20,26,22,19>2; m26 48,44>13; m27 26,16,25>10,35,48 "
+      "f1,1,2; m28 48,26>16 =0,0; m29 43,30>31 fixed; m30 4,12>33,18,20; m31 24>7 fixed; m32 49,48>37 fixed; "
+      "m33 18>40,12 fixed; m34 9,28>0 fixed; m35 32,20,47,9>39,23; m36 21,47>46,11,38 f0,0,0; m37 0,9>5; m38 "
+      "44,42,12,7>45 =1,2,0,1; m39 3>17 fixed; m40 24>42,9 fixed; m41 28,39,18>15,3 f0,1; m42 24,28>0,30,4; "
+      "m43 9,28,15,17>5 =1,1,1,1; m44 1>44 fixed; s0 24,16; s1 22,5; s2 29,22; s3 45,22; s4 8,7; s5 13,14; s6 "
+      "36,34; s7 38,30; s8 30,38; s9 48,22; s10 35,34; s11 7,39; s12 45,40; s13 47,33; s14 27,44; net iosrc "
+      "27>43,37,26 lock m44 iosrc 27>18,5 iosrc 47>42,9";
+
+} // namespace
+
 // The shapes that were slow or undecided: a two-net set whose negotiation searched the same connections in full
 // round after round (refused after 104 s), a net that the exact search left at its bound though a route passes its
 // three locks (routed), and a net routed through two locks far from its cheapest walks, which with a connection from
@@ -1295,19 +1315,6 @@ TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
           "lock m116; net src 50>63,123; net iosrc 167>158; net src 104>45,2; net src 122>42,57; net src "
           "99>73,100,88; net src 16>28,164,157 lock m126; net src 15>170,32,92; net src 14>78; net src 69>26,81 lock "
           "m112; net iosrc 94>7 lock m71; net src 83>86; net src 173>168,27; net iosrc 98>154,177; net src 101>58,31";
-    const std::string netOfThreeWithoutRouting
-        = "wires 50; m0 6>46 fixed; m1 33,7,44>43,36; m2 0>15 fixed; m3 20,33,15,36>28,47 f0,2; m4 7,3>44,38 "
-          "fixed; m5 29,38,3,23>26,33,19 f1,2,1; m6 35,49>33,5,13 =0,0; m7 28,29,40>7,4,42 f1,2,2; m8 16,21,32>49 "
-          "=0,1,1; m9 23,30,21>1,43; m10 33,35,10>48 =1,1,1; m11 30,49>21,47,15; m12 35,11>13,1 fixed; m13 25>31 "
-          "fixed; m14 8,35,13>26,20; m15 20,10,13,14>46,28,3 f1,2,0; m16 2,17>30 fixed; m17 1,22>23; m18 "
-          "6,32>47,23,28 f1,0,2; m19 19>7 fixed; m20 31,48>41,7 fixed; m21 21,22,10,47>16,26,14; m22 10,27,43>37; "
-          "m23 20,14>38,8 fixed; m24 16,0,43,7>32,28,9; m25 20,26,22,19>2; m26 48,44>13; m27 26,16,25>10,35,48 "
-          "f1,1,2; m28 48,26>16 =0,0; m29 43,30>31 fixed; m30 4,12>33,18,20; m31 24>7 fixed; m32 49,48>37 fixed; "
-          "m33 18>40,12 fixed; m34 9,28>0 fixed; m35 32,20,47,9>39,23; m36 21,47>46,11,38 f0,0,0; m37 0,9>5; m38 "
-          "44,42,12,7>45 =1,2,0,1; m39 3>17 fixed; m40 24>42,9 fixed; m41 28,39,18>15,3 f0,1; m42 24,28>0,30,4; "
-          "m43 9,28,15,17>5 =1,1,1,1; m44 1>44 fixed; s0 24,16; s1 22,5; s2 29,22; s3 45,22; s4 8,7; s5 13,14; s6 "
-          "36,34; s7 38,30; s8 30,38; s9 48,22; s10 35,34; s11 7,39; s12 45,40; s13 47,33; s14 27,44; net iosrc "
-          "27>43,37,26 lock m44 iosrc 27>18,5 iosrc 47>42,9";
     const std::string fourLockedNetsWithoutRouting
         = "wires 59; m0 7,1,15,33>32 =1,1,0,3; m1 49,20,47,56>31; m2 10,24,12,54>40,50,25 =3,0,3,2; m3 48>20,37 "
           "fixed; m4 43,7,30,42>9,17,55 f2,0,2; m5 37>43 fixed; m6 33>24,39 fixed; m7 31,1,43,13>21,5; m8 "
@@ -1517,6 +1524,17 @@ TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
         const KvRouteFamilyChip chip(shape);
         EXPECT_EQ(chip.route().message.toStdString(), c.message) << c.shape;
     }
+}
+
+// A search in the negotiation's first rounds that could take the run's bound is cut short there, and the first look
+// at the set's formula, made only where those rounds do not decide the set, refutes it: the net of three connections
+// without a routing is refused, named, within half the default bound.
+TEST(KvRouteFamilies, ASearchThatCouldTakeTheRunLeavesTheSetToTheFirstLook)
+{
+    const KvRouteFamilyChip chip(KvRouteShape::fromText(netOfThreeWithoutRouting));
+    KvRouterOptions options;
+    options.maxRunWorkUnits = KvRouterOptions::defaultMaxRunWorkUnits / 2;
+    EXPECT_EQ(chip.route(options).message.toStdString(), "Cannot route net 'dst[26].i[0]'");
 }
 
 // A net comes to the same whatever the order of its connections: routed, refused, overused or left at the bound;

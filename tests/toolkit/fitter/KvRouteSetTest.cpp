@@ -401,7 +401,7 @@ TEST(KvRouteSet, ASetWithoutARoutingIsRefusedAsASetAtEveryBound)
 
 // Where more nets are locked to an owner than it serves, the set is refused before any search, at every bound, for
 // the owners the locks overuse and the connections locked to them; two connections of one net locked to an owner
-// count one net.
+// count one net. A connection that no walk routes is named before them.
 TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
 {
     const std::string oneNetLockedTwice
@@ -414,6 +414,7 @@ TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
         { oneNetLockedTwice, "Success!" },
         { oneNetLockedTwice + "; net src 2>5 lock m0",
           "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0], src[3].o[0]'" },
+        { oneNetLockedTwice + "; net src 2>5 lock m0; net src 6>0", "Cannot route net 'src[4].o[0]'" },
     };
     for (const auto &c : cases) {
         const KvRouteFamilyChip chip(KvRouteShape::fromText(c.shape));
@@ -425,11 +426,11 @@ TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
               cases[1].message);
 }
 
-// What every route of a connection must pass refuses a set before the negotiation where more nets must pass an owner
-// than it serves, or two nets must take one select field with two values; and only then, as the complete reference
+// What every route of a connection must pass refuses a set once the negotiation's first round has not routed it, before
+// any later step, where more nets must pass an owner than it serves, or two nets must take one select field with two values; and only then, as the complete reference
 // holds: a mux of capacity 2 lets two nets pass and a third not, a net that may cross a mux by two values is not held to
 // either, two connections of one net on a mux are one user, and locks each in front of one wire put both nets on it.
-TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetBeforeTheNegotiation)
+TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetAfterTheFirstRound)
 {
     const std::string threeFields = "wires 6; m0 0,1,2>3,4,5 f0,1,2 c2; net src 0>3; net src 1>4";
     const std::string oneField = "wires 6; m0 0,1,5>2,3 =0,1,1 f0,0 c2; ";
@@ -468,7 +469,8 @@ TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetBeforeTheNegotiation)
         if (routable) {
             EXPECT_EQ(routingProblem(result, chip), "");
         } else {
-            EXPECT_EQ(statistics.iterations, 0);
+            // The rounds counted: the first, and the second it ended by entering.
+            EXPECT_LE(statistics.iterations, 2);
         }
     }
 }

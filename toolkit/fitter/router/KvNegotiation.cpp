@@ -131,10 +131,20 @@ void KvNegotiation::countSearches(int searches)
 KvRoutingTree KvNegotiation::searchWithin(const KvRoutingConnection &connection, const KvMuxSelection &selection,
                                        std::size_t share, std::size_t maxWork)
 {
+    // In the first round every node is at its base price, whatever the nets' routes: a connection's full search on
+    // its own comes to the same each time, and a net that its round routes together searches each of its connections
+    // on its own again.
+    const bool atBasePrices = m_iteration == 0 && selection.isEmpty() && share == 1 && maxWork == std::size_t(-1);
+    if (atBasePrices) {
+        if (const KvRoutingTree *searched = m_cache.searchedAtBasePrices(&connection))
+            return *searched;
+    }
     std::size_t work = 0;
     KvRoutingTree tree = KvConnectionSearch::findConnectionPath(
-        m_graph, connection, selection, std::min(m_budget.forSearch(share), maxWork), &work, m_budget.runLeft());
-    m_budget.spend(work);
+        m_graph, connection, selection, std::min(m_budget.forSearch(share), maxWork), &work, m_budget.searchLeft());
+    m_budget.spendOnSearch(work, tree.searchStoppedAtBound);
+    if (atBasePrices && !tree.searchStoppedAtBound)
+        m_cache.keepSearchedAtBasePrices(&connection, tree);
     return tree;
 }
 
@@ -301,6 +311,23 @@ KvNegotiation::NetRouting KvNegotiation::netFailure(const KvRoutingNet &net, con
             return connectionFailure(other, otherTree);
     }
     return connectionFailure(connection, tree);
+}
+
+bool KvNegotiation::walksReachEveryPort(const std::vector<const KvRoutingNet *> &nets)
+{
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net) {
+            KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(
+                m_graph, connection, KvMuxSelection(), m_budget.forSearch(), m_budget.runLeft());
+            request.required.clear();
+            std::size_t work = 0;
+            const bool refuted = KvRouteSearch::walksRefute(m_graph, request, &work);
+            m_budget.spend(work);
+            if (refuted)
+                return false;
+        }
+    }
+    return true;
 }
 
 KvError KvNegotiation::refuseByWalks(const std::vector<const KvRoutingNet *> &nets)

@@ -63,6 +63,9 @@ public:
     // The failure of the first connection of the nets, in order, that walks from its source show to have no route;
     // success when walks leave every connection open.
     KvError refuseByWalks(const std::vector<const KvRoutingNet *> &nets);
+    // Whether walks from each connection's source, its locks left aside, reach all of its ports: the quick part of the
+    // walks, which refutes a connection whose ports lie beyond every walk.
+    bool walksReachEveryPort(const std::vector<const KvRoutingNet *> &nets);
 
     // Goes on with the rounds over the nets (in their place order) until every net is routed with nothing congested, a
     // net is refused, the rounds end (the last one run, or a search cut short at a bound), or the run's work reaches

@@ -268,7 +268,25 @@ KvOwnerRefutation::Refusal refusalOf(const std::vector<const KvRoutingNet *> &ne
     return refusal;
 }
 
+// What each connection of the nets must pass at its ends and locks, one entry each, in the order of the nets and of
+// their connections.
+std::vector<MustPass> ownersOfEndsOf(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets)
+{
+    std::vector<MustPass> must;
+    for (const KvRoutingNet *net : nets) {
+        for (const KvRoutingConnection &connection : *net)
+            must.push_back(ownersOfEnds(graph, connection));
+    }
+    return must;
+}
+
 } // namespace
+
+KvOwnerRefutation::Refusal KvOwnerRefutation::refuteByEnds(const KvRoutingGraph &graph,
+                                                           const std::vector<const KvRoutingNet *> &nets)
+{
+    return refusalOf(nets, ownersOfEndsOf(graph, nets));
+}
 
 KvOwnerRefutation::Refusal KvOwnerRefutation::refute(const KvRoutingGraph &graph,
                                                      const std::vector<const KvRoutingNet *> &nets,
@@ -277,11 +295,7 @@ KvOwnerRefutation::Refusal KvOwnerRefutation::refute(const KvRoutingGraph &graph
     // The owners of the connections' ends first, which need no walk and refute many a set of locks on their own;
     // then what the walks add, within their share of the run and while its bound lasts. A connection without ports has
     // nothing to walk to.
-    std::vector<MustPass> must;
-    for (const KvRoutingNet *net : nets) {
-        for (const KvRoutingConnection &connection : *net)
-            must.push_back(ownersOfEnds(graph, connection));
-    }
+    std::vector<MustPass> must = ownersOfEndsOf(graph, nets);
     Refusal refusal = refusalOf(nets, must);
     // One net alone passes every owner as one user and takes each select field with its own values.
     if (!refusal.connections.empty() || nets.size() < 2)

@@ -31,6 +31,9 @@ public:
         std::vector<const KvRoutingConnection *> connections;
     };
 
+    // The owners of the connections' ends and locks alone, which need no walk: a set of locks beyond an owner's
+    // capacity is refused by them before any search.
+    static Refusal refuteByEnds(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets);
     // The walks of each connection spend from the run's bound, and are not begun once it is spent: its source, ports
     // and locks count then without them.
     static Refusal refute(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,

@@ -28,23 +28,42 @@ struct KvRouteShares
 
     // The steps of a run.
     //
-    // A first look at the whole set on its formula, where it has more than one connection (a single connection's
-    // search asks the solver on the same formula soon): a set without a routing, a net's own or the set's, is refuted
-    // in a few thousand units, where a net's search could go on to the run's bound. The marks below count from the
-    // end of the first look. A set it refutes has its refusal worded by the negotiation's first rounds, as where the
-    // set's formula refutes it later, but no net's search in them goes past the second mark here, which leaves the
-    // nets' own decisions enough to word it where those rounds do not (refusalWording).
+    // The negotiation's first rounds: most sets are routed in a few of them, in a fraction of what a look at the
+    // set's formula takes. The mark is looked at between two nets, so that no net is left half routed.
+    static constexpr std::size_t firstNegotiationMark = 1000000;
+    // In those rounds, where the set has more than one connection, each search of a connection is held to so much
+    // work, and where the set has several nets, the rounds as a whole too: a search cut short there leaves the set to
+    // the first look, and is taken up again after it where that does not decide the set. A connection without a route
+    // whose search would go on to the run's bound (a net of three connections on 45 muxes) is refuted so in 3,100,000
+    // units of run (0.2 s), where the first look made before the rounds took 2,080,000. On the families of the
+    // benchmarks (1,300 sets), the longest search of a connection in a set that is routed takes 2,490,000 units (two
+    // nets on 44 to 300 muxes), the longest first rounds of several nets that route their set 2,540,000, and a single
+    // net's first round up to 6,000,000 in searches of at most 1,450,000 each: none of them is cut short. A net's joint
+    // search is held by the rounds' mark alone: a net of 16 locked connections on 249 muxes that only its joint search
+    // routes, after 3,700,000 units, was left at the bound where it was cut short at 3,000,000 and searched again. Held
+    // to 1,500,000 for the rounds as a whole, a net of 14 connections on 300 muxes was cut short at 1,500,000 units and
+    // searched again after the first look (routeWindingNets/unlocked: 1.48 times the instructions of the look made
+    // first), and five nets on 44 to 300 muxes took 1,500,000 to 3,000,000 units more each.
+    static constexpr std::size_t searchInTheFirstRounds = 3000000;
+    static constexpr std::size_t firstRoundsOfASet = 3000000;
+    // A first look at the whole set on its formula, where the negotiation's first rounds did not decide a set of more
+    // than one connection (a single connection's search asks the solver on the same formula soon): a set without a
+    // routing, a net's own or the set's, whose search a first round cut short is refuted in a few thousand units. The
+    // marks below lie as far from it, and from the walks made before it, as they would without them. Before the rounds, on every set, it took nine times the
+    // negotiation's instructions on 80 single nets of 6 to 10 connections on grids of 26 to 60 muxes
+    // (routeSelectingGrids: 3,730 million against 402 million now, 382 million at a router without it) and 16 to 20 %
+    // of the design road's instructions, where the rounds route the set at once. A set it refutes has its refusal
+    // worded by the negotiation's rounds, as where the set's formula refutes it later, but no net's search in them
+    // goes past the mark here, which leaves the nets' own decisions enough to word it where those rounds do not
+    // (refusalWording).
     static constexpr std::size_t firstLook = 150000;
     // The first look goes on to narrow and encode the formula only where building its states took less than this: the
     // narrowing and the encoding take several times the building (four to five times on a net of 11 to 15 connections
     // on a grid of 240 to 300 muxes, whose building takes 30,000 to 43,000 units), so that a larger formula does not
-    // reach the solver within the first look, and its work, up to half of such a net's run, is lost to the steps after
-    // it. Of the sets of the families measured, those the first look refuted took at most 15,200 units of building.
+    // reach the solver within the first look, and its work is lost to the steps after it. Of the sets of the families
+    // measured, those the first look refuted took at most 15,200 units of building.
     static constexpr std::size_t firstLookBuilding = 16000;
     static constexpr std::size_t refusedSetSearches = 2000000;
-    // The negotiation's first rounds: most sets are routed in a few of them. The mark is looked at between two nets,
-    // so that no net is left half routed.
-    static constexpr std::size_t firstNegotiationMark = 1000000;
     // A first decision of the whole set on its formula, with the negotiation's routes as the solver's first guess:
     // small sets rich in cycles, which the negotiation would give up on only after many rounds, are decided here in a
     // few milliseconds.

@@ -290,15 +290,15 @@ QString firstWithoutRouteOfItsOwn(KvNegotiation &run, const std::vector<const Kv
 }
 
 // Where more nets must pass some owner than it serves, or take one select field with two values, no routing holds
-// the set (KvOwnerRefutation), which is refused before the negotiation. A connection that has no route of its own is
-// named first, as the walks and a net's own search named it before any overuse: the first the caller lists, of those
-// whose search shows it within a share of the run. Else the refusal names those owners and the connections that must
-// pass them, the overuse every routing of the set would have, and routes holds the routes of their own that the
-// connections searched were given. Empty where the owners fit together.
-QString refusalByOwners(const KvRoutingGraph &graph, KvNegotiation &run, const std::vector<const KvRoutingNet *> &given,
-                        const KvPortNameFunction &portName, KvRouteBudget &budget, KvRoutes &routes)
+// the set (KvOwnerRefutation's refusal), which is refused before the search that would take the run. A connection that
+// has no route of its own is named first, as the walks and a net's own search named it before any overuse: the first
+// the caller lists, of those whose search shows it within a share of the run. Else the refusal names those owners and
+// the connections that must pass them, the overuse every routing of the set would have, and routes holds the routes
+// of their own that the connections searched were given. Empty where the owners fit together.
+QString refusalByOwners(KvNegotiation &run, const std::vector<const KvRoutingNet *> &given,
+                        const KvPortNameFunction &portName, KvRouteBudget &budget, KvRoutes &routes,
+                        const KvOwnerRefutation::Refusal &refusal)
 {
-    const KvOwnerRefutation::Refusal refusal = KvOwnerRefutation::refute(graph, given, budget);
     if (refusal.connections.empty())
         return QString();
     const QString withoutRoute
@@ -363,32 +363,41 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     std::vector<const KvRoutingNet *> given;
     for (const KvRoutingNet &net : nets)
         given.push_back(&net);
-    const KvError refused = run.refuseByWalks(given);
-    if (refused.code != 0)
-        return finish(refused.code, refused.message());
-    const QString owners = refusalByOwners(graph, run, given, portName, budget, result.routes);
-    if (!owners.isEmpty())
-        return finish(-1, owners);
+    // The owners of the connections' ends and locks, which need no walk, refuse a set before any search where more
+    // nets must pass one of them than it serves. The walks through the locks are long where a connection has many,
+    // and refuse no connection that has a route: before any search they are made only where the ends refuse the set
+    // or walks that leave the locks aside refute a connection, and otherwise once the negotiation's first round has
+    // left a connection without a route.
+    const KvOwnerRefutation::Refusal byEnds = KvOwnerRefutation::refuteByEnds(graph, given);
+    const bool walked = !byEnds.connections.empty() || !run.walksReachEveryPort(given);
+    if (walked) {
+        const KvError refused = run.refuseByWalks(given);
+        if (refused.code != 0)
+            return finish(refused.code, refused.message());
+        if (!byEnds.connections.empty())
+            return finish(-1, refusalByOwners(run, given, portName, budget, result.routes, byEnds));
+    }
 
-    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): a first look at the set's
-    // formula, which refutes in a few thousand units a set without a routing that a search could take the run's
-    // bound over; the negotiation's first rounds, which route most sets; a first call on the set's formula, which
-    // decides small sets rich in cycles in milliseconds; the negotiation's later rounds; routings near what the
-    // negotiation took; where the negotiation only reached its mark, it and the set's formula in turns that double;
-    // and the set's formula with whatever is left. A step that ends sooner leaves the rest to the next; the marks and
-    // the turns are the same whatever the run's bound, which only cuts them off.
+    // The steps of the run, each until the run's work reaches its mark (KvRouteShares): the negotiation's first
+    // rounds, which route most sets, with each search held short of what could take the run's bound; where they do not
+    // decide the set, a first look at the set's formula, which refutes in a few thousand units a set without a routing
+    // that a search could take the run's bound over; a first call on the set's formula, which decides small sets rich
+    // in cycles in milliseconds; the negotiation's later rounds; routings near what the negotiation took; where the
+    // negotiation only reached its mark, it and the set's formula in turns that double; and the set's formula with
+    // whatever is left. A step that ends sooner leaves the rest to the next; the marks and the turns are the same
+    // whatever the run's bound, which only cuts them off.
     const std::vector<const KvRoutingNet *> ordered = KvConnectionSearch::placeOrder(graph, nets);
-    KvRouteSetSatSearch::Result decided;
-    if (connectionCount(nets) > 1)
-        decided = FormulaDecision(graph, ordered, KvRoutes())
-                      .decide(budget, KvRouteShares::firstLook, KvRouteShares::firstLookBuilding);
-    // The marks count from the end of the first look, which a set without a routing ends with its refutation.
-    const std::size_t start = budget.spent();
-    const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
-    const std::size_t negotiationSearches
-        = ordered.size() > 1 || refuted ? start + KvRouteShares::negotiationSearches : budget.runBound();
-    budget.holdStageTo(refuted ? start + KvRouteShares::refusedSetSearches : negotiationSearches);
-    KvNegotiation::State negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+    const bool looksFirst = connectionCount(nets) > 1;
+    std::size_t start = budget.spent();
+    const auto holdTheFirstRounds = [&]() {
+        budget.holdStageTo(ordered.size() > 1 ? start + KvRouteShares::firstRoundsOfASet : budget.runBound());
+        if (looksFirst)
+            budget.holdSearchesTo(KvRouteShares::searchInTheFirstRounds);
+    };
+    holdTheFirstRounds();
+    KvNegotiation::State negotiation = run.negotiate(ordered, start);
+    const bool firstRoundCutShort = budget.stageSpent();
+    budget.holdStageTo(budget.runBound());
     // The run's answer where the negotiation routed the set or refused a net of it.
     const auto negotiationDecided = [&negotiation]() {
         return negotiation == KvNegotiation::State::Routed || negotiation == KvNegotiation::State::Refused;
@@ -401,11 +410,59 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
         result.routes = run.routes;
         return finish(-1, firstRefusedInGivenOrder(run, given));
     };
-    budget.holdStageTo(budget.runBound());
+    if (negotiation == KvNegotiation::State::Routed)
+        return negotiationAnswer();
+    if (!walked && !KvNegotiation::routesEveryConnection(ordered, run.routes)) {
+        const std::size_t walksStart = budget.spent();
+        const KvError refused = run.refuseByWalks(given);
+        if (refused.code != 0)
+            return finish(refused.code, refused.message());
+        // The marks after the walks lie where they would without them.
+        start += budget.spent() - walksStart;
+    }
+    // Where the first round has not routed the set, the walks to what every route of each connection must pass, which
+    // refute a set that a search could take the run's bound over, unless that round named a net without a route.
+    if (negotiation != KvNegotiation::State::Refused) {
+        const std::size_t ownersStart = budget.spent();
+        const QString owners = refusalByOwners(run, given, portName, budget, result.routes,
+                                               KvOwnerRefutation::refute(graph, given, budget));
+        if (!owners.isEmpty())
+            return finish(-1, owners);
+        start += budget.spent() - ownersStart;
+    }
+    // The first rounds go on where the first one ended, not where a search was cut short in it.
+    if (negotiation == KvNegotiation::State::Going && !firstRoundCutShort) {
+        holdTheFirstRounds();
+        negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+        budget.holdStageTo(budget.runBound());
+    }
+    if (negotiationDecided())
+        return negotiationAnswer();
+
+    KvRouteSetSatSearch::Result decided;
+    const std::size_t lookStart = budget.spent();
+    if (looksFirst)
+        decided = FormulaDecision(graph, ordered, KvRoutes())
+                      .decide(budget, KvRouteShares::firstLook, KvRouteShares::firstLookBuilding);
+    // The marks after the look lie where they would without it: the steps after have as much work as where it is not
+    // made.
+    start += budget.spent() - lookStart;
+    const bool refuted = decided.outcome == KvSearchOutcome::NoneExists;
+    // A set the first look refutes has its refusal worded by the negotiation's rounds, up to a mark that leaves the
+    // nets' own decisions enough to word it where those rounds do not.
+    if (refuted) {
+        budget.holdStageTo(start + KvRouteShares::refusedSetSearches);
+        negotiation = run.negotiate(ordered, start + KvRouteShares::firstNegotiationMark);
+        budget.holdStageTo(budget.runBound());
+    }
     auto wholeSet = std::make_unique<FormulaDecision>(graph, ordered, run.routes);
     if (!refuted && negotiation == KvNegotiation::State::Going && !budget.boundSpent()) {
-        decided = wholeSet->decide(budget, KvRouteShares::quickSetDecision);
-        budget.holdStageTo(negotiationSearches);
+        // Of a single net, the formula is the net's own: its searches go on within the run's bound, where the first
+        // look did not find its routing.
+        const bool severalNets = ordered.size() > 1;
+        if (severalNets)
+            decided = wholeSet->decide(budget, KvRouteShares::quickSetDecision);
+        budget.holdStageTo(severalNets ? start + KvRouteShares::negotiationSearches : budget.runBound());
         if (decided.outcome == KvSearchOutcome::Stopped)
             negotiation = run.negotiate(ordered, start + KvRouteShares::negotiationMark);
         budget.holdStageTo(budget.runBound());
