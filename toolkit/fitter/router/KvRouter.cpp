@@ -358,8 +358,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
 
     KvNegotiation run(graph, portName, budget, options, statistics);
     // Walks settle each connection on its own, so their refusal does not depend on the order; of several nets they
-    // refuse, the first the caller lists is named, as the caller's order is the design's own. Then what every route of
-    // each connection must pass, which refuses a set whose nets cannot share it.
+    // refuse, the first the caller lists is named, as the caller's order is the design's own.
     std::vector<const KvRoutingNet *> given;
     for (const KvRoutingNet &net : nets)
         given.push_back(&net);
