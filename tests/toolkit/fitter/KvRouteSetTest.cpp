@@ -452,6 +452,8 @@ TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetAfterTheFirstRound)
         { locksBeforeAWire + "net src 0>3; net src 1>4", "Success!" },
         { locksBeforeAWire + "net src 0>3 lock m0; net src 1>4 lock m1",
           "Resources 'w2' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+        { "wires 6; m0 0,1>2,3 =1,2 f0,0 c2; m1 0>4; m2 4>1; m3 1>5; m4 5>0; net src 0>2; net src 1>3",
+          "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0]'" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shape);

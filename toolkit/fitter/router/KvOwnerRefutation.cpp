@@ -109,8 +109,9 @@ Choice onlyCrossing(const KvRouteStates &states, const std::vector<char> &steps,
 // each of its nodes once. The work, the states and steps built and the steps the walks look at, is added to work.
 // None of it goes past cap: the building stops there, and a walk that could take the work past it is not begun, what
 // the walks before it found being what the connection must pass as far as they tell.
-void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnection &connection, MustPass &must,
-                             std::size_t cap, std::size_t &work)
+void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                             const std::unordered_set<const KvRoutingNode *> &full, MustPass &must, std::size_t cap,
+                             std::size_t &work)
 {
     std::size_t walked = 0;
     const KvRouteSearch::Request request
@@ -129,13 +130,15 @@ void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnect
     if (!fits(dominatorSteps))
         return;
     // A route leaves the source's group of nodes joined without a switching element once and for all: a step into it
-    // from outside is on no route.
+    // from outside is on no route. Nor is a step into an owner that other nets fill whatever their routes (their
+    // sources, ports and locks): a routing of the set never passes it there.
     const KvRoutingNode *sourceOwner = request.source->costOwner;
     std::vector<char> steps(std::size_t(states.stepCount()), 1);
     for (int step = 0; step < states.stepCount(); ++step) {
         const KvRouteStates::Step &taken = states.step(step);
-        steps[std::size_t(step)] = states.state(taken.head).node->costOwner != sourceOwner
-            || states.state(taken.tail).node->costOwner == sourceOwner;
+        const KvRoutingNode *headOwner = states.state(taken.head).node->costOwner;
+        steps[std::size_t(step)] = (headOwner != sourceOwner || states.state(taken.tail).node->costOwner == sourceOwner)
+            && !full.count(headOwner);
     }
     std::unordered_set<const KvRoutingNode *> passed;
     const auto take = [&states, &passed](const std::vector<int> &found) {
@@ -208,6 +211,24 @@ MustPass ownersOfEnds(const KvRoutingGraph &graph, const KvRoutingConnection &co
     return must;
 }
 
+// The nets that must pass each owner.
+using NetsOfOwner = std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>>;
+
+// Who must pass each owner by what each connection of the nets must pass (one entry each, in the order of the nets and
+// of their connections).
+NetsOfOwner netsOfOwners(const std::vector<const KvRoutingNet *> &nets, const std::vector<MustPass> &must)
+{
+    NetsOfOwner netsOfOwner;
+    auto connectionMust = must.begin();
+    for (const KvRoutingNet *net : nets) {
+        for (std::size_t c = 0; c < net->size(); ++c, ++connectionMust) {
+            for (const KvRoutingNode *owner : connectionMust->owners)
+                netsOfOwner[owner].insert(net);
+        }
+    }
+    return netsOfOwner;
+}
+
 // The nets that must take each value of a select field.
 using ValuesOfField = std::map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>>;
 
@@ -231,13 +252,11 @@ QString resourceNameOf(const KvRoutingNode *node)
 // of their connections).
 KvOwnerRefutation::Refusal refusalOf(const std::vector<const KvRoutingNet *> &nets, const std::vector<MustPass> &must)
 {
-    std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>> netsOfOwner;
+    const NetsOfOwner netsOfOwner = netsOfOwners(nets, must);
     std::map<FieldKey, ValuesOfField> fields;
     auto connectionMust = must.begin();
     for (const KvRoutingNet *net : nets) {
         for (std::size_t c = 0; c < net->size(); ++c, ++connectionMust) {
-            for (const KvRoutingNode *owner : connectionMust->owners)
-                netsOfOwner[owner].insert(net);
             for (const Choice &choice : connectionMust->choices)
                 fields[choice.key()][choice.value].insert(net);
         }
@@ -280,6 +299,24 @@ std::vector<MustPass> ownersOfEndsOf(const KvRoutingGraph &graph, const std::vec
     return must;
 }
 
+// For each connection (in the order of the nets and of their connections), the owners at the ends and locks of
+// other nets that those nets fill to their capacity: a routing of the set where the connection passes one overuses it.
+std::vector<std::unordered_set<const KvRoutingNode *>> ownersFullForEach(const std::vector<const KvRoutingNet *> &nets,
+                                                                        const std::vector<MustPass> &ends)
+{
+    const NetsOfOwner netsOfOwner = netsOfOwners(nets, ends);
+    std::vector<std::unordered_set<const KvRoutingNode *>> full;
+    for (const KvRoutingNet *net : nets) {
+        std::unordered_set<const KvRoutingNode *> byOthers;
+        for (const auto &[owner, users] : netsOfOwner) {
+            if (int(users.size() - users.count(net)) >= owner->capacity)
+                byOthers.insert(owner);
+        }
+        full.insert(full.end(), net->size(), byOthers);
+    }
+    return full;
+}
+
 } // namespace
 
 KvOwnerRefutation::Refusal KvOwnerRefutation::refuteByEnds(const KvRoutingGraph &graph,
@@ -312,11 +349,12 @@ KvOwnerRefutation::Refusal KvOwnerRefutation::refute(const KvRoutingGraph &graph
     }
     std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     const std::size_t until = budget.spent() + KvRouteShares::ownerWalks;
+    const std::vector<std::unordered_set<const KvRoutingNode *>> full = ownersFullForEach(nets, must);
     for (const auto &[place, index] : order) {
         if (budget.boundSpent() || budget.spent() >= until)
             break;
         std::size_t work = 0;
-        addNodesEveryWalkPasses(graph, *connections[index], must[index], budget.boundLeft(), work);
+        addNodesEveryWalkPasses(graph, *connections[index], full[index], must[index], budget.boundLeft(), work);
         budget.spend(work);
     }
     return refusalOf(nets, must);
