@@ -104,13 +104,24 @@ Choice onlyCrossing(const KvRouteStates &states, const std::vector<char> &steps,
     return only;
 }
 
+// The nets that must pass each owner.
+using NetsOfOwner = std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>>;
+
+// Whether other nets than the net fill the owner to its capacity whatever their routes, by what their connections'
+// ends and locks make them pass (endsUsers): a routing of the set where the net passes the owner overuses it.
+bool fullByOthers(const NetsOfOwner &endsUsers, const KvRoutingNet *net, const KvRoutingNode *owner)
+{
+    const auto found = endsUsers.find(owner);
+    return found != endsUsers.end() && int(found->second.size() - found->second.count(net)) >= owner->capacity;
+}
+
 // Adds to what the connection must pass the nodes every walk of its states passes from the source to each of its
 // ports and locks, and from each lock on to a port without coming back to it: a route holds a walk of each kind, and
 // each of its nodes once. The work, the states and steps built and the steps the walks look at, is added to work.
 // None of it goes past cap: the building stops there, and a walk that could take the work past it is not begun, what
 // the walks before it found being what the connection must pass as far as they tell.
 void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                             const std::unordered_set<const KvRoutingNode *> &full, MustPass &must, std::size_t cap,
+                             const KvRoutingNet *net, const NetsOfOwner &endsUsers, MustPass &must, std::size_t cap,
                              std::size_t &work)
 {
     std::size_t walked = 0;
@@ -138,7 +149,7 @@ void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnect
         const KvRouteStates::Step &taken = states.step(step);
         const KvRoutingNode *headOwner = states.state(taken.head).node->costOwner;
         steps[std::size_t(step)] = (headOwner != sourceOwner || states.state(taken.tail).node->costOwner == sourceOwner)
-            && !full.count(headOwner);
+            && !fullByOthers(endsUsers, net, headOwner);
     }
     std::unordered_set<const KvRoutingNode *> passed;
     const auto take = [&states, &passed](const std::vector<int> &found) {
@@ -210,9 +221,6 @@ MustPass ownersOfEnds(const KvRoutingGraph &graph, const KvRoutingConnection &co
         must.owners.insert(graph.nodeOf(resource)->costOwner);
     return must;
 }
-
-// The nets that must pass each owner.
-using NetsOfOwner = std::unordered_map<const KvRoutingNode *, std::unordered_set<const KvRoutingNet *>>;
 
 // Who must pass each owner by what each connection of the nets must pass (one entry each, in the order of the nets and
 // of their connections).
@@ -299,24 +307,6 @@ std::vector<MustPass> ownersOfEndsOf(const KvRoutingGraph &graph, const std::vec
     return must;
 }
 
-// For each connection (in the order of the nets and of their connections), the owners at the ends and locks of
-// other nets that those nets fill to their capacity: a routing of the set where the connection passes one overuses it.
-std::vector<std::unordered_set<const KvRoutingNode *>> ownersFullForEach(const std::vector<const KvRoutingNet *> &nets,
-                                                                        const std::vector<MustPass> &ends)
-{
-    const NetsOfOwner netsOfOwner = netsOfOwners(nets, ends);
-    std::vector<std::unordered_set<const KvRoutingNode *>> full;
-    for (const KvRoutingNet *net : nets) {
-        std::unordered_set<const KvRoutingNode *> byOthers;
-        for (const auto &[owner, users] : netsOfOwner) {
-            if (int(users.size() - users.count(net)) >= owner->capacity)
-                byOthers.insert(owner);
-        }
-        full.insert(full.end(), net->size(), byOthers);
-    }
-    return full;
-}
-
 } // namespace
 
 KvOwnerRefutation::Refusal KvOwnerRefutation::refuteByEnds(const KvRoutingGraph &graph,
@@ -341,20 +331,23 @@ KvOwnerRefutation::Refusal KvOwnerRefutation::refute(const KvRoutingGraph &graph
     // unwalked does not depend on the order the caller lists them in.
     std::vector<std::pair<WalkPlace, std::size_t>> order;
     std::vector<const KvRoutingConnection *> connections;
+    std::vector<const KvRoutingNet *> netOf;
     for (const KvRoutingNet *net : nets) {
         for (const KvRoutingConnection &connection : *net) {
             order.emplace_back(walkPlaceOf(graph, connection), connections.size());
             connections.push_back(&connection);
+            netOf.push_back(net);
         }
     }
     std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     const std::size_t until = budget.spent() + KvRouteShares::ownerWalks;
-    const std::vector<std::unordered_set<const KvRoutingNode *>> full = ownersFullForEach(nets, must);
+    const NetsOfOwner endsUsers = netsOfOwners(nets, must);
     for (const auto &[place, index] : order) {
         if (budget.boundSpent() || budget.spent() >= until)
             break;
         std::size_t work = 0;
-        addNodesEveryWalkPasses(graph, *connections[index], full[index], must[index], budget.boundLeft(), work);
+        addNodesEveryWalkPasses(graph, *connections[index], netOf[index], endsUsers, must[index], budget.boundLeft(),
+                                work);
         budget.spend(work);
     }
     return refusalOf(nets, must);
