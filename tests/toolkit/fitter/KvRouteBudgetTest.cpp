@@ -3,8 +3,6 @@
 #include "KvTangledMuxFamily.h"
 #include "toolkit/fitter/router/KvRouter.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -24,16 +22,7 @@ using NamedShape = std::pair<std::string, KvRouteShape>;
 // The hard cases of the router kept as one-line shapes (data/routeSetsAtTheBound.tsv).
 std::vector<NamedShape> hardCases()
 {
-    QFile file(dataPath(QStringLiteral("routeSetsAtTheBound.tsv")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    std::vector<NamedShape> shapes;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const int tab = line.indexOf('\t');
-        if (line.startsWith('#') || tab < 0)
-            continue;
-        shapes.emplace_back(line.left(tab).toStdString(), KvRouteShape::fromText(line.mid(tab + 1).toStdString()));
-    }
-    return shapes;
+    return namedRouteShapes(dataPath(QStringLiteral("routeSetsAtTheBound.tsv")));
 }
 
 // The draws at the indexes (in rising order) of the family from the seed, named after it.

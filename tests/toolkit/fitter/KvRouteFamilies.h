@@ -8,6 +8,7 @@
 #include "toolkit/fitter/router/KvRouter.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -172,6 +173,23 @@ struct KvRouteShape
         return shape;
     }
 };
+
+// The sets of a file of one-line shapes, each named: a name, a tab and KvRouteShape::text(); lines starting with '#'
+// are comments. None where the file cannot be read.
+inline std::vector<std::pair<std::string, KvRouteShape>> namedRouteShapes(const QString &path)
+{
+    std::vector<std::pair<std::string, KvRouteShape>> shapes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return shapes;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int tab = line.indexOf('\t');
+        if (line.startsWith('#') || tab < 0)
+            continue;
+        shapes.emplace_back(line.left(tab).toStdString(), KvRouteShape::fromText(line.mid(tab + 1).toStdString()));
+    }
+    return shapes;
+}
 
 // The chip of a shape, its routing graph and its routing nets. Each connection has an OUTPUT (or IN_OUT) port of its
 // own on its source wire, "src[k].o[0]"; the targets on one wire share one INPUT port, "dst[w].i[0]".

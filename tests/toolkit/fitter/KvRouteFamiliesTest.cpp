@@ -1495,7 +1495,7 @@ TEST(KvRouteFamilies, ShapesThatEndedAtTheBoundOrTookMinutesAreDecided)
           "24,17,15,20>21,10 f2,1; m16 16,13,10,17>6,1,11 f1,1,1; m17 21,18,24,9>0,16,14 f0,0,2; m18 1,17>9 fixed; "
           "m19 14>4 fixed; s0 23,10; s1 11,15; s2 15,21; s3 24,1; s4 7,22; s5 18,19; s6 18,4; net iosrc 18>17,13 lock "
           "m19 iosrc 0>18,13 iosrc 1>3,24; net src 14>21",
-          "Resources 'm13, m15, w14, w21' are overused between nets 'dst[13].i[0], dst[24].i[0], src[3].o[0]'" },
+          "Resources 'm13, m5, w14, w21, w22' are overused between nets 'dst[13].i[0], src[3].o[0]'" },
         { "wires 29; m0 6>17 fixed; m1 24,6>22,2 f1,0; m2 7,19,11>20,4,1; m3 8,22,11,3>9,0,14; m4 16,15>5,11,28 "
           "f0,1,1; m5 17,13>23,10,3; m6 18,4>21,6,11; m7 11>1 fixed; m8 23>10 fixed; m9 9,1,27,6>7; m10 21>20 fixed; "
           "m11 19>11 fixed; m12 12,15>10; m13 0,24,10>22,28; m14 7>21,24 fixed; m15 5,1,13,16>28,27,18; m16 "

@@ -1,4 +1,5 @@
 #include "KvCompleteRouteReference.h"
+#include "KvFitterTestSupport.h"
 #include "KvRouteFamilies.h"
 #include "KvTangledMuxFamily.h"
 #include "toolkit/fitter/router/KvCongestion.h"
@@ -331,6 +332,20 @@ TEST(KvRouteSet, TheNetsTheNegotiationLeftClashingAreRoutedAnewAroundTheOthers)
     } sets[] = { { 9101, 3 }, { 8131, 224 } };
     for (const auto &set : sets)
         expectRoutedLegally(manyTargetSetDrawn(set.seed, set.index));
+}
+
+// 19 small nets on 123 muxes (small-nets-54 of the hard cases) whose rounds kept a few owners overused from the 7th
+// round to the last: the congested nets could leave them only through owners that nets with legal routes held, and a
+// round routed anew only the congested ones, so that the set was left at the bound at every bound. Every few rounds
+// every net is routed anew, and the set is routed within the default bound, as older commits routed it.
+TEST(KvRouteSet, RoundsFrozenOnAFewOwnersAreTakenUpByAWholeRound)
+{
+    const std::vector<std::pair<std::string, KvRouteShape>> shapes
+        = namedRouteShapes(dataPath(QStringLiteral("routeSetsAtTheBound.tsv")));
+    const auto frozen = std::find_if(shapes.begin(), shapes.end(),
+                                     [](const auto &named) { return named.first == "small-nets-54"; });
+    ASSERT_NE(frozen, shapes.end());
+    expectRoutedLegally(frozen->second);
 }
 
 // Nets of 14 and 16 connections on locked grids of 165 and 249 muxes, whose connections take one input per mux only

@@ -385,10 +385,13 @@ KvNegotiation::NetRouting KvNegotiation::routeNetInRound(const KvRoutingNet &net
     // however their history grows: the net may follow one congested connection onto inputs of its own choice, once
     // an iteration.
     bool mayFollow = iteration != 0;
+    // A round routes anew the connections whose routes are congested, and every few rounds every connection, so that
+    // a legal route does not hold for good the owners the congested ones need (KvRouteShares).
+    const bool wholeRound = iteration > 0 && iteration % KvRouteShares::roundsBetweenWholeRounds == 0;
     for (const std::size_t index : KvConnectionSearch::searchOrder(m_graph, net)) {
         const KvRoutingConnection &connection = net[index];
         const auto existing = routes.find(&connection);
-        if (existing != routes.end() && !KvCongestion::routeIsCongested(existing->second))
+        if (existing != routes.end() && !wholeRound && !KvCongestion::routeIsCongested(existing->second))
             continue;
         KvCongestion::ripUpConnection(connection, net, routes, historyFactor, presentFactor);
         countSearches(1);
