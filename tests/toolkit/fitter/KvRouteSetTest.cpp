@@ -334,10 +334,10 @@ TEST(KvRouteSet, TheNetsTheNegotiationLeftClashingAreRoutedAnewAroundTheOthers)
         expectRoutedLegally(manyTargetSetDrawn(set.seed, set.index));
 }
 
-// 19 small nets on 123 muxes (small-nets-54 of the hard cases) whose rounds kept a few owners overused from the 7th
-// round to the last: the congested nets could leave them only through owners that nets with legal routes held, and a
+// 18 small nets on 123 muxes (small-nets-54 of the hard cases) whose rounds kept a few owners overused from the 7th
+// round to the last: the congested connections could leave them only through owners that legal routes held, and a
 // round routed anew only the congested ones, so that the set was left at the bound at every bound. Every few rounds
-// every net is routed anew, and the set is routed within the default bound, as older commits routed it.
+// every connection is routed anew, and the set is routed within the default bound, as older commits routed it.
 TEST(KvRouteSet, RoundsFrozenOnAFewOwnersAreTakenUpByAWholeRound)
 {
     const std::vector<std::pair<std::string, KvRouteShape>> shapes

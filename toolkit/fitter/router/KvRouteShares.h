@@ -114,14 +114,15 @@ struct KvRouteShares
 
     // Within the negotiation.
     //
-    // A round routes anew only the nets whose routes are congested: a net whose route is legal keeps it, even where
-    // the congested nets could leave their owners only through owners it holds, and with the present factor grown
-    // round after round none of them steps onto those. Every so many rounds every net is routed anew, at the prices
-    // the rounds have reached. 19 small nets on 123 muxes kept one to a dozen owners overused from their 7th round to
-    // their 200th and were left at the bound at every bound up to 80,000,000 units; so they are routed in 4,230,000.
-    // Which whole round frees frozen rounds is a matter of where it finds them: every 20th or 50th round routes that
-    // set too, every 10th, 25th or 40th not. On 4,800 sets of the families (the 1,600 of the measurements and 3,200
-    // drawn from other seeds) every 30th round decides every set as before under the default bound, but that one.
+    // A round routes anew only the connections whose routes are congested: a connection whose route is legal keeps
+    // it, even where the congested ones could leave their owners only through owners it holds, and with the present
+    // factor grown round after round none of them steps onto those. So every so many rounds after the first (the
+    // 31st, the 61st and so on) every connection is routed anew, at the prices the rounds have reached. 18 small nets
+    // on 123 muxes kept one to a dozen owners overused from their 7th round to their 200th and were left at the bound
+    // at every bound up to 80,000,000 units; so they are routed in 4,230,000. Which whole round frees frozen rounds is
+    // a matter of where it finds them: a period of 20 or 50 rounds routes that set too, one of 10, 25 or 40 not. On
+    // 4,800 sets of the families (the 1,600 of the measurements and 3,200 drawn from other seeds) a period of 30
+    // decides every set as before under the default bound, but that one.
     static constexpr int roundsBetweenWholeRounds = 30;
     // A connection's search while it keeps to the inputs its net's other connections have taken has one in so many
     // of the bound of one search: the net is routed together where that fails.
