@@ -469,6 +469,11 @@ TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetAfterTheFirstRound)
           "Resources 'w2' are overused between nets 'src[0].o[0], src[1].o[0]'" },
         { "wires 6; m0 0,1>2,3 =1,2 f0,0 c2; m1 0>4; m2 4>1; m3 1>5; m4 5>0; net src 0>2; net src 1>3",
           "Resources 'm0' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+        // The only way to a port, or on from a lock, through the wire another net's port fills.
+        { "wires 4; m0 1>2; m1 0>2; m2 2>3; net src 1>2; net src 0>3",
+          "Resources 'w2' are overused between nets 'src[0].o[0], src[1].o[0]'" },
+        { "wires 5; m0 1>2; m1 0>4; m2 4>2; m3 2>3; m4 0>3; net src 1>2; net src 0>3 lock m1",
+          "Resources 'w2' are overused between nets 'src[0].o[0], src[1].o[0]'" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shape);

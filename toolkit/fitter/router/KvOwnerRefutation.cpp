@@ -144,40 +144,72 @@ void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnect
     // from outside is on no route. Nor is a step into an owner that other nets fill whatever their routes (their
     // sources, ports and locks): a routing of the set never passes it there.
     const KvRoutingNode *sourceOwner = request.source->costOwner;
-    std::vector<char> steps(std::size_t(states.stepCount()), 1);
-    for (int step = 0; step < states.stepCount(); ++step) {
-        const KvRouteStates::Step &taken = states.step(step);
-        const KvRoutingNode *headOwner = states.state(taken.head).node->costOwner;
-        steps[std::size_t(step)] = (headOwner != sourceOwner || states.state(taken.tail).node->costOwner == sourceOwner)
-            && !fullByOthers(endsUsers, net, headOwner);
-    }
+    const auto stepsOnARoute = [&](bool offFullOwners) {
+        std::vector<char> marks(std::size_t(states.stepCount()), 1);
+        for (int step = 0; step < states.stepCount(); ++step) {
+            const KvRouteStates::Step &taken = states.step(step);
+            const KvRoutingNode *headOwner = states.state(taken.head).node->costOwner;
+            marks[std::size_t(step)]
+                = (headOwner != sourceOwner || states.state(taken.tail).node->costOwner == sourceOwner)
+                && !(offFullOwners && fullByOthers(endsUsers, net, headOwner));
+        }
+        return marks;
+    };
+    const std::vector<char> steps = stepsOnARoute(true);
+    // A target or lock that no walk reaches but through an owner other nets fill leaves the set without a routing, and
+    // those walks, reaching nothing, name nothing there: the walks that may pass such owners tell what every route to
+    // it passes, an owner the others fill among them where every route passes the same one.
+    std::vector<char> anySteps;
+    const auto throughFullOwners = [&]() -> const std::vector<char> & {
+        if (anySteps.empty())
+            anySteps = stepsOnARoute(false);
+        return anySteps;
+    };
     std::unordered_set<const KvRoutingNode *> passed;
     const auto take = [&states, &passed](const std::vector<int> &found) {
         for (const int state : found)
             passed.insert(states.state(state).node);
     };
     const KvStateDominators fromSource(states, steps, { 0 });
-    for (const KvRoutingNode *target : states.targets())
-        take(fromSource.passedOnTheWayTo(statesOf(states, target)));
+    std::vector<const KvRoutingNode *> beyondFullOwners;
+    for (const KvRoutingNode *target : states.targets()) {
+        const std::vector<int> targetStates = statesOf(states, target);
+        if (fromSource.reachesAny(targetStates))
+            take(fromSource.passedOnTheWayTo(targetStates));
+        else
+            beyondFullOwners.push_back(target);
+    }
     walked += fromSource.work();
+    if (!beyondFullOwners.empty() && fits(dominatorSteps)) {
+        const KvStateDominators fromSourceThroughFullOwners(states, throughFullOwners(), { 0 });
+        for (const KvRoutingNode *target : beyondFullOwners)
+            take(fromSourceThroughFullOwners.passedOnTheWayTo(statesOf(states, target)));
+        walked += fromSourceThroughFullOwners.work();
+    }
     std::vector<int> portStates;
     for (const KvRoutingNode *port : request.ports) {
         const std::vector<int> found = statesOf(states, port);
         portStates.insert(portStates.end(), found.begin(), found.end());
     }
-    for (const KvRoutingNode *lock : request.required) {
-        if (!fits(size + dominatorSteps))
-            break;
-        // The lock's states that a walk from the source reaches without passing the lock before.
-        const std::vector<char> reached = reachedWithout(states, steps, { 0 }, lock, true, walked);
+    // The walks on from a lock to the ports over the steps marked, from the lock's states that a walk from the source
+    // reaches without passing the lock before; whether they reach a port.
+    const auto walkOnFromLock = [&](const std::vector<char> &marks, const KvRoutingNode *lock) {
+        const std::vector<char> reached = reachedWithout(states, marks, { 0 }, lock, true, walked);
         std::vector<int> entered;
         for (const int state : statesOf(states, lock)) {
             if (reached[std::size_t(state)])
                 entered.push_back(state);
         }
-        const KvStateDominators fromLock(states, steps, entered, lock);
-        take(fromLock.passedOnTheWayTo(portStates));
+        const KvStateDominators fromLock(states, marks, entered, lock);
         walked += fromLock.work();
+        take(fromLock.passedOnTheWayTo(portStates));
+        return fromLock.reachesAny(portStates);
+    };
+    for (const KvRoutingNode *lock : request.required) {
+        if (!fits(size + dominatorSteps))
+            break;
+        if (!walkOnFromLock(steps, lock) && fits(size + dominatorSteps))
+            walkOnFromLock(throughFullOwners(), lock);
     }
     for (const KvRoutingNode *node : passed) {
         must.owners.insert(node->costOwner);

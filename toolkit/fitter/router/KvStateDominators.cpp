@@ -2,6 +2,7 @@
 
 #include "toolkit/fitter/router/KvRouteStates.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orvia::config_toolkit::fitter::router {
@@ -131,6 +132,11 @@ int KvStateDominators::commonDominator(int a, int b) const
             b = m_dominator[std::size_t(b)];
     }
     return a;
+}
+
+bool KvStateDominators::reachesAny(const std::vector<int> &sinks) const
+{
+    return std::any_of(sinks.begin(), sinks.end(), [this](int sink) { return m_number[std::size_t(sink)] >= 0; });
 }
 
 std::vector<int> KvStateDominators::passedOnTheWayTo(const std::vector<int> &sinks) const

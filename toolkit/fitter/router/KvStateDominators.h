@@ -25,6 +25,8 @@ public:
     // The states every walk from a root to one of the sinks passes, from the nearest on back to the roots; none where
     // no walk reaches a sink, and no root where there are several.
     std::vector<int> passedOnTheWayTo(const std::vector<int> &sinks) const;
+    // Whether a walk from a root reaches one of the sinks.
+    bool reachesAny(const std::vector<int> &sinks) const;
     // The states and steps the walks and the algorithm went over.
     std::size_t work() const { return m_work; }
 
