@@ -55,7 +55,7 @@ using namespace kv_route_budget_test;
 TEST(KvRouteBudget, NoRunSpendsMoreThanItsBound)
 {
     std::vector<NamedShape> shapes = hardCases();
-    ASSERT_EQ(shapes.size(), 7u);
+    ASSERT_EQ(shapes.size(), 8u);
     addDraws(shapes, "touch buses", 4243, { 0, 2 }, [](KvRouteFamilies &draws) { return draws.touchBusSet(); });
     addDraws(shapes, "small nets", 9502, { 2, 9 }, [](KvRouteFamilies &draws) { return draws.manySmallNetsSet(); });
     addDraws(shapes, "many locks", 7705, { 0 }, [](KvRouteFamilies &draws) { return draws.manyLocksSet(); });

@@ -250,6 +250,17 @@ const char *const threeNetsRoutedInSomeOrders
       "m8 14>3,4,0,1 f0,1,2,3; m9 15>1,4,3,2 f0,1,2,3; m10 2,3>16; m11 0,2>17; m12 3,0,2>18 =2,0,2; s0 1,0; s1 1,3; "
       "s2 3,0; s3 0,6; net iosrc 8>17; net iosrc 15>18 lock m12 iosrc 12>6 lock s3; net iosrc 9>16";
 
+// The hard case of the given name (data/routeSetsAtTheBound.tsv).
+KvRouteShape hardCase(const std::string &name)
+{
+    const std::vector<std::pair<std::string, KvRouteShape>> shapes
+        = namedRouteShapes(dataPath(QStringLiteral("routeSetsAtTheBound.tsv")));
+    const auto found
+        = std::find_if(shapes.begin(), shapes.end(), [&name](const auto &named) { return named.first == name; });
+    EXPECT_NE(found, shapes.end()) << name;
+    return found == shapes.end() ? KvRouteShape() : found->second;
+}
+
 } // namespace kv_route_set_test
 
 using namespace kv_route_set_test;
@@ -340,12 +351,21 @@ TEST(KvRouteSet, TheNetsTheNegotiationLeftClashingAreRoutedAnewAroundTheOthers)
 // every connection is routed anew, and the set is routed within the default bound, as older commits routed it.
 TEST(KvRouteSet, RoundsFrozenOnAFewOwnersAreTakenUpByAWholeRound)
 {
-    const std::vector<std::pair<std::string, KvRouteShape>> shapes
-        = namedRouteShapes(dataPath(QStringLiteral("routeSetsAtTheBound.tsv")));
-    const auto frozen = std::find_if(shapes.begin(), shapes.end(),
-                                     [](const auto &named) { return named.first == "small-nets-54"; });
-    ASSERT_NE(frozen, shapes.end());
-    expectRoutedLegally(frozen->second);
+    expectRoutedLegally(hardCase("small-nets-54"));
+}
+
+// 60 small nets on 379 muxes, some locked, whose owners' walks have spent their share after a third of the
+// connections: the walks take the connections in the order of the wires they lie on, not of their ports, which the
+// chip numbers as the caller lists the connections, so that the same ones are walked, and the set refused, whatever
+// the order of its nets and of their connections.
+TEST(KvRouteSet, TheOwnersWalksTakeTheConnectionsInTheOrderOfWhereTheyLie)
+{
+    const KvRouteShape shape = hardCase("locked-small-nets-25");
+    for (const unsigned seed : { 0u, 1u, 2u }) {
+        SCOPED_TRACE(seed);
+        const KvRouteFamilyChip chip(seed == 0 ? shape : reordered(shape, seed));
+        EXPECT_EQ(decisionOf(chip.route()), "overused");
+    }
 }
 
 // Nets of 14 and 16 connections on locked grids of 165 and 249 muxes, whose connections take one input per mux only

@@ -223,7 +223,9 @@ void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnect
     work += walked / KvRouteShares::walkStepsPerUnit;
 }
 
-// Where a connection lies: the numbers of the nodes of its source, its ports and its locks, each list in order.
+// Where a connection lies: the numbers of the cost owners of its source, its ports and its locks, each list in order.
+// The owners (the wires and elements the ends sit on), not the ports' own nodes, which a chip may number in the order
+// its nets are listed.
 using WalkPlace = std::tuple<int, std::vector<int>, std::vector<int>>;
 
 WalkPlace walkPlaceOf(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
@@ -231,11 +233,11 @@ WalkPlace walkPlaceOf(const KvRoutingGraph &graph, const KvRoutingConnection &co
     const auto idsOf = [&graph](const auto &resources) {
         std::vector<int> ids;
         for (const auto *resource : resources)
-            ids.push_back(graph.nodeOf(resource)->id);
+            ids.push_back(graph.nodeOf(resource)->costOwner->id);
         std::sort(ids.begin(), ids.end());
         return ids;
     };
-    return WalkPlace(graph.nodeOf(connection.source)->id, idsOf(connection.targets),
+    return WalkPlace(graph.nodeOf(connection.source)->costOwner->id, idsOf(connection.targets),
                      idsOf(connection.requiredResources));
 }
 
