@@ -223,22 +223,26 @@ void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnect
     work += walked / KvRouteShares::walkStepsPerUnit;
 }
 
-// Where a connection lies: the numbers of the cost owners of its source, its ports and its locks, each list in order.
-// The owners (the wires and elements the ends sit on), not the ports' own nodes, which a chip may number in the order
-// its nets are listed.
-using WalkPlace = std::tuple<int, std::vector<int>, std::vector<int>>;
+// Where a connection lies: the numbers of the cost owners of its source, its ports and its locks, each list in order,
+// and then of the nodes of its source and ports. The owners (the wires and elements the ends sit on; a port on no
+// wire is its own) come first, as a chip may number its ports' own nodes in the order its nets are listed; the nodes
+// keep apart connections whose ends share their owners.
+using WalkPlace = std::tuple<int, std::vector<int>, std::vector<int>, int, std::vector<int>>;
 
 WalkPlace walkPlaceOf(const KvRoutingGraph &graph, const KvRoutingConnection &connection)
 {
-    const auto idsOf = [&graph](const auto &resources) {
+    const auto idsOf = [&graph](const auto &resources, bool owners) {
         std::vector<int> ids;
-        for (const auto *resource : resources)
-            ids.push_back(graph.nodeOf(resource)->costOwner->id);
+        for (const auto *resource : resources) {
+            const KvRoutingNode *node = graph.nodeOf(resource);
+            ids.push_back(owners ? node->costOwner->id : node->id);
+        }
         std::sort(ids.begin(), ids.end());
         return ids;
     };
-    return WalkPlace(graph.nodeOf(connection.source)->costOwner->id, idsOf(connection.targets),
-                     idsOf(connection.requiredResources));
+    const KvRoutingNode *source = graph.nodeOf(connection.source);
+    return WalkPlace(source->costOwner->id, idsOf(connection.targets, true), idsOf(connection.requiredResources, true),
+                     source->id, idsOf(connection.targets, false));
 }
 
 // What every route of the connection must pass whatever the graph: the owners of its source, its ports and its
