@@ -313,17 +313,23 @@ KvNegotiation::NetRouting KvNegotiation::netFailure(const KvRoutingNet &net, con
     return connectionFailure(connection, tree);
 }
 
+bool KvNegotiation::walksRefute(const KvRoutingConnection &connection, bool throughLocks)
+{
+    KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(m_graph, connection, KvMuxSelection(),
+                                                                           m_budget.forSearch(), m_budget.runLeft());
+    if (!throughLocks)
+        request.required.clear();
+    std::size_t work = 0;
+    const bool refuted = KvRouteSearch::walksRefute(m_graph, request, &work);
+    m_budget.spend(work);
+    return refuted;
+}
+
 bool KvNegotiation::walksReachEveryPort(const std::vector<const KvRoutingNet *> &nets)
 {
     for (const KvRoutingNet *net : nets) {
         for (const KvRoutingConnection &connection : *net) {
-            KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(
-                m_graph, connection, KvMuxSelection(), m_budget.forSearch(), m_budget.runLeft());
-            request.required.clear();
-            std::size_t work = 0;
-            const bool refuted = KvRouteSearch::walksRefute(m_graph, request, &work);
-            m_budget.spend(work);
-            if (refuted)
+            if (walksRefute(connection, false))
                 return false;
         }
     }
@@ -334,14 +340,7 @@ KvError KvNegotiation::refuseByWalks(const std::vector<const KvRoutingNet *> &ne
 {
     for (const KvRoutingNet *net : nets) {
         for (const KvRoutingConnection &connection : *net) {
-            std::size_t work = 0;
-            const bool refuted = KvRouteSearch::walksRefute(
-                m_graph,
-                KvConnectionSearch::connectionRequest(m_graph, connection, KvMuxSelection(), m_budget.forSearch(),
-                                                      m_budget.runLeft()),
-                &work);
-            m_budget.spend(work);
-            if (!refuted)
+            if (!walksRefute(connection, true))
                 continue;
             // The search of the connection on its own tells why: it refuses it at its source as the walks did, and
             // then searches between the ports alone to say whether the locks are what stands in the way.

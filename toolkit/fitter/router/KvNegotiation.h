@@ -136,6 +136,9 @@ private:
     // switches when routes between the ports exist but none passes them.
     NetRouting connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const;
     NetRouting cutShort(const QString &failure) const;
+    // Whether walks from the connection's source, through its locks or leaving them aside, show it to have no route;
+    // their work is spent from the budget.
+    bool walksRefute(const KvRoutingConnection &connection, bool throughLocks);
     // Ends a round: notes the nodes the routes took, marks the owners they congest and adds to their history, and
     // takes up the factors of the next round; whether every net is routed with nothing congested.
     bool endRound(const std::vector<const KvRoutingNet *> &nets);
