@@ -59,14 +59,16 @@ int KvDesignGenerateRun::run(const config_toolkit::KvCommandLineParser &parser)
         return 1;
     }
     // The account of the configuration's rows says where their pins are once the design's save is known: a design
-    // that was not saved keeps the pins its file holds, none of them given to a shield.
+    // that was not saved keeps the pins its file holds, none of them given to a shield. A run that stops before the
+    // design's save (the configuration's files could not be written) leaves the file as it stands too.
     m_manager.holdBuildLog();
-    const int exitCode = generate.finish([this, link] {
-        const bool saved = link->saveDesign();
-        m_manager.giveHeldBuildLog(!saved);
-        return saved;
+    bool designSaved = false;
+    const int exitCode = generate.finish([this, link, &designSaved] {
+        designSaved = link->saveDesign();
+        m_manager.giveHeldBuildLog(!designSaved);
+        return designSaved;
     });
-    m_manager.giveHeldBuildLog(false);
+    m_manager.giveHeldBuildLog(!designSaved);
     // The failure opens with the save's own words, that the design was saved but its code was not generated, and
     // says what failed once, with what the generation changed.
     if (const QString failure = link->generationFailure(); !failure.isEmpty()) {

@@ -851,11 +851,17 @@ TEST_F(KvDesignRunTest, ARowWhosePinTheShieldTookIsAnErrorOfTheRunThatTookItAsOf
         // The rows whose pin the shields take; the stored pin of the second one, moved onto the shields' pin.
         std::vector<const char *> rows;
         const char *secondRowPin;
-        bool readOnlyRunFirst;
+        // What a run before the one that takes the pins cannot write, in the board's folder: nothing (no such run),
+        // the design file or the folder of the generated sources; and what that run says once of the failure, with
+        // the path for %1.
+        const char *readOnlyFirst;
+        const char *failure;
     } cases[] = {
-        { "ioss[0].port[2].pin[5]", 1, { "Proximity0_Sns0" }, nullptr, false },
-        { "ioss[0].port[1].pin[2]", 2, { "Button0_Sns0" }, nullptr, false },
-        { "ioss[0].port[1].pin[2]", 1, { "Button0_Sns0", "Proximity0_Sns0" }, "ioss[0].port[2].pin[5]", true },
+        { "ioss[0].port[2].pin[5]", 1, { "Proximity0_Sns0" }, nullptr, nullptr, nullptr },
+        { "ioss[0].port[1].pin[2]", 2, { "Button0_Sns0" }, nullptr, nullptr, nullptr },
+        { "ioss[0].port[1].pin[2]", 1, { "Button0_Sns0", "Proximity0_Sns0" }, "ioss[0].port[2].pin[5]", "touch.orvia",
+          "Error saving file (%1)" },
+        { "ioss[0].port[1].pin[2]", 1, { "Button0_Sns0" }, nullptr, "GeneratedSource", "%1/kvcfg_plexa" },
     };
     const auto errors = [](const KvDesignRun &run) {
         EXPECT_TRUE(run.finished);
@@ -869,7 +875,7 @@ TEST_F(KvDesignRunTest, ARowWhosePinTheShieldTookIsAnErrorOfTheRunThatTookItAsOf
         return run.err.split(QLatin1Char('\n')).filter(QStringLiteral("'Shield0' and 'Shield1' are both on the pin"));
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.rows.back());
+        SCOPED_TRACE(std::string(c.rows.back()) + (c.readOnlyFirst ? std::string(" ") + c.readOnlyFirst : ""));
         // Each case on a fresh copy of the board.
         ASSERT_TRUE(QDir(path(QStringLiteral("board"))).removeRecursively());
         orvia::test::copyTouchBoard(m_work.path());
@@ -882,23 +888,28 @@ TEST_F(KvDesignRunTest, ARowWhosePinTheShieldTookIsAnErrorOfTheRunThatTookItAsOf
             orvia::test::writeFile(design, stored.replace(port, QByteArray("<Port name=\"") + c.pin + "\"/>"));
         }
 
-        if (c.readOnlyRunFirst) {
+        if (c.readOnlyFirst) {
             const std::optional<QStringList> launcher
                 = orvia::test::readOnlyRespectingLauncher({ m_work.path(), m_home.path(), path(QStringLiteral("board")),
                                                             m_home.path() + QStringLiteral("/runtime") });
             ASSERT_TRUE(launcher) << "the superuser needs setpriv to run the program as a user who cannot write "
                                      "the design";
             const QByteArray stored = orvia::test::readFile(design);
-            ASSERT_TRUE(QFile::setPermissions(
-                design, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            const QString readOnly = path(QStringLiteral("board/") + QLatin1String(c.readOnlyFirst));
+            const bool folder = !QFileInfo::exists(readOnly);
+            ASSERT_TRUE(!folder || QDir().mkpath(readOnly));
+            const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                | QFileDevice::ReadOther
+                | (folder ? QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther
+                          : QFileDevice::Permissions());
+            ASSERT_TRUE(QFile::setPermissions(readOnly, readable));
             const KvDesignRun refused = run(designArguments() << QStringLiteral("--library") << library(),
                                             QStringLiteral("board"), *launcher);
-            ASSERT_TRUE(QFile::setPermissions(design, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            ASSERT_TRUE(QFile::setPermissions(readOnly, readable | QFileDevice::WriteOwner));
             EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
             for (const char *row : c.rows)
                 EXPECT_FALSE(errors(refused).contains(notAssigned(row))) << refused.err.toStdString();
-            EXPECT_EQ(refused.err.count(QStringLiteral("Error saving file (%1)").arg(design)), 1)
-                << refused.err.toStdString();
+            EXPECT_EQ(refused.err.count(QString::fromLatin1(c.failure).arg(readOnly)), 1) << refused.err.toStdString();
             EXPECT_EQ(orvia::test::readFile(design), stored);
         }
 
