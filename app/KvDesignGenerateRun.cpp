@@ -1,5 +1,6 @@
 #include "app/KvDesignGenerateRun.h"
 
+#include "plexa/design/KvDesignManager.h"
 #include "plexa/design/KvDesignManagerLink.h"
 #include "plexa/model/KvConfigManager.h"
 #include "base/KvCommandLineParser.h"
@@ -53,6 +54,8 @@ int KvDesignGenerateRun::run(const config_toolkit::KvCommandLineParser &parser)
         QCoreApplication::instance()->setProperty("isClosing", true);
         link->requestClose(true);
     });
+    // Nothing undoes a step of this run: its steps read nothing of the design to give it back.
+    link->manager()->setUndoCanFollow(false);
     link->openFile(m_manager.designFilePath(parser));
     if (const QString failure = designNotOpenFailure(*link); !failure.isEmpty()) {
         tellFailure(failure);

@@ -174,7 +174,9 @@ bool KvDesignManager::writePersonality()
     // once, after the design is saved. The design takes the values at once; the step goes onto the undo stack only
     // once it took them all, and only where it changed something.
     // The step's record keeps what the write changed beyond the values the binding knows of: a take that the
-    // design's own write of an arm made is ended by the rows, and made again by undo.
+    // design's own write of an arm made is ended by the rows, and made again by undo. Where the design refuses a
+    // value, the binding takes back the values it wrote, and the record the rest of what the writes did (a take
+    // ended, an arm emptied with its lock, a port block placed for a row's pin): a refused step changes nothing.
     KvZedoPinBinding::Step step;
     config_toolkit::KvDesignStepRecord record;
     bool written = false;
@@ -186,10 +188,14 @@ bool KvDesignManager::writePersonality()
             [this] { return paramValues(zedoLocation); }, &step);
         return config_toolkit::KvDesignChangeSet();
     };
-    if (hasDeviceModifier(m_deviceId))
-        m_writtenChanges.merge(record.redoWith(*deviceModifier(m_deviceId), write));
-    else
+    if (hasDeviceModifier(m_deviceId)) {
+        config_toolkit::KvDesignFileDeviceModifier &modifier = *deviceModifier(m_deviceId);
+        m_writtenChanges.merge(record.redoWith(modifier, write));
+        if (!written)
+            m_writtenChanges.merge(record.rollBack(modifier));
+    } else {
         write();
+    }
     m_collectingWriteFailure = false;
     emitWrittenChanges();
     // A save that fails says why, once, however many values the design then refused to take back.

@@ -199,6 +199,11 @@ rpc::KvErr KvDesignFileDeviceModifier::change(
     }
 }
 
+bool KvDesignFileDeviceModifier::undoCanFollow() const
+{
+    return !m_manager || m_manager->undoCanFollow();
+}
+
 // ---- Personalities and parameters ----
 
 rpc::KvPersonalityResult KvDesignFileDeviceModifier::personality(const QString &location)

@@ -59,6 +59,8 @@ public:
 
     const ::orvia::config::ipc::KvDcDevice &device() const { return m_device; }
     QString deviceId() const { return QString::fromStdString(m_device.id); }
+    // Whether an undo can follow the device's steps (see KvFileManager::undoCanFollow).
+    bool undoCanFollow() const;
     // Forgets which locations offer templates; the manager calls it after a personality migration.
     void clearTemplateCache() { m_templateCache.clear(); }
 

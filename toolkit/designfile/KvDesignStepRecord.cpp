@@ -31,6 +31,21 @@ bool sameLock(const rpc::KvRouteUpdate &a, const rpc::KvRouteUpdate &b)
     return a.id == b.id && a.locked.switches == b.locked.switches && a.locked.wires == b.locked.wires;
 }
 
+// Whether the value is the arm that took a pin in one of the target's takes while another arm of the location holds
+// that pin: written now, it would take the pin from that arm, where the take must take it from its own arm. The take
+// writes it once that arm holds the pin; written where no arm holds the pin, it only puts the pin where it belongs.
+bool waitsForItsTake(const KvDesignStepRecord::DeviceState &target, const std::string &location,
+                     const std::string &id, const std::map<std::string, std::string> &held)
+{
+    return std::any_of(target.takes.begin(), target.takes.end(), [&](const KvPinTake &take) {
+        if (take.location.toStdString() != location || take.holderArm.toStdString() != id)
+            return false;
+        const std::string pin = take.pin.toStdString();
+        return std::any_of(held.begin(), held.end(),
+                           [&](const auto &value) { return value.first != id && value.second == pin; });
+    });
+}
+
 bool holdsLock(const std::vector<rpc::KvRouteUpdate> &locks, const rpc::KvRouteUpdate &lock)
 {
     return std::any_of(locks.begin(), locks.end(),
@@ -121,7 +136,7 @@ KvDesignChangeSet KvDesignStepRecord::redoWith(KvDesignFileDeviceModifier &modif
                                                const std::function<KvDesignChangeSet()> &step)
 {
     if (!m_recorded)
-        return run(modifier, step);
+        return modifier.undoCanFollow() ? run(modifier, step) : step();
     KvDesignChangeSet changes = step();
     changes.merge(restore(modifier, m_after));
     return changes;
@@ -142,9 +157,16 @@ KvDesignChangeSet KvDesignStepRecord::restore(KvDesignFileDeviceModifier &modifi
     // A step that changed nothing the record reads leaves nothing to give back.
     if (changedNothing())
         return changes;
+    // The locations of the takes get their values and their takes first: the values of other blocks that follow an
+    // arm (a port's pin, which names the terminal the arm leads it to) then follow it, and are written only where
+    // they still differ.
+    std::set<std::string> taking;
+    for (const KvPinTake &take : target.takes)
+        taking.insert(take.location.toStdString());
     restorePersonalities(modifier, target, changes);
-    restoreParameters(modifier, target, changes);
+    restoreParameters(modifier, target, &taking, changes);
     restoreTakes(modifier, target, changes);
+    restoreParameters(modifier, target, nullptr, changes);
     restoreLocks(modifier, target);
     return changes;
 }
@@ -171,20 +193,21 @@ void KvDesignStepRecord::restorePersonalities(KvDesignFileDeviceModifier &modifi
 }
 
 // The values that differ, the emptied ones first: they free the pins that the others take. A value may make
-// another one editable or not (a count of rows), so a second pass writes what the first one left different.
+// another one editable or not (a count of rows), so a second pass writes what the first one left different. With
+// `only`, only those locations are written.
 void KvDesignStepRecord::restoreParameters(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
-                                           KvDesignChangeSet &changes)
+                                           const std::set<std::string> *only, KvDesignChangeSet &changes)
 {
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<ParameterWrite> emptied;
         std::vector<ParameterWrite> set;
         for (const auto &[location, wanted] : target.locations) {
-            if (wanted.templateId.empty())
+            if (wanted.templateId.empty() || (only && !only->count(location)))
                 continue;
             const std::map<std::string, std::string> held = editableValues(modifier, location);
             for (const auto &[id, value] : wanted.params) {
                 const auto now = held.find(id);
-                if (now != held.end() && now->second != value)
+                if (now != held.end() && now->second != value && !waitsForItsTake(target, location, id, held))
                     (value.empty() ? emptied : set).push_back({ location, id, value });
             }
         }

@@ -19,8 +19,10 @@ class KvDesignFileDeviceModifier;
 // run the record reads the device before and after the step: each location's personality, owning core, lock reason,
 // editable parameter values and locked routes, and the takes of pins the device holds. It keeps the locations that
 // differ and the takes, and brings the device back to either side: personalities first, then the values that differ
-// (those emptied first, as they free the pins the others take), then the takes, then the locks. A value that is not
-// editable follows its sources and is never written.
+// (those emptied first, as they free the pins the others take) where the side's takes lie, then the takes, then the
+// values of the other locations that still differ, then the locks. A value that is not editable follows its sources
+// and is never written. Where no undo can follow (a headless run), the record reads nothing and gives nothing back:
+// the step runs alone.
 class KvDesignStepRecord
 {
 public:
@@ -37,6 +39,9 @@ public:
     KvDesignChangeSet redoWith(KvDesignFileDeviceModifier &modifier, const std::function<KvDesignChangeSet()> &step);
     KvDesignChangeSet undoWith(KvDesignFileDeviceModifier &modifier,
                                const std::function<KvDesignChangeSet()> &step) const;
+    // Gives the device back the state the first redo read before the step, where the design refused a write of the
+    // step: a refused step changes nothing, whatever its writes did besides their values.
+    KvDesignChangeSet rollBack(KvDesignFileDeviceModifier &modifier) const { return restore(modifier, m_before); }
 
     static DeviceState read(KvDesignFileDeviceModifier &modifier);
 
@@ -47,7 +52,7 @@ private:
     static void restorePersonalities(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
                                      KvDesignChangeSet &changes);
     static void restoreParameters(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
-                                  KvDesignChangeSet &changes);
+                                  const std::set<std::string> *only, KvDesignChangeSet &changes);
     static void restoreTakes(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
                              KvDesignChangeSet &changes);
     static void restoreLocks(KvDesignFileDeviceModifier &modifier, const DeviceState &target);

@@ -65,6 +65,11 @@ public:
     QAction *createRedoAction(QObject *parent) const;
     // Lets every edit be undone; the stack accepts a new limit only while it is empty.
     void removeUndoLimit();
+    // Whether an undo can follow an edit. A run that never undoes (the headless road) says no before it opens its
+    // file: its edits still go on the stack, which tells whether the file is modified, but none of them reads what
+    // it changed in order to give it back.
+    void setUndoCanFollow(bool canFollow) { m_undoCanFollow = canFollow; }
+    bool undoCanFollow() const { return m_undoCanFollow; }
     QUndoStack *undoStack() const { return m_undoStack; }
     IKvFileManagerUserPrompts *prompts() const { return m_prompts; }
 
@@ -99,6 +104,7 @@ private:
     QUndoStack *m_undoStack;
     QString m_fileName;
     QMetaObject::Connection m_modifiedRelay;
+    bool m_undoCanFollow = true;
 };
 
 } // namespace orvia::config_toolkit

@@ -15,6 +15,7 @@
 #include "tests/common/KvTestSupport.h"
 #include "toolkit/designfile/KvDesignFileDeviceModifier.h"
 #include "toolkit/designfile/KvDesignFileUserPrompts.h"
+#include "toolkit/designfile/KvDesignStepRecord.h"
 
 #include <QDialog>
 #include <QDir>
@@ -345,21 +346,45 @@ std::vector<std::string> designNoticeTexts(KvDesignManager &manager)
 const std::string sensorPortBlock = "ioss[0].port[1]";
 
 // The touch block's parameters, its locked routes, the design's notices and the personality of the port block that
-// holds the sensors' pins, as a step leaves them.
+// holds the sensors' pins, as a step leaves them; and the whole device: every location's personality, values and
+// locks, and the takes of pins.
 struct TouchDesignState
 {
     std::map<std::string, std::string> params;
     std::vector<std::string> lockedRoutes;
     std::vector<std::string> notices;
     QString portPersonality;
+    config_toolkit::KvDesignStepRecord::DeviceState device;
 };
 
 TouchDesignState touchDesignState(KvDesignManager &manager)
 {
-    return {
-        touchParams(manager), touchLockedRoutes(manager), designNoticeTexts(manager),
-        manager.deviceModifier(manager.deviceId())->personalityTemplateId(QString::fromStdString(sensorPortBlock))
-    };
+    config_toolkit::KvDesignFileDeviceModifier &modifier = *manager.deviceModifier(manager.deviceId());
+    return { touchParams(manager), touchLockedRoutes(manager), designNoticeTexts(manager),
+             modifier.personalityTemplateId(QString::fromStdString(sensorPortBlock)),
+             config_toolkit::KvDesignStepRecord::read(modifier) };
+}
+
+// The locations of the device whose personality, values or locks differ between the two, and "takes" where the
+// takes of pins differ.
+std::vector<std::string> changedDevice(const config_toolkit::KvDesignStepRecord::DeviceState &before,
+                                       const config_toolkit::KvDesignStepRecord::DeviceState &after)
+{
+    std::set<std::string> locations;
+    for (const auto *side : { &before, &after }) {
+        for (const auto &entry : side->locations)
+            locations.insert(entry.first);
+    }
+    std::vector<std::string> changed;
+    for (const std::string &location : locations) {
+        const auto was = before.locations.find(location);
+        const auto is = after.locations.find(location);
+        if (was == before.locations.end() || is == after.locations.end() || was->second != is->second)
+            changed.push_back(location);
+    }
+    if (before.takes != after.takes)
+        changed.push_back("takes");
+    return changed;
 }
 
 // Every part of the state as before the step; a part that changed is told by what changed.
@@ -369,6 +394,7 @@ void expectStateUnchanged(const TouchDesignState &before, const TouchDesignState
     EXPECT_EQ(after.lockedRoutes, before.lockedRoutes);
     EXPECT_EQ(after.notices, before.notices);
     EXPECT_EQ(after.portPersonality, before.portPersonality);
+    EXPECT_EQ(changedDevice(before.device, after.device), std::vector<std::string>());
 }
 
 // Button0_Sns0's pin, on that row's arm, and the shield row's arm, which may take it; Button1_Sns0's pin.
@@ -814,6 +840,25 @@ const TakeSequence takeSequences[] = {
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         blockOff(sensorPortBlock, "port off", 2, 2), undo("take", 2, 1, true), save("take", 2, 1, shieldedButtonPin),
         redo("port off", 2, 2, false), undo("take", 2, 1, true), saveKeepsFile("take", 2, 1, shieldedButtonPin) } },
+    // A save the design refuses after its own shield-arm write leaves the take, its warning and every arm as the
+    // write left them, and no step: the next save of the rows and the undo after it land on the states of their
+    // indices.
+    { "the design's own shield-arm write then a refused save",
+      { shieldOn(), save("shield", 1, 1), shieldArmWrite(shieldedButtonPin, "own shield", 2, 2),
+        refused({}, 2, 2, false), fifthRowOff(), save("shield", 3, 3), undo("own shield", 3, 2, false),
+        redo("shield", 3, 3, true) } },
+    // With Button1_Sns0 on that pin too, its arm and its lock stay as the write left them. The save that follows
+    // does not bring back the lock of Button0_Sns0's arm that the write dropped.
+    { "the design's own shield-arm write onto two sensors' pin then a refused save",
+      { shieldOn(), setPins({ { 3, shieldedButtonPin } }), saveSensorsShared("two", 1, 1),
+        shieldArmWrite(shieldedButtonPin, "own shield", 2, 2), refused({}, 2, 2, false), fifthRowOff(),
+        saveSensorsShared("two saved again", 3, 3), undo("own shield", 3, 2, false),
+        redo("two saved again", 3, 3, true) } },
+    // A refused save after the sensors' port block was disabled does not enable it again.
+    { "the sensors' port block disabled then a refused save",
+      { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
+        blockOff(sensorPortBlock, "port off", 2, 2), refused({}, 2, 2, false), fifthRowOff(),
+        save("port on", 3, 3, shieldedButtonPin), undo("port off", 3, 2, false), redo("port on", 3, 3, true) } },
     { "a refused step then a save",
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         refused({}, 1, 1, true), fifthRowOff(), saveKeepsFile("take", 1, 1, shieldedButtonPin),
