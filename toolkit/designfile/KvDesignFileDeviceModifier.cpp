@@ -473,8 +473,10 @@ KvDesignChangeSet KvDesignFileDeviceModifier::applyPersonalityState(const std::s
         relockRoutes(modifierText(location), state.lockedRoutes);
     changes.locations.insert(modifierText(location));
     addBracketLocations(changes, before, usedLocations());
-    if (!outcome.success)
+    if (!outcome.success) {
+        ++m_refusedWrites;
         showError(tr("Error updating personality.\n%1").arg(modifierText(displayName)), modifierText(outcome.message));
+    }
     return changes;
 }
 
@@ -494,6 +496,7 @@ KvDesignChangeSet KvDesignFileDeviceModifier::applyParameter(const std::string &
     changes.paramIds.insert(modifierText(paramId));
     if (outcome.success)
         return changes;
+    ++m_refusedWrites;
     Refusal refused {
         tr("Error setting parameter.\n[%1, %2]").arg(modifierText(locationDisplayName), modifierText(paramDisplayName)),
         modifierText(outcome.message)
@@ -910,8 +913,10 @@ KvDesignChangeSet KvDesignFileDeviceModifier::applyAliases(const std::string &lo
     });
     changes.locations.insert(modifierText(location));
     addBracketLocations(changes, before, usedLocations());
-    if (!outcome.success)
+    if (!outcome.success) {
+        ++m_refusedWrites;
         showError(tr("Error setting aliases.\n%1").arg(modifierText(displayName)), modifierText(outcome.message));
+    }
     return changes;
 }
 

@@ -61,6 +61,9 @@ public:
     QString deviceId() const { return QString::fromStdString(m_device.id); }
     // Whether an undo can follow the device's steps (see KvFileManager::undoCanFollow).
     bool undoCanFollow() const;
+    // How many writes of personalities, values and aliases the design has refused so far: a step that writes
+    // several tells by it whether one of its writes was refused.
+    int refusedWrites() const { return m_refusedWrites; }
     // Forgets which locations offer templates; the manager calls it after a personality migration.
     void clearTemplateCache() { m_templateCache.clear(); }
 
@@ -183,6 +186,7 @@ private:
     KvDesignFileManager *m_manager;
     ::orvia::config::ipc::KvDcDevice m_device;
     std::unordered_map<std::string, bool> m_templateCache;
+    int m_refusedWrites = 0;
 };
 
 } // namespace orvia::config_toolkit

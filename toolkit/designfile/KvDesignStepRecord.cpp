@@ -104,7 +104,9 @@ KvDesignChangeSet KvDesignStepRecord::run(KvDesignFileDeviceModifier &modifier,
                                           const std::function<KvDesignChangeSet()> &step)
 {
     const DeviceState before = read(modifier);
+    const int refusedBefore = modifier.refusedWrites();
     KvDesignChangeSet changes = step();
+    m_refusedItsStep = modifier.refusedWrites() != refusedBefore;
     const DeviceState after = read(modifier);
     m_before = { {}, before.takes };
     m_after = { {}, after.takes };

@@ -42,6 +42,8 @@ public:
     // Gives the device back the state the first redo read before the step, where the design refused a write of the
     // step: a refused step changes nothing, whatever its writes did besides their values.
     KvDesignChangeSet rollBack(KvDesignFileDeviceModifier &modifier) const { return restore(modifier, m_before); }
+    // Whether the design refused a write of the step at its first redo; false where nothing was recorded.
+    bool refusedItsStep() const { return m_refusedItsStep; }
 
     static DeviceState read(KvDesignFileDeviceModifier &modifier);
 
@@ -58,6 +60,7 @@ private:
     static void restoreLocks(KvDesignFileDeviceModifier &modifier, const DeviceState &target);
 
     bool m_recorded = false;
+    bool m_refusedItsStep = false;
     // Only the locations the step changed, on both sides; a location without a personality on one side holds the
     // empty state there.
     DeviceState m_before;

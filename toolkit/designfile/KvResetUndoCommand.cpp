@@ -60,13 +60,18 @@ void KvResetUndoCommand::redo()
     KvPersonalityState defaults = m_savedState;
     defaults.params.clear();
     defaults.lockedRoutes.clear();
-    const KvDesignChangeSet changes = m_record.redoWith(*m_modifier, [&] { return recreate(defaults); });
-    // A reset that dropped a locked route changed the design, even where every value is back at its default.
-    if (m_modifier->parameters(m_location) == m_savedParameters
-        && m_modifier->lockedRoutesAt(m_location) == m_savedState.lockedRoutes)
+    KvDesignChangeSet changes = m_record.redoWith(*m_modifier, [&] { return recreate(defaults); });
+    if (m_record.refusedItsStep()) {
+        // A re-creation the design refused after the removal changes nothing: the personality comes back as it was.
+        changes.merge(m_record.rollBack(*m_modifier));
         setObsolete(true);
-    else
+    } else if (m_modifier->parameters(m_location) == m_savedParameters
+               && m_modifier->lockedRoutesAt(m_location) == m_savedState.lockedRoutes) {
+        // A reset that dropped a locked route changed the design, even where every value is back at its default.
+        setObsolete(true);
+    } else {
         KvDesignUndoFrame::runCallback(m_onUndoRedo);
+    }
     m_modifier->emitChanges(changes);
 }
 

@@ -16,9 +16,9 @@ class KvDesignFileDeviceModifier;
 
 // Puts a location's personality back to its template's default values by removing and re-creating it, with the
 // same owning core and lock reason; undo puts back every value and the routes locked on its connections, and what
-// the reset changed elsewhere on the device. A reset
-// that changes no value and drops no locked route, or whose personality cannot be read, makes itself obsolete, so
-// the undo stack keeps no entry for it.
+// the reset changed elsewhere on the device. A reset that changes no value and drops no locked route, whose
+// personality cannot be read, or whose re-creation the design refuses (the device then gets back what it held),
+// makes itself obsolete, so the undo stack keeps no entry for it.
 class KvResetUndoCommand : public QUndoCommand
 {
 public:

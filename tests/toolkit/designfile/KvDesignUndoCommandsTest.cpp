@@ -155,7 +155,7 @@ public:
     {
         changes.push_back("set " + location + " " + templateKey);
         const auto found = templates().find(templateKey);
-        if (found == templates().end() || refuseChanges) {
+        if (found == templates().end() || refuseChanges || (placementsToRefuse > 0 && placementsToRefuse-- > 0)) {
             result.error.message = "Cannot place " + templateKey;
             return;
         }
@@ -286,6 +286,8 @@ public:
     std::vector<std::string> changes;
     std::string unreadable;
     bool refuseChanges = false;
+    // How many placements to refuse before the fake places again.
+    int placementsToRefuse = 0;
 };
 
 class KvUndoCommandsFakeServer : public IKvBackendServer
@@ -539,17 +541,22 @@ TEST_F(KvDesignUndoCommandsOnFake, ResetThatChangesNothingOrCannotReadLeavesNoSt
         const char *name;
         bool placed;
         std::string unreadable;
+        int placementsToRefuse;
         std::vector<std::string> changes;
     } cases[] = {
-        { "values already at their defaults", true, "", { "disable cnt[0]", "set cnt[0] counter-2.0" } },
-        { "no personality at the location", false, "", {} },
-        { "personality that cannot be read", true, "cnt[0]", {} },
+        { "values already at their defaults", true, "", 0, { "disable cnt[0]", "set cnt[0] counter-2.0" } },
+        { "no personality at the location", false, "", 0, {} },
+        { "personality that cannot be read", true, "cnt[0]", 0, {} },
+        // The removal taken, the re-creation refused: the personality is placed again as it was.
+        { "re-creation refused", true, "", 1,
+          { "disable cnt[0]", "set cnt[0] counter-2.0", "set cnt[0] counter-2.0" } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         service.placed.clear();
         service.changes.clear();
         service.unreadable = c.unreadable;
+        service.placementsToRefuse = c.placementsToRefuse;
         if (c.placed)
             placeCounter("counter-2.0",
                          { { "PeriodCount", "65535" }, { "RunMode", "continuous" }, { "Internal", "a" } });
