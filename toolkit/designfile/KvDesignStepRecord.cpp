@@ -52,6 +52,20 @@ bool holdsLock(const std::vector<rpc::KvRouteUpdate> &locks, const rpc::KvRouteU
                        [&](const rpc::KvRouteUpdate &held) { return sameLock(held, lock); });
 }
 
+// What the location holds of a personality, without its values and locks: its template, owning core and lock
+// reason; the empty state where it holds none.
+KvPersonalityState personalityAt(KvDesignFileDeviceModifier &modifier, const std::string &location)
+{
+    KvPersonalityState state;
+    const rpc::KvPersonalityResult result = modifier.personality(QString::fromStdString(location));
+    if (result.error.success && result.__isset.personality) {
+        state.templateId = result.personality.templateData.id;
+        state.owningCore = result.personality.owningCore;
+        state.lockReason = result.personality.lockReason;
+    }
+    return state;
+}
+
 // The editable values of the location's parameters; none where it holds no personality.
 std::map<std::string, std::string> editableValues(KvDesignFileDeviceModifier &modifier, const std::string &location)
 {
@@ -178,11 +192,10 @@ KvDesignChangeSet KvDesignStepRecord::restore(KvDesignFileDeviceModifier &modifi
 void KvDesignStepRecord::restorePersonalities(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
                                               KvDesignChangeSet &changes)
 {
-    const DeviceState now = read(modifier);
     std::vector<std::pair<std::string, KvPersonalityState>> removed;
     std::vector<std::pair<std::string, KvPersonalityState>> placed;
     for (const auto &[location, wanted] : target.locations) {
-        if (samePersonality(wanted, stateAt(now, location)))
+        if (samePersonality(wanted, personalityAt(modifier, location)))
             continue;
         KvPersonalityState state = wanted;
         state.lockedRoutes.clear();
