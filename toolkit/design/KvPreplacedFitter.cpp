@@ -1,6 +1,7 @@
 #include "toolkit/design/KvPreplacedFitter.h"
 
 #include "base/KvSettingsStore.h"
+#include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvLocationNode.h"
 #include "toolkit/fitter/router/KvRouter.h"
