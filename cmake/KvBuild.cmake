@@ -31,6 +31,11 @@ foreach(linker lld gold)
     endif()
 endforeach()
 
+# A program loads only the shared libraries it calls (GCC on Debian links so by default, clang does not): the Thrift
+# library, whose records and service are all in headers and generated sources, would otherwise be loaded with the
+# TLS libraries it needs by every run, for about 8 million instructions of the dynamic loader at each start.
+add_link_options(-Wl,--as-needed)
+
 # A build for "make check-sanitizers": every target, the precompiled header included, is compiled and linked with
 # the address and undefined-behaviour sanitisers. Undefined behaviour stops the program instead of only printing a
 # report, so that a test that runs into it fails.

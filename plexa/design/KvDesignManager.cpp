@@ -188,7 +188,8 @@ bool KvDesignManager::writePersonality()
             [this] { return paramValues(zedoLocation); }, &step);
         return config_toolkit::KvDesignChangeSet();
     };
-    if (hasDeviceModifier(m_deviceId)) {
+    // A run that never undoes (the headless road) writes without the record: it reads nothing for it.
+    if (hasDeviceModifier(m_deviceId) && deviceModifier(m_deviceId)->undoCanFollow()) {
         config_toolkit::KvDesignFileDeviceModifier &modifier = *deviceModifier(m_deviceId);
         m_writtenChanges.merge(record.redoWith(modifier, write));
         if (!written)
