@@ -101,14 +101,16 @@ struct KvRouteShares
     {
         return refusalWording / connections;
     }
-    // The walks that find what every route of each connection must pass, before any search, go on over the
-    // connections until their work reaches so much: a set of 32 nets on 192 muxes takes 172,000 units, sets of 17 to
-    // 40 small nets on 80 to 200 muxes up to 220,000; on a graph of thousands of nodes a connection's walks take
-    // tens of thousands, which the negotiation does not spend on a set it routes at once.
+    // The walks that find what every route of each connection must pass, made once the negotiation's first round
+    // has neither routed the set nor refused a net of it, go on over the connections until their work reaches so
+    // much: a set of 32 nets on 192 muxes takes 172,000 units, sets of 17 to 40 small nets on 80 to 200 muxes up to
+    // 220,000; on a graph of thousands of nodes a connection's walks take tens of thousands, which the negotiation
+    // does not spend on a set it routes at once.
     static constexpr std::size_t ownerWalks = 250000;
-    // Where the owners every route must pass refute the set before any search, the connections are searched on their
-    // own in the caller's order within so much work in all, so that one without a route of its own is named, as the
-    // walks and its own search named it before any overuse: a set of 32 connections on 192 muxes that each have a
+    // Where the owners every route must pass refute the set (those of the ends and locks before any search, those the
+    // walks find once the first round has neither routed it nor refused a net of it), the connections are searched on
+    // their own in the caller's order within so much work in all, so that one without a route of its own is named, as
+    // the walks and its own search named it before any overuse: a set of 32 connections on 192 muxes that each have a
     // route takes about 380,000 units to search them all, and a connection without one is shown so in a few thousand.
     static constexpr std::size_t ownRoutesBeforeOwners = 500000;
 
