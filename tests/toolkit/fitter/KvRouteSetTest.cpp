@@ -724,7 +724,7 @@ TEST(KvRouteSet, TheOveruseOfASetIsNamedByItsRoutesAlone)
                 routes.emplace(&connection,
                                KvConnectionSearch::findConnectionPath(*chip.graph, connection, KvMuxSelection(), 100000));
         }
-        EXPECT_EQ(KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(nets, routes)).toStdString(),
+        EXPECT_EQ(KvCongestion::describeOveruse(portName, KvCongestion::overuseOf(nets, routes)).toStdString(),
                   set.message);
         // The router refuses the set in the same words.
         const KvRoutingResult result = chip.route();

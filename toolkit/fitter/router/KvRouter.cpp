@@ -263,7 +263,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     }
     if (open)
         return QString();
-    return KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(given, own));
+    return KvCongestion::describeOveruse(portName, KvCongestion::overuseOf(given, own));
 }
 
 // The refusal of the first connection the caller lists whose search on its own shows that it has no route, within so
@@ -505,7 +505,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     // from the routes, which it may have left in the midst of a round; where they overuse nothing, the refusal names
     // what the nets' own routings overuse or the net the run stopped at, never an empty list.
     const QString overuse = negotiatedEveryNet(run, ordered)
-        ? KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(ordered, run.routes))
+        ? KvCongestion::describeOveruse(portName, KvCongestion::overuseOf(ordered, run.routes))
         : QString();
     result.routes = run.routes;
     if (decided.outcome == KvSearchOutcome::Found) {
