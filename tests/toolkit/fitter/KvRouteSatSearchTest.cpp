@@ -228,9 +228,9 @@ TEST(KvRouteSatSearch, DecidesHandWorkedGraphs)
         const KvRouteSatSearch::Result result = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
         EXPECT_EQ(nameOf(result.outcome), std::string(nameOf(c.outcome)));
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
-        EXPECT_EQ(
-            nameOf(result.outcome),
-            nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists));
+        EXPECT_EQ(nameOf(result.outcome),
+                  nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? KvSearchOutcome::Found
+                                                                                    : KvSearchOutcome::NoneExists));
     }
 }
 

@@ -130,7 +130,8 @@ bool KvRouteSearch::isGroupMember(const KvRoutePathRecord *record, const KvRouti
 int KvRouteSearch::addGroupMember(const KvRoutePathRecord *record, KvRoutingNode *node)
 {
     auto &groups = m_scratch->touch(node->costOwner->id).groupSizes;
-    auto group = std::find_if(groups.begin(), groups.end(), [record](const auto &entry) { return entry.first == record; });
+    auto group
+        = std::find_if(groups.begin(), groups.end(), [record](const auto &entry) { return entry.first == record; });
     if (group == groups.end()) {
         groups.emplace_back(record, 0);
         group = groups.end() - 1;

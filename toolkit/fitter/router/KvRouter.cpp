@@ -117,7 +117,8 @@ public:
         const std::size_t work = std::min(maxWork, budget.runLeft());
         if (work == 0)
             return KvRouteSetSatSearch::Result();
-        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work, buildingAtMost, m_work + budget.boundLeft());
+        KvRouteSetSatSearch::Result decided
+            = m_search.decide(m_work + work, buildingAtMost, m_work + budget.boundLeft());
         budget.spend(std::size_t(decided.work - m_work));
         m_work = decided.work;
         return decided;
