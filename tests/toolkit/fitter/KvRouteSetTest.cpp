@@ -51,7 +51,7 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
             const auto route = result.routes.find(&connection);
             if (route == result.routes.end())
                 return "a connection without a route";
-            const KvRouteSearch::Request request
+            const KvRouteRequest request
                 = KvConnectionSearch::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0);
             std::vector<KvRoutingNode *> targets = request.required;
             targets.insert(targets.end(), request.ports.begin(), request.ports.end());
@@ -100,7 +100,7 @@ void expectReferenceAndRouterSay(const KvRouteFamilyChip &chip, bool routable)
 KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uint64_t maxWork)
 {
     std::vector<const KvRoutingNet *> nets;
-    std::vector<std::vector<KvRouteSearch::Request>> requests;
+    std::vector<std::vector<KvRouteRequest>> requests;
     for (const KvRoutingNet &net : chip.nets) {
         nets.push_back(&net);
         requests.emplace_back();
@@ -590,7 +590,7 @@ TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
     for (const KvRouteShape &shape : { KvRouteShape::fromText(lockOffEveryRoute), fixedMuxesAlone }) {
         SCOPED_TRACE(shape.text());
         const KvRouteFamilyChip locked(shape);
-        const KvRouteSearch::Request request
+        const KvRouteRequest request
             = KvConnectionSearch::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
         EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, KvRouteShares::solverForAConnection).outcome,
                   KvSearchOutcome::NoneExists);

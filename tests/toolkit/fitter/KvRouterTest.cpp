@@ -23,7 +23,7 @@ namespace {
 KvRoutingTree searchFrom(const KvRoutingGraph &graph, const KvFitChipPort *source, std::vector<KvRoutingNode *> targets,
                          KvRouteSearch::Filter filter, KvRouteSearch::Cost cost)
 {
-    KvRouteSearch::Request request;
+    KvRouteRequest request;
     request.source = graph.nodeOf(source);
     request.direction = int(KvFitDirection::OUTPUT);
     request.ports = std::move(targets);
@@ -235,7 +235,7 @@ struct ExactDecision
                             const std::function<bool(const KvExactRouteSearch::Filter &, const KvRoutingNode *)> &filter
                             = nullptr)
     {
-        const KvRouteSearch::Request request
+        const KvRouteRequest request
             = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 150000);
         KvExactRouteSearch::Filter wrapped = request.filter;
         if (filter)

@@ -316,8 +316,8 @@ KvNegotiation::NetRouting KvNegotiation::netFailure(const KvRoutingNet &net, con
 
 bool KvNegotiation::walksRefute(const KvRoutingConnection &connection, bool throughLocks)
 {
-    KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(m_graph, connection, KvMuxSelection(),
-                                                                           m_budget.forSearch(), m_budget.runLeft());
+    KvRouteRequest request = KvConnectionSearch::connectionRequest(m_graph, connection, KvMuxSelection(),
+                                                                   m_budget.forSearch(), m_budget.runLeft());
     if (!throughLocks)
         request.required.clear();
     std::size_t work = 0;

@@ -64,16 +64,15 @@ using NodeKeep = std::function<KvRouteSearch::Filter(const KvRoutingConnection &
 
 // The requests of every connection of the nets, without a selection, as the set's formula takes them; with keep,
 // each kept to the nodes it keeps.
-std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph &graph,
-                                                            const std::vector<const KvRoutingNet *> &nets,
-                                                            const NodeKeep &keep = NodeKeep())
+std::vector<std::vector<KvRouteRequest>> requestsOf(const KvRoutingGraph &graph,
+                                                    const std::vector<const KvRoutingNet *> &nets,
+                                                    const NodeKeep &keep = NodeKeep())
 {
-    std::vector<std::vector<KvRouteSearch::Request>> requests;
+    std::vector<std::vector<KvRouteRequest>> requests;
     for (const KvRoutingNet *net : nets) {
         requests.emplace_back();
         for (const KvRoutingConnection &connection : *net) {
-            KvRouteSearch::Request request
-                = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 0);
+            KvRouteRequest request = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 0);
             if (keep) {
                 request.filter = [filter = request.filter, within = keep(connection)](const KvRoutingNode *node) {
                     return (!filter || filter(node)) && within(node);
@@ -126,7 +125,7 @@ public:
 
 private:
     const std::vector<const KvRoutingNet *> m_nets;
-    const std::vector<std::vector<KvRouteSearch::Request>> m_requests;
+    const std::vector<std::vector<KvRouteRequest>> m_requests;
     KvRouteSetSatSearch m_search;
     std::uint64_t m_work = 0;
 };
