@@ -51,7 +51,8 @@ public:
         auto node = std::make_unique<KvLocationNode>();
         node->name = type;
         node->index = index;
-        node->location = &parent == &root ? KvFitChipLocation(type, index) : KvFitChipLocation(type, index, parent.location);
+        node->location
+            = &parent == &root ? KvFitChipLocation(type, index) : KvFitChipLocation(type, index, parent.location);
         parent.children.push_back(std::move(node));
         return *parent.children.back();
     }

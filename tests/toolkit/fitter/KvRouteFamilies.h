@@ -262,7 +262,7 @@ public:
 
     int muxCount() const { return int(muxes.size()); }
 
-    // A cost owner whose routes in the answer serve more of the chip's nets than its capacity; empty when there is none.
+    // A cost owner whose routes in the answer serve more of the chip's nets than its capacity; empty when none is.
     std::string overusedOwner(const config_toolkit::fitter::router::KvRoutingResult &result) const
     {
         using config_toolkit::fitter::router::KvRoutingNet;

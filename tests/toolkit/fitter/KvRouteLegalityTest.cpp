@@ -593,7 +593,8 @@ TEST(KvRouteLegality, LoopsOfMuxesGiveLegalRoutes)
         { "one mux towards two targets", { 3, { { { 2, 1 }, { 0 } }, { { 1, 2 }, { 0 } } }, {}, 2, { 0, 1 } },
           "w2 m0 w0 | w2 m0 w0 m1 w1" },
         { "only a branch per way finds it",
-          { 5, { { { 2 }, { 0 } }, { { 0 }, { 3, 1 } }, { { 4, 1, 0 }, { 2 } }, { { 1, 0, 4 }, { 2 } } }, {}, 1, { 3 } },
+          { 5, { { { 2 }, { 0 } }, { { 0 }, { 3, 1 } }, { { 4, 1, 0 }, { 2 } }, { { 1, 0, 4 }, { 2 } } }, {}, 1,
+            { 3 } },
           "w1 m2 w2 m0 w0 m1 w3" },
         { "the way the first target fixed", { 3, { { { 0 }, { 1, 2 } } }, {}, 0, { 1, 2 } }, "" },
     };

@@ -41,14 +41,14 @@ const char *nameOf(KvSearchOutcome outcome)
 
 // The connection's request as the router makes it, keeping to the selection. The connection must outlive the
 // request.
-KvRouteSearch::Request requestFor(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                  const KvMuxSelection &selection = KvMuxSelection())
+KvRouteRequest requestFor(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                          const KvMuxSelection &selection = KvMuxSelection())
 {
     return KvConnectionSearch::connectionRequest(graph, connection, selection, KvRouteSearch::defaultMaxWorkUnits);
 }
 
 // Why a routed result is not a legal route of the request, by the router's own check; empty when it is one.
-std::string checkProblem(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
+std::string checkProblem(const KvRoutingGraph &graph, const KvRouteRequest &request,
                          const KvRouteSatSearch::Result &result)
 {
     if (result.outcome != KvSearchOutcome::Found)
@@ -104,8 +104,8 @@ struct SatTally
     }
 };
 
-KvRouteSatSearch::Result timedDecision(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                       SatTally &tally, std::uint64_t budget = kBudget)
+KvRouteSatSearch::Result timedDecision(const KvRoutingGraph &graph, const KvRouteRequest &request, SatTally &tally,
+                                       std::uint64_t budget = kBudget)
 {
     const auto start = std::chrono::steady_clock::now();
     KvRouteSatSearch::Result result = KvRouteSatSearch::decide(graph, request, budget);
@@ -132,7 +132,7 @@ void compareWithReference(const KvRouteShape &shape, SatTally &tally, const std:
     const KvCompleteRouteReference reference(*chip.graph, referenceSteps, &chip.muxTable);
     for (const KvRoutingConnection &connection : chip.nets.front()) {
         SCOPED_TRACE(connection.name.toStdString());
-        const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
+        const KvRouteRequest request = requestFor(*chip.graph, connection);
         const KvRouteSatSearch::Result result = timedDecision(*chip.graph, request, tally);
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
         if (result.outcome == KvSearchOutcome::Found) {
@@ -150,7 +150,7 @@ void compareWithReference(const KvRouteShape &shape, SatTally &tally, const std:
 }
 
 // The exact search's answer: routable, not, or nothing when it stopped at its bound.
-Known exactSearchAnswer(const KvRoutingGraph &graph, const KvRouteSearch::Request &request)
+Known exactSearchAnswer(const KvRoutingGraph &graph, const KvRouteRequest &request)
 {
     const KvRoutingTree tree = KvRouteSearch::searchRoute(graph, request);
     if (tree.sourceNode)
@@ -184,7 +184,7 @@ TEST(KvRouteSatSearch, RoutesLockedConnectionsOfPinsThatDriveAndListen)
         SCOPED_TRACE(text);
         const KvRouteFamilyChip chip(KvRouteShape::fromText(text));
         const KvRoutingConnection &connection = chip.nets.front().front();
-        const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
+        const KvRouteRequest request = requestFor(*chip.graph, connection);
         const KvRouteSatSearch::Result result = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
         ASSERT_EQ(nameOf(result.outcome), std::string("Routed"));
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
@@ -224,13 +224,13 @@ TEST(KvRouteSatSearch, DecidesHandWorkedGraphs)
         SCOPED_TRACE(c.shape);
         const KvRouteFamilyChip chip(KvRouteShape::fromText(c.shape));
         const KvRoutingConnection &connection = chip.nets.front().front();
-        const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
+        const KvRouteRequest request = requestFor(*chip.graph, connection);
         const KvRouteSatSearch::Result result = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
         EXPECT_EQ(nameOf(result.outcome), std::string(nameOf(c.outcome)));
         EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
-        EXPECT_EQ(
-            nameOf(result.outcome),
-            nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? KvSearchOutcome::Found : KvSearchOutcome::NoneExists));
+        EXPECT_EQ(nameOf(result.outcome),
+                  nameOf(exactSearchAnswer(*chip.graph, request) == Known::Routable ? KvSearchOutcome::Found
+                                                                                    : KvSearchOutcome::NoneExists));
     }
 }
 
@@ -309,7 +309,7 @@ TEST(KvRouteSatSearch, KeepsToTheSelectionOfTheNet)
             continue;
         for (std::size_t c = 1; c < net.size(); ++c) {
             ++held;
-            const KvRouteSearch::Request request = requestFor(*chip.graph, net[c], selection);
+            const KvRouteRequest request = requestFor(*chip.graph, net[c], selection);
             const KvRouteSatSearch::Result result = timedDecision(*chip.graph, request, tally);
             EXPECT_EQ(checkProblem(*chip.graph, request, result), "");
             const Known known = exactSearchAnswer(*chip.graph, request);
@@ -338,7 +338,7 @@ TEST(KvRouteSatSearch, ASmallBudgetLeavesConnectionsUnknownButNeverWrong)
         SCOPED_TRACE("grid " + std::to_string(n) + ": " + shape.text());
         const KvRouteFamilyChip chip(shape);
         for (const KvRoutingConnection &connection : chip.nets.front()) {
-            const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
+            const KvRouteRequest request = requestFor(*chip.graph, connection);
             const KvRouteSatSearch::Result decided = timedDecision(*chip.graph, request, ample);
             for (const std::uint64_t budget : { 0, 200, 600, 2000 }) {
                 const KvRouteSatSearch::Result cut = timedDecision(*chip.graph, request, small, budget);
@@ -365,7 +365,7 @@ TEST(KvRouteSatSearch, DecidesTheSameWayEveryTime)
         SCOPED_TRACE("grid " + std::to_string(n) + ": " + shape.text());
         const KvRouteFamilyChip chip(shape);
         for (const KvRoutingConnection &connection : chip.nets.front()) {
-            const KvRouteSearch::Request request = requestFor(*chip.graph, connection);
+            const KvRouteRequest request = requestFor(*chip.graph, connection);
             const KvRouteSatSearch::Result first = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
             const KvRouteSatSearch::Result second = KvRouteSatSearch::decide(*chip.graph, request, kBudget);
             EXPECT_EQ(nameOf(first.outcome), std::string(nameOf(second.outcome)));

@@ -51,7 +51,7 @@ std::string routingProblem(const KvRoutingResult &result, const KvRouteFamilyChi
             const auto route = result.routes.find(&connection);
             if (route == result.routes.end())
                 return "a connection without a route";
-            const KvRouteSearch::Request request
+            const KvRouteRequest request
                 = KvConnectionSearch::connectionRequest(*chip.graph, connection, KvMuxSelection(), 0);
             std::vector<KvRoutingNode *> targets = request.required;
             targets.insert(targets.end(), request.ports.begin(), request.ports.end());
@@ -100,7 +100,7 @@ void expectReferenceAndRouterSay(const KvRouteFamilyChip &chip, bool routable)
 KvRouteSetSatSearch::Result decideWithin(const KvRouteFamilyChip &chip, std::uint64_t maxWork)
 {
     std::vector<const KvRoutingNet *> nets;
-    std::vector<std::vector<KvRouteSearch::Request>> requests;
+    std::vector<std::vector<KvRouteRequest>> requests;
     for (const KvRoutingNet &net : chip.nets) {
         nets.push_back(&net);
         requests.emplace_back();
@@ -462,9 +462,10 @@ TEST(KvRouteSet, LocksBeyondAnOwnersCapacityRefuseTheSetBeforeAnySearch)
 }
 
 // What every route of a connection must pass refuses a set once the negotiation's first round has not routed it, before
-// any later step, where more nets must pass an owner than it serves, or two nets must take one select field with two values; and only then, as the complete reference
-// holds: a mux of capacity 2 lets two nets pass and a third not, a net that may cross a mux by two values is not held to
-// either, two connections of one net on a mux are one user, and locks each in front of one wire put both nets on it.
+// any later step, where more nets must pass an owner than it serves, or two nets must take one select field with two
+// values; and only then, as the complete reference holds: a mux of capacity 2 lets two nets pass and a third not, a net
+// that may cross a mux by two values is not held to either, two connections of one net on a mux are one user, and locks
+// each in front of one wire put both nets on it.
 TEST(KvRouteSet, WhatEveryRouteMustPassRefusesTheSetAfterTheFirstRound)
 {
     const std::string threeFields = "wires 6; m0 0,1,2>3,4,5 f0,1,2 c2; net src 0>3; net src 1>4";
@@ -579,16 +580,17 @@ TEST(KvRouteSet, ARefusalNamesANetWithoutARoutingOfItsOwn)
 TEST(KvRouteSet, LocksOnNoRouteAreRefutedWithoutSearchingAtLength)
 {
     const KvRouteFamilyChip chip(KvRouteShape::fromText(lockOffEveryRoute));
-    EXPECT_EQ(chip.route().message,
-              QStringLiteral("Cannot route net 'dst[13].i[0]': the switches locked for src[0].o[0] ('s2') do not lie on "
-                             "one route between the net's ports"));
+    EXPECT_EQ(
+        chip.route().message,
+        QStringLiteral("Cannot route net 'dst[13].i[0]': the switches locked for src[0].o[0] ('s2') do not lie on "
+                       "one route between the net's ports"));
 
     KvRouteShape fixedMuxesAlone = KvRouteShape::fromText(lockOffEveryRoute);
     fixedMuxesAlone.nets[0][0].locks = { { true, 19 }, { true, 23 } };
     for (const KvRouteShape &shape : { KvRouteShape::fromText(lockOffEveryRoute), fixedMuxesAlone }) {
         SCOPED_TRACE(shape.text());
         const KvRouteFamilyChip locked(shape);
-        const KvRouteSearch::Request request
+        const KvRouteRequest request
             = KvConnectionSearch::connectionRequest(*locked.graph, locked.nets[0][0], KvMuxSelection(), 0);
         EXPECT_EQ(KvRouteSatSearch::decide(*locked.graph, request, KvRouteShares::solverForAConnection).outcome,
                   KvSearchOutcome::NoneExists);
@@ -721,10 +723,11 @@ TEST(KvRouteSet, TheOveruseOfASetIsNamedByItsRoutesAlone)
         for (const KvRoutingNet &net : chip.nets) {
             nets.push_back(&net);
             for (const KvRoutingConnection &connection : net)
-                routes.emplace(&connection,
-                               KvConnectionSearch::findConnectionPath(*chip.graph, connection, KvMuxSelection(), 100000));
+                routes.emplace(
+                    &connection,
+                    KvConnectionSearch::findConnectionPath(*chip.graph, connection, KvMuxSelection(), 100000));
         }
-        EXPECT_EQ(KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(nets, routes)).toStdString(),
+        EXPECT_EQ(KvCongestion::describeOveruse(portName, KvCongestion::overuseOf(nets, routes)).toStdString(),
                   set.message);
         // The router refuses the set in the same words.
         const KvRoutingResult result = chip.route();
@@ -837,8 +840,8 @@ TEST(KvRouteSet, ALargerBoundDecidesNothingOtherwiseWithinTheSmallerOnesWork)
     for (const KvRouteShape &shape : shapes) {
         SCOPED_TRACE(shape.text());
         const KvRouteFamilyChip chip(shape);
-        for (const std::size_t bound :
-             { std::size_t(400000), std::size_t(1500000), std::size_t(4000000), KvRouterOptions::defaultMaxRunWorkUnits }) {
+        for (const std::size_t bound : { std::size_t(400000), std::size_t(1500000), std::size_t(4000000),
+                                         KvRouterOptions::defaultMaxRunWorkUnits }) {
             KvRoutingStatistics smaller, larger;
             const KvRoutingResult small = run(chip, bound, smaller);
             const KvRoutingResult large = run(chip, 2 * bound, larger);

@@ -23,7 +23,7 @@ namespace {
 KvRoutingTree searchFrom(const KvRoutingGraph &graph, const KvFitChipPort *source, std::vector<KvRoutingNode *> targets,
                          KvRouteSearch::Filter filter, KvRouteSearch::Cost cost)
 {
-    KvRouteSearch::Request request;
+    KvRouteRequest request;
     request.source = graph.nodeOf(source);
     request.direction = int(KvFitDirection::OUTPUT);
     request.ports = std::move(targets);
@@ -98,7 +98,8 @@ struct SharedWireChip
     std::unique_ptr<KvRoutingGraph> graph;
 };
 
-const KvPortNameFunction displayName = [](const KvFitChipPort *port) { return QStringLiteral("<%1>").arg(port->name()); };
+const KvPortNameFunction displayName
+    = [](const KvFitChipPort *port) { return QStringLiteral("<%1>").arg(port->name()); };
 
 } // namespace
 
@@ -234,7 +235,8 @@ struct ExactDecision
                             const std::function<bool(const KvExactRouteSearch::Filter &, const KvRoutingNode *)> &filter
                             = nullptr)
     {
-        const KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 150000);
+        const KvRouteRequest request
+            = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 150000);
         KvExactRouteSearch::Filter wrapped = request.filter;
         if (filter)
             wrapped = [&](const KvRoutingNode *node) { return filter(request.filter, node); };
@@ -322,7 +324,8 @@ TEST(KvRouteSearch, ChainedMuxesAreSearchedOncePerMuxAndSide)
     KvFitChipPort *s = chip.port(src, QStringLiteral("o"), 0, KvFitDirection::OUTPUT);
     KvFitChipPort *t = chip.port(dst, QStringLiteral("i"), 0, KvFitDirection::INPUT);
     KvFitChipPort *other = chip.port(dst, QStringLiteral("i"), 1, KvFitDirection::INPUT);
-    std::vector<KvFitChipRoutingResource *> previous { chip.wire(QStringLiteral("w0_0")), chip.wire(QStringLiteral("w0_1")) };
+    std::vector<KvFitChipRoutingResource *> previous { chip.wire(QStringLiteral("w0_0")),
+                                                       chip.wire(QStringLiteral("w0_1")) };
     chip.attach(previous[0], s);
     for (int stage = 1; stage <= stages; ++stage) {
         std::vector<KvFitChipRoutingResource *> next;

@@ -152,7 +152,8 @@ TEST(KvTouchRouting, SensingPinsReachTheZedoChannel)
     const auto *sense = KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[0].sense[0]"));
     ASSERT_EQ(reached.count(sense), 1u);
     EXPECT_EQ(reached.at(sense), 2);
-    EXPECT_EQ(reached.count(KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[1].sense[1]"))), 1u);
+    EXPECT_EQ(reached.count(KvLocationNode::findByText(*touch.chip.root, QStringLiteral("zedo[0].zedo[1].sense[1]"))),
+              1u);
 }
 
 // The example design's sensing mux routes as stored: its common terminal is the Zedo channel's sense terminal, which
@@ -263,7 +264,8 @@ TEST(KvTouchRouting, CompetingSensingNetsNegotiate)
     EXPECT_NE(touch.routeHolds(first, QStringLiteral("AMUXT0_BB_SL")),
               touch.routeHolds(second, QStringLiteral("AMUXT0_BB_SL")));
     for (const char *segment : { "amuxa_0", "amuxa_1", "amuxb_0", "amuxb_1" })
-        EXPECT_FALSE(touch.routeHolds(first, QString::fromUtf8(segment)) && touch.routeHolds(second, QString::fromUtf8(segment)))
+        EXPECT_FALSE(touch.routeHolds(first, QString::fromUtf8(segment))
+                     && touch.routeHolds(second, QString::fromUtf8(segment)))
             << segment;
 
     // Again: the same outcome, exactly.

@@ -1,6 +1,8 @@
 #include "toolkit/fitter/router/KvCongestion.h"
 
+#include "toolkit/devicedb/KvFitChipRoutingResource.h"
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
+#include "toolkit/fitter/router/KvRefusalText.h"
 #include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
@@ -116,6 +118,16 @@ KvCongestion::Overuse KvCongestion::overuseOf(const std::vector<const KvRoutingN
         }
     }
     return overuse;
+}
+
+QString KvCongestion::describeOveruse(const KvPortNameFunction &portName, const Overuse &overuse)
+{
+    if (overuse.connections.empty())
+        return QString();
+    std::set<QString> resourceNames;
+    for (const KvRoutingNode *owner : overuse.owners)
+        resourceNames.insert(owner->resource ? owner->resource->name() : owner->name);
+    return KvRefusalText::overuseBetween(portName, resourceNames, overuse.connections);
 }
 
 bool KvCongestion::usersClash(const KvRoutingNode *owner, const KvRoutes &routes)

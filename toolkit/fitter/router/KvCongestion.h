@@ -4,6 +4,8 @@
 #include "toolkit/fitter/router/KvRoutingResult.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
+#include <QString>
+
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +33,10 @@ public:
     // The overuse of the routes of the nets, read from the routes alone: the owners' users and marks follow the
     // negotiation, whose select-clash marks are set where a round ends, and may lag behind routes taken since.
     static Overuse overuseOf(const std::vector<const KvRoutingNet *> &nets, const KvRoutes &routes);
+    // "Resources '%1' are overused between nets '%2'" for what a set's routes overuse (KvRefusalText::overuseBetween),
+    // names in text order, each connection that takes part once; empty where they overuse nothing, as no such text
+    // names nothing.
+    static QString describeOveruse(const KvPortNameFunction &portName, const Overuse &overuse);
     // Takes the connection's route out of the table and its owners' usage, at the factors of the round; an owner it
     // leaves whose nets no longer take two values of a select field loses its select-clash mark.
     static void ripUpConnection(const KvRoutingConnection &connection, const KvRoutingNet &net, KvRoutes &routes,

@@ -3,6 +3,7 @@
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/fitter/router/KvCongestion.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNets.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
@@ -55,12 +56,11 @@ template<typename Key> std::vector<std::size_t> orderOfKeys(const std::vector<Ke
 
 } // namespace
 
-KvRouteSearch::Request KvConnectionSearch::connectionRequest(const KvRoutingGraph &graph,
-                                                             const KvRoutingConnection &connection,
-                                                             const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                                             std::size_t workCap)
+KvRouteRequest KvConnectionSearch::connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                                     const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                                     std::size_t workCap)
 {
-    KvRouteSearch::Request request;
+    KvRouteRequest request;
     request.source = graph.nodeOf(connection.source);
     request.direction = int(connection.source->direction);
     for (const KvFitChipRoutingResource *resource : orderedRequired(connection))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteRequest.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
@@ -22,12 +22,12 @@ public:
     // What the connection asks of the route search (required resources in name order, then its ports), keeping to
     // the selection, within the bound, priced at the present congestion (KvCongestion). The connection must outlive
     // the request.
-    static KvRouteSearch::Request connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
-                                                    const KvMuxSelection &selection, std::size_t maxWorkUnits,
-                                                    std::size_t workCap = std::numeric_limits<std::size_t>::max());
+    static KvRouteRequest connectionRequest(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
+                                            const KvMuxSelection &selection, std::size_t maxWorkUnits,
+                                            std::size_t workCap = std::numeric_limits<std::size_t>::max());
     // The connection's route: a tree from its source whose branches end only at its ports, passing every locked
     // resource and keeping to the selection; a null source when there is none. The search's stages follow from
-    // maxWorkUnits, and workCap cuts it off (KvRouteSearch::Request). workDone grows by the search's work.
+    // maxWorkUnits, and workCap cuts it off (KvRouteRequest). workDone grows by the search's work.
     static KvRoutingTree findConnectionPath(const KvRoutingGraph &graph, const KvRoutingConnection &connection,
                                             const KvMuxSelection &selection, std::size_t maxWorkUnits,
                                             std::size_t *workDone = nullptr,

@@ -2,7 +2,6 @@
 
 #include "toolkit/fitter/router/KvPathMatching.h"
 #include "toolkit/fitter/router/KvRouteShares.h"
-#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
@@ -673,7 +672,7 @@ private:
             for (const KvRoutingEdge *edge : edges) {
                 if (found || s.m_stopped)
                     return;
-                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
+                const auto [next, direction] = edge->crossFrom(node, directionOf(state));
                 if (!next || !mayStep(node, next))
                     continue;
                 if (!s.mayLeave(state, next))
@@ -844,7 +843,7 @@ private:
             if (mayStep(node, next)) {
                 forEachOnwardEdgeList(*node, cameByInput(state), [&](const KvRoutingNode::EdgeList &edges) {
                     for (const KvRoutingEdge *edge : edges) {
-                        const auto [reached, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
+                        const auto [reached, direction] = edge->crossFrom(node, directionOf(state));
                         if (nextState < 0 && reached == next && s.mayLeave(state, next))
                             nextState = s.entryState(next, direction, node);
                     }
@@ -1482,7 +1481,7 @@ bool KvExactRouteSearch::forksHold()
         for (const int entered : entries) {
             const KvRoutingNode::EdgeList &exits = cameByInput(entered) ? mux->muxOutputEdges : mux->muxInputEdges;
             for (const KvRoutingEdge *edge : exits) {
-                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, mux, directionOf(entered));
+                const auto [next, direction] = edge->crossFrom(mux, directionOf(entered));
                 if (oneNodeReachesAll || !next || isTreeNode(next) || !mayEnter(next) || (m_step && !m_step(mux, next))
                     || !mayLeave(entered, next))
                     continue;
@@ -1811,7 +1810,7 @@ bool KvExactRouteSearch::cheapestWalk(const std::vector<int> &startStates,
             for (const KvRoutingEdge *edge : edges) {
                 if (!spend(1))
                     return;
-                const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, directionOf(state));
+                const auto [next, direction] = edge->crossFrom(node, directionOf(state));
                 if (!next || isBarred(next) || !mayEnter(next) || (m_step && !m_step(node, next))
                     || !mayLeave(state, next))
                     continue;

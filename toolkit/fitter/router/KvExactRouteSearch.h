@@ -83,7 +83,8 @@ public:
     // the required nodes cannot all be taken on the way to the ports (a tree through the ports alone is not looked
     // for), Stopped where the bound cut the walks short, and Found where the walks leave the route open (no tree is
     // given).
-    KvSearchOutcome settleByWalks(const std::vector<KvRoutingNode *> &ports, const std::vector<KvRoutingNode *> &required);
+    KvSearchOutcome settleByWalks(const std::vector<KvRoutingNode *> &ports,
+                                  const std::vector<KvRoutingNode *> &required);
     // The states and edges looked at so far.
     std::size_t work() const { return m_work; }
 

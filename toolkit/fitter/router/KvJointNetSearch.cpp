@@ -287,7 +287,8 @@ bool KvJointNetSearch::resolveConflict(int clause)
             const Assigned &implied = m_trail[std::size_t(latest)];
             std::vector<Literal> resolved;
             for (const Literal &literal : literals) {
-                if (falsifierOf(literal) != latest && std::find(resolved.begin(), resolved.end(), literal) == resolved.end())
+                if (falsifierOf(literal) != latest
+                    && std::find(resolved.begin(), resolved.end(), literal) == resolved.end())
                     resolved.push_back(literal);
             }
             const Clause &reason = m_clauses[std::size_t(implied.reason)];

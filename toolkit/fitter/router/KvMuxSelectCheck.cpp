@@ -222,7 +222,8 @@ QString KvMuxSelectCheck::describeRefusal(const KvRoutingNet &net, const KvRoute
     if (names.isEmpty())
         return refusal;
     return refusal
-        + tr(": its connections cannot agree on the inputs that muxes '%1' select").arg(names.join(QStringLiteral("', '")));
+        + tr(": its connections cannot agree on the inputs that muxes '%1' select")
+              .arg(names.join(QStringLiteral("', '")));
 }
 
 } // namespace orvia::config_toolkit::fitter::router

@@ -274,7 +274,8 @@ KvRoutingTree KvNegotiation::routeInRound(const KvRoutingConnection &connection,
         }
         // The rounds between two full searches double with each: a connection that congests round after round
         // has its full search a few times in a run, not every few rounds.
-        const int interval = KvRouteShares::reusesPerSearch << std::min(found.searches - KvRouteShares::fullSearchesPerConnection, 5);
+        const int interval = KvRouteShares::reusesPerSearch
+            << std::min(found.searches - KvRouteShares::fullSearchesPerConnection, 5);
         const bool searchedLately = ++found.reusesSinceSearch < interval;
         if (cheapest && (searchedLately || !wouldCongest(*cheapest, net)))
             return *cheapest;
@@ -315,8 +316,8 @@ KvNegotiation::NetRouting KvNegotiation::netFailure(const KvRoutingNet &net, con
 
 bool KvNegotiation::walksRefute(const KvRoutingConnection &connection, bool throughLocks)
 {
-    KvRouteSearch::Request request = KvConnectionSearch::connectionRequest(m_graph, connection, KvMuxSelection(),
-                                                                           m_budget.forSearch(), m_budget.runLeft());
+    KvRouteRequest request = KvConnectionSearch::connectionRequest(m_graph, connection, KvMuxSelection(),
+                                                                   m_budget.forSearch(), m_budget.runLeft());
     if (!throughLocks)
         request.required.clear();
     std::size_t work = 0;
@@ -545,7 +546,8 @@ KvNegotiation::NetRouting KvNegotiation::connectionAlone(const KvRoutingConnecti
     return routing;
 }
 
-KvNegotiation::NetRouting KvNegotiation::connectionFailure(const KvRoutingConnection &connection, const KvRoutingTree &tree) const
+KvNegotiation::NetRouting KvNegotiation::connectionFailure(const KvRoutingConnection &connection,
+                                                           const KvRoutingTree &tree) const
 {
     QString message = KvRefusalText::cannotRoute(m_portName, connection);
     // A search cut short has not shown that the net cannot be routed; the user learns which bound to raise.

@@ -43,7 +43,10 @@ public:
         bool atRunBound = false;
 
         static NetRouting routed() { return {}; }
-        static NetRouting refused(QString failure) { return { KvSearchOutcome::NoneExists, std::move(failure), false }; }
+        static NetRouting refused(QString failure)
+        {
+            return { KvSearchOutcome::NoneExists, std::move(failure), false };
+        }
         static NetRouting cutShort(QString failure, bool atRunBound)
         {
             return { KvSearchOutcome::Stopped, std::move(failure), atRunBound };

@@ -125,8 +125,7 @@ void addNodesEveryWalkPasses(const KvRoutingGraph &graph, const KvRoutingConnect
                              std::size_t &work)
 {
     std::size_t walked = 0;
-    const KvRouteSearch::Request request
-        = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 0);
+    const KvRouteRequest request = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 0);
     KvRouteStates states(graph, request);
     const bool built = states.build(cap);
     work += std::size_t(states.stateCount() + states.stepCount());

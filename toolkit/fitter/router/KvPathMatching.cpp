@@ -134,8 +134,9 @@ private:
     static constexpr std::size_t kNoEdge = ~std::size_t(0);
 
     // The search of findPassingPath under the edges barred and kept so far.
-    KvSearchOutcome branch(const Question &question, const BrokenStep &brokenStep, std::vector<const KvRoutingNode *> &path,
-                  std::size_t &work, std::size_t maxWork, std::size_t workCap)
+    KvSearchOutcome branch(const Question &question, const BrokenStep &brokenStep,
+                           std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork,
+                           std::size_t workCap)
     {
         if (work > maxWork)
             return KvSearchOutcome::Stopped;

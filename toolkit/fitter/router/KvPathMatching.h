@@ -69,10 +69,11 @@ public:
     // the path keeps them all. A rule may depend only on the path up to the step it judges.
     using BrokenStep = std::function<std::size_t(const std::vector<const KvRoutingNode *> &)>;
     // A path that passes every node of the question itself and keeps the caller's rules: Found (in path), NoneExists
-    // when none does, Stopped when work would pass maxWork first, or a round of a matching would pass workCap. Where a matching leaves a node to pass on a cycle
-    // apart from the path, or its path breaks a rule, every path wanted lacks one of that cycle's edges, or one of
-    // the edges up to the broken step; so the search branches on which edge is the first it lacks (the ones before
-    // it kept), each branch a matching with the edges barred and kept, started from the matching before it.
+    // when none does, Stopped when work would pass maxWork first, or a round of a matching would pass workCap. Where a
+    // matching leaves a node to pass on a cycle apart from the path, or its path breaks a rule, every path wanted lacks
+    // one of that cycle's edges, or one of the edges up to the broken step; so the search branches on which edge is the
+    // first it lacks (the ones before it kept), each branch a matching with the edges barred and kept, started from the
+    // matching before it.
     KvSearchOutcome findPassingPath(const Question &question, const BrokenStep &brokenStep,
                                     std::vector<const KvRoutingNode *> &path, std::size_t &work, std::size_t maxWork,
                                     std::size_t workCap = SIZE_MAX);

@@ -2,7 +2,6 @@
 
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/fitter/router/KvRouterOptions.h"
-#include "toolkit/fitter/router/KvRoutingNode.h"
 
 #include <QStringList>
 
@@ -32,16 +31,6 @@ QString KvRefusalText::netDisplayName(const KvPortNameFunction &portName, const 
 QString KvRefusalText::cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection)
 {
     return tr("Cannot route net '%1'").arg(netDisplayName(portName, connection), 0, QLatin1Char(' '));
-}
-
-QString KvRefusalText::describeOveruse(const KvPortNameFunction &portName, const KvCongestion::Overuse &overuse)
-{
-    if (overuse.connections.empty())
-        return QString();
-    std::set<QString> resourceNames;
-    for (const KvRoutingNode *owner : overuse.owners)
-        resourceNames.insert(owner->resource ? owner->resource->name() : owner->name);
-    return overuseBetween(portName, resourceNames, overuse.connections);
 }
 
 QString KvRefusalText::overuseBetween(const KvPortNameFunction &portName, const std::set<QString> &resourceNames,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "toolkit/fitter/router/KvCongestion.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingResult.h"
 
@@ -25,10 +24,8 @@ public:
     static QString netDisplayName(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
     // "Cannot route net '%1'", the net named by the connection.
     static QString cannotRoute(const KvPortNameFunction &portName, const KvRoutingConnection &connection);
-    // "Resources '%1' are overused between nets '%2'" for what a set's routes overuse, names in text order, each
-    // connection that takes part once; empty where they overuse nothing, as no such text names nothing.
-    static QString describeOveruse(const KvPortNameFunction &portName, const KvCongestion::Overuse &overuse);
-    // The same text for the named resources, between the nets of the connections.
+    // "Resources '%1' are overused between nets '%2'" for the named resources, between the nets of the connections,
+    // names in text order (KvCongestion::describeOveruse words a set's overuse so).
     static QString overuseBetween(const KvPortNameFunction &portName, const std::set<QString> &resourceNames,
                                   const std::vector<const KvRoutingConnection *> &connections);
     // What follows a refusal's text where a bound stopped the router before it decided, naming the bound and its

@@ -1,6 +1,5 @@
 #include "toolkit/fitter/router/KvRouteCheck.h"
 
-#include "toolkit/fitter/router/KvRouteSearch.h"
 #include "toolkit/fitter/router/KvRoutingGraph.h"
 #include "toolkit/fitter/router/KvRoutingNode.h"
 
@@ -105,7 +104,7 @@ private:
             for (const KvRoutingEdge *edge : *edges) {
                 if (edge->from != follower && edge->to != follower)
                     continue;
-                const auto [next, nextDirection] = KvRouteSearch::crossEdge(*edge, node, direction);
+                const auto [next, nextDirection] = edge->crossFrom(node, direction);
                 if (next == follower && holds(follower, node, nextDirection, left))
                     return true;
             }

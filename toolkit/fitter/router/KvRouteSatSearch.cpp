@@ -21,7 +21,7 @@ KvRouteSatSearch::KvRouteSatSearch(const KvRouteStates &states, KvSatFormula &fo
 
 KvRouteSatSearch::~KvRouteSatSearch() = default;
 
-KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
+KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, const KvRouteRequest &request,
                                                   std::uint64_t maxWork, std::uint64_t workCap)
 {
     // A route to one port is a path, which the plain formula already bounds to one step out of every state.
@@ -41,7 +41,7 @@ KvRouteSatSearch::Result KvRouteSatSearch::decide(const KvRoutingGraph &graph, c
     return result;
 }
 
-KvRouteSatSearch::Result KvRouteSatSearch::decideOn(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
+KvRouteSatSearch::Result KvRouteSatSearch::decideOn(const KvRoutingGraph &graph, const KvRouteRequest &request,
                                                     bool countBranches, std::uint64_t maxWork, std::uint64_t workCap)
 {
     KvRouteStates states(graph, request);

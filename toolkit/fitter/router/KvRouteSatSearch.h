@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteRequest.h"
 #include "toolkit/fitter/router/KvRouteStates.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 #include "toolkit/fitter/router/KvSearchOutcome.h"
@@ -51,7 +51,7 @@ public:
     // maxWork first, or where the rules' encoding would take it past workCap, where it is cut off, or a call of the
     // solver would, where it is not begun. Where there are several ports, the solver's first work
     // (KvRouteShares::solverCountingBranches) is on the formula that also counts the route's branches against them.
-    static Result decide(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::uint64_t maxWork,
+    static Result decide(const KvRoutingGraph &graph, const KvRouteRequest &request, std::uint64_t maxWork,
                          std::uint64_t workCap = UINT64_MAX);
 
     // The connection's rules over its states, built, on a formula that may hold those of other connections: its
@@ -89,7 +89,7 @@ public:
 
 private:
     // One formula's decision: NoneExists also where the states leave the source or a target out.
-    static Result decideOn(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, bool countBranches,
+    static Result decideOn(const KvRoutingGraph &graph, const KvRouteRequest &request, bool countBranches,
                            std::uint64_t maxWork, std::uint64_t workCap);
     Result run(std::uint64_t maxWork, std::uint64_t workCap);
 
@@ -117,7 +117,7 @@ private:
     void barPathBack(int step);
 
     const KvRouteStates &m_states;
-    const KvRouteSearch::Request &m_request;
+    const KvRouteRequest &m_request;
     std::size_t m_nodeCount = 0;
 
     // Per node: a stamp to mark sets of nodes, and per owner how many nodes of its group the path walked holds.

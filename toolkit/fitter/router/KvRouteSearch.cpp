@@ -24,9 +24,6 @@ using fitlib::KvFitDirection;
 
 namespace {
 
-constexpr int kInput = int(KvFitDirection::INPUT);
-constexpr int kOutput = int(KvFitDirection::OUTPUT);
-
 // The expression of a pattern text. A QRegularExpression compiles on its first match and its copies share that
 // work, so the few pattern texts that reachability is asked with are compiled once per thread instead of once
 // per query.
@@ -56,20 +53,6 @@ bool compatible(KvFitDirection from, KvFitDirection reached)
 }
 
 } // namespace
-
-std::pair<KvRoutingNode *, int> KvRouteSearch::crossEdge(const KvRoutingEdge &edge, const KvRoutingNode *current,
-                                                         int direction)
-{
-    if (!edge.directed)
-        return { edge.from == current ? edge.to : edge.from, direction };
-    if (direction == kOutput)
-        return { edge.to == current ? nullptr : edge.to, kOutput };
-    if (direction == kInput)
-        return { edge.from == current ? nullptr : edge.from, kInput };
-    if (edge.from == current)
-        return { edge.to, kOutput };
-    return { edge.from, kInput };
-}
 
 KvRouteSearch::KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter,
                              Cost cost)
@@ -130,7 +113,8 @@ bool KvRouteSearch::isGroupMember(const KvRoutePathRecord *record, const KvRouti
 int KvRouteSearch::addGroupMember(const KvRoutePathRecord *record, KvRoutingNode *node)
 {
     auto &groups = m_scratch->touch(node->costOwner->id).groupSizes;
-    auto group = std::find_if(groups.begin(), groups.end(), [record](const auto &entry) { return entry.first == record; });
+    auto group
+        = std::find_if(groups.begin(), groups.end(), [record](const auto &entry) { return entry.first == record; });
     if (group == groups.end()) {
         groups.emplace_back(record, 0);
         group = groups.end() - 1;
@@ -227,7 +211,7 @@ void KvRouteSearch::visitEdges(const KvRouteSearchEntry &entry, const std::vecto
 {
     const bool judgeCrossing = m_choice && entry.node->hasSeveralSelectFields && entry.predecessor;
     for (const KvRoutingEdge *edge : edges) {
-        const auto [next, direction] = crossEdge(*edge, entry.node, entry.direction);
+        const auto [next, direction] = edge->crossFrom(entry.node, entry.direction);
         if (!next || !canEnter(entry.node, entry.pathRecord, next))
             continue;
         if (judgeCrossing) {
@@ -414,8 +398,8 @@ KvRoutingTree KvRouteSearch::takeResult(const std::vector<KvRoutingNode *> &targ
 namespace {
 
 // The exact search within maxWork, cut off where work reaches cap; work grows by its work.
-KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRouteSearch::Request &request,
-                                       std::size_t maxWork, std::size_t cap, std::size_t &work)
+KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRouteRequest &request, std::size_t maxWork,
+                                       std::size_t cap, std::size_t &work)
 {
     KvExactRouteSearch exact(graph, request.source, request.direction, request.filter, request.step, request.choice,
                              request.cost, maxWork, cap - std::min(cap, work));
@@ -427,8 +411,8 @@ KvExactRouteSearch::Result exactSearch(const KvRoutingGraph &graph, const KvRout
 // Whether the SAT solver decides the request within its share of maxWork (KvRouteShares), cut off where work
 // reaches cap, and then in decided its route, or a null tree that says whether only the required nodes stand in the
 // way; work grows by the solver's work.
-bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &request, std::size_t maxWork,
-                   std::size_t cap, std::size_t &work, KvRoutingTree &decided)
+bool solverDecides(const KvRoutingGraph &graph, const KvRouteRequest &request, std::size_t maxWork, std::size_t cap,
+                   std::size_t &work, KvRoutingTree &decided)
 {
     const std::size_t share = std::min(maxWork, KvRouteShares::solverForAConnection);
     const std::size_t workBefore = work;
@@ -442,7 +426,7 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     const auto capLeft = [&]() { return cap - std::min(cap, work); };
     // A route on resources at their base price first (KvRouteShares).
     if (request.cost) {
-        KvRouteSearch::Request cheap = request;
+        KvRouteRequest cheap = request;
         cheap.filter = [&request](const KvRoutingNode *node) {
             return (!request.filter || request.filter(node)) && request.cost(node) <= node->costOwner->baseCost;
         };
@@ -466,7 +450,7 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
     // tells by the ports alone.
     decided = KvRoutingTree();
     if (!request.required.empty()) {
-        KvRouteSearch::Request portsAlone = request;
+        KvRouteRequest portsAlone = request;
         portsAlone.required.clear();
         const KvRouteSatSearch::Result ports = KvRouteSatSearch::decide(graph, portsAlone, within(share), capLeft());
         work += std::size_t(ports.work);
@@ -477,7 +461,8 @@ bool solverDecides(const KvRoutingGraph &graph, const KvRouteSearch::Request &re
 
 } // namespace
 
-KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone)
+KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const KvRouteRequest &request,
+                                         std::size_t *workDone)
 {
     // A node the route must take but may not enter (a lock on a switch barred to it) is off every route: known
     // without searching the whole graph up to the bound.
@@ -509,7 +494,7 @@ KvRoutingTree KvRouteSearch::searchRoute(const KvRoutingGraph &graph, const Requ
                              workDone);
 }
 
-KvRoutingTree KvRouteSearch::searchBeyondQuick(const KvRoutingGraph &graph, const Request &request,
+KvRoutingTree KvRouteSearch::searchBeyondQuick(const KvRoutingGraph &graph, const KvRouteRequest &request,
                                                const std::vector<KvRoutingNode *> &targets, std::size_t cap,
                                                std::size_t *workDone)
 {
@@ -545,7 +530,7 @@ KvRoutingTree KvRouteSearch::searchBeyondQuick(const KvRoutingGraph &graph, cons
     return none;
 }
 
-bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone)
+bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const KvRouteRequest &request, std::size_t *workDone)
 {
     if (request.filter) {
         for (const KvRoutingNode *node : request.required) {
@@ -561,7 +546,7 @@ bool KvRouteSearch::walksRefute(const KvRoutingGraph &graph, const Request &requ
     return outcome == KvSearchOutcome::NoneExists;
 }
 
-KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const Request &request,
+KvRoutingTree KvRouteSearch::quickSearch(const KvRoutingGraph &graph, const KvRouteRequest &request,
                                          const std::vector<KvRoutingNode *> &targets, std::size_t &work)
 {
     std::unordered_set<KvRoutingNode *> remaining(targets.begin(), targets.end());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/fitter/router/KvMuxSelection.h"
+#include "toolkit/fitter/router/KvRouteRequest.h"
 #include "toolkit/fitter/router/KvRouteShares.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 
@@ -8,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -67,34 +67,14 @@ struct KvRouteSearchEntry
 class KvRouteSearch
 {
 public:
-    using Filter = std::function<bool(const KvRoutingNode *)>;
-    using Cost = std::function<double(const KvRoutingNode *)>;
-    // Whether a route may step from the first node to the second; empty: every step the graph has.
-    using StepFilter = std::function<bool(const KvRoutingNode *, const KvRoutingNode *)>;
+    using Filter = KvRouteRequest::Filter;
+    using Cost = KvRouteRequest::Cost;
+    using StepFilter = KvRouteRequest::StepFilter;
     using ReachablePorts = KvReachablePorts;
 
     // The most work (states and edges looked at) the exact search does for one connection unless told otherwise
     // (KvRouteShares).
     static constexpr std::size_t defaultMaxWorkUnits = KvRouteShares::searchBound;
-
-    // What one connection asks of the search: a tree from the source through every port, whose branches end at
-    // ports, holding every required node, keeping to the filters.
-    struct Request
-    {
-        KvRoutingNode *source = nullptr;
-        int direction = 0;
-        std::vector<KvRoutingNode *> ports;
-        std::vector<KvRoutingNode *> required;
-        Filter filter;
-        StepFilter step;
-        // Crossings of muxes with several select fields, judged as a whole; empty: every crossing.
-        KvMuxSelection::ChoiceFilter choice;
-        Cost cost;
-        // The search's bound, which shapes what it does (the work of each stage of it), and the most work it may do
-        // in all, which only cuts it off: what a run has left.
-        std::size_t maxWork = defaultMaxWorkUnits;
-        std::size_t workCap = std::numeric_limits<std::size_t>::max();
-    };
 
     KvRouteSearch(const KvRoutingGraph &graph, KvRoutingNode *source, int direction, Filter filter, Cost cost);
     KvRouteSearch(const KvRouteSearch &) = delete;
@@ -115,22 +95,18 @@ public:
     // The cost of the node's latest pop; throws std::out_of_range when it was never popped.
     double costOf(const KvRoutingNode *node) const;
 
-    // The node across the edge from current in the search direction, and the direction from there on; null when
-    // the edge cannot be crossed that way.
-    static std::pair<KvRoutingNode *, int> crossEdge(const KvRoutingEdge &edge, const KvRoutingNode *current,
-                                                     int direction);
-
     // A legal tree for the request (KvRouteCheck), or one with a null source. The quick search, with the required
     // nodes as targets before the ports, is the fast path; when its tree is not legal, ends a branch off the ports
     // or it finds none, the exact search (KvExactRouteSearch) decides within the request's work bound, and where it
     // does not decide within a share of it, the SAT solver (KvRouteSatSearch) is asked before it goes on. A tree with
     // a null source says whether the search stopped at the bound, or whether only the required nodes are off every
     // route. workDone, when given, grows by the work of both searches.
-    static KvRoutingTree searchRoute(const KvRoutingGraph &graph, const Request &request,
+    static KvRoutingTree searchRoute(const KvRoutingGraph &graph, const KvRouteRequest &request,
                                      std::size_t *workDone = nullptr);
     // Whether walks from the source alone show that the request has no route: a port no walk reaches, or a required
     // node that no tree through the ports can take (KvExactRouteSearch::settleByWalks). workDone grows by the work.
-    static bool walksRefute(const KvRoutingGraph &graph, const Request &request, std::size_t *workDone = nullptr);
+    static bool walksRefute(const KvRoutingGraph &graph, const KvRouteRequest &request,
+                            std::size_t *workDone = nullptr);
     // The terminal ports of compatible direction the port reaches, each with the switching elements on the way.
     static ReachablePorts reachablePorts(const KvRoutingGraph &graph, const fitlib::KvFitChipPort *port,
                                          const QString &pattern);
@@ -141,11 +117,11 @@ public:
 
 private:
     // work grows by its steps; a null tree that stopped at the bound where they reach the request's cap.
-    static KvRoutingTree quickSearch(const KvRoutingGraph &graph, const Request &request,
+    static KvRoutingTree quickSearch(const KvRoutingGraph &graph, const KvRouteRequest &request,
                                      const std::vector<KvRoutingNode *> &targets, std::size_t &work);
     // The exact search and the SAT solver, where the quick search found no legal route, cut off where their work
     // reaches cap.
-    static KvRoutingTree searchBeyondQuick(const KvRoutingGraph &graph, const Request &request,
+    static KvRoutingTree searchBeyondQuick(const KvRoutingGraph &graph, const KvRouteRequest &request,
                                            const std::vector<KvRoutingNode *> &targets, std::size_t cap,
                                            std::size_t *workDone);
     void push(const KvRouteSearchEntry &entry);

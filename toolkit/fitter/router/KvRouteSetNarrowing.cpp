@@ -79,7 +79,9 @@ std::uint64_t KvRouteSetNarrowing::wordsUpTo(const Connection &connection, std::
 {
     const std::uint64_t left = maxWork - std::min(maxWork, work());
     const std::uint64_t done = connection.states->narrowingWords();
-    return done + std::min(left, (UINT64_MAX - done) / KvRouteShares::narrowingWordsPerUnit) * KvRouteShares::narrowingWordsPerUnit;
+    return done
+        + std::min(left, (UINT64_MAX - done) / KvRouteShares::narrowingWordsPerUnit)
+            * KvRouteShares::narrowingWordsPerUnit;
 }
 
 std::vector<std::vector<char>> KvRouteSetNarrowing::ownersEveryRoutingTakes() const

@@ -17,7 +17,7 @@
 namespace orvia::config_toolkit::fitter::router {
 
 KvRouteSetSatSearch::KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                                         const std::vector<std::vector<KvRouteSearch::Request>> &requests,
+                                         const std::vector<std::vector<KvRouteRequest>> &requests,
                                          const Routes &guesses, KvSatFormula::Aim aim)
     : m_graph(graph)
     , m_nets(nets)

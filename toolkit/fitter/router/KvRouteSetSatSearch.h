@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteRequest.h"
 #include "toolkit/fitter/router/KvRoutingConnection.h"
 #include "toolkit/fitter/router/KvRoutingTree.h"
 #include "toolkit/fitter/router/KvSatFormula.h"
@@ -55,7 +55,7 @@ public:
     // KvSatFormula::Aim::FindModel (requests kept to part of the graph, where no model shows nothing) the solver is
     // set to reach a routing sooner, and a proof that there is none later.
     KvRouteSetSatSearch(const KvRoutingGraph &graph, const std::vector<const KvRoutingNet *> &nets,
-                        const std::vector<std::vector<KvRouteSearch::Request>> &requests, const Routes &guesses,
+                        const std::vector<std::vector<KvRouteRequest>> &requests, const Routes &guesses,
                         KvSatFormula::Aim aim);
     KvRouteSetSatSearch(const KvRouteSetSatSearch &) = delete;
     KvRouteSetSatSearch &operator=(const KvRouteSetSatSearch &) = delete;
@@ -106,7 +106,7 @@ private:
 
     const KvRoutingGraph &m_graph;
     const std::vector<const KvRoutingNet *> &m_nets;
-    const std::vector<std::vector<KvRouteSearch::Request>> &m_requests;
+    const std::vector<std::vector<KvRouteRequest>> &m_requests;
     const Routes &m_guesses;
     const KvSatFormula::Aim m_aim;
     // Made by the first decision, as most runs route their set without one: a solver is dear to make.

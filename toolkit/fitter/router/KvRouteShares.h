@@ -49,13 +49,12 @@ struct KvRouteShares
     // A first look at the whole set on its formula, where the negotiation's first rounds did not decide a set of more
     // than one connection (a single connection's search asks the solver on the same formula soon): a set without a
     // routing, a net's own or the set's, whose search a first round cut short is refuted in a few thousand units. The
-    // marks below lie as far from it, and from the walks made before it, as they would without them. Before the rounds, on every set, it took nine times the
-    // negotiation's instructions on 80 single nets of 6 to 10 connections on grids of 26 to 60 muxes
-    // (routeSelectingGrids: 3,730 million against 402 million now, 382 million at a router without it) and 16 to 20 %
-    // of the design road's instructions, where the rounds route the set at once. A set it refutes has its refusal
-    // worded by the negotiation's rounds, as where the set's formula refutes it later, but no net's search in them
-    // goes past the mark here, which leaves the nets' own decisions enough to word it where those rounds do not
-    // (refusalWording).
+    // marks below lie as far from it, and from the walks made before it, as they would without them. Before the
+    // rounds, on every set, it took nine times the negotiation's instructions on 80 single nets of 6 to 10
+    // connections on grids of 26 to 60 muxes (routeSelectingGrids: 3,730 million against 402 million now, 382 million
+    // at a router without it) and 16 to 20 % of the design road's instructions, where the rounds route the set at
+    // once. A set it refutes has its refusal worded by the negotiation's rounds, as where the set's formula refutes it
+    // later, up to a mark of its own (refusedSetSearches).
     static constexpr std::size_t firstLook = 150000;
     // The first look goes on to narrow and encode the formula only where building its states took less than this: the
     // narrowing and the encoding take several times the building (four to five times on a net of 11 to 15 connections
@@ -63,6 +62,12 @@ struct KvRouteShares
     // reach the solver within the first look, and its work is lost to the steps after it. Of the sets of the families
     // measured, those the first look refuted took at most 15,200 units of building.
     static constexpr std::size_t firstLookBuilding = 16000;
+    // Where the first look refutes the set, the negotiation's rounds go on to the first rounds' mark to word the
+    // refusal (a net they refuse, or what their routing of every net overuses), and no search of a net in them goes
+    // past this mark of the run's work. The first rounds' mark is looked at only between two nets: this one lies as
+    // far again past it, so that a net begun just before it has as much again to end its search, and no further, as
+    // the set is refuted already and the rest of the run, about 7,000,000 units at the default bound, goes to the
+    // nets' own decisions that word the refusal where those rounds do not (refusalWording).
     static constexpr std::size_t refusedSetSearches = 2000000;
     // A first decision of the whole set on its formula, with the negotiation's routes as the solver's first guess:
     // small sets rich in cycles, which the negotiation would give up on only after many rounds, are decided here in a
@@ -101,14 +106,16 @@ struct KvRouteShares
     {
         return refusalWording / connections;
     }
-    // The walks that find what every route of each connection must pass, before any search, go on over the
-    // connections until their work reaches so much: a set of 32 nets on 192 muxes takes 172,000 units, sets of 17 to
-    // 40 small nets on 80 to 200 muxes up to 220,000; on a graph of thousands of nodes a connection's walks take
-    // tens of thousands, which the negotiation does not spend on a set it routes at once.
+    // The walks that find what every route of each connection must pass, made once the negotiation's first round
+    // has neither routed the set nor refused a net of it, go on over the connections until their work reaches so
+    // much: a set of 32 nets on 192 muxes takes 172,000 units, sets of 17 to 40 small nets on 80 to 200 muxes up to
+    // 220,000; on a graph of thousands of nodes a connection's walks take tens of thousands, which the negotiation
+    // does not spend on a set it routes at once.
     static constexpr std::size_t ownerWalks = 250000;
-    // Where the owners every route must pass refute the set before any search, the connections are searched on their
-    // own in the caller's order within so much work in all, so that one without a route of its own is named, as the
-    // walks and its own search named it before any overuse: a set of 32 connections on 192 muxes that each have a
+    // Where the owners every route must pass refute the set (those of the ends and locks before any search, those the
+    // walks find once the first round has neither routed it nor refused a net of it), the connections are searched on
+    // their own in the caller's order within so much work in all, so that one without a route of its own is named, as
+    // the walks and its own search named it before any overuse: a set of 32 connections on 192 muxes that each have a
     // route takes about 380,000 units to search them all, and a connection without one is shown so in a few thousand.
     static constexpr std::size_t ownRoutesBeforeOwners = 500000;
 

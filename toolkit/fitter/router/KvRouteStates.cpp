@@ -22,7 +22,7 @@ bool cameInByInput(const KvRoutingNode *mux, const KvRoutingNode *previous)
 
 } // namespace
 
-KvRouteStates::KvRouteStates(const KvRoutingGraph &graph, const KvRouteSearch::Request &request)
+KvRouteStates::KvRouteStates(const KvRoutingGraph &graph, const KvRouteRequest &request)
     : m_graph(graph)
     , m_request(request)
     , m_targets(request.required)
@@ -102,7 +102,7 @@ void KvRouteStates::addStepsFrom(int state)
         if (!edges)
             continue;
         for (const KvRoutingEdge *edge : *edges) {
-            const auto [next, direction] = KvRouteSearch::crossEdge(*edge, node, at.direction);
+            const auto [next, direction] = edge->crossFrom(node, at.direction);
             if (!next || next == node || next == m_request.source || !mayEnter(next)
                 || (m_request.step && !m_request.step(node, next)))
                 continue;

@@ -2,7 +2,7 @@
 
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvNodeSet.h"
-#include "toolkit/fitter/router/KvRouteSearch.h"
+#include "toolkit/fitter/router/KvRouteRequest.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +50,7 @@ public:
     };
 
     // Both must outlive the states.
-    KvRouteStates(const KvRoutingGraph &graph, const KvRouteSearch::Request &request);
+    KvRouteStates(const KvRoutingGraph &graph, const KvRouteRequest &request);
     KvRouteStates(const KvRouteStates &) = delete;
     KvRouteStates &operator=(const KvRouteStates &) = delete;
     ~KvRouteStates();
@@ -64,7 +64,7 @@ public:
     bool holdTargets() const;
 
     const KvRoutingGraph &graph() const { return m_graph; }
-    const KvRouteSearch::Request &request() const { return m_request; }
+    const KvRouteRequest &request() const { return m_request; }
     // The required nodes, then the ports.
     const std::vector<KvRoutingNode *> &targets() const { return m_targets; }
     std::size_t nodeCount() const { return m_nodeCount; }
@@ -131,7 +131,7 @@ private:
                           std::uint64_t *meet) const;
 
     const KvRoutingGraph &m_graph;
-    const KvRouteSearch::Request &m_request;
+    const KvRouteRequest &m_request;
     std::vector<KvRoutingNode *> m_targets;
     std::size_t m_nodeCount = 0;
 

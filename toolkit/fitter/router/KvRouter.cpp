@@ -64,16 +64,15 @@ using NodeKeep = std::function<KvRouteSearch::Filter(const KvRoutingConnection &
 
 // The requests of every connection of the nets, without a selection, as the set's formula takes them; with keep,
 // each kept to the nodes it keeps.
-std::vector<std::vector<KvRouteSearch::Request>> requestsOf(const KvRoutingGraph &graph,
-                                                            const std::vector<const KvRoutingNet *> &nets,
-                                                            const NodeKeep &keep = NodeKeep())
+std::vector<std::vector<KvRouteRequest>> requestsOf(const KvRoutingGraph &graph,
+                                                    const std::vector<const KvRoutingNet *> &nets,
+                                                    const NodeKeep &keep = NodeKeep())
 {
-    std::vector<std::vector<KvRouteSearch::Request>> requests;
+    std::vector<std::vector<KvRouteRequest>> requests;
     for (const KvRoutingNet *net : nets) {
         requests.emplace_back();
         for (const KvRoutingConnection &connection : *net) {
-            KvRouteSearch::Request request
-                = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 0);
+            KvRouteRequest request = KvConnectionSearch::connectionRequest(graph, connection, KvMuxSelection(), 0);
             if (keep) {
                 request.filter = [filter = request.filter, within = keep(connection)](const KvRoutingNode *node) {
                     return (!filter || filter(node)) && within(node);
@@ -117,7 +116,8 @@ public:
         const std::size_t work = std::min(maxWork, budget.runLeft());
         if (work == 0)
             return KvRouteSetSatSearch::Result();
-        KvRouteSetSatSearch::Result decided = m_search.decide(m_work + work, buildingAtMost, m_work + budget.boundLeft());
+        KvRouteSetSatSearch::Result decided
+            = m_search.decide(m_work + work, buildingAtMost, m_work + budget.boundLeft());
         budget.spend(std::size_t(decided.work - m_work));
         m_work = decided.work;
         return decided;
@@ -125,7 +125,7 @@ public:
 
 private:
     const std::vector<const KvRoutingNet *> m_nets;
-    const std::vector<std::vector<KvRouteSearch::Request>> m_requests;
+    const std::vector<std::vector<KvRouteRequest>> m_requests;
     KvRouteSetSatSearch m_search;
     std::uint64_t m_work = 0;
 };
@@ -263,7 +263,7 @@ QString refusalOfSetWithoutRouting(KvRoutingGraph &graph, const std::vector<cons
     }
     if (open)
         return QString();
-    return KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(given, own));
+    return KvCongestion::describeOveruse(portName, KvCongestion::overuseOf(given, own));
 }
 
 // The refusal of the first connection the caller lists whose search on its own shows that it has no route, within so
@@ -505,7 +505,7 @@ KvRoutingResult KvRouter::routeNets(KvRoutingGraph &graph, const std::vector<KvR
     // from the routes, which it may have left in the midst of a round; where they overuse nothing, the refusal names
     // what the nets' own routings overuse or the net the run stopped at, never an empty list.
     const QString overuse = negotiatedEveryNet(run, ordered)
-        ? KvRefusalText::describeOveruse(portName, KvCongestion::overuseOf(ordered, run.routes))
+        ? KvCongestion::describeOveruse(portName, KvCongestion::overuseOf(ordered, run.routes))
         : QString();
     result.routes = run.routes;
     if (decided.outcome == KvSearchOutcome::Found) {

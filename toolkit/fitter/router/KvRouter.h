@@ -34,23 +34,22 @@ class KvRoutingGraph;
 // (KvOwnerRefutation): where more nets must pass an owner than it serves, or two nets must take one select field with
 // two values, the set is refused as that overuse, unless a connection's search on its own, in the caller's order and
 // within a share of the run, shows that it has no route, which is named first. The owners of the ends and locks are
-// counted before any search, the walks to what every route passes once the first round has not routed the set. The
-// negotiation, a heuristic, may end with overuse where the set has a routing, and what it comes to may depend on the
-// order of the nets, so it takes them in an order of their own, by where their connections lie. The whole set is
-// decided on one SAT formula
-// (KvRouteSetSatSearch) where it does not route them: a model is the set's routing, no model refuses the set as a
-// whole, and only what the solver leaves open ends at the run's bound. The run's steps share its one bound (the
-// setting "KvRouter/maxRunWorkUnits") by marks of its work that do not depend on the bound (KvRouteShares), so that a
-// larger bound only lets the run go on where a smaller one stopped: the negotiation's first round and what it does up
-// to a first mark, each search held short of what could take the run's bound; where they do not decide the set, a
-// first look at the whole set's formula, which refutes in milliseconds a set without a routing whose search they cut
-// short; a first decision of the whole set, which decides
-// small sets rich in cycles in milliseconds; the negotiation's later rounds, to a second mark, where of several nets no
-// net's search goes past a third; where it left a routing of every net that overuses some owners, routings near what
-// its rounds took; where the negotiation only reached its mark, it and the formula of the whole set in turns that
-// double, so that a larger bound gives both more; and the formula with the rest, taken up anew from the routes the
-// negotiation ended with where it ended with a routing of every net. Every search, every call of the solver and the
-// searches that word a refusal spend from that bound.
+// counted before any search, the walks to what every route passes once the first round has neither routed the set nor
+// refused a net of it. The negotiation, a heuristic, may end with overuse where the set has a routing, and what it
+// comes to may depend on the order of the nets, so it takes them in an order of their own, by where their connections
+// lie. The whole set is decided on one SAT formula (KvRouteSetSatSearch) where it does not route them: a model is the
+// set's routing, no model refuses the set as a whole, and only what the solver leaves open ends at the run's bound. The
+// run's steps share its one bound (the setting "KvRouter/maxRunWorkUnits") by marks of its work that do not depend on
+// the bound (KvRouteShares), so that a larger bound only lets the run go on where a smaller one stopped: the
+// negotiation's first round and what it does up to a first mark, each search held short of what could take the run's
+// bound; where they do not decide the set, a first look at the whole set's formula, which refutes in milliseconds a set
+// without a routing whose search they cut short; a first decision of the whole set, which decides small sets rich in
+// cycles in milliseconds; the negotiation's later rounds, to a second mark, where of several nets no net's search goes
+// past a third; where it left a routing of every net that overuses some owners, routings near what its rounds took;
+// where the negotiation only reached its mark, it and the formula of the whole set in turns that double, so that a
+// larger bound gives both more; and the formula with the rest, taken up anew from the routes the negotiation ended with
+// where it ended with a routing of every net. Every search, every call of the solver and the searches that word a
+// refusal spend from that bound.
 //
 // A set shown to have no routing is refused by what the negotiation's routing of every net overuses; where the
 // negotiation had none, a net shown to have no routing of its own is named (the first the caller lists), or else

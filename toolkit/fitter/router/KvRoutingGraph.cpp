@@ -282,8 +282,8 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
         const auto *mux = dynamic_cast<const KvFitChipMux *>(resource.get());
         if (!mux)
             continue;
-        KvRoutingNode *muxNode
-            = addQualifiedNode(QStringLiteral("m:"), blockText, resource.get(), KvRouteShares::elementCost, mux->capacity);
+        KvRoutingNode *muxNode = addQualifiedNode(QStringLiteral("m:"), blockText, resource.get(),
+                                                  KvRouteShares::elementCost, mux->capacity);
         for (KvFitChipRoutingResource *input : mux->inputs) {
             if (mux->fixed) {
                 connectResources(mux, input, 0, 0);
@@ -314,7 +314,8 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
         for (const auto &port : bits) {
             if (!port)
                 continue;
-            KvRoutingNode *portNode = addQualifiedNode(QStringLiteral("p:"), QString(), port.get(), KvRouteShares::elementCost, 1);
+            KvRoutingNode *portNode
+                = addQualifiedNode(QStringLiteral("p:"), QString(), port.get(), KvRouteShares::elementCost, 1);
             if (!tied) {
                 m_terminalPorts.insert(port.get());
                 continue;
@@ -329,7 +330,8 @@ void KvRoutingGraph::buildFromChip(const devicedb::KvLocationNode &block)
 
 void KvRoutingGraph::mergeFixedConnections()
 {
-    const auto takesPart = [](const KvRoutingNode *node) { return node && node->resource && !node->resource->switchWeight(); };
+    const auto takesPart
+        = [](const KvRoutingNode *node) { return node && node->resource && !node->resource->switchWeight(); };
     DisjointSets sets(m_nodes.size());
     for (const auto &edge : m_edges) {
         if (takesPart(edge->from) && takesPart(edge->to))

@@ -92,7 +92,8 @@ PortList assignedPorts(devicedb::KvLocationNode &root, const IKvRoutingNetlist &
 // What a route among the own ports must not pass: the ports the design assigns to others and the switches at them,
 // save what is at an own port too. All arms of a mux are one routing net, so congestion never keeps one arm's route
 // off another arm's pin; without this bar a row could be routed over the pad of another row's electrode.
-KvBarredResources barredResources(const PortList &assigned, const PortList &own, const devicedb::KvPortSwitches &switches)
+KvBarredResources barredResources(const PortList &assigned, const PortList &own,
+                                  const devicedb::KvPortSwitches &switches)
 {
     std::unordered_set<const fitlib::KvFitChipRoutingResource *> ownResources(own.begin(), own.end());
     for (const KvFitChipPort *port : own)
@@ -161,8 +162,9 @@ KvResultOrError<std::vector<KvRoutingNet>> KvRoutingNets::buildRoutingNets(devic
             std::vector<const KvFitChipPort *> commons;
             for (const KvFitChipLocation &location : mux->commonLocations)
                 commons.push_back(portAt(chipRoot, location));
-            std::sort(commons.begin(), commons.end(),
-                      [](const KvFitChipPort *a, const KvFitChipPort *b) { return a->qualifiedName() < b->qualifiedName(); });
+            std::sort(commons.begin(), commons.end(), [](const KvFitChipPort *a, const KvFitChipPort *b) {
+                return a->qualifiedName() < b->qualifiedName();
+            });
             commons.erase(std::unique(commons.begin(), commons.end()), commons.end());
 
             for (const auto &[armIndex, arm] : mux->arms) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace orvia::config_toolkit::fitter::fitlib {
@@ -104,6 +105,9 @@ struct KvRoutingEdge
     {
         return sameSelectAs ? sameSelectAs : inputOf(mux);
     }
+    // The node across the edge from current in the direction of a search (a KvFitDirection), and the direction
+    // from there on; null when the edge cannot be crossed that way.
+    std::pair<KvRoutingNode *, int> crossFrom(const KvRoutingNode *current, int direction) const;
 };
 
 } // namespace orvia::config_toolkit::fitter::router

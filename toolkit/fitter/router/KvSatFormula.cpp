@@ -237,7 +237,8 @@ KvSearchOutcome KvSatFormula::solve()
     // takes up every variable.
     const std::uint64_t variables = std::uint64_t(m_variables);
     const std::uint64_t weighed = variables * m_variableWeight / 100;
-    const std::uint64_t roundConflicts = std::max<std::uint64_t>(KvRouteShares::conflictsPerRound, 4 * (1 + variables / 2));
+    const std::uint64_t roundConflicts
+        = std::max<std::uint64_t>(KvRouteShares::conflictsPerRound, 4 * (1 + variables / 2));
     StepCounter::Prices prices;
     prices.conflict = KvRouteShares::perConflict;
     prices.learntLiteral
