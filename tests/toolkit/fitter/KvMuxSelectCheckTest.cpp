@@ -1,6 +1,7 @@
 #include "toolkit/fitter/router/KvMuxSelectCheck.h"
 
 #include "KvFitterTestSupport.h"
+#include "toolkit/fitter/fitlib/KvFitChipData.h"
 #include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRouter.h"

@@ -3,6 +3,7 @@
 #include "KvCompleteRouteReference.h"
 #include "KvFitterTestSupport.h"
 #include "KvTangledMuxFamily.h"
+#include "base/KvError.h"
 #include "toolkit/fitter/router/KvConnectionSearch.h"
 #include "toolkit/fitter/router/KvMuxSelection.h"
 #include "toolkit/fitter/router/KvRefusalText.h"
