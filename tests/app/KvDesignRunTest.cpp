@@ -896,8 +896,9 @@ TEST_F(KvDesignRunTest, ARowWhosePinTheShieldTookIsAnErrorOfTheRunThatTookItAsOf
                                      "the design";
             const QByteArray stored = orvia::test::readFile(design);
             const QString readOnly = path(QStringLiteral("board/") + QLatin1String(c.readOnlyFirst));
-            const bool folder = !QFileInfo::exists(readOnly);
-            ASSERT_TRUE(!folder || QDir().mkpath(readOnly));
+            // The folder of the generated sources is made by the run: it is made here, to be read-only.
+            ASSERT_TRUE(QFileInfo::exists(readOnly) || QDir().mkpath(readOnly));
+            const bool folder = QFileInfo(readOnly).isDir();
             const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::ReadGroup
                 | QFileDevice::ReadOther
                 | (folder ? QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther

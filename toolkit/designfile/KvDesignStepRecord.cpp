@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,18 +53,22 @@ bool holdsLock(const std::vector<rpc::KvRouteUpdate> &locks, const rpc::KvRouteU
                        [&](const rpc::KvRouteUpdate &held) { return sameLock(held, lock); });
 }
 
-// What the location holds of a personality, without its values and locks: its template, owning core and lock
-// reason; the empty state where it holds none.
-KvPersonalityState personalityAt(KvDesignFileDeviceModifier &modifier, const std::string &location)
+// The personality the location holds as the record keeps it, but for its locks: its template, owning core, lock
+// reason and editable values; none where it holds no personality.
+std::optional<KvPersonalityState> heldPersonality(KvDesignFileDeviceModifier &modifier, const std::string &location)
 {
-    KvPersonalityState state;
     const rpc::KvPersonalityResult result = modifier.personality(QString::fromStdString(location));
-    if (result.error.success && result.__isset.personality) {
-        state.templateId = result.personality.templateData.id;
-        state.owningCore = result.personality.owningCore;
-        state.lockReason = result.personality.lockReason;
+    if (!result.error.success || !result.__isset.personality)
+        return std::nullopt;
+    KvPersonalityState held;
+    held.templateId = result.personality.templateData.id;
+    held.owningCore = result.personality.owningCore;
+    held.lockReason = result.personality.lockReason;
+    for (const rpc::KvParam &param : result.personality.parameters) {
+        if (param.editable)
+            held.params.emplace(param.id, param.value);
     }
-    return state;
+    return held;
 }
 
 // The editable values of the location's parameters; none where it holds no personality.
@@ -96,18 +101,11 @@ KvDesignStepRecord::DeviceState KvDesignStepRecord::read(KvDesignFileDeviceModif
     DeviceState state;
     const rpc::KvRouteResult routes = modifier.routes();
     for (const std::string &location : modifier.usedLocations()) {
-        const rpc::KvPersonalityResult result = modifier.personality(QString::fromStdString(location));
-        if (!result.error.success || !result.__isset.personality)
+        std::optional<KvPersonalityState> held = heldPersonality(modifier, location);
+        if (!held)
             continue;
-        KvPersonalityState &held = state.locations[location];
-        held.templateId = result.personality.templateData.id;
-        held.owningCore = result.personality.owningCore;
-        held.lockReason = result.personality.lockReason;
-        for (const rpc::KvParam &param : result.personality.parameters) {
-            if (param.editable)
-                held.params.emplace(param.id, param.value);
-        }
-        held.lockedRoutes = KvDesignFileDeviceModifier::lockedRoutesIn(routes, QString::fromStdString(location));
+        held->lockedRoutes = KvDesignFileDeviceModifier::lockedRoutesIn(routes, QString::fromStdString(location));
+        state.locations[location] = std::move(*held);
     }
     const std::vector<KvPinTake> takes = modifier.pinTakes();
     state.takes = { takes.begin(), takes.end() };
@@ -195,7 +193,7 @@ void KvDesignStepRecord::restorePersonalities(KvDesignFileDeviceModifier &modifi
     std::vector<std::pair<std::string, KvPersonalityState>> removed;
     std::vector<std::pair<std::string, KvPersonalityState>> placed;
     for (const auto &[location, wanted] : target.locations) {
-        if (samePersonality(wanted, personalityAt(modifier, location)))
+        if (samePersonality(wanted, heldPersonality(modifier, location).value_or(KvPersonalityState())))
             continue;
         KvPersonalityState state = wanted;
         state.lockedRoutes.clear();
