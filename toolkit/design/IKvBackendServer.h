@@ -5,10 +5,15 @@
 #include <QString>
 
 #include <boost/noncopyable.hpp>
+#include <memory>
 #include <vector>
 
 namespace orvia::config::ipc {
 class ConfiguratorBackendIf;
+}
+
+namespace orvia::config_toolkit::config_hw {
+struct KvDesignEditRecords;
 }
 
 namespace orvia::config_toolkit {
@@ -36,6 +41,19 @@ public:
     {
         Q_UNUSED(deviceId)
         return {};
+    }
+    // What the device's netlist learnt from its edits (KvDesignEditRecords), and the same put back; none, and
+    // nothing put back, by default.
+    virtual std::shared_ptr<const config_hw::KvDesignEditRecords> editRecords(const QString &deviceId)
+    {
+        Q_UNUSED(deviceId)
+        return {};
+    }
+    virtual void restoreEditRecords(const QString &deviceId,
+                                    const std::shared_ptr<const config_hw::KvDesignEditRecords> &records)
+    {
+        Q_UNUSED(deviceId)
+        Q_UNUSED(records)
     }
 };
 

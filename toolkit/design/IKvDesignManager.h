@@ -41,6 +41,7 @@ class KvConstraintBase;
 namespace config_hw {
 
 class IKvLockedResourcesManager;
+struct KvDesignEditRecords;
 struct KvDesignRoute;
 struct KvDesignRouteResult;
 struct KvDesignRouteUpdate;
@@ -135,6 +136,18 @@ public:
     {
         Q_UNUSED(deviceId)
         return {};
+    }
+    // What the device's netlist learnt from its edits (KvDesignEditRecords), and the same put back, its notices
+    // worded again from it; none, and nothing put back, by default.
+    virtual std::shared_ptr<const KvDesignEditRecords> editRecords(const QString &deviceId)
+    {
+        Q_UNUSED(deviceId)
+        return {};
+    }
+    virtual void restoreEditRecords(const QString &deviceId, const std::shared_ptr<const KvDesignEditRecords> &records)
+    {
+        Q_UNUSED(deviceId)
+        Q_UNUSED(records)
     }
 };
 

@@ -118,6 +118,17 @@ std::vector<KvPinTake> KvBackendAdapter::pinTakes(const QString &deviceId)
     return m_handler->pinTakes(deviceId.toStdString());
 }
 
+std::shared_ptr<const config_hw::KvDesignEditRecords> KvBackendAdapter::editRecords(const QString &deviceId)
+{
+    return m_handler->editRecords(deviceId.toStdString());
+}
+
+void KvBackendAdapter::restoreEditRecords(const QString &deviceId,
+                                          const std::shared_ptr<const config_hw::KvDesignEditRecords> &records)
+{
+    m_handler->restoreEditRecords(deviceId.toStdString(), records);
+}
+
 int KvBackendAdapter::librarySource() const
 {
     return m_pathUtils->locationKind();

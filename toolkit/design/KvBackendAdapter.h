@@ -71,6 +71,9 @@ public:
     // The expressions of every template's firmware description are parsed ahead.
     void prepareCodeGeneration() override;
     std::vector<KvPinTake> pinTakes(const QString &deviceId) override;
+    std::shared_ptr<const config_hw::KvDesignEditRecords> editRecords(const QString &deviceId) override;
+    void restoreEditRecords(const QString &deviceId,
+                            const std::shared_ptr<const config_hw::KvDesignEditRecords> &records) override;
 
 private:
     void prepareDesign(const QString &designPath);

@@ -903,6 +903,20 @@ std::vector<KvPinTake> KvConfiguratorBackendImpl::pinTakes(const std::string &de
     return m_designManager ? m_designManager->pinTakes(fromUtf8(deviceId)) : std::vector<KvPinTake>();
 }
 
+std::shared_ptr<const config_hw::KvDesignEditRecords> KvConfiguratorBackendImpl::editRecords(const std::string &deviceId)
+{
+    Lock lock(m_mutex);
+    return m_designManager ? m_designManager->editRecords(fromUtf8(deviceId)) : nullptr;
+}
+
+void KvConfiguratorBackendImpl::restoreEditRecords(const std::string &deviceId,
+                                                   const std::shared_ptr<const config_hw::KvDesignEditRecords> &records)
+{
+    Lock lock(m_mutex);
+    if (m_designManager)
+        m_designManager->restoreEditRecords(fromUtf8(deviceId), records);
+}
+
 void KvConfiguratorBackendImpl::getRoutes(rpc::KvRouteResult &_return, const std::string &deviceId)
 {
     Lock lock(m_mutex);

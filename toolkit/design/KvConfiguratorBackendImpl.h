@@ -21,6 +21,7 @@ struct KvBackendEnvironment;
 namespace config_hw {
 class IKvDesignManager;
 class IKvDesignManagerFactory;
+struct KvDesignEditRecords;
 } // namespace config_hw
 
 namespace devicedb {
@@ -119,6 +120,10 @@ public:
 
     // Not an operation of the service: the takes of pins the open design's device holds (none without a design).
     std::vector<KvPinTake> pinTakes(const std::string &deviceId);
+    // Nor are these: what the device's netlist learnt from its edits, and the same put back.
+    std::shared_ptr<const config_hw::KvDesignEditRecords> editRecords(const std::string &deviceId);
+    void restoreEditRecords(const std::string &deviceId,
+                            const std::shared_ptr<const config_hw::KvDesignEditRecords> &records);
 
     // The lock file beside a design file: its canonical path (for a file not yet written, its canonical folder
     // and name) followed by ".lock", so that every name of one file meets the same lock.

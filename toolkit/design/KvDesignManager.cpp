@@ -10,6 +10,7 @@
 #include "toolkit/design/KvDesignCodePreview.h"
 #include "toolkit/design/KvDesignDeviceContext.h"
 #include "toolkit/design/KvDesignDeviceValidator.h"
+#include "toolkit/design/KvDesignEditRecords.h"
 #include "toolkit/design/KvDesignExposedMembersContext.h"
 #include "toolkit/design/KvDesignNetlist.h"
 #include "toolkit/design/KvDesignNotices.h"
@@ -420,6 +421,28 @@ std::vector<KvPinTake> KvDesignManager::pinTakes(const QString &deviceId)
     if (found == m_deviceContexts.end() || !found->second->netlist)
         return {};
     return found->second->netlist->pinTakes();
+}
+
+std::shared_ptr<const KvDesignEditRecords> KvDesignManager::editRecords(const QString &deviceId)
+{
+    QMutexLocker locker(&m_mutex);
+    const auto found = m_deviceContexts.find(deviceId.toStdString());
+    if (found == m_deviceContexts.end() || !found->second->netlist)
+        return {};
+    return std::make_shared<const KvDesignEditRecords>(found->second->netlist->editRecords());
+}
+
+void KvDesignManager::restoreEditRecords(const QString &deviceId,
+                                         const std::shared_ptr<const KvDesignEditRecords> &records)
+{
+    QMutexLocker locker(&m_mutex);
+    const auto found = m_deviceContexts.find(deviceId.toStdString());
+    if (!records || found == m_deviceContexts.end() || !found->second->netlist)
+        return;
+    found->second->netlist->setEditRecords(*records);
+    // The notices of dropped locks and takes are worded from the records.
+    if (m_validator)
+        m_validator->reset();
 }
 
 KvError KvDesignManager::updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &update)

@@ -74,6 +74,9 @@ public:
     KvDesignRouteResult getRoutes(const QString &deviceId) override;
     KvError updateRoutes(const QString &deviceId, const KvDesignRouteUpdate &update) override;
     std::vector<KvPinTake> pinTakes(const QString &deviceId) override;
+    std::shared_ptr<const KvDesignEditRecords> editRecords(const QString &deviceId) override;
+    void restoreEditRecords(const QString &deviceId,
+                            const std::shared_ptr<const KvDesignEditRecords> &records) override;
     const QList<KvLocationTreeItem> &getCategoryLocations(const QString &deviceId,
                                                           devicedb::KvHwBlockProfile category) override;
     const std::map<QString, QStringList> &getAliasMap(const QString &deviceId) override;

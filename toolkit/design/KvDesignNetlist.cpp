@@ -1,5 +1,6 @@
 #include "toolkit/design/KvDesignNetlist.h"
 
+#include "toolkit/design/KvDesignEditRecords.h"
 #include "toolkit/design/KvMuxArmRowName.h"
 #include "toolkit/devicedb/KvFitChipPort.h"
 #include "toolkit/devicedb/KvFitChipSwitch.h"
@@ -578,6 +579,19 @@ void KvDesignNetlist::keepEditRecords(const KvDesignNetlist &previous)
     // The previous netlist saw the edits that made the arms what they are; this one sees only where they ended.
     for (const auto &[index, rowArm] : previous.m_rowArms)
         m_rowArms[index] = rowArm;
+}
+
+KvDesignEditRecords KvDesignNetlist::editRecords() const
+{
+    return { m_droppedLockedRoutes, m_restoredRouteRows, m_takenPins, m_rowArms };
+}
+
+void KvDesignNetlist::setEditRecords(const KvDesignEditRecords &records)
+{
+    m_droppedLockedRoutes = records.droppedLockedRoutes;
+    m_restoredRouteRows = records.restoredRouteRows;
+    m_takenPins = records.takenPins;
+    m_rowArms = records.rowArms;
 }
 
 void KvDesignNetlist::noteRowArms()

@@ -63,6 +63,8 @@ inline bool muxDataLess(const std::shared_ptr<KvDesignFileMuxData> &a, const std
 std::unique_ptr<KvDesignFileLockedRouteData> mergeLockedRoutes(const KvDesignFileLockedRouteData *a,
                                                                const KvDesignFileLockedRouteData *b);
 
+struct KvDesignEditRecords;
+
 class KvDesignNetlist : public fitter::router::IKvRoutingNetlist
 {
 public:
@@ -113,6 +115,15 @@ public:
     };
     // Keyed by the mux key and the arm the pin was taken from, and the pin's text.
     using TakenPins = std::map<std::tuple<QString, int, QString>, TakenPin>;
+
+    // The arm known as the row stored for an index of a personality's muxes: the arm's mux key, the row's name then
+    // and the pins the arm was last seen on.
+    struct RowArm
+    {
+        QString muxKey;
+        QString row;
+        Locations pins;
+    };
 
     // The chip, the evaluator and the element are not owned and outlive the netlist; the indexes start empty.
     KvDesignNetlist(devicedb::KvLocationNode *chip, personalities::IKvPersonalityEvaluator *evaluator,
@@ -205,6 +216,10 @@ public:
     // the routes it dropped (those this netlist dropped itself stay), the rows the routes it stored again were made
     // for, and the pins its arms took from other arms.
     void keepEditRecords(const KvDesignNetlist &previous);
+    // What the netlist learnt from its edits, all of it, and the same put back in its place: an undo or a refused
+    // step gives it back with the device's values, so that the locks dropped and the takes are worded as before.
+    KvDesignEditRecords editRecords() const;
+    void setEditRecords(const KvDesignEditRecords &records);
 
     // Adds a record to the element and rebuilds the indexes.
     void addNet(NetPtr net);
@@ -317,15 +332,8 @@ private:
     // arm's row's own.
     std::map<DroppedRouteKey, QString> m_restoredRouteRows;
     TakenPins m_takenPins;
-    // The arm known as the row stored for an index of a personality's muxes: the arm's mux key, the row's name then
-    // and the pins the arm was last seen on.
-    struct RowArm
-    {
-        QString muxKey;
-        QString row;
-        Locations pins;
-    };
-    // By the personality's location and the index.
+    // The arm known as the row stored for an index of a personality's muxes, by the personality's location and the
+    // index.
     std::map<std::pair<QString, int>, RowArm> m_rowArms;
     mutable std::optional<QHash<QString, std::vector<const fitter::fitlib::KvFitChipPort *>>> m_portsAtSwitches;
 };

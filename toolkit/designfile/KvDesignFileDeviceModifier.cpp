@@ -863,6 +863,18 @@ std::vector<KvPinTake> KvDesignFileDeviceModifier::pinTakes()
     return server && isDesignOpen() ? server->pinTakes(deviceId()) : std::vector<KvPinTake>();
 }
 
+std::shared_ptr<const config_hw::KvDesignEditRecords> KvDesignFileDeviceModifier::editRecords()
+{
+    IKvBackendServer *server = m_manager ? m_manager->backendServer() : nullptr;
+    return server && isDesignOpen() ? server->editRecords(deviceId()) : nullptr;
+}
+
+void KvDesignFileDeviceModifier::restoreEditRecords(const std::shared_ptr<const config_hw::KvDesignEditRecords> &records)
+{
+    if (IKvBackendServer *server = m_manager && isDesignOpen() ? m_manager->backendServer() : nullptr)
+        server->restoreEditRecords(deviceId(), records);
+}
+
 void KvDesignFileDeviceModifier::relockRoutes(const QString &location,
                                               const std::vector<rpc::KvRouteUpdate> &lockedRoutes)
 {

@@ -27,6 +27,10 @@ namespace orvia::config::ipc {
 class ConfiguratorBackendIf;
 }
 
+namespace orvia::config_toolkit::config_hw {
+struct KvDesignEditRecords;
+}
+
 namespace orvia::config_toolkit {
 
 class KvDesignFileManager;
@@ -134,6 +138,10 @@ public:
     void relockRoutes(const QString &location, const std::vector<::orvia::config::ipc::KvRouteUpdate> &lockedRoutes);
     // The takes of pins the device holds (a pin one arm took from an arm of another mux of its personality).
     std::vector<KvPinTake> pinTakes();
+    // What the device's netlist learnt from its edits (the locks they dropped, the takes), and the same put back,
+    // as an undo gives it back; none without a design.
+    std::shared_ptr<const config_hw::KvDesignEditRecords> editRecords();
+    void restoreEditRecords(const std::shared_ptr<const config_hw::KvDesignEditRecords> &records);
     // Design-wide notices, then this device's own.
     std::vector<KvNotice> deviceNotices();
     // The notices of every location that offers a template matching the text.

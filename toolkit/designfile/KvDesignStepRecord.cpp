@@ -109,6 +109,7 @@ KvDesignStepRecord::DeviceState KvDesignStepRecord::read(KvDesignFileDeviceModif
     }
     const std::vector<KvPinTake> takes = modifier.pinTakes();
     state.takes = { takes.begin(), takes.end() };
+    state.editRecords = modifier.editRecords();
     return state;
 }
 
@@ -120,8 +121,8 @@ KvDesignChangeSet KvDesignStepRecord::run(KvDesignFileDeviceModifier &modifier,
     KvDesignChangeSet changes = step();
     m_refusedItsStep = modifier.refusedWrites() != refusedBefore;
     const DeviceState after = read(modifier);
-    m_before = { {}, before.takes };
-    m_after = { {}, after.takes };
+    m_before = { {}, before.takes, before.editRecords };
+    m_after = { {}, after.takes, after.editRecords };
     std::set<std::string> locations;
     for (const DeviceState *side : { &before, &after }) {
         for (const auto &entry : side->locations)
@@ -168,9 +169,18 @@ KvDesignChangeSet KvDesignStepRecord::restore(KvDesignFileDeviceModifier &modifi
 {
     KvDesignChangeSet changes;
     changes.deviceId = modifier.device().id;
-    // A step that changed nothing the record reads leaves nothing to give back.
-    if (changedNothing())
-        return changes;
+    // A step that changed nothing else the record reads has only the netlist's records to give back.
+    if (!changedNothing())
+        restoreDevice(modifier, target, changes);
+    // What the writes taught the netlist goes too: the records of the side's edits (a lock dropped for one row, not
+    // for the row whose pin came back and went again) word its notices.
+    modifier.restoreEditRecords(target.editRecords);
+    return changes;
+}
+
+void KvDesignStepRecord::restoreDevice(KvDesignFileDeviceModifier &modifier, const DeviceState &target,
+                                       KvDesignChangeSet &changes)
+{
     // The locations of the takes get their values and their takes first: the values of other blocks that follow an
     // arm (a port's pin, which names the terminal the arm leads it to) then follow it, and are written only where
     // they still differ.
@@ -182,7 +192,6 @@ KvDesignChangeSet KvDesignStepRecord::restore(KvDesignFileDeviceModifier &modifi
     restoreTakes(modifier, target, changes);
     restoreParameters(modifier, target, nullptr, changes);
     restoreLocks(modifier, target);
-    return changes;
 }
 
 // Personalities removed first, so that those put back find their resources free; each comes back with its values

@@ -859,6 +859,12 @@ const TakeSequence takeSequences[] = {
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         blockOff(sensorPortBlock, "port off", 2, 2), refused({}, 2, 2, false), fifthRowOff(),
         save("port on", 3, 3, shieldedButtonPin), undo("port off", 3, 2, false), redo("port on", 3, 3, true) } },
+    // Button1_Sns0 set onto the pin whose lock the first save dropped (LinearSlider0_Sns1's, the row stored at that
+    // index before): the refused step, and the undo of the step saved after it, leave the warning of that lock
+    // naming the row it named.
+    { "a refused step onto a pin whose lock a save dropped, then saved and undone",
+      { shieldOn(), save("shield", 1, 1), refused({ { 3, otherButtonPin } }, 1, 1, true), fifthRowOff(),
+        save("moved", 2, 2), undo("shield", 2, 1, false), redo("moved", 2, 2, true) } },
     { "a refused step then a save",
       { shieldOn(), setPins({ { 1, shieldedButtonPin } }), save("take", 1, 1, shieldedButtonPin),
         refused({}, 1, 1, true), fifthRowOff(), saveKeepsFile("take", 1, 1, shieldedButtonPin),
